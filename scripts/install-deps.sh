@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quorvane builds, tests or runs with.
+# Idempotent: when everything is present it does nothing and asks nothing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
+  libqscintilla2-qt6-dev
+  libsqlite3-dev sqlite3
+  zlib1g-dev libzip-dev libgif-dev
+  libcurl4-openssl-dev
+  libhunspell-dev hunspell-en-us libmythes-dev mythes-en-us
+  libchm-dev libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fp-utils
+  fonts-liberation2 fonts-dejavu
+  xvfb xauth unzip poppler-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq || true
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

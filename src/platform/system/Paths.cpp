@@ -1,0 +1,73 @@
+#include "platform/system/Paths.h"
+#include "platform/system/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv {
+
+std::optional<QString> SafeJoin(const QString &base, const QString &relative)
+{
+    QString rel = relative;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rel.trimmed().isEmpty() || rel.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    if (rel.size() >= 2 && rel[1] == QLatin1Char(':'))
+        return std::nullopt;
+    if (rel.contains(QChar(0)))
+        return std::nullopt;
+    const QString cleanBase = QDir::cleanPath(QDir(base).absolutePath());
+    const QString joined = QDir::cleanPath(cleanBase + QLatin1Char('/') + rel);
+    if (joined == cleanBase || !joined.startsWith(cleanBase + (cleanBase.endsWith('/') ? QString() : QStringLiteral("/"))))
+        return std::nullopt;
+    return joined;
+}
+
+QString SafeJoinOrThrow(const QString &base, const QString &relative)
+{
+    if (auto p = SafeJoin(base, relative))
+        return *p;
+    throw Exception(QStringLiteral("The name \"%1\" points outside the folder \"%2\"").arg(relative, base));
+}
+
+std::optional<QString> FindFileNoCase(const QString &folder, const QString &name)
+{
+    const auto direct = SafeJoin(folder, name);
+    if (!direct)
+        return std::nullopt;
+    if (QFileInfo::exists(*direct))
+        return direct;
+    QString rel = name;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString current = QDir::cleanPath(QDir(folder).absolutePath());
+    const QStringList parts = QDir::cleanPath(rel).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QDir dir(current);
+        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QString found;
+        for (const QString &e : entries) {
+            if (e == part) {
+                found = e;
+                break;
+            }
+            if (found.isEmpty() && e.compare(part, Qt::CaseInsensitive) == 0)
+                found = e;
+        }
+        if (found.isEmpty())
+            return std::nullopt;
+        current += QLatin1Char('/') + found;
+    }
+    return current;
+}
+
+QString IncludeTrailingSlash(const QString &folder)
+{
+    QString f = folder;
+    while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\'))))
+        f.chop(1);
+    if (f == QLatin1String("/"))
+        return f;
+    return f + QLatin1Char('/');
+}
+
+} // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+// Paths built from project data, imported files or archives go through here, so that no
+// stored or received name can reach outside the folder it belongs in.
+
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// Joins base and a relative name (backslashes count as separators). Null when the name is
+// empty, absolute ("/x", "\\x", "//server"), has a drive letter ("C:"), or leads outside base.
+std::optional<QString> SafeJoin(const QString &base, const QString &relative);
+
+// As SafeJoin, but raises qv::Exception naming the offending name.
+QString SafeJoinOrThrow(const QString &base, const QString &relative);
+
+// The existing entry of folder whose name equals name without regard to case (an exact
+// match wins; name may hold sub-folders). Null when none exists or the name leaves folder.
+std::optional<QString> FindFileNoCase(const QString &folder, const QString &name);
+
+// Folder text with exactly one trailing '/'.
+QString IncludeTrailingSlash(const QString &folder);
+
+} // namespace qv

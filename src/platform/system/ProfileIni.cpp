@@ -1,0 +1,369 @@
+#include "platform/system/ProfileIni.h"
+#include "platform/system/Log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <map>
+#include <memory>
+
+namespace qv {
+namespace {
+
+// A parsed file: lines kept verbatim so that a write changes only what it must.
+struct IniData {
+    QStringList lines;
+    IniEncoding encoding = IniEncoding::Utf8;
+    bool exists = false;
+};
+
+struct CacheEntry {
+    std::shared_ptr<const IniData> data;
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+QMutex &cacheMutex()
+{
+    static QMutex m;
+    return m;
+}
+std::map<QString, CacheEntry> &cache()
+{
+    static std::map<QString, CacheEntry> c;
+    return c;
+}
+
+IniData parse(const QByteArray &raw, IniEncoding fallback)
+{
+    IniData d;
+    d.exists = true;
+    QString text;
+    if (raw.startsWith("\xFF\xFE")) {
+        d.encoding = IniEncoding::Utf16LE;
+        text = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData() + 2), (raw.size() - 2) / 2);
+    } else if (raw.startsWith("\xEF\xBB\xBF")) {
+        d.encoding = IniEncoding::Utf8;
+        text = QString::fromUtf8(raw.mid(3));
+    } else {
+        d.encoding = (fallback == IniEncoding::Utf16LE && raw.isEmpty()) ? IniEncoding::Utf16LE : IniEncoding::Utf8;
+        text = QString::fromUtf8(raw);
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    d.lines = text.split(QLatin1Char('\n'));
+    if (!d.lines.isEmpty() && d.lines.last().isEmpty())
+        d.lines.removeLast();
+    return d;
+}
+
+std::shared_ptr<const IniData> load(const QString &path, IniEncoding fallback)
+{
+    const QFileInfo fi(path);
+    QMutexLocker lock(&cacheMutex());
+    auto it = cache().find(path);
+    if (!fi.exists()) {
+        if (it != cache().end())
+            cache().erase(it);
+        auto d = std::make_shared<IniData>();
+        d->encoding = fallback;
+        return d;
+    }
+    if (it != cache().end() && it->second.modified == fi.lastModified() && it->second.size == fi.size())
+        return it->second.data;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        auto d = std::make_shared<IniData>();
+        d->encoding = fallback;
+        return d;
+    }
+    auto d = std::make_shared<IniData>(parse(f.readAll(), fallback));
+    cache()[path] = CacheEntry{d, fi.lastModified(), fi.size()};
+    return d;
+}
+
+bool store(const QString &path, const IniData &d)
+{
+    QString text;
+    for (const auto &l : d.lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes;
+    if (d.encoding == IniEncoding::Utf16LE) {
+        bytes = QByteArray("\xFF\xFE", 2);
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    } else {
+        bytes = text.toUtf8();
+    }
+    const QFileInfo fi(path);
+    QDir().mkpath(fi.absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        LogLine(QStringLiteral("ProfileIni: cannot write ") + path);
+        return false;
+    }
+    QMutexLocker lock(&cacheMutex());
+    const QFileInfo after(path);
+    auto copy = std::make_shared<IniData>(d);
+    copy->exists = true;
+    cache()[path] = CacheEntry{copy, after.lastModified(), after.size()};
+    return true;
+}
+
+// "[name]" -> name; otherwise null.
+std::optional<QString> sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const int close = t.indexOf(QLatin1Char(']'));
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+bool isComment(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.isEmpty() || t.startsWith(QLatin1Char(';'));
+}
+
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Index range [begin, end) of the body of the first section with this name; begin = -1 when absent.
+std::pair<int, int> findSection(const QStringList &lines, const QString &section)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto name = sectionName(lines[i]);
+        if (name && sameName(*name, section)) {
+            int j = i + 1;
+            while (j < lines.size() && !sectionName(lines[j]))
+                ++j;
+            return {i + 1, j};
+        }
+    }
+    return {-1, -1};
+}
+
+// Line index of the key inside a section body, or -1.
+int findKey(const QStringList &lines, std::pair<int, int> body, const QString &key, QString *value = nullptr)
+{
+    for (int i = body.first; i < body.second; ++i) {
+        const QString &l = lines[i];
+        if (isComment(l))
+            continue;
+        const int eq = l.indexOf(QLatin1Char('='));
+        const QString k = (eq < 0 ? l : l.left(eq)).trimmed();
+        if (sameName(k, key)) {
+            if (value)
+                *value = eq < 0 ? QString() : l.mid(eq + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString cleanValue(QString v)
+{
+    v = v.trimmed();
+    if (v.size() >= 2) {
+        const QChar q = v.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && v.back() == q)
+            v = v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+// Windows parses with base 0: optional sign, then 0x / 0o / 0b prefixes.
+int parseInt(const QString &s)
+{
+    int i = 0;
+    const int n = int(s.size());
+    while (i < n && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
+        ++i;
+    bool neg = false;
+    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
+        neg = s[i] == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (i + 1 < n && s[i] == QLatin1Char('0')) {
+        const QChar p = s[i + 1].toLower();
+        if (p == QLatin1Char('x')) { base = 16; i += 2; }
+        else if (p == QLatin1Char('o')) { base = 8; i += 2; }
+        else if (p == QLatin1Char('b')) { base = 2; i += 2; }
+    }
+    quint32 v = 0;
+    for (; i < n; ++i) {
+        const int d = s[i].isDigit() ? s[i].digitValue()
+                      : (s[i].toLower() >= QLatin1Char('a') && s[i].toLower() <= QLatin1Char('f'))
+                          ? s[i].toLower().unicode() - 'a' + 10
+                          : 99;
+        if (d >= base)
+            break;
+        v = v * quint32(base) + quint32(d);
+    }
+    return neg ? -int(v) : int(v);
+}
+
+} // namespace
+
+ProfileIni::ProfileIni(QString path, IniEncoding encoding) : m_path(std::move(path)), m_encoding(encoding) {}
+
+QString ProfileIni::ReadString(const QString &section, const QString &key, const QString &def, int bufferSize) const
+{
+    const auto d = load(m_path, m_encoding);
+    QString result;
+    QString raw;
+    const auto body = findSection(d->lines, section);
+    if (body.first >= 0 && findKey(d->lines, body, key, &raw) >= 0) {
+        result = cleanValue(raw);
+    } else {
+        // Windows strips trailing blanks from the default too.
+        result = def;
+        while (result.endsWith(QLatin1Char(' ')))
+            result.chop(1);
+    }
+    if (bufferSize > 0 && result.size() > bufferSize - 1)
+        result.truncate(bufferSize - 1);
+    return result;
+}
+
+int ProfileIni::ReadInt(const QString &section, const QString &key, int def) const
+{
+    const QString v = ReadString(section, key, QString(), 30);
+    if (v.isEmpty())
+        return def;
+    return parseInt(v);
+}
+
+QStringList ProfileIni::ReadSection(const QString &section) const
+{
+    const auto d = load(m_path, m_encoding);
+    QStringList out;
+    const auto body = findSection(d->lines, section);
+    if (body.first < 0)
+        return out;
+    for (int i = body.first; i < body.second; ++i)
+        if (!isComment(d->lines[i]))
+            out << d->lines[i].trimmed();
+    return out;
+}
+
+QStringList ProfileIni::SectionNames() const
+{
+    const auto d = load(m_path, m_encoding);
+    QStringList out;
+    for (const auto &l : d->lines)
+        if (const auto n = sectionName(l))
+            out << *n;
+    return out;
+}
+
+bool ProfileIni::SectionExists(const QString &section) const
+{
+    const auto d = load(m_path, m_encoding);
+    return findSection(d->lines, section).first >= 0;
+}
+
+bool ProfileIni::KeyExists(const QString &section, const QString &key) const
+{
+    const auto d = load(m_path, m_encoding);
+    const auto body = findSection(d->lines, section);
+    return body.first >= 0 && findKey(d->lines, body, key) >= 0;
+}
+
+bool ProfileIni::WriteString(const QString &section, const QString &key, const std::optional<QString> &value)
+{
+    IniData d = *load(m_path, m_encoding);
+    auto body = findSection(d.lines, section);
+    const int at = body.first >= 0 ? findKey(d.lines, body, key) : -1;
+    if (!value) {
+        if (at < 0)
+            return true;
+        d.lines.removeAt(at);
+        return store(m_path, d);
+    }
+    const QString line = key.trimmed() + QLatin1Char('=') + *value;
+    if (at >= 0) {
+        if (d.lines[at] == line)
+            return true;
+        d.lines[at] = line;
+    } else if (body.first >= 0) {
+        // After the section's last non-blank line.
+        int pos = body.second;
+        while (pos > body.first && d.lines[pos - 1].trimmed().isEmpty())
+            --pos;
+        d.lines.insert(pos, line);
+    } else {
+        d.lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+    }
+    return store(m_path, d);
+}
+
+bool ProfileIni::DeleteSection(const QString &section)
+{
+    IniData d = *load(m_path, m_encoding);
+    const auto body = findSection(d.lines, section);
+    if (body.first < 0)
+        return true;
+    d.lines.erase(d.lines.begin() + (body.first - 1), d.lines.begin() + body.second);
+    return store(m_path, d);
+}
+
+bool ProfileIni::WriteSection(const QString &section, const QStringList &lines)
+{
+    IniData d = *load(m_path, m_encoding);
+    const auto body = findSection(d.lines, section);
+    if (body.first < 0) {
+        d.lines << QLatin1Char('[') + section + QLatin1Char(']');
+        d.lines << lines;
+    } else {
+        d.lines.erase(d.lines.begin() + body.first, d.lines.begin() + body.second);
+        for (int i = 0; i < lines.size(); ++i)
+            d.lines.insert(body.first + i, lines[i]);
+    }
+    return store(m_path, d);
+}
+
+QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def, int bufferSize,
+                                const QString &file)
+{
+    return ProfileIni(file, IniEncoding::Utf8).ReadString(section, key, def, bufferSize);
+}
+
+int GetPrivateProfileInt(const QString &section, const QString &key, int def, const QString &file)
+{
+    return ProfileIni(file, IniEncoding::Utf8).ReadInt(section, key, def);
+}
+
+QStringList GetPrivateProfileSection(const QString &section, const QString &file)
+{
+    return ProfileIni(file, IniEncoding::Utf8).ReadSection(section);
+}
+
+QStringList GetPrivateProfileSectionNames(const QString &file)
+{
+    return ProfileIni(file, IniEncoding::Utf8).SectionNames();
+}
+
+bool WritePrivateProfileString(const QString &section, const std::optional<QString> &key,
+                               const std::optional<QString> &value, const QString &file)
+{
+    ProfileIni ini(file, IniEncoding::Utf8);
+    if (!key)
+        return ini.DeleteSection(section);
+    return ini.WriteString(section, *key, value);
+}
+
+void FlushProfileCache()
+{
+    QMutexLocker lock(&cacheMutex());
+    cache().clear();
+}
+
+} // namespace qv
