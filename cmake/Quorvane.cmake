@@ -59,7 +59,9 @@ function(qv_add_test target)
   add_executable(${target} ${A_SOURCES})
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
   target_link_libraries(${target} PRIVATE qv_test_support ${A_LIBS})
-  target_precompile_headers(${target} REUSE_FROM qv_test_support)
+  # Own precompiled header: Qt's test module defines a per-folder macro, so one shared
+  # header cannot be reused across test programs.
+  target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h>)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -1,0 +1,284 @@
+#include "platform/zip/Zip.h"
+#include "platform/system/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+#include <zip.h>
+
+namespace qv {
+namespace {
+
+QString errorText(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString s = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return s;
+}
+
+[[noreturn]] void raise(int code, const QString &what)
+{
+    if (code == ZIP_ER_NOZIP)
+        throw ZipNotArchiveError(what + QStringLiteral(": not a zip archive"));
+    throw ZipDamagedError(what + QStringLiteral(": ") + errorText(code));
+}
+
+struct ArchiveCloser {
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+Archive openMemory(const QByteArray &bytes, const QString &what)
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+    if (!src)
+        raise(zip_error_code_zip(&err), what);
+    zip_t *z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) {
+        const int code = zip_error_code_zip(&err);
+        zip_source_free(src);
+        zip_error_fini(&err);
+        raise(code, what);
+    }
+    zip_error_fini(&err);
+    return Archive(z);
+}
+
+Archive openFile(const QString &path)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z) {
+        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            throw Exception(QStringLiteral("Cannot open the archive \"%1\"").arg(path));
+        raise(code, QStringLiteral("The archive \"%1\"").arg(path));
+    }
+    return Archive(z);
+}
+
+QByteArray readEntry(zip_t *z, zip_uint64_t index, const QString &what)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, index, 0, &st) != 0)
+        raise(zip_error_code_zip(zip_get_error(z)), what);
+    zip_file_t *f = zip_fopen_index(z, index, 0);
+    if (!f)
+        raise(zip_error_code_zip(zip_get_error(z)), what);
+    QByteArray out;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size < (zip_uint64_t(1) << 31))
+        out.reserve(qsizetype(st.size));
+    char buf[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(f));
+            zip_fclose(f);
+            raise(code, what);
+        }
+        if (n == 0)
+            break;
+        out.append(buf, qsizetype(n));
+    }
+    zip_fclose(f);
+    return out;
+}
+
+QString entryName(zip_t *z, zip_uint64_t i)
+{
+    const char *n = zip_get_name(z, i, ZIP_FL_ENC_GUESS);
+    return n ? QString::fromUtf8(n) : QString();
+}
+
+} // namespace
+
+QByteArray ZipPackEntry(const QByteArray &data, const QString &entryName, int level)
+{
+    const QString what = QStringLiteral("Packing \"%1\"").arg(entryName);
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *out = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!out)
+        raise(zip_error_code_zip(&err), what);
+    zip_t *z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
+    if (!z) {
+        const int code = zip_error_code_zip(&err);
+        zip_source_free(out);
+        raise(code, what);
+    }
+    zip_source_keep(out);
+    zip_source_t *in = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+    const QByteArray name = entryName.toUtf8();
+    const zip_int64_t idx = in ? zip_file_add(z, name.constData(), in, ZIP_FL_ENC_UTF_8) : -1;
+    if (idx < 0) {
+        if (in)
+            zip_source_free(in);
+        const int code = zip_error_code_zip(zip_get_error(z));
+        zip_discard(z);
+        zip_source_free(out);
+        raise(code, what);
+    }
+    if (level <= 0)
+        zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(std::min(level, 9)));
+    // A fixed time keeps packing deterministic: the same bytes give the same archive.
+    zip_file_set_mtime(z, zip_uint64_t(idx), 315532800, 0);
+    if (zip_close(z) != 0) {
+        const int code = zip_error_code_zip(zip_get_error(z));
+        zip_discard(z);
+        zip_source_free(out);
+        raise(code, what);
+    }
+    QByteArray result;
+    if (zip_source_open(out) == 0) {
+        zip_source_seek(out, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(out);
+        zip_source_seek(out, 0, SEEK_SET);
+        if (size > 0) {
+            result.resize(qsizetype(size));
+            zip_source_read(out, result.data(), zip_uint64_t(size));
+        }
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    return result;
+}
+
+QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName, ZipEmptyInput empty)
+{
+    const QString what = QStringLiteral("Unpacking");
+    if (archive.isEmpty()) {
+        if (empty == ZipEmptyInput::EmptyResult)
+            return {};
+        throw ZipNotArchiveError(what + QStringLiteral(": not a zip archive (no data)"));
+    }
+    Archive z = openMemory(archive, what);
+    zip_int64_t index = 0;
+    if (entryName.isEmpty()) {
+        if (zip_get_num_entries(z.get(), 0) < 1)
+            throw ZipDamagedError(what + QStringLiteral(": the archive holds no entry"));
+    } else {
+        index = zip_name_locate(z.get(), entryName.toUtf8().constData(), 0);
+        if (index < 0)
+            throw Exception(QStringLiteral("The archive holds no entry \"%1\"").arg(entryName));
+    }
+    return readEntry(z.get(), zip_uint64_t(index), what);
+}
+
+std::vector<ZipEntryInfo> ZipListArchive(const QString &archivePath)
+{
+    Archive z = openFile(archivePath);
+    std::vector<ZipEntryInfo> out;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        ZipEntryInfo e;
+        e.name = entryName(z.get(), zip_uint64_t(i));
+        e.size = qint64(st.size);
+        e.compressedSize = qint64(st.comp_size);
+        e.isFolder = e.name.endsWith(QLatin1Char('/'));
+        out.push_back(e);
+    }
+    return out;
+}
+
+void ZipFolder(const QString &folder, const QString &archivePath, int level)
+{
+    const QDir base(folder);
+    if (!base.exists())
+        throw Exception(QStringLiteral("The folder \"%1\" does not exist").arg(folder));
+    const QString tmp = archivePath + QStringLiteral(".part");
+    QFile::remove(tmp);
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(tmp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z)
+        raise(code, QStringLiteral("Creating \"%1\"").arg(archivePath));
+    const QString absArchive = QFileInfo(archivePath).absoluteFilePath();
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString abs = QFileInfo(p).absoluteFilePath();
+        if (abs == absArchive || abs == QFileInfo(tmp).absoluteFilePath())
+            continue;
+        files << p;
+    }
+    files.sort();
+    for (const QString &p : files) {
+        const QString rel = base.relativeFilePath(p);
+        zip_source_t *src = zip_source_file(z, QFile::encodeName(p).constData(), 0, -1);
+        const zip_int64_t idx = src ? zip_file_add(z, rel.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (idx < 0) {
+            if (src)
+                zip_source_free(src);
+            const QString msg = QString::fromUtf8(zip_strerror(z));
+            zip_discard(z);
+            QFile::remove(tmp);
+            throw Exception(QStringLiteral("Cannot add \"%1\" to the archive: %2").arg(rel, msg));
+        }
+        zip_set_file_compression(z, zip_uint64_t(idx), level <= 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 zip_uint32_t(std::clamp(level, 0, 9)));
+    }
+    if (files.isEmpty()) {
+        // libzip writes nothing for an empty archive; an empty folder still gives a valid file.
+        zip_discard(z);
+        QFile f(tmp);
+        static const char eocd[22] = {'P', 'K', 5, 6};
+        if (!f.open(QIODevice::WriteOnly) || f.write(eocd, 22) != 22)
+            throw Exception(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
+        f.close();
+    } else if (zip_close(z) != 0) {
+        const QString msg = QString::fromUtf8(zip_strerror(z));
+        zip_discard(z);
+        QFile::remove(tmp);
+        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(archivePath, msg));
+    }
+    QFile::remove(archivePath);
+    if (!QFile::rename(tmp, archivePath)) {
+        QFile::remove(tmp);
+        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
+    }
+}
+
+ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder)
+{
+    Archive z = openFile(archivePath);
+    if (!QDir().mkpath(targetFolder))
+        throw Exception(QStringLiteral("Cannot create the folder \"%1\"").arg(targetFolder));
+    ZipExtractResult result;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = entryName(z.get(), zip_uint64_t(i));
+        const auto dest = SafeJoin(targetFolder, name);
+        if (!dest) {
+            result.refused << name;
+            continue;
+        }
+        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
+            QDir().mkpath(*dest);
+            continue;
+        }
+        const QByteArray bytes = readEntry(z.get(), zip_uint64_t(i), QStringLiteral("The archive \"%1\"").arg(archivePath));
+        QDir().mkpath(QFileInfo(*dest).absolutePath());
+        QSaveFile f(*dest);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            throw Exception(QStringLiteral("Cannot write \"%1\"").arg(*dest));
+        QString rel = name;
+        rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        result.extracted << QDir::cleanPath(rel);
+    }
+    return result;
+}
+
+} // namespace qv
