@@ -1,0 +1,26 @@
+#pragma once
+// Small pieces the shared dialogs are built from.
+
+#include "common/qv_Colors.h"
+
+#include <QWidget>
+
+namespace qv {
+
+// A solid panel at a fixed place.
+inline QWidget *MakePanel(QWidget *parent, const QRect &geometry, TColor color, const char *name)
+{
+    auto *p = new QWidget(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setGeometry(geometry);
+    SetPanelColor(p, color);
+    return p;
+}
+
+// Centres a top-level form on the main window (or on its owner, or the screen).
+void CentreOnMainWindow(QWidget *form, QWidget *owner = nullptr);
+
+constexpr TColor kFrameColor = 15460314; // red 218, green 231, blue 235
+constexpr TColor kInnerColor = 14540253; // light grey 221
+
+} // namespace qv

@@ -1,0 +1,231 @@
+#include "common/qv_Log.h"
+
+#include "platform/system/Log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <memory>
+
+namespace qv {
+
+QString DiagnosticLogFile;
+
+namespace {
+
+// What the entry being dispatched is; lines from platform code arrive as messages.
+struct Pending {
+    TSiLevel level = TSiLevel::Message;
+    const char *kind = "Message";
+};
+thread_local Pending t_pending;
+
+QMutex &fileMutex()
+{
+    static QMutex m;
+    return m;
+}
+std::unique_ptr<QFile> &logFile()
+{
+    static std::unique_ptr<QFile> f;
+    return f;
+}
+
+const char *levelName(TSiLevel l)
+{
+    switch (l) {
+    case TSiLevel::Warning: return "Warning";
+    case TSiLevel::Error: return "Error";
+    default: return "Message";
+    }
+}
+
+// Registers the file as a sink of the platform's dispatch once.
+void ensureSink()
+{
+    static const int handle = AddLogSink([](const QString &line) {
+        Si().Write(t_pending.level, QString::fromLatin1(t_pending.kind), line);
+    });
+    (void)handle;
+}
+
+void dispatch(TSiLevel level, const char *kind, const QString &text)
+{
+    ensureSink();
+    const Pending saved = t_pending;
+    t_pending = {level, kind};
+    LogLine(text);
+    t_pending = saved;
+}
+
+} // namespace
+
+void TSiClient::SetConnections(const QString &connections) { m_connections = connections; }
+
+QString TSiClient::FileName() const
+{
+    static const QString open = QStringLiteral("file(filename=");
+    if (!m_connections.startsWith(open) || !m_connections.endsWith(QLatin1Char(')')))
+        return QString();
+    return m_connections.mid(open.size(), m_connections.size() - open.size() - 1);
+}
+
+bool TSiClient::SetEnabled(bool on)
+{
+    ensureSink();
+    QMutexLocker lock(&fileMutex());
+    logFile().reset();
+    m_enabled = false;
+    if (!on)
+        return true;
+    const QString name = FileName();
+    if (name.isEmpty())
+        return false;
+    auto f = std::make_unique<QFile>(name);
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    logFile() = std::move(f);
+    m_enabled = true;
+    return true;
+}
+
+void TSiClient::Write(TSiLevel level, const QString &kind, const QString &text)
+{
+    if (!m_enabled)
+        return;
+    QMutexLocker lock(&fileMutex());
+    if (!logFile())
+        return;
+    QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    entry += QStringLiteral(" [") + QLatin1String(levelName(level));
+    if (kind != QLatin1String("Message"))
+        entry += QLatin1Char('/') + kind;
+    entry += QStringLiteral("] ") + text + QLatin1Char('\n');
+    logFile()->write(entry.toUtf8());
+    // Flushed per entry so that the trace survives a crash, which is when support needs it.
+    logFile()->flush();
+}
+
+TSiClient &Si()
+{
+    static TSiClient c;
+    return c;
+}
+
+TSiSession &SiMain()
+{
+    static TSiSession s(QStringLiteral("Main"));
+    return s;
+}
+
+void TSiSession::LogError(const QString &text) { dispatch(TSiLevel::Error, "Message", text); }
+void TSiSession::LogMessage(const QString &text) { dispatch(TSiLevel::Message, "Message", text); }
+void TSiSession::LogWarning(const QString &text) { dispatch(TSiLevel::Warning, "Message", text); }
+
+void TSiSession::LogInt(const QString &name, qint64 value)
+{
+    dispatch(TSiLevel::Message, "Value", name + QStringLiteral(" = ") + QString::number(value));
+}
+
+void TSiSession::LogBool(const QString &name, bool value)
+{
+    dispatch(TSiLevel::Message, "Value", name + (value ? QStringLiteral(" = True") : QStringLiteral(" = False")));
+}
+
+void TSiSession::LogDateTime(const QString &name, const QDateTime &value)
+{
+    dispatch(TSiLevel::Message, "Value",
+             name + QStringLiteral(" = ") + QLocale().toString(value, QLocale::ShortFormat));
+}
+
+void TSiSession::LogColored(const QColor &color, const QString &text)
+{
+    dispatch(TSiLevel::Message, "Colored", text + QStringLiteral("  {") + color.name(QColor::HexRgb) + QLatin1Char('}'));
+}
+
+void TSiSession::EnterMethod(const QString &name) { dispatch(TSiLevel::Message, "EnterMethod", QStringLiteral("> ") + name); }
+void TSiSession::LeaveMethod(const QString &name) { dispatch(TSiLevel::Message, "LeaveMethod", QStringLiteral("< ") + name); }
+void TSiSession::LogSeparator() { dispatch(TSiLevel::Message, "Separator", QStringLiteral("----------------------------------------")); }
+
+void TSiSession::AddCheckpoint()
+{
+    static QMutex m;
+    int n;
+    {
+        QMutexLocker lock(&m);
+        n = ++m_checkpoint;
+    }
+    dispatch(TSiLevel::Message, "Checkpoint", QStringLiteral("Checkpoint #%1").arg(n));
+}
+
+void TSiSession::ResetCheckpoint() { m_checkpoint = 0; }
+
+void LogMessage(const QString &text)
+{
+    try {
+        SiMain().LogMessage(text);
+    } catch (...) {
+    }
+}
+
+void WriteLogLine(const QString &text, int mode)
+{
+    (void)mode;
+    try {
+        SiMain().LogMessage(text);
+    } catch (...) {
+    }
+}
+
+void LogOptionalMessage(const QString &text) { SiMain().LogMessage(text); }
+void LogMessageB(const QString &text) { SiMain().LogMessage(text); }
+void LogMessageC(const QString &text) { SiMain().LogMessage(text); }
+void LogDisabled(const QString &text) { (void)text; }
+
+void LogErrorLine(const QString &routine, const QString &message)
+{
+    try {
+        SiMain().LogError(routine + QStringLiteral(" exception: ") + message);
+    } catch (...) {
+    }
+}
+
+QString DiagnosticLogFileName(const QString &projectsFolder)
+{
+    return projectsFolder + QStringLiteral("QuorvaneDiagnosticLog.log");
+}
+
+QString PreviousDiagnosticLogFileName(const QString &projectsFolder)
+{
+    return projectsFolder + QStringLiteral("QuorvaneDiagnosticLog_Previous.log");
+}
+
+bool StartDiagnosticLog(const QString &projectsFolder, int saveDiagnosticLogs)
+{
+    const QString current = DiagnosticLogFileName(projectsFolder);
+    const QString previous = PreviousDiagnosticLogFileName(projectsFolder);
+    QStringList problems;
+    if (saveDiagnosticLogs != 1) {
+        Si().SetEnabled(false);
+        if (QFileInfo::exists(current) && !QFile::remove(current))
+            return false;
+        return true;
+    }
+    DiagnosticLogFile = current;
+    if (QFileInfo::exists(previous) && !QFile::remove(previous))
+        problems << QStringLiteral("could not delete ") + previous;
+    if (QFileInfo::exists(current) && !QFile::rename(current, previous))
+        problems << QStringLiteral("could not rename ") + current + QStringLiteral(" to ") + previous;
+    Si().SetConnections(QStringLiteral("file(filename=") + current + QLatin1Char(')'));
+    if (!Si().SetEnabled(true))
+        return false;
+    // Told in the new log, the only place a user's support request will show it.
+    for (const QString &p : problems)
+        SiMain().LogWarning(QStringLiteral("StartDiagnosticLog: ") + p);
+    return problems.isEmpty();
+}
+
+} // namespace qv
