@@ -129,7 +129,7 @@ TEST(UITextTables, EveryLanguageIsCompiledInAndEnglishHoldsTheDialogTexts)
 
 TEST(UITextTables, EveryKeyTheSourcesUseHasAnEnglishText)
 {
-    const QString root = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QString root = qEnvironmentVariable("QV_SOURCE_DIR"); // set by the test runner
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("python3"), {root + QStringLiteral("/scripts/missing-ui-texts.py"), root + QStringLiteral("/src"),
@@ -140,7 +140,7 @@ TEST(UITextTables, EveryKeyTheSourcesUseHasAnEnglishText)
 
 TEST_F(UITextsTest, TheScriptNamesAKeyTheTableLacks)
 {
-    const QString root = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QString root = qEnvironmentVariable("QV_SOURCE_DIR"); // set by the test runner
     WriteFile(QStringLiteral("src/a.cpp"), "f(\"IDS_OK\"); g(\"IDS_NOT_THERE_AT_ALL\"); h(\"IDS_LANG_\");");
     QProcess p;
     p.start(QStringLiteral("python3"), {root + QStringLiteral("/scripts/missing-ui-texts.py"), PathOf(QStringLiteral("src")),
