@@ -1,0 +1,76 @@
+-- The rows a new project starts with. The new-project command fills in the project's
+-- name, creation time, help-ID counters and properties afterwards.
+INSERT INTO Project (Project, Language, BaseLanguage, NextHelpID, NextPopupHelpID)
+VALUES ('New Project', 'English', 1, 0, 0);
+
+-- Web-site output: white pages, Arial throughout, the usual link colours.
+INSERT INTO Website (BackColor, Width, Activecolor, LastVisitedColor,
+    TitleText, TitleFont, TitleSize, TitleColor,
+    HeadingFont, HeadingSize, HeadingColor,
+    CopyrightText, CopyrightFont, CopyrightSize, CopyrightColor,
+    ImageClosed, ImageOpen, ImageTopic, TopBackColor, TopBackImage,
+    ContentsImage, IndexImage, SearchImage,
+    UseContentsImage, UseIndexImage, UseSearchImage, UseBackImage,
+    SUseBackImage, SBackImage, SBackColor, SFont, SSize, SFontColor,
+    SPrefixNumbers, SExactMatchBold, SResultsUseBackImage, SResultsBackImage, SResultsBackColor,
+    IUseBackImage, IBackImage, IBackColor, IFont, ISize, IFontColor,
+    ImagePosFromTop, FrameBorder, TopSectionHeight)
+VALUES ('#FFFFFF', 250, '#FF0000', '#800080',
+    'Help', 'Arial', 14, '#000000',
+    'Arial', 10, '#000000',
+    '', 'Arial', 8, '#808080',
+    '', '', '', '#FFFFFF', '',
+    '', '', '',
+    0, 0, 0, 0,
+    0, '', '#FFFFFF', 'Arial', 10, '#000000',
+    1, 1, 0, '', '#FFFFFF',
+    0, '', '#FFFFFF', 'Arial', 10, '#000000',
+    0, 0, 80);
+
+-- Printed document and PDF: front page, contents and index; margins in millimetres.
+INSERT INTO Documentation (IncludeFrontPage, AddBlankAfterFP, IncludeForewordPage, AddBlankAfterForeword,
+    IncludeTOC, AddBlankAfterTOC, IncludeAppendix, AddBlankAfterAppendix, IncludeIndex, AddBlankAfterIndex,
+    IncludeBackCover, LeftM, RightM, TopM, BottomM, HeaderSpacing, FooterSpacing,
+    TOCHFont, TOCHSize, TOCHStyleBold, TOCHColor, TOCTFont, TOCTSize, TOCTColor,
+    TOCShowPageNumbers, TOCTrailingCharacter, TOCTitle, TOCTitleFont, TOCTitleSize, TOCTitleStyleBold,
+    TOCTitleAlign, TOCTitleColor, UseExistingNonscroll,
+    HTHFont, HTHSize, HTHColor, HTHStyleBold, HTHAlignment, HTHAddLine,
+    HTTFont, HTTSize, HTTColor, HTTStyleBold, HTTAlignment, HTTAddLine,
+    IncludePageNumbers, PageNumberFormat, PNShowInHeader, PNFont, PNSize, PNColor, PNAlignment,
+    KTitle, KFont, KSize, KColor, KStyleBold, KAlignment, KUseAlphabeticalHeadings,
+    KAHFont, KAHSize, KAHColor, KAHStyleBold, KWFont, KWSize, KWColor,
+    NoLinesAfterHeadingTitle, NoLinesAfterTopicTitle, TextAfterHelpText, TextAfterHelpTextAlignment,
+    AfterHTAddHLine, BlankLinesAfterHT,
+    PDFTitle, PDFSubject, PDFAuthor, PDFCreator, PDFKeywords, PDFCompress, PDFShowOutline, PDFPassword)
+VALUES (1, 0, 0, 0,
+    1, 0, 0, 0, 1, 0,
+    0, 20, 20, 20, 20, 10, 10,
+    'Arial', 12, 1, 0, 'Arial', 10, 0,
+    1, '.', 'Contents', 'Arial', 16, 1,
+    1, 0, 0,
+    'Arial', 14, 0, 1, 0, 0,
+    'Arial', 12, 0, 1, 0, 0,
+    1, 'Page ', 0, 'Arial', 8, 0, 1,
+    'Index', 'Arial', 16, 0, 1, 1, 1,
+    'Arial', 12, 0, 1, 'Arial', 10, 0,
+    1, 1, '', 0,
+    0, 1,
+    '', '', '', 'Quorvane', '', 1, 1, '');
+
+-- Default styles: text styles (StyleType 0) and paragraph styles (StyleType 1).
+-- Colours are Windows colour values (blue 16711680, green 32768, navy 8388608).
+INSERT INTO Styles (StyleID, ParentID, StyleType, StyleName, FontName, Size, Color, Charset,
+    StyleBold, StyleUnderline, Jump, JumpCursor, HoverColor, BackColor, Unicode, DefaultStyle, OptionRtf, OptionHtml,
+    NextStyleNo, BaseStyleNo)
+VALUES
+    (0, 0, 0, 'Normal text',   'Arial', 10, 0,        '0', 0, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
+    (1, 0, 0, 'Heading',       'Arial', 12, 8388608,  '0', 1, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
+    (2, 0, 0, 'Subheading',    'Arial', 10, 8388608,  '0', 1, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
+    (3, 0, 0, 'Jump',          'Arial', 10, 16711680, '0', 0, 1, 1, 1, 255, -1, 1, 1, 1, 1, -1, -1),
+    (4, 0, 0, 'Popup',         'Arial', 10, 32768,    '0', 0, 1, 1, 1, 255, -1, 1, 1, 1, 1, -1, -1),
+    (5, 0, 1, 'Normal',        NULL,     0,  0,       NULL, 0, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
+    (6, 0, 1, 'Centered',      NULL,     0,  0,       NULL, 0, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1);
+UPDATE Styles SET Alignment = 0, SpaceBefore = 0, SpaceAfter = 0, LeftIndent = 0, RightIndent = 0,
+    FirstIndent = 0, LineSpacing = 100, LineSpacingType = 0, NextParaNo = -1, BiDiMode = 0, CharScale = 100,
+    CharSpacing = 0, VShift = 0, BorderStyle = 0, BorderWidth = 1, BorderColor = 0, BackgroundColor = -1;
+UPDATE Styles SET Alignment = 2 WHERE StyleName = 'Centered';
