@@ -515,6 +515,19 @@ void VirtualTree::ResyncView()
     SyncViewCurrent();
 }
 
+void VirtualTree::RebuildView()
+{
+    // The nodes hold the whole state, so the view can be rebuilt from them at any time;
+    // setting expansions right after a reset costs no layout per node.
+    if (m_frozen)
+        return;
+    const int scroll = verticalScrollBar()->value();
+    m_model->BeginReset();
+    m_model->EndReset();
+    ResyncView();
+    verticalScrollBar()->setValue(scroll);
+}
+
 void VirtualTree::SyncViewSelection()
 {
     if (m_frozen || !selectionModel())
@@ -614,12 +627,17 @@ void VirtualTree::MoveTo(PVirtualNode node, PVirtualNode target, AttachMode mode
         if (oldParent == newParent && (position == oldIndex || position == oldIndex + 1))
             return;   // already there
         const int finalPosition = (oldParent == newParent && position > oldIndex) ? position - 1 : position;
-        const bool signal = m_updateCount == 0;
-        if (signal)
-            m_model->BeginMove(IndexOf(oldParent, 0), oldIndex, IndexOf(newParent, 0), position);
+        bool signal = m_updateCount == 0;
+        bool rebuild = false;
+        if (signal && !m_model->BeginMove(IndexOf(oldParent, 0), oldIndex, IndexOf(newParent, 0), position)) {
+            signal = false;
+            rebuild = true;
+        }
         Detach(node);
         Attach(node, newParent, finalPosition);
-        if (signal) {
+        if (rebuild) {
+            RebuildView();
+        } else if (signal) {
             m_model->EndMove();
             if (newParent != m_root && newParent->Has(VirtualNode::Expanded))
                 SyncViewExpansion(newParent);
@@ -1162,8 +1180,7 @@ void VirtualTree::SetExpanded(PVirtualNode node, bool expanded)
 void VirtualTree::FullExpand(PVirtualNode node)
 {
     CheckOwned(node, "FullExpand");
-    PVirtualNode top = node ? node : m_root;
-    BeginUpdate();
+    std::vector<PVirtualNode> expanded;
     IterateSubtree(node, [&](VirtualTree *, PVirtualNode n, bool &) {
         if (!n->children.empty() && !n->Has(VirtualNode::Expanded)) {
             bool allowed = true;
@@ -1171,23 +1188,16 @@ void VirtualTree::FullExpand(PVirtualNode node)
                 OnExpanding(this, n, allowed);
             if (allowed) {
                 n->Set(VirtualNode::Expanded, true);
-                if (OnExpanded)
-                    OnExpanded(this, n);
+                expanded.push_back(n);
             }
         }
     });
-    m_dirtyDuringUpdate = true;
-    EndUpdate();
-    if (!m_frozen) {
-        m_syncingView = true;
-        if (top == m_root)
-            expandAll();
-        else
-            ResyncView();
-        m_syncingView = false;
-        // Nodes whose expansion a handler refused stay collapsed on screen too.
-        ResyncView();
-    }
+    if (expanded.empty())
+        return;
+    RebuildView();
+    if (OnExpanded)
+        for (PVirtualNode n : expanded)
+            OnExpanded(this, n);
 }
 
 void VirtualTree::FullCollapse(PVirtualNode node)
@@ -1205,17 +1215,9 @@ void VirtualTree::FullCollapse(PVirtualNode node)
             }
         }
     });
-    if (!m_frozen) {
-        m_syncingView = true;
-        if (!node)
-            collapseAll();
-        else
-            for (PVirtualNode n : collapsed)
-                setExpanded(IndexOf(n, 0), false);
-        m_syncingView = false;
-        ResyncView();
-        m_model->AllChanged();
-    }
+    if (collapsed.empty())
+        return;
+    RebuildView();
     if (OnCollapsed)
         for (PVirtualNode n : collapsed)
             OnCollapsed(this, n);
@@ -1496,8 +1498,13 @@ void VirtualTree::AutoSortChildren(PVirtualNode parent)
 {
     if (!m_autoSort || Header.SortColumn() == NoColumn || m_updateCount > 0 || !parent)
         return;
-    // Deferred: a node just added has an empty record until its caller fills it.
+    // Deferred, once for any number of changes: a node just added has an empty record
+    // until its caller fills it.
+    if (m_sortQueued)
+        return;
+    m_sortQueued = true;
     QMetaObject::invokeMethod(this, [this] {
+        m_sortQueued = false;
         if (m_autoSort && Header.SortColumn() != NoColumn && m_updateCount == 0)
             SortTree(Header.SortColumn(), Header.SortDirection());
     }, Qt::QueuedConnection);
@@ -1508,14 +1515,8 @@ void VirtualTree::AutoSortChildren(PVirtualNode parent)
 void VirtualTree::HeaderChanged()
 {
     const int wanted = std::max(1, Header.ColumnCount());
-    if (m_model->columnCount() != header()->count()) {
-        const int scroll = verticalScrollBar()->value();
-        m_model->BeginReset();
-        m_model->EndReset();
-        ResyncView();
-        verticalScrollBar()->setValue(scroll);
-    }
-    Q_UNUSED(wanted);
+    if (wanted != header()->count())
+        RebuildView();
     m_model->HeaderChanged();
     for (int i = 0; i < Header.ColumnCount(); ++i) {
         header()->resizeSection(i, Header.m_columns[std::size_t(i)].width);

@@ -402,6 +402,7 @@ private:
     void CheckOwned(PVirtualNode node, const char *operation) const;
     void StructureChanged();
     void ResyncView();
+    void RebuildView();
     void SyncViewSelection();
     void SyncViewCurrent();
     void SyncViewExpansion(PVirtualNode node);
@@ -448,6 +449,7 @@ private:
     bool m_gridLines = false;
     bool m_showHint = false;
     bool m_autoSort = false;
+    bool m_sortQueued = false;
     qv::DragMode m_dragMode = qv::DragMode::Manual;
     IncrementalSearchMode m_searchMode = IncrementalSearchMode::None;
     int m_searchTimeout = 1000;

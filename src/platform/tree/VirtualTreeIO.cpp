@@ -181,6 +181,9 @@ void VirtualTree::LoadFromStream(QIODevice &device)
     } catch (const std::exception &e) {
         discard();
         throw Exception(Damaged(QString::fromUtf8(e.what())));
+    } catch (...) {
+        discard();
+        throw;
     }
 
     BeginUpdate();

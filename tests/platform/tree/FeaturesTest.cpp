@@ -418,3 +418,81 @@ TEST_F(OutputTest, PrintPaginatesTheVisibleNodes)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(FeaturesTest, HotNodeDoubleClickAndContextPopup)
+{
+    BuildSample();
+    Show();
+    QStringList events;
+    tree->OnHotChange = [&](VirtualTree *, PVirtualNode from, PVirtualNode to) {
+        events << QStringLiteral("hot %1->%2").arg(Name(from), Name(to));
+    };
+    tree->OnDblClick = [&](VirtualTree *t) { events << "dblclick " + Name(t->FocusedNode()); };
+    tree->OnContextPopup = [&](VirtualTree *t, const QPoint &p, bool &handled) {
+        events << "popup " + Name(t->GetNodeAt(p));
+        handled = true;
+    };
+    QTest::mouseMove(tree->viewport(), CenterOf(nodes["C"]));
+    QTest::mouseMove(tree->viewport(), CenterOf(nodes["B"]));
+    // A real double click starts with a plain click.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(nodes["B"]));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(nodes["B"]));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, CenterOf(nodes["A"]), tree->viewport()->mapToGlobal(CenterOf(nodes["A"])));
+    QApplication::sendEvent(tree->viewport(), &menu);
+    EXPECT_EQ(events, (QStringList{"hot nil->C", "hot C->B", "dblclick B", "popup A"}));
+    EXPECT_EQ(tree->HotNode(), nodes["B"]);
+    EXPECT_TRUE(tree->Expanded(nodes["B"]));   // a double click toggles a parent
+}
+
+TEST_F(FeaturesTest, AutoSortKeepsAddedNodesInOrderOnceTheirRecordsAreFilled)
+{
+    tree->SetAutoSort(true);
+    tree->Header.SetSortColumn(0);
+    Add(nullptr, "m");
+    Add(nullptr, "c");
+    Add(nullptr, "x");
+    Add(nullptr, "a");
+    EXPECT_EQ(Shape(), "m c x a");   // not yet: the records were filled after the nodes were made
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shape(), "a c m x");
+    tree->BeginUpdate();
+    Add(nullptr, "b");
+    tree->EndUpdate();
+    EXPECT_EQ(Shape(), "a b c m x");
+}
+
+TEST_F(FeaturesTest, ExpansionEventsAndRefusal)
+{
+    BuildSample();
+    Show();
+    QStringList events;
+    tree->OnExpanding = [&](VirtualTree *, PVirtualNode n, bool &allowed) {
+        allowed = Name(n) != "A1";
+        events << "expanding " + Name(n);
+    };
+    tree->OnExpanded = [&](VirtualTree *, PVirtualNode n) { events << "expanded " + Name(n); };
+    tree->FullExpand();
+    EXPECT_EQ(events, (QStringList{"expanding A1", "expanding B", "expanded B"}));
+    EXPECT_FALSE(tree->Expanded(nodes["A1"]));
+    EXPECT_FALSE(tree->isExpanded(tree->model()->index(0, 0, tree->model()->index(0, 0))));
+    EXPECT_TRUE(tree->isExpanded(tree->model()->index(1, 0)));
+}
+
+TEST_F(FeaturesTest, InitAndFreeHandlersSeeEveryNode)
+{
+    QStringList seen;
+    tree->OnInitNode = [&](VirtualTree *t, PVirtualNode parent, PVirtualNode n) {
+        seen << QStringLiteral("init level %1 parent %2").arg(t->GetNodeLevel(n)).arg(parent ? "yes" : "none");
+    };
+    PVirtualNode a = tree->AddChild();
+    tree->InsertNode(a, AttachMode::AddChildFirst);
+    TreeRowsBuilder::Build(*tree, {TreeRow{1, 0, -1, "x"}, TreeRow{2, 1, -1, "y"}});
+    EXPECT_EQ(seen, (QStringList{"init level 0 parent none", "init level 1 parent yes", "init level 0 parent none",
+                                 "init level 1 parent yes"}));
+}
+
+} // namespace
+} // namespace qv::test
