@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the shared dialogs are built from.
+// Small parts the shared dialogs are built from.
 
 #include "common/qv_Colors.h"
 
