@@ -153,6 +153,16 @@ void VirtualTreeHeader::SetShowSortGlyphs(bool show)
     m_tree.HeaderChanged();
 }
 
+void VirtualTreeHeader::SetColumnsMovable(bool on)
+{
+    m_tree.header()->setSectionsMovable(on);
+}
+
+void VirtualTreeHeader::SetColumnsResizable(bool on)
+{
+    m_tree.header()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
 // ---- construction --------------------------------------------------------------------
 
 VirtualTree::NodeGuard::NodeGuard(VirtualTree &tree, PVirtualNode n) : node(n), m_tree(tree)

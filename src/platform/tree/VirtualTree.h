@@ -134,6 +134,9 @@ public:
     void SetVisible(bool visible);
     bool ShowSortGlyphs() const { return m_sortGlyphs; }
     void SetShowSortGlyphs(bool show);
+    // The user may drag columns to other places and resize them.
+    void SetColumnsMovable(bool on);
+    void SetColumnsResizable(bool on);
 
 private:
     friend class VirtualTree;
