@@ -18,6 +18,19 @@ struct PageRecord {
 
 constexpr int kRows = 50000;
 
+// Widgets need an application object; made once, headless, before the first tree.
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_tree";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QApplication app(argc, argv);
+    }
+}
+
 // Rows as the contents query returns them (ordered by parent, then sequence): 1,000
 // top-level entries, the rest eight to a parent, five levels deep at most.
 const std::vector<qv::TreeRow> &Rows()
@@ -47,6 +60,7 @@ void FillRecord(qv::VirtualTree &tree, qv::PVirtualNode node, std::size_t row)
 
 void BM_VirtualTree_BuildFromRows(benchmark::State &state)
 {
+    EnsureApplication();
     qv::VirtualTree tree;
     tree.SetNodeDataType<PageRecord>();
     for (auto _ : state) {
@@ -58,6 +72,7 @@ void BM_VirtualTree_BuildFromRows(benchmark::State &state)
 
 void BM_VirtualTree_BuildAndWalk(benchmark::State &state)
 {
+    EnsureApplication();
     qv::VirtualTree tree;
     tree.SetNodeDataType<PageRecord>();
     for (auto _ : state) {
@@ -71,6 +86,7 @@ void BM_VirtualTree_BuildAndWalk(benchmark::State &state)
 
 void BM_VirtualTree_Walk(benchmark::State &state)
 {
+    EnsureApplication();
     qv::VirtualTree tree;
     qv::TreeRowsBuilder::Build(tree, Rows(), FillRecord);
     for (auto _ : state) {
@@ -84,6 +100,7 @@ void BM_VirtualTree_Walk(benchmark::State &state)
 // The same tree in a shown view: the build ends with one model reset and re-layout.
 void BM_VirtualTree_BuildFromRowsShown(benchmark::State &state)
 {
+    EnsureApplication();
     qv::VirtualTree tree;
     tree.SetNodeDataType<PageRecord>();
     tree.resize(300, 600);
@@ -130,6 +147,7 @@ qint64 WalkStandardModel(QStandardItem *parent)
 
 void BM_StandardItemModel_Build(benchmark::State &state)
 {
+    EnsureApplication();
     QStandardItemModel model;
     for (auto _ : state)
         BuildStandardModel(model);
@@ -137,6 +155,7 @@ void BM_StandardItemModel_Build(benchmark::State &state)
 
 void BM_StandardItemModel_BuildAndWalk(benchmark::State &state)
 {
+    EnsureApplication();
     QStandardItemModel model;
     for (auto _ : state) {
         BuildStandardModel(model);
@@ -146,6 +165,7 @@ void BM_StandardItemModel_BuildAndWalk(benchmark::State &state)
 
 void BM_StandardItemModel_Walk(benchmark::State &state)
 {
+    EnsureApplication();
     QStandardItemModel model;
     BuildStandardModel(model);
     for (auto _ : state)
@@ -162,13 +182,4 @@ BENCHMARK(BM_VirtualTree_BuildFromRowsShown)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
