@@ -1,0 +1,111 @@
+#pragma once
+// Two-way mapping between a page document and a QTextDocument: the editor renders and
+// edits through it, and pagination lays documents out with it. Every item becomes its own
+// run of text (a distinct character format carrying the item's id, style and tag), so items
+// that differ only in tag or checkpoint stay apart; non-text items are object characters
+// drawn by a handler registered on the document's layout; tables are QTextTables whose cells
+// map to the cell documents.
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextObjectInterface>
+#include <QTextTable>
+#include <unordered_map>
+
+namespace qv {
+
+// Format properties that carry the model through the QTextDocument.
+enum RVFormatProperty : int {
+    rvfpStyleNo = QTextFormat::UserProperty + 0x5100, // text style of a run
+    rvfpItemId,                                       // the item a run (or object, table) belongs to
+    rvfpTag,                                          // item tag
+    rvfpParaNo,                                       // paragraph style of a block
+    rvfpMarkerText,                                   // drawn text of a list marker
+};
+constexpr int kRVObjectType = QTextFormat::UserObject + 0x51;
+
+// Qt formats of the styles.
+QTextCharFormat TextStyleCharFormat(const RVTextStyle &style);
+QTextBlockFormat ParaStyleBlockFormat(const RVParaStyle &style);
+
+// Where an item of a mapped scope lies in the QTextDocument.
+struct RVMappedItem {
+    int QtStart = 0;   // first position of the item (for a table: its first cell's)
+    int QtEnd = 0;     // position after it (for a table: after its frame)
+    int LinearStart = 0;
+    int Length = 0;    // characters the item counts (a table counts 1)
+    QTextTable *Table = nullptr;
+};
+
+// A document region that holds items: the root frame or one table cell.
+struct RVScope {
+    QTextTable *Table = nullptr; // null: the whole document
+    int Row = -1, Col = -1;
+    bool IsRoot() const { return Table == nullptr; }
+    bool operator==(const RVScope &o) const { return Table == o.Table && Row == o.Row && Col == o.Col; }
+};
+
+class RVTextMapping;
+
+// Draws pictures, controls, lines and markers of a mapped document.
+class RVObjectHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit RVObjectHandler(RVTextMapping &mapping, QObject *parent) : QObject(parent), m_mapping(mapping) {}
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
+                    const QTextFormat &format) override;
+
+private:
+    RVTextMapping &m_mapping;
+};
+
+class RVTextMapping {
+public:
+    explicit RVTextMapping(QTextDocument *doc);
+    ~RVTextMapping();
+    RVTextMapping(const RVTextMapping &) = delete;
+    RVTextMapping &operator=(const RVTextMapping &) = delete;
+
+    QTextDocument *Document() const { return m_doc; }
+    const std::shared_ptr<RVStyle> &StylePtr() const { return m_style; }
+    void SetStyle(std::shared_ptr<RVStyle> style) { m_style = std::move(style); }
+
+    // Replaces the QTextDocument's content by the document's items (and takes its sheet).
+    void Build(const RVDocument &src);
+    // Inserts items at a cursor (the cursor ends after them). Styles must be this sheet's.
+    void InsertItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstStartsParagraph);
+
+    // The items of a scope read back from the QTextDocument, with where each lies.
+    RVDocument Read(const RVScope &scope = {}, std::vector<RVMappedItem> *where = nullptr) const;
+    // Positions only (cheaper than Read).
+    std::vector<RVMappedItem> Positions(const RVScope &scope = {}) const;
+    // First and last cursor positions of a scope.
+    std::pair<int, int> ScopeBounds(const RVScope &scope) const;
+
+    // Payload of items that are not plain text, by item id.
+    const RVItem *StoredItem(int id) const;
+    RVItem *StoredItemMutable(int id);
+    int NewItemId() { return ++m_lastId; }
+    // A character format for text in a style (with a new item id and the tag).
+    QTextCharFormat MakeTextFormat(int styleNo, const QString &tag = QString());
+
+private:
+    friend class RVObjectHandler;
+    void BuildItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters);
+    void InsertTable(QTextCursor &cursor, const RVItem &item, QHash<quint64, int> &counters);
+    int Remember(const RVItem &item, bool keepPayload);
+    QString MarkerText(const RVItem &item, QHash<quint64, int> &counters) const;
+
+    QTextDocument *m_doc;
+    std::shared_ptr<RVStyle> m_style;
+    RVObjectHandler *m_handler;
+    std::unordered_map<int, RVItem> m_store;
+    int m_lastId = 0;
+};
+
+} // namespace qv

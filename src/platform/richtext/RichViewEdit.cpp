@@ -1,0 +1,1139 @@
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/system/Exception.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <algorithm>
+
+namespace qv {
+
+// ---------------- RVEditorBase: item operations of one scope ----------------
+
+static QTextCharFormat FormatAtPos(QTextDocument *doc, int pos)
+{
+    QTextCursor c(doc);
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+const std::vector<RVMappedItem> &RVEditorBase::Where() const { return m_editor->PositionsOf(Scope()); }
+
+RVDocument RVEditorBase::GetDocument() const
+{
+    RVDocument doc = m_editor->Mapping().Read(Scope());
+    if (Scope().IsRoot())
+        doc.Layout = m_editor->Layout;
+    return doc;
+}
+
+int RVEditorBase::ItemCount() const { return int(Where().size()); }
+
+static void CheckItem(int itemNo, int count)
+{
+    if (itemNo < 0 || itemNo >= count)
+        throw Exception(QStringLiteral("Item %1 does not exist (the document has %2 items).").arg(itemNo).arg(count));
+}
+
+int RVEditorBase::GetItemStyle(int itemNo) const { return GetDocument().GetItemStyle(itemNo); }
+QString RVEditorBase::GetItemText(int itemNo) const { return GetDocument().GetItemText(itemNo); }
+QString RVEditorBase::GetItemTag(int itemNo) const { return GetDocument().GetItemTag(itemNo); }
+int RVEditorBase::GetItemPara(int itemNo) const { return GetDocument().GetItemPara(itemNo); }
+bool RVEditorBase::IsParaStart(int itemNo) const { return GetDocument().IsParaStart(itemNo); }
+bool RVEditorBase::IsFromNewLine(int itemNo) const { return GetDocument().IsFromNewLine(itemNo); }
+
+int RVEditorBase::GetOffsBeforeItem(int itemNo) const
+{
+    CheckItem(itemNo, ItemCount());
+    return 0;
+}
+
+int RVEditorBase::GetOffsAfterItem(int itemNo) const
+{
+    CheckItem(itemNo, ItemCount());
+    return Where()[size_t(itemNo)].Length;
+}
+
+RVControl *RVEditorBase::GetItemControl(int itemNo) const
+{
+    CheckItem(itemNo, ItemCount());
+    const RVMappedItem &w = Where()[size_t(itemNo)];
+    if (w.Table || w.QtEnd != w.QtStart + 1)
+        return nullptr;
+    QTextCursor c(m_editor->document());
+    c.setPosition(w.QtEnd);
+    const QTextCharFormat f = c.charFormat();
+    if (f.objectType() != kRVObjectType)
+        return nullptr;
+    RVItem *stored = m_editor->Mapping().StoredItemMutable(f.intProperty(rvfpItemId));
+    return stored && stored->Control ? stored->Control.get() : nullptr;
+}
+
+int RVEditorBase::QtPosition(int itemNo, int offset) const
+{
+    const auto &where = Where();
+    CheckItem(itemNo, int(where.size()));
+    const RVMappedItem &w = where[size_t(itemNo)];
+    if (offset < 0 || offset > w.Length)
+        throw Exception(QStringLiteral("Offset %1 lies outside item %2.").arg(offset).arg(itemNo));
+    if (w.Table)
+        return offset == 0 ? w.QtStart : w.QtEnd;
+    return w.QtStart + offset;
+}
+
+void RVEditorBase::QtToItem(int qtPos, int &itemNo, int &offset) const
+{
+    const auto &where = Where();
+    itemNo = -1;
+    offset = 0;
+    if (where.empty())
+        return;
+    // The last item starting at or before the position; its end when the position lies past it.
+    auto it = std::upper_bound(where.begin(), where.end(), qtPos,
+                               [](int pos, const RVMappedItem &m) { return pos < m.QtStart; });
+    if (it == where.begin()) {
+        itemNo = 0;
+        return;
+    }
+    --it;
+    // At a run boundary the caret belongs to the end of the item before.
+    if (it != where.begin() && qtPos == it->QtStart && !it->Table) {
+        auto prev = it - 1;
+        if (!prev->Table && prev->QtEnd == qtPos)
+            it = prev;
+    }
+    itemNo = int(it - where.begin());
+    if (it->Table)
+        offset = qtPos >= it->QtEnd ? 1 : 0;
+    else
+        offset = qBound(0, qtPos - it->QtStart, it->Length);
+}
+
+int RVEditorBase::GetCurrentItemNo() const
+{
+    int item, offs;
+    QtToItem(m_editor->textCursor().position(), item, offs);
+    return item;
+}
+
+int RVEditorBase::GetOffsetInCurrentItem() const
+{
+    int item, offs;
+    QtToItem(m_editor->textCursor().position(), item, offs);
+    return offs;
+}
+
+void RVEditorBase::GetSelectionBounds(int &startItem, int &startOffs, int &endItem, int &endOffs, bool normalize) const
+{
+    const QTextCursor c = m_editor->textCursor();
+    int a = c.anchor(), p = c.position();
+    if (normalize && a > p)
+        std::swap(a, p);
+    const auto bounds = m_editor->Mapping().ScopeBounds(Scope());
+    QtToItem(qBound(bounds.first, a, bounds.second), startItem, startOffs);
+    QtToItem(qBound(bounds.first, p, bounds.second), endItem, endOffs);
+}
+
+void RVEditorBase::SetSelectionBounds(int startItem, int startOffs, int endItem, int endOffs)
+{
+    const int a = QtPosition(startItem, startOffs), p = QtPosition(endItem, endOffs);
+    QTextCursor c = m_editor->textCursor();
+    c.setPosition(a);
+    c.setPosition(p, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(c);
+}
+
+bool RVEditorBase::SelectionExists() const { return m_editor->textCursor().hasSelection(); }
+
+QString RVEditorBase::GetSelText() const
+{
+    QString s = m_editor->textCursor().selectedText();
+    QString out;
+    out.reserve(s.size());
+    for (QChar ch : s) {
+        if (ch == QChar::ParagraphSeparator)
+            out += QLatin1String("\r\n");
+        else if (ch == QChar::LineSeparator)
+            out += QChar(11);
+        else if (ch != QChar::ObjectReplacementCharacter && ch.unicode() != 0xFDD0 && ch.unicode() != 0xFDD1)
+            out += ch;
+    }
+    return out;
+}
+
+void RVEditorBase::Deselect()
+{
+    QTextCursor c = m_editor->textCursor();
+    c.clearSelection();
+    m_editor->setTextCursor(c);
+}
+
+void RVEditorBase::SelectAll()
+{
+    const auto b = m_editor->Mapping().ScopeBounds(Scope());
+    QTextCursor c = m_editor->textCursor();
+    c.setPosition(b.first);
+    c.setPosition(b.second, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(c);
+}
+
+int RVEditorBase::ItemToLinear(int itemNo, int offset) const
+{
+    const auto &where = Where();
+    CheckItem(itemNo, int(where.size()));
+    return where[size_t(itemNo)].LinearStart + qBound(0, offset, where[size_t(itemNo)].Length);
+}
+
+void RVEditorBase::LinearToItem(int linear, int &itemNo, int &offset) const
+{
+    const auto &where = Where();
+    itemNo = -1;
+    offset = 0;
+    if (where.empty())
+        return;
+    if (linear <= 0) {
+        itemNo = 0;
+        return;
+    }
+    auto it = std::upper_bound(where.begin(), where.end(), linear,
+                               [](int lin, const RVMappedItem &m) { return lin < m.LinearStart; });
+    --it;
+    if (it != where.begin() && linear == it->LinearStart) {
+        auto prev = it - 1;
+        if (prev->LinearStart + prev->Length == linear)
+            it = prev;
+    }
+    itemNo = int(it - where.begin());
+    offset = qBound(0, linear - it->LinearStart, it->Length);
+}
+
+int RVEditorBase::GetLinearCaretPos() const
+{
+    int item, offs;
+    QtToItem(m_editor->textCursor().position(), item, offs);
+    return item < 0 ? 0 : ItemToLinear(item, offs);
+}
+
+void RVEditorBase::SetLinearCaretPos(int pos) { SetLinearSelection(pos, 0); }
+
+void RVEditorBase::SetLinearSelection(int start, int length)
+{
+    if (Where().empty())
+        return;
+    int si, so, ei, eo;
+    LinearToItem(start, si, so);
+    LinearToItem(start + qMax(0, length), ei, eo);
+    SetSelectionBounds(si, so, ei, eo);
+}
+
+void RVEditorBase::GetLinearSelection(int &start, int &length) const
+{
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    if (si < 0) {
+        start = length = 0;
+        return;
+    }
+    start = ItemToLinear(si, so);
+    length = ItemToLinear(ei, eo) - start;
+}
+
+int RVEditorBase::GetCurrentTextStyle() const { return m_editor->CurTextStyleNo(); }
+
+QString RVEditorBase::GetCurrentTag() const
+{
+    const int item = GetCurrentItemNo();
+    return item < 0 ? QString() : GetItemTag(item);
+}
+
+int RVEditorBase::GetCurrentParaStyle() const
+{
+    const int p = m_editor->textCursor().blockFormat().intProperty(rvfpParaNo);
+    return m_editor->Style().ParaStyles.IsValid(p) ? p : 0;
+}
+
+void RVEditorBase::SetItemTextEd(int itemNo, const QString &text)
+{
+    CheckItem(itemNo, ItemCount());
+    const RVMappedItem w = Where()[size_t(itemNo)];
+    if (w.Table || (w.QtEnd > w.QtStart && FormatAtPos(m_editor->document(), w.QtStart).objectType() == kRVObjectType))
+        throw Exception(QStringLiteral("Item %1 holds no text.").arg(itemNo));
+    QTextCursor c(m_editor->document());
+    c.setPosition(w.QtStart);
+    c.setPosition(w.QtEnd, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    if (w.QtEnd > w.QtStart) {
+        QTextCursor probe(m_editor->document());
+        probe.setPosition(w.QtStart + 1);
+        f = probe.charFormat();
+    } else {
+        f = c.block().charFormat();
+    }
+    QString clean = text;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    c.insertText(clean, f);
+}
+
+void RVEditorBase::SetItemTagEd(int itemNo, const QString &tag)
+{
+    CheckItem(itemNo, ItemCount());
+    const RVMappedItem w = Where()[size_t(itemNo)];
+    if (w.Table)
+        return;
+    QTextCursor c(m_editor->document());
+    c.beginEditBlock();
+    if (w.QtEnd > w.QtStart) {
+        c.setPosition(w.QtStart);
+        c.setPosition(w.QtEnd, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setProperty(rvfpTag, tag);
+        QTextCursor probe(m_editor->document());
+        probe.setPosition(w.QtStart + 1);
+        if (probe.charFormat().isAnchor())
+            f.setAnchorHref(tag);
+        c.mergeCharFormat(f);
+    } else {
+        c.setPosition(w.QtStart);
+        QTextCharFormat f = c.block().charFormat();
+        f.setProperty(rvfpTag, tag);
+        c.setBlockCharFormat(f);
+    }
+    c.endEditBlock();
+}
+
+bool RVEditorBase::SearchText(const QString &text, int options)
+{
+    if (text.isEmpty())
+        return false;
+    QTextDocument *doc = m_editor->document();
+    const auto bounds = m_editor->Mapping().ScopeBounds(Scope());
+    const bool down = options & rvseoDown;
+    QTextDocument::FindFlags flags;
+    if (options & rvseoMatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options & rvseoWholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (!down)
+        flags |= QTextDocument::FindBackward;
+    QTextCursor from = m_editor->textCursor();
+    from.setPosition(down ? qMax(from.selectionEnd(), bounds.first) : qMin(from.selectionStart(), bounds.second));
+    const auto &where = Where();
+    int lastA = -1;
+    for (;;) {
+        const QTextCursor found = doc->find(text, from, flags);
+        if (found.isNull())
+            return false;
+        const int a = found.selectionStart(), b = found.selectionEnd();
+        if (a == lastA) // no progress: Qt found the same match again
+            return false;
+        lastA = a;
+        if (a < bounds.first || b > bounds.second)
+            return false;
+        // The match must lie inside one text item of the scope that holds it (a cell when
+        // it lies in a table).
+        RVScope holder = Scope();
+        const auto chain = m_editor->TableChain(a);
+        if (!chain.empty())
+            holder = RVScope{chain.back().first, chain.back().second.row(), chain.back().second.column()};
+        std::vector<RVMappedItem> innerWhere;
+        const std::vector<RVMappedItem> *wp = &where;
+        if (!(holder == Scope())) {
+            innerWhere = m_editor->Mapping().Positions(holder);
+            wp = &innerWhere;
+        }
+        auto it = std::upper_bound(wp->begin(), wp->end(), a, [](int pos, const RVMappedItem &m) { return pos < m.QtStart; });
+        bool inOne = false;
+        if (it != wp->begin()) {
+            const RVMappedItem &w = *(it - 1);
+            inOne = !w.Table && a >= w.QtStart && b <= w.QtEnd && w.QtEnd - w.QtStart == w.Length;
+            if (inOne) {
+                QTextCursor probe(doc);
+                probe.setPosition(a + 1);
+                inOne = probe.charFormat().objectType() != kRVObjectType;
+            }
+        }
+        if (inOne) {
+            QTextCursor sel(doc);
+            sel.setPosition(down ? a : b);
+            sel.setPosition(down ? b : a, QTextCursor::KeepAnchor);
+            m_editor->setTextCursor(sel);
+            return true;
+        }
+        if (!down && a == 0)
+            return false;
+        from.setPosition(down ? a + 1 : a);
+    }
+}
+
+bool RVEditorBase::GetEditedCell(int &row, int &col) const
+{
+    const auto chain = m_editor->TableChain(m_editor->textCursor().position());
+    const RVScope s = Scope();
+    size_t depth = 0;
+    if (!s.IsRoot()) {
+        while (depth < chain.size() && chain[depth].first != s.Table)
+            ++depth;
+        if (depth == chain.size())
+            return false;
+        ++depth;
+    }
+    if (depth >= chain.size())
+        return false;
+    row = chain[depth].second.row();
+    col = chain[depth].second.column();
+    return true;
+}
+
+RVEditorBase *RVEditorBase::InplaceEditor() const
+{
+    const auto chain = m_editor->TableChain(m_editor->textCursor().position());
+    const RVScope s = Scope();
+    size_t depth = 0;
+    if (!s.IsRoot()) {
+        while (depth < chain.size() && chain[depth].first != s.Table)
+            ++depth;
+        if (depth == chain.size())
+            return nullptr;
+        ++depth;
+    }
+    if (depth >= chain.size())
+        return nullptr;
+    return m_editor->CellEditorAt(int(depth), chain[depth].first, chain[depth].second.row(), chain[depth].second.column());
+}
+
+// ---------------- RichViewEdit ----------------
+
+RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(this), m_map(std::make_unique<RVTextMapping>(document()))
+{
+    setAcceptRichText(false);
+    setMouseTracking(true);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
+    Layout = RVLayout();
+}
+
+RichViewEdit::~RichViewEdit()
+{
+    m_map.reset();
+}
+
+QString RichViewEdit::RVFMimeType() { return QStringLiteral("application/x-quorvane-rvf"); }
+
+void RichViewEdit::ContentsChanged()
+{
+    m_positionsValid = false;
+    if (!m_building && OnChange)
+        OnChange();
+}
+
+void RichViewEdit::CaretMoved()
+{
+    const QTextCursor c = textCursor();
+    QTextCharFormat f = c.charFormat();
+    if (c.atBlockStart() && c.block().length() > 1) {
+        QTextCursor next = c;
+        next.movePosition(QTextCursor::NextCharacter);
+        f = next.charFormat();
+    } else if (c.block().length() <= 1) {
+        f = c.block().charFormat();
+    }
+    int style = f.hasProperty(rvfpStyleNo) ? f.intProperty(rvfpStyleNo) : m_curTextStyle;
+    if (!Style().TextStyles.IsValid(style))
+        style = 0;
+    if (style != m_curTextStyle) {
+        m_curTextStyle = style;
+        if (OnCurTextStyleChanged)
+            OnCurTextStyleChanged();
+    }
+}
+
+void RichViewEdit::SetCurTextStyleNo(int styleNo)
+{
+    if (!Style().TextStyles.IsValid(styleNo))
+        throw Exception(QStringLiteral("Text style %1 does not exist.").arg(styleNo));
+    if (styleNo != m_curTextStyle) {
+        m_curTextStyle = styleNo;
+        if (OnCurTextStyleChanged)
+            OnCurTextStyleChanged();
+    }
+}
+
+const std::vector<RVMappedItem> &RichViewEdit::PositionsOf(const RVScope &scope) const
+{
+    if (!m_positionsValid || !(m_cachedScope == scope)) {
+        m_cachedWhere = m_map->Positions(scope);
+        m_cachedScope = scope;
+        m_positionsValid = true;
+    }
+    return m_cachedWhere;
+}
+
+std::vector<std::pair<QTextTable *, QTextTableCell>> RichViewEdit::TableChain(int qtPos) const
+{
+    QTextCursor c(document());
+    c.setPosition(qBound(0, qtPos, document()->characterCount() - 1));
+    std::vector<std::pair<QTextTable *, QTextTableCell>> chain;
+    for (QTextFrame *f = c.currentFrame(); f && f != document()->rootFrame(); f = f->parentFrame())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            chain.emplace_back(t, t->cellAt(c.position()));
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+RVEditorBase *RichViewEdit::CellEditorAt(int depth, QTextTable *table, int row, int col) const
+{
+    if (m_cells.size() <= size_t(depth))
+        m_cells.resize(size_t(depth) + 1);
+    auto &slot = m_cells[size_t(depth)];
+    const RVScope scope{table, row, col};
+    if (!slot || !(slot->Scope() == scope))
+        slot = std::make_unique<RVCellEditor>(const_cast<RichViewEdit *>(this), scope);
+    return slot.get();
+}
+
+RVEditorBase &RichViewEdit::InnermostEditor()
+{
+    RVEditorBase *e = this;
+    while (RVEditorBase *inner = e->InplaceEditor())
+        e = inner;
+    return *e;
+}
+
+void RichViewEdit::SetStyle(std::shared_ptr<RVStyle> style)
+{
+    RVDocument doc = GetDocument();
+    doc.SetStyle(style ? style : std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+    doc.ClampStyles();
+    LoadDocument(doc);
+}
+
+void RichViewEdit::ForEachControl(const RVScope &scope, const std::function<void(int, RVControl *)> &fn) const
+{
+    const std::vector<RVMappedItem> where = m_map->Positions(scope);
+    for (size_t i = 0; i < where.size(); ++i) {
+        const RVMappedItem &w = where[i];
+        if (w.Table) {
+            for (int r = 0; r < w.Table->rows(); ++r)
+                for (int c = 0; c < w.Table->columns(); ++c) {
+                    const QTextTableCell cell = w.Table->cellAt(r, c);
+                    if (cell.row() == r && cell.column() == c)
+                        ForEachControl(RVScope{w.Table, r, c}, fn);
+                }
+            continue;
+        }
+        if (w.QtEnd != w.QtStart + 1)
+            continue;
+        QTextCursor probe(document());
+        probe.setPosition(w.QtEnd);
+        const QTextCharFormat f = probe.charFormat();
+        if (f.objectType() != kRVObjectType)
+            continue;
+        if (RVItem *stored = m_map->StoredItemMutable(f.intProperty(rvfpItemId)))
+            if (stored->Control)
+                fn(int(i), stored->Control.get());
+    }
+}
+
+void RichViewEdit::FireControlActions(RVControlAction action, const RVControlActionHandler &handler)
+{
+    if (handler)
+        ForEachControl({}, [&](int itemNo, RVControl *c) { handler(action, itemNo, c); });
+}
+
+void RichViewEdit::LoadDocument(const RVDocument &doc)
+{
+    FireControlActions(rvcaDestroy, OnControlAction);
+    m_building = true;
+    m_cells.clear();
+    m_map->Build(doc);
+    Layout = doc.Layout;
+    if (Layout.Color != kColorDefault && Layout.Color != kColorNone) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, ColorToQColor(Layout.Color));
+        setPalette(pal);
+    }
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    m_positionsValid = false;
+    QTextCursor c(document());
+    setTextCursor(c);
+    m_building = false;
+    CaretMoved();
+}
+
+void RichViewEdit::Clear()
+{
+    RVDocument empty(StylePtr());
+    empty.Layout = Layout;
+    LoadDocument(empty);
+}
+
+void RichViewEdit::Format()
+{
+    const bool modified = Modified();
+    const int caret = GetLinearCaretPos();
+    LoadDocument(GetDocument());
+    SetLinearCaretPos(caret);
+    SetModified(modified);
+}
+
+void RichViewEdit::LoadRVF(const QByteArray &data, const RVLoadOptions &options)
+{
+    RVLoadOptions quiet = options;
+    quiet.OnControlAction = nullptr;
+    RVDocument doc(StylePtr());
+    doc.Layout = Layout;
+    RVStream::LoadRVF(data, doc, quiet); // raises before anything changes
+    LoadDocument(doc);
+    FireControlActions(rvcaAfterRVFLoad, options.OnControlAction ? options.OnControlAction : OnControlAction);
+}
+
+QByteArray RichViewEdit::SaveRVF(bool selectionOnly) const
+{
+    RVSaveOptions opt;
+    opt.OnControlAction = OnControlAction;
+    if (!selectionOnly)
+        return RVStream::SaveRVF(GetDocument(), opt);
+    RVEditorBase &inner = const_cast<RichViewEdit *>(this)->InnermostEditor();
+    int si, so, ei, eo;
+    inner.GetSelectionBounds(si, so, ei, eo, true);
+    RVDocument doc = inner.GetDocument();
+    if (si < 0)
+        return RVStream::SaveRVF(RVDocument(StylePtr()), opt);
+    return RVStream::SaveRVF(doc.CopyRange(si, so, ei, eo), opt);
+}
+
+void RichViewEdit::SaveRVFToStream(QIODevice &device, bool selectionOnly) const
+{
+    const QByteArray data = SaveRVF(selectionOnly);
+    if (device.write(data) != data.size())
+        throw Exception(QStringLiteral("The document could not be written: %1").arg(device.errorString()));
+}
+
+void RichViewEdit::LoadText(const QString &text, int styleNo, int paraNo)
+{
+    RVDocument doc(StylePtr());
+    doc.Layout = Layout;
+    doc.LoadText(text, styleNo, paraNo);
+    LoadDocument(doc);
+}
+
+bool RichViewEdit::Modified() const { return document()->isModified(); }
+void RichViewEdit::SetModified(bool modified) { document()->setModified(modified); }
+
+void RichViewEdit::SetUndoLimit(int limit)
+{
+    m_undoLimit = limit;
+    document()->setUndoRedoEnabled(limit != 0);
+}
+
+void RichViewEdit::ClearUndo() { document()->clearUndoRedoStacks(); }
+
+// ---------------- protection ----------------
+
+static int ProtectionOf(const RVStyle &style, const QTextCharFormat &f)
+{
+    if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpStyleNo))
+        return 0;
+    const int s = f.intProperty(rvfpStyleNo);
+    return style.TextStyles.IsValid(s) ? style.TextStyles[s].Protection : 0;
+}
+
+// The format of the character at pos (not before it), or an invalid one at a block end.
+static QTextCharFormat FormatAt(QTextDocument *doc, int pos)
+{
+    QTextCursor c(doc);
+    c.setPosition(pos);
+    if (c.atBlockEnd())
+        return QTextCharFormat();
+    c.movePosition(QTextCursor::NextCharacter);
+    return c.charFormat();
+}
+
+static QTextCharFormat FormatBefore(QTextDocument *doc, int pos)
+{
+    QTextCursor c(doc);
+    c.setPosition(pos);
+    if (c.atBlockStart())
+        return QTextCharFormat();
+    return c.charFormat();
+}
+
+bool RichViewEdit::CanEditRange(int from, int to, bool inserting) const
+{
+    if (isReadOnly())
+        return false;
+    QTextDocument *doc = document();
+    const RVStyle &st = Style();
+    if (from == to) {
+        if (!inserting)
+            return true;
+        const QTextCharFormat before = FormatBefore(doc, from), after = FormatAt(doc, from);
+        const int pb = ProtectionOf(st, before), pa = ProtectionOf(st, after);
+        const bool sameItem = before.hasProperty(rvfpItemId) && after.hasProperty(rvfpItemId)
+            && before.intProperty(rvfpItemId) == after.intProperty(rvfpItemId);
+        if (sameItem && (pb & (rvprModifyProtect | rvprSticking)))
+            return false;
+        // Two sticking items hold together: nothing goes between them.
+        if ((pb & rvprSticking) && (pa & rvprSticking))
+            return false;
+        return true;
+    }
+    for (int pos = from; pos < to; ++pos) {
+        const QTextCharFormat f = FormatAt(doc, pos);
+        if (!f.isValid())
+            continue;
+        const int p = ProtectionOf(st, f);
+        if (p & rvprDeleteProtect)
+            return false;
+        if (f.objectType() == kRVObjectType) {
+            const RVItem *item = m_map->StoredItem(f.intProperty(rvfpItemId));
+            if (item && item->ExtraInt.value(rvepDeleteProtect, 0) != 0)
+                return false;
+        }
+        if (p & rvprModifyProtect) {
+            // Deleting a whole protected item is allowed; changing part of it is not.
+            const int id = f.intProperty(rvfpItemId);
+            const QTextCharFormat b = FormatBefore(doc, from), a = FormatAt(doc, to);
+            if ((b.hasProperty(rvfpItemId) && b.intProperty(rvfpItemId) == id)
+                || (a.hasProperty(rvfpItemId) && a.intProperty(rvfpItemId) == id))
+                return false;
+        }
+    }
+    return true;
+}
+
+QTextCharFormat RichViewEdit::TypingFormat(int pos)
+{
+    QTextDocument *doc = document();
+    const RVStyle &st = Style();
+    for (const QTextCharFormat &f : {FormatBefore(doc, pos), FormatAt(doc, pos)}) {
+        if (!f.isValid() || f.objectType() == kRVObjectType || !f.hasProperty(rvfpStyleNo))
+            continue;
+        if (f.intProperty(rvfpStyleNo) == m_curTextStyle && !(ProtectionOf(st, f) & rvprConcateProtect))
+            return f;
+    }
+    QTextCursor c(doc);
+    c.setPosition(pos);
+    if (c.block().length() <= 1) {
+        const QTextCharFormat bf = c.block().charFormat();
+        if (bf.hasProperty(rvfpStyleNo) && bf.intProperty(rvfpStyleNo) == m_curTextStyle)
+            return bf;
+    }
+    // Text typed next to a protected item, or in another style, is an item of its own.
+    return m_map->MakeTextFormat(m_curTextStyle);
+}
+
+// ---------------- editing ----------------
+
+bool RichViewEdit::InsertText(const QString &text)
+{
+    QTextCursor c = textCursor();
+    if (!CanEditRange(c.selectionStart(), c.selectionEnd(), false) || !CanEditRange(c.selectionStart(), c.selectionStart(), true))
+        return false;
+    c.beginEditBlock();
+    c.removeSelectedText();
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = s.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            const QTextCharFormat f = TypingFormat(c.position());
+            c.insertBlock(c.blockFormat(), f);
+        }
+        if (!lines[i].isEmpty())
+            c.insertText(lines[i], TypingFormat(c.position()));
+    }
+    c.endEditBlock();
+    setTextCursor(c);
+    return true;
+}
+
+bool RichViewEdit::InsertItemsAtCaret(const RVDocument &src, bool styleSheetsDiffer)
+{
+    QTextCursor c = textCursor();
+    if (!CanEditRange(c.selectionStart(), c.selectionEnd(), false) || !CanEditRange(c.selectionStart(), c.selectionStart(), true))
+        return false;
+    RVDocument mapped(StylePtr());
+    mapped.AppendDocument(src, styleSheetsDiffer);
+    if (!styleSheetsDiffer)
+        mapped.ClampStyles();
+    c.beginEditBlock();
+    c.removeSelectedText();
+    const bool atEmptyBlock = c.block().length() <= 1;
+    m_map->InsertItems(c, mapped.Items(), false);
+    (void)atEmptyBlock;
+    c.endEditBlock();
+    setTextCursor(c);
+    return true;
+}
+
+bool RichViewEdit::InsertRVFFromStream(const QByteArray &data)
+{
+    bool hadStyles = false;
+    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
+    return InsertItemsAtCaret(doc, hadStyles);
+}
+
+static RVDocument OneItem(const std::shared_ptr<RVStyle> &style, RVItem item)
+{
+    RVDocument d(style);
+    item.ParaStart = false;
+    d.Items().push_back(std::move(item));
+    return d;
+}
+
+bool RichViewEdit::InsertPicture(const QString &name, const RVPicture &picture, int vAlign)
+{
+    RVItem item;
+    item.StyleNo = rvsPicture;
+    item.Text = name;
+    item.Picture = picture;
+    item.VAlign = vAlign;
+    return InsertItemsAtCaret(OneItem(StylePtr(), std::move(item)), false);
+}
+
+bool RichViewEdit::InsertHotPicture(const QString &name, const RVPicture &picture, int vAlign)
+{
+    RVItem item;
+    item.StyleNo = rvsHotPicture;
+    item.Text = name;
+    item.Picture = picture;
+    item.VAlign = vAlign;
+    return InsertItemsAtCaret(OneItem(StylePtr(), std::move(item)), false);
+}
+
+bool RichViewEdit::InsertControl(const QString &name, std::unique_ptr<RVControl> control, int vAlign)
+{
+    if (!control)
+        throw Exception(QStringLiteral("No control to insert."));
+    RVItem item;
+    item.StyleNo = rvsControl;
+    item.Text = name;
+    item.Control = std::move(control);
+    item.VAlign = vAlign;
+    return InsertItemsAtCaret(OneItem(StylePtr(), std::move(item)), false);
+}
+
+bool RichViewEdit::InsertPageBreak()
+{
+    RVItem item;
+    item.StyleNo = rvsPageBreak;
+    RVDocument d = OneItem(StylePtr(), std::move(item));
+    d.GetItem(0).ParaStart = true;
+    d.AddNL(QString(), m_curTextStyle, GetCurrentParaStyle());
+    return InsertItemsAtCaret(d, false);
+}
+
+bool RichViewEdit::InsertBreak(const RVBreakInfo &info)
+{
+    RVItem item;
+    item.StyleNo = rvsBreak;
+    item.Break = info;
+    RVDocument d = OneItem(StylePtr(), std::move(item));
+    d.GetItem(0).ParaStart = true;
+    d.AddNL(QString(), m_curTextStyle, GetCurrentParaStyle());
+    return InsertItemsAtCaret(d, false);
+}
+
+bool RichViewEdit::InsertLineBreak()
+{
+    QTextCursor c = textCursor();
+    if (!CanEditRange(c.selectionStart(), c.selectionEnd(), false) || !CanEditRange(c.selectionStart(), c.selectionStart(), true))
+        return false;
+    c.beginEditBlock();
+    c.removeSelectedText();
+    c.insertText(QString(QChar::LineSeparator), TypingFormat(c.position()));
+    c.endEditBlock();
+    setTextCursor(c);
+    return true;
+}
+
+bool RichViewEdit::InsertParagraphBreak() { return InsertText(QStringLiteral("\n")); }
+
+bool RichViewEdit::InsertTab()
+{
+    RVItem item;
+    item.StyleNo = rvsTab;
+    item.ExtraInt[0] = m_curTextStyle;
+    return InsertItemsAtCaret(OneItem(StylePtr(), std::move(item)), false);
+}
+
+bool RichViewEdit::InsertTable(std::unique_ptr<RVTable> table)
+{
+    if (!table)
+        throw Exception(QStringLiteral("No table to insert."));
+    RVDocument d(StylePtr());
+    d.AddTable(std::move(table), GetCurrentParaStyle());
+    return InsertItemsAtCaret(d, false);
+}
+
+bool RichViewEdit::DeleteSelection()
+{
+    QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return true;
+    if (!CanEditRange(c.selectionStart(), c.selectionEnd(), false))
+        return false;
+    c.removeSelectedText();
+    setTextCursor(c);
+    return true;
+}
+
+void RichViewEdit::ApplyTextStyle(int styleNo)
+{
+    if (!Style().TextStyles.IsValid(styleNo))
+        throw Exception(QStringLiteral("Text style %1 does not exist.").arg(styleNo));
+    QTextCursor sel = textCursor();
+    if (!sel.hasSelection()) {
+        SetCurTextStyleNo(styleNo);
+        return;
+    }
+    if (isReadOnly())
+        return;
+    const int a = sel.selectionStart(), b = sel.selectionEnd();
+    const RVStyle &st = Style();
+    const QTextCharFormat base = TextStyleCharFormat(st.TextStyles[styleNo]);
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int fs = frag.position(), fe = fs + frag.length();
+            const int s = qMax(a, fs), e = qMin(b, fe);
+            if (s >= e)
+                continue;
+            const QTextCharFormat old = frag.charFormat();
+            if (old.objectType() == kRVObjectType || (ProtectionOf(st, old) & rvprStyleProtect))
+                continue;
+            QTextCharFormat f = base;
+            f.setProperty(rvfpStyleNo, styleNo);
+            const bool whole = s == fs && e == fe;
+            f.setProperty(rvfpItemId, whole ? old.intProperty(rvfpItemId) : m_map->NewItemId());
+            if (old.hasProperty(rvfpTag)) {
+                f.setProperty(rvfpTag, old.stringProperty(rvfpTag));
+                if (f.isAnchor())
+                    f.setAnchorHref(old.stringProperty(rvfpTag));
+            }
+            c.setPosition(s);
+            c.setPosition(e, QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        }
+        if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
+            QTextCharFormat f = base;
+            f.setProperty(rvfpStyleNo, styleNo);
+            f.setProperty(rvfpItemId, block.charFormat().intProperty(rvfpItemId));
+            c.setPosition(block.position());
+            c.setBlockCharFormat(f);
+        }
+    }
+    c.endEditBlock();
+    m_curTextStyle = -1;
+    CaretMoved();
+}
+
+void RichViewEdit::ApplyParaStyle(int paraNo)
+{
+    if (!Style().ParaStyles.IsValid(paraNo))
+        throw Exception(QStringLiteral("Paragraph style %1 does not exist.").arg(paraNo));
+    if (isReadOnly())
+        return;
+    QTextBlockFormat f = ParaStyleBlockFormat(Style().ParaStyles[paraNo]);
+    f.setProperty(rvfpParaNo, paraNo);
+    const QTextCursor sel = textCursor();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    const QTextBlock last = document()->findBlock(sel.selectionEnd());
+    for (QTextBlock block = document()->findBlock(sel.selectionStart()); block.isValid(); block = block.next()) {
+        c.setPosition(block.position());
+        QTextBlockFormat bf = f;
+        bf.setPageBreakPolicy(block.blockFormat().pageBreakPolicy());
+        c.setBlockFormat(bf);
+        if (block == last)
+            break;
+    }
+    c.endEditBlock();
+}
+
+void RichViewEdit::SetCurrentTag(const QString &tag)
+{
+    RVEditorBase &inner = InnermostEditor();
+    int si, so, ei, eo;
+    inner.GetSelectionBounds(si, so, ei, eo, true);
+    if (si < 0)
+        return;
+    for (int i = si; i <= ei; ++i)
+        inner.SetItemTagEd(i, tag);
+}
+
+void RichViewEdit::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+{
+    const bool modified = Modified();
+    RVDocument doc = GetDocument();
+    doc.DeleteUnusedStyles(textStyles, paraStyles, listStyles);
+    LoadDocument(doc);
+    SetModified(modified);
+}
+
+// ---------------- clipboard ----------------
+
+QMimeData *RichViewEdit::createMimeDataFromSelection() const
+{
+    auto *mime = new QMimeData;
+    mime->setText(GetSelText().replace(QChar(11), QLatin1String("\r\n")));
+    mime->setData(RVFMimeType(), SaveRVF(true));
+    // A selection of one picture also goes as a picture.
+    RVEditorBase &inner = const_cast<RichViewEdit *>(this)->InnermostEditor();
+    int si, so, ei, eo;
+    inner.GetSelectionBounds(si, so, ei, eo, true);
+    if (si >= 0 && si == ei && so == 0 && eo == 1) {
+        const RVDocument doc = inner.GetDocument();
+        const RVItem &item = doc.GetItem(si);
+        if (item.StyleNo == rvsPicture || item.StyleNo == rvsHotPicture) {
+            const QImage img = item.Picture.Image();
+            if (!img.isNull())
+                mime->setImageData(img);
+        }
+    }
+    return mime;
+}
+
+bool RichViewEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasFormat(RVFMimeType()) || source->hasImage() || source->hasText();
+}
+
+void RichViewEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source)
+        return;
+    bool doDefault = true;
+    if (OnPaste)
+        OnPaste(*source, doDefault);
+    if (!doDefault)
+        return;
+    try {
+        if (source->hasFormat(RVFMimeType())) {
+            InsertRVFFromStream(source->data(RVFMimeType()));
+        } else if (source->hasImage()) {
+            const QImage img = qvariant_cast<QImage>(source->imageData());
+            if (!img.isNull())
+                InsertPicture(QString(), RVPicture::FromImage(img, "png"));
+        } else if (source->hasText()) {
+            InsertText(source->text());
+        }
+    } catch (const Exception &) {
+        // A damaged clipboard stream pastes nothing.
+    }
+}
+
+// ---------------- events ----------------
+
+void RichViewEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (isReadOnly() || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll)) {
+        QTextEdit::keyPressEvent(e);
+        return;
+    }
+    QTextCursor c = textCursor();
+    const int a = c.selectionStart(), b = c.selectionEnd();
+    const bool hasSel = a != b;
+    const int key = e->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        int from = a, to = b;
+        if (!hasSel) {
+            if (key == Qt::Key_Backspace)
+                from = qMax(0, a - 1);
+            else
+                to = qMin(document()->characterCount() - 1, b + 1);
+        }
+        if (!CanEditRange(from, to, false))
+            return;
+        QTextEdit::keyPressEvent(e);
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((hasSel && !CanEditRange(a, b, false)) || !CanEditRange(a, a, true))
+            return;
+        if (e->modifiers() & Qt::ShiftModifier)
+            InsertLineBreak();
+        else
+            InsertText(QStringLiteral("\n"));
+        return;
+    }
+    if (key == Qt::Key_Tab && !(e->modifiers() & Qt::ControlModifier)) {
+        InsertTab();
+        return;
+    }
+    const QString text = e->text();
+    if (!text.isEmpty() && text[0].isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
+        InsertText(text);
+        return;
+    }
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste)) {
+        if (hasSel && !CanEditRange(a, b, false))
+            return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void RichViewEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+    const QTextCursor c = textCursor();
+    if (!e->commitString().isEmpty()) {
+        if (!CanEditRange(c.selectionStart(), c.selectionEnd(), false) || !CanEditRange(c.selectionStart(), c.selectionStart(), true))
+            return;
+        InsertText(e->commitString());
+        return;
+    }
+    QTextEdit::inputMethodEvent(e);
+}
+
+void RichViewEdit::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseDoubleClickEvent(e);
+    if (OnRVDblClick)
+        OnRVDblClick(textCursor().selectedText(), CurTextStyleNo());
+}
+
+void RichViewEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseReleaseEvent(e);
+    if (!(e->modifiers() & Qt::ControlModifier) || !OnJump)
+        return;
+    const int s = CurTextStyleNo();
+    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
+        OnJump(InnermostEditor().GetCurrentItemNo());
+}
+
+void RichViewEdit::mouseMoveEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseMoveEvent(e);
+    if (!OnRVMouseMove)
+        return;
+    const QTextCursor at = cursorForPosition(e->position().toPoint());
+    int item = -1, offs = 0;
+    QtToItem(at.position(), item, offs);
+    const QTextCharFormat f = FormatAt(document(), at.position());
+    const int s = f.intProperty(rvfpStyleNo);
+    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->setCursor(Qt::IBeamCursor);
+    OnRVMouseMove(item);
+}
+
+void RichViewEdit::focusInEvent(QFocusEvent *e)
+{
+    QTextEdit::focusInEvent(e);
+    if (OnEnter)
+        OnEnter();
+}
+
+} // namespace qv
