@@ -441,8 +441,7 @@ void RVStream::LoadRVF(const QByteArray &data, RVDocument &target, const RVLoadO
     if (loaded.hasLayout && options.LoadLayout)
         target.Layout = loaded.layout;
     target.Clear();
-    for (auto &item : loaded.items)
-        target.Items().push_back(std::move(item));
+    target.Items() = std::move(loaded.items);
     target.SetStyle(target.StylePtr());
     target.ClampStyles();
     if (options.OnControlAction)
@@ -463,8 +462,7 @@ RVDocument RVStream::ReadRVF(const QByteArray &data, const RVStyle &styleTemplat
     RVDocument doc(std::make_shared<RVStyle>(loaded.hasStyles ? std::move(loaded.style) : styleTemplate));
     if (loaded.hasLayout)
         doc.Layout = loaded.layout;
-    for (auto &item : loaded.items)
-        doc.Items().push_back(std::move(item));
+    doc.Items() = std::move(loaded.items);
     doc.SetStyle(doc.StylePtr());
     doc.ClampStyles();
     if (options.OnControlAction)

@@ -214,7 +214,7 @@ private:
         hasParam = digits > 0;
         if (m_pos < n && m_data[m_pos] == ' ')
             ++m_pos;
-        const int param = int(qBound<qint64>(-1000000000, negative ? -value : value, 1000000000));
+        const int param = int(qBound(qint64(-1000000000), negative ? -value : value, qint64(1000000000)));
         Word(word, hasParam, param);
     }
 
@@ -857,7 +857,7 @@ private:
         if (g.Destination == Dest::Skip)
             return;
         if (w == "bin") {
-            const qsizetype len = qBound<qsizetype>(0, p, m_data.size() - m_pos);
+            const qsizetype len = qBound(qsizetype(0), qsizetype(p), qsizetype(m_data.size() - m_pos));
             if (g.Destination == Dest::Pict)
                 m_pict.Binary += m_data.mid(m_pos, len);
             m_pos += len;
@@ -1261,7 +1261,8 @@ void RVRtfReader::LoadRTF(RVDocument &doc, const QByteArray &rtf, const RVRtfRea
     if (rtf.mid(start, 5) != "{\\rtf")
         throw Exception(QStringLiteral("The text is not RTF: it does not begin with {\\rtf."));
     RVDocument work(doc.StylePtr());
-    Reader reader(work, start ? rtf.mid(start) : rtf, options, footnotes);
+    const QByteArray body = start ? rtf.mid(start) : rtf;
+    Reader reader(work, body, options, footnotes);
     reader.Run();
     work.Layout = doc.Layout;
     doc = std::move(work);
