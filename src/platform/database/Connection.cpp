@@ -1,0 +1,462 @@
+#include "platform/database/Connection.h"
+
+#include "platform/database/DataSet.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/database/JetSql.h"
+#include "platform/database/NoCase.h"
+#include "platform/database/SqlFunctions.h"
+#include "platform/database/Statement.h"
+#include "platform/system/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace qv {
+
+namespace {
+
+QString Quoted(const QString &file)
+{
+    return QStringLiteral("\u201C%1\u201D").arg(QDir::toNativeSeparators(file));
+}
+
+quint32 BigEndian32(const QByteArray &b, int at)
+{
+    return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16) | (quint32(uchar(b[at + 2])) << 8)
+        | quint32(uchar(b[at + 3]));
+}
+
+// Looks at the file before SQLite does, so that a wrong or damaged file is named clearly and
+// nothing is created or changed in its place. Returns true when a new database is to be made.
+bool CheckDatabaseFile(const QString &path, OpenMode mode)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        if (mode == OpenMode::Create)
+            return true;
+        throw DatabaseError(QStringLiteral("The database %1 does not exist.").arg(Quoted(path)));
+    }
+    if (!fi.isFile())
+        throw DatabaseError(QStringLiteral("%1 is not a database file.").arg(Quoted(path)));
+    const qint64 size = fi.size();
+    if (size == 0) {
+        if (mode == OpenMode::Create)
+            return true;
+        throw DatabaseError(QStringLiteral("The database %1 is empty (0 bytes); it is not a project database.")
+                                .arg(Quoted(path)));
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("The database %1 cannot be read: %2").arg(Quoted(path), f.errorString()));
+    const QByteArray head = f.read(100);
+    f.close();
+
+    if (head.size() >= 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB"))
+        throw DatabaseError(QStringLiteral("%1 is a Microsoft Access (Jet) database. Project databases are SQLite "
+                                           "files now; the file has to be converted before it can be opened.")
+                                .arg(Quoted(path)));
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (!head.startsWith(magic))
+        throw DatabaseError(QStringLiteral("%1 is not a project database (it is not an SQLite 3 file).").arg(Quoted(path)));
+    if (head.size() < 100)
+        throw DatabaseError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
+
+    quint32 pageSize = (quint32(uchar(head[16])) << 8) | quint32(uchar(head[17]));
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw DatabaseError(QStringLiteral("The database %1 is damaged: its header is invalid.").arg(Quoted(path)));
+    // A hot journal may still restore the file's length; SQLite rolls it back on open.
+    if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        const quint32 change = BigEndian32(head, 24);
+        const quint32 pages = BigEndian32(head, 28);
+        const quint32 validFor = BigEndian32(head, 92);
+        if (size % pageSize != 0 || (validFor == change && pages > 0 && size < qint64(pages) * pageSize))
+            throw DatabaseError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
+    }
+    return false;
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        Close();
+    } catch (...) {
+        // Close reports nothing that a destructor could act on.
+    }
+}
+
+void Connection::Open(const QString &fileName, OpenMode mode)
+{
+    Close();
+    const bool create = CheckDatabaseFile(fileName, mode);
+    int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto failOpen = [&](const QString &what) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("The database %1 cannot be opened (%2): %3").arg(Quoted(fileName), what, msg));
+    };
+    if (rc != SQLITE_OK)
+        failOpen(QStringLiteral("open"));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, m_busyMs);
+    if ((rc = detail::RegisterSqlFunctions(db)) != SQLITE_OK)
+        failOpen(QStringLiteral("functions"));
+
+    // Reading the schema is the first real access: a damaged file fails here.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xFF;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+            sqlite3_close_v2(db);
+            throw DatabaseError(QStringLiteral("The database %1 is damaged and cannot be opened.").arg(Quoted(fileName)));
+        }
+        failOpen(QStringLiteral("schema"));
+    }
+    if (mode != OpenMode::ReadOnly) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW) {
+            const QString jm = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            if (jm.compare(u"delete", Qt::CaseInsensitive) != 0)
+                LogLine(QStringLiteral("Database %1 stays in journal mode %2").arg(Quoted(fileName), jm));
+        }
+        sqlite3_finalize(st);
+    }
+    m_db = db;
+    m_fileName = fileName;
+    m_readOnly = mode == OpenMode::ReadOnly;
+    m_userTransaction = false;
+}
+
+void Connection::Close()
+{
+    if (!m_db)
+        return;
+    // Copy: closing a dataset does not detach it, but be safe against re-entry.
+    const std::vector<DataSet *> sets = m_datasets;
+    for (DataSet *ds : sets)
+        ds->Close();
+    ClearStatementCache();
+    if (InTransaction())
+        LogLine(QStringLiteral("Closing %1 with an open transaction: it is rolled back").arg(Quoted(m_fileName)));
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_userTransaction = false;
+}
+
+void Connection::SetBusyTimeout(int milliseconds)
+{
+    m_busyMs = std::max(0, milliseconds);
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyMs);
+}
+
+void Connection::CheckConnected() const
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("The database connection is not open"));
+}
+
+void Connection::Fail(int rc, const QString &context) const
+{
+    const int primary = rc & 0xFF;
+    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        msg = QStringLiteral("the database is locked by another user (waited %1 s)").arg(m_busyMs / 1000.0);
+    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        msg = QStringLiteral("the database is damaged (%1)").arg(msg);
+    throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(msg, Quoted(m_fileName), context));
+}
+
+sqlite3_stmt *Connection::Prepare(const QString &sql, bool cache)
+{
+    CheckConnected();
+    if (cache) {
+        if (auto it = m_cache.find(sql); it != m_cache.end()) {
+            sqlite3_stmt *st = it.value();
+            m_cache.erase(it); // in use until Release
+            return st;
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0,
+                                      &st, &tail);
+    if (rc != SQLITE_OK)
+        Fail(rc, sql);
+    if (!st)
+        throw DatabaseError(QStringLiteral("Empty statement: %1").arg(sql));
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(st);
+        throw DatabaseError(QStringLiteral("Only one statement can be run at a time: %1").arg(sql));
+    }
+    return st;
+}
+
+void Connection::Release(const QString &sql, sqlite3_stmt *st, bool cache)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (cache && m_db && m_cache.size() < 64 && !m_cache.contains(sql))
+        m_cache.insert(sql, st);
+    else
+        sqlite3_finalize(st);
+}
+
+void Connection::ClearStatementCache()
+{
+    for (sqlite3_stmt *st : std::as_const(m_cache))
+        sqlite3_finalize(st);
+    m_cache.clear();
+}
+
+void Connection::BindParameters(sqlite3_stmt *st, const ParameterList &params) const
+{
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char *raw = sqlite3_bind_parameter_name(st, i);
+        const Parameter *p = nullptr;
+        QString shown;
+        if (raw && (raw[0] == ':' || raw[0] == '@' || raw[0] == '$')) {
+            shown = QString::fromUtf8(raw);
+            p = params.FindParam(shown.mid(1));
+        } else {
+            shown = QStringLiteral("%1").arg(i);
+            if (i - 1 < params.Count())
+                p = &params[i - 1];
+        }
+        if (!p || !p->Assigned())
+            throw DatabaseError(QStringLiteral("No value given for parameter %1").arg(shown));
+        if (const int rc = detail::BindVariant(st, i, p->Value()); rc != SQLITE_OK)
+            Fail(rc, QStringLiteral("binding parameter %1").arg(shown));
+    }
+}
+
+void Connection::ExecPlain(const QString &sql)
+{
+    detail::Statement st(*this, sql, false);
+    while (st.Step()) {
+    }
+}
+
+int Connection::BeginTrans()
+{
+    CheckConnected();
+    if (InTransaction())
+        throw DatabaseError(QStringLiteral("A transaction is already open on %1; transactions cannot be nested.")
+                                .arg(Quoted(m_fileName)));
+    // IMMEDIATE takes the write lock now, waiting for another writer, instead of failing
+    // later when a reader turns into a writer.
+    ExecPlain(QStringLiteral("BEGIN IMMEDIATE"));
+    m_userTransaction = true;
+    return 1;
+}
+
+void Connection::CommitTrans()
+{
+    CheckConnected();
+    if (!InTransaction())
+        throw DatabaseError(QStringLiteral("No transaction is open on %1.").arg(Quoted(m_fileName)));
+    ExecPlain(QStringLiteral("COMMIT"));
+    m_userTransaction = false;
+}
+
+void Connection::RollbackTrans()
+{
+    CheckConnected();
+    if (!InTransaction())
+        throw DatabaseError(QStringLiteral("No transaction is open on %1.").arg(Quoted(m_fileName)));
+    ExecPlain(QStringLiteral("ROLLBACK"));
+    m_userTransaction = false;
+}
+
+bool Connection::InTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+int Connection::Execute(const QString &sql, const ParameterList &params)
+{
+    CheckConnected();
+    const jetsql::Statement st = jetsql::Translate(sql);
+    switch (st.action) {
+    case jetsql::Action::AddCounter:
+        AddCounterColumn(st.table, st.column);
+        return 0;
+    case jetsql::Action::AddPrimaryKey:
+        AddPrimaryKey(st.table, st.keyColumns);
+        return 0;
+    case jetsql::Action::WidenText:
+        WidenTextColumn(st.table, st.column, st.size);
+        return 0;
+    case jetsql::Action::Plain:
+        break;
+    }
+    detail::Statement s(*this, st.sql, false);
+    BindParameters(s.get(), params);
+    while (s.Step()) {
+    }
+    return st.returnsRows ? 0 : sqlite3_changes(m_db);
+}
+
+void Connection::ExecuteScript(const QString &script)
+{
+    CheckConnected();
+    const QByteArray utf8 = script.toUtf8();
+    ExecPlain(QStringLiteral("SAVEPOINT qv_script"));
+    try {
+        const char *p = utf8.constData();
+        const char *end = p + utf8.size();
+        while (p < end) {
+            sqlite3_stmt *st = nullptr;
+            const char *tail = nullptr;
+            int rc = sqlite3_prepare_v2(m_db, p, int(end - p), &st, &tail);
+            const QString text = QString::fromUtf8(p, int((tail ? tail : end) - p)).trimmed();
+            if (rc != SQLITE_OK)
+                Fail(rc, text);
+            p = tail ? tail : end;
+            if (!st)
+                continue; // blanks or comments
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                Fail(rc, text);
+        }
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO qv_script; RELEASE qv_script", nullptr, nullptr, nullptr);
+        throw;
+    }
+    ExecPlain(QStringLiteral("RELEASE qv_script"));
+}
+
+QStringList Connection::GetTableNames() const
+{
+    CheckConnected();
+    auto *self = const_cast<Connection *>(this);
+    detail::Statement st(*self, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                               "substr(name, 1, 7) <> 'sqlite_'"));
+    QStringList names;
+    while (st.Step())
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return CompareNoCase(a, b) < 0; });
+    return names;
+}
+
+bool Connection::TableExists(const QString &table) const
+{
+    CheckConnected();
+    auto *self = const_cast<Connection *>(this);
+    detail::Statement st(*self, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                               "COLLATE NOCASE"));
+    st.Bind(1, table);
+    return st.Step();
+}
+
+std::vector<ColumnInfo> Connection::GetColumns(const QString &table) const
+{
+    if (!TableExists(table))
+        throw DatabaseError(QStringLiteral("The table %1 does not exist in %2").arg(table, Quoted(m_fileName)));
+    auto *self = const_cast<Connection *>(this);
+    detail::Statement st(*self, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
+                                               "pragma_table_info(?1)"));
+    st.Bind(1, table);
+    std::vector<ColumnInfo> cols;
+    const QByteArray tableUtf8 = table.toUtf8();
+    while (st.Step()) {
+        ColumnInfo c;
+        auto text = [&](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), i)));
+        };
+        c.name = text(0);
+        c.declaredType = text(1);
+        c.notNull = sqlite3_column_int(st.get(), 2) != 0;
+        c.defaultValue = text(3);
+        c.primaryKey = sqlite3_column_int(st.get(), 4) > 0;
+        const char *decl = nullptr, *coll = nullptr;
+        int nn = 0, pk = 0, autoinc = 0;
+        if (sqlite3_table_column_metadata(m_db, "main", tableUtf8.constData(), c.name.toUtf8().constData(), &decl, &coll,
+                                          &nn, &pk, &autoinc)
+            == SQLITE_OK) {
+            c.collation = QString::fromUtf8(coll);
+            c.autoIncrement = autoinc != 0;
+        }
+        c.type = FieldTypeOfDeclared(c.declaredType, c.autoIncrement);
+        c.size = c.type == FieldType::String ? DeclaredSize(c.declaredType) : 0;
+        cols.push_back(c);
+    }
+    return cols;
+}
+
+void Connection::CompactInto(const QString &newFile)
+{
+    CheckConnected();
+    if (InTransaction())
+        throw DatabaseError(QStringLiteral("%1 cannot be compacted while a transaction is open.").arg(Quoted(m_fileName)));
+    if (QFileInfo::exists(newFile))
+        throw DatabaseError(QStringLiteral("Cannot compact into %1: the file already exists.").arg(Quoted(newFile)));
+    const QFileInfo target(newFile);
+    // VACUUM INTO needs a name that does not exist yet or an empty file: reserve one beside
+    // the target and rename it into place when the copy is complete.
+    QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX.part"));
+    if (!part.open())
+        throw DatabaseError(QStringLiteral("Cannot write beside %1: %2").arg(Quoted(newFile), part.errorString()));
+    const QString partName = part.fileName();
+    part.close();
+    {
+        detail::Statement st(*this, QStringLiteral("VACUUM INTO ?1"), false);
+        st.Bind(1, partName);
+        st.Step();
+    }
+    if (!QFile::rename(partName, newFile))
+        throw DatabaseError(QStringLiteral("Cannot compact into %1: the file cannot be created.").arg(Quoted(newFile)));
+    part.setAutoRemove(false);
+}
+
+qint64 Connection::LastInsertRowId() const
+{
+    CheckConnected();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void Connection::Attach(DataSet *ds)
+{
+    if (std::find(m_datasets.begin(), m_datasets.end(), ds) == m_datasets.end())
+        m_datasets.push_back(ds);
+}
+
+void Connection::Detach(DataSet *ds)
+{
+    m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), ds), m_datasets.end());
+}
+
+void Command::SetCommandText(const QString &sql)
+{
+    m_sql = sql;
+    m_params.ParseFrom(sql);
+}
+
+int Command::Execute()
+{
+    if (!m_connection)
+        throw DatabaseError(QStringLiteral("The command has no connection"));
+    return m_connection->Execute(m_sql, m_params);
+}
+
+} // namespace qv

@@ -1,0 +1,143 @@
+#pragma once
+// A connection to one project database: an SQLite 3 file (the file names keep their
+// ".mdb" extension; the extension names the role, not the engine).
+//
+//   qv::Connection db;
+//   db.Open(fileName);                       // read-write, the file must exist
+//   db.Execute("DELETE * from TranslatedTopics where TrLanguage=:X", {{"X", lang}});
+//
+// Every connection registers its own Unicode NOCASE collation, LIKE, lower/upper and the
+// First/Last aggregates; uses a rollback journal (safe on shared folders) and a busy timeout,
+// so that a second author waits for a writer instead of failing. Statements are written in
+// the system's SQL dialect and translated (see JetSql.h).
+//
+// One connection is used by one thread at a time; two authors are two connections.
+
+#include "platform/database/Field.h"
+#include "platform/database/Parameters.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv {
+
+class DataSet;
+
+enum class OpenMode {
+    ReadWrite, // the file must exist and be an SQLite database
+    ReadOnly,
+    Create,    // as ReadWrite, creating an empty database when the file does not exist
+};
+
+struct ColumnInfo {
+    QString name;
+    QString declaredType; // as the table declares it, e.g. "TEXT(50)"
+    FieldType type = FieldType::Unknown;
+    int size = 0;         // declared text length, 0 when none
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    bool notNull = false;
+    QString collation;    // "NOCASE", "BINARY", ...
+    QString defaultValue; // as declared, empty when none
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Throws DatabaseError naming the file when it is missing (nothing is created), empty,
+    // truncated, not an SQLite database (a Jet/Access file is named as such) or damaged.
+    // An open connection is closed first.
+    void Open(const QString &fileName, OpenMode mode = OpenMode::ReadWrite);
+    // Closes the datasets on this connection (pending edits are dropped) and rolls back an
+    // open transaction.
+    void Close();
+    bool Connected() const { return m_db != nullptr; }
+    const QString &FileName() const { return m_fileName; }
+    bool IsReadOnly() const { return m_readOnly; }
+
+    // How long a statement waits for another connection's lock before it fails.
+    void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return m_busyMs; }
+
+    // One level only: BeginTrans inside a transaction throws. Returns the level (1).
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // Runs one statement of the system's dialect with bound parameters; returns the number
+    // of rows changed.
+    int Execute(const QString &sql, const ParameterList &params = {});
+    // Runs a script of SQLite statements as they stand (schema scripts), in one transaction.
+    void ExecuteScript(const QString &sqliteScript);
+
+    // User tables, ordered by name without regard to case.
+    QStringList GetTableNames() const;
+    bool TableExists(const QString &table) const;
+    // Columns in table order; throws for a missing table.
+    std::vector<ColumnInfo> GetColumns(const QString &table) const;
+
+    // Writes a compacted copy to newFile, which must not exist; the copy appears under its
+    // name only when complete.
+    void CompactInto(const QString &newFile);
+
+    qint64 LastInsertRowId() const;
+    sqlite3 *Handle() const { return m_db; }
+
+    // Layer internals, used by DataSet and Command.
+    sqlite3_stmt *Prepare(const QString &sql, bool cache);
+    void Release(const QString &sql, sqlite3_stmt *st, bool cache);
+    [[noreturn]] void Fail(int rc, const QString &context) const;
+    void CheckConnected() const;
+    void BindParameters(sqlite3_stmt *st, const ParameterList &params) const;
+
+private:
+    friend class DataSet;
+    void Attach(DataSet *ds);
+    void Detach(DataSet *ds);
+    void ExecPlain(const QString &sql);
+    void RebuildTable(const QString &table, const std::function<QString(const QString &createSql)> &edit,
+                      const QString &counterColumn);
+    void AddPrimaryKey(const QString &table, const QStringList &columns);
+    void AddCounterColumn(const QString &table, const QString &column);
+    void WidenTextColumn(const QString &table, const QString &column, int size);
+    void ClearStatementCache();
+
+    sqlite3 *m_db = nullptr;
+    QString m_fileName;
+    bool m_readOnly = false;
+    bool m_userTransaction = false;
+    int m_busyMs = 20000;
+    std::vector<DataSet *> m_datasets;
+    QHash<QString, sqlite3_stmt *> m_cache;
+};
+
+// A statement with parameters kept for repeated use, as the data module's commands are.
+class Command {
+public:
+    explicit Command(Connection *connection = nullptr) : m_connection(connection) {}
+    void SetConnection(Connection *c) { m_connection = c; }
+    Connection *GetConnection() const { return m_connection; }
+    // Setting the text replaces the parameter list by the text's parameters.
+    void SetCommandText(const QString &sql);
+    const QString &CommandText() const { return m_sql; }
+    ParameterList &Parameters() { return m_params; }
+    int Execute();
+
+private:
+    Connection *m_connection;
+    QString m_sql;
+    ParameterList m_params;
+};
+
+} // namespace qv

@@ -1,0 +1,682 @@
+#include "platform/database/DataSet.h"
+
+#include "platform/database/FilterExpression.h"
+#include "platform/database/JetSql.h"
+#include "platform/database/NoCase.h"
+#include "platform/database/Statement.h"
+
+#include <cstring>
+#include <sqlite3.h>
+
+namespace qv {
+
+using detail::Cell;
+
+namespace {
+
+// Case-insensitive hash of a field name over its ASCII characters, so that a name given as
+// Latin-1, UTF-8 or UTF-16 hashes alike without a conversion; the names are then compared in
+// full.
+size_t NameHash(QAnyStringView name)
+{
+    size_t h = 1469598103934665603ull;
+    name.visit([&](auto view) {
+        for (auto ch : view) {
+            char32_t c;
+            if constexpr (std::is_same_v<std::decay_t<decltype(ch)>, QChar>)
+                c = ch.unicode();
+            else
+                c = char32_t(static_cast<unsigned char>(ch));
+            if (c >= 0x80)
+                continue;
+            if (c >= 'A' && c <= 'Z')
+                c += 32;
+            h = (h ^ c) * 1099511628211ull;
+        }
+    });
+    return h;
+}
+
+} // namespace
+
+DataSet::DataSet(Connection *connection)
+{
+    SetConnection(connection);
+}
+
+DataSet::~DataSet()
+{
+    if (m_conn)
+        m_conn->Detach(this);
+}
+
+void DataSet::SetConnection(Connection *connection)
+{
+    if (connection == m_conn)
+        return;
+    Close();
+    if (m_conn)
+        m_conn->Detach(this);
+    m_conn = connection;
+    if (m_conn)
+        m_conn->Attach(this);
+}
+
+void DataSet::SetCommandText(const QString &text)
+{
+    Close();
+    m_commandText = text;
+    m_params.ParseFrom(text);
+}
+
+void DataSet::AddCalcField(const QString &name, FieldType type)
+{
+    if (Active())
+        throw DatabaseError(QStringLiteral("Calculated field %1 must be added while the dataset is closed").arg(name));
+    for (const CalcDef &d : m_calcDefs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            throw DatabaseError(QStringLiteral("Calculated field %1 exists already").arg(name));
+    m_calcDefs.push_back({name, type});
+}
+
+bool DataSet::CanModify() const
+{
+    return Active() && !m_readOnly && m_singleTable && !m_conn->IsReadOnly();
+}
+
+void DataSet::CheckActive() const
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("The dataset is closed (%1)").arg(m_commandText));
+}
+
+void DataSet::Open()
+{
+    if (Active())
+        return;
+    Load(false);
+}
+
+void DataSet::Close()
+{
+    if (!Active())
+        return;
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_changed.clear();
+    m_editRow = nullptr;
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_ctxRow = nullptr;
+    m_calcFor = nullptr;
+    m_filterExpr.reset();
+    m_sortKeys.clear();
+    DropIndexes();
+}
+
+void DataSet::Requery()
+{
+    CheckActive();
+    CheckBrowseMode();
+    Load(false);
+}
+
+void DataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    Load(true);
+}
+
+int DataSet::ExecSQL()
+{
+    if (!m_conn)
+        throw DatabaseError(QStringLiteral("The dataset has no connection"));
+    return m_conn->Execute(m_commandText, m_params);
+}
+
+void DataSet::Load(bool keepPosition)
+{
+    if (!m_conn)
+        throw DatabaseError(QStringLiteral("The dataset has no connection"));
+    m_conn->CheckConnected();
+
+    // Where to come back to after a refresh.
+    const qint64 keepRowid = keepPosition && CurrentRow() ? CurrentRow()->rowid : 0;
+    const int keepPos = m_pos;
+
+    QString text = m_commandText.trimmed();
+    {
+        int significant = 0;
+        bool plainTable = false;
+        for (const jetsql::Token &t : jetsql::Tokenize(text)) {
+            if (!t.Significant())
+                continue;
+            ++significant;
+            plainTable = t.kind == jetsql::Token::Word || t.kind == jetsql::Token::Name;
+        }
+        if (significant == 0)
+            throw DatabaseError(QStringLiteral("The dataset has no command text"));
+        if (significant == 1 && plainTable)
+            text = QStringLiteral("SELECT * FROM ") + QuoteName(jetsql::NameOf(jetsql::Tokenize(text).front()));
+    }
+    const jetsql::Statement st = jetsql::Translate(text);
+    if (st.action != jetsql::Action::Plain || !st.returnsRows)
+        throw DatabaseError(QStringLiteral("The command text of a dataset must be a table or a query: %1").arg(m_commandText));
+
+    struct Column {
+        QString name, declared, table, origin;
+    };
+    std::vector<Column> cols;
+    {
+        detail::Statement probe(*m_conn, st.sql, false);
+        const int n = sqlite3_column_count(probe.get());
+        if (n == 0)
+            throw DatabaseError(QStringLiteral("The query returns no columns: %1").arg(m_commandText));
+        auto str = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+        for (int i = 0; i < n; ++i)
+            cols.push_back({str(sqlite3_column_name(probe.get(), i)), str(sqlite3_column_decltype(probe.get(), i)),
+                            str(sqlite3_column_table_name(probe.get(), i)), str(sqlite3_column_origin_name(probe.get(), i))});
+    }
+
+    // A query over one table gets the rowid in front and its blob and memo columns replaced
+    // by their type, so that rows can be written back and page text is read only on demand.
+    const jetsql::SelectShape shape = jetsql::AnalyzeSelect(st.sql);
+    bool single = false;
+    QString realTable, qualifier, fromSql;
+    if (shape.singleTable) {
+        detail::Statement t(*m_conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                                    "COLLATE NOCASE"));
+        t.Bind(1, shape.table);
+        if (t.Step())
+            realTable = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(t.get(), 0)));
+        single = !realTable.isEmpty() && jetsql::IsPlainName(realTable)
+            && (shape.alias.isEmpty() || jetsql::IsPlainName(shape.alias));
+        for (const Column &c : cols)
+            if (!c.table.isEmpty() && c.table.compare(realTable, Qt::CaseInsensitive) != 0)
+                single = false;
+    }
+
+    std::vector<FieldType> types(cols.size());
+    std::vector<bool> noCase(cols.size(), false), autoInc(cols.size(), false), lazy(cols.size(), false);
+    const QByteArray tableUtf8 = realTable.toUtf8();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const Column &c = cols[i];
+        if (!c.origin.isEmpty()) {
+            const char *decl = nullptr, *coll = nullptr;
+            int nn = 0, pk = 0, ai = 0;
+            const QByteArray table = c.table.toUtf8();
+            if (sqlite3_table_column_metadata(m_conn->Handle(), nullptr, table.constData(), c.origin.toUtf8().constData(),
+                                              &decl, &coll, &nn, &pk, &ai)
+                == SQLITE_OK) {
+                noCase[i] = coll && QString::fromUtf8(coll).compare(u"NOCASE", Qt::CaseInsensitive) == 0;
+                autoInc[i] = ai != 0;
+            }
+        }
+        types[i] = FieldTypeOfDeclared(c.declared, autoInc[i]);
+    }
+
+    QString loadSql = st.sql;
+    bool withRowid = false;
+    std::vector<int> keyFields;
+    bool keyIsRowid = true;
+    QString listSql;
+    if (single) {
+        qualifier = jetsql::SqlName(shape.alias.isEmpty() ? realTable : shape.alias);
+        fromSql = QStringLiteral(" FROM ") + jetsql::SqlName(realTable)
+            + (shape.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + qualifier);
+        // Explicit columns keep the query's names, so that ORDER BY an alias still works; the
+        // rowid goes last, so that ORDER BY a column number does too.
+        bool allOrigin = true;
+        for (const Column &c : cols)
+            if (c.origin.isEmpty() || !jetsql::IsPlainName(c.name))
+                allOrigin = false;
+        if (allOrigin) {
+            for (size_t i = 0; i < cols.size(); ++i) {
+                lazy[i] = types[i] == FieldType::Blob || types[i] == FieldType::Memo;
+                const QString col = qualifier + u'.' + jetsql::SqlName(cols[i].origin);
+                listSql += (i ? QStringLiteral(",") : QString())
+                    + (lazy[i] ? QStringLiteral("typeof(") + col + u')' : col) + QStringLiteral(" AS ")
+                    + jetsql::SqlName(cols[i].name);
+            }
+        } else {
+            listSql = st.sql.mid(shape.listBegin, shape.listEnd - shape.listBegin).trimmed();
+        }
+        listSql += u',' + qualifier + QStringLiteral(".rowid");
+        loadSql = QStringLiteral("SELECT ") + listSql + u' ' + st.sql.mid(shape.fromBegin);
+        withRowid = true;
+
+        // The key: the declared primary key when every key column is in the result and is
+        // not the rowid itself; otherwise the rowid.
+        QStringList pkCols;
+        QStringList pkTypes;
+        detail::Statement pk(*m_conn, QStringLiteral("SELECT name, type FROM pragma_table_info(?1) WHERE pk > 0 "
+                                                     "ORDER BY pk"));
+        pk.Bind(1, realTable);
+        while (pk.Step()) {
+            pkCols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(pk.get(), 0)));
+            pkTypes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(pk.get(), 1)));
+        }
+        const bool rowidAlias = pkCols.size() == 1 && pkTypes.front().compare(u"INTEGER", Qt::CaseInsensitive) == 0;
+        if (!pkCols.isEmpty() && !rowidAlias) {
+            for (const QString &k : std::as_const(pkCols)) {
+                int found = -1;
+                for (size_t i = 0; i < cols.size(); ++i)
+                    if (cols[i].origin.compare(k, Qt::CaseInsensitive) == 0 && !lazy[i])
+                        found = int(i);
+                if (found < 0) {
+                    keyFields.clear();
+                    break;
+                }
+                keyFields.push_back(found);
+            }
+            keyIsRowid = keyFields.empty();
+        }
+    }
+
+    std::vector<std::unique_ptr<Row>> rows;
+    {
+        detail::Statement q(*m_conn, loadSql, false);
+        m_conn->BindParameters(q.get(), m_params);
+        const int n = int(cols.size());
+        while (q.Step()) {
+            auto row = std::make_unique<Row>();
+            row->cells.reserve(size_t(n));
+            row->rowid = withRowid ? sqlite3_column_int64(q.get(), n) : 0;
+            row->serial = m_nextSerial++;
+            for (int i = 0; i < n; ++i) {
+                if (lazy[size_t(i)]) {
+                    if (sqlite3_column_bytes(q.get(), i) == 4
+                        && std::memcmp(sqlite3_column_text(q.get(), i), "null", 4) == 0)
+                        row->cells.emplace_back(std::monostate{});
+                    else
+                        row->cells.emplace_back(detail::Unloaded{});
+                } else {
+                    row->cells.push_back(detail::CellFromColumn(q.get(), i));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+
+    // Fields: the same Field objects come back for the same names.
+    std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
+    m_fields.clear();
+    auto takeOld = [&](const QString &name) -> std::unique_ptr<Field> {
+        for (auto &f : old)
+            if (f && f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+                return std::move(f);
+        auto f = std::unique_ptr<Field>(new Field);
+        return f;
+    };
+    const bool writable = single && !m_readOnly && !m_conn->IsReadOnly();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        std::unique_ptr<Field> f = takeOld(cols[i].name);
+        f->m_ds = this;
+        f->m_index = int(i);
+        f->m_name = cols[i].name;
+        f->m_table = cols[i].table;
+        f->m_origin = cols[i].origin;
+        f->m_declared = cols[i].declared;
+        f->m_type = types[i];
+        f->m_size = types[i] == FieldType::String ? DeclaredSize(cols[i].declared) : 0;
+        f->m_calculated = false;
+        f->m_noCase = noCase[i];
+        f->m_writable = writable && !cols[i].origin.isEmpty() && types[i] != FieldType::AutoInc;
+        f->m_lazy = lazy[i];
+        f->m_detached = false;
+        m_fields.push_back(std::move(f));
+    }
+    m_dataFields = int(cols.size());
+    for (size_t c = 0; c < m_calcDefs.size(); ++c) {
+        std::unique_ptr<Field> f = takeOld(m_calcDefs[c].name);
+        f->m_ds = this;
+        f->m_index = int(c);
+        f->m_name = m_calcDefs[c].name;
+        f->m_table.clear();
+        f->m_origin.clear();
+        f->m_declared.clear();
+        f->m_type = m_calcDefs[c].type;
+        f->m_size = 0;
+        f->m_calculated = true;
+        f->m_noCase = m_calcDefs[c].type == FieldType::String;
+        f->m_writable = false;
+        f->m_lazy = false;
+        f->m_detached = false;
+        m_fields.push_back(std::move(f));
+    }
+    for (auto &f : old) {
+        if (f) {
+            f->m_detached = true;
+            m_retired.push_back(std::move(f));
+        }
+    }
+    BuildNameIndex();
+
+    m_rows = std::move(rows);
+    m_singleTable = single;
+    m_table = realTable;
+    m_qualifier = qualifier;
+    m_fromSql = fromSql;
+    m_listSql = listSql;
+    m_keyFields = keyFields;
+    m_keyIsRowid = keyIsRowid;
+    m_calcValues.assign(m_calcDefs.size(), std::monostate{});
+    m_calcFor = nullptr;
+    m_buffer.clear();
+    m_changed.clear();
+    m_editRow = nullptr;
+    m_state = DataSetState::Browse;
+    try {
+        ApplyFilterText(m_filter);
+        ApplySortText(m_sort);
+        RebuildView();
+    } catch (...) {
+        Close();
+        throw;
+    }
+
+    m_pos = m_view.empty() ? -1 : 0;
+    if (keepPosition && !m_view.empty()) {
+        bool found = false;
+        if (keepRowid && m_singleTable) {
+            for (size_t i = 0; i < m_view.size(); ++i)
+                if (m_view[i]->rowid == keepRowid) {
+                    m_pos = int(i);
+                    found = true;
+                    break;
+                }
+        }
+        if (!found && !m_singleTable && keepPos >= 0)
+            m_pos = std::min(keepPos, int(m_view.size()) - 1);
+    }
+    m_bof = m_pos <= 0;
+    m_eof = m_view.empty();
+    if (AfterOpen)
+        AfterOpen(*this);
+    Scrolled();
+}
+
+void DataSet::BuildNameIndex()
+{
+    size_t cap = 8;
+    while (cap < m_fields.size() * 2)
+        cap *= 2;
+    m_nameSlots.assign(cap, -1);
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        size_t h = NameHash(m_fields[i]->m_name) & (cap - 1);
+        // The first field of a name wins, as in a query that repeats a column.
+        bool dup = false;
+        while (m_nameSlots[h] >= 0) {
+            if (m_fields[size_t(m_nameSlots[h])]->m_name.compare(m_fields[i]->m_name, Qt::CaseInsensitive) == 0) {
+                dup = true;
+                break;
+            }
+            h = (h + 1) & (cap - 1);
+        }
+        if (!dup)
+            m_nameSlots[h] = int(i);
+    }
+}
+
+int DataSet::FindFieldIndex(QAnyStringView name) const
+{
+    if (m_nameSlots.empty())
+        return -1;
+    const size_t mask = m_nameSlots.size() - 1;
+    size_t h = NameHash(name) & mask;
+    while (m_nameSlots[h] >= 0) {
+        const Field &f = *m_fields[size_t(m_nameSlots[h])];
+        if (QAnyStringView::compare(f.m_name, name, Qt::CaseInsensitive) == 0)
+            return m_nameSlots[h];
+        h = (h + 1) & mask;
+    }
+    return -1;
+}
+
+Field &DataSet::Fields(int index)
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    return *m_fields[size_t(index)];
+}
+
+Field *DataSet::FindField(QAnyStringView name)
+{
+    const int i = FindFieldIndex(name);
+    return i < 0 ? nullptr : m_fields[size_t(i)].get();
+}
+
+Field &DataSet::FieldByName(QAnyStringView name)
+{
+    if (Field *f = FindField(name))
+        return *f;
+    throw DatabaseError(QStringLiteral("Field %1 not found (%2)").arg(name.toString(), m_commandText));
+}
+
+QStringList DataSet::GetFieldNames() const
+{
+    QStringList names;
+    for (const auto &f : m_fields)
+        names << f->m_name;
+    return names;
+}
+
+DataSet::Row *DataSet::CurrentRow() const
+{
+    if (m_pos < 0 || m_pos >= int(m_view.size()))
+        return nullptr;
+    return m_view[size_t(m_pos)];
+}
+
+const Cell &DataSet::ReadCell(const Field &f)
+{
+    if (f.m_detached)
+        throw DatabaseError(QStringLiteral("Field %1 is no longer part of the dataset (%2)").arg(f.m_name, m_commandText));
+    CheckActive();
+    if (f.m_calculated)
+        return CalcCell(f.m_index);
+    const size_t i = size_t(f.m_index);
+    if (m_ctxRow)
+        return LoadedCell(*m_ctxRow, f.m_index);
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        Cell &c = m_buffer[i];
+        if (std::holds_alternative<detail::Unloaded>(c) && m_editRow)
+            c = LoadedCell(*m_editRow, f.m_index);
+        return c;
+    }
+    Row *row = CurrentRow();
+    if (!row) {
+        static const Cell null;
+        return null; // an empty dataset reads NULL everywhere
+    }
+    return LoadedCell(*row, f.m_index);
+}
+
+const Cell &DataSet::CalcCell(int slot)
+{
+    const void *key = m_ctxRow ? static_cast<const void *>(m_ctxRow)
+        : (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        ? static_cast<const void *>(&m_buffer)
+        : static_cast<const void *>(CurrentRow());
+    if (!m_inCalc && key && key != m_calcFor) {
+        m_calcValues.assign(m_calcDefs.size(), std::monostate{});
+        if (OnCalcFields) {
+            m_inCalc = true;
+            try {
+                OnCalcFields(*this);
+            } catch (...) {
+                m_inCalc = false;
+                throw;
+            }
+            m_inCalc = false;
+        }
+        m_calcFor = key;
+    }
+    return m_calcValues[size_t(slot)];
+}
+
+void DataSet::WriteCell(Field &f, Cell value)
+{
+    if (f.m_detached)
+        throw DatabaseError(QStringLiteral("Field %1 is no longer part of the dataset (%2)").arg(f.m_name, m_commandText));
+    CheckActive();
+    const bool editing = m_state == DataSetState::Edit || m_state == DataSetState::Insert;
+    if (f.m_calculated) {
+        if (!m_inCalc && !editing)
+            throw DatabaseError(QStringLiteral("Calculated field %1 can only be set in OnCalcFields").arg(f.m_name));
+        m_calcValues[size_t(f.m_index)] = std::move(value);
+        return;
+    }
+    if (!editing)
+        throw DatabaseError(QStringLiteral("The dataset is not in edit or insert mode: field %1 cannot be set (%2)")
+                                .arg(f.m_name, m_commandText));
+    if (!f.m_writable)
+        throw DatabaseError(QStringLiteral("Field %1 cannot be modified").arg(f.m_name));
+    m_buffer[size_t(f.m_index)] = std::move(value);
+    m_changed[size_t(f.m_index)] = 1;
+    if (m_autoCalc)
+        ForgetCalc();
+    DataChanged(&f);
+}
+
+void DataSet::Scrolled()
+{
+    ForgetCalc();
+    if (AfterScroll)
+        AfterScroll(*this);
+    DataChanged(nullptr);
+}
+
+void DataSet::DataChanged(Field *f)
+{
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    if (OnDataChange)
+        OnDataChange(*this, f);
+}
+
+void DataSet::DisableControls()
+{
+    ++m_disableCount;
+}
+
+void DataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_pendingChange) {
+        m_pendingChange = false;
+        if (OnDataChange && Active())
+            OnDataChange(*this, nullptr);
+    }
+}
+
+void DataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    m_pos = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    Scrolled();
+}
+
+void DataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    m_pos = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.empty();
+    Scrolled();
+}
+
+void DataSet::Next()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (m_pos + 1 < int(m_view.size())) {
+        ++m_pos;
+        m_bof = m_eof = false;
+        Scrolled();
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::Prior()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (m_pos > 0) {
+        --m_pos;
+        m_bof = m_eof = false;
+        Scrolled();
+    } else {
+        m_bof = true;
+    }
+}
+
+int DataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const int size = int(m_view.size());
+    if (size == 0 || distance == 0)
+        return 0;
+    const int target = std::clamp(m_pos + distance, 0, size - 1);
+    const int moved = target - m_pos;
+    m_bof = m_pos + distance < 0;
+    m_eof = m_pos + distance >= size;
+    m_pos = target;
+    if (moved != 0)
+        Scrolled();
+    return moved;
+}
+
+bool DataSet::Eof() const
+{
+    return Active() && m_state != DataSetState::Insert && m_eof;
+}
+
+bool DataSet::Bof() const
+{
+    return Active() && m_state != DataSetState::Insert && m_bof;
+}
+
+bool DataSet::IsEmpty() const
+{
+    return m_view.empty() && m_state != DataSetState::Insert;
+}
+
+int DataSet::RecordCount() const
+{
+    CheckActive();
+    return int(m_view.size());
+}
+
+int DataSet::RecNo() const
+{
+    CheckActive();
+    if (m_state == DataSetState::Insert)
+        return m_insertAt + 1;
+    return m_pos + 1;
+}
+
+void DataSet::SetRecNo(int recNo)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (recNo < 1 || recNo > int(m_view.size()))
+        throw DatabaseError(QStringLiteral("Record number %1 out of range (1 to %2)").arg(recNo).arg(m_view.size()));
+    m_pos = recNo - 1;
+    m_bof = m_eof = false;
+    Scrolled();
+}
+
+} // namespace qv
