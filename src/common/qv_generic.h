@@ -167,6 +167,10 @@ bool RegisterFileType(const QString &typeName, const QString &extension, const Q
 void SaveWindowPlacement(QWidget *form, const QString &section, const QString &iniFile);
 // Shows a first-time help page once per topic; false when the viewer could not be started.
 bool DisplayFTH(const QString &topic, int helpContext);
+// Opens the program's help file at a context number; the default uses xchm when installed,
+// else the desktop's viewer. Tests and the main window may replace it; empty restores it.
+using HelpOpener = std::function<bool(const QString &helpFile, int helpContext)>;
+void SetHelpOpener(HelpOpener opener);
 void TrimWorkingSet();
 void ForceMemoryFreedom();
 void LogMemoryUsed();

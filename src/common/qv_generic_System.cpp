@@ -230,6 +230,16 @@ void SaveWindowPlacement(QWidget *form, const QString &section, const QString &i
         write(QStringLiteral("Application State"), state(main));
 }
 
+namespace {
+HelpOpener &helpOpener()
+{
+    static HelpOpener h;
+    return h;
+}
+} // namespace
+
+void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
+
 bool DisplayFTH(const QString &topic, int helpContext)
 {
     try {
@@ -239,10 +249,15 @@ bool DisplayFTH(const QString &topic, int helpContext)
         // Marked first, so that a viewer that cannot start does not nag every time.
         WriteIniInteger(file, QStringLiteral("FirstTimeHelp"), topic, 1);
         const QString help = ProgramFolder() + QStringLiteral("/Quorvane.chm");
-        const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-        const bool started = !viewer.isEmpty()
-                                 ? StartDetached(viewer, {QStringLiteral("-c"), QString::number(helpContext), help}) == 0
-                                 : qv::ShellOpen(help);
+        bool started = false;
+        if (helpOpener()) {
+            started = helpOpener()(help, helpContext);
+        } else {
+            const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
+            started = !viewer.isEmpty()
+                          ? StartDetached(viewer, {QStringLiteral("-c"), QString::number(helpContext), help}) == 0
+                          : qv::ShellOpen(help);
+        }
         if (!started)
             LogErrorLine(QStringLiteral("DisplayFTH"), QStringLiteral("the help viewer could not be started for ") + help);
         return started;
