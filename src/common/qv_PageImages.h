@@ -1,0 +1,62 @@
+#pragma once
+// Images placed into page documents as hotspot-image controls ("TqvHotImage"), with the
+// hotspots of the client-side image map that an imported HTML page gives the image.
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace qv {
+
+class RVControl;
+
+// Display size wanted for the next inserted image (0: the picture's own), set by the
+// editor commands that replace pasted pictures.
+inline int I_IMPORT_IMAGE_WIDTH = 0;
+inline int I_IMPORT_IMAGE_HEIGHT = 0;
+// The HTML page the HTML importers opened last; its image maps give inserted images their
+// hotspots.
+inline QString S_IMPORT_HTML_FILE;
+
+// Link kinds of a hotspot (JumpType and ID).
+constexpr int hsJumpToPage = 0;   // a page of the project, by context string
+constexpr int hsOutsideLink = 3;  // an address outside the project, as written
+
+enum class HotSpotShape { Rectangle = 0, Ellipse = 1, Polygon = 2 };
+
+struct ImageMapHotSpot {
+    HotSpotShape Shape = HotSpotShape::Rectangle;
+    int X = 0, Y = 0, Width = 0, Height = 0; // bounding box, pixels of the picture
+    QList<QPoint> Points;                      // corners of a polygon
+    QString Hint, ContextString;               // both the link
+    int JumpType = hsJumpToPage, ID = hsJumpToPage;
+    bool operator==(const ImageMapHotSpot &) const = default;
+};
+
+// The areas of the image map that the page's image of that file name uses ("USEMAP=").
+// Rectangles, circles (as ellipses of their bounding square) and polygons are kept; an
+// area without coordinates or link is left out. A link to a page of the project loses its
+// ".htm"/".html" but keeps its anchor ("intro.htm#top" -> "intro#top").
+QList<ImageMapHotSpot> ReadImageMapHotSpots(const QString &html, const QString &imageFileName);
+
+// Hotspots as the control's "HotSpots" property holds them: one line per hotspot,
+// "shape;x;y;width;height;jumpType;id;points;contextString;hint" with the points as
+// "x,y x,y ..." and the texts percent-encoded.
+QStringList HotSpotsToLines(const QList<ImageMapHotSpot> &spots);
+QList<ImageMapHotSpot> HotSpotsFromLines(const QStringList &lines);
+
+// ImageType of an image file: the three characters that end one before the name's last
+// one, lower-cased (".gi" for "photo.gif"), as the other image commands store it.
+QString ImageTypeOf(const QString &fileName);
+
+// A hotspot-image control for the image file, as it goes into a page: its size (the
+// picture's, or the wanted display size stretched), ImageName, ImageType, Hint,
+// Transparent (off for BMP) and WinHelpAlignment ("bml" 0, "bmr" 2, other 1), without
+// picture data (the editors load the picture by ImageName). The hotspots come from the
+// image map of S_IMPORT_HTML_FILE when that names a file. Raises qv::Exception when the
+// image or the HTML page cannot be read.
+std::unique_ptr<RVControl> MakeHotImageControl(const QString &imagePath, const QString &alignmentCode);
+
+} // namespace qv
