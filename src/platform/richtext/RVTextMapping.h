@@ -9,6 +9,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 
+#include <QPointer>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextObjectInterface>
@@ -101,7 +102,7 @@ private:
     int Remember(const RVItem &item, bool keepPayload);
     QString MarkerText(const RVItem &item, QHash<quint64, int> &counters) const;
 
-    QTextDocument *m_doc;
+    QPointer<QTextDocument> m_doc; // may go before the mapping
     std::shared_ptr<RVStyle> m_style;
     RVObjectHandler *m_handler;
     std::unordered_map<int, RVItem> m_store;

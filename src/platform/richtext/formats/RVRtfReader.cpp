@@ -1212,7 +1212,7 @@ private:
     int m_defaultFont = 0;
     QString m_fontName;
     int m_fontNo = -1, m_fontCharset = 1;
-    std::vector<int> m_colors{-1};
+    std::vector<int> m_colors;
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorSet = false;
     QString m_styleName;
