@@ -105,6 +105,8 @@ public:
                 ++m_pos;
                 FlushBytes();
                 PopGroup();
+                if (m_groups.size() == 1 && m_overflow == 0)
+                    break; // the document group has ended; what follows is not part of it
             } else if (c == '\\') {
                 ++m_pos;
                 ControlWord();
@@ -746,8 +748,12 @@ private:
                 m_doc.Style().TextStyles[last.StyleNo].VShift > 0) {
                 mark = last.Text.right(1);
                 last.Text.chop(1);
-                if (last.Text.isEmpty() && doc.ItemCount() - 1 > m_paraFirstItem)
+                if (last.Text.isEmpty()) {
+                    const bool wasStart = last.ParaStart;
                     doc.Items().pop_back();
+                    if (wasStart)
+                        m_paraPending = true;
+                }
             }
         }
         if (!mark.isEmpty() && text.startsWith(mark))
