@@ -1,0 +1,519 @@
+#include "platform/richtext/formats/RVHtmlReader.h"
+
+#include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+
+#include <QColor>
+#include <QFile>
+#include <QRegularExpression>
+#include <gumbo.h>
+#include <map>
+
+namespace qv {
+
+namespace {
+
+int ParseColor(const QString &text, int fallback)
+{
+    const QColor c(text.trimmed());
+    return c.isValid() ? QColorToColor(c) : fallback;
+}
+
+QString Attr(const GumboElement &e, const char *name)
+{
+    const GumboAttribute *a = gumbo_get_attribute(&e.attributes, name);
+    return a ? QString::fromUtf8(a->value) : QString();
+}
+
+struct Format {
+    RVTextStyle Text;
+    QString Link;
+    int Align = rvaLeft;
+    bool Pre = false;
+};
+
+class Reader {
+public:
+    Reader(RVDocument &doc, const RVHtmlReadOptions &o) : m_doc(doc), m_opt(o) {}
+
+    void Run(GumboNode *root)
+    {
+        m_doc.Clear();
+        FindStyles(root, 0);
+        Format f;
+        f.Text.FontName = m_opt.DefaultFontName;
+        f.Text.Size = m_opt.DefaultFontSize;
+        f.Text.Color = m_opt.DefaultColor;
+        f.Text.StyleName.clear();
+        Walk(root, f, m_doc, 0);
+        EndPara(m_doc);
+    }
+
+private:
+    void FindStyles(GumboNode *n, int depth)
+    {
+        if (n->type == GUMBO_NODE_DOCUMENT) {
+            for (unsigned i = 0; i < n->v.document.children.length; ++i)
+                FindStyles(static_cast<GumboNode *>(n->v.document.children.data[i]), depth + 1);
+            return;
+        }
+        if (depth > RVHtmlReader::kMaxDepth || n->type != GUMBO_NODE_ELEMENT)
+            return;
+        if (n->v.element.tag == GUMBO_TAG_STYLE) {
+            QString css;
+            const GumboVector &kids = n->v.element.children;
+            for (unsigned i = 0; i < kids.length; ++i) {
+                const GumboNode *k = static_cast<const GumboNode *>(kids.data[i]);
+                if (k->type == GUMBO_NODE_TEXT || k->type == GUMBO_NODE_CDATA || k->type == GUMBO_NODE_COMMENT)
+                    css += QString::fromUtf8(k->v.text.text);
+            }
+            static const QRegularExpression rule(QStringLiteral("([^{}]*)\\{([^}]*)\\}"));
+            auto it = rule.globalMatch(css);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                for (QString sel : m.captured(1).split(QLatin1Char(','))) {
+                    sel = sel.trimmed();
+                    const int dot = int(sel.lastIndexOf(QLatin1Char('.')));
+                    if (dot >= 0 && !sel.contains(QLatin1Char(':')))
+                        m_classes[sel.mid(dot + 1)] += m.captured(2);
+                }
+            }
+        }
+        const GumboVector &kids = n->v.element.children;
+        for (unsigned i = 0; i < kids.length; ++i)
+            FindStyles(static_cast<GumboNode *>(kids.data[i]), depth + 1);
+    }
+
+    static void ApplyCss(const QString &css, Format &f)
+    {
+        for (const QString &decl : css.split(QLatin1Char(';'))) {
+            const int colon = int(decl.indexOf(QLatin1Char(':')));
+            if (colon < 0)
+                continue;
+            const QString name = decl.left(colon).trimmed().toLower();
+            QString v = decl.mid(colon + 1).trimmed();
+            const QString lv = v.toLower();
+            if (name == QLatin1String("font-family")) {
+                v = v.section(QLatin1Char(','), 0, 0).trimmed();
+                v.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+                if (!v.isEmpty())
+                    f.Text.FontName = v;
+            } else if (name == QLatin1String("font-size")) {
+                static const QRegularExpression num(QStringLiteral("([0-9.]+)\\s*(pt|px)?"));
+                const auto m = num.match(lv);
+                if (m.hasMatch()) {
+                    double s = m.captured(1).toDouble();
+                    if (m.captured(2) == QLatin1String("px"))
+                        s = s * 3 / 4;
+                    f.Text.Size = qBound(1, int(s + 0.5), 1638);
+                }
+            } else if (name == QLatin1String("color")) {
+                f.Text.Color = ParseColor(v, f.Text.Color);
+            } else if (name == QLatin1String("background-color")) {
+                f.Text.BackColor = ParseColor(v, f.Text.BackColor);
+            } else if (name == QLatin1String("font-weight")) {
+                f.Text.Style = (lv == QLatin1String("bold") || lv.toInt() >= 600) ? (f.Text.Style | fsBold) : (f.Text.Style & ~fsBold);
+            } else if (name == QLatin1String("font-style")) {
+                f.Text.Style = lv == QLatin1String("italic") ? (f.Text.Style | fsItalic) : (f.Text.Style & ~fsItalic);
+            } else if (name == QLatin1String("text-decoration")) {
+                f.Text.Style &= ~(fsUnderline | fsStrikeOut);
+                if (lv.contains(QLatin1String("underline"))) f.Text.Style |= fsUnderline;
+                if (lv.contains(QLatin1String("line-through"))) f.Text.Style |= fsStrikeOut;
+            } else if (name == QLatin1String("text-align")) {
+                f.Align = lv == QLatin1String("center") ? rvaCenter : lv == QLatin1String("right") ? rvaRight
+                        : lv == QLatin1String("justify") ? rvaJustify : rvaLeft;
+            } else if (name == QLatin1String("vertical-align")) {
+                f.Text.VShift = lv == QLatin1String("super") ? 50 : lv == QLatin1String("sub") ? -50 : 0;
+            }
+        }
+    }
+
+    void EndPara(RVDocument &doc)
+    {
+        (void)doc;
+        m_pending = true;
+    }
+
+    void AddItem(RVDocument &doc, RVItem item, const Format &f)
+    {
+        item.ParaStart = m_pending || doc.IsEmpty();
+        if (item.ParaStart) {
+            RVParaStyle p;
+            p.Alignment = f.Align;
+            m_paraNo = m_doc.Style().FindOrAddParaStyle(p);
+        } else if (m_lineBreak) {
+            item.LineBreak = true;
+        }
+        item.ParaNo = m_paraNo;
+        m_pending = m_lineBreak = false;
+        if (!m_anchor.isEmpty()) {
+            item.Checkpoint = RVCheckpoint{m_anchor, QString(), false};
+            m_anchor.clear();
+        }
+        doc.Items().push_back(std::move(item));
+    }
+
+    void AddText(RVDocument &doc, QString text, const Format &f)
+    {
+        if (!f.Pre) {
+            text.replace(QRegularExpression(QStringLiteral("[ \\t\\r\\n\\f]+")), QStringLiteral(" "));
+            if (m_pending || m_lineBreak || doc.IsEmpty() || m_lastEndsBlank)
+                while (text.startsWith(QLatin1Char(' ')))
+                    text.remove(0, 1);
+        }
+        if (text.isEmpty())
+            return;
+        if (f.Pre) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    m_lineBreak = true;
+                if (!lines[i].isEmpty())
+                    AddRun(doc, lines[i], f);
+            }
+            return;
+        }
+        AddRun(doc, text, f);
+    }
+
+    void AddRun(RVDocument &doc, const QString &text, const Format &f)
+    {
+        RVTextStyle t = f.Text;
+        t.Jump = !f.Link.isEmpty();
+        if (t.Jump)
+            t.HoverColor = kColorRed;
+        const int styleNo = m_doc.Style().FindOrAddTextStyle(t);
+        if (!m_pending && !m_lineBreak && !doc.IsEmpty() && m_anchor.isEmpty()) {
+            RVItem &last = doc.GetItem(doc.ItemCount() - 1);
+            if (last.IsText() && last.StyleNo == styleNo && last.Tag == f.Link) {
+                last.Text += text;
+                m_lastEndsBlank = text.endsWith(QLatin1Char(' '));
+                return;
+            }
+        }
+        RVItem item = RVItem::MakeText(text, styleNo, 0, false);
+        item.Tag = f.Link;
+        AddItem(doc, std::move(item), f);
+        m_lastEndsBlank = text.endsWith(QLatin1Char(' '));
+    }
+
+    void Block(RVDocument &doc)
+    {
+        if (!m_pending && !doc.IsEmpty())
+            m_pending = true;
+        m_lineBreak = false;
+    }
+
+    RVPicture Picture(const QString &src, int w, int h)
+    {
+        RVPicture pic;
+        if (m_opt.OnImageRequired) {
+            pic = m_opt.OnImageRequired(src, w, h);
+        } else if (!src.isEmpty() && !src.contains(QLatin1Char(':')) && !m_opt.BasePath.isEmpty()) {
+            // Sources from the page never leave its folder.
+            if (const auto path = SafeJoin(m_opt.BasePath, QString(src).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+                QFile file(*path);
+                if (file.size() < 64 * 1024 * 1024 && file.open(QIODevice::ReadOnly))
+                    pic = RVPicture::FromData(file.readAll());
+            }
+        }
+        if (w > 0 && h > 0) {
+            const QSize own = pic.Image().size();
+            if (own != QSize(w, h)) {
+                pic.Width = qMin(w, 20000);
+                pic.Height = qMin(h, 20000);
+            }
+        }
+        return pic;
+    }
+
+    void Walk(GumboNode *n, Format f, RVDocument &doc, int depth)
+    {
+        if (depth > RVHtmlReader::kMaxDepth)
+            return;
+        if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA) {
+            AddText(doc, QString::fromUtf8(n->v.text.text), f);
+            return;
+        }
+        if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_DOCUMENT && n->type != GUMBO_NODE_TEMPLATE)
+            return;
+        const GumboVector &kids = n->type == GUMBO_NODE_DOCUMENT ? n->v.document.children : n->v.element.children;
+        if (n->type == GUMBO_NODE_DOCUMENT) {
+            for (unsigned i = 0; i < kids.length; ++i)
+                Walk(static_cast<GumboNode *>(kids.data[i]), f, doc, depth + 1);
+            return;
+        }
+        const GumboElement &e = n->v.element;
+        const GumboTag tag = e.tag;
+        switch (tag) {
+        case GUMBO_TAG_HEAD: case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE: return;
+        case GUMBO_TAG_BODY: {
+            const QString bg = Attr(e, "bgcolor");
+            if (!bg.isEmpty())
+                m_doc.Layout.Color = ParseColor(bg, m_opt.DefaultBGColor);
+            break;
+        }
+        case GUMBO_TAG_B: case GUMBO_TAG_STRONG: f.Text.Style |= fsBold; break;
+        case GUMBO_TAG_I: case GUMBO_TAG_EM: f.Text.Style |= fsItalic; break;
+        case GUMBO_TAG_U: f.Text.Style |= fsUnderline; break;
+        case GUMBO_TAG_S: case GUMBO_TAG_STRIKE: case GUMBO_TAG_DEL: f.Text.Style |= fsStrikeOut; break;
+        case GUMBO_TAG_SUP: f.Text.VShift = 50; break;
+        case GUMBO_TAG_SUB: f.Text.VShift = -50; break;
+        case GUMBO_TAG_PRE: f.Pre = true; f.Text.FontName = QStringLiteral("Courier New"); break;
+        case GUMBO_TAG_CODE: case GUMBO_TAG_TT: f.Text.FontName = QStringLiteral("Courier New"); break;
+        case GUMBO_TAG_FONT: {
+            const QString face = Attr(e, "face"), size = Attr(e, "size"), color = Attr(e, "color");
+            if (!face.isEmpty()) f.Text.FontName = face.section(QLatin1Char(','), 0, 0).trimmed();
+            if (!size.isEmpty()) {
+                static const int sizes[] = {8, 10, 12, 14, 18, 24, 36};
+                f.Text.Size = sizes[qBound(1, size.toInt(), 7) - 1];
+            }
+            if (!color.isEmpty()) f.Text.Color = ParseColor(color, f.Text.Color);
+            break;
+        }
+        case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: {
+            static const int sizes[] = {24, 18, 14, 12, 10, 8};
+            f.Text.Size = sizes[tag - GUMBO_TAG_H1];
+            f.Text.Style |= fsBold;
+            break;
+        }
+        case GUMBO_TAG_A: {
+            const QString name = Attr(e, "name").isEmpty() ? Attr(e, "id") : Attr(e, "name");
+            if (!name.isEmpty())
+                m_anchor = name;
+            const GumboAttribute *href = gumbo_get_attribute(&e.attributes, "href");
+            if (href)
+                f.Link = QString::fromUtf8(href->value);
+            break;
+        }
+        default: break;
+        }
+        const QString align = Attr(e, "align").toLower();
+        if (!align.isEmpty() && tag != GUMBO_TAG_IMG && tag != GUMBO_TAG_TABLE)
+            f.Align = align == QLatin1String("center") ? rvaCenter : align == QLatin1String("right") ? rvaRight
+                    : align == QLatin1String("justify") ? rvaJustify : rvaLeft;
+        for (const QString &cls : Attr(e, "class").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            auto it = m_classes.find(cls);
+            if (it != m_classes.end())
+                ApplyCss(it->second, f);
+        }
+        ApplyCss(Attr(e, "style"), f);
+
+        const bool block = tag == GUMBO_TAG_P || tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_PRE ||
+                           (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) || tag == GUMBO_TAG_BLOCKQUOTE ||
+                           tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_DT || tag == GUMBO_TAG_DD ||
+                           tag == GUMBO_TAG_CENTER;
+        if (tag == GUMBO_TAG_CENTER)
+            f.Align = rvaCenter;
+        if (block)
+            Block(doc);
+        switch (tag) {
+        case GUMBO_TAG_BR:
+            if (m_pending || doc.IsEmpty())
+                AddItem(doc, RVItem::MakeText(QString(), m_doc.Style().FindOrAddTextStyle(f.Text), 0, false), f);
+            m_lineBreak = true;
+            m_brPending = true;
+            return;
+        case GUMBO_TAG_HR: {
+            Block(doc);
+            RVItem item;
+            item.StyleNo = rvsBreak;
+            item.Break.Width = qBound(1, Attr(e, "size").toInt(), 20);
+            const QString c = Attr(e, "color");
+            item.Break.Color = c.isEmpty() ? kColorNone : ParseColor(c, kColorNone);
+            m_pending = true;
+            AddItem(doc, std::move(item), f);
+            m_pending = true;
+            return;
+        }
+        case GUMBO_TAG_IMG: {
+            RVItem item;
+            item.StyleNo = f.Link.isEmpty() ? rvsPicture : rvsHotPicture;
+            item.Tag = f.Link;
+            item.Picture = Picture(Attr(e, "src"), Attr(e, "width").toInt(), Attr(e, "height").toInt());
+            const QString alt = Attr(e, "alt");
+            if (!alt.isEmpty())
+                item.ExtraStr[rvespAlt] = alt;
+            item.Text = Attr(e, "src");
+            AddItem(doc, std::move(item), f);
+            return;
+        }
+        case GUMBO_TAG_TABLE: ReadTable(n, f, doc, depth); return;
+        case GUMBO_TAG_UL: case GUMBO_TAG_OL: {
+            const bool ordered = tag == GUMBO_TAG_OL;
+            RVListStyle ls;
+            ls.StyleName = ordered ? QStringLiteral("Numbered") : QStringLiteral("Bullets");
+            ls.Standard = false;
+            RVListLevel lv;
+            if (ordered) {
+                const QString type = Attr(e, "type");
+                lv.ListType = type == QLatin1String("a") ? rvlstLowerAlpha : type == QLatin1String("A") ? rvlstUpperAlpha
+                            : type == QLatin1String("i") ? rvlstLowerRoman : type == QLatin1String("I") ? rvlstUpperRoman : rvlstDecimal;
+                lv.FormatString = QStringLiteral("%s.");
+                const int start = Attr(e, "start").toInt();
+                if (start > 0) lv.StartFrom = start;
+            }
+            ls.Levels.push_back(lv);
+            m_lists.push_back(m_doc.Style().FindOrAddListStyle(ls));
+            for (unsigned i = 0; i < kids.length; ++i)
+                Walk(static_cast<GumboNode *>(kids.data[i]), f, doc, depth + 1);
+            m_lists.pop_back();
+            Block(doc);
+            return;
+        }
+        case GUMBO_TAG_LI:
+            if (!m_lists.empty()) {
+                RVItem marker;
+                marker.StyleNo = rvsListMarker;
+                marker.Marker.ListNo = m_lists.back();
+                marker.Marker.Level = qMin(int(m_lists.size()) - 1, 8);
+                marker.Marker.StartFrom = m_doc.Style().ListStyles[m_lists.back()].Levels[0].StartFrom;
+                AddItem(doc, std::move(marker), f);
+            }
+            break;
+        default: break;
+        }
+        m_brPending = false;
+        for (unsigned i = 0; i < kids.length; ++i)
+            Walk(static_cast<GumboNode *>(kids.data[i]), f, doc, depth + 1);
+        if (block) {
+            // A trailing <br> ends the paragraph without an extra line.
+            if (m_brPending)
+                m_lineBreak = false;
+            Block(doc);
+        }
+    }
+
+    void ReadTable(GumboNode *n, const Format &f, RVDocument &doc, int depth)
+    {
+        // Rows of the table (in thead, tbody, tfoot or directly below it).
+        std::vector<GumboNode *> rows;
+        const GumboVector &kids = n->v.element.children;
+        for (unsigned i = 0; i < kids.length; ++i) {
+            GumboNode *k = static_cast<GumboNode *>(kids.data[i]);
+            if (k->type != GUMBO_NODE_ELEMENT)
+                continue;
+            if (k->v.element.tag == GUMBO_TAG_TR)
+                rows.push_back(k);
+            else if (k->v.element.tag == GUMBO_TAG_TBODY || k->v.element.tag == GUMBO_TAG_THEAD || k->v.element.tag == GUMBO_TAG_TFOOT)
+                for (unsigned j = 0; j < k->v.element.children.length; ++j) {
+                    GumboNode *r = static_cast<GumboNode *>(k->v.element.children.data[j]);
+                    if (r->type == GUMBO_NODE_ELEMENT && r->v.element.tag == GUMBO_TAG_TR)
+                        rows.push_back(r);
+                }
+        }
+        if (rows.empty() || rows.size() > 10000)
+            return;
+        struct Cell { GumboNode *Node; int Row, Col, RowSpan, ColSpan; };
+        std::vector<Cell> cells;
+        std::map<std::pair<int, int>, bool> taken;
+        int cols = 0;
+        for (int r = 0; r < int(rows.size()); ++r) {
+            int c = 0;
+            const GumboVector &rk = rows[size_t(r)]->v.element.children;
+            for (unsigned j = 0; j < rk.length; ++j) {
+                GumboNode *td = static_cast<GumboNode *>(rk.data[j]);
+                if (td->type != GUMBO_NODE_ELEMENT || (td->v.element.tag != GUMBO_TAG_TD && td->v.element.tag != GUMBO_TAG_TH))
+                    continue;
+                while (taken.count({r, c}))
+                    ++c;
+                if (c >= 64)
+                    break;
+                const int cs = qBound(1, Attr(td->v.element, "colspan").toInt(), 64 - c);
+                const int rs = qBound(1, Attr(td->v.element, "rowspan").toInt(), int(rows.size()) - r);
+                for (int rr = r; rr < r + rs; ++rr)
+                    for (int cc = c; cc < c + cs; ++cc)
+                        taken[{rr, cc}] = true;
+                cells.push_back({td, r, c, rs, cs});
+                c += cs;
+                cols = qMax(cols, c);
+            }
+        }
+        if (cols == 0)
+            return;
+        auto table = std::make_unique<RVTable>(int(rows.size()), cols, m_doc.StylePtr());
+        table->BorderWidth = qMax(0, Attr(n->v.element, "border").toInt());
+        const QString pad = Attr(n->v.element, "cellpadding");
+        if (!pad.isEmpty()) table->CellPadding = qBound(0, pad.toInt(), 100);
+        const QString width = Attr(n->v.element, "width");
+        if (width.endsWith(QLatin1Char('%'))) table->BestWidth = -qBound(1, width.chopped(1).toInt(), 100);
+        else if (width.toInt() > 0) table->BestWidth = width.toInt();
+        const bool savePending = m_pending, saveBreak = m_lineBreak;
+        const int saveParaNo = m_paraNo;
+        const QString anchor = m_anchor;
+        m_anchor.clear();
+        for (const Cell &c : cells) {
+            RVTableCell *cell = table->Cell(c.Row, c.Col);
+            if (!cell)
+                continue;
+            m_pending = true;
+            m_lineBreak = false;
+            Format cf = f;
+            cf.Align = rvaLeft;
+            Walk(c.Node, cf, cell->Doc, depth + 1);
+            if (cell->Doc.IsEmpty()) {
+                m_pending = true;
+                AddItem(cell->Doc, RVItem::MakeText(QString(), m_doc.Style().FindOrAddTextStyle(f.Text), 0, false), cf);
+            }
+            const QString bg = Attr(c.Node->v.element, "bgcolor");
+            if (!bg.isEmpty()) cell->Color = ParseColor(bg, kColorNone);
+            const QString va = Attr(c.Node->v.element, "valign").toLower();
+            cell->VAlign = va == QLatin1String("middle") ? 1 : va == QLatin1String("bottom") ? 2 : 0;
+            const QString w = Attr(c.Node->v.element, "width");
+            if (w.endsWith(QLatin1Char('%'))) cell->BestWidth = -qBound(1, w.chopped(1).toInt(), 100);
+            else if (w.toInt() > 0) cell->BestWidth = w.toInt();
+        }
+        for (const Cell &c : cells)
+            if (c.RowSpan > 1 || c.ColSpan > 1) {
+                try {
+                    table->MergeCells(c.Row, c.Col, c.RowSpan, c.ColSpan);
+                } catch (const Exception &) {
+                }
+            }
+        m_pending = savePending;
+        m_lineBreak = saveBreak;
+        m_paraNo = saveParaNo;
+        m_anchor = anchor;
+        RVItem item;
+        item.StyleNo = rvsTable;
+        item.Table = std::move(table);
+        m_pending = true;
+        AddItem(doc, std::move(item), f);
+        m_pending = true;
+    }
+
+    RVDocument &m_doc;
+    const RVHtmlReadOptions &m_opt;
+    std::map<QString, QString> m_classes;
+    std::vector<int> m_lists;
+    bool m_pending = true, m_lineBreak = false, m_lastEndsBlank = false, m_brPending = false;
+    int m_paraNo = 0;
+    QString m_anchor;
+};
+
+} // namespace
+
+void RVHtmlReader::LoadHTML(RVDocument &doc, const QByteArray &html, const RVHtmlReadOptions &options)
+{
+    if (html.size() > kMaxSize)
+        throw Exception(QStringLiteral("The HTML text is too large to read (%1 bytes).").arg(html.size()));
+    GumboOptions go = kGumboDefaultOptions;
+    go.max_errors = 1000;
+    GumboOutput *out = gumbo_parse_with_options(&go, html.constData(), size_t(html.size()));
+    if (!out)
+        throw Exception(QStringLiteral("The HTML text could not be parsed."));
+    RVDocument work(doc.StylePtr());
+    work.Layout = doc.Layout;
+    try {
+        Reader r(work, options);
+        r.Run(out->document);
+    } catch (...) {
+        gumbo_destroy_output(&go, out);
+        throw;
+    }
+    gumbo_destroy_output(&go, out);
+    doc = std::move(work);
+}
+
+} // namespace qv
