@@ -20,6 +20,9 @@ class QWidget;
 
 namespace qv {
 
+class Connection;
+class DataSet;
+
 // ---- Process-wide names ----
 
 // The documents folder followed by "/Quorvane Projects v9/".
@@ -57,6 +60,21 @@ QString ColorToHtml(TColor color);
 // Starts a command line (program and arguments split as a shell would, but never run
 // through one) without waiting. 0 when it started, -1 when it could not.
 int StartProcess(const QString &commandLine, int showWindow = 1);
+
+// What LocateW works on: the data module's find dataset, the project database, the open
+// translation database and whether translations live in databases of their own.
+struct LocateWSources {
+    DataSet *dsFind = nullptr;
+    Connection *projectDb = nullptr;
+    Connection *translationDb = nullptr;
+    bool translationsSplit = false;
+};
+// The data module supplies its sources when it is created; empty removes them.
+void SetLocateWSources(std::function<LocateWSources()> sources);
+// True when the table has a row whose field equals the value; dsFind is left open on the
+// matching rows. Table and field are names from code: anything but a plain name is refused.
+bool LocateW(const QString &table, const QString &field, const QVariant &value);
+bool LocateW(const LocateWSources &sources, const QString &table, const QString &field, const QVariant &value);
 
 // ---- Project settings file ----
 
