@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class RichViewEdit;
+
 // True while the page being imported is one of the product's own (its generator meta tag
 // names this product or its sibling). ProcessImportedRawHtml sets it from each page.
 inline bool BO_IMPORT_OWN_PAGE = false;
@@ -32,6 +34,12 @@ void ExtractQVNonscrollRegion(const QString &page, QString &scrolling, QString &
 // anchors become "[$#BOOK" name "]" markers, an element holding only " &nbsp;" becomes
 // "[$QV_SPACES]", paragraphs become divisions, style-sheet classes become inline markup.
 QString ProcessImportedRawHtml(const QString &raw, HtmlImportLists &lists);
+
+// After the import: each paragraph holding the marker ("[$#ALC]" centred, "[$#ALR]" right)
+// loses the marker and gets one new paragraph style, made once per call from the first
+// such paragraph's style with the alignment changed; any other marker is only deleted.
+// Then every "[$QV_SPACES]" becomes one blank.
+void AdjustImportedAlignment(RichViewEdit &editor, const QString &marker);
 
 // HTML named entities in imported titles and keywords to characters ("&eacute;" -> "é",
 // "&nbsp;" -> a blank). Only "&name;" forms of the known names change, each once.

@@ -1,8 +1,12 @@
 #include "common/qv_PageImages.h"
 
+#include "common/qv_Log.h"
+#include "common/qv_PageObjects.h"
 #include "common/qv_UITexts.h"
 #include "platform/richtext/RVControl.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -277,6 +281,53 @@ std::unique_ptr<RVControl> MakeHotImageControl(const QString &imagePath, const Q
         control->SetProperty(QStringLiteral("HotSpots"), HotSpotsToLines(spots));
     }
     return control;
+}
+
+} // namespace qv
+
+// Inserting into editors.
+
+namespace qv {
+
+void InsertImageInRV(const QString &imagePath, const QString &alignmentCode, RichViewEdit &editor)
+{
+    LogLine(QStringLiteral("InsertImageInRV: ") + imagePath);
+    try {
+        if (!QFileInfo(imagePath).isFile()) {
+            SiMain().LogWarning(QStringLiteral("File does not exist: ") + imagePath);
+            return;
+        }
+        if (imagePath.toUpper().contains(QLatin1String(".SHG"))) {
+            InsertSHGImageInRV(imagePath, alignmentCode, editor);
+            return;
+        }
+        auto control = MakeHotImageControl(imagePath, alignmentCode);
+        if (!editor.InsertControl(imagePath, std::move(control), rvvaBaseline))
+            throw Exception(QStringLiteral("The page does not accept the image here"));
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("InsertImageInRV"), QString::fromUtf8(e.what()));
+    }
+}
+
+void InsertSHGImageInRV(const QString &shgPath, const QString &, RichViewEdit &)
+{
+    LogLine(QStringLiteral("InsertSHGImageInRV : ") + shgPath);
+    if (!QFileInfo(shgPath).isFile()) {
+        SiMain().LogWarning(QStringLiteral("File does not exist: ") + shgPath);
+        return;
+    }
+    LogException(QStringLiteral("InsertSHGImageInRV"),
+                 QStringLiteral("SHG hotspot graphics cannot be read in this build: \"%1\" was not inserted").arg(shgPath));
+}
+
+void InsertButtonInCode(const QString &caption, const QString &macro, RichViewEdit &editor)
+{
+    try {
+        if (!editor.InsertControl(caption, MakeButtonControl(caption, macro), rvvaBaseline))
+            throw Exception(QStringLiteral("The page does not accept the button here"));
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("InsertButtonInCode"), QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace qv

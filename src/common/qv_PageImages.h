@@ -11,6 +11,7 @@
 namespace qv {
 
 class RVControl;
+class RichViewEdit;
 
 // Display size wanted for the next inserted image (0: the picture's own), set by the
 // editor commands that replace pasted pictures.
@@ -58,5 +59,16 @@ QString ImageTypeOf(const QString &fileName);
 // image map of S_IMPORT_HTML_FILE when that names a file. Raises qv::Exception when the
 // image or the HTML page cannot be read.
 std::unique_ptr<RVControl> MakeHotImageControl(const QString &imagePath, const QString &alignmentCode);
+
+// Inserts the image file at the caret as a hotspot-image control named by the full path
+// (alignment code "bml", "bmc" or "bmr"). A missing file gives the warning "File does not
+// exist: " and the path; a path holding ".SHG" goes to InsertSHGImageInRV. Errors are
+// logged as "InsertImageInRV exception: ..." and nothing is inserted.
+void InsertImageInRV(const QString &imagePath, const QString &alignmentCode, RichViewEdit &editor);
+// SHG hotspot graphics need the SHG reader, which this build lacks: the call logs why and
+// inserts nothing.
+void InsertSHGImageInRV(const QString &shgPath, const QString &alignmentCode, RichViewEdit &editor);
+// Inserts a push button with the caption and macro at the caret, named by the caption.
+void InsertButtonInCode(const QString &caption, const QString &macro, RichViewEdit &editor);
 
 } // namespace qv

@@ -1,9 +1,12 @@
 #include "common/qv_PageObjects.h"
 
 #include "common/qv_CodePages.h"
+#include "common/qv_PageImages.h"
 #include "platform/richtext/RVControl.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/system/CodePages.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Log.h"
 
 #include <QApplication>
 #include <QFile>
@@ -89,6 +92,28 @@ QStringList ReadObjectLines(const QString &workFile)
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+} // namespace qv
+
+// Inserting into editors.
+
+namespace qv {
+
+void InsertObjectInCode(const QString &kind, const QString &caption, const QString &macro, RichViewEdit &editor,
+                        const QString &migrationWorkFile)
+{
+    if (kind == QLatin1String("Button")) {
+        InsertButtonInCode(caption, macro, editor);
+        return;
+    }
+    try {
+        auto panel = MakeObjectPanel(kind, ReadObjectLines(migrationWorkFile));
+        if (!editor.InsertControl(kind, std::move(panel), rvvaBaseline))
+            throw Exception(QStringLiteral("The page does not accept the object here"));
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("InsertObjectInCode"), QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 namespace qv {
 
 class RVControl;
+class RichViewEdit;
 
 // A panel for the object kind ("ShortCut", "Related Topics", "TAG", ...; compared with
 // case) with the look of its kind: caption, size and colours; a kind not known keeps the
@@ -23,5 +24,12 @@ std::unique_ptr<RVControl> MakeButtonControl(const QString &caption, const QStri
 // The work file's lines (one entry per line, in the ANSI code page) for Lines. Raises
 // qv::Exception when the file cannot be read.
 QStringList ReadObjectLines(const QString &workFile);
+
+// Replaces the editor's selection by the control of an old page's object: a push button
+// for "Button" (caption and macro), otherwise a panel of the kind whose Lines come from
+// the migration's work file. Errors are logged ("InsertObjectInCode exception: ...") and
+// leave the selection as it was.
+void InsertObjectInCode(const QString &kind, const QString &caption, const QString &macro, RichViewEdit &editor,
+                        const QString &migrationWorkFile);
 
 } // namespace qv
