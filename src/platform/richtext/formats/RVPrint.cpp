@@ -1,0 +1,430 @@
+#include "platform/richtext/formats/RVPrint.h"
+
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVTextMapping.h"
+#include "platform/system/Exception.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+struct PaperEntry {
+    int code;
+    QPageSize::PageSizeId id;
+};
+// Platform paper codes and the sizes they stand for.
+constexpr PaperEntry kPapers[] = {
+    {1, QPageSize::Letter},          {5, QPageSize::Legal},           {7, QPageSize::ExecutiveStandard},
+    {8, QPageSize::A3},              {9, QPageSize::A4},              {11, QPageSize::A5},
+    {12, QPageSize::JisB4},          {13, QPageSize::JisB5},          {14, QPageSize::Folio},
+    {18, QPageSize::Note},           {19, QPageSize::Envelope9},      {20, QPageSize::Envelope10},
+    {21, QPageSize::Envelope11},     {27, QPageSize::EnvelopeDL},     {28, QPageSize::EnvelopeC5},
+    {31, QPageSize::EnvelopeC6},     {33, QPageSize::EnvelopeB4},     {34, QPageSize::EnvelopeB5},
+    {37, QPageSize::EnvelopeMonarch},
+};
+// Positions 1 .. 19 of the page-size list.
+constexpr int kIndexCodes[] = {1, 9, 8, 5, 13, 28, 18, 12, 11, 14, 7, 33, 34, 31, 27, 37, 19, 20, 21};
+
+constexpr double kUnitsPerMM = kRVPrintDpi / 25.4;
+// The layout rounds positions to 1/64 pixel; a line never starts this close above a page end.
+constexpr double kEpsilon = 0.1;
+
+// Draws objects as the mapping does, but leaves out the page-break marks the editor shows.
+class PrintObjectHandler : public RVObjectHandler {
+public:
+    PrintObjectHandler(RVTextMapping &mapping, QObject *parent) : RVObjectHandler(mapping, parent), m_map(mapping) {}
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int pos, const QTextFormat &format) override
+    {
+        const RVItem *item = m_map.StoredItem(format.intProperty(rvfpItemId));
+        if (item && item->StyleNo == rvsPageBreak)
+            return;
+        RVObjectHandler::drawObject(painter, rect, doc, pos, format);
+    }
+
+private:
+    RVTextMapping &m_map;
+};
+
+// The layout counts in 1/64 pixel: page n begins at n times the page height so rounded.
+double LayoutHeight(double h) { return std::round(h * 64) / 64; }
+
+double Units(double mm) { return std::max(0.0, mm) * kUnitsPerMM; }
+
+// Top of the line that holds a position, in document coordinates.
+double LineTop(QTextDocument &doc, int pos, double *height = nullptr)
+{
+    const QTextBlock block = doc.findBlock(pos);
+    if (!block.isValid())
+        return 0;
+    const QRectF br = doc.documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+    if (!line.isValid()) {
+        if (height)
+            *height = br.height();
+        return br.top();
+    }
+    if (height)
+        *height = line.height();
+    return br.top() + line.y();
+}
+
+} // namespace
+
+int PaperCodeForPageSizeIndex(int index)
+{
+    return index >= 1 && index <= int(std::size(kIndexCodes)) ? kIndexCodes[index - 1] : 0;
+}
+
+bool PageSizeForPaperCode(int paperCode, QPageSize &size)
+{
+    for (const auto &p : kPapers)
+        if (p.code == paperCode) {
+            size = QPageSize(p.id);
+            return true;
+        }
+    return false;
+}
+
+struct RVPrint::Part {
+    QTextDocument doc;
+    RVTextMapping mapping{&doc};
+    Part()
+    {
+        doc.setUndoRedoEnabled(false);
+        // Registered after the mapping's own handler, so it replaces it.
+        doc.documentLayout()->registerHandler(kRVObjectType, new PrintObjectHandler(mapping, &doc));
+    }
+};
+
+RVPrint::RVPrint() : m_pageSize(QPageSize::A4), m_device(1, 1, QImage::Format_RGB32)
+{
+    const int dpm = int(std::lround(kRVPrintDpi / 0.0254));
+    m_device.setDotsPerMeterX(dpm);
+    m_device.setDotsPerMeterY(dpm);
+}
+
+RVPrint::~RVPrint() = default;
+
+void RVPrint::Invalidate()
+{
+    m_formatted = false;
+    m_firstItems.clear();
+    m_itemPages.clear();
+}
+
+void RVPrint::SetPageSize(const QPageSize &size)
+{
+    if (!size.isValid())
+        throw Exception(QStringLiteral("The page size is not valid."));
+    m_pageSize = size;
+    Invalidate();
+}
+
+bool RVPrint::SetPaperCode(int paperCode)
+{
+    QPageSize size;
+    if (!PageSizeForPaperCode(paperCode, size))
+        return false;
+    SetPageSize(size);
+    return true;
+}
+
+bool RVPrint::SetPageSizeIndex(int index) { return SetPaperCode(PaperCodeForPageSizeIndex(index)); }
+
+void RVPrint::SetOrientation(QPageLayout::Orientation orientation)
+{
+    m_orientation = orientation;
+    Invalidate();
+}
+
+void RVPrint::Clear()
+{
+    m_body.reset();
+    m_header.reset();
+    m_footer.reset();
+    Invalidate();
+}
+
+void RVPrint::AssignSource(const RVDocument &doc)
+{
+    m_body = std::make_unique<Part>();
+    m_body->mapping.Build(doc);
+    Invalidate();
+}
+
+void RVPrint::SetHeader(const RVDocument &doc)
+{
+    m_header.reset();
+    if (!doc.IsEmpty()) {
+        m_header = std::make_unique<Part>();
+        m_header->mapping.Build(doc);
+    }
+    Invalidate();
+}
+
+void RVPrint::SetFooter(const RVDocument &doc)
+{
+    m_footer.reset();
+    if (!doc.IsEmpty()) {
+        m_footer = std::make_unique<Part>();
+        m_footer->mapping.Build(doc);
+    }
+    Invalidate();
+}
+
+QSizeF RVPrint::PageSizeUnits() const
+{
+    // From the size as defined (millimetres for A4, inches for Letter): conversions to
+    // other units are rounded.
+    QSizeF s = m_pageSize.definitionSize();
+    switch (m_pageSize.definitionUnits()) {
+    case QPageSize::Millimeter: s *= kUnitsPerMM; break;
+    case QPageSize::Inch: s *= kRVPrintDpi; break;
+    default: s = m_pageSize.size(QPageSize::Point) * (kRVPrintDpi / 72.0); break;
+    }
+    if (m_orientation == QPageLayout::Landscape)
+        s.transpose();
+    return s;
+}
+
+QRectF RVPrint::PageRect() const { return QRectF(QPointF(0, 0), PageSizeUnits()); }
+
+QRectF RVPrint::PrintRect() const
+{
+    const QSizeF s = PageSizeUnits();
+    // At least an inch of print area either way: margins beyond that are cut.
+    const double minSide = kRVPrintDpi;
+    double l = Units(LeftMarginMM), r = Units(RightMarginMM), t = Units(TopMarginMM), b = Units(BottomMarginMM);
+    if (s.width() - l - r < minSide) {
+        const double k = std::max(0.0, s.width() - minSide) / std::max(1.0, l + r);
+        l *= k, r *= k;
+    }
+    if (s.height() - t - b < minSide) {
+        const double k = std::max(0.0, s.height() - minSide) / std::max(1.0, t + b);
+        t *= k, b *= k;
+    }
+    return QRectF(l, t, s.width() - l - r, s.height() - t - b);
+}
+
+void RVPrint::ApplyPageGeometry()
+{
+    const QRectF pr = PrintRect();
+    for (Part *p : {m_body.get(), m_header.get(), m_footer.get()}) {
+        if (!p)
+            continue;
+        p->doc.documentLayout()->setPaintDevice(&m_device);
+        p->doc.setDocumentMargin(0);
+        if (p == m_body.get())
+            p->doc.setPageSize(QSizeF(pr.width(), LayoutHeight(pr.height())));
+        else
+            p->doc.setTextWidth(pr.width());
+    }
+}
+
+int RVPrint::FormatPages()
+{
+    Invalidate();
+    if (!m_body)
+        return 0;
+    if (OnFormatting)
+        OnFormatting(0, rvpsStarting);
+    ApplyPageGeometry();
+    QTextDocument &doc = m_body->doc;
+    const double pageH = LayoutHeight(PrintRect().height());
+    const int pageCount = std::max(1, doc.pageCount());
+    auto pageOf = [&](double y) { return std::clamp(int(std::floor((y + kEpsilon) / pageH)) + 1, 1, pageCount); };
+
+    const std::vector<RVMappedItem> where = m_body->mapping.Positions();
+    m_firstItems.assign(size_t(pageCount), {-1, 0});
+    m_itemPages.assign(where.size(), 1);
+    int lastStarted = -1; // the last item that began before the page looked at
+    auto fillTo = [&](int page) {
+        // Pages no item line starts on (a tall picture, a break at the end) belong to the
+        // item that began last.
+        for (int p = 1; p < page; ++p)
+            if (m_firstItems[size_t(p - 1)].first < 0 && lastStarted >= 0)
+                m_firstItems[size_t(p - 1)] = {lastStarted, std::max(0, where[size_t(lastStarted)].Length)};
+    };
+    for (size_t i = 0; i < where.size(); ++i) {
+        const RVMappedItem &m = where[i];
+        double startY = 0, endY = 0;
+        if (m.Table) {
+            const QRectF fr = doc.documentLayout()->frameBoundingRect(m.Table);
+            startY = fr.top();
+            endY = std::max(fr.top(), fr.bottom() - 1);
+        } else {
+            double h = 0;
+            startY = LineTop(doc, m.QtStart, &h);
+            endY = m.QtEnd > m.QtStart + 1 ? LineTop(doc, m.QtEnd - 1) : startY;
+            if (m.QtEnd == m.QtStart + 1 && h > pageH)
+                endY = startY + h - 1; // an object taller than a page runs over the next ones
+        }
+        const int sp = pageOf(startY), ep = std::max(sp, pageOf(endY));
+        m_itemPages[i] = sp;
+        fillTo(sp);
+        for (int p = sp; p <= ep; ++p) {
+            auto &slot = m_firstItems[size_t(p - 1)];
+            if (slot.first >= 0)
+                continue;
+            int offset = 0;
+            if (p > sp && !m.Table && m.QtEnd > m.QtStart + 1) {
+                // The first character of the item on this page.
+                int lo = m.QtStart, hi = m.QtEnd - 1;
+                while (lo < hi) {
+                    const int mid = (lo + hi) / 2;
+                    if (pageOf(LineTop(doc, mid)) >= p)
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                offset = lo - m.QtStart;
+            }
+            slot = {int(i), offset};
+        }
+        lastStarted = int(i);
+        if (OnFormatting && sp > 1 && (i == 0 || m_itemPages[i - 1] < sp))
+            OnFormatting(sp - 1, rvpsProceeding);
+    }
+    fillTo(pageCount + 1);
+    m_formatted = true;
+    if (OnFormatting) {
+        OnFormatting(pageCount, rvpsProceeding);
+        OnFormatting(pageCount, rvpsFinished);
+    }
+    return pageCount;
+}
+
+void RVPrint::RequirePage(int pageNo) const
+{
+    if (pageNo < 1 || pageNo > PagesCount())
+        throw Exception(QStringLiteral("Page %1 does not exist (the document has %2 pages).").arg(pageNo).arg(PagesCount()));
+}
+
+int RVPrint::GetFirstItemOnPage(int pageNo) const
+{
+    RequirePage(pageNo);
+    return m_firstItems[size_t(pageNo - 1)].first;
+}
+
+void RVPrint::GetFirstItemOnPageEx(int pageNo, int &itemNo, int &offsetInItem) const
+{
+    RequirePage(pageNo);
+    itemNo = m_firstItems[size_t(pageNo - 1)].first;
+    offsetInItem = m_firstItems[size_t(pageNo - 1)].second;
+}
+
+int RVPrint::GetPageNoForItem(int itemNo) const
+{
+    if (itemNo < 0 || itemNo >= int(m_itemPages.size()))
+        throw Exception(QStringLiteral("Item %1 is not in the paginated document.").arg(itemNo));
+    return m_itemPages[size_t(itemNo)];
+}
+
+void RVPrint::DrawBand(QPainter &painter, QTextDocument &doc, const QPointF &at) const
+{
+    painter.save();
+    painter.translate(at);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.clip = QRectF(QPointF(0, 0), doc.size());
+    doc.documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}
+
+void RVPrint::DrawPage(int pageNo, QPainter &painter, const QRectF &target, bool preview)
+{
+    RequirePage(pageNo);
+    const QRectF page = PageRect(), print = PrintRect();
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / page.width(), target.height() / page.height());
+    painter.setClipRect(page, Qt::IntersectClip);
+    painter.fillRect(page, Qt::white);
+    if (OnPagePrepaint) {
+        painter.save();
+        OnPagePrepaint(*this, pageNo, painter, preview, page, print);
+        painter.restore();
+    }
+    const bool bands = !(pageNo == 1 && NoHeaderFooterOnFirstPage) && !(pageNo == PagesCount() && NoHeaderFooterOnLastPage);
+    if (bands && m_header)
+        DrawBand(painter, m_header->doc, QPointF(print.left(), Units(HeaderYMM)));
+    if (bands && m_footer)
+        DrawBand(painter, m_footer->doc,
+                 QPointF(print.left(), page.height() - Units(FooterYMM) - m_footer->doc.size().height()));
+
+    painter.setClipRect(print, Qt::IntersectClip);
+    const double pageH = LayoutHeight(print.height());
+    const double top = (pageNo - 1) * pageH;
+    painter.translate(print.left(), print.top() - top);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.clip = QRectF(0, top, print.width(), pageH);
+    m_body->doc.documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}
+
+QImage RVPrint::PageImage(int pageNo, int dpi)
+{
+    RequirePage(pageNo);
+    dpi = std::clamp(dpi, 10, 1200);
+    const QSizeF s = PageSizeUnits() * (double(dpi) / kRVPrintDpi);
+    QImage img(s.toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    DrawPage(pageNo, p, QRectF(QPointF(0, 0), QSizeF(img.size())));
+    return img;
+}
+
+void RVPrint::Print(QPrinter &printer, int fromPage, int toPage, bool preview)
+{
+    if (!m_formatted)
+        FormatPages();
+    printer.setFullPage(true);
+    printer.setPageSize(m_pageSize);
+    printer.setPageOrientation(m_orientation);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("The printer could not be started."));
+    const int first = std::max(1, fromPage);
+    const int last = toPage <= 0 ? PagesCount() : std::min(toPage, PagesCount());
+    const QRectF target = printer.paperRect(QPrinter::DevicePixel);
+    for (int p = first; p <= last; ++p) {
+        if (p > first)
+            printer.newPage();
+        DrawPage(p, painter, QRectF(QPointF(0, 0), target.size()), preview);
+    }
+    painter.end();
+}
+
+int RVPrint::Preview(QWidget *parent, const QString &title)
+{
+    if (!m_formatted)
+        FormatPages();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(m_pageSize);
+    printer.setPageOrientation(m_orientation);
+    QPrintPreviewDialog dialog(&printer, parent ? parent : MainWindow());
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *pr) {
+        // No exception may leave a Qt signal: a page that fails stays blank in the preview.
+        try {
+            Print(*pr, 1, 0, true);
+        } catch (const std::exception &) {
+        }
+    });
+    return ShowModal(dialog);
+}
+
+} // namespace qv
