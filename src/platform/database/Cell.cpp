@@ -3,6 +3,7 @@
 #include "platform/database/DatabaseError.h"
 
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -30,9 +31,29 @@ Cell CellFromColumn(sqlite3_stmt *st, int col)
     }
 }
 
+Cell CellFromColumn(sqlite3_stmt *st, int col, std::pmr::memory_resource &pool)
+{
+    if (sqlite3_column_type(st, col) != SQLITE_TEXT)
+        return CellFromColumn(st, col);
+    const auto *p = reinterpret_cast<const unsigned char *>(sqlite3_column_text(st, col));
+    const int n = sqlite3_column_bytes(st, col);
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    auto *out = static_cast<char16_t *>(pool.allocate(size_t(std::max(n, 1)) * sizeof(char16_t), alignof(char16_t)));
+    int i = 0;
+    while (i < n && p[i] < 0x80) {
+        out[i] = p[i];
+        ++i;
+    }
+    if (i == n)
+        return PoolText{out, n};
+    const QString rest = QString::fromUtf8(reinterpret_cast<const char *>(p) + i, n - i);
+    std::copy(rest.utf16(), rest.utf16() + rest.size(), out + i);
+    return PoolText{out, i + rest.size()};
+}
+
 namespace {
 
-int BindText(sqlite3_stmt *st, int idx, const QString &s)
+int BindText(sqlite3_stmt *st, int idx, QStringView s)
 {
     const QByteArray u = s.toUtf8();
     return sqlite3_bind_text64(st, idx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -55,8 +76,9 @@ int BindCell(sqlite3_stmt *st, int idx, const Cell &c)
         return sqlite3_bind_int64(st, idx, std::get<qint64>(c));
     case 2:
         return sqlite3_bind_double(st, idx, std::get<double>(c));
-    case 3:
-        return BindText(st, idx, std::get<QString>(c));
+    case kText:
+    case kPoolText:
+        return BindText(st, idx, TextOf(c));
     case 4:
         return BindBlob(st, idx, std::get<QByteArray>(c));
     default:
@@ -119,8 +141,9 @@ QVariant CellToVariant(const Cell &c)
         return QVariant(std::get<qint64>(c));
     case 2:
         return QVariant(std::get<double>(c));
-    case 3:
-        return QVariant(std::get<QString>(c));
+    case kText:
+    case kPoolText:
+        return QVariant(TextString(c));
     case 4:
         return QVariant(std::get<QByteArray>(c));
     default:

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+#include <memory_resource>
 #include <variant>
 
 struct sqlite3_stmt;
@@ -17,11 +19,33 @@ struct Unloaded {
     bool operator==(const Unloaded &) const { return true; }
 };
 
-using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray, Unloaded>;
+// Text kept in the memory of the dataset's rows (UTF-16): loading thousands of rows then
+// costs no allocation per text. It never leaves the layer as it is; readers get a QString.
+struct PoolText {
+    const char16_t *data;
+    qsizetype size;
+    QStringView View() const { return QStringView(data, size); }
+    bool operator==(const PoolText &o) const { return View() == o.View(); }
+};
+
+using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray, Unloaded, PoolText>;
+enum CellKind { kNull = 0, kInteger = 1, kReal = 2, kText = 3, kBlob = 4, kUnloaded = 5, kPoolText = 6 };
 
 inline bool IsNull(const Cell &c) { return std::holds_alternative<std::monostate>(c); }
+inline bool IsText(const Cell &c) { return c.index() == kText || c.index() == kPoolText; }
+// The text of a text cell (either form).
+inline QStringView TextOf(const Cell &c)
+{
+    return c.index() == kText ? QStringView(std::get<QString>(c)) : std::get<PoolText>(c).View();
+}
+inline QString TextString(const Cell &c)
+{
+    return c.index() == kText ? std::get<QString>(c) : std::get<PoolText>(c).View().toString();
+}
 
 Cell CellFromColumn(sqlite3_stmt *st, int col);
+// The same, with text placed in the pool.
+Cell CellFromColumn(sqlite3_stmt *st, int col, std::pmr::memory_resource &pool);
 // Binding returns an SQLite result code.
 int BindCell(sqlite3_stmt *st, int idx, const Cell &c);
 // Throws DatabaseError for a value type that cannot be stored.

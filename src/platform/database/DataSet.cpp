@@ -6,6 +6,7 @@
 #include "platform/database/Statement.h"
 
 #include <cstring>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace qv {
@@ -14,28 +15,110 @@ using detail::Cell;
 
 namespace {
 
-// Case-insensitive hash of a field name over its ASCII characters, so that a name given as
-// Latin-1, UTF-8 or UTF-16 hashes alike without a conversion; the names are then compared in
-// full.
-size_t NameHash(QAnyStringView name)
+// Case-insensitive hash of a field name over its ASCII characters; names are then compared
+// in full.
+size_t NameHash(QStringView name)
 {
     size_t h = 1469598103934665603ull;
-    name.visit([&](auto view) {
-        for (auto ch : view) {
-            char32_t c;
-            if constexpr (std::is_same_v<std::decay_t<decltype(ch)>, QChar>)
-                c = ch.unicode();
-            else
-                c = char32_t(static_cast<unsigned char>(ch));
-            if (c >= 0x80)
-                continue;
-            if (c >= 'A' && c <= 'Z')
-                c += 32;
-            h = (h ^ c) * 1099511628211ull;
-        }
-    });
+    for (QChar ch : name) {
+        char16_t c = ch.unicode();
+        if (c >= 0x80)
+            continue;
+        if (c >= 'A' && c <= 'Z')
+            c += 32;
+        h = (h ^ c) * 1099511628211ull;
+    }
     return h;
 }
+
+// Field names arrive as literals ("Title") in loops: look at them as UTF-16 without an
+// allocation when they are short and ASCII, which field names are.
+class NameView {
+public:
+    explicit NameView(QAnyStringView name)
+    {
+        name.visit([this](auto v) {
+            using V = decltype(v);
+            if constexpr (std::is_same_v<V, QStringView>) {
+                m_view = v;
+            } else {
+                const qsizetype n = v.size();
+                bool ascii = n <= qsizetype(sizeof(m_buf) / sizeof(m_buf[0]));
+                for (qsizetype i = 0; ascii && i < n; ++i) {
+                    const auto c = static_cast<unsigned char>(v.data()[i]);
+                    if constexpr (std::is_same_v<V, QUtf8StringView>)
+                        ascii = c < 0x80;
+                    m_buf[i] = c;
+                }
+                if (ascii) {
+                    m_view = QStringView(m_buf, n);
+                } else {
+                    m_heap = v.toString();
+                    m_view = m_heap;
+                }
+            }
+        });
+    }
+    QStringView View() const { return m_view; }
+
+private:
+    char16_t m_buf[96];
+    QString m_heap;
+    QStringView m_view;
+};
+
+// The memory under the row pools: freed blocks are kept (up to a limit) for the next load,
+// so that reopening a dataset reuses memory that is already mapped instead of touching
+// fresh pages for every row again. Shared by all threads; never destroyed, so that a
+// dataset that outlives static destruction still frees safely.
+class BlockCache final : public std::pmr::memory_resource {
+public:
+    static BlockCache &Instance()
+    {
+        static BlockCache *cache = new BlockCache;
+        return *cache;
+    }
+
+private:
+    static constexpr size_t kKeepBytes = size_t(64) << 20;
+    struct Block {
+        void *p;
+        size_t bytes, align;
+    };
+
+    void *do_allocate(size_t bytes, size_t align) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (size_t i = m_free.size(); i-- > 0;) {
+                if (m_free[i].bytes == bytes && m_free[i].align == align) {
+                    void *p = m_free[i].p;
+                    m_free.erase(m_free.begin() + qsizetype(i));
+                    m_kept -= bytes;
+                    return p;
+                }
+            }
+        }
+        return ::operator new(bytes, std::align_val_t(align));
+    }
+    void do_deallocate(void *p, size_t bytes, size_t align) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_kept + bytes <= kKeepBytes) {
+                m_free.push_back({p, bytes, align});
+                m_kept += bytes;
+                return;
+            }
+        }
+        ::operator delete(p, bytes, std::align_val_t(align));
+    }
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+
+    std::mutex m_mutex;
+    std::vector<Block> m_free;
+    size_t m_kept = 0;
+};
 
 } // namespace
 
@@ -102,8 +185,9 @@ void DataSet::Close()
     if (!Active())
         return;
     m_state = DataSetState::Inactive;
-    m_rows.clear();
     m_view.clear();
+    m_rows.clear();
+    m_pool.reset();
     m_buffer.clear();
     m_changed.clear();
     m_editRow = nullptr;
@@ -276,13 +360,14 @@ void DataSet::Load(bool keepPosition)
         }
     }
 
+    auto pool = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t(1) << 16, &BlockCache::Instance());
     std::vector<std::unique_ptr<Row>> rows;
     {
         detail::Statement q(*m_conn, loadSql, false);
         m_conn->BindParameters(q.get(), m_params);
         const int n = int(cols.size());
         while (q.Step()) {
-            auto row = std::make_unique<Row>();
+            auto row = std::make_unique<Row>(pool.get());
             row->cells.reserve(size_t(n));
             row->rowid = withRowid ? sqlite3_column_int64(q.get(), n) : 0;
             row->serial = m_nextSerial++;
@@ -294,7 +379,7 @@ void DataSet::Load(bool keepPosition)
                     else
                         row->cells.emplace_back(detail::Unloaded{});
                 } else {
-                    row->cells.push_back(detail::CellFromColumn(q.get(), i));
+                    row->cells.push_back(detail::CellFromColumn(q.get(), i, *pool));
                 }
             }
             rows.push_back(std::move(row));
@@ -355,7 +440,9 @@ void DataSet::Load(bool keepPosition)
     }
     BuildNameIndex();
 
-    m_rows = std::move(rows);
+    m_view.clear();
+    m_rows = std::move(rows); // the old rows go before the pool they live in
+    m_pool = std::move(pool);
     m_singleTable = single;
     m_table = realTable;
     m_qualifier = qualifier;
@@ -405,12 +492,15 @@ void DataSet::BuildNameIndex()
     while (cap < m_fields.size() * 2)
         cap *= 2;
     m_nameSlots.assign(cap, -1);
+    m_nameHashes.resize(m_fields.size());
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        size_t h = NameHash(m_fields[i]->m_name) & (cap - 1);
+        const size_t hash = NameHash(m_fields[i]->m_name);
+        m_nameHashes[i] = hash;
+        size_t h = hash & (cap - 1);
         // The first field of a name wins, as in a query that repeats a column.
         bool dup = false;
         while (m_nameSlots[h] >= 0) {
-            if (m_fields[size_t(m_nameSlots[h])]->m_name.compare(m_fields[i]->m_name, Qt::CaseInsensitive) == 0) {
+            if (EqualsNoCase(m_fields[size_t(m_nameSlots[h])]->m_name, m_fields[i]->m_name)) {
                 dup = true;
                 break;
             }
@@ -421,17 +511,45 @@ void DataSet::BuildNameIndex()
     }
 }
 
+namespace {
+
+// Equal names without regard to case; ASCII is compared in place.
+bool SameName(QStringView a, QStringView b)
+{
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            char16_t x = a[i].unicode(), y = b[i].unicode();
+            if (x == y)
+                continue;
+            if (x >= 0x80 || y >= 0x80)
+                break;
+            if (x >= 'A' && x <= 'Z')
+                x += 32;
+            if (y >= 'A' && y <= 'Z')
+                y += 32;
+            if (x != y)
+                return false;
+        }
+        if (i == a.size())
+            return true;
+    }
+    return EqualsNoCase(a, b);
+}
+
+} // namespace
+
 int DataSet::FindFieldIndex(QAnyStringView name) const
 {
     if (m_nameSlots.empty())
         return -1;
+    const NameView view(name);
+    const size_t hash = NameHash(view.View());
     const size_t mask = m_nameSlots.size() - 1;
-    size_t h = NameHash(name) & mask;
-    while (m_nameSlots[h] >= 0) {
-        const Field &f = *m_fields[size_t(m_nameSlots[h])];
-        if (QAnyStringView::compare(f.m_name, name, Qt::CaseInsensitive) == 0)
-            return m_nameSlots[h];
-        h = (h + 1) & mask;
+    for (size_t h = hash & mask; m_nameSlots[h] >= 0; h = (h + 1) & mask) {
+        const int i = m_nameSlots[h];
+        if (m_nameHashes[size_t(i)] == hash && SameName(m_fields[size_t(i)]->m_name, view.View()))
+            return i;
     }
     return -1;
 }

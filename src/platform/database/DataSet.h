@@ -38,6 +38,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <span>
 #include <vector>
 
 namespace qv {
@@ -169,8 +171,11 @@ public:
 
 private:
     friend class Field;
+    // The cells of the rows come from one pool per load: thousands of rows of dozens of cells
+    // are otherwise thousands of separate allocations.
     struct Row {
-        std::vector<detail::Cell> cells;
+        explicit Row(std::pmr::memory_resource *pool) : cells(pool) {}
+        std::pmr::vector<detail::Cell> cells;
         qint64 rowid = 0;
         Bookmark serial = 0;
     };
@@ -198,7 +203,7 @@ private:
     const detail::Cell &CalcCell(int slot);
     bool FetchRow(const QString &where, const std::vector<detail::Cell> &binds, std::vector<detail::Cell> &out,
                   qint64 *rowid);
-    QString KeyCondition(const QString &qualifier, const std::vector<detail::Cell> &cells, qint64 rowid,
+    QString KeyCondition(const QString &qualifier, std::span<const detail::Cell> cells, qint64 rowid,
                          std::vector<detail::Cell> &binds) const;
     void WriteInsert();
     void WriteUpdate();
@@ -220,6 +225,7 @@ private:
     bool m_readOnly = false;
     bool m_autoCalc = true;
 
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_pool;
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<Row *> m_view;
     int m_pos = -1;
@@ -234,6 +240,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields; // data fields, then calculated ones
     std::vector<std::unique_ptr<Field>> m_retired;
     std::vector<int> m_nameSlots;
+    std::vector<size_t> m_nameHashes;
     int m_dataFields = 0;
     struct CalcDef {
         QString name;

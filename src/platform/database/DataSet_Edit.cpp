@@ -54,7 +54,7 @@ void DataSet::Edit()
     if (!CanModify())
         throw DatabaseError(NotModifiable(m_readOnly, m_singleTable, m_conn->IsReadOnly(), m_commandText));
     m_editRow = CurrentRow();
-    m_buffer = m_editRow->cells;
+    m_buffer.assign(m_editRow->cells.begin(), m_editRow->cells.end());
     m_changed.assign(m_buffer.size(), 0);
     m_state = DataSetState::Edit;
     ForgetCalc();
@@ -173,7 +173,7 @@ void DataSet::Delete()
     Scrolled();
 }
 
-QString DataSet::KeyCondition(const QString &qualifier, const std::vector<Cell> &cells, qint64 rowid,
+QString DataSet::KeyCondition(const QString &qualifier, std::span<const Cell> cells, qint64 rowid,
                               std::vector<Cell> &binds) const
 {
     const QString q = qualifier.isEmpty() ? QString() : qualifier + u'.';
@@ -255,15 +255,15 @@ void DataSet::WriteInsert()
         st.BindAll(binds);
         st.Step();
     }
-    auto row = std::make_unique<Row>();
+    auto row = std::make_unique<Row>(m_pool.get());
     row->serial = m_nextSerial++;
     row->rowid = sqlite3_last_insert_rowid(m_conn->Handle());
     // Read the row back for its autonumber and defaults.
     std::vector<Cell> fetched;
     if (FetchRow(m_qualifier + QStringLiteral(".rowid = ?1"), {Cell(row->rowid)}, fetched, nullptr))
-        row->cells = std::move(fetched);
+        row->cells.assign(std::make_move_iterator(fetched.begin()), std::make_move_iterator(fetched.end()));
     else
-        row->cells = m_buffer;
+        row->cells.assign(m_buffer.begin(), m_buffer.end());
     for (int i = 0; i < m_dataFields; ++i)
         if (m_fields[size_t(i)]->m_lazy && m_changed[size_t(i)])
             row->cells[size_t(i)] = m_buffer[size_t(i)];
@@ -338,7 +338,7 @@ void DataSet::WriteUpdate()
         else
             ++it;
     }
-    row.cells = std::move(cells);
+    row.cells.assign(std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
 }
 
 } // namespace qv

@@ -290,7 +290,8 @@ int CompareCells(const Field &f, const Cell &a, const Cell &b)
         case 1:
         case 2:
             return 1;
-        case 3:
+        case detail::kText:
+        case detail::kPoolText:
             return 2;
         default:
             return 3;
@@ -310,8 +311,8 @@ int CompareCells(const Field &f, const Cell &a, const Cell &b)
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     case 2:
-        return f.NoCase() ? CompareNoCase(std::get<QString>(a), std::get<QString>(b))
-                          : CompareBinary(std::get<QString>(a), std::get<QString>(b));
+        return f.NoCase() ? CompareNoCase(detail::TextOf(a), detail::TextOf(b))
+                          : CompareBinary(detail::TextOf(a), detail::TextOf(b));
     case 3: {
         const QByteArray &x = std::get<QByteArray>(a), &y = std::get<QByteArray>(b);
         return x < y ? -1 : (y < x ? 1 : 0);
@@ -354,7 +355,7 @@ void DataSet::RebuildView()
                 // Yes/No and dates sort by meaning, whatever their stored form.
                 if (!detail::IsNull(c) && f.DataType() == FieldType::Boolean)
                     c = qint64(f.AsBoolean() ? 1 : 0);
-                else if (!detail::IsNull(c) && f.DataType() == FieldType::DateTime && c.index() != 3)
+                else if (!detail::IsNull(c) && f.DataType() == FieldType::DateTime && !detail::IsText(c))
                     c = detail::DateTimeToStorage(f.AsDateTime());
                 keys[r * nk + k] = std::move(c);
             }

@@ -126,18 +126,24 @@ QString Field::AsString() const
             return DateText(detail::DateTimeFromJetDays(d));
         return NumberText(d);
     }
-    case 3: {
-        const QString &s = std::get<QString>(c);
+    case detail::kText:
+    case detail::kPoolText: {
+        const QStringView s = detail::TextOf(c);
         if (m_type == FieldType::Boolean) {
             if (const auto b = BoolWord(s))
                 return *b ? QStringLiteral("True") : QStringLiteral("False");
         } else if (m_type == FieldType::DateTime) {
-            bool ok = false;
-            const QDateTime dt = detail::DateTimeFromText(s, &ok);
-            if (ok)
-                return DateText(dt);
+            // The stored form is already the text form; only midnight loses its time.
+            if (s.size() == 19 && s[4] == u'-' && s[10] == u' ' && s[13] == u':' && s.endsWith(u" 00:00:00"))
+                return s.left(10).toString();
+            if (!(s.size() == 19 && s[4] == u'-' && s[10] == u' ' && s[13] == u':')) {
+                bool ok = false;
+                const QDateTime dt = detail::DateTimeFromText(s, &ok);
+                if (ok)
+                    return DateText(dt);
+            }
         }
-        return s;
+        return detail::TextString(c);
     }
     case 4:
         return QString::fromUtf8(std::get<QByteArray>(c));
@@ -158,8 +164,9 @@ qint64 Field::AsInt64() const
             ConvertError(*this, NumberText(d), "integer");
         return std::llround(d);
     }
-    case 3: {
-        const QString s = std::get<QString>(c).trimmed();
+    case detail::kText:
+    case detail::kPoolText: {
+        const QStringView s = detail::TextOf(c).trimmed();
         if (s.isEmpty())
             return 0;
         bool ok = false;
@@ -172,7 +179,7 @@ qint64 Field::AsInt64() const
         const double d = s.toDouble(&ok);
         if (ok && std::isfinite(d) && std::fabs(d) < 9.2e18)
             return std::llround(d);
-        ConvertError(*this, s, "integer");
+        ConvertError(*this, s.toString(), "integer");
     }
     case 4:
         ConvertError(*this, QStringLiteral("(blob)"), "integer");
@@ -197,8 +204,9 @@ double Field::AsFloat() const
         return double(std::get<qint64>(c));
     case 2:
         return std::get<double>(c);
-    case 3: {
-        const QString s = std::get<QString>(c).trimmed();
+    case detail::kText:
+    case detail::kPoolText: {
+        const QStringView s = detail::TextOf(c).trimmed();
         if (s.isEmpty())
             return 0;
         if (m_type == FieldType::DateTime) {
@@ -210,7 +218,7 @@ double Field::AsFloat() const
         bool ok = false;
         const double d = s.toDouble(&ok);
         if (!ok)
-            ConvertError(*this, s, "number");
+            ConvertError(*this, s.toString(), "number");
         return d;
     }
     case 4:
@@ -228,15 +236,16 @@ bool Field::AsBoolean() const
         return std::get<qint64>(c) != 0;
     case 2:
         return std::get<double>(c) != 0;
-    case 3: {
-        const QString &s = std::get<QString>(c);
+    case detail::kText:
+    case detail::kPoolText: {
+        const QStringView s = detail::TextOf(c);
         if (const auto b = BoolWord(s))
             return *b;
         bool ok = false;
         const double d = s.trimmed().toDouble(&ok);
         if (ok)
             return d != 0;
-        ConvertError(*this, s, "Yes/No");
+        ConvertError(*this, s.toString(), "Yes/No");
     }
     case 4:
         ConvertError(*this, QStringLiteral("(blob)"), "Yes/No");
@@ -253,18 +262,19 @@ QDateTime Field::AsDateTime() const
         return detail::DateTimeFromJetDays(double(std::get<qint64>(c)));
     case 2:
         return detail::DateTimeFromJetDays(std::get<double>(c));
-    case 3: {
-        const QString &s = std::get<QString>(c);
+    case detail::kText:
+    case detail::kPoolText: {
+        const QStringView s = detail::TextOf(c);
         if (s.trimmed().isEmpty())
             return {};
         bool ok = false;
         QDateTime dt = detail::DateTimeFromText(s, &ok);
         if (ok)
             return dt;
-        dt = QDateTime::fromString(s.trimmed(), Qt::ISODateWithMs);
+        dt = QDateTime::fromString(s.trimmed().toString(), Qt::ISODateWithMs);
         if (dt.isValid())
             return dt;
-        ConvertError(*this, s, "date");
+        ConvertError(*this, s.toString(), "date");
     }
     case 4:
         ConvertError(*this, QStringLiteral("(blob)"), "date");
@@ -279,8 +289,9 @@ QByteArray Field::AsBytes() const
     switch (c.index()) {
     case 4:
         return std::get<QByteArray>(c);
-    case 3:
-        return std::get<QString>(c).toUtf8();
+    case detail::kText:
+    case detail::kPoolText:
+        return detail::TextOf(c).toUtf8();
     case 0:
         return {};
     default:

@@ -841,21 +841,28 @@ SelectShape AnalyzeSelect(QStringView sql)
             ++k;
         }
     }
-    static const char *const notSingle[] = {"JOIN", "INNER", "LEFT", "RIGHT", "CROSS", "NATURAL", "FULL",
-                                            "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT", "WINDOW"};
+    // Up to the first clause: another table (a comma or a join) makes it more than one.
+    static const char *const clauses[] = {"WHERE", "ORDER", "LIMIT", "GROUP", "HAVING", "UNION",
+                                          "EXCEPT", "INTERSECT", "WINDOW"};
+    auto isClause = [&](size_t at) {
+        for (const char *c : clauses)
+            if (sig[at]->Is(c))
+                return true;
+        return false;
+    };
+    if (k < sig.size() && !isClause(k))
+        return shape; // a join, a second table or a table hint
+    static const char *const notSingle[] = {"GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT", "WINDOW"};
     depth = 0;
     for (; k < sig.size(); ++k) {
         if (op(k, "("))
             ++depth;
         else if (op(k, ")"))
             --depth;
-        else if (depth == 0) {
-            if (op(k, ","))
-                return shape;
+        else if (depth == 0)
             for (const char *c : notSingle)
                 if (sig[k]->Is(c))
                     return shape;
-        }
     }
     shape.singleTable = true;
     return shape;

@@ -301,6 +301,36 @@ TEST_F(PagesTest, AnotherUsersChangeIsNotOverwritten)
     EXPECT_TRUE(ds.Locate("Title", QStringLiteral("apfel (b)"), {}));
 }
 
+TEST_F(PagesTest, TheContentsQueryIsWritableAndReadsPageTextOnDemand)
+{
+    DataSet t(&db);
+    t.SetCommandText("select * from Pages order by ParentID, Sequence");
+    t.Open();
+    EXPECT_TRUE(t.CanModify());
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), 1);
+    RawExec(File(), "UPDATE Pages SET Body = x'6E6577' WHERE ID = 1");
+    EXPECT_EQ(t.FieldByName("Body").AsBytes(), QByteArray("new"));
+    t.Edit();
+    t.FieldByName("Title").SetAsString("Apfel");
+    t.Post();
+    EXPECT_EQ(RawScalar(File(), "SELECT Title FROM Pages WHERE ID = 1").toString(), "Apfel");
+
+    const char *const shapes[][2] = {
+        {"select * from Pages where ParentID = 5 order by Sequence DESC, Title", "1"},
+        {"select * from Pages AS P where P.ParentID = 5", "1"},
+        {"select * from Pages P order by P.Title limit 3", "1"},
+        {"select * from Pages, Pages AS Q", "0"},
+        {"select * from Pages JOIN Pages AS Q USING (ID)", "0"},
+        {"select * from Pages where ID in (select ID from Pages group by ParentID)", "1"},
+        {"select * from Pages union select * from Pages", "0"},
+    };
+    for (const auto &s : shapes) {
+        t.SetCommandText(QString::fromLatin1(s[0]));
+        t.Open();
+        EXPECT_EQ(t.CanModify(), s[1][0] == '1') << s[0];
+    }
+}
+
 TEST_F(PagesTest, TablesWithoutAKeyAreWrittenByRowid)
 {
     Exec({"CREATE TABLE KeysTopics (Keyword TEXT(100), ContextString TEXT(255), Title TEXT(255))",
