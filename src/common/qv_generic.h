@@ -9,6 +9,18 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 
+// The unit's other concerns, kept in files of their own.
+#include "common/qv_Charsets.h"
+#include "common/qv_CodePages.h"
+#include "common/qv_ContextStrings.h"
+#include "common/qv_HtmlCleanup.h"
+#include "common/qv_HtmlEntities.h"
+#include "common/qv_PageImages.h"
+#include "common/qv_PageObjects.h"
+#include "common/qv_PageVariables.h"
+#include "common/qv_Pictures.h"
+#include "common/qv_RichTextHelpers.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -16,6 +28,7 @@
 #include <functional>
 
 class QLabel;
+class QPrinter;
 class QWidget;
 
 namespace qv {
@@ -148,6 +161,8 @@ void WinCopyThisFolder(const QString &sourceFolder, const QString &destinationFo
 
 // ---- Printing and colours ----
 
+// The process's printer, which printing and the printable documents use.
+QPrinter &Printer();
 // Paper size by the Windows paper code (1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5, ...) on the
 // process's printer; raises "Error initializing printer" when there is no printer.
 void SetPrinterPaperSize(int paperSize);

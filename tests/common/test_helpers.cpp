@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
 
 using namespace qv;
 using qv::test::ScriptedAnswerer;
@@ -191,6 +193,24 @@ TEST_F(FileHelpersTest, ExecuteFileReportsWhatCouldNotStart)
     EXPECT_EQ(ExecuteErrorText(20, QString()),
               QStringLiteral("Dynamic-link library (DLL) file was invalid.  One of the DLLs required to run this "
                              "application was corrupt."));
+}
+
+TEST(Helpers, PaperSizesByTheirWindowsCodes)
+{
+    SetPrinterPaperSize(5);
+    EXPECT_EQ(Printer().pageLayout().pageSize().id(), QPageSize::Legal);
+    SetPrinterPaperSize(9);
+    EXPECT_EQ(Printer().pageLayout().pageSize().id(), QPageSize::A4);
+    qv::test::LogCapture log;
+    SetPrinterPaperSize(4242);
+    EXPECT_EQ(Printer().pageLayout().pageSize().id(), QPageSize::A4) << "an unknown code changes nothing";
+    EXPECT_TRUE(log.Contains(QStringLiteral("SetPrinterPaperSize: unknown paper size 4242")));
+}
+
+TEST_F(FileHelpersTest, AssociationsOfMissingDocumentsAreNotFound)
+{
+    EXPECT_EQ(FindAssociatedExecutable(PathOf(QStringLiteral("none.doc"))), QStringLiteral("ERROR_FILE_NOT_FOUND"));
+    EXPECT_EQ(GetShortPath(PathOf(QStringLiteral("Long Name.txt"))), PathOf(QStringLiteral("Long Name.txt")));
 }
 
 TEST(Helpers, PickWebColorTakesTheChosenColourAndKeepsTheOldOnCancel)
