@@ -157,7 +157,8 @@ private:
     void AddText(RVDocument &doc, QString text, const Format &f)
     {
         if (!f.Pre) {
-            text.replace(QRegularExpression(QStringLiteral("[ \\t\\r\\n\\f]+")), QStringLiteral(" "));
+            static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n\\f]+"));
+            text.replace(blanks, QStringLiteral(" "));
             if (m_pending || m_lineBreak || doc.IsEmpty() || m_lastEndsBlank)
                 while (text.startsWith(QLatin1Char(' ')))
                     text.remove(0, 1);
@@ -293,12 +294,21 @@ private:
         if (!align.isEmpty() && tag != GUMBO_TAG_IMG && tag != GUMBO_TAG_TABLE)
             f.Align = align == QLatin1String("center") ? rvaCenter : align == QLatin1String("right") ? rvaRight
                     : align == QLatin1String("justify") ? rvaJustify : rvaLeft;
+        QString css; // the element's class rules and own style, for the page-break checks
         for (const QString &cls : Attr(e, "class").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             auto it = m_classes.find(cls);
-            if (it != m_classes.end())
+            if (it != m_classes.end()) {
                 ApplyCss(it->second, f);
+                css += it->second + QLatin1Char(';');
+            }
         }
-        ApplyCss(Attr(e, "style"), f);
+        const QString ownStyle = Attr(e, "style");
+        ApplyCss(ownStyle, f);
+        css += ownStyle;
+        const bool breakBefore = PageBreakRule(css, "before");
+        if (breakBefore)
+            AddPageBreak(doc, f);
+        const bool breakAfter = PageBreakRule(css, "after");
 
         const bool block = tag == GUMBO_TAG_P || tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_PRE ||
                            (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) || tag == GUMBO_TAG_BLOCKQUOTE ||
@@ -310,6 +320,8 @@ private:
             Block(doc);
         switch (tag) {
         case GUMBO_TAG_BR:
+            if (breakBefore) // Word's page break: <br clear=all style="page-break-before:always">
+                return;
             if (m_pending || doc.IsEmpty())
                 AddItem(doc, RVItem::MakeText(QString(), m_doc.Style().FindOrAddTextStyle(f.Text), 0, false), f);
             m_lineBreak = true;
@@ -383,6 +395,31 @@ private:
                 m_lineBreak = false;
             Block(doc);
         }
+        if (breakAfter)
+            AddPageBreak(doc, f);
+    }
+
+    // "page-break-before: always" (or "break-before: page"), likewise after.
+    static bool PageBreakRule(const QString &css, const char *where)
+    {
+        if (!css.contains(QLatin1String("break-"), Qt::CaseInsensitive))
+            return false;
+        static const QRegularExpression before(
+            QStringLiteral("(?:^|[;\\s])(?:page-)?break-before\\s*:\\s*(always|page|left|right)"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression after(
+            QStringLiteral("(?:^|[;\\s])(?:page-)?break-after\\s*:\\s*(always|page|left|right)"), QRegularExpression::CaseInsensitiveOption);
+        return (qstrcmp(where, "before") == 0 ? before : after).match(css).hasMatch();
+    }
+
+    void AddPageBreak(RVDocument &doc, const Format &f)
+    {
+        Block(doc);
+        m_pending = true;
+        RVItem item;
+        item.StyleNo = rvsPageBreak;
+        AddItem(doc, std::move(item), f);
+        m_pending = true;
+        m_lineBreak = false;
     }
 
     void ReadTable(GumboNode *n, const Format &f, RVDocument &doc, int depth)

@@ -360,11 +360,19 @@ private:
     {
         std::vector<OpenList> lists;
         bool paraOpen = false, inItem = false, paraEmpty = true;
+        int emptyStyle = -1; // text style of an empty paragraph's empty item, kept for reading back
         auto closePara = [&] {
             if (!paraOpen)
                 return;
-            if (paraEmpty)
+            if (paraEmpty && emptyStyle >= 0 && m_css) {
+                m_out += "<span class=\"ts" + QByteArray::number(emptyStyle) + "\"><br></span>";
+            } else if (paraEmpty && emptyStyle >= 0) {
+                OpenFont(m_style.TextStyles[emptyStyle]);
                 Ascii("<br>");
+                CloseFont(m_style.TextStyles[emptyStyle]);
+            } else if (paraEmpty) {
+                Ascii("<br>");
+            }
             Ascii(inItem ? "</li>" : "</p>");
             m_out += kCrLf;
             paraOpen = false;
@@ -400,11 +408,14 @@ private:
                 OpenParagraph(doc, i, lists, inItem);
                 paraOpen = true;
                 paraEmpty = true;
+                emptyStyle = -1;
             } else if (item.LineBreak) {
                 Ascii("<br>");
             }
             if (WriteItem(doc, i, inItem))
                 paraEmpty = false;
+            else if (item.IsText() && item.Text.isEmpty() && m_style.TextStyles.IsValid(item.StyleNo))
+                emptyStyle = item.StyleNo;
         }
         closePara();
         CloseLists(lists, 0);

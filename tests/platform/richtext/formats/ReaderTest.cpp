@@ -202,9 +202,6 @@ TEST(RoundTrips, ModelThroughEachFormatAndBack)
     const Format formats[] = {{"rtf", ViaRtf}, {"html", ViaHtml}};
     for (const Format &f : formats)
         for (const RoundTrip &rt : kRoundTrips) {
-            // Known gaps of the HTML reader: empty paragraphs, page and line breaks.
-            if (std::string(f.Name) == "html" && (std::string(rt.Name) == "formatting" || std::string(rt.Name) == "breaks"))
-                continue;
             const RVDocument original = rt.Make();
             RVDocument back(Sheet());
             const QByteArray text = f.Convert(original, back);
@@ -340,4 +337,34 @@ TEST(HtmlReader, FuzzedInputNeverCrashesOrHangs)
     EXPECT_GE(iterations, 100000);
     RVDocument deep(Sheet());
     RVHtmlReader::LoadHTML(deep, QByteArray("<b>").repeated(5000) + "deep");
+}
+
+TEST(HtmlReader, PageBreaksLineBreaksAndEmptyParagraphs)
+{
+    // Items as text: "/" before an item that starts a paragraph, "^" before a line break.
+    auto describe = [](const RVDocument &d) {
+        QString s;
+        for (const RVItem &item : d.Items()) {
+            s += item.ParaStart ? QStringLiteral("/") : item.LineBreak ? QStringLiteral("^") : QString();
+            s += item.StyleNo == rvsPageBreak ? QStringLiteral("[page]") : item.Text;
+        }
+        return s;
+    };
+    struct Row {
+        const char *Html;
+        const char *Items;
+    };
+    const Row rows[] = {
+        {"<p>a</p><div style=\"page-break-before: always\"></div><p>b</p>", "/a/[page]/b"},
+        {"<p style='page-break-after:always'>a</p><p>b</p>", "/a/[page]/b"},
+        {"<p>a<br clear=all style='page-break-before:always'>b</p>", "/a/[page]/b"},
+        {"<style>.np { break-before: page; }</style><p>a</p><h1 class=np>b</h1>", "/a/[page]/b"},
+        {"<p style='page-break-after: avoid'>a</p><p>b</p>", "/a/b"},
+        {"<p>a<br>b<br></p><p><br></p><p>c</p>", "/a^b//c"},
+    };
+    for (const Row &r : rows) {
+        RVDocument doc(Sheet());
+        RVHtmlReader::LoadHTML(doc, QByteArray(r.Html));
+        EXPECT_EQ(describe(doc), QString::fromUtf8(r.Items)) << r.Html;
+    }
 }
