@@ -135,7 +135,8 @@ TEST(UITextTables, EveryKeyTheSourcesUseHasAnEnglishText)
     p.start(QStringLiteral("python3"), {root + QStringLiteral("/scripts/missing-ui-texts.py"), root + QStringLiteral("/src"),
                                         root + QStringLiteral("/resources/uitexts/English.txt")});
     ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << "keys without an English text:\n" << p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << "keys without an English text (add each with scripts/add-ui-text.py \"KEY=English text\"):\n"
+                               << p.readAll().toStdString();
 }
 
 TEST_F(UITextsTest, TheScriptNamesAKeyTheTableLacks)
