@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "platform/system/Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -74,6 +75,22 @@ TEST_F(DiagnosticLogTest, AFolderThatCannotHoldTheLogIsReportedAndLeavesTheLogOf
 {
     EXPECT_FALSE(StartDiagnosticLog(folder + QStringLiteral("missing/"), 1));
     EXPECT_FALSE(Si().Enabled());
+}
+
+TEST_F(DiagnosticLogTest, ARotationThatFailsIsToldInTheNewLog)
+{
+    ASSERT_TRUE(StartDiagnosticLog(folder, 1));
+    LogMessage(QStringLiteral("run one"));
+    // A folder in the previous log's place can be neither deleted nor replaced.
+    ASSERT_TRUE(QDir().mkpath(PreviousDiagnosticLogFileName(folder) + QStringLiteral("/held")));
+    EXPECT_FALSE(StartDiagnosticLog(folder, 1));
+    EXPECT_TRUE(Si().Enabled()) << "the log still runs";
+    LogMessage(QStringLiteral("run two"));
+    const QStringList e = Entries();
+    EXPECT_TRUE(e.contains(QStringLiteral("[Warning] StartDiagnosticLog: could not delete ") +
+                           PreviousDiagnosticLogFileName(folder)));
+    EXPECT_TRUE(Current().contains(QStringLiteral("run one")) && Current().contains(QStringLiteral("run two")))
+        << "nothing of the earlier run is lost";
 }
 
 TEST_F(DiagnosticLogTest, EntriesCarryTheirLevelAndKind)
