@@ -14,13 +14,13 @@ namespace {
 // A document from a compact text: items separated by blanks; "/" starts a paragraph, "^" a
 // line break; "text:N" is text in style N ("_" for empty text), "#tag" after it a tag, "@cp"
 // a checkpoint; "[page]", "[pic]" and "[table]" are those items.
-RVDocument Build(const QString &spec)
+RVDocument Build(const QString &items)
 {
     auto sheet = std::make_shared<RVStyle>(RVStyle::MakeDefault());
     while (sheet->TextStyles.Count() < 3)
         sheet->TextStyles.Add();
     RVDocument doc(sheet);
-    for (QString tok : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString tok : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         RVItem item;
         item.ParaStart = tok.startsWith(QLatin1Char('/'));
         item.LineBreak = tok.startsWith(QLatin1Char('^'));

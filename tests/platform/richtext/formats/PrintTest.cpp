@@ -344,3 +344,18 @@ TEST(RVPrintPreviewTest, PreviewGoesThroughTheModalDialogs)
     EXPECT_EQ(previewPages, 3);
     EXPECT_GE(painted, 3);
 }
+
+TEST(RVPrintTest, PageBreakMarksAreNotPrinted)
+{
+    RVDocument alone, broken;
+    alone.AddNL(QStringLiteral("First page"), 0, 0);
+    broken.AddNL(QStringLiteral("First page"), 0, 0);
+    broken.AddPageBreak(0);
+    broken.AddNL(QStringLiteral("Second page"), 0, 0);
+    RVPrint a, b;
+    a.AssignSource(alone);
+    b.AssignSource(broken);
+    ASSERT_EQ(a.FormatPages(), 1);
+    ASSERT_EQ(b.FormatPages(), 2);
+    EXPECT_EQ(a.PageImage(1), b.PageImage(1));
+}
