@@ -59,7 +59,6 @@ template <typename Map>
 QByteArray Convert(const QString &text, Map map)
 {
     QByteArray out;
-    out.reserve(text.size());
     qsizetype runStart = -1;
     auto flush = [&](qsizetype end) {
         if (runStart >= 0) {

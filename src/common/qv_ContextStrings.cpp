@@ -146,7 +146,6 @@ QString TrimControls(const QString &s)
 QString TransliterateCyrillic(const QString &text)
 {
     QString out;
-    out.reserve(text.size() + text.size() / 4);
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         bool done = false;

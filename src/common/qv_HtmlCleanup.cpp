@@ -2,7 +2,11 @@
 
 #include "platform/system/Log.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <exception>
 #include <string_view>
 
@@ -54,34 +58,6 @@ struct ClassAttr {
     qsizetype end = -1;   // after the value, closing quote included
 };
 
-// The next class attribute whose whole value is the class name: CLASS=note, CLASS="note"
-// or CLASS='note', in any case. "CLASS=notes" and CLASS="note big" do not count.
-ClassAttr FindClassAttr(const QString &s, const QString &name, qsizetype from)
-{
-    static const QString kClass = QStringLiteral("CLASS=");
-    for (qsizetype at = s.indexOf(kClass, from, CI); at >= 0; at = s.indexOf(kClass, at + 1, CI)) {
-        if (at > 0 && IsClassNameChar(s.at(at - 1)))
-            continue;
-        qsizetype v = at + kClass.size();
-        QChar quote;
-        if (v < s.size() && (s.at(v) == QLatin1Char('"') || s.at(v) == QLatin1Char('\''))) {
-            quote = s.at(v);
-            ++v;
-        }
-        if (QStringView(s).mid(v, name.size()).compare(name, CI) != 0)
-            continue;
-        qsizetype e = v + name.size();
-        if (!quote.isNull()) {
-            if (e < s.size() && s.at(e) == quote)
-                return {at, e + 1};
-            continue;
-        }
-        if (e >= s.size() || s.at(e).isSpace() || s.at(e) == QLatin1Char('>') || s.at(e) == QLatin1Char('/'))
-            return {at, e};
-    }
-    return {};
-}
-
 QString NameOf(const QString &line) { return line.section(QLatin1Char('='), 0, 0); }
 QString ValueOf(const QString &line) { return line.section(QLatin1Char('='), 1); }
 
@@ -91,14 +67,6 @@ bool HasName(const QStringList &list, const QString &name)
         if (NameOf(line).compare(name, CI) == 0)
             return true;
     return false;
-}
-
-QString ValueFor(const QStringList &list, const QString &name)
-{
-    for (const QString &line : list)
-        if (NameOf(line).compare(name, CI) == 0)
-            return ValueOf(line);
-    return {};
 }
 
 // Step: the contents of links keep their spans as divisions, which the import keeps
@@ -315,53 +283,120 @@ void LearnStyleSheet(const QString &r, HtmlImportLists &lists)
     }
 }
 
-QString ApplyTextClasses(const QString &r, const HtmlImportLists &lists)
+struct Edit {
+    qsizetype pos, length; // text [pos, pos + length) of the input is replaced
+    QString text;
+};
+
+// Applies edits made against one text in one pass; edits at one position keep their order.
+QString ApplyEdits(const QString &w, std::vector<Edit> &edits)
 {
-    QString w = r;
-    for (const QString &entry : lists.TextClassStartTags) {
-        const QString name = NameOf(entry);
-        const QString start = ValueOf(entry);
-        const QString end = ValueFor(lists.TextClassEndTags, name);
-        qsizetype from = 0;
-        for (ClassAttr a = FindClassAttr(w, name, from); a.start >= 0; a = FindClassAttr(w, name, from)) {
+    if (edits.empty())
+        return w;
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.pos < b.pos; });
+    // Exact size: a reservation that falls short makes every later append reallocate.
+    qsizetype size = w.size();
+    for (const Edit &e : edits)
+        size += e.text.size() - e.length;
+    QString out;
+    out.reserve(size);
+    qsizetype from = 0;
+    for (const Edit &e : edits) {
+        out += QStringView(w).mid(from, e.pos - from);
+        out += e.text;
+        from = e.pos + e.length;
+    }
+    out += QStringView(w).mid(from);
+    return out;
+}
+
+// The blank before an attribute goes with it.
+qsizetype AttrCut(const QString &w, const ClassAttr &a)
+{
+    return (a.start > 0 && w.at(a.start - 1).isSpace()) ? a.start - 1 : a.start;
+}
+
+struct ClassValue {
+    ClassAttr attr;
+    QString value;
+};
+
+// The next class attribute from "from" on (CLASS=note, CLASS="note" or CLASS='note', in
+// any case) with its whole value; a value that holds a blank names several classes and
+// matches none.
+ClassValue NextClassAttr(const QString &s, qsizetype from)
+{
+    static const QString kClass = QStringLiteral("CLASS=");
+    for (qsizetype at = s.indexOf(kClass, from, CI); at >= 0; at = s.indexOf(kClass, at + 1, CI)) {
+        if (at > 0 && IsClassNameChar(s.at(at - 1)))
+            continue;
+        qsizetype v = at + kClass.size();
+        if (v < s.size() && (s.at(v) == QLatin1Char('"') || s.at(v) == QLatin1Char('\''))) {
+            const qsizetype close = s.indexOf(s.at(v), v + 1);
+            if (close < 0)
+                return {};
+            return {{at, close + 1}, s.mid(v + 1, close - v - 1)};
+        }
+        qsizetype e = v;
+        while (e < s.size() && !s.at(e).isSpace() && s.at(e) != QLatin1Char('>') && s.at(e) != QLatin1Char('/'))
+            ++e;
+        return {{at, e}, s.mid(v, e - v)};
+    }
+    return {};
+}
+
+// Class name (lower case) to the value of the first list line that names it.
+QHash<QString, QString> FirstValueByName(const QStringList &list)
+{
+    QHash<QString, QString> index;
+    for (const QString &line : list) {
+        const QString key = NameOf(line).toLower();
+        if (!index.contains(key))
+            index.insert(key, ValueOf(line));
+    }
+    return index;
+}
+
+// Text classes become their start and end tags around the element's content, paragraph
+// classes their alignment attribute; all in one pass over the page.
+QString ApplyClasses(const QString &w, const HtmlImportLists &lists)
+{
+    const QHash<QString, QString> starts = FirstValueByName(lists.TextClassStartTags);
+    const QHash<QString, QString> ends = FirstValueByName(lists.TextClassEndTags);
+    const QHash<QString, QString> paras = FirstValueByName(lists.ParaClassAttributes);
+    std::vector<Edit> edits;
+    for (ClassValue c = NextClassAttr(w, 0); c.attr.start >= 0; c = NextClassAttr(w, c.attr.end)) {
+        const ClassAttr &a = c.attr;
+        const QString key = c.value.toLower();
+        if (const auto t = starts.constFind(key); t != starts.constEnd()) {
+            // The tag name runs from the "<" before the attribute to the first blank.
             const qsizetype lt = w.lastIndexOf(QLatin1Char('<'), a.start);
-            const QString tag = lt < 0 ? QString() : w.mid(lt + 1, a.start - lt - 1).section(QLatin1Char(' '), 0, 0).trimmed();
-            QString endTag;
+            QStringView tag = lt < 0 ? QStringView() : QStringView(w).mid(lt + 1, a.start - lt - 1).trimmed();
+            for (qsizetype i = 0; i < tag.size(); ++i)
+                if (tag.at(i).isSpace()) {
+                    tag = tag.left(i);
+                    break;
+                }
+            const qsizetype cut = AttrCut(w, a);
+            edits.push_back({cut, a.end - cut, QString()});
+            QLatin1String endTag;
             if (tag.compare(QLatin1String("SPAN"), CI) == 0)
-                endTag = QStringLiteral("</SPAN>");
+                endTag = QLatin1String("</SPAN>");
             else if (tag.compare(QLatin1String("P"), CI) == 0)
-                endTag = QStringLiteral("</P>");
-            // The attribute goes together with the blank before it.
-            const qsizetype cut = (a.start > 0 && w.at(a.start - 1).isSpace()) ? a.start - 1 : a.start;
-            w.remove(cut, a.end - cut);
-            from = qMax<qsizetype>(lt + 1, cut);
+                endTag = QLatin1String("</P>");
             if (endTag.isEmpty())
                 continue;
-            const qsizetype gt = w.indexOf(QLatin1Char('>'), cut);
+            const qsizetype gt = w.indexOf(QLatin1Char('>'), a.end);
             const qsizetype close = gt < 0 ? -1 : w.indexOf(endTag, gt + 1, CI);
             if (close < 0)
                 continue;
-            w = w.left(gt + 1) + start + w.mid(gt + 1, close - gt - 1) + end + w.mid(close);
-            // Inner elements of the same class are still found; the inserted tags are not searched.
-            from = gt + 1 + start.size();
+            edits.push_back({gt + 1, 0, *t});
+            edits.push_back({close, 0, ends.value(key)});
+        } else if (const auto p = paras.constFind(key); p != paras.constEnd()) {
+            edits.push_back({a.start, a.end - a.start, *p});
         }
     }
-    return w;
-}
-
-QString ApplyParaClasses(const QString &r, const HtmlImportLists &lists)
-{
-    QString w = r;
-    for (const QString &entry : lists.ParaClassAttributes) {
-        const QString name = NameOf(entry);
-        const QString attr = ValueOf(entry);
-        qsizetype from = 0;
-        for (ClassAttr a = FindClassAttr(w, name, from); a.start >= 0; a = FindClassAttr(w, name, from)) {
-            w.replace(a.start, a.end - a.start, attr);
-            from = a.start + attr.size();
-        }
-    }
-    return w;
+    return ApplyEdits(w, edits);
 }
 
 // The header table of the product's own pages, unwrapped into its first division.
@@ -460,10 +495,8 @@ QString ProcessImportedRawHtml(const QString &raw, HtmlImportLists &lists)
         if (r.contains(QLatin1String("content=\"Wrenfold"), CS) || r.contains(QLatin1String("content=\"Quorvane"), CS))
             BO_IMPORT_OWN_PAGE = true;
         LearnStyleSheet(r, lists);
-        if (!lists.TextClassStartTags.isEmpty())
-            r = ApplyTextClasses(r, lists);
-        if (!lists.ParaClassAttributes.isEmpty())
-            r = ApplyParaClasses(r, lists);
+        if (!lists.TextClassStartTags.isEmpty() || !lists.ParaClassAttributes.isEmpty())
+            r = ApplyClasses(r, lists);
         if (BO_IMPORT_OWN_PAGE)
             r = UnwrapOwnHeader(r);
         r.replace(QLatin1String("<div style=\"border: thin solid; border-left-width: 0; border-right-width: 0; "

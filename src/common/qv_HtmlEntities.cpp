@@ -27,7 +27,6 @@ constexpr std::array<std::string_view, 0xFF - 0xA1 + 1> kLatin1Names{
 QString ConvertDiactricsToHtml(const QString &text)
 {
     QString out;
-    out.reserve(text.size() + text.size() / 4);
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (c >= 0xA1 && c <= 0xFF) {

@@ -117,7 +117,6 @@ QString ReplaceTopicVariables(const QString &text, const TopicVariableFields &pa
     if (!text.contains(QLatin1String("[$")))
         return text;
     QString out;
-    out.reserve(text.size());
     qsizetype from = 0;
     for (qsizetype at = text.indexOf(QLatin1String("[$")); at >= 0; at = text.indexOf(QLatin1String("[$"), from)) {
         out += QStringView(text).mid(from, at - from);
@@ -142,7 +141,6 @@ QString ReplaceTopicVariables(const QString &text, const TopicVariableFields &pa
 QString ReplaceCharW(const QString &text, QChar character, const QString &replacement)
 {
     QString out;
-    out.reserve(text.size());
     for (const QChar c : text) {
         if (c == character)
             out += replacement;
