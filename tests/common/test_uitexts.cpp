@@ -127,6 +127,16 @@ TEST(UITextTables, EveryLanguageIsCompiledInAndEnglishHoldsTheDialogTexts)
     EXPECT_EQ(LookupUIText(french, QStringLiteral("IDS_BEGIN")), QStringLiteral("DEBUT"));
 }
 
+TEST_F(UITextsTest, AnEmptyTextInTheLanguageFallsBackToEnglish)
+{
+    ASSERT_TRUE(LoadUITextTable(QStringLiteral("Polish"), ui));
+    ASSERT_TRUE(LoadUITextTable(QStringLiteral("English"), en));
+    EXPECT_TRUE(ui.contains(QStringLiteral("IDS_FILE=")));
+    EXPECT_EQ(LoadStrW(QStringLiteral("IDS_FILE")), QStringLiteral("File"));
+    EXPECT_EQ(LoadStrW(QStringLiteral("IDS_BEGIN")), QStringLiteral("ZACZNIJ"));
+    EXPECT_TRUE(IsBeginCaption(QStringLiteral("ZACZNIJ")));
+}
+
 TEST(UITextTables, EveryKeyTheSourcesUseHasAnEnglishText)
 {
     const QString root = qEnvironmentVariable("QV_SOURCE_DIR"); // set by the test runner
