@@ -2,7 +2,6 @@
 
 #include "platform/system/Log.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
