@@ -8,6 +8,20 @@
 
 namespace qv {
 
+namespace {
+// The user's short formats with the year written in full: a two-digit year would read back
+// in the wrong century.
+QString fullYear(QString format)
+{
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+QString dateFormat() { return fullYear(QLocale().dateFormat(QLocale::ShortFormat)); }
+QString timeFormat() { return QLocale().timeFormat(QLocale::ShortFormat); }
+QString dateTimeFormat() { return fullYear(QLocale().dateTimeFormat(QLocale::ShortFormat)); }
+} // namespace
+
 int TCustomIniFileW::ReadInteger(const QString &section, const QString &key, int def)
 {
     int v = 0;
@@ -44,14 +58,14 @@ int TCustomIniFileW::ReadBinaryStream(const QString &section, const QString &key
 QDate TCustomIniFileW::ReadDate(const QString &section, const QString &key, const QDate &def)
 {
     const QString s = ReadString(section, key, QString());
-    const QDate d = QLocale().toDate(s, QLocale::ShortFormat);
+    const QDate d = QLocale().toDate(s, dateFormat());
     return (s.isEmpty() || !d.isValid()) ? def : d;
 }
 
 QDateTime TCustomIniFileW::ReadDateTime(const QString &section, const QString &key, const QDateTime &def)
 {
     const QString s = ReadString(section, key, QString());
-    const QDateTime d = QLocale().toDateTime(s, QLocale::ShortFormat);
+    const QDateTime d = QLocale().toDateTime(s, dateTimeFormat());
     return (s.isEmpty() || !d.isValid()) ? def : d;
 }
 
@@ -66,7 +80,7 @@ double TCustomIniFileW::ReadFloat(const QString &section, const QString &key, do
 QTime TCustomIniFileW::ReadTime(const QString &section, const QString &key, const QTime &def)
 {
     const QString s = ReadString(section, key, QString());
-    const QTime t = QLocale().toTime(s, QLocale::ShortFormat);
+    const QTime t = QLocale().toTime(s, timeFormat());
     return (s.isEmpty() || !t.isValid()) ? def : t;
 }
 
@@ -77,12 +91,12 @@ void TCustomIniFileW::WriteBinaryStream(const QString &section, const QString &k
 
 void TCustomIniFileW::WriteDate(const QString &section, const QString &key, const QDate &value)
 {
-    WriteString(section, key, QLocale().toString(value, QLocale::ShortFormat));
+    WriteString(section, key, QLocale().toString(value, dateFormat()));
 }
 
 void TCustomIniFileW::WriteDateTime(const QString &section, const QString &key, const QDateTime &value)
 {
-    WriteString(section, key, QLocale().toString(value, QLocale::ShortFormat));
+    WriteString(section, key, QLocale().toString(value, dateTimeFormat()));
 }
 
 void TCustomIniFileW::WriteFloat(const QString &section, const QString &key, double value)
@@ -92,7 +106,7 @@ void TCustomIniFileW::WriteFloat(const QString &section, const QString &key, dou
 
 void TCustomIniFileW::WriteTime(const QString &section, const QString &key, const QTime &value)
 {
-    WriteString(section, key, QLocale().toString(value, QLocale::ShortFormat));
+    WriteString(section, key, QLocale().toString(value, timeFormat()));
 }
 
 QString TCustomIniFileW::FirstSectionName()

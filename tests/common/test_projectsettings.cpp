@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLocale>
 #include <unistd.h>
 
 using namespace qv;
@@ -203,6 +204,31 @@ TEST_F(ProjectSettingsTest, TheUnicodeIniFileOffersSectionsValuesAndBinaryData)
     ini.ReadSections(list);
     EXPECT_EQ(list.ToStringList(), (QStringList{QStringLiteral("Website"), QStringLiteral("Bin")}));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Website"), QStringLiteral("Width"), -1), -1);
+}
+
+TEST_F(ProjectSettingsTest, DatesTimesAndNumbersRoundTripInTheUsersFormats)
+{
+    // A locale whose short date has a two-digit year.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TIniFileW ini(PathOf(QStringLiteral("d.ini")));
+    const QDate date(2031, 7, 4);
+    const QTime time(17, 45);
+    const QDateTime when(QDate(1999, 12, 31), QTime(23, 59));
+    ini.WriteDate(QStringLiteral("Backup Preferences"), QStringLiteral("Last"), date);
+    ini.WriteTime(QStringLiteral("Backup Preferences"), QStringLiteral("At"), time);
+    ini.WriteDateTime(QStringLiteral("Backup Preferences"), QStringLiteral("When"), when);
+    ini.WriteFloat(QStringLiteral("PDF"), QStringLiteral("Zoom"), 1.25);
+    EXPECT_EQ(ini.ReadDate(QStringLiteral("Backup Preferences"), QStringLiteral("Last"), QDate()), date);
+    EXPECT_EQ(ini.ReadTime(QStringLiteral("Backup Preferences"), QStringLiteral("At"), QTime()), time);
+    EXPECT_EQ(ini.ReadDateTime(QStringLiteral("Backup Preferences"), QStringLiteral("When"), QDateTime()), when);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("PDF"), QStringLiteral("Zoom"), 0), 1.25);
+    ini.WriteString(QStringLiteral("PDF"), QStringLiteral("Bad"), QStringLiteral("not a date"));
+    const QDate def(2000, 1, 1);
+    EXPECT_EQ(ini.ReadDate(QStringLiteral("PDF"), QStringLiteral("Bad"), def), def);
+    EXPECT_EQ(ini.ReadDate(QStringLiteral("PDF"), QStringLiteral("Missing"), def), def);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("PDF"), QStringLiteral("Bad"), 2.5), 2.5);
+    QLocale::setDefault(saved);
 }
 
 TEST(WideStringList, SortedListsFindIgnoreOrRefuseDuplicates)
