@@ -1,4 +1,5 @@
 #include "platform/system/ProfileIni.h"
+#include "platform/system/CodePages.h"
 #include "platform/system/Log.h"
 
 #include <QDateTime>
@@ -52,7 +53,13 @@ IniData parse(const QByteArray &raw, IniEncoding fallback)
         text = QString::fromUtf8(raw.mid(3));
     } else {
         d.encoding = (fallback == IniEncoding::Utf16LE && raw.isEmpty()) ? IniEncoding::Utf16LE : IniEncoding::Utf8;
-        text = QString::fromUtf8(raw);
+        // A file that is not valid UTF-8 was written in a Windows code page (a settings file
+        // brought over from Windows): read it as the ANSI page so accented letters survive;
+        // the next write saves the same characters as UTF-8.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(raw);
+        if (utf8.hasError())
+            text = CodePageToWide(raw, 1252);
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -131,6 +131,16 @@ TEST_F(ProfileIniTest, NonLatinTextRoundTripsInBothFlavours)
     EXPECT_EQ(GetPrivateProfileString("Users", "Benutzer", "", 255, uni), value);
 }
 
+TEST_F(ProfileIniTest, AWindowsCodePageFileKeepsItsLetters)
+{
+    const QString old = WriteFile("old.ini", QByteArray("[Preferences]\r\nAuthor=Ren\xE9 M\xFCller\r\n"));
+    EXPECT_EQ(GetPrivateProfileString("Preferences", "Author", "", 255, old), QStringLiteral("René Müller"));
+    ASSERT_TRUE(WritePrivateProfileString("Preferences", QStringLiteral("Other"), QStringLiteral("1"), old));
+    FlushProfileCache();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(old)), QStringLiteral("[Preferences]\r\nAuthor=René Müller\r\nOther=1\r\n"));
+    EXPECT_EQ(GetPrivateProfileString("Preferences", "Author", "", 255, old), QStringLiteral("René Müller"));
+}
+
 TEST_F(ProfileIniTest, SeesChangesMadeBehindItsBack)
 {
     EXPECT_EQ(GetPrivateProfileInt("Preferences", "Number", 0, ini), 42);
