@@ -4,7 +4,9 @@
 //
 // Two layouts: the page table as it is (its blob columns stand before the columns added by
 // later versions, so every reader walks each row's blob pages), and one with the blobs
-// last, where only the work on the values counts.
+// last, where only the work on the values counts. Both sides read numbers as numbers and
+// text (dates included, which are stored as text) as QString. Set QV_BENCH_DIR to keep the
+// 450 MB of files between runs.
 
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"

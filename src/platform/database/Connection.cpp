@@ -92,6 +92,9 @@ Connection::~Connection()
     } catch (...) {
         // Close reports nothing that a destructor could act on.
     }
+    // Datasets that outlive their connection are left without one rather than dangling.
+    for (DataSet *ds : m_datasets)
+        ds->m_conn = nullptr;
 }
 
 void Connection::Open(const QString &fileName, OpenMode mode)
@@ -137,7 +140,8 @@ void Connection::Open(const QString &fileName, OpenMode mode)
     }
     m_db = db;
     m_fileName = fileName;
-    m_readOnly = mode == OpenMode::ReadOnly;
+    // A write-protected file opens read-only even when writing was asked for.
+    m_readOnly = mode == OpenMode::ReadOnly || sqlite3_db_readonly(db, "main") == 1;
     m_userTransaction = false;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/database/NoCase.h"
 #include "platform/database/Statement.h"
 
-#include <cstring>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -304,6 +303,10 @@ void DataSet::Load(bool keepPosition)
 
     QString loadSql = st.sql;
     bool withRowid = false;
+    std::vector<int> resultCol(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i)
+        resultCol[i] = int(i);
+    int rowidCol = -1;
     std::vector<int> keyFields;
     bool keyIsRowid = true;
     QString listSql;
@@ -317,18 +320,26 @@ void DataSet::Load(bool keepPosition)
         for (const Column &c : cols)
             if (c.origin.isEmpty() || !jetsql::IsPlainName(c.name))
                 allOrigin = false;
+        // Blob and memo columns are not read at all (not even their type, which costs as much
+        // as a small column): their cells wait until a value is asked for.
         if (allOrigin) {
+            int at = 0;
             for (size_t i = 0; i < cols.size(); ++i) {
                 lazy[i] = types[i] == FieldType::Blob || types[i] == FieldType::Memo;
-                const QString col = qualifier + u'.' + jetsql::SqlName(cols[i].origin);
-                listSql += (i ? QStringLiteral(",") : QString())
-                    + (lazy[i] ? QStringLiteral("typeof(") + col + u')' : col) + QStringLiteral(" AS ")
-                    + jetsql::SqlName(cols[i].name);
+                if (lazy[i]) {
+                    resultCol[i] = -1;
+                    continue;
+                }
+                resultCol[i] = at++;
+                listSql += qualifier + u'.' + jetsql::SqlName(cols[i].origin) + QStringLiteral(" AS ")
+                    + jetsql::SqlName(cols[i].name) + u',';
             }
+            rowidCol = at;
         } else {
-            listSql = st.sql.mid(shape.listBegin, shape.listEnd - shape.listBegin).trimmed();
+            listSql = st.sql.mid(shape.listBegin, shape.listEnd - shape.listBegin).trimmed() + u',';
+            rowidCol = int(cols.size());
         }
-        listSql += u',' + qualifier + QStringLiteral(".rowid");
+        listSql += qualifier + QStringLiteral(".rowid");
         loadSql = QStringLiteral("SELECT ") + listSql + u' ' + st.sql.mid(shape.fromBegin);
         withRowid = true;
 
@@ -369,18 +380,14 @@ void DataSet::Load(bool keepPosition)
         while (q.Step()) {
             auto row = std::make_unique<Row>(pool.get());
             row->cells.reserve(size_t(n));
-            row->rowid = withRowid ? sqlite3_column_int64(q.get(), n) : 0;
+            row->rowid = withRowid ? sqlite3_column_int64(q.get(), rowidCol) : 0;
             row->serial = m_nextSerial++;
             for (int i = 0; i < n; ++i) {
-                if (lazy[size_t(i)]) {
-                    if (sqlite3_column_bytes(q.get(), i) == 4
-                        && std::memcmp(sqlite3_column_text(q.get(), i), "null", 4) == 0)
-                        row->cells.emplace_back(std::monostate{});
-                    else
-                        row->cells.emplace_back(detail::Unloaded{});
-                } else {
-                    row->cells.push_back(detail::CellFromColumn(q.get(), i, *pool));
-                }
+                const int rc = resultCol[size_t(i)];
+                if (rc < 0)
+                    row->cells.emplace_back(detail::Unloaded{});
+                else
+                    row->cells.push_back(detail::CellFromColumn(q.get(), rc, *pool));
             }
             rows.push_back(std::move(row));
         }
@@ -448,6 +455,8 @@ void DataSet::Load(bool keepPosition)
     m_qualifier = qualifier;
     m_fromSql = fromSql;
     m_listSql = listSql;
+    m_resultCol = std::move(resultCol);
+    m_rowidCol = rowidCol;
     m_keyFields = keyFields;
     m_keyIsRowid = keyIsRowid;
     m_calcValues.assign(m_calcDefs.size(), std::monostate{});
@@ -757,14 +766,15 @@ int DataSet::MoveBy(int distance)
     return moved;
 }
 
+// A closed dataset is at its end, so that a walk over it ends at once.
 bool DataSet::Eof() const
 {
-    return Active() && m_state != DataSetState::Insert && m_eof;
+    return !Active() || (m_state != DataSetState::Insert && m_eof);
 }
 
 bool DataSet::Bof() const
 {
-    return Active() && m_state != DataSetState::Insert && m_bof;
+    return !Active() || (m_state != DataSetState::Insert && m_bof);
 }
 
 bool DataSet::IsEmpty() const

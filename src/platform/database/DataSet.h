@@ -171,6 +171,7 @@ public:
 
 private:
     friend class Field;
+    friend class Connection;
     // The cells of the rows come from one pool per load: thousands of rows of dozens of cells
     // are otherwise thousands of separate allocations.
     struct Row {
@@ -258,6 +259,8 @@ private:
     QString m_qualifier;  // the table or its alias as the query names it, quoted
     QString m_fromSql;    // "FROM ..." of the row fetch
     QString m_listSql;    // select list of the row fetch, rowid last
+    std::vector<int> m_resultCol; // result column of each data field, -1 for one read on demand
+    int m_rowidCol = -1;
     std::vector<int> m_keyFields;
     bool m_keyIsRowid = true;
 

@@ -6,7 +6,6 @@
 #include "platform/database/Statement.h"
 
 #include <QStringList>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace qv {
@@ -199,17 +198,14 @@ bool DataSet::FetchRow(const QString &where, const std::vector<Cell> &binds, std
     out.clear();
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        if (m_fields[size_t(i)]->m_lazy)
-            out.emplace_back(sqlite3_column_type(st.get(), i) == SQLITE_NULL
-                                     || (sqlite3_column_bytes(st.get(), i) == 4
-                                         && std::memcmp(sqlite3_column_text(st.get(), i), "null", 4) == 0)
-                                 ? Cell(std::monostate{})
-                                 : Cell(detail::Unloaded{}));
+        const int rc = m_resultCol[size_t(i)];
+        if (rc < 0)
+            out.emplace_back(detail::Unloaded{});
         else
-            out.push_back(detail::CellFromColumn(st.get(), i));
+            out.push_back(detail::CellFromColumn(st.get(), rc));
     }
     if (rowid)
-        *rowid = sqlite3_column_int64(st.get(), n);
+        *rowid = sqlite3_column_int64(st.get(), m_rowidCol);
     return true;
 }
 
@@ -332,8 +328,9 @@ void DataSet::WriteUpdate()
         if (m_fields[size_t(i)]->m_lazy)
             cells[size_t(i)] = m_buffer[size_t(i)];
     for (auto it = m_indexes.begin(); it != m_indexes.end();) {
-        const int fi = (*it)->field->m_index;
-        if (!(cells[size_t(fi)] == row.cells[size_t(fi)]))
+        const Field &f = *(*it)->field;
+        const int fi = f.m_index;
+        if (f.m_calculated || !(cells[size_t(fi)] == row.cells[size_t(fi)]))
             it = m_indexes.erase(it);
         else
             ++it;

@@ -254,6 +254,32 @@ TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
     EXPECT_THROW(ds.Edit(), DatabaseError);
 }
 
+TEST_F(DatabaseTest, DatasetsCloseWithTheirConnection)
+{
+    Exec({"CREATE TABLE T (ID Counter, Name TEXT(10))", "INSERT INTO T (Name) VALUES ('a')"});
+    DataSet ds(&db);
+    ds.SetCommandText("T");
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("Name").SetAsString("b");
+    db.Close(); // a pending edit goes with it
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(RawScalar(File(), "SELECT Name FROM T").toString(), "a");
+
+    auto outliving = std::make_unique<DataSet>();
+    {
+        Connection c;
+        c.Open(File());
+        outliving->SetConnection(&c);
+        outliving->SetCommandText("T");
+        outliving->Open();
+    }
+    EXPECT_FALSE(outliving->Active());
+    EXPECT_EQ(outliving->GetConnection(), nullptr);
+    EXPECT_THROW(outliving->Open(), DatabaseError);
+    outliving.reset();
+}
+
 TEST_F(DatabaseTest, RebuildsTablesForKeysCountersAndWiderText)
 {
     Exec({"CREATE TABLE Images (PageID TEXT(20))", "ALTER TABLE Images ADD COLUMN ImageName TEXT(50)",
