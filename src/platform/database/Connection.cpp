@@ -314,9 +314,10 @@ int Connection::Execute(const QString &sql, const ParameterList &params)
     }
     detail::Statement s(*this, st.sql, false);
     BindParameters(s.get(), params);
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     while (s.Step()) {
     }
-    return st.returnsRows ? 0 : sqlite3_changes(m_db);
+    return int(sqlite3_total_changes64(m_db) - before);
 }
 
 void Connection::ExecuteScript(const QString &script)

@@ -264,8 +264,8 @@ void DataSet::Load(bool keepPosition)
                             str(sqlite3_column_table_name(probe.get(), i)), str(sqlite3_column_origin_name(probe.get(), i))});
     }
 
-    // A query over one table gets the rowid in front and its blob and memo columns replaced
-    // by their type, so that rows can be written back and page text is read only on demand.
+    // A query over one table is run with the rowid added and its blob and memo columns left
+    // out, so that rows can be written back and page text is read only on demand.
     const jetsql::SelectShape shape = jetsql::AnalyzeSelect(st.sql);
     bool single = false;
     QString realTable, qualifier, fromSql;
@@ -284,7 +284,6 @@ void DataSet::Load(bool keepPosition)
 
     std::vector<FieldType> types(cols.size());
     std::vector<bool> noCase(cols.size(), false), autoInc(cols.size(), false), lazy(cols.size(), false);
-    const QByteArray tableUtf8 = realTable.toUtf8();
     for (size_t i = 0; i < cols.size(); ++i) {
         const Column &c = cols[i];
         if (!c.origin.isEmpty()) {

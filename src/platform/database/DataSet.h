@@ -24,6 +24,10 @@
 //   as it was and reaches the caller of Insert/Append/Post/Delete.
 // - Field references stay valid while the dataset lives; after a reopen a field whose
 //   column is gone throws when it is used.
+// - Closing the connection closes its datasets (a pending edit is dropped). A closed
+//   dataset is at Eof and Bof; reading a field of it throws.
+// - Rows posted inside a transaction that is then rolled back stay in the dataset as they
+//   were posted until it is refreshed; the file has none of them.
 
 #include "platform/database/Cell.h"
 #include "platform/database/Connection.h"

@@ -93,9 +93,11 @@ TEST_F(DatabaseTest, RollbackLeavesNoRowAndTransactionsDoNotNest)
     EXPECT_THROW(db.RollbackTrans(), DatabaseError);
 
     db.BeginTrans();
-    db.Execute("INSERT INTO Links (LinkToCS) VALUES ('Intro')");
+    EXPECT_EQ(db.Execute("INSERT INTO Links (LinkToCS) VALUES ('Intro')"), 1);
     db.CommitTrans();
     EXPECT_EQ(RawScalar(File(), "SELECT count(*) FROM Links").toInt(), 1);
+    EXPECT_EQ(db.Execute("CREATE TABLE Other (ID Counter)"), 0);
+    EXPECT_EQ(db.Execute("DELETE * FROM Links WHERE LinkToCS = 'INTRO'"), 1);
 }
 
 TEST_F(DatabaseTest, SecondAuthorWaitsForTheWriterAndThenSucceeds)
