@@ -1,0 +1,43 @@
+#include "data/qv_DataHost.h"
+
+#include "common/qv_ContextStrings.h"
+#include "common/qv_Log.h"
+#include "data/qv_PropertyNumbers.h"
+#include "data/qv_dm.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QDir>
+
+namespace qv {
+
+TDataHost::TDataHost() : ProjectsFolder(DocumentsFolder() + QStringLiteral("/Quorvane Projects v9/")) {}
+
+TDataHost::~TDataHost() = default;
+
+QString TDataHost::MakeTempFileName()
+{
+    return ProjectsFolder + QStringLiteral("QVTempFile.txt");
+}
+
+QString TDataHost::IndexParentKeyword(const QString &keyword, bool *found)
+{
+    *found = false;
+    return dm ? dm->IndexParentFromKeys(keyword, found) : QString();
+}
+
+void TDataHost::LoadCSRules()
+{
+    try {
+        CSRemoveSpaces = GetProjectProperty(pp::CSRemoveSpaces) != u"No";
+        CSSpacesToHyphen = GetProjectProperty(pp::CSSpacesToHyphen) == u"Yes";
+        CSSpacesToUnderscore = GetProjectProperty(pp::CSSpacesToUnderscore) == u"Yes";
+        CSUpperCase = GetProjectProperty(pp::CSUpperCase) == u"Yes";
+        CSHyphenAsSpace = GetProjectProperty(pp::CSHyphenAsSpace) == u"Yes";
+        CSLowerCase = GetProjectProperty(pp::CSLowerCase) == u"Yes";
+        CSPrefix = GetProjectProperty(pp::CSPrefix);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("LoadCSRules exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv

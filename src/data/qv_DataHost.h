@@ -1,0 +1,104 @@
+#pragma once
+// What the data modules use of the main window: its hidden fields, status items, timer and
+// the loaders of its trees and editors. The main window implements the hooks; until then,
+// and in tests, the defaults do nothing and the fields are plain values.
+
+#include "data/qv_ProjectProperties.h"
+
+#include <QString>
+
+namespace qv {
+
+class TIniSettings;
+
+class TDataHost {
+public:
+    TDataHost();
+    virtual ~TDataHost();
+    TDataHost(const TDataHost &) = delete;
+    TDataHost &operator=(const TDataHost &) = delete;
+
+    // The settings component (folders of the open project, the settings file's path).
+    TIniSettings *kxIni = nullptr;
+    // The numbered property stores and their eight operations.
+    TProjectProperties Props;
+
+    // The projects folder (documents folder + "Quorvane Projects v9/").
+    QString ProjectsFolder;
+
+    // Hidden fields.
+    QString fldProject, fldFilename, fldHelpTitle;
+    QString fldTrLanguage, fldTrTitle, fldRevisionT;
+    QString Caption;            // the window caption
+    QString WS_TEMPFILE;        // the current temporary file
+    // Current-page markers; -1 is none.
+    int CurrentTopicID = -1, CurrentPopupID = -1, CurrentTrTopicID = -1, CurrentTrPopupID = -1;
+    int I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
+    bool ContentsTreeReady = false, IndexTreeReady = false;
+    // Switches that LoadProjectFields fills.
+    bool StatusImagesOn = false, SaveAllWithoutAsking = false, Resequencing = false, TranslationLoaded = false;
+    int RestorePointsKept = 5;
+    bool TranslationsEnabled = false; // pcTranslations
+    // Status bar items and the shared-use timer.
+    int statusSharedImage = 0;
+    QString statusSharedCaption;
+    bool statusSharedVisible = false;
+    QString statusEditConflictCaption;
+    bool statusEditConflictVisible = false;
+    bool timMultiUserEnabled = false;
+
+    // Property operations of the main window, kept under their names.
+    QString GetProjectProperty(int n) { return Props.GetProjectProperty(n); }
+    void SetProjectProperty(int n, const QString &v) { Props.SetProjectProperty(n, v); }
+    QString GetTrProjectProperty(int n) { return Props.GetTrProjectProperty(n); }
+    void SetTrProjectProperty(int n, const QString &v) { Props.SetTrProjectProperty(n, v); }
+
+    // Trees and editors (subsystems 3 to 5).
+    virtual void LoadVContentsTree() {}
+    virtual void LoadVPopupsTree() {}
+    virtual void LoadVIndexTree() {}
+    virtual void LoadVNavTree() {}
+    virtual void LoadVConditionsTree() {}
+    virtual void ClearPageEditors() {}
+    virtual void ClearTranslationEditors() {}
+    virtual void ClearTranslationTrees() {}
+    virtual int ContentsNodeCount() { return 0; }
+    virtual int FocusedContentsPageID() { return 0; }
+    virtual void GetNodeWithIDAndMakeCurrent(int /*pageId*/) {}
+    virtual void SelectFirstContentsNode() {}
+    virtual void vtCFocusChanged() {}
+    virtual bool IndexTreeHasNodes() { return false; }
+    virtual void SelectFirstIndexNodeAndShow() {}
+    // The index tree: the parent keyword of the first node (tree order) whose keyword is
+    // `keyword`; *found tells whether such a node exists.
+    // By default the index rows of the open project in tree order.
+    virtual QString IndexParentKeyword(const QString &keyword, bool *found);
+    // The translation index tree: the translated keyword of the first node whose original
+    // keyword is `original`.
+    virtual QString TrIndexTranslatedKeyword(const QString & /*original*/, bool *found)
+    {
+        *found = false;
+        return {};
+    }
+    virtual void BuildMasterStyles() {}
+    virtual void ResetNavigationHistory() {}
+    virtual void LoadRightToLeftSettings() {}
+    virtual void InitialiseReferencedProjects() {}
+    virtual void InitializeMainFileMenu() {}
+    virtual void LoadStatusImages() {}
+    virtual void LoadWindowNames() {}
+    virtual void HideSplash() {}
+    // A fresh name for the temporary file through which page and property data pass.
+    virtual QString MakeTempFileName();
+    virtual void TerminateApplication() {}
+    // Translation side (subsystems 10 and 11).
+    virtual void LoadTrControls() {}
+    virtual void LoadTranslationSide() {} // trees, pages and editors from the open datasets
+    virtual void ClearTranslationSide() {}
+    virtual void UpdateTrStatusIcons() {}
+
+    // The context-string rules from properties 176..181 and 200.
+    void LoadCSRules();
+};
+
+} // namespace qv

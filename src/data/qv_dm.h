@@ -1,0 +1,159 @@
+#pragma once
+// The data module: the one shared access path to the open project database (`db`), the
+// translation database of the current language (`dbTr`) and their datasets. Every
+// subsystem moves, edits and posts these datasets directly.
+//
+//   Tdm dm(host);
+//   if (dm.OpenProjectDatabase(file, false)) { dm.dsT.Locate("ID", id); ... }
+//
+// The module also holds the operations that keep a project's identifiers consistent (help
+// IDs, context strings, keywords, link IDs), shared use by several authors (slots and
+// topic locks) and the loading and deleting of translation languages.
+
+#include "data/qv_dm_SettingsFile.h"
+#include "platform/database/Connection.h"
+#include "platform/database/DataSet.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace qv {
+
+class TDataHost;
+
+// Translation data lives in per-language databases (false for the rest of the run when the
+// author declines to split an old project's translations out of its database).
+extern bool BO_SPLIT_TR;
+// Set from project properties 208 and 209 when a project loads: refresh translated
+// referenced pages when a language is first loaded; skip referenced projects that cannot
+// be opened without a notice.
+extern bool BO_REFRESH_TR_REFERENCED;
+extern bool BO_SILENT_REFERENCED;
+
+class Tdm {
+public:
+    explicit Tdm(TDataHost &host);
+    ~Tdm();
+    Tdm(const Tdm &) = delete;
+    Tdm &operator=(const Tdm &) = delete;
+
+    TDataHost &Host() { return m_host; }
+
+    // Connections.
+    Connection db, dbTr;
+    Command dsCommand, dsDeleteTrLanguage;
+
+    // Project datasets.
+    DataSet ds, dsT, dsTGeneric, dsVTDb, dsVtDbPopups, dsP, dsPGeneric, dsK, dsKT, dsIPBFN, qKT, qKTU, qContents,
+        dsLinks, dsStyles, dsV, dsW, dsConditions, dsStrings, dsTasks, dsWeb, dsDoc, dsPre, dsImages, dsRegister,
+        dsMulti, dsTr;
+    // Translation datasets (re-pointed at dbTr when a translation database opens).
+    DataSet dsTrT, dsTrR, dsTrP, dsTrK, dsTrKT, dsTrWeb, dsTrDoc, dsTrVar, dsTrStatus, dsTrW, dsTrSt, dsTrPre;
+    // Work datasets: whoever uses one next closes it, sets connection, text and parameters.
+    DataSet dsX, dsX2, dsX3, dsFind, dsAddTopic, dsAddKeyword, dsMigImages, qGeneric, qGeneric2, qT, qPNOTUSED;
+
+    // Opening and closing (the only road by which a project becomes the open project).
+    bool OpenProjectDatabase(const QString &fileName, bool newDatabase);
+    bool CloseProjectDatabase();
+    bool GetTopicFromTable(int pageId);
+    void StripOutAnyWindowReferencesFromImportedWinHelpProjects();
+    const QString &CurrentProjectFile() const { return m_projectFile; }
+    // Wait before the second connection attempt (milliseconds).
+    int ConnectRetryDelayMs = 1000;
+
+    // Structure checks (run while opening).
+    void CheckProjectTableStructure();
+    void CheckTopicTableStructure();
+    void CheckVariablesTableStructure();
+    void CheckImagesTableStructure();
+    void CheckTrTopicTableStructure();
+    void CheckTrStringsTableStructure();
+    // Opens PreCompile, Images or ProjectRegister, creating the table when it is missing.
+    void OpenOrCreateOptionalTable(DataSet &d, const QString &table);
+
+    // Identifiers.
+    int GetNextHelpID();
+    int GetNextPopupHelpID();
+    QString GetContextString(const QString &title, const QString &fallback);
+    QString GetUniqueContextString(const QString &candidate);
+    QString GetKeywords(const QString &contextString, int translated);
+    int TotalKeywordsForTopic(const QString &contextString);
+    int GetNewLinkID(const QString &linkFrom, const QString &linkTo, const QString &linkType, const QString &helpFile,
+                     const QString &window, const QString &frame, const QString &bookmark, const QString &popupWidth);
+    // The parent keyword of the first index row (tree order) whose keyword is `keyword`.
+    QString IndexParentFromKeys(const QString &keyword, bool *found);
+    // True when the table has a row whose column holds the value; dsFind is left on it.
+    // Tables named "Translated..." (but TranslatedProject) are on dbTr while BO_SPLIT_TR.
+    bool LocateW(const QString &table, const QString &column, const QVariant &value);
+
+    // Insert guards of dsStrings and dsTasks.
+    bool boAllowStringsInsert = false;
+    bool boAllowTaskInsert = false;
+    bool boFullReplica = false;
+    bool QuietIndexSort = false;
+
+    // Shared use.
+    bool MultiUserLogon();
+    void MultiUserLogout();
+    void LoadTopicLockFile();
+    bool SaveTopicLockFile();
+    bool MultiUserCanWeEditThisPage(bool isTopic);
+    void MultiUserClearModifyRequest(bool isTopic);
+    void MultiUserClearAllModifyRequestsOnClosingProject();
+    // Stops the shared-use timer and forgets the slot (the project closed).
+    void StopSharedUse();
+    // Identifies this author's slot and locks; the same on every run of the same author.
+    QString AuthorIdentity;
+    // False after a logon that found all ten slots taken by others: no editing rights.
+    bool HasAuthorSlot() const { return m_haveSlot; }
+    QString TopicLockFile, PopupLockFile;
+    QStringList TopicLocks;
+
+    // The project settings file (<data path><project>.HelpSettings).
+    TProjectSettingsFile &ProjectSettings() { return m_settings; }
+    QString ProjectSettingsFileName() const;
+
+    // Translation languages.
+    QString TranslationDatabaseFile(const QString &language) const;
+    bool OpenTranslationDatabase(const QString &fileName);
+    void LoadTranslationLanguage(const QString &language);
+    void UpdateReferencedPagesInTranslationLanguage(const QString &language);
+    void DeleteTrLanguage(const QString &language);
+    const QString &CurrentTranslationFile() const { return m_trFile; }
+    // A language name must be one plain path component.
+    static bool IsValidLanguageName(const QString &language);
+
+    // The last stage of a version-2 project's conversion (set by the migrations).
+    std::function<void()> MigrateDataFromV2;
+    std::function<void(const QString &language)> MigrateTranslationLanguageDataFromV2;
+
+    // Splitting an old project's translations into per-language databases.
+    bool SplitTranslations();
+
+    // Named in the notice for projects too old to upgrade.
+    QString SupportContact = QStringLiteral("Quorvane support");
+    const QString &OriginalCaption() const { return m_originalCaption; }
+
+private:
+    bool OpenRest();
+    void BindHandlers();
+    bool ConnectProject(const QString &fileName);
+    void OpenTables(bool newDatabase);
+    void ReportTableOpenFailure(const QString &message);
+    bool RunGroup(Connection &c, const QStringList &statements, const QString &logOnFailure = {});
+    int NextHelpId(const char *table, const char *column, const char *routine);
+    QStringList KeywordsOf(const QString &contextString);
+    bool CopyLanguageRows(const QString &language, const QString &target);
+
+    TDataHost &m_host;
+    QString m_projectFile;
+    QString m_trFile;
+    TProjectSettingsFile m_settings;
+    bool m_haveSlot = true;
+    bool m_captionRemembered = false;
+    QString m_originalCaption;
+};
+
+extern Tdm *dm;
+
+} // namespace qv

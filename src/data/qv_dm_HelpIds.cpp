@@ -1,0 +1,292 @@
+// Help IDs, context strings, keyword lists and link rows: the identifiers that keep a
+// project's pages, links and outputs consistent.
+#include "data/qv_dm.h"
+
+#include "common/qv_ContextStrings.h"
+#include "common/qv_Log.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
+
+namespace qv {
+
+namespace {
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+} // namespace
+
+int Tdm::NextHelpId(const char *table, const char *column, const char *routine)
+{
+    const bool own = !db.InTransaction();
+    try {
+        // A step below 1 would hand out the same ID again (or walk backwards).
+        const int step = qMax(1, m_settings.ReadInteger(QStringLiteral("UserSettings"), QStringLiteral("IncrementHelpIdBy"), 1));
+        if (own)
+            db.BeginTrans();
+        if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert)
+            ds.Post();
+        ds.Refresh(); // another author may have allocated since the row was read
+        qint64 candidate = ds.FieldByName(QLatin1String(column)).AsInt64() + step;
+        while (LocateW(QLatin1String(table), QStringLiteral("HelpID"), candidate))
+            candidate += step;
+        if (candidate > std::numeric_limits<int>::max())
+            throw DatabaseError(QStringLiteral("No help ID is left below %1").arg(std::numeric_limits<int>::max()));
+        ds.Edit();
+        ds.FieldByName(QLatin1String(column)).SetAsInt64(candidate);
+        ds.Post();
+        if (own)
+            db.CommitTrans();
+        return int(candidate);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QLatin1String(routine) + QStringLiteral(" exception: ") + What(e));
+        try {
+            if (ds.State() != DataSetState::Browse && ds.Active())
+                ds.Cancel();
+            if (own && db.InTransaction())
+                db.RollbackTrans();
+            if (ds.Active())
+                ds.Refresh();
+        } catch (...) {
+        }
+        return 0;
+    }
+}
+
+int Tdm::GetNextHelpID() { return NextHelpId("Topics", "NextHelpID", "GetNextHelpID"); }
+int Tdm::GetNextPopupHelpID() { return NextHelpId("Popups", "NextPopupHelpID", "GetNextPopupHelpID"); }
+
+QString Tdm::GetContextString(const QString &title, const QString &fallback)
+{
+    SiMain().EnterMethod(QStringLiteral("Tdm.GetContextString"));
+    QString result;
+    try {
+        SiMain().LogMessage(QStringLiteral("Original Context String = ") + title);
+        QString cs = ParseContextString(title);
+        if (cs.isEmpty())
+            cs = fallback;
+        SiMain().LogMessage(QStringLiteral("CS at this stage = ") + cs);
+        result = GetUniqueContextString(cs);
+        SiMain().LogMessage(QStringLiteral("Unique New Context String = ") + result);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("GetContextString exception: ") + What(e));
+        result.clear();
+    }
+    SiMain().LeaveMethod(QStringLiteral("Tdm.GetContextString"));
+    return result;
+}
+
+QString Tdm::GetUniqueContextString(const QString &candidate)
+{
+    SiMain().EnterMethod(QStringLiteral("Tdm.GetUniqueContextString"));
+    QString result;
+    try {
+        int n = 0;
+        QString c = candidate;
+        SiMain().LogMessage(QStringLiteral("New CS = ") + candidate + QStringLiteral(". Checking if it is unique..."));
+        // Both tables are tested until neither has the name: a name that is free in Popups
+        // may have been taken in Topics by an earlier suffix.
+        for (;;) {
+            bool taken = false;
+            while (LocateW(QStringLiteral("Topics"), QStringLiteral("ContextString"), c)) {
+                c = candidate + QString::number(++n);
+                taken = true;
+            }
+            SiMain().LogMessage(QStringLiteral("New CS = ") + candidate + QStringLiteral(". Checking if it is unique in Popups too..."));
+            while (LocateW(QStringLiteral("Popups"), QStringLiteral("ContextString"), c)) {
+                c = candidate + QString::number(++n);
+                taken = true;
+            }
+            if (!taken || !LocateW(QStringLiteral("Topics"), QStringLiteral("ContextString"), c))
+                break;
+        }
+        result = c;
+        SiMain().LogMessage(QStringLiteral("Unique Context String = ") + result);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("GetUniqueContextString exception: ") + What(e));
+        result.clear();
+    }
+    SiMain().LeaveMethod(QStringLiteral("Tdm.GetUniqueContextString"));
+    return result;
+}
+
+QStringList Tdm::KeywordsOf(const QString &contextString)
+{
+    qGeneric.Close();
+    qGeneric.SetConnection(&db);
+    qGeneric.SetCommandText(QStringLiteral("select * from KeysTopics where ContextString=:X"));
+    qGeneric.ParamByName(QStringLiteral("X")).SetValue(contextString);
+    qGeneric.Open();
+    QStringList out;
+    for (qGeneric.First(); !qGeneric.Eof(); qGeneric.Next())
+        out << qGeneric.FieldByName(u"Keyword").AsString();
+    return out;
+}
+
+QString Tdm::IndexParentFromKeys(const QString &keyword, bool *found)
+{
+    *found = false;
+    if (!dsK.Active())
+        return {};
+    // Tree order: depth first by ParentID, Sequence, as the index tree shows the rows.
+    struct Node {
+        int id, parent, seq;
+        QString kw;
+    };
+    std::vector<Node> nodes;
+    const Bookmark here = dsK.GetBookmark();
+    for (dsK.First(); !dsK.Eof(); dsK.Next())
+        nodes.push_back({dsK.FieldByName(u"ID").AsInteger(), dsK.FieldByName(u"ParentID").AsInteger(),
+                         dsK.FieldByName(u"Sequence").AsInteger(), dsK.FieldByName(u"Keyword").AsString()});
+    if (here && dsK.BookmarkValid(here))
+        dsK.GotoBookmark(here);
+    std::stable_sort(nodes.begin(), nodes.end(), [](const Node &a, const Node &b) { return a.seq < b.seq; });
+    QHash<int, std::vector<const Node *>> children;
+    QHash<int, const Node *> byId;
+    for (const Node &n : nodes) {
+        children[n.parent].push_back(&n);
+        byId.insert(n.id, &n);
+    }
+    std::vector<const Node *> stack;
+    auto pushChildren = [&](int parent) {
+        const auto it = children.constFind(parent);
+        if (it == children.cend())
+            return;
+        for (auto r = it->rbegin(); r != it->rend(); ++r)
+            stack.push_back(*r);
+    };
+    pushChildren(0);
+    QSet<int> seen;
+    while (!stack.empty()) {
+        const Node *n = stack.back();
+        stack.pop_back();
+        if (seen.contains(n->id))
+            continue; // a damaged tree with a cycle
+        seen.insert(n->id);
+        if (n->kw.compare(keyword, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            const Node *p = byId.value(n->parent);
+            return p ? p->kw : QString();
+        }
+        pushChildren(n->id);
+    }
+    return {};
+}
+
+QString Tdm::GetKeywords(const QString &contextString, int translated)
+{
+    const QString block = QStringLiteral("Tdm.GetKeywords: ") + contextString;
+    SiMain().EnterMethod(block);
+    QString result;
+    try {
+        for (const QString &kw : KeywordsOf(contextString)) {
+            if (translated != 1) {
+                bool found = false;
+                const QString parent = m_host.IndexParentKeyword(kw, &found);
+                result += (parent.isEmpty() ? QString() : parent + u':') + kw + u';';
+                continue;
+            }
+            dsX2.Close();
+            dsX2.SetConnection(BO_SPLIT_TR ? &dbTr : &db);
+            dsX2.SetCommandText(QStringLiteral("select * from TranslatedKeys where TrLanguage=:X AND KeywordOriginal=:Y"));
+            dsX2.ParamByName(QStringLiteral("X")).SetValue(m_host.fldTrLanguage);
+            dsX2.ParamByName(QStringLiteral("Y")).SetValue(kw);
+            dsX2.Open();
+            QString tr, original;
+            if (!dsX2.IsEmpty()) {
+                tr = dsX2.FieldByName(u"KeywordTranslated").AsString();
+                original = dsX2.FieldByName(u"KeywordOriginal").AsString();
+            }
+            dsX2.Close();
+            dsX2.SetConnection(&db);
+            bool found = false;
+            QString parent = original.isEmpty() ? QString() : m_host.IndexParentKeyword(original, &found);
+            if (!parent.isEmpty()) {
+                bool trFound = false;
+                const QString trParent = m_host.TrIndexTranslatedKeyword(parent, &trFound);
+                if (trFound)
+                    parent = trParent + u':';
+            }
+            result += parent + tr + u';';
+        }
+        if (result.size() > 1)
+            result.chop(1);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("GetKeywords exception: ") + What(e));
+    }
+    SiMain().LeaveMethod(block);
+    return result;
+}
+
+int Tdm::TotalKeywordsForTopic(const QString &contextString)
+{
+    try {
+        const QStringList kws = KeywordsOf(contextString);
+        QString list;
+        if (kws.isEmpty())
+            SiMain().LogWarning(QStringLiteral("No results from query!"));
+        else
+            list = kws.join(u';');
+        if (list.size() >= 256 && m_host.GetProjectProperty(pp::KeywordListWarningGiven).isEmpty())
+            m_host.SetProjectProperty(pp::KeywordListWarningGiven, QStringLiteral("Y"));
+        if (dsT.State() == DataSetState::Edit || dsT.State() == DataSetState::Insert)
+            dsT.Post();
+        if (dsT.Active() && dsT.Locate(QStringLiteral("ContextString"), contextString)) {
+            dsT.Edit();
+            dsT.FieldByName(u"SearchKeys").SetAsString(list.left(255));
+            dsT.Post();
+            SiMain().LogMessage(QStringLiteral("Saved all keywords: ") + list);
+        } else if (LocateW(QStringLiteral("Topics"), QStringLiteral("ContextString"), contextString)) {
+            dsFind.Edit();
+            dsFind.FieldByName(u"SearchKeys").SetAsString(list.left(255));
+            dsFind.Post();
+            SiMain().LogMessage(QStringLiteral("UNICODE: Saved all keywords: ") + list);
+        }
+        return int(list.size());
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("TotalKeywordsForTopic exception: ") + What(e));
+        return 0;
+    }
+}
+
+int Tdm::GetNewLinkID(const QString &linkFrom, const QString &linkTo, const QString &linkType, const QString &helpFile,
+                      const QString &window, const QString &frame, const QString &bookmark, const QString &popupWidth)
+{
+    const bool own = !db.InTransaction();
+    try {
+        if (own)
+            db.BeginTrans();
+        dsLinks.Append();
+        dsLinks.FieldByName(u"LinkFromCS").SetAsString(linkFrom);
+        dsLinks.FieldByName(u"LinkToCS").SetAsString(linkTo);
+        dsLinks.FieldByName(u"LinkType").SetAsString(linkType);
+        dsLinks.FieldByName(u"HelpFile").SetAsString(helpFile);
+        dsLinks.FieldByName(u"Window").SetAsString(window);
+        dsLinks.FieldByName(u"Frame").SetAsString(frame);
+        dsLinks.FieldByName(u"Bookmark").SetAsString(bookmark);
+        if (!popupWidth.trimmed().isEmpty()) {
+            bool ok = false;
+            const int w = popupWidth.trimmed().toInt(&ok);
+            if (!ok)
+                throw DatabaseError(QStringLiteral("The popup width \"%1\" is not a number").arg(popupWidth));
+            dsLinks.FieldByName(u"HtmlPopupWidth").SetAsInteger(w);
+        }
+        dsLinks.Post();
+        const int id = dsLinks.FieldByName(u"LinkID").AsInteger();
+        if (own)
+            db.CommitTrans();
+        return id;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("GetNewLinkID exception: ") + What(e));
+        try {
+            if (dsLinks.Active() && dsLinks.State() != DataSetState::Browse)
+                dsLinks.Cancel();
+            if (own && db.InTransaction())
+                db.RollbackTrans();
+            if (dsLinks.Active())
+                dsLinks.Refresh(); // drop a row the rollback took back
+        } catch (...) {
+        }
+        SiMain().LogWarning(QStringLiteral("Rolled Back Transaction"));
+        return 0;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,271 @@
+// Shared use by up to ten authors: slotValues in the project settings file and topic locks in
+// the ".TopicLocks" file beside the project. Both files are changed read-modify-write under
+// a lock file, so that two authors never lose each other's entries.
+#include "data/qv_dm.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_DataHost.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace qv {
+
+namespace {
+
+constexpr int kSlots = 10;
+const QString kSection = QStringLiteral("Multi-Users");
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString SlotKey(int i) { return QStringLiteral("User%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+QString ProjectFullText()
+{
+    return LoadStrWDef(QStringLiteral("IDS_MULTI_USER_PROJECT_FULL"),
+                       QStringLiteral("This Project is already being used by ten other authors, the most it can be shared by. "
+                                      "You can read it, but you cannot change it until one of them closes it."));
+}
+
+// The entry of a lock list whose name (the text before the first "=") is `name`.
+int IndexOfName(const QStringList &lines, const QString &name)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const qsizetype eq = lines.at(i).indexOf(u'=');
+        if (eq >= 0 && lines.at(i).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QStringList ReadLockLines(const QString &file)
+{
+    QStringList out;
+    QFile f(file);
+    if (!f.exists())
+        return out;
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+        if (!line.trimmed().isEmpty())
+            out << line;
+    return out;
+}
+
+QByteArray RenderLockLines(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &l : lines)
+        out += l.toUtf8() + "\r\n";
+    return out + "\r\n";
+}
+
+} // namespace
+
+bool Tdm::MultiUserLogon()
+{
+    try {
+        if (!m_host.timMultiUserEnabled)
+            m_host.timMultiUserEnabled = true;
+        int count = 0;
+        bool have = false;
+        const bool ok = m_settings.Update(kSection, [&](TProjectSettingsFile::Section &values) {
+            QStringList slotValues(kSlots);
+            for (int i = 0; i < kSlots; ++i)
+                for (const auto &[k, v] : values)
+                    if (k.compare(SlotKey(i + 1), Qt::CaseInsensitive) == 0)
+                        slotValues[i] = v;
+            // A slot left by this author's earlier run is taken again before a free one.
+            int mine = int(slotValues.indexOf(AuthorIdentity));
+            bool changed = false;
+            if (mine < 0) {
+                for (int i = 0; i < kSlots && mine < 0; ++i)
+                    if (slotValues.at(i).isEmpty()) {
+                        slotValues[i] = AuthorIdentity;
+                        mine = i;
+                        changed = true;
+                    }
+            }
+            have = mine >= 0;
+            for (const QString &s : slotValues)
+                count += s.isEmpty() ? 0 : 1;
+            if (!changed)
+                return false;
+            for (int i = 0; i < kSlots; ++i) {
+                bool found = false;
+                for (auto &[k, v] : values)
+                    if (k.compare(SlotKey(i + 1), Qt::CaseInsensitive) == 0) {
+                        v = slotValues.at(i);
+                        found = true;
+                    }
+                if (!found)
+                    values.emplace_back(SlotKey(i + 1), slotValues.at(i));
+            }
+            return true;
+        });
+        if (!ok)
+            throw Exception(QStringLiteral("The project settings file could not be updated: ") + m_settings.FileName());
+        const bool wasFull = !m_haveSlot;
+        m_haveSlot = have;
+        if (!have) {
+            m_host.statusSharedImage = kSlots - 1;
+            m_host.statusSharedCaption = ProjectFullText();
+            if (!wasFull)
+                WideMessageBox(QStringLiteral("IDS_WARNING"), ProjectFullText(), QString(), MB_OK | MB_ICONWARNING);
+        } else {
+            m_host.statusSharedImage = count - 1;
+            m_host.statusSharedCaption = count == 1 ? LoadStrW(QStringLiteral("IDS_STATUS_SHARED_SOLO"))
+                                                    : LoadStrWV(QStringLiteral("IDS_STATUS_SHARED_BY"), QString::number(count - 1));
+        }
+        m_host.statusSharedVisible = true;
+        return true;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("MultiUserLogon exception: ") + What(e));
+        return false;
+    }
+}
+
+void Tdm::MultiUserLogout()
+{
+    try {
+        m_settings.Update(kSection, [&](TProjectSettingsFile::Section &values) {
+            bool changed = false;
+            for (auto &[k, v] : values)
+                if (k.startsWith(u"User", Qt::CaseInsensitive) && v == AuthorIdentity) {
+                    v.clear();
+                    changed = true;
+                }
+            return changed;
+        });
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("MultiUserLogout exception: ") + What(e));
+    }
+}
+
+void Tdm::StopSharedUse()
+{
+    m_host.timMultiUserEnabled = false;
+    m_host.statusSharedVisible = false;
+    m_haveSlot = true;
+}
+
+void Tdm::LoadTopicLockFile()
+{
+    try {
+        TopicLocks = ReadLockLines(TopicLockFile);
+    } catch (const std::exception &e) {
+        TopicLocks.clear();
+        SiMain().LogError(QStringLiteral("LoadTopicLockFile exception: ") + What(e));
+    }
+}
+
+bool Tdm::SaveTopicLockFile()
+{
+    QString err;
+    if (!WriteFileAtomically(TopicLockFile, RenderLockLines(TopicLocks), &err)) {
+        SiMain().LogError(QStringLiteral("SaveTopicLockFile exception: ") + err);
+        return false;
+    }
+    return true;
+}
+
+bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
+{
+    try {
+        m_host.statusEditConflictVisible = false;
+        if (!isTopic)
+            return true;
+        if (!m_haveSlot) {
+            m_host.statusEditConflictCaption = ProjectFullText();
+            m_host.statusEditConflictVisible = true;
+            return false;
+        }
+        bool result = false;
+        const QString id = QString::number(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
+        const bool done = WithFileLock(TopicLockFile, [&] {
+            LoadTopicLockFile();
+            const int i = IndexOfName(TopicLocks, id);
+            const QString value = i >= 0 ? TopicLocks.at(i).mid(TopicLocks.at(i).indexOf(u'=') + 1) : QString();
+            if (!value.isEmpty()) {
+                const qsizetype colon = value.indexOf(u':');
+                const QString owner = colon >= 0 ? value.left(colon) : QString();
+                const QString user = colon >= 0 ? value.mid(colon + 1) : QString();
+                if (owner == AuthorIdentity) {
+                    result = true;
+                    return true;
+                }
+                m_host.statusEditConflictCaption = LoadStrW(QStringLiteral("IDS_MULTI_USER_TOPIC_LOCKED")) + u' ' + user;
+                m_host.statusEditConflictVisible = true;
+                result = false;
+                return true;
+            }
+            if (i >= 0)
+                TopicLocks.removeAt(i);
+            TopicLocks << id + u'=' + AuthorIdentity + u':' + UserName();
+            SaveTopicLockFile();
+            result = true;
+            return true;
+        });
+        if (!done)
+            throw Exception(QStringLiteral("The lock file could not be locked: ") + TopicLockFile);
+        return result;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("MultiUserCanWeEditThisPage exception: ") + What(e));
+        return false;
+    }
+}
+
+void Tdm::MultiUserClearModifyRequest(bool isTopic)
+{
+    try {
+        m_host.statusEditConflictVisible = false;
+        if (!isTopic)
+            return;
+        const QString id = QString::number(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
+        WithFileLock(TopicLockFile, [&] {
+            LoadTopicLockFile();
+            const int i = IndexOfName(TopicLocks, id);
+            if (i < 0)
+                return true;
+            const QString value = TopicLocks.at(i).mid(TopicLocks.at(i).indexOf(u'=') + 1);
+            const qsizetype colon = value.indexOf(u':');
+            if ((colon >= 0 ? value.left(colon) : value) == AuthorIdentity) {
+                TopicLocks.removeAt(i);
+                SaveTopicLockFile();
+            }
+            return true;
+        });
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("MultiUserClearModifyRequest exception: ") + What(e));
+    }
+}
+
+void Tdm::MultiUserClearAllModifyRequestsOnClosingProject()
+{
+    try {
+        m_host.statusEditConflictVisible = false;
+        if (TopicLockFile.isEmpty())
+            return;
+        WithFileLock(TopicLockFile, [&] {
+            LoadTopicLockFile();
+            bool changed = false;
+            for (QString &line : TopicLocks) {
+                const qsizetype eq = line.indexOf(u'=');
+                const qsizetype colon = eq >= 0 ? line.indexOf(u':', eq + 1) : -1;
+                if (colon > eq && line.mid(eq + 1, colon - eq - 1) == AuthorIdentity) {
+                    line.clear();
+                    changed = true;
+                }
+            }
+            if (changed)
+                SaveTopicLockFile();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("MultiUserClearAllModifyRequestsOnClosingProject exception: ") + What(e));
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,120 @@
+#include "DataFixture.h"
+
+using namespace qv;
+using qv::test::DataTest;
+using qv::test::ScriptedAnswerer;
+
+namespace {
+
+class MultiUserTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        file = MakeProject("Shared");
+        settings = QFileInfo(file).absolutePath() + "/Shared.HelpSettings";
+    }
+    void Slot(int n, const QString &who)
+    {
+        TProjectSettingsFile(settings).WriteString("Multi-Users", QStringLiteral("User%1").arg(n, 2, 10, QLatin1Char('0')), who);
+    }
+    QString SlotValue(int n)
+    {
+        return TProjectSettingsFile(settings).ReadString("Multi-Users", QStringLiteral("User%1").arg(n, 2, 10, QLatin1Char('0')), "<none>");
+    }
+    QString LockFile() const { return QFileInfo(file).absolutePath() + "/Shared.TopicLocks"; }
+    QString file, settings;
+};
+
+} // namespace
+
+TEST_F(MultiUserTest, FirstAndSecondAuthor)
+{
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(SlotValue(1), QStringLiteral("alice@host1"));
+    EXPECT_EQ(host.statusSharedImage, 0);
+    EXPECT_EQ(host.statusSharedCaption, QStringLiteral("This Project is currently only being used by you."));
+
+    dm->AuthorIdentity = "bob@host2";
+    ASSERT_TRUE(dm->MultiUserLogon());
+    EXPECT_EQ(SlotValue(2), QStringLiteral("bob@host2"));
+    EXPECT_EQ(host.statusSharedCaption, QStringLiteral("This Project is currently being shared by you and 1 other users."));
+    dm->MultiUserLogout();
+    EXPECT_EQ(SlotValue(2), QString());
+    EXPECT_EQ(SlotValue(1), QStringLiteral("alice@host1"));
+}
+
+TEST_F(MultiUserTest, StaleSlotIsReusedBeforeAFreeOne)
+{
+    Slot(3, "alice@host1");
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(SlotValue(1), QStringLiteral("<none>"));
+    EXPECT_EQ(SlotValue(3), QStringLiteral("alice@host1"));
+    EXPECT_EQ(host.statusSharedImage, 0);
+}
+
+TEST_F(MultiUserTest, EleventhAuthorIsToldAndGetsNoEditingRights)
+{
+    for (int i = 1; i <= 10; ++i)
+        Slot(i, QStringLiteral("author%1").arg(i));
+    ScriptedAnswerer::Global().ExpectBox("ten other authors", IDOK);
+    ASSERT_TRUE(Open(file));
+    EXPECT_FALSE(dm->HasAuthorSlot());
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(SlotValue(i), QStringLiteral("author%1").arg(i));
+    EXPECT_TRUE(host.statusSharedCaption.contains("ten other authors"));
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 57;
+    EXPECT_FALSE(dm->MultiUserCanWeEditThisPage(true));
+    EXPECT_FALSE(QFile::exists(LockFile()));
+    // The timer's next logon says nothing more while the project stays full.
+    EXPECT_TRUE(dm->MultiUserLogon());
+    // Once a slot is free the author takes it.
+    Slot(4, "");
+    EXPECT_TRUE(dm->MultiUserLogon());
+    EXPECT_TRUE(dm->HasAuthorSlot());
+    EXPECT_EQ(SlotValue(4), QStringLiteral("alice@host1"));
+}
+
+TEST_F(MultiUserTest, TopicLocks)
+{
+    ASSERT_TRUE(Open(file));
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 57;
+    WriteFile("Shared/Shared.TopicLocks", "12=alice@host1:alice\r\n57=bob@host2:bob\r\n\r\n");
+    EXPECT_FALSE(dm->MultiUserCanWeEditThisPage(true));
+    EXPECT_TRUE(host.statusEditConflictVisible);
+    EXPECT_EQ(host.statusEditConflictCaption, QStringLiteral("WARNING: This Topic is currently locked by: bob"));
+    // Leaving it keeps the other author's lock.
+    dm->MultiUserClearModifyRequest(true);
+    EXPECT_TRUE(ReadFile(LockFile()).contains("57=bob@host2:bob"));
+    EXPECT_FALSE(host.statusEditConflictVisible);
+
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 58;
+    EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(true));
+    EXPECT_TRUE(ReadFile(LockFile()).contains("58=alice@host1:" + UserName().toUtf8()));
+    EXPECT_TRUE(ReadFile(LockFile()).endsWith("\r\n\r\n"));
+    EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(true)) << "our own lock";
+    dm->MultiUserClearModifyRequest(true);
+    EXPECT_FALSE(ReadFile(LockFile()).contains("58="));
+
+    // A line without an owner counts as another author's, with an empty name.
+    WriteFile("Shared/Shared.TopicLocks", "59=nobody\r\n");
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 59;
+    EXPECT_FALSE(dm->MultiUserCanWeEditThisPage(true));
+    EXPECT_EQ(host.statusEditConflictCaption, QStringLiteral("WARNING: This Topic is currently locked by: "));
+
+    // Popups are never locked.
+    QFile::remove(LockFile());
+    EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(false));
+    dm->MultiUserClearModifyRequest(false);
+    EXPECT_FALSE(QFile::exists(LockFile()));
+}
+
+TEST_F(MultiUserTest, ClosingRemovesOnlyOwnLocks)
+{
+    ASSERT_TRUE(Open(file));
+    WriteFile("Shared/Shared.TopicLocks", "1=alice@host1:a\r\n2=bob@host2:b\r\n3=alice@host1:a\r\n");
+    EXPECT_TRUE(dm->CloseProjectDatabase());
+    dm->TopicLockFile = LockFile();
+    dm->LoadTopicLockFile();
+    EXPECT_EQ(dm->TopicLocks, QStringList{"2=bob@host2:b"});
+}

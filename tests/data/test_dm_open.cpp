@@ -1,0 +1,232 @@
+#include "DataFixture.h"
+
+#include "data/qv_PropertyNumbers.h"
+#include "platform/database/Connection.h"
+#include "LogCapture.h"
+
+#include <QRandomGenerator>
+#include <unistd.h>
+
+using namespace qv;
+using qv::test::DataTest;
+using qv::test::ScriptedAnswerer;
+
+namespace {
+
+QStringList Columns(Connection &c, const QString &table)
+{
+    QStringList out;
+    for (const ColumnInfo &ci : c.GetColumns(table))
+        out << ci.name;
+    return out;
+}
+
+} // namespace
+
+TEST_F(DataTest, OpensAProjectMadeFromTheTemplate)
+{
+    const QString file = MakeProject();
+    ASSERT_TRUE(Open(file));
+    EXPECT_TRUE(dm->db.Connected());
+    for (DataSet *d : {&dm->ds, &dm->dsT, &dm->dsP, &dm->dsK, &dm->dsKT, &dm->dsLinks, &dm->dsStyles, &dm->dsV, &dm->dsW,
+                       &dm->dsConditions, &dm->dsWeb, &dm->dsDoc, &dm->dsTasks, &dm->dsPre, &dm->dsImages, &dm->dsRegister, &dm->dsTr})
+        EXPECT_TRUE(d->Active()) << d->CommandText().toStdString();
+    EXPECT_EQ(dm->dsT.Sort(), QStringLiteral("ParentID, Sequence"));
+    EXPECT_EQ(dm->dsTasks.CommandText(), QStringLiteral("select * from Tasks order by Priority, Done"));
+    const QString p = QFileInfo(file).absolutePath() + u'/';
+    EXPECT_EQ(host.ini.CurrentProjectDataPath, p);
+    for (const char *f : {"WinHelp", "Images", "HtmlHelp", "Website/Images", "PDF", "Documents", "Misc"})
+        EXPECT_TRUE(QDir(p + QLatin1String(f)).exists()) << f;
+    EXPECT_EQ(host.fldProject, QStringLiteral("Manual"));
+    EXPECT_EQ(dm->TopicLockFile, p + QStringLiteral("Manual.TopicLocks"));
+    EXPECT_TRUE(host.timMultiUserEnabled);
+    EXPECT_EQ(host.statusSharedCaption, QStringLiteral("This Project is currently only being used by you."));
+    EXPECT_FALSE(host.WS_TEMPFILE.isEmpty());
+    // The template's styles and rows arrive as data.
+    EXPECT_GE(dm->dsStyles.RecordCount(), 1);
+    EXPECT_EQ(dm->dsWeb.RecordCount(), 1);
+    EXPECT_EQ(dm->dsDoc.RecordCount(), 1);
+    EXPECT_EQ(ReadIniString(host.ini.IniFile, "IDE", "LastProject", ""), file);
+}
+
+TEST_F(DataTest, MissingOrReadOnlyFileKeepsThePreviousProjectOpen)
+{
+    const QString file = MakeProject();
+    ASSERT_TRUE(Open(file));
+    const QString missing = Dir() + QStringLiteral("/nope/Nope.mdb");
+    ScriptedAnswerer::Global().ExpectBox(missing, IDOK);
+    EXPECT_FALSE(Open(missing));
+    EXPECT_TRUE(dm->db.Connected());
+    EXPECT_EQ(dm->db.FileName(), file);
+    EXPECT_TRUE(dm->dsT.Active());
+
+    if (::geteuid() == 0)
+        return; // root may write to any file
+    const QString ro = MakeProject(QStringLiteral("ReadOnly"));
+    QFile(ro).setPermissions(QFileDevice::ReadOwner);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("read only"), IDOK);
+    EXPECT_FALSE(Open(ro));
+    EXPECT_EQ(dm->db.FileName(), file);
+}
+
+TEST_F(DataTest, RandomBytesGiveAMessageAndStayUntouched)
+{
+    QByteArray junk(64 * 1024, '\0');
+    for (char &c : junk)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QString file = WriteFile(QStringLiteral("Junk.mdb"), junk);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("This Project Could not be opened"), IDOK);
+    EXPECT_FALSE(Open(file));
+    EXPECT_FALSE(dm->db.Connected());
+    EXPECT_EQ(ReadFile(file), junk);
+    // A truncated real database is no better.
+    const QString cut = MakeProject(QStringLiteral("Cut"));
+    QByteArray bytes = ReadFile(cut);
+    bytes.truncate(bytes.size() / 3);
+    WriteFile(QStringLiteral("Cut/Cut.mdb"), bytes);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("Could not be opened"), IDOK);
+    EXPECT_FALSE(Open(cut));
+    EXPECT_EQ(ReadFile(cut), bytes);
+}
+
+TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
+{
+    const QString file = MakeProject(QStringLiteral("Old"), QStringLiteral(R"(
+        DROP TABLE PreCompile; DROP TABLE ProjectRegister;
+        ALTER TABLE Images DROP COLUMN Missing;
+        ALTER TABLE Topics DROP COLUMN ExcludeWinHelp; ALTER TABLE Topics DROP COLUMN StatusIndex;
+        ALTER TABLE Topics DROP COLUMN ReferencedProject;
+        ALTER TABLE Popups DROP COLUMN ExcludePDF; ALTER TABLE Popups DROP COLUMN AuthorNotes;
+        ALTER TABLE Project DROP COLUMN AutoLinkCustom;
+        ALTER TABLE Variables DROP COLUMN PlainText;
+        INSERT INTO Topics (ID, Title, ContextString) VALUES (1, 'A', 'a'), (2, 'B', 'b');
+        INSERT INTO Popups (Title, ContextString, HelpID) VALUES ('blank', NULL, 0), ('kept', 'kept', 0);
+    )"));
+    ASSERT_TRUE(Open(file));
+    Connection &c = dm->db;
+    EXPECT_TRUE(c.TableExists("PreCompile"));
+    EXPECT_TRUE(c.TableExists("ProjectRegister"));
+    EXPECT_TRUE(Columns(c, "Images").contains("Missing"));
+    for (const char *col : {"ExcludeWinHelp", "StatusIndex", "ReferencedProject"})
+        EXPECT_TRUE(Columns(c, "Topics").contains(QLatin1String(col))) << col;
+    for (const char *col : {"ExcludePDF", "AuthorNotes"})
+        EXPECT_TRUE(Columns(c, "Popups").contains(QLatin1String(col))) << col;
+    EXPECT_TRUE(Columns(c, "Project").contains("AutoLinkCustom"));
+    EXPECT_TRUE(Columns(c, "Variables").contains("PlainText"));
+    EXPECT_TRUE(dm->dsPre.Active());
+    EXPECT_TRUE(dm->dsRegister.Active());
+    // The new column reads 0 on every page; blank popups are gone.
+    for (dm->dsT.First(); !dm->dsT.Eof(); dm->dsT.Next()) {
+        EXPECT_FALSE(dm->dsT.FieldByName("ReferencedProject").IsNull());
+        EXPECT_EQ(dm->dsT.FieldByName("ReferencedProject").AsInteger(), 0);
+    }
+    EXPECT_EQ(dm->dsP.RecordCount(), 1);
+    // The registered project table keeps its key as a counter.
+    dm->dsRegister.Append();
+    dm->dsRegister.FieldByName("ReferencedProject").SetAsString("Other");
+    dm->dsRegister.Post();
+    EXPECT_GT(dm->dsRegister.FieldByName("ID").AsInteger(), 0);
+}
+
+TEST_F(DataTest, ReferencedProjectOfOtherPagesIsKept)
+{
+    const QString file = MakeProject(QStringLiteral("Refs"), QStringLiteral(
+        "INSERT INTO Topics (ID, Sequence, Title, ReferencedProject) VALUES (1, 0, 'first', NULL), (2, 1, 'second', 3);"));
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(dm->dsT.Locate("ID", 2));
+    EXPECT_EQ(dm->dsT.FieldByName("ReferencedProject").AsInteger(), 3);
+    ASSERT_TRUE(dm->dsT.Locate("ID", 1));
+    EXPECT_EQ(dm->dsT.FieldByName("ReferencedProject").AsInteger(), 0);
+}
+
+TEST_F(DataTest, LastTopicMovesFromProgramSettingsIntoTheProjectSettings)
+{
+    const QString file = MakeProject();
+    WriteIniString(host.ini.IniFile, "Settings", "LastTopicWorkedOn", "42");
+    host.contentsNodes = 3;
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(dm->ProjectSettings().ReadInteger(UserName(), "LastTopicWorkedOn", 0), 42);
+    EXPECT_EQ(ReadIniString(host.ini.IniFile, "Settings", "LastTopicWorkedOn", ""), QStringLiteral("0"));
+    EXPECT_EQ(host.focusChanges, 1);
+
+    // With an empty contents tree the last-page step is skipped.
+    host.contentsNodes = 0;
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(host.focusChanges, 1);
+    host.contentsNodes = 3;
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(host.madeCurrent, 0) << "focused page 0 was stored at the last close";
+}
+
+TEST_F(DataTest, CloseRollsBackOpenWorkAndStopsSharedUse)
+{
+    const QString file = MakeProject();
+    ASSERT_TRUE(Open(file));
+    dm->db.BeginTrans();
+    dm->db.Execute("INSERT INTO Topics (Title) VALUES ('half done')");
+    EXPECT_TRUE(dm->CloseProjectDatabase());
+    EXPECT_FALSE(host.timMultiUserEnabled);
+    EXPECT_FALSE(dm->db.Connected());
+    EXPECT_TRUE(dm->CloseProjectDatabase()) << "closing with nothing open";
+    Connection c;
+    c.Open(file);
+    DataSet d(&c);
+    d.SetCommandText("select * from Topics");
+    d.Open();
+    EXPECT_EQ(d.RecordCount(), 0);
+    EXPECT_EQ(dm->ProjectSettings().ReadString("Multi-Users", "User01", "x"), QString()) << "slot freed";
+}
+
+TEST_F(DataTest, GetTopicFromTable)
+{
+    ASSERT_TRUE(Open(MakeProject("T", "INSERT INTO Topics (ID, Title) VALUES (7, 'seven');")));
+    EXPECT_TRUE(dm->GetTopicFromTable(7));
+    EXPECT_EQ(dm->qT.FieldByName("Title").AsString(), QStringLiteral("seven"));
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("deleted by another user"), IDOK);
+    EXPECT_FALSE(dm->GetTopicFromTable(8));
+}
+
+TEST_F(DataTest, InsertGuardsAndCalculatedTaskState)
+{
+    ASSERT_TRUE(Open(MakeProject("G", "INSERT INTO Tasks (ToDo, Done, Priority) VALUES ('x', 1, 2);")));
+    EXPECT_THROW(dm->dsStrings.Append(), Abort);
+    EXPECT_THROW(dm->dsTasks.Append(), Abort);
+    EXPECT_EQ(dm->dsStrings.State(), DataSetState::Browse);
+    dm->boAllowStringsInsert = true;
+    dm->dsStrings.Append();
+    dm->dsStrings.FieldByName("StringID").SetAsString("s1");
+    dm->dsStrings.Post();
+    dm->boAllowStringsInsert = false;
+    EXPECT_EQ(dm->dsStrings.RecordCount(), 1);
+    dm->dsTasks.First();
+    EXPECT_EQ(dm->dsTasks.FieldByName("OK").AsInteger(), 1);
+    EXPECT_FALSE(dm->db.GetColumns("Tasks").empty());
+    EXPECT_FALSE(Columns(dm->db, "Tasks").contains("OK"));
+}
+
+TEST_F(DataTest, ProjectFieldsLoadFromThePropertiesBlob)
+{
+    TPropertyStore props;
+    props.Set(pp::OutputFileName, "manual");
+    props.Set(pp::RestorePointsKept, "abc");
+    props.Set(pp::SaveWithoutAsking, "Yes");
+    props.Set(pp::CSSpacesToHyphen, "Yes");
+    const QByteArray blob = props.ToUtf16(true);
+    const QString file = MakeProject("Props", "INSERT INTO Windows (Name, Title) VALUES ('Main', 'My Help');");
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute("UPDATE Project SET Properties = :B", {{"B", blob}});
+    }
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(host.fldFilename, QStringLiteral("manual"));
+    EXPECT_EQ(host.fldHelpTitle, QStringLiteral("My Help")) << "an empty help title comes from the first window";
+    EXPECT_EQ(host.GetProjectProperty(pp::HelpTitle), QStringLiteral("My Help"));
+    EXPECT_EQ(host.RestorePointsKept, 5);
+    EXPECT_TRUE(host.SaveAllWithoutAsking);
+    EXPECT_TRUE(CSSpacesToHyphen);
+    EXPECT_TRUE(host.Props.rvProperties.Modified()) << "properties 31 and 32 are set on every load";
+    EXPECT_EQ(host.GetProjectProperty(pp::DialogFontName), QStringLiteral("Arial"));
+    EXPECT_EQ(host.Caption, QStringLiteral(" [Props]"));
+    CSSpacesToHyphen = false;
+}
