@@ -14,6 +14,10 @@ int main(int argc, char **argv)
         }
     }
 
+    // Without TZ, glibc looks at /etc/localtime on every local-time conversion.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
