@@ -1,0 +1,118 @@
+// Cascading a 5,000-topic project into a new language (the first run, which creates and
+// fills the translation database), and a second run over the same language that finds
+// nothing to change. Rows per second count the translation rows written.
+#include "common/KxIni.h"
+#include "common/qv_UITexts.h"
+#include "data/cascade/qv_Cascade.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTopics = 5000;
+
+struct Fixture {
+    QTemporaryDir tmp;
+    QString file;
+    int rows = 0;
+    Fixture()
+    {
+        file = tmp.path() + QStringLiteral("/Bench/Bench.mdb");
+        QDir().mkpath(tmp.path() + QStringLiteral("/Bench"));
+        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("UPDATE Project SET Project='Bench'"));
+        c.BeginTrans();
+        const QByteArray page(2000, 'x');
+        for (int i = 1; i <= kTopics; ++i)
+            c.Execute(QStringLiteral("INSERT INTO Topics (ParentID, Sequence, PageType, Title, ContextString, HelpID, RV, "
+                                     "ModifiedDateTime) VALUES (:P, :S, 'T', :T, :C, :H, :R, '2024-01-01 10:00:00')"),
+                      {{"P", i % 100}, {"S", i}, {"T", QStringLiteral("Topic %1").arg(i)}, {"C", QStringLiteral("topic_%1").arg(i)},
+                       {"H", i}, {"R", page}});
+        for (int i = 1; i <= 500; ++i)
+            c.Execute(QStringLiteral("INSERT INTO Popups (Title, ContextString, RV) VALUES (:T, :C, :R)"),
+                      {{"T", QStringLiteral("Popup %1").arg(i)}, {"C", QStringLiteral("popup_%1").arg(i)}, {"R", page}});
+        for (int i = 1; i <= 1000; ++i) {
+            c.Execute(QStringLiteral("INSERT INTO Keys (Sequence, Keyword) VALUES (:S, :K)"),
+                      {{"S", i}, {"K", QStringLiteral("keyword %1").arg(i)}});
+            c.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES (:K, :C, :T)"),
+                      {{"K", QStringLiteral("keyword %1").arg(i)}, {"C", QStringLiteral("topic_%1").arg(i)},
+                       {"T", QStringLiteral("Topic %1").arg(i)}});
+        }
+        for (int i = 1; i <= 200; ++i)
+            c.Execute(QStringLiteral("INSERT INTO Strings (StringID, String) VALUES (:I, :S)"),
+                      {{"I", QStringLiteral("S%1").arg(i)}, {"S", QStringLiteral("String %1").arg(i)}});
+        c.CommitTrans();
+        rows = kTopics + 500 + 1000 + 1000 + 200;
+    }
+};
+
+struct Session {
+    qv::TDataHost host;
+    qv::TIniSettings ini;
+    std::unique_ptr<qv::Tdm> dm;
+    explicit Session(Fixture &f)
+    {
+        host.kxIni = &ini;
+        host.ProjectsFolder = f.tmp.path() + QStringLiteral("/");
+        dm = std::make_unique<qv::Tdm>(host);
+        qv::dm = dm.get();
+        if (!dm->OpenProjectDatabase(f.file, false))
+            throw std::runtime_error("open failed");
+    }
+    ~Session()
+    {
+        dm->CloseProjectDatabase();
+        qv::dm = nullptr;
+    }
+};
+
+void BM_CascadeNewLanguage(benchmark::State &state)
+{
+    static Fixture f;
+    Session s(f);
+    int n = 0;
+    for (auto _ : state) {
+        const QString language = QStringLiteral("Lang%1").arg(++n);
+        qv::TCascade cascade(*s.dm);
+        if (!cascade.CascadeTrChangesSPLIT(language, QStringLiteral("1.0"), QString(), true, QStringLiteral("0x0407")))
+            state.SkipWithError("cascade failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(f.rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CascadeNewLanguage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CascadeWithoutChanges(benchmark::State &state)
+{
+    static Fixture f;
+    Session s(f);
+    qv::TCascade first(*s.dm);
+    first.CascadeTrChangesSPLIT(QStringLiteral("German"), QStringLiteral("1.0"), QString(), true, QStringLiteral("0x0407"));
+    for (auto _ : state) {
+        qv::TCascade cascade(*s.dm);
+        if (!cascade.CascadeTrChangesSPLIT(QStringLiteral("German"), QStringLiteral("1.0"), QString(), true, QString()))
+            state.SkipWithError("cascade failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(f.rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CascadeWithoutChanges)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qv::LoadUILanguage(QStringLiteral("English"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
