@@ -5,8 +5,10 @@
 #include "data/qv_DataHost.h"
 #include "platform/database/JetSql.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Secrets.h"
 #include "platform/system/SystemInfo.h"
 
+#include <QFileInfo>
 #include <QSysInfo>
 
 namespace qv {
@@ -176,6 +178,47 @@ void Tdm::StripOutAnyWindowReferencesFromImportedWinHelpProjects()
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("StripOutAnyWindowReferencesFromImportedWinHelpProjects exception: ")
                           + QString::fromUtf8(e.what()));
+    }
+}
+
+QString Tdm::PdfPasswordKey(const QString &projectFile)
+{
+    const QFileInfo fi(projectFile);
+    return QStringLiteral("pdf-password:") + (fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
+}
+
+QString Tdm::GetPdfPassword() const
+{
+    const SecretStore store(SecretsFile.isEmpty() ? SecretStore::DefaultPath() : SecretsFile);
+    return store.Get(PdfPasswordKey(m_projectFile));
+}
+
+bool Tdm::SetPdfPassword(const QString &password)
+{
+    SecretStore store(SecretsFile.isEmpty() ? SecretStore::DefaultPath() : SecretsFile);
+    return password.isEmpty() ? store.Remove(PdfPasswordKey(m_projectFile)) || !store.Contains(PdfPasswordKey(m_projectFile))
+                              : store.Set(PdfPasswordKey(m_projectFile), password);
+}
+
+void Tdm::MovePdfPasswordToSecrets()
+{
+    try {
+        if (!dsDoc.Active() || dsDoc.IsEmpty() || !dsDoc.FindField(u"PDFPassword"))
+            return;
+        const QString stored = dsDoc.FieldByName(u"PDFPassword").AsString();
+        if (stored.isEmpty())
+            return;
+        // The column is emptied only once the secrets file holds the password.
+        if (!SetPdfPassword(stored)) {
+            SiMain().LogWarning(QStringLiteral("The PDF password could not be moved to the secrets file"));
+            return;
+        }
+        dsDoc.Edit();
+        dsDoc.FieldByName(u"PDFPassword").Clear();
+        dsDoc.Post();
+        SiMain().LogMessage(QStringLiteral("The PDF password was moved to the secrets file"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("MovePdfPasswordToSecrets exception: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -127,6 +127,13 @@ public:
     std::function<void()> MigrateDataFromV2;
     std::function<void(const QString &language)> MigrateTranslationLanguageDataFromV2;
 
+    // The PDF password of the open project lives in the per-user secrets file, never in a
+    // project or translation database. Opening a project moves an old stored one there.
+    static QString PdfPasswordKey(const QString &projectFile);
+    QString GetPdfPassword() const;
+    bool SetPdfPassword(const QString &password);
+    QString SecretsFile; // empty: the user's default secrets file
+
     // Splitting an old project's translations into per-language databases.
     bool SplitTranslations();
 
@@ -136,6 +143,7 @@ public:
 
 private:
     bool OpenRest();
+    void MovePdfPasswordToSecrets();
     void BindHandlers();
     bool ConnectProject(const QString &fileName);
     void OpenTables(bool newDatabase);

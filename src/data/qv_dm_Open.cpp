@@ -429,6 +429,8 @@ bool Tdm::OpenProjectDatabase(const QString &fileName, bool newDatabase)
                     opened = true;
             }
         }
+        if (opened)
+            MovePdfPasswordToSecrets();
         if (opened && newDatabase) {
             SiMain().LogMessage(QStringLiteral("Leave now to add new details to our new database"));
             m_host.WS_TEMPFILE = m_host.MakeTempFileName();

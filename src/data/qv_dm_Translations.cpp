@@ -480,8 +480,8 @@ bool Tdm::CopyLanguageRows(const QString &language, const QString &target)
             const auto targetCols = dbTr.GetColumns(table);
             for (const ColumnInfo &c : db.GetColumns(table))
                 for (const ColumnInfo &t : targetCols)
-                    if (t.name.compare(c.name, Qt::CaseInsensitive) == 0)
-                        cols << t.name;
+                    if (t.name.compare(c.name, Qt::CaseInsensitive) == 0 && t.name.compare(u"PDFPassword", Qt::CaseInsensitive) != 0)
+                        cols << t.name; // the PDF password stays in the secrets file
             dsX.Close();
             dsX.SetConnection(&db);
             dsX.SetCommandText(QStringLiteral("select * from %1 where TrLanguage=:X").arg(table));

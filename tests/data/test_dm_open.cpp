@@ -230,3 +230,18 @@ TEST_F(DataTest, ProjectFieldsLoadFromThePropertiesBlob)
     EXPECT_EQ(host.Caption, QStringLiteral(" [Props]"));
     CSSpacesToHyphen = false;
 }
+
+TEST_F(DataTest, StoredPdfPasswordMovesToTheSecretsFile)
+{
+    dmod->SecretsFile = PathOf("secrets.json");
+    const QString file = MakeProject("Pdf", "UPDATE Documentation SET PDFPassword = 's3cret';");
+    test::LogCapture log;
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(dm->GetPdfPassword(), QStringLiteral("s3cret"));
+    EXPECT_TRUE(dm->dsDoc.FieldByName("PDFPassword").IsNull());
+    EXPECT_FALSE(ReadFile(file).contains("s3cret"));
+    for (const QString &l : log.Lines())
+        EXPECT_FALSE(l.contains("s3cret")) << l.toStdString();
+    ASSERT_TRUE(dm->SetPdfPassword(""));
+    EXPECT_EQ(dm->GetPdfPassword(), QString());
+}
