@@ -118,3 +118,20 @@ TEST_F(MultiUserTest, ClosingRemovesOnlyOwnLocks)
     dm->LoadTopicLockFile();
     EXPECT_EQ(dm->TopicLocks, QStringList{"2=bob@host2:b"});
 }
+
+TEST_F(MultiUserTest, SettingsFileKeepsOtherEntriesAndStaysUnicode)
+{
+    TProjectSettingsFile a(settings), b(settings);
+    // A file written by another program in UTF-8 is read too.
+    WriteFile("Shared/Shared.HelpSettings", "[UserSettings]\nIncrementHelpIdBy=5\n; note\n[Other]\nKey=Wert ü\n");
+    EXPECT_TRUE(a.WriteString("Multi-Users", "User01", "alice"));
+    EXPECT_TRUE(b.WriteString("Multi-Users", "User02", "bob"));
+    EXPECT_EQ(a.ReadString("Multi-Users", "User02", ""), QStringLiteral("bob"));
+    EXPECT_EQ(b.ReadString("multi-users", "user01", ""), QStringLiteral("alice"));
+    EXPECT_EQ(a.ReadInteger("UserSettings", "IncrementHelpIdBy", 1), 5);
+    EXPECT_EQ(a.ReadString("Other", "Key", ""), QString::fromUtf8("Wert ü"));
+    EXPECT_TRUE(ReadFile(settings).startsWith("\xFF\xFE"));
+    EXPECT_FALSE(a.WriteString("Multi-Users", "User03", "two\nlines"));
+    EXPECT_EQ(a.ReadString("Multi-Users", "User03", "<none>"), QStringLiteral("<none>"));
+    EXPECT_FALSE(QFile::exists(settings + ".lock"));
+}

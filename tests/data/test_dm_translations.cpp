@@ -226,3 +226,20 @@ TEST_F(DataTest, SecondModuleLookupsAndMissingFiles)
     dm->dsRegister.Last();
     EXPECT_EQ(m2.GetReferencedDataSet(dm->dsRegister.FieldByName("ID").AsInteger(), true), nullptr) << "only ten slots";
 }
+
+TEST_F(TranslationTest, DamagedTranslationDatabaseIsReportedAndKept)
+{
+    const QString f = folder + "/Translations/German/[Tr] German.mdb";
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    const QByteArray junk = QByteArray("not a database at all ").repeated(500);
+    QFile out(f);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(junk);
+    out.close();
+    ASSERT_TRUE(Open(file));
+    ScriptedAnswerer::Global().ExpectBox("Project open failed", IDOK);
+    dm->LoadTranslationLanguage("German");
+    EXPECT_FALSE(dm->dbTr.Connected());
+    EXPECT_FALSE(host.TranslationLoaded);
+    EXPECT_EQ(ReadFile(f), junk);
+}
