@@ -48,8 +48,10 @@ const char *const kDocLayout[] = {
 const char *const kDocPdf[] = {"PDFAuthor", "PDFCreator", "PDFCompress", "PDFDisplaySinglePage", "PDFDisplayTwoPages",
                                "PDFShowFullScreen", "PDFShowOutline", "PDFShowThumbs", "PDFHideToolbar", "PDFHideMenubar",
                                "PDFHideNav", "PDFFitWindow", "PDFUseProtection", "PDFKey40", "PDFKey128", "PDFPreventPrinting",
-                               "PDFPreventModifying", "PDFPreventCopying", "PDFPreventAnnotations", "PDFPassword",
-                               "PDFCenterWindow", "PDFNonEmbeddedFonts"};
+                               "PDFPreventModifying", "PDFPreventCopying", "PDFPreventAnnotations", "PDFCenterWindow",
+                               "PDFNonEmbeddedFonts"};
+// The PDF password is a secret of the author's own (kept outside every database) and is
+// never copied into a translation.
 const char *const kDocTexts[] = {"TOCTitle", "KTitle", "PDFTitle", "PDFSubject", "PDFKeywords"};
 struct DocSection {
     const char *name, *status, *line;

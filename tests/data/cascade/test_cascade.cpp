@@ -292,3 +292,11 @@ TEST_F(CascadeTest, MissingOtherLanguageStopsBeforeAnything)
     EXPECT_FALSE(cascade->CascadeTrChangesSPLIT("German", "1.0", "French", false, "0x0407"));
     EXPECT_FALSE(QFileInfo::exists(dm->TranslationDatabaseFile("German")));
 }
+
+TEST_F(CascadeTest, PdfPasswordIsNeverCopiedIntoTheTranslation)
+{
+    ExecProject("UPDATE Documentation SET PDFPassword='s3cret', PDFAuthor='Ann'");
+    ASSERT_TRUE(Run("German", "1.0"));
+    EXPECT_EQ(Tr("select PDFAuthor from TranslatedDocumentation").toString(), "Ann");
+    EXPECT_EQ(Tr("select PDFPassword from TranslatedDocumentation").toString(), "");
+}
