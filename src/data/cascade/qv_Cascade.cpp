@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 namespace qv {
 
@@ -202,16 +203,26 @@ bool TCascade::CascadeTrChangesSPLIT(const QString &Language, const QString &Rev
             SiMain().LeaveMethod(entry);
             return false;
         }
-        auto count = [](Connection &c, const char *sql) {
+        // Up to date: every page that gets a translation has one in the other language, and
+        // it has none of pages since deleted. Row counts alone would always differ for
+        // projects with index-only pages or popups without a context string.
+        auto ids = [](Connection &c, const char *sql) {
+            QSet<int> out;
             DataSet q(&c);
             q.SetCommandText(QLatin1String(sql));
             q.Open();
-            return q.Fields(0).AsInteger();
+            for (q.First(); !q.Eof(); q.Next())
+                out.insert(q.Fields(0).AsInteger());
+            return out;
         };
         bool upToDate = false;
         try {
-            upToDate = count(run.other, "select count(*) from TranslatedTopics") == count(dm.db, "select count(*) from Topics")
-                && count(run.other, "select count(*) from TranslatedPopups") == count(dm.db, "select count(*) from Popups");
+            const QSet<int> otherTopics = ids(run.other, "select ID from TranslatedTopics");
+            const QSet<int> otherPopups = ids(run.other, "select ID from TranslatedPopups");
+            upToDate = otherTopics.contains(ids(dm.db, "select ID from Topics where PageType IS NULL OR PageType <> 'I'"))
+                && ids(dm.db, "select ID from Topics").contains(otherTopics)
+                && otherPopups.contains(ids(dm.db, "select ID from Popups where ContextString <> ''"))
+                && ids(dm.db, "select ID from Popups").contains(otherPopups);
         } catch (const std::exception &e) {
             SiMain().LogError(QStringLiteral("dm.CascadeTrChangesSPLIT exception: ") + What(e));
         }

@@ -300,3 +300,41 @@ TEST_F(CascadeTest, PdfPasswordIsNeverCopiedIntoTheTranslation)
     EXPECT_EQ(Tr("select PDFAuthor from TranslatedDocumentation").toString(), "Ann");
     EXPECT_EQ(Tr("select PDFPassword from TranslatedDocumentation").toString(), "");
 }
+
+TEST_F(CascadeTest, AnotherLanguageAsBaseGivesItsTranslations)
+{
+    ASSERT_TRUE(Run("German", "1.0"));
+    ExecTr("UPDATE TranslatedTopics SET TranslatedTitle='Willkommen', RVTranslation=X'AA' WHERE ID=1;"
+           "UPDATE TranslatedKeys SET KeywordTranslated='Drucken' WHERE ID=1;");
+    cascade = std::make_unique<TCascade>(*dm);
+    ASSERT_TRUE(cascade->CascadeTrChangesSPLIT("French", "1.0", "German", false, "0x040c"));
+    EXPECT_EQ(dm->dbTr.FileName(), dm->TranslationDatabaseFile("French"));
+    EXPECT_EQ(Tr("select TranslatedTitle from TranslatedTopics where ID=1").toString(), "Willkommen");
+    EXPECT_EQ(Tr("select OriginalTitle from TranslatedTopics where ID=1").toString(), "Willkommen");
+    EXPECT_EQ(Tr("select RVTranslation from TranslatedTopics where ID=1").toByteArray(), QByteArray("\xAA"));
+    EXPECT_EQ(Tr("select KeywordOriginal from TranslatedKeys where ID=1").toString(), "Drucken");
+    EXPECT_TRUE(Log().contains("Using the \"German\" Translation as the Base Language"));
+}
+
+TEST_F(CascadeTest, AnotherLanguageOutOfDateOrWithBlankKeywordsStopsTheRun)
+{
+    ASSERT_TRUE(Run("German", "1.0"));
+    const QString germanFile = dm->dbTr.FileName();
+    ExecProject("INSERT INTO Topics (ID, Title, PageType) VALUES (20, 'Later', 'T');");
+    cascade = std::make_unique<TCascade>(*dm);
+    ScriptedAnswerer::Global().ExpectBox("Please cascade changes to the", IDOK);
+    EXPECT_FALSE(cascade->CascadeTrChangesSPLIT("French", "1.0", "German", false, "0x040c"));
+    EXPECT_FALSE(QFileInfo::exists(dm->TranslationDatabaseFile("French")));
+
+    ExecProject("DELETE FROM Topics WHERE ID=20;");
+    ExecTr("UPDATE TranslatedKeys SET KeywordTranslated='' WHERE ID=2;");
+    host.fldTrLanguage = "German";
+    ScriptedAnswerer::Global().ExpectBox("All translated keywords need to have a value", IDOK);
+    EXPECT_FALSE(cascade->CascadeTrChangesSPLIT("French", "1.0", "German", false, "0x040c"));
+    EXPECT_FALSE(QFileInfo::exists(dm->TranslationDatabaseFile("French")));
+    EXPECT_EQ(dm->dbTr.FileName(), germanFile); // the language shown before is loaded again
+    DataSet tp(&dm->db);
+    tp.SetCommandText("select * from TranslatedProject where TrLanguage='French'");
+    tp.Open();
+    EXPECT_TRUE(tp.IsEmpty());
+}
