@@ -12,7 +12,6 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -237,8 +236,8 @@ bool TCascade::CascadeTrChangesSPLIT(const QString &Language, const QString &Rev
     TfrmProgress progress;
     progress.SetTitle(LoadStrWDef(QStringLiteral("IDS_CASCADING"), QStringLiteral("Cascading...")));
     progress.labStatus->setText(LoadStrWDef(QStringLiteral("IDS_SAVING_CHANGES"), QStringLiteral("Saving changes...")));
-    if (!QCoreApplication::closingDown() && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
-        progress.show();
+    progress.show();
+    progress.raise();
     ProcessMessages();
     auto setStatus = [&](const QString &key, const QString &def) { progress.labStatus->setText(LoadStrWDef(key, def)); };
 

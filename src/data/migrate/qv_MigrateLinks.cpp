@@ -242,7 +242,10 @@ void MigrateLinks(Tdm &dm, TMigrationState &state, bool popup)
             for (qsizetype i = s; i < b.size(); ++i) {
                 const QChar c = b.at(i);
                 collected += c;
-                ProcessMessages();
+                // Pumping for every character made long pages crawl; every 64 keeps the
+                // window painting.
+                if ((collected.size() & 63) == 0)
+                    ProcessMessages();
                 if (c == QLatin1Char('\\') || c == QLatin1Char('}')) {
                     if (collected.contains(QLatin1String("execfile"), Qt::CaseInsensitive) && !collected.contains(QLatin1Char(')')))
                         continue;
