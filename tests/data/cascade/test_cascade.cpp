@@ -338,3 +338,18 @@ TEST_F(CascadeTest, AnotherLanguageOutOfDateOrWithBlankKeywordsStopsTheRun)
     tp.Open();
     EXPECT_TRUE(tp.IsEmpty());
 }
+
+TEST_F(CascadeTest, NarrowTranslatedStringsAreWidened)
+{
+    ASSERT_TRUE(Run("German", "1.0"));
+    ExecTr("ALTER TABLE TranslatedStrings DROP COLUMN TranslatedString;"
+           "ALTER TABLE TranslatedStrings ADD COLUMN TranslatedString TEXT(50) COLLATE NOCASE;");
+    qv::test::LogCapture capture;
+    ASSERT_TRUE(Run("German", "1.0"));
+    EXPECT_TRUE(capture.Contains("Altering Field Size"));
+    int size = 0;
+    for (const ColumnInfo &c : dm->dbTr.GetColumns("TranslatedStrings"))
+        if (c.name == "TranslatedString")
+            size = c.size;
+    EXPECT_EQ(size, 255);
+}
