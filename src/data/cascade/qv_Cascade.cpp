@@ -399,7 +399,7 @@ bool TCascade::CascadeTrChangesSPLIT(const QString &Language, const QString &Rev
         for (const char *sub : {"WinHelp", "Images", "HtmlHelp", "Documents"})
             QDir().mkpath(langFolder + QLatin1Char('/') + QLatin1String(sub));
         setStatus(QStringLiteral("IDS_CASCADING_IMAGES"), QStringLiteral("Cascading Images"));
-        run.AreaHeading(QStringLiteral("Images"));
+        m_log.Line(QStringLiteral("Images"));
         run.Images(langFolder + QStringLiteral("/Images"));
 
         revisionRow.Edit();

@@ -128,6 +128,17 @@ TEST_F(CascadeTest, NewLanguageCreatesAndFillsItsDatabase)
                              "    Added Website", "Variables", "    Added Variables", "Strings", "    Added Strings", "Images"})
         EXPECT_EQ(log.count(QString::fromLatin1(line)), 1) << line;
 
+    // Areas are separated by blue lines: after the first line, before each later area and
+    // before the images.
+    int blue = 0;
+    for (const RVItem &item : cascade->rvLog().Document().Items())
+        if (item.StyleNo == rvsBreak && item.Break.Color == kColorBlue)
+            ++blue;
+    EXPECT_EQ(blue, 9);
+    const RVStyle &sheet = cascade->rvLog().Document().Style();
+    EXPECT_TRUE(sheet.TextStyles[TCascadeChangeLog::kAlertStyle].IsBold());
+    EXPECT_EQ(sheet.TextStyles[TCascadeChangeLog::kAlertStyle].BackColor, kColorRed);
+
     // The stored log is the run's document.
     const QByteArray stored = Tr("select Log from TranslatedRevisions").toByteArray();
     const RVDocument doc = RVStream::ReadRVF(stored, RVStyle::MakeDefault());
