@@ -50,8 +50,12 @@ QByteArray ReadWorkFile(const QString &file)
 void LoadRtfInto(RichViewEdit &e, const QByteArray &rtf)
 {
     RVDocument doc(e.StylePtr());
-    if (!rtf.trimmed().isEmpty())
+    const QByteArray head = rtf.trimmed();
+    if (head.startsWith("{\\rtf"))
         RVRtfReader::LoadRTF(doc, rtf);
+    else if (!head.isEmpty())
+        // Some old pages hold plain text; it stays text rather than failing the run.
+        doc.LoadText(QString::fromLatin1(rtf), 0, 0);
     e.LoadDocument(doc);
     e.Format();
 }

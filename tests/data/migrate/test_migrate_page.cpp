@@ -135,3 +135,10 @@ TEST(SplitButtonText, UnquotesCaptionAndMacro)
     EXPECT_EQ(m, "Exit()");
     EXPECT_FALSE(SplitButtonText("NoComma", c, m));
 }
+
+TEST_F(PageTest, PlainOldTextStaysText)
+{
+    form = std::make_unique<TfrmRV>();
+    MigratePageRegion(*dm, state, "Just words, Product", *form->RvScroll, TPageRegion::Popup);
+    EXPECT_EQ(form->RvScroll->GetDocument().GetPlainText().trimmed(), "Just words, Product");
+}
