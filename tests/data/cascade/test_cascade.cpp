@@ -364,3 +364,36 @@ TEST_F(CascadeTest, NarrowTranslatedStringsAreWidened)
             size = c.size;
     EXPECT_EQ(size, 255);
 }
+
+TEST_F(CascadeTest, WindowChangesGiveOneLinePerFieldAndResetOnlyThatWindow)
+{
+    ASSERT_TRUE(Run("German", "1.0"));
+    ExecTr("UPDATE TranslatedWindows SET StatusIndex=2;");
+    ExecProject("UPDATE Windows SET Title='Main Help', HJump1Caption='Start' WHERE ID=1;");
+    UpdateIcons = true;
+    ASSERT_TRUE(Run("German", "1.1"));
+    const QStringList log = Log();
+    EXPECT_TRUE(log.contains("    CHANGE! Window: \"Main Window\" has changed to \"Main Help\""));
+    EXPECT_TRUE(log.contains("    CHANGE! Window: \"Main Help\", Custom Button 1 Caption: \"Home\" has changed to \"Start\""));
+    EXPECT_EQ(Tr("select StatusIndex from TranslatedWindows where ID=1").toInt(), 0);
+    EXPECT_EQ(Tr("select StatusIndex from TranslatedWindows where ID=2").toInt(), 2);
+    EXPECT_EQ(Tr("select TranslatedTitle from TranslatedWindows where ID=1").toString(), "Main Window");
+    EXPECT_EQ(Tr("select WR from TranslatedStatus").toInt(), 1);
+    EXPECT_EQ(Tr("select WG from TranslatedStatus").toInt(), 1);
+}
+
+TEST_F(CascadeTest, LockedPagesKeepTheirOriginals)
+{
+    ASSERT_TRUE(Run("German", "1.0"));
+    ExecTr("UPDATE TranslatedTopics SET CascadeLock=1, StatusIndex=2 WHERE ID=1;"
+           "UPDATE TranslatedPopups SET CascadeLock=1, StatusIndex=2 WHERE ID=1;");
+    ExecProject("UPDATE Topics SET Title='Hello', RV=X'09', ModifiedDateTime='2024-02-01 10:00:00' WHERE ID=1;"
+                "UPDATE Popups SET Title='Hint' WHERE ID=1;");
+    ASSERT_TRUE(Run("German", "1.0"));
+    EXPECT_EQ(Tr("select OriginalTitle from TranslatedTopics where ID=1").toString(), "Welcome");
+    EXPECT_EQ(Tr("select RVOriginal from TranslatedTopics where ID=1").toByteArray(), QByteArray("\x01\x02"));
+    EXPECT_TRUE(Log().contains("    CHANGE! Topic Title: \"Welcome\" has changed to \"Hello\""));
+    EXPECT_EQ(Tr("select OriginalTitle from TranslatedPopups where ID=1").toString(), "Tip");
+    for (const QString &line : Log())
+        EXPECT_FALSE(line.contains("Popup Title")) << line.toStdString();
+}
