@@ -57,7 +57,7 @@ protected:
     {
         ScriptedAnswerer::Global().ExpectBox("", IDOK); // the migration notice
         if (!ImportingWinHelp)
-            ScriptedAnswerer::Global().ExpectBox(FillPlaceholders(LoadStrW("IDS_MSG_MIGRATION_OK"), "Project"), IDOK);
+            ScriptedAnswerer::Global().ExpectBox(QStringLiteral("Your Project has now been successfully migrated to v4. Thank you for your patience"), IDOK);
         OpenProject(sql);
     }
     RVDocument Page(const QString &column, int id)
