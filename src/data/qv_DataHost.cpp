@@ -2,6 +2,7 @@
 
 #include "common/qv_ContextStrings.h"
 #include "common/qv_Log.h"
+#include "common/qv_generic.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
@@ -10,7 +11,11 @@
 
 namespace qv {
 
-TDataHost::TDataHost() : ProjectsFolder(DocumentsFolder() + QStringLiteral("/Quorvane Projects v9/")) {}
+TDataHost::TDataHost() : ProjectsFolder(qv::ProjectsFolder)
+{
+    if (ProjectsFolder.isEmpty())
+        ProjectsFolder = DocumentsFolder() + QStringLiteral("/Quorvane Projects v9/");
+}
 
 TDataHost::~TDataHost() = default;
 

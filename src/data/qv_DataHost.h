@@ -23,8 +23,9 @@ public:
     // The numbered property stores and their eight operations.
     TProjectProperties Props;
 
-    // The projects folder (documents folder + "Quorvane Projects v9/").
-    QString ProjectsFolder;
+    // The projects folder (documents folder + "/Quorvane Projects v9/"): common's process-wide
+    // ProjectsFolder, which a host fills with that default while it is still empty.
+    QString &ProjectsFolder;
 
     // Hidden fields.
     QString fldProject, fldFilename, fldHelpTitle;
@@ -88,7 +89,9 @@ public:
     virtual void LoadStatusImages() {}
     virtual void LoadWindowNames() {}
     virtual void HideSplash() {}
-    // A fresh name for the temporary file through which page and property data pass.
+    // A fresh name for the temporary file through which page and property data pass. Kept
+    // apart from common's MakeTempFileName, which names it in TempFilesFolder: that folder
+    // is empty until the start-up settings load, and the main window decides which to use.
     virtual QString MakeTempFileName();
     virtual void TerminateApplication() {}
     // Translation side (subsystems 10 and 11).

@@ -2,6 +2,7 @@
 
 #include "common/qv_Log.h"
 #include "common/KxIni.h"
+#include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "platform/database/JetSql.h"
 #include "platform/forms/Dialogs.h"
@@ -17,6 +18,11 @@ bool BO_SPLIT_TR = true;
 bool BO_REFRESH_TR_REFERENCED = false;
 bool BO_SILENT_REFERENCED = false;
 Tdm *dm = nullptr;
+
+namespace {
+// The module whose datasets common's LocateW works on: the one created last.
+Tdm *locateWModule = nullptr;
+} // namespace
 
 Tdm::Tdm(TDataHost &host) : m_host(host)
 {
@@ -86,10 +92,16 @@ Tdm::Tdm(TDataHost &host) : m_host(host)
     dsTasks.AddCalcField(QStringLiteral("OK"), FieldType::Integer);
     BindHandlers();
     AuthorIdentity = UserName() + QLatin1Char('@') + QSysInfo::machineHostName();
+    locateWModule = this;
+    SetLocateWSources([this] { return LocateWSources{&dsFind, &db, &dbTr, BO_SPLIT_TR}; });
 }
 
 Tdm::~Tdm()
 {
+    if (locateWModule == this) {
+        SetLocateWSources({});
+        locateWModule = nullptr;
+    }
     if (dm == this)
         dm = nullptr;
 }

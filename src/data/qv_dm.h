@@ -84,6 +84,8 @@ public:
     QString IndexParentFromKeys(const QString &keyword, bool *found);
     // True when the table has a row whose column holds the value; dsFind is left on it.
     // Tables named "Translated..." (but TranslatedProject) are on dbTr while BO_SPLIT_TR.
+    // Unlike common's LocateW (which this module feeds with the same datasets), a failed
+    // lookup raises: the identifier routines must not hand out a value they could not check.
     bool LocateW(const QString &table, const QString &column, const QVariant &value);
 
     // Insert guards of dsStrings and dsTasks.

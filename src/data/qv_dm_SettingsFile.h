@@ -1,11 +1,14 @@
 #pragma once
-// The project's own settings file ("<project>.HelpSettings" beside the project): a Unicode
-// INI file (UTF-16LE with byte-order mark). Every change reads, edits and rewrites the file
-// under a lock file beside it, through a temporary file that is renamed into place, so that
-// two authors sharing the project do not lose each other's entries.
+// The project's own settings file ("<project>.HelpSettings" beside the project), read and
+// written through common's Unicode INI file (TIniFileW). What this wrapper adds is shared
+// use: every change reads, edits and rewrites the file under a lock file beside it, so that
+// two authors sharing the project do not lose each other's entries, and a file that another
+// program left 8-bit is turned into UTF-16LE before the first change.
 
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -17,12 +20,13 @@ public:
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     int ReadInteger(const QString &section, const QString &key, int def) const;
-    // False when the file could not be written (the reason is logged).
+    // False when the file could not be written (the reason is logged) or the value holds a
+    // line break, which would split the entry.
     bool WriteString(const QString &section, const QString &key, const QString &value);
     bool WriteInteger(const QString &section, const QString &key, int value);
 
-    // Runs `change` on the values of one section (read under the lock) and writes the
-    // section back when it returns true. Keys keep their order; new keys are appended.
+    // Runs `change` on the values of one section (read under the lock) and writes back what
+    // it changed when it returns true. Keys keep their order; new keys are appended.
     using Section = std::vector<std::pair<QString, QString>>;
     bool Update(const QString &section, const std::function<bool(Section &)> &change);
 

@@ -6,6 +6,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_ContextStrings.h"
 #include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
@@ -66,6 +67,8 @@ protected:
             dmod->CloseProjectDatabase();
         dm = nullptr;
         dmod.reset();
+        // The host's projects folder is the process-wide one: the next test starts afresh.
+        qv::ProjectsFolder = savedProjectsFolder;
         TempDirTest::TearDown();
     }
     // A copy of the project template, optionally changed by SQL before it is opened.
@@ -87,6 +90,7 @@ protected:
     }
     bool Open(const QString &file) { return dmod->OpenProjectDatabase(file, false); }
 
+    const QString savedProjectsFolder = qv::ProjectsFolder; // before the host fills it
     FakeHost host;
     std::unique_ptr<Tdm> dmod;
 };
