@@ -147,6 +147,19 @@ QString Text(DataSet &d, const char *name)
     return f ? f->AsString() : QString();
 }
 
+QSet<int> IdsOf(DataSet &d)
+{
+    QSet<int> ids;
+    for (d.First(); !d.Eof(); d.Next())
+        ids.insert(d.FieldByName(u"ID").AsInteger());
+    return ids;
+}
+
+void Diag(const QString &text)
+{
+    SiMain().LogMessage(text);
+}
+
 bool Flag(DataSet &d, const char *name)
 {
     Field *f = d.FindField(QLatin1String(name));

@@ -15,19 +15,6 @@ namespace qv {
 
 namespace {
 
-void Diag(const QString &text)
-{
-    SiMain().LogMessage(text);
-}
-
-QSet<int> IdsOf(DataSet &d)
-{
-    QSet<int> ids;
-    for (d.First(); !d.Eof(); d.Next())
-        ids.insert(d.FieldByName(u"ID").AsInteger());
-    return ids;
-}
-
 const char *const kKeyColumns[] = {"AlternatePage", "SortID", "Level", "SeeAlso", "Window", "Frame", "Comment"};
 
 // Documentation columns that follow the project while the translator has not touched them.

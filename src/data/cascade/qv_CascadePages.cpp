@@ -12,19 +12,6 @@ namespace qv {
 
 namespace {
 
-void Diag(const QString &text)
-{
-    SiMain().LogMessage(text);
-}
-
-QSet<int> IdsOf(DataSet &d)
-{
-    QSet<int> ids;
-    for (d.First(); !d.Eof(); d.Next())
-        ids.insert(d.FieldByName(u"ID").AsInteger());
-    return ids;
-}
-
 // Deletes the translation rows whose ID the base no longer has, logging each.
 void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
                    bool &changed)

@@ -69,5 +69,9 @@ inline void CopyColumn(DataSet &to, DataSet &from, const char *name)
 bool SameValue(const QVariant &a, const QVariant &b);
 QString Text(DataSet &d, const char *name);
 bool Flag(DataSet &d, const char *name);
+// The IDs of a dataset's rows.
+QSet<int> IdsOf(DataSet &d);
+// A line of the cascade's progress in the diagnostic log.
+void Diag(const QString &text);
 
 } // namespace qv
