@@ -72,3 +72,11 @@ void InsertSHGImageInRV(const QString &shgPath, const QString &alignmentCode, Ri
 void InsertButtonInCode(const QString &caption, const QString &macro, RichViewEdit &editor);
 
 } // namespace qv
+
+namespace qv {
+
+// The text as the editor's HTML export writes it (ANSI code page, style sheet): characters
+// HTML reserves and characters outside the code page come out as character references.
+QString GetHtmlCodesForWideString(const QString &text);
+
+} // namespace qv

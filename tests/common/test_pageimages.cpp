@@ -160,3 +160,20 @@ TEST_F(HotImages, UnreadablePicturesRaise)
 }
 
 } // namespace
+
+TEST(HtmlCodes, TextComesOutAsTheHtmlExportWritesIt)
+{
+    struct Case {
+        const char16_t *text;
+        const char16_t *expected;
+    } cases[] = {
+        {u"Plain title", u"Plain title"},
+        {u"Fish & <Chips>", u"Fish &amp; &lt;Chips&gt;"},
+        {u"Café", u"Café"},          // in the ANSI page: kept as it is
+        {u"Жук", u"&#1046;&#1091;&#1082;"}, // outside it: character references
+        {u"", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qv::GetHtmlCodesForWideString(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.text).toStdString();
+}
