@@ -40,9 +40,8 @@ class DataSet;
 
 // The documents folder followed by "/Quorvane Projects v9/".
 extern QString ProjectsFolder;
-// The temporary-files folder, used as stored (default ProjectsFolder). Named apart from the
-// platform's TempFolder(), the system's own temporary folder.
-extern QString TempFilesFolder;
+// The temporary-files folder, used as stored (default ProjectsFolder).
+extern QString TempFolder;
 // The current temporary file through which page and property data pass.
 extern QString WS_TEMPFILE;
 
@@ -53,7 +52,7 @@ extern QString WS_TEMPFILE;
 QString GetMyDocumentsFolder();
 // The start-up step: folders, temporary-files folder and the diagnostic log switch.
 void LoadStartupSettings();
-// TempFilesFolder joined with "QVTempFile.txt" / "QVTempFile2.txt", one separator between.
+// TempFolder joined with "QVTempFile.txt" / "QVTempFile2.txt", one separator between.
 QString MakeTempFileName();
 QString MakeTempFileName2();
 // "QVTempFile.txt" -> "QVTempFile1.txt", "QVTempFile24.txt" -> "QVTempFile25.txt"; other names stay.

@@ -21,7 +21,7 @@
 namespace qv {
 
 QString ProjectsFolder;
-QString TempFilesFolder;
+QString TempFolder;
 QString WS_TEMPFILE;
 
 namespace {
@@ -84,7 +84,7 @@ void LoadStartupSettings()
         if (ProjectsFolder.isEmpty())
             ProjectsFolder = GetMyDocumentsFolder() + QStringLiteral("/Quorvane Projects v9/");
         const QString file = ProjectsFolder + QStringLiteral("HelpSettings.ini");
-        TempFilesFolder = ReadIniString(file, QStringLiteral("Settings"), QStringLiteral("CreateTemporaryFilesInThisFolder"),
+        TempFolder = ReadIniString(file, QStringLiteral("Settings"), QStringLiteral("CreateTemporaryFilesInThisFolder"),
                                         ProjectsFolder);
         QDir().mkpath(ProjectsFolder);
         StartDiagnosticLog(ProjectsFolder, ReadIniInteger(file, QStringLiteral("Settings"),
@@ -93,8 +93,8 @@ void LoadStartupSettings()
     }
 }
 
-QString MakeTempFileName() { return joinName(TempFilesFolder, QStringLiteral("QVTempFile.txt")); }
-QString MakeTempFileName2() { return joinName(TempFilesFolder, QStringLiteral("QVTempFile2.txt")); }
+QString MakeTempFileName() { return joinName(TempFolder, QStringLiteral("QVTempFile.txt")); }
+QString MakeTempFileName2() { return joinName(TempFolder, QStringLiteral("QVTempFile2.txt")); }
 
 void NextTempFileName()
 {

@@ -90,7 +90,7 @@ public:
     virtual void LoadWindowNames() {}
     virtual void HideSplash() {}
     // A fresh name for the temporary file through which page and property data pass. Kept
-    // apart from common's MakeTempFileName, which names it in TempFilesFolder: that folder
+    // apart from common's MakeTempFileName, which names it in TempFolder: that folder
     // is empty until the start-up settings load, and the main window decides which to use.
     virtual QString MakeTempFileName();
     virtual void TerminateApplication() {}

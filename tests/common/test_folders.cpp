@@ -21,13 +21,13 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        saved = {ProjectsFolder, TempFilesFolder, WS_TEMPFILE, DiagnosticLogFile};
+        saved = {ProjectsFolder, TempFolder, WS_TEMPFILE, DiagnosticLogFile};
     }
     void TearDown() override
     {
         Si().SetEnabled(false);
         ProjectsFolder = saved[0];
-        TempFilesFolder = saved[1];
+        TempFolder = saved[1];
         WS_TEMPFILE = saved[2];
         DiagnosticLogFile = saved[3];
         FlushProfileCache();
@@ -42,7 +42,7 @@ TEST_F(FoldersTest, AFirstStartUsesTheProjectsFolderForTemporaryFilesAndLogs)
     EXPECT_EQ(GetMyDocumentsFolder(), DocumentsFolder());
     EXPECT_FALSE(GetMyDocumentsFolder().endsWith(QLatin1Char('/')));
     EXPECT_EQ(ProjectsFolder, DocumentsFolder() + QStringLiteral("/Quorvane Projects v9/"));
-    EXPECT_EQ(TempFilesFolder, ProjectsFolder);
+    EXPECT_EQ(TempFolder, ProjectsFolder);
     EXPECT_TRUE(Si().Enabled());
     EXPECT_EQ(DiagnosticLogFile, ProjectsFolder + QStringLiteral("QuorvaneDiagnosticLog.log"));
     LogMessage(QStringLiteral("Starting..."));
@@ -57,12 +57,12 @@ TEST_F(FoldersTest, TheStoredTemporaryFolderIsJoinedWithOneSeparator)
     WriteFile(QStringLiteral("Projects/HelpSettings.ini"),
               ("[Settings]\r\nSaveDiagnosticLogs=0\r\nCreateTemporaryFilesInThisFolder=" + Dir() + "/tmp\r\n").toUtf8());
     LoadStartupSettings();
-    EXPECT_EQ(TempFilesFolder, Dir() + QStringLiteral("/tmp"));
+    EXPECT_EQ(TempFolder, Dir() + QStringLiteral("/tmp"));
     EXPECT_FALSE(Si().Enabled());
     EXPECT_EQ(MakeTempFileName(), Dir() + QStringLiteral("/tmp/QVTempFile.txt"));
-    TempFilesFolder = Dir() + QStringLiteral("/tmp/");
+    TempFolder = Dir() + QStringLiteral("/tmp/");
     EXPECT_EQ(MakeTempFileName(), Dir() + QStringLiteral("/tmp/QVTempFile.txt"));
-    TempFilesFolder = QStringLiteral("C:\\Temp\\");
+    TempFolder = QStringLiteral("C:\\Temp\\");
     EXPECT_EQ(MakeTempFileName2(), QStringLiteral("C:\\Temp\\QVTempFile2.txt"));
 }
 

@@ -20,7 +20,7 @@ QString DocumentsFolder()
 
 QString HomeFolder() { return QDir::cleanPath(QDir::homePath()); }
 
-QString TempFolder() { return QDir::cleanPath(QDir::tempPath()); }
+QString SystemTempFolder() { return QDir::cleanPath(QDir::tempPath()); }
 
 QString ProgramFolder()
 {

@@ -8,7 +8,7 @@ namespace qv {
 
 QString DocumentsFolder();   // the user's documents folder (XDG), "My Documents" of the design
 QString HomeFolder();
-QString TempFolder();        // without a trailing separator
+QString SystemTempFolder();  // the system's temporary folder, without a trailing separator
 QString ProgramFolder();     // the folder of the running executable
 QString CurrentFolder();
 bool SetCurrentFolder(const QString &folder);

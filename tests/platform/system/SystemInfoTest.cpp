@@ -11,7 +11,7 @@ TEST(SystemInfo, FoldersAndNames)
     // The test main gives each run a home of its own; documents live inside it.
     EXPECT_TRUE(DocumentsFolder().startsWith(HomeFolder()));
     EXPECT_EQ(ProgramFolder(), QDir::cleanPath(QCoreApplication::applicationDirPath()));
-    EXPECT_FALSE(TempFolder().endsWith('/'));
+    EXPECT_FALSE(SystemTempFolder().endsWith('/'));
     EXPECT_FALSE(UserName().isEmpty());
     EXPECT_EQ(OsName(), "Linux");
     EXPECT_FALSE(OsVersionText().isEmpty());
