@@ -11,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -413,6 +414,9 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
 {
     setAcceptRichText(false);
     setMouseTracking(true);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int pos, int removed, int added) { TrackControls(pos, removed, added); });
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
     Layout = RVLayout();
@@ -513,7 +517,7 @@ void RichViewEdit::SetStyle(std::shared_ptr<RVStyle> style)
     LoadDocument(doc);
 }
 
-void RichViewEdit::ForEachControl(const RVScope &scope, const std::function<void(int, RVControl *)> &fn) const
+void RichViewEdit::ForEachControl(const RVScope &scope, const std::function<void(int, int, RVControl *)> &fn) const
 {
     const std::vector<RVMappedItem> where = m_map->Positions(scope);
     for (size_t i = 0; i < where.size(); ++i) {
@@ -534,21 +538,103 @@ void RichViewEdit::ForEachControl(const RVScope &scope, const std::function<void
         const QTextCharFormat f = probe.charFormat();
         if (f.objectType() != kRVObjectType)
             continue;
-        if (RVItem *stored = m_map->StoredItemMutable(f.intProperty(rvfpItemId)))
+        const int id = f.intProperty(rvfpItemId);
+        if (RVItem *stored = m_map->StoredItemMutable(id))
             if (stored->Control)
-                fn(int(i), stored->Control.get());
+                fn(int(i), id, stored->Control.get());
     }
 }
 
 void RichViewEdit::FireControlActions(RVControlAction action, const RVControlActionHandler &handler)
 {
     if (handler)
-        ForEachControl({}, [&](int itemNo, RVControl *c) { handler(action, itemNo, c); });
+        ForEachControl({}, [&](int itemNo, int, RVControl *c) { handler(action, itemNo, c); });
+}
+
+static bool RangeHoldsObject(QTextDocument *doc, int from, int to)
+{
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() < to && f.position() + f.length() > from && f.charFormat().objectType() == kRVObjectType)
+                return true;
+        }
+    return false;
+}
+
+void RichViewEdit::ResetControlTracking()
+{
+    m_liveControls.clear();
+    ForEachControl({}, [&](int itemNo, int id, RVControl *c) { m_liveControls.emplace(id, std::make_pair(itemNo, c)); });
+    m_undoSteps = document()->availableUndoSteps();
+    m_commandAdded = false;
+}
+
+void RichViewEdit::DropHeldControls(bool redoSideOnly)
+{
+    std::vector<HeldControl> dropped;
+    for (auto it = m_heldControls.begin(); it != m_heldControls.end();) {
+        if (!redoSideOnly || it->second.OnRedoSide) {
+            dropped.push_back(it->second);
+            it = m_heldControls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (OnControlAction)
+        for (const HeldControl &h : dropped)
+            OnControlAction(rvcaDestroyInUndoList, h.ItemNo, h.Control);
+}
+
+void RichViewEdit::TrackControls(int pos, int /*removed*/, int added)
+{
+    // The owner may read items from the handler: positions must be read afresh.
+    m_positionsValid = false;
+    if (m_building)
+        return;
+    // Undo lowers the undo steps; redo raises them without adding a command; anything else
+    // is an edit. Qt moves the undo state before it reports the change.
+    const int steps = document()->availableUndoSteps();
+    const bool commandAdded = std::exchange(m_commandAdded, false);
+    const bool isUndo = steps < m_undoSteps;
+    const bool isRedo = steps > m_undoSteps && !commandAdded;
+    m_undoSteps = steps;
+    if (!isUndo && !isRedo && !document()->isRedoAvailable())
+        DropHeldControls(true); // the edit discarded the redo steps
+    // Scanning is needed only when a control may have left or come in.
+    if (m_liveControls.empty() && !(added > 0 && RangeHoldsObject(document(), pos, pos + added)))
+        return;
+    std::map<int, std::pair<int, RVControl *>> now;
+    ForEachControl({}, [&](int itemNo, int id, RVControl *c) { now.emplace(id, std::make_pair(itemNo, c)); });
+    std::vector<std::pair<RVControlAction, std::pair<int, RVControl *>>> raised;
+    const bool undoable = document()->isUndoRedoEnabled();
+    for (const auto &[id, where] : m_liveControls) {
+        if (now.count(id))
+            continue;
+        if (undoable) {
+            m_heldControls[id] = HeldControl{where.first, where.second, isUndo};
+            raised.emplace_back(rvcaMoveToUndoList, where);
+        } else {
+            raised.emplace_back(rvcaDestroy, where);
+        }
+    }
+    for (const auto &[id, where] : now) {
+        if (m_liveControls.count(id))
+            continue;
+        // A control not held is new (inserted or pasted): no action.
+        if (m_heldControls.erase(id))
+            raised.emplace_back(rvcaMoveFromUndoList, where);
+    }
+    m_liveControls = std::move(now);
+    if (OnControlAction)
+        for (const auto &[action, where] : raised)
+            OnControlAction(action, where.first, where.second);
 }
 
 void RichViewEdit::LoadDocument(const RVDocument &doc)
 {
     FireControlActions(rvcaDestroy, OnControlAction);
+    DropHeldControls(false); // the undo list goes with the old content
     m_building = true;
     m_cells.clear();
     m_map->Build(doc);
@@ -561,6 +647,7 @@ void RichViewEdit::LoadDocument(const RVDocument &doc)
     document()->clearUndoRedoStacks();
     document()->setModified(false);
     m_positionsValid = false;
+    ResetControlTracking();
     QTextCursor c(document());
     setTextCursor(c);
     m_building = false;
@@ -631,9 +718,18 @@ void RichViewEdit::SetUndoLimit(int limit)
 {
     m_undoLimit = limit;
     document()->setUndoRedoEnabled(limit != 0);
+    if (limit == 0) {
+        DropHeldControls(false);
+        m_undoSteps = 0;
+    }
 }
 
-void RichViewEdit::ClearUndo() { document()->clearUndoRedoStacks(); }
+void RichViewEdit::ClearUndo()
+{
+    document()->clearUndoRedoStacks();
+    DropHeldControls(false);
+    m_undoSteps = 0;
+}
 
 // ---------------- protection ----------------
 

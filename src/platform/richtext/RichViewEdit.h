@@ -13,6 +13,7 @@
 
 #include <QTextEdit>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QMimeData;
@@ -200,8 +201,15 @@ private:
     bool InsertItemsAtCaret(const RVDocument &doc, bool styleSheetsDiffer);
     void ContentsChanged();
     void CaretMoved();
-    void ForEachControl(const RVScope &scope, const std::function<void(int, RVControl *)> &fn) const;
+    // Calls fn(item number in its scope, item id, control) for every control item.
+    void ForEachControl(const RVScope &scope, const std::function<void(int, int, RVControl *)> &fn) const;
     void FireControlActions(RVControlAction action, const RVControlActionHandler &handler);
+    // Control actions of edits, undo and redo: compares the controls in the document with
+    // those seen before the change.
+    void TrackControls(int pos, int removed, int added);
+    void ResetControlTracking();
+    // Raises rvcaDestroyInUndoList for the held controls (only those redo would bring back).
+    void DropHeldControls(bool redoSideOnly);
     std::vector<std::pair<QTextTable *, QTextTableCell>> TableChain(int qtPos) const;
     RVEditorBase *CellEditorAt(int depth, QTextTable *table, int row, int col) const;
 
@@ -213,6 +221,17 @@ private:
     mutable std::vector<RVMappedItem> m_cachedWhere;
     mutable std::vector<std::unique_ptr<RVCellEditor>> m_cells; // by depth
     bool m_building = false;
+    // Controls in the document by item id: item number in its scope, control.
+    std::map<int, std::pair<int, RVControl *>> m_liveControls;
+    // Controls an edit, undo or redo took out, which undo or redo may bring back.
+    struct HeldControl {
+        int ItemNo;
+        RVControl *Control;
+        bool OnRedoSide; // taken out by undo: only redo brings it back
+    };
+    std::map<int, HeldControl> m_heldControls;
+    int m_undoSteps = 0;        // undo steps when the controls were last compared
+    bool m_commandAdded = false; // a new undo command since then (an edit, not a redo)
 };
 
 } // namespace qv
