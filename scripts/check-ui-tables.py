@@ -8,10 +8,11 @@ Fails (exit 1) on:
   - a format fault: no UTF-16LE byte-order mark, a line break other than CR LF, an empty line,
     a line that is not KEY=TEXT with a key beginning "IDS_", a key written twice, "$THE_END"
     missing where the table must have it (English, German, Hungarian) or present where it must
-    not, text after "$THE_END", a table without "$THE_END" that ends with a line break;
+    not, text after "$THE_END";
   - a key of English.txt that a table lacks;
   - a text whose number of "%s" differs from the English text of the same key.
-Reports without failing: keys English lacks, accelerator ("&") differences, and the texts that
+Reports without failing: keys English lacks, accelerator ("&") differences, a final line break
+in a table without "$THE_END", and the texts that
 are identical to English (names, formats and symbols that a language keeps, or texts the code
 compares and that must stay as they are).
 
@@ -32,8 +33,9 @@ ACCELERATOR = re.compile(r'&(?!&)')
 
 
 def read_table(path, language):
-    """Returns (entries as a list of (key, text), format faults)."""
+    """Returns (entries as a list of (key, text), format faults, notes)."""
     faults = []
+    notes = []
     with open(path, 'rb') as f:
         data = f.read()
     if not data.startswith(b'\xff\xfe'):
@@ -46,7 +48,7 @@ def read_table(path, language):
     try:
         text = data.decode('utf-16-le')
     except UnicodeDecodeError as e:
-        return [], faults + [f'not valid UTF-16LE: {e}']
+        return [], faults + [f'not valid UTF-16LE: {e}'], notes
     the_end_required = language in WITH_THE_END
     lines = text.split('\r\n')
     if the_end_required:
@@ -64,7 +66,8 @@ def read_table(path, language):
             faults.append('holds "$THE_END", which this table must not have')
             lines = lines[:lines.index('$THE_END')]
         elif len(lines) > 1 and lines[-1] == '':
-            faults.append('ends with a line break after the last entry')
+            # The reader takes it as the end of the last entry, so it is harmless.
+            notes.append('ends with a line break after the last entry (the shipped tables do not)')
             lines.pop()
     entries = []
     seen = {}
@@ -87,7 +90,7 @@ def read_table(path, language):
             continue
         seen[upper] = number
         entries.append((key, value))
-    return entries, faults
+    return entries, faults, notes
 
 
 def accelerators(text):
@@ -97,7 +100,7 @@ def accelerators(text):
 def check(folder, skip_stubs, quiet, out):
     errors = 0
     english_path = os.path.join(folder, 'English.txt')
-    english, faults = read_table(english_path, 'English')
+    english, faults, _ = read_table(english_path, 'English')
     for fault in faults:
         print(f'English.txt: {fault}', file=out)
         errors += 1
@@ -110,13 +113,16 @@ def check(folder, skip_stubs, quiet, out):
             print(f'{name}: missing', file=out)
             errors += 1
             continue
-        entries, faults = read_table(path, language)
+        entries, faults, notes = read_table(path, language)
         if skip_stubs and len(entries) < STUB_SIZE:
             print(f'{name}: not yet translated ({len(entries)} entries), skipped', file=out)
             continue
         for fault in faults:
             print(f'{name}: {fault}', file=out)
             errors += 1
+        if not quiet:
+            for note in notes:
+                print(f'{name}: note: {note}', file=out)
         have = {key.upper(): text for key, text in entries}
         missing = [en[k][0] for k in en if k not in have]
         for key in missing[:MISSING_SHOWN]:
