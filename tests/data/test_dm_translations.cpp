@@ -237,7 +237,7 @@ TEST_F(TranslationTest, DamagedTranslationDatabaseIsReportedAndKept)
     out.write(junk);
     out.close();
     ASSERT_TRUE(Open(file));
-    ScriptedAnswerer::Global().ExpectBox("Project open failed", IDOK);
+    ScriptedAnswerer::Global().ExpectBox("The Project did not open", IDOK);
     dm->LoadTranslationLanguage("German");
     EXPECT_FALSE(dm->dbTr.Connected());
     EXPECT_FALSE(host.TranslationLoaded);
