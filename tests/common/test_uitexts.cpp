@@ -129,7 +129,8 @@ TEST(UITextTables, EveryLanguageIsCompiledInAndEnglishHoldsTheDialogTexts)
 
 TEST_F(UITextsTest, AnEmptyTextInTheLanguageFallsBackToEnglish)
 {
-    ASSERT_TRUE(LoadUITextTable(QStringLiteral("Polish"), ui));
+    // A Polish table with an empty text (the shipped one is fully translated).
+    ReadUITextTable(Table(QStringLiteral("IDS_BEGIN=ZACZNIJ\r\nIDS_FILE=")), ui);
     ASSERT_TRUE(LoadUITextTable(QStringLiteral("English"), en));
     EXPECT_TRUE(ui.contains(QStringLiteral("IDS_FILE=")));
     EXPECT_EQ(LoadStrW(QStringLiteral("IDS_FILE")), QStringLiteral("File"));
