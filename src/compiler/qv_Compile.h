@@ -227,8 +227,12 @@ private:
         bool PlainText = false;
     };
     std::vector<VariableRow> VariableRows();
-    QString ContentPlainText(const QByteArray &content) const;
-    bool ReplaceOne(RVDocument &doc, const VariableRow &row);
+    // A content read once per page: its plain text or its document.
+    struct PreparedContent;
+    QString ContentPlainText(const QByteArray &content);
+    bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared);
+    // Plain texts of contents by their bytes, so that titles do not read a stream per marker.
+    QHash<QByteArray, QString> m_plainTexts;
 
     Tdm &m_dm;
     TCompileHost &m_host;

@@ -44,7 +44,10 @@ void TfrmCompile::PrepareBrowseSequences(bool website)
         DataSet &q = m_dm.qGeneric;
         q.Close();
         q.SetConnection(&m_dm.db);
-        q.SetCommandText(QStringLiteral("select ID, PageType, ImageIndex, ContextString, %1, Properties from Topics").arg(field));
+        // Properties as an expression: the rows come in one read instead of one read per row
+        // for a lazily loaded blob.
+        q.SetCommandText(QStringLiteral("select ID, PageType, ImageIndex, ContextString, %1, CAST(Properties AS BLOB) AS Props "
+                                        "from Topics").arg(field));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             PageFacts f;
@@ -53,7 +56,7 @@ void TfrmCompile::PrepareBrowseSequences(bool website)
             f.excluded = q.FieldByName(field).AsBoolean();
             f.contextString = q.FieldByName(u"ContextString").AsString();
             TPropertyStore props;
-            props.LoadFromUtf16(q.FieldByName(u"Properties").AsBytes());
+            props.LoadFromUtf16(q.FieldByName(u"Props").AsBytes());
             f.external = props.Get(kExternalFileProperty) == QLatin1String("Yes");
             facts.insert(q.FieldByName(u"ID").AsInteger(), f);
         }

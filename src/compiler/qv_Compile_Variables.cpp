@@ -47,18 +47,30 @@ std::vector<TfrmCompile::VariableRow> TfrmCompile::VariableRows()
     return out;
 }
 
-QString TfrmCompile::ContentPlainText(const QByteArray &content) const
+QString TfrmCompile::ContentPlainText(const QByteArray &content)
 {
     if (content.isEmpty())
         return {};
+    if (const auto it = m_plainTexts.constFind(content); it != m_plainTexts.constEnd())
+        return *it;
     if (!RVStream::IsRVF(content))
         throw Exception(QStringLiteral("The variable's content is not a document stream."));
-    return RVStream::ReadRVF(content, RVStyle::MakeDefault()).GetPlainText();
+    const QString text = RVStream::ReadRVF(content, RVStyle::MakeDefault()).GetPlainText();
+    if (m_plainTexts.size() >= 256)
+        m_plainTexts.clear();
+    m_plainTexts.insert(content, text);
+    return text;
 }
+
+struct TfrmCompile::PreparedContent {
+    QString plainText;
+    std::unique_ptr<RVDocument> doc;
+    bool merge = false;
+};
 
 // One marker of the row replaced; false when none is left. Raises when the content
 // cannot be inserted: the document is then as it was before.
-bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row)
+bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared)
 {
     const RVDocument::TextMatch m = doc.FindText(row.Marker);
     if (!m)
@@ -70,27 +82,33 @@ bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row)
         style.Protection = 0;
     LogMessage(QStringLiteral("About to delete: \"") + found.Text.mid(m.Offset, row.Marker.size()) + QStringLiteral("\""));
 
+    if (!prepared) {
+        auto p = std::make_unique<PreparedContent>();
+        if (row.PlainText) {
+            p->plainText = ContentPlainText(row.Content);
+        } else if (!row.Content.isEmpty()) {
+            if (!RVStream::IsRVF(row.Content))
+                throw Exception(QStringLiteral("The variable's content is not a document stream."));
+            bool hadStyles = false;
+            // Cells share the page's sheet, so the content is read once for every place.
+            p->doc = std::make_unique<RVDocument>(RVStream::ReadRVF(row.Content, d.Style(), &hadStyles));
+            p->merge = hadStyles;
+        }
+        prepared = std::move(p);
+    }
+
     RVDocument before = d;
     try {
         const int styleNo = found.StyleNo;
         const int paraNo = found.ParaNo;
         const bool wholeItem = found.Text.size() == row.Marker.size();
         RVDocument content(d.StylePtr());
-        bool merge = false;
-        if (row.PlainText) {
-            // The plain text takes the text style of the marker's place.
-            content.LoadText(ContentPlainText(row.Content), styleNo, paraNo);
-        } else {
-            bool hadStyles = false;
-            if (!row.Content.isEmpty()) {
-                if (!RVStream::IsRVF(row.Content))
-                    throw Exception(QStringLiteral("The variable's content is not a document stream."));
-                content = RVStream::ReadRVF(row.Content, d.Style(), &hadStyles);
-            }
-            merge = hadStyles;
-        }
+        // The plain text takes the text style of the marker's place.
+        if (row.PlainText)
+            content.LoadText(prepared->plainText, styleNo, paraNo);
+        const RVDocument &insert = prepared->doc ? *prepared->doc : content;
         d.GetItem(m.ItemNo).Text.remove(m.Offset, row.Marker.size());
-        const int after = d.InsertDocument(m.ItemNo, m.Offset, content, merge);
+        const int after = d.InsertDocument(m.ItemNo, m.Offset, insert, prepared->doc && prepared->merge);
         // The marker was a whole item: what is left of it is an empty item behind the content.
         if (wholeItem && after < d.ItemCount() && d.GetItem(after).IsText() && d.GetItem(after).Text.isEmpty())
             d.DeleteText(after, 0, 0);
@@ -110,11 +128,12 @@ void TfrmCompile::ReplaceVariables(RVDocument &doc)
             ProcessMessages();
             LogMessage(QStringLiteral("Searching for: ") + row.Marker);
             int count = 0;
+            std::unique_ptr<PreparedContent> prepared;
             // Each search starts at the top again, so a content holding its own marker
             // is found again: the bound stops it.
             while (count < kMaxReplacementsPerVariable) {
                 try {
-                    if (!ReplaceOne(doc, row))
+                    if (!ReplaceOne(doc, row, prepared))
                         break;
                 } catch (const std::exception &e) {
                     // The page keeps this marker; the same content would fail again.

@@ -3,6 +3,9 @@
 #include "CompileFixture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 
@@ -268,6 +271,9 @@ TEST_F(CompileTest, CaptionsComeFromTheUITextTable)
     if (shots.isEmpty())
         return;
     dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // The whole screen too: the dialog is a real window of the display.
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/screen.png"));
     for (const char *target : {"winhelp", "htmlhelp", "website", "rtf", "pdf", "pocketpc", "wxwidgets"}) {
         dialog->SelectCommandLineTarget(QLatin1String(target));
         QCoreApplication::processEvents();
