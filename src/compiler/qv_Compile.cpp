@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace qv {
@@ -191,6 +192,14 @@ void TfrmCompile::BuildControls()
     bar->addWidget(btnCancel);
     root->addLayout(bar);
     btnOK->setDefault(true);
+    timerCheckCompileAgain = new QTimer(this);
+    timerCheckCompileAgain->setObjectName(QStringLiteral("timerCheckCompileAgain"));
+    timerCheckCompileAgain->setSingleShot(true);
+    timerCheckCompileAgain->setInterval(0);
+    connect(timerCheckCompileAgain, &QTimer::timeout, this, [this] {
+        if (!CommandLineTarget.isEmpty())
+            btnOKClick();
+    });
     connect(btnOK, &QPushButton::clicked, this, &TfrmCompile::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(720, 560);
@@ -541,6 +550,13 @@ bool TfrmCompile::SelectCommandLineTarget(const QString &keyword)
         return true;
     }
     return false;
+}
+
+void TfrmCompile::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!CommandLineTarget.isEmpty())
+        timerCheckCompileAgain->start();
 }
 
 bool TfrmCompile::RunCommandLineCompile()

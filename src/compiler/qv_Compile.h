@@ -30,6 +30,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -65,7 +66,9 @@ public:
     // ticks cbxDocRtf). False for an unknown keyword (nothing changes).
     bool SelectCommandLineTarget(const QString &keyword);
     // What the dialog's one-shot timer does for a pending command-line compile: OK. True
-    // when the generator made its output (the modal result is then OK).
+    // when the generator made its output (the modal result is then OK). Shown modally with
+    // a target set, the dialog presses OK itself; a loop that must never wait on a window
+    // calls this instead of showing the dialog.
     bool RunCommandLineCompile();
     // The tab a target keyword selects; nullptr for an unknown keyword.
     QWidget *TabForTarget(const QString &keyword) const;
@@ -188,10 +191,15 @@ public:
     QLabel *labTitle = nullptr, *labTitleShadow = nullptr, *labStatus = nullptr;
     QGroupBox *grpStatus = nullptr;
     QPushButton *btnCancelCompile = nullptr;
+    // One shot: started when the dialog is shown for a command-line compile; presses OK.
+    QTimer *timerCheckCompileAgain = nullptr;
 
     Tdm &DataModule() const { return m_dm; }
     TDataHost &MainWindow() const;
     TCompileHost &Host() const { return m_host; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildControls();

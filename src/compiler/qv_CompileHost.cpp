@@ -19,9 +19,8 @@ std::vector<TCompileHost::ContentsNode> TCompileHost::ContentsTreeOrder()
         bool revised;
     };
     std::vector<Row> rows;
-    DataSet &d = m_dm.qGeneric2;
-    d.Close();
-    d.SetConnection(&m_dm.db);
+    // A dataset of its own: the shared work datasets may be in use by the compile.
+    DataSet d(&m_dm.db);
     d.SetCommandText(QStringLiteral("select ID, ParentID, Sequence, Revised from Topics"));
     d.Open();
     for (d.First(); !d.Eof(); d.Next())

@@ -41,9 +41,7 @@ void TfrmCompile::PrepareBrowseSequences(bool website)
 
         // Every page's facts read once; the walks below then cost one step per node.
         QHash<int, PageFacts> facts;
-        DataSet &q = m_dm.qGeneric;
-        q.Close();
-        q.SetConnection(&m_dm.db);
+        DataSet q(&m_dm.db);
         // Properties as an expression: the rows come in one read instead of one read per row
         // for a lazily loaded blob.
         q.SetCommandText(QStringLiteral("select ID, PageType, ImageIndex, ContextString, %1, CAST(Properties AS BLOB) AS Props "

@@ -34,9 +34,7 @@ bool NamesConditionOutOfUse(const QString &buildTags, const QSet<QString> &off)
 
 int RefreshTable(Tdm &dm, const QString &table, bool popup, const QSet<QString> &off, const ConditionMarkChanged &changed)
 {
-    DataSet &d = dm.dsX;
-    d.Close();
-    d.SetConnection(&dm.db);
+    DataSet d(&dm.db);
     // The table name comes from code, never from data.
     d.SetCommandText(QStringLiteral("select ID, BuildTags, Revised from %1").arg(table));
     d.Open();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 
@@ -171,6 +172,21 @@ TEST_F(CompileTest, ASecondOkWhileRunningStartsNothingAndOnlySuccessCloses)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+TEST_F(CompileTest, HtmlHelpOkLogsTheRegistryStepAndAsksNothing)
+{
+    OpenProject();
+    LogCapture log;
+    AnswererScope answers; // any box would fail the test
+    dialog->btnOKClick();
+    const QStringList expected{"Compile - OK clicked", "Saved Project Properties", "Checking registry restrictions",
+                               "Finished Restriction checks", "Ready to begin CHM compile"};
+    int at = 0;
+    for (const QString &line : log.Lines())
+        if (at < expected.size() && line.contains(expected[at]))
+            ++at;
+    EXPECT_EQ(at, expected.size()) << "in this order";
+}
+
 TEST_F(CompileTest, DefaultGeneratorsLogAndFail)
 {
     OpenProject();
@@ -222,6 +238,14 @@ TEST_F(CompileTest, CommandLineTargetSelectsItsTabAndOkRunsIt)
     EXPECT_EQ(generators->calls, QStringList{"Rtf"});
     EXPECT_EQ(host.GetProjectProperty(48), "RTF");
     EXPECT_EQ(dialog->ActiveTarget(), "rtf");
+
+    // Shown modally, the dialog presses OK itself and closes when the output was made.
+    MakeDialog();
+    generators->result = true;
+    dialog->SelectCommandLineTarget("pocketpc");
+    QTimer::singleShot(10000, dialog.get(), &QDialog::reject); // never hang the run
+    EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+    EXPECT_EQ(generators->calls, QStringList{"PocketPC"});
 }
 
 TEST_F(CompileTest, FormCreateFillsFromPropertiesAndHidesTranslationsWithoutALanguage)

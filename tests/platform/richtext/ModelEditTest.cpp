@@ -66,6 +66,7 @@ TEST(RVDocumentEdit, InsertSplitsTheItemAndTheParagraphLikeTheEditor)
     const Case cases[] = {
         {"one paragraph inside a text", 0, 6, {QStringLiteral("X")}, "|Hello ,X,[$Name] world,|tail"},
         {"two paragraphs inside a text", 0, 6, {QStringLiteral("A"), QStringLiteral("B")}, "|Hello ,A,|B,[$Name] world,|tail"},
+        {"after the last character of a paragraph", 0, 19, {QStringLiteral("X")}, "|Hello [$Name] world,X,|tail"},
         {"at a paragraph start", 1, 0, {QStringLiteral("A")}, "|Hello [$Name] world,|A,tail"},
         {"at the end", 1, 4, {QStringLiteral("A"), QStringLiteral("B")}, "|Hello [$Name] world,|tail,A,|B"},
     };
