@@ -238,7 +238,8 @@ private:
     // A content read once per page: its plain text or its document.
     struct PreparedContent;
     QString ContentPlainText(const QByteArray &content);
-    bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared);
+    // from: where the search starts; moved to where this replacement began.
+    bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared, std::pair<int, int> &from);
     // Plain texts of contents by their bytes, so that titles do not read a stream per marker.
     QHash<QByteArray, QString> m_plainTexts;
 

@@ -29,7 +29,6 @@ std::vector<TfrmCompile::VariableRow> TfrmCompile::VariableRows()
     if (!rows.Active())
         return out;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        ProcessMessages();
         VariableRow row;
         row.Marker = rows.FieldByName(u"Variable").AsString();
         if (!tr) {
@@ -70,11 +69,16 @@ struct TfrmCompile::PreparedContent {
 
 // One marker of the row replaced; false when none is left. Raises when the content
 // cannot be inserted: the document is then as it was before.
-bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared)
+bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared,
+                             std::pair<int, int> &from)
 {
-    const RVDocument::TextMatch m = doc.FindText(row.Marker);
+    const RVDocument::TextMatch m = doc.FindText(row.Marker, from.first, from.second);
     if (!m)
         return false;
+    // Nothing before this marker holds one and the content comes as items of its own (a
+    // match never spans items), so the next search may start where this marker was: it
+    // finds what a search from the top would. Inside a table cell it starts at the top.
+    from = m.Doc == &doc ? std::pair{m.ItemNo, m.Offset} : std::pair{0, 0};
     RVDocument &d = *m.Doc;
     RVItem &found = d.GetItem(m.ItemNo);
     RVTextStyle &style = d.Style().TextStyles[found.StyleNo];
@@ -129,11 +133,12 @@ void TfrmCompile::ReplaceVariables(RVDocument &doc)
             LogMessage(QStringLiteral("Searching for: ") + row.Marker);
             int count = 0;
             std::unique_ptr<PreparedContent> prepared;
+            std::pair<int, int> from{0, 0};
             // Each search starts at the top again, so a content holding its own marker
             // is found again: the bound stops it.
             while (count < kMaxReplacementsPerVariable) {
                 try {
-                    if (!ReplaceOne(doc, row, prepared))
+                    if (!ReplaceOne(doc, row, prepared, from))
                         break;
                 } catch (const std::exception &e) {
                     // The page keeps this marker; the same content would fail again.

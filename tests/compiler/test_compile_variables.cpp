@@ -68,6 +68,12 @@ TEST_F(VariablesTest, SelfContainingContentIsBounded)
     const QString text = page.GetPlainText();
     EXPECT_EQ(text.count('x'), 401);
     EXPECT_EQ(text.count("[$Loop]"), 1);
+    // A marker begun in the page and completed by the content is none: matches never span items.
+    AddVariable("[$A]", {"A]"});
+    RVDocument half = Page({"[$[$A]"});
+    dialog->ReplaceVariables(half);
+    EXPECT_EQ(half.GetPlainText(), "[$A]");
+    EXPECT_EQ(half.ItemCount(), 2);
     const QString title = dialog->ReplaceAllDmVariables("[$Loop]");
     EXPECT_EQ(title.count('x'), 20);
     EXPECT_TRUE(title.endsWith("[$Loop]"));
