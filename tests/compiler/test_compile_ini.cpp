@@ -159,4 +159,14 @@ TEST_F(TranslatedIniTest, TranslationModeChangesOnlyTranslatedRows)
     ASSERT_TRUE(dmod->dsV.Locate("ID", 7));
     EXPECT_TRUE(dmod->dsV.FieldByName("PlainText").AsBoolean()) << "the base row carries the flag";
     EXPECT_TRUE(dmod->dsV.FieldByName("ReplaceWith").AsBytes().isEmpty());
+
+    // A translation compile reads the translated contents, with the base row's plain flag.
+    dialog->xbxCompileTr->setChecked(true);
+    EXPECT_EQ(dialog->ReplaceAllDmVariables("[$Product] 9"), "Produkt 9");
+    RVDocument page(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    page.AddNL("Das [$product]", 4, 0);
+    dialog->ReplaceVariables(page);
+    EXPECT_EQ(page.GetPlainText(), "Das Produkt");
+    for (const auto &item : page.Items())
+        EXPECT_EQ(item.StyleNo, 4) << "plain text in the marker's style";
 }
