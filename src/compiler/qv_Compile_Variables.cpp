@@ -81,11 +81,8 @@ bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::uniqu
     from = m.Doc == &doc ? std::pair{m.ItemNo, m.Offset} : std::pair{0, 0};
     RVDocument &d = *m.Doc;
     RVItem &found = d.GetItem(m.ItemNo);
-    RVTextStyle &style = d.Style().TextStyles[found.StyleNo];
-    if (style.Protection != 0)
-        style.Protection = 0;
-    LogMessage(QStringLiteral("About to delete: \"") + found.Text.mid(m.Offset, row.Marker.size()) + QStringLiteral("\""));
-
+    // Everything that can fail (reading the content) comes before the document changes, so
+    // that a content which cannot be inserted leaves the page as it was, marker included.
     if (!prepared) {
         auto p = std::make_unique<PreparedContent>();
         if (row.PlainText) {
@@ -100,26 +97,24 @@ bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::uniqu
         }
         prepared = std::move(p);
     }
+    const int styleNo = found.StyleNo;
+    const int paraNo = found.ParaNo;
+    const bool wholeItem = found.Text.size() == row.Marker.size();
+    RVDocument content(d.StylePtr());
+    // The plain text takes the text style of the marker's place.
+    if (row.PlainText)
+        content.LoadText(prepared->plainText, styleNo, paraNo);
+    const RVDocument &insert = prepared->doc ? *prepared->doc : content;
 
-    RVDocument before = d;
-    try {
-        const int styleNo = found.StyleNo;
-        const int paraNo = found.ParaNo;
-        const bool wholeItem = found.Text.size() == row.Marker.size();
-        RVDocument content(d.StylePtr());
-        // The plain text takes the text style of the marker's place.
-        if (row.PlainText)
-            content.LoadText(prepared->plainText, styleNo, paraNo);
-        const RVDocument &insert = prepared->doc ? *prepared->doc : content;
-        d.GetItem(m.ItemNo).Text.remove(m.Offset, row.Marker.size());
-        const int after = d.InsertDocument(m.ItemNo, m.Offset, insert, prepared->doc && prepared->merge);
-        // The marker was a whole item: what is left of it is an empty item behind the content.
-        if (wholeItem && after < d.ItemCount() && d.GetItem(after).IsText() && d.GetItem(after).Text.isEmpty())
-            d.DeleteText(after, 0, 0);
-    } catch (...) {
-        d = std::move(before);
-        throw;
-    }
+    RVTextStyle &style = d.Style().TextStyles[styleNo];
+    if (style.Protection != 0)
+        style.Protection = 0;
+    LogMessage(QStringLiteral("About to delete: \"") + found.Text.mid(m.Offset, row.Marker.size()) + QStringLiteral("\""));
+    found.Text.remove(m.Offset, row.Marker.size());
+    const int after = d.InsertDocument(m.ItemNo, m.Offset, insert, prepared->doc && prepared->merge);
+    // The marker was a whole item: what is left of it is an empty item behind the content.
+    if (wholeItem && after < d.ItemCount() && d.GetItem(after).IsText() && d.GetItem(after).Text.isEmpty())
+        d.DeleteText(after, 0, 0);
     return true;
 }
 
