@@ -64,7 +64,9 @@ std::optional<bool> VariantBool(const QVariant &v)
 std::vector<Field *> DataSet::ParseFieldList(const QString &list)
 {
     std::vector<Field *> fields;
-    for (QString name : list.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    // Built once: every Locate and Lookup passes through here.
+    static const QRegularExpression sep(QStringLiteral("[;,]"));
+    for (QString name : list.split(sep, Qt::SkipEmptyParts)) {
         name = name.trimmed();
         if (name.startsWith(u'[') && name.endsWith(u']'))
             name = name.mid(1, name.size() - 2);

@@ -94,6 +94,26 @@ public:
     // to the first equal style here, or is appended (the style merging of pasting).
     // The first item continues the last paragraph unless it starts one.
     void AppendDocument(const RVDocument &other, bool styleSheetsDiffer);
+    // ---- Model-level find and insert (RVDocumentEdit.cpp), for code that changes many
+    // documents without an editor ----
+    struct TextMatch {
+        RVDocument *Doc = nullptr; // this document or a table cell's, which holds the match
+        int ItemNo = -1;
+        int Offset = 0;
+        explicit operator bool() const { return Doc != nullptr; }
+    };
+    // The first occurrence of text at or after (fromItem, fromOffs) that lies inside one text
+    // item, as the editor's SearchText finds it: letter case ignored unless matchCase, never
+    // across items; table cells are searched in row order, each from its start.
+    TextMatch FindText(const QString &text, int fromItem = 0, int fromOffs = 0, bool matchCase = false);
+    // Removes length characters of a text item from offset on; an item left empty goes
+    // unless it is the only item of its paragraph.
+    void DeleteText(int itemNo, int offset, int length);
+    // Inserts another document's items at (itemNo, offset), splitting a text item there.
+    // Styles are merged as AppendDocument merges them (styleSheetsDiffer); the first item
+    // continues the paragraph at the position, and the rest of that paragraph follows the
+    // last inserted item. Returns the item number just after the inserted items.
+    int InsertDocument(int itemNo, int offset, const RVDocument &other, bool styleSheetsDiffer);
     // Items with style numbers beyond the sheet take style 0 (paragraphs likewise).
     void ClampStyles();
 

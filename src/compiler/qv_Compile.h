@@ -1,0 +1,250 @@
+#pragma once
+// The compile dialog: the one place from which every output is produced. The author picks
+// a target, adjusts its tab and presses OK; OK stores the tab's options as project
+// properties and settings and starts exactly one generator (qv_CompileGenerators.h). The
+// generators are given the dialog and share its state: the running and cancel flags, the
+// unattended INI file and command-line target, the translation box and the services below.
+//
+// A command-line compile (the main window's unattended loop):
+//   TfrmCompile dlg(*dm, host);
+//   dlg.CommandLineIniFile = iniFile;          // empty without an INI file
+//   dlg.SelectCommandLineTarget("htmlhelp");    // sets CommandLineTarget, tab and button
+//   const bool made = dlg.RunCommandLineCompile(); // OK as the dialog's timer would press it
+//
+// The concerns live in files of their own: qv_Compile.cpp (controls, FormCreate, texts),
+// qv_Compile_OK.cpp (OK per tab), qv_Compile_CommandLineIni.cpp, qv_Compile_Variables.cpp,
+// qv_Compile_ExternalCompilers.cpp, qv_Compile_HtmlHelpChecks.cpp, qv_Compile_Browse.cpp.
+
+#include "compiler/qv_CompileHost.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace qv {
+
+class RVDocument;
+class RichViewEdit;
+class TCompileGenerators;
+class TDataHost;
+class TIniSettings;
+class Tdm;
+struct ProcessResult;
+
+class TfrmCompile : public QDialog {
+    Q_OBJECT
+public:
+    // The dialog reads and writes the project through the data module and the main
+    // window's fields and property stores (dm.Host()); host gives it the rest.
+    TfrmCompile(Tdm &dm, TCompileHost &host, QWidget *parent = nullptr);
+    ~TfrmCompile() override;
+
+    // ---- State (see the header comment) ----
+    bool CompileRunning = false;
+    bool CancelRequested = false;
+    QString CommandLineIniFile;
+    QString CommandLineTarget;
+    bool AutoLinkSkipsNonscroll = true;
+    QStringList BrowseBeforeList, BrowseAfterList;
+    std::shared_ptr<TCompileGenerators> Generators;
+
+    // ---- Command-line compile ----
+    // Sets CommandLineTarget, makes the target's tab active with its button down ("rtf" also
+    // ticks cbxDocRtf). False for an unknown keyword (nothing changes).
+    bool SelectCommandLineTarget(const QString &keyword);
+    // What the dialog's one-shot timer does for a pending command-line compile: OK. True
+    // when the generator made its output (the modal result is then OK). Shown modally with
+    // a target set, the dialog presses OK itself; a loop that must never wait on a window
+    // calls this instead of showing the dialog.
+    bool RunCommandLineCompile();
+    // The tab a target keyword selects; nullptr for an unknown keyword.
+    QWidget *TabForTarget(const QString &keyword) const;
+    // The keyword of the active tab ("winhelp", "htmlhelp", ...).
+    QString ActiveTarget() const;
+
+    // ---- Handlers ----
+    void FormCreate();
+    void btnOKClick();
+    void xbxAutoBrowseClick();
+    void xbxHlpCompileTrClick();
+
+    // ---- Unattended compile settings ----
+    void ProcessCommandLineIniExcludes(const QString &target);
+    void ProcessCommandLineIniConditions();
+    void ProcessCommandLineIniVariables();
+
+    // ---- Compile-time variables ----
+    // Every marker of every variable replaced in the document (or the editor's document).
+    void ReplaceVariables(RVDocument &doc);
+    void ReplaceVariables(RichViewEdit &editor);
+    QString ReplaceDmVariables(const QString &text);
+    QString ReplaceAllDmVariables(const QString &text);
+
+    // ---- External compilers and their logs ----
+    // Starts program with its arguments (no shell) in folder and waits without a time
+    // limit; the exit code, -1 when it could not start. *output receives what the child
+    // wrote (the HTML Help compiler's log).
+    int RunAndWait(const QString &program, const QStringList &arguments, const QString &folder = QString(),
+                   QByteArray *output = nullptr);
+    void RemoveWarningsFromErrorLog(const QString &fileName);
+    void RemoveWarningsFromCHMErrorLog(const QString &fileName);
+    // The HTML Help compiler: chmcmd in the folder of P32 when it is there, else from PATH;
+    // empty when there is none.
+    QString HtmlHelpCompilerProgram();
+
+    // ---- HTML Help pre-compile checks ----
+    bool CompileHtmlHelpCheckBasics();
+    void DeleteAllTempBulletImages();
+
+    // ---- Browse sequences ----
+    void PrepareBrowseSequences(bool website);
+    void GetAutoBrowseBeforeAndAfter(int pageId, QString &before, QString &after);
+
+    // ---- Controls (named as the design names them) ----
+    QWidget *RzPanel9 = nullptr;
+    QPushButton *btnWinHelp = nullptr, *btnHtmlHelp = nullptr, *btnWebsite = nullptr, *btnDoc = nullptr,
+                *btnPDF = nullptr, *btnPocketPC = nullptr, *btnWx = nullptr;
+    QTabWidget *pcNav = nullptr;
+    QWidget *tsWinHelp = nullptr, *tsHtmlHelp = nullptr, *tsWebsite = nullptr, *tsDoc = nullptr, *tsPDF = nullptr,
+            *tsPocketPC = nullptr, *tsWxWidgets = nullptr;
+    // WinHelp
+    QLabel *labFilename = nullptr, *labHelpTitle = nullptr;
+    QLineEdit *fldHlpFileName = nullptr, *fldHelpTitle = nullptr, *fldCopyWinHelpFilesTo = nullptr;
+    QCheckBox *xbxHlpCompress = nullptr, *xbxAutoBrowse = nullptr, *xbxAutomaticallySortIndexHLP = nullptr,
+              *xbxCopyWinHelpFilesTo = nullptr;
+    QGroupBox *grpCopyWinHelp = nullptr;
+    QLabel *labCopiedFiles = nullptr, *lblCopyFileHlp = nullptr, *lblCopyFileCnt = nullptr;
+    QToolButton *btnShowWinHelp = nullptr;
+    // HTML Help
+    QLabel *labHHFilename = nullptr, *labChmTitle = nullptr, *labWarningSpacesInName = nullptr,
+           *labQuickCompileNote = nullptr, *labAutolinks = nullptr;
+    QLineEdit *fldChmFileName = nullptr, *fldChmTitle = nullptr, *btnCopyHtmlFilesTo = nullptr;
+    QCheckBox *xbxIncludeNonscroll = nullptr, *xbxAddBrowseButtons = nullptr, *xbxAnsi = nullptr,
+              *xbxUseIntCharset = nullptr, *xbxAutomaticallySortIndexHtml = nullptr, *xbxQuickCompile = nullptr,
+              *xbxAutolink = nullptr, *xbxHtmlHelpConvertBmps2Jpgs = nullptr, *xbxDisplayCHMAfterCompile = nullptr,
+              *xbxDisplayCHMAfterCompileUsingCopy = nullptr, *xbxCopyHtmlFilesTo = nullptr;
+    QGroupBox *grpCopyHtml = nullptr;
+    QLabel *labHHCopiedFiles = nullptr, *lblCopyFileHtmlChm = nullptr, *lblCopyFileHtmlHlp = nullptr;
+    QToolButton *btnShowHtml = nullptr;
+    // Website
+    QLabel *labWebsite = nullptr, *labHomePage = nullptr, *labAutolinksWeb = nullptr, *labConfigureFlyover = nullptr;
+    QLineEdit *fldWebsiteHomePage = nullptr;
+    QCheckBox *xbxWebContents = nullptr, *xbxWebIndex = nullptr, *xbxWebSearch = nullptr, *xbxWebFTS = nullptr,
+              *xbxIncludeNonscrollWeb = nullptr, *xbxAddBrowseButtonsWeb = nullptr, *xbxQuickCompileWeb = nullptr,
+              *xbxAutolinkWeb = nullptr, *xbxEnableSSL = nullptr, *xbxAppleMAC = nullptr, *xbxFlyoverPopups = nullptr,
+              *xbxAnsiWebsite = nullptr;
+    // Documentation
+    QLabel *labDocumentation = nullptr, *labDocFilename = nullptr;
+    QGroupBox *grpDocType = nullptr;
+    QRadioButton *cbxDocPrintable = nullptr, *cbxDocRtf = nullptr, *cbxDocPDF = nullptr;
+    QLineEdit *fldDocFileName = nullptr;
+    QCheckBox *xbxConvertPngToJpg = nullptr, *xbxAddPageBreakAfterHeading = nullptr, *xbxAddPageBreakAfterTopic = nullptr,
+              *xbxFirstTopicAfterHeadingStartsNewPage = nullptr, *xbxExternalImages = nullptr,
+              *xbxSaveStyleNames = nullptr, *xbxDocOptimize = nullptr, *xbxPrintEditableHeadingsRTF = nullptr,
+              *xbxRtfConvertBMPs2JPGs = nullptr;
+    QGroupBox *grpIncludePageNumbers = nullptr; // checkable
+    QRadioButton *cbxPNHeader = nullptr, *cbxPNFooter = nullptr;
+    // PDF
+    QLabel *labPDFFilename = nullptr, *labPDFTitle = nullptr, *labPDFNote = nullptr;
+    QLineEdit *fldPDFFilename = nullptr, *fldPDFTitle = nullptr;
+    QCheckBox *xbxPDFCompress = nullptr, *xbxPDFDisplayPDF = nullptr, *xbxPDFOptimize = nullptr, *xbxPDFLinks = nullptr,
+              *xbxPrintEditableHeadingsPDF = nullptr;
+    QPushButton *btnDocOptions = nullptr, *btnPDFSpecificOptions = nullptr;
+    // Pocket PC
+    QGroupBox *grpPPCVersion = nullptr, *grpPPCBottom = nullptr;
+    QRadioButton *rbtnPPCv2002 = nullptr, *rbtnPPCv20 = nullptr;
+    QLabel *labPPCFilename = nullptr, *labPPCContentsTopic = nullptr, *labDefaultTopic = nullptr,
+           *labPPCImageFolder = nullptr;
+    QLineEdit *fldPocketPCFileName = nullptr, *fldPPCContentsTopic = nullptr, *fldPPCImagesFolder = nullptr;
+    QCheckBox *xbxPPCAutoCreateContents = nullptr, *xbxPPCIndex = nullptr, *xbxPPCKeywords = nullptr,
+              *xbxPPCLinkFile = nullptr, *xbxPPCDisplay = nullptr, *xbxPPSaveAsUTF8 = nullptr,
+              *xbxLinkToContents = nullptr, *xbxLinkToIndex = nullptr;
+    // wxWidgets
+    QLabel *labWxFilename = nullptr, *labWxAutolinks = nullptr, *labWxCopiedFiles = nullptr, *lblCopyFileWx = nullptr;
+    QLineEdit *fldWxFileName = nullptr, *btnCopyWxFilesTo = nullptr;
+    QCheckBox *xbxWxIncludeNonscroll = nullptr, *xbxWxAddBrowseButtons = nullptr, *xbxWxAnsi = nullptr,
+              *xbxWxUseIntCharset = nullptr, *xbxWxAutomaticallySortIndexHtml = nullptr, *xbxWxQuickCompile = nullptr,
+              *xbxWxAutolink = nullptr, *xbxWxConvertBmps2Jpgs = nullptr, *xbxWxSaveContentsAsUnicode = nullptr,
+              *xbxCopyWxFileTo = nullptr;
+    QGroupBox *grpCopyWx = nullptr;
+    QToolButton *btnShowWx = nullptr;
+    // Translation, bottom bar, progress panel
+    QWidget *pnlTr = nullptr;
+    QGroupBox *grpTranslations = nullptr;
+    QLabel *labLanguage = nullptr;
+    QCheckBox *xbxCompileTr = nullptr;
+    QPushButton *btnHelp = nullptr, *btnOptions = nullptr, *btnOK = nullptr, *btnCancel = nullptr;
+    QWidget *pnlProgress = nullptr;
+    QLabel *labTitle = nullptr, *labTitleShadow = nullptr, *labStatus = nullptr;
+    QGroupBox *grpStatus = nullptr;
+    QPushButton *btnCancelCompile = nullptr;
+    // One shot: started when the dialog is shown for a command-line compile; presses OK.
+    QTimer *timerCheckCompileAgain = nullptr;
+
+    Tdm &DataModule() const { return m_dm; }
+    TDataHost &MainWindow() const;
+    TCompileHost &Host() const { return m_host; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildWinHelpTab();
+    void BuildHtmlHelpTab();
+    void BuildWebsiteTab();
+    void BuildDocTab();
+    void BuildPDFTab();
+    void BuildPocketPCTab();
+    void BuildWxTab();
+    void LoadInitialValues();
+    void LoadUITexts();
+    void ShowTargetButtonDown(QPushButton *button);
+
+    bool OkWinHelp();
+    bool OkHtmlHelp();
+    bool OkWebsite(bool *stopped);
+    bool OkDoc();
+    bool OkPDF();
+    bool OkPocketPC();
+    bool OkWx();
+    void RegistryRestrictionChecks();
+
+    QString P(int n) const;
+    void SetP(int n, const QString &value);
+    QString Settings() const; // the program settings file
+    bool TranslationCompiled() const;
+
+    // Variables of the project or the translation: marker, content, plain flag.
+    struct VariableRow {
+        QString Marker;
+        QByteArray Content;
+        bool PlainText = false;
+    };
+    std::vector<VariableRow> VariableRows();
+    // A content read once per page: its plain text or its document.
+    struct PreparedContent;
+    QString ContentPlainText(const QByteArray &content);
+    // from: where the search starts; moved to where this replacement began.
+    bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared, std::pair<int, int> &from);
+    // Plain texts of contents by their bytes, so that titles do not read a stream per marker.
+    QHash<QByteArray, QString> m_plainTexts;
+
+    Tdm &m_dm;
+    TCompileHost &m_host;
+};
+
+} // namespace qv

@@ -1,0 +1,35 @@
+#include "compiler/qv_CompileGenerators.h"
+
+#include "common/qv_Log.h"
+
+namespace qv {
+
+TCompileGenerators::~TCompileGenerators() = default;
+
+bool TCompileGenerators::Missing(const QString &generator)
+{
+    LogMessage(generator + QStringLiteral(": this output cannot be compiled yet"));
+    return false;
+}
+
+bool TCompileGenerators::CompileWinHelp(TfrmCompile &) { return Missing(QStringLiteral("CompileWinHelp")); }
+bool TCompileGenerators::CompileHtmlHelp(TfrmCompile &, int) { return Missing(QStringLiteral("CompileHtmlHelp")); }
+bool TCompileGenerators::CompileWebsite(TfrmCompile &) { return Missing(QStringLiteral("CompileWebsite")); }
+bool TCompileGenerators::CompileRtfJuly005(TfrmCompile &) { return Missing(QStringLiteral("CompileRtfJuly005")); }
+bool TCompileGenerators::CompilePDFMay2005(TfrmCompile &) { return Missing(QStringLiteral("CompilePDFMay2005")); }
+bool TCompileGenerators::CompilePocketPC(TfrmCompile &) { return Missing(QStringLiteral("CompilePocketPC")); }
+
+static std::shared_ptr<TCompileGenerators> &Registered()
+{
+    static std::shared_ptr<TCompileGenerators> generators = std::make_shared<TCompileGenerators>();
+    return generators;
+}
+
+void SetCompileGenerators(std::shared_ptr<TCompileGenerators> generators)
+{
+    Registered() = generators ? std::move(generators) : std::make_shared<TCompileGenerators>();
+}
+
+std::shared_ptr<TCompileGenerators> CompileGenerators() { return Registered(); }
+
+} // namespace qv

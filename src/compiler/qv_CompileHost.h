@@ -1,0 +1,40 @@
+#pragma once
+// What the compile dialog uses of the main window besides its fields and property stores
+// (the data module's host): the contents and index trees, "Refresh All Pages" and the
+// product title. The defaults work from the open project alone, so that tests and a
+// window-less compile need no main window.
+
+#include <QString>
+#include <vector>
+
+namespace qv {
+
+class Tdm;
+
+class TCompileHost {
+public:
+    explicit TCompileHost(Tdm &dm) : m_dm(dm) {}
+    virtual ~TCompileHost();
+    TCompileHost(const TCompileHost &) = delete;
+    TCompileHost &operator=(const TCompileHost &) = delete;
+
+    // A node of the contents tree: its page ID and condition mark.
+    struct ContentsNode {
+        int TableID = 0;
+        bool Revised = false;
+    };
+    // Every node of the contents tree in tree order (a parent before its children,
+    // siblings in order). By default the Topics rows by ParentID and Sequence.
+    virtual std::vector<ContentsNode> ContentsTreeOrder();
+    // Sorts the index tree and renumbers its keywords.
+    virtual void SortIndexTree(bool quiet);
+    // The page-properties panel's "Refresh All Pages".
+    virtual void RefreshAllPages();
+    // Written into the heads of generated files.
+    QString ProductTitle = QStringLiteral("Quorvane");
+
+protected:
+    Tdm &m_dm;
+};
+
+} // namespace qv

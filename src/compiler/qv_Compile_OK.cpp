@@ -1,0 +1,302 @@
+// OK of the compile dialog: the active tab's options become project properties and
+// settings before exactly one generator runs, so that they stay when the compile fails.
+
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_CompileGenerators.h"
+
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+QString YN(const QAbstractButton *b) { return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
+QString YesNo(const QAbstractButton *b) { return b->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"); }
+
+// The name less its last four characters when it is longer than four and they are the
+// extension in any case.
+QString WithoutExtension(const QString &name, const QString &upperExt)
+{
+    if (name.size() > 4 && name.right(4).toUpper() == upperExt)
+        return name.left(name.size() - 4);
+    return name;
+}
+
+void EditRow(DataSet &d)
+{
+    if (d.State() != DataSetState::Edit && d.State() != DataSetState::Insert)
+        d.Edit();
+}
+} // namespace
+
+void TfrmCompile::btnOKClick()
+{
+    // A second OK (or the timer) while a compile runs does nothing.
+    if (CompileRunning)
+        return;
+    CompileRunning = true;
+    btnOK->setEnabled(false);
+    try {
+        LogMessage(QStringLiteral("Compile - OK clicked"));
+        try {
+            if (m_dm.dsLinks.Active())
+                m_dm.dsLinks.Requery();
+        } catch (const std::exception &) {
+            // The generators then see the links as they were loaded.
+        }
+        SetP(50, YN(xbxCompileTr));
+        LogMessage(QStringLiteral("Saved Project Properties"));
+
+        QWidget *tab = pcNav->currentWidget();
+        bool made = false;
+        if (tab == tsWinHelp) {
+            made = OkWinHelp();
+        } else if (tab == tsHtmlHelp) {
+            made = OkHtmlHelp();
+        } else if (tab == tsWebsite) {
+            bool stopped = false;
+            made = OkWebsite(&stopped);
+            if (stopped)
+                return;
+        } else if (tab == tsDoc) {
+            made = OkDoc();
+        } else if (tab == tsPDF) {
+            made = OkPDF();
+        } else if (tab == tsPocketPC) {
+            made = OkPocketPC();
+        } else if (tab == tsWxWidgets) {
+            made = OkWx();
+            CompileRunning = false;
+            btnOK->setEnabled(true);
+        }
+        if (made)
+            accept();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnOKClick exception: ") + QString::fromUtf8(e.what()));
+        CompileRunning = false;
+        btnOK->setEnabled(true);
+    }
+}
+
+bool TfrmCompile::OkWinHelp()
+{
+    WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyWinHelpOptions"),
+                    btnShowWinHelp->isChecked() ? 1 : 0);
+    const QString name = WithoutExtension(fldHlpFileName->text(), QStringLiteral(".HLP"));
+    SetP(7, name);
+    MainWindow().fldFilename = name;
+    SetP(58, YN(xbxAutoBrowse));
+    SetP(8, fldHelpTitle->text());
+    MainWindow().fldHelpTitle = fldHelpTitle->text();
+    SetP(71, YN(xbxHlpCompress));
+    SetP(45, YesNo(xbxAutomaticallySortIndexHLP));
+    if (xbxAutomaticallySortIndexHLP->isChecked())
+        m_host.SortIndexTree(true);
+    return Generators->CompileWinHelp(*this);
+}
+
+void TfrmCompile::RegistryRestrictionChecks()
+{
+    // The zone restriction lives in the Windows registry; there is nothing to ask or write
+    // here, and the log keeps its two lines so that compile logs read the same.
+    LogMessage(QStringLiteral("Checking registry restrictions"));
+    LogMessage(QStringLiteral("Finished Restriction checks"));
+}
+
+bool TfrmCompile::OkHtmlHelp()
+{
+    RegistryRestrictionChecks();
+    WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyHtmlOptions"),
+                    btnShowHtml->isChecked() ? 1 : 0);
+    SetP(51, YN(xbxIncludeNonscroll));
+    SetP(52, YN(xbxAddBrowseButtons));
+    QString name = fldChmFileName->text();
+    const auto isBare = [](const QString &n) { return n.compare(QLatin1String(".chm"), Qt::CaseInsensitive) == 0; };
+    if (isBare(name)) {
+        for (const QString &candidate : {MainWindow().fldFilename, MainWindow().fldHelpTitle, MainWindow().fldProject})
+            if (!candidate.isEmpty()) {
+                name = candidate;
+                break;
+            }
+        if (isBare(name))
+            name = P(8);
+    }
+    fldChmFileName->setText(name);
+    const QString stored = WithoutExtension(name, QStringLiteral(".CHM"));
+    SetP(7, stored);
+    MainWindow().fldFilename = stored;
+    SetP(8, fldChmTitle->text());
+    MainWindow().fldHelpTitle = fldChmTitle->text();
+    SetP(45, YesNo(xbxAutomaticallySortIndexHtml));
+    if (xbxAutomaticallySortIndexHtml->isChecked()) {
+        LogMessage(QStringLiteral("Sorting Index"));
+        m_host.SortIndexTree(true);
+    }
+    SetP(46, YesNo(xbxQuickCompile));
+    SetP(175, YN(xbxHtmlHelpConvertBmps2Jpgs));
+    SetP(161, YN(xbxAutolink));
+    const auto trueFalse = [](const QCheckBox *b) { return b->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); };
+    WriteProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompile"), trueFalse(xbxDisplayCHMAfterCompile));
+    WriteProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompileUsingCopyFolder"),
+                              trueFalse(xbxDisplayCHMAfterCompileUsingCopy));
+    LogMessage(QStringLiteral("Ready to begin CHM compile"));
+    return Generators->CompileHtmlHelp(*this, 0);
+}
+
+bool TfrmCompile::OkWebsite(bool *stopped)
+{
+    const QString home = fldWebsiteHomePage->text();
+    const int dot = home.indexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? QString() : home.left(dot).toLower();
+    // A page named "index" would be written over the home page.
+    if (stem == QLatin1String("index") && m_dm.LocateW(QStringLiteral("Topics"), QStringLiteral("ContextString"), QStringLiteral("index"))) {
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_HOME_PAGE_NOT_UNIQUE"), QString(), MB_OK | MB_ICONWARNING, this);
+        CompileRunning = false;
+        btnOK->setEnabled(true);
+        *stopped = true;
+        return false;
+    }
+    SetP(198, YN(xbxAppleMAC));
+    SetP(202, YN(xbxEnableSSL));
+    xbxIncludeNonscroll->setChecked(xbxIncludeNonscrollWeb->isChecked());
+    SetP(51, YN(xbxIncludeNonscrollWeb));
+    xbxAddBrowseButtons->setChecked(xbxAddBrowseButtonsWeb->isChecked());
+    SetP(52, YN(xbxAddBrowseButtonsWeb));
+    xbxQuickCompile->setChecked(xbxQuickCompileWeb->isChecked());
+    SetP(46, YesNo(xbxQuickCompileWeb));
+    SetP(49, home);
+    DataSet &web = m_dm.dsWeb;
+    if (web.Active() && !web.IsEmpty()) {
+        EditRow(web);
+        web.FieldByName(u"UseContentsImage").SetAsBoolean(xbxWebContents->isChecked());
+        web.FieldByName(u"UseIndexImage").SetAsBoolean(xbxWebIndex->isChecked());
+        web.FieldByName(u"UseSearchImage").SetAsBoolean(xbxWebSearch->isChecked());
+        web.Post();
+    }
+    SetP(19, YesNo(xbxWebFTS));
+    SetP(162, YN(xbxAutolinkWeb));
+    SetP(205, YN(xbxFlyoverPopups));
+    return Generators->CompileWebsite(*this);
+}
+
+bool TfrmCompile::OkDoc()
+{
+    QString name = fldDocFileName->text();
+    if (name.size() > 4 && name.contains(QLatin1Char('.'))) {
+        name = name.left(name.indexOf(QLatin1Char('.')));
+        fldDocFileName->setText(name);
+    }
+    SetP(7, name);
+    MainWindow().fldFilename = name;
+    if (!cbxDocPrintable->isChecked() && !cbxDocRtf->isChecked())
+        cbxDocPrintable->setChecked(true);
+    SetP(48, cbxDocRtf->isChecked() ? QStringLiteral("RTF") : QStringLiteral("Print"));
+    SetP(47, fldDocFileName->text());
+    SetP(16, YN(xbxConvertPngToJpg));
+    SetP(153, YN(xbxSaveStyleNames));
+    SetP(174, YN(xbxRtfConvertBMPs2JPGs));
+    SetP(172, YN(xbxPrintEditableHeadingsRTF));
+    SetP(9, YN(xbxExternalImages));
+    SetP(17, YN(xbxFirstTopicAfterHeadingStartsNewPage));
+    SetP(41, YesNo(xbxAddPageBreakAfterHeading));
+    SetP(170, YN(xbxDocOptimize));
+    return Generators->CompileRtfJuly005(*this);
+}
+
+bool TfrmCompile::OkPDF()
+{
+    DataSet &doc = m_dm.dsDoc;
+    const bool haveRow = doc.Active() && !doc.IsEmpty();
+    if (haveRow)
+        EditRow(doc);
+    cbxDocPDF->setChecked(true);
+    SetP(33, fldPDFFilename->text());
+    if (haveRow) {
+        doc.FieldByName(u"PDFTitle").SetAsString(fldPDFTitle->text());
+        doc.FieldByName(u"PDFCompress").SetAsBoolean(xbxPDFCompress->isChecked());
+    }
+    SetP(34, YN(xbxPDFDisplayPDF));
+    SetP(154, YN(xbxPDFOptimize));
+    SetP(171, YN(xbxPDFLinks));
+    SetP(16, YN(xbxConvertPngToJpg));
+    SetP(153, YN(xbxSaveStyleNames));
+    SetP(173, YN(xbxPrintEditableHeadingsPDF));
+    SetP(9, YN(xbxExternalImages));
+    if (haveRow && doc.State() == DataSetState::Edit)
+        doc.Post();
+    return Generators->CompilePDFMay2005(*this);
+}
+
+bool TfrmCompile::OkPocketPC()
+{
+    SetP(18, fldPocketPCFileName->text());
+    SetP(99, rbtnPPCv20->isChecked() ? QStringLiteral("2.0") : QStringLiteral("2002"));
+    SetP(100, YesNo(xbxPPCAutoCreateContents));
+    SetP(101, fldPPCContentsTopic->text());
+    SetP(102, YesNo(xbxPPCIndex));
+    SetP(103, YesNo(xbxPPCKeywords));
+    SetP(104, YesNo(xbxPPCLinkFile));
+    SetP(110, YesNo(xbxPPCDisplay));
+    SetP(219, YesNo(xbxPPSaveAsUTF8));
+    SetP(126, fldPPCImagesFolder->text());
+    SetP(127, YesNo(xbxLinkToContents));
+    SetP(128, YesNo(xbxLinkToIndex));
+    return Generators->CompilePocketPC(*this);
+}
+
+bool TfrmCompile::OkWx()
+{
+    WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyWxOptions"), btnShowWx->isChecked() ? 1 : 0);
+    SetP(186, YN(xbxWxIncludeNonscroll));
+    SetP(187, YN(xbxWxAddBrowseButtons));
+    const QString name = WithoutExtension(fldWxFileName->text(), QStringLiteral(".HTB"));
+    SetP(7, name);
+    MainWindow().fldFilename = name;
+    SetP(188, YesNo(xbxWxAutomaticallySortIndexHtml));
+    if (xbxWxAutomaticallySortIndexHtml->isChecked()) {
+        LogMessage(QStringLiteral("Sorting Index"));
+        m_host.SortIndexTree(true);
+    }
+    SetP(189, YesNo(xbxWxQuickCompile));
+    SetP(220, YesNo(xbxWxSaveContentsAsUnicode));
+    WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), xbxWxAnsi->isChecked() ? 1 : 0);
+    SetP(175, YN(xbxWxConvertBmps2Jpgs));
+    SetP(161, YN(xbxWxAutolink));
+    xbxAutolink->setChecked(xbxWxAutolink->isChecked());
+    LogMessage(QStringLiteral("Ready to begin wxWidgets compile"));
+    return Generators->CompileHtmlHelp(*this, 0);
+}
+
+void TfrmCompile::xbxAutoBrowseClick()
+{
+    try {
+        SetP(58, YN(xbxAutoBrowse));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("xbxAutoBrowseClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::xbxHlpCompileTrClick()
+{
+    try {
+        SetP(50, YN(xbxCompileTr));
+        xbxCopyWinHelpFilesTo->setEnabled(!xbxCompileTr->isChecked());
+        xbxCopyHtmlFilesTo->setEnabled(!xbxCompileTr->isChecked());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("xbxHlpCompileTrClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv
