@@ -404,6 +404,7 @@ private:
         m_pending = m_lineBreak = false;
         m_lastEndsBlank = false;
         m_markerOnly = item.StyleNo == rvsListMarker;
+        m_markerText = false;
         if (!m_anchor.isEmpty()) {
             item.Checkpoint = RVCheckpoint{m_anchor, QString(), false};
             m_anchor.clear();
@@ -488,6 +489,43 @@ private:
             }
         }
         return pic;
+    }
+
+    // A marker of the innermost list; text is the number the item shows, when it says it.
+    void AddMarker(RVDocument &doc, const Format &f, const QString &text)
+    {
+        RVItem marker;
+        marker.StyleNo = rvsListMarker;
+        marker.Marker.ListNo = m_lists.back();
+        marker.Marker.Level = qMin(int(m_lists.size()) - 1, 8);
+        const RVListLevel &level = m_doc.Style().ListStyles[m_lists.back()].Levels[0];
+        marker.Marker.StartFrom = level.StartFrom;
+        static const QRegularExpression number(QStringLiteral("^\\d{1,6}"));
+        const auto m = number.match(text);
+        if (m.hasMatch() && level.ListType == rvlstDecimal) {
+            marker.Marker.StartFrom = m.captured(0).toInt();
+            marker.Marker.UseStartFrom = true;
+        }
+        AddItem(doc, std::move(marker), f);
+        m_markerText = false;
+    }
+
+    static QString SubtreeText(GumboNode *root)
+    {
+        QString text;
+        std::vector<GumboNode *> stack{root};
+        while (!stack.empty()) {
+            GumboNode *n = stack.back();
+            stack.pop_back();
+            if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA) {
+                text += QString::fromUtf8(n->v.text.text);
+            } else if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) {
+                const GumboVector &kids = n->v.element.children;
+                for (unsigned i = kids.length; i > 0; --i)
+                    stack.push_back(static_cast<GumboNode *>(kids.data[i - 1]));
+            }
+        }
+        return text;
     }
 
     // Below the depth the reader follows, only the text is kept, in the format around it.
@@ -585,10 +623,21 @@ private:
             AddPageBreak(doc, f);
         const bool breakAfter = PageBreakRule(css, "after");
 
-        const bool block = tag == GUMBO_TAG_P || tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_PRE ||
-                           (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) || tag == GUMBO_TAG_BLOCKQUOTE ||
-                           tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_DT || tag == GUMBO_TAG_DD ||
-                           tag == GUMBO_TAG_CENTER;
+        static const QRegularExpression inlineDisplay(QStringLiteral("(?:^|[;\\s])display\\s*:\\s*inline"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        const bool block = (tag == GUMBO_TAG_P || tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_PRE ||
+                            (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) || tag == GUMBO_TAG_BLOCKQUOTE ||
+                            tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_DT || tag == GUMBO_TAG_DD ||
+                            tag == GUMBO_TAG_CENTER) &&
+                           !(tag != GUMBO_TAG_LI && css.contains(inlineDisplay));
+        // An item that draws no marker of its own and writes its number as floating text (the
+        // XHTML of word processors): that text becomes the marker, with its number.
+        static const QRegularExpression floatLeft(QStringLiteral("float\\s*:\\s*left"), QRegularExpression::CaseInsensitiveOption);
+        if (m_markerText && tag != GUMBO_TAG_LI && css.contains(floatLeft)) {
+            m_markerText = false;
+            AddMarker(doc, f, SubtreeText(n).trimmed());
+            return;
+        }
         if (tag == GUMBO_TAG_CENTER)
             f.Align = rvaCenter;
         if (block)
@@ -623,6 +672,8 @@ private:
             if (!alt.isEmpty())
                 item.ExtraStr[rvespAlt] = alt;
             item.Text = Attr(e, "src");
+            if (item.Text.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                item.Text.clear(); // the picture holds it; the address is no name
             AddItem(doc, std::move(item), f);
             return;
         }
@@ -649,16 +700,17 @@ private:
             Block(doc);
             return;
         }
-        case GUMBO_TAG_LI:
-            if (!m_lists.empty()) {
-                RVItem marker;
-                marker.StyleNo = rvsListMarker;
-                marker.Marker.ListNo = m_lists.back();
-                marker.Marker.Level = qMin(int(m_lists.size()) - 1, 8);
-                marker.Marker.StartFrom = m_doc.Style().ListStyles[m_lists.back()].Levels[0].StartFrom;
-                AddItem(doc, std::move(marker), f);
-            }
+        case GUMBO_TAG_LI: {
+            static const QRegularExpression noMarker(QStringLiteral("list-style(?:-type)?\\s*:\\s*none"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+            if (m_lists.empty())
+                break;
+            if (css.contains(noMarker))
+                m_markerText = true;
+            else
+                AddMarker(doc, f, QString());
             break;
+        }
         default: break;
         }
         m_brPending = false;
@@ -708,35 +760,43 @@ private:
     {
         if (!css.contains(QLatin1String("border"), Qt::CaseInsensitive))
             return -1;
+        static const QRegularExpression decl(
+            QStringLiteral("^border(-top|-bottom|-left|-right)?(-style|-width|-color)?$"));
+        static const QSet<QString> styles = {QStringLiteral("solid"), QStringLiteral("dotted"), QStringLiteral("dashed"),
+                                             QStringLiteral("double"), QStringLiteral("groove"), QStringLiteral("ridge"),
+                                             QStringLiteral("inset"), QStringLiteral("outset")};
         int sides = -1;
-        static const QHash<QString, int> names = {
-            {QStringLiteral("border"), rvcbAll}, {QStringLiteral("border-top"), rvcbTop},
-            {QStringLiteral("border-bottom"), rvcbBottom}, {QStringLiteral("border-left"), rvcbLeft},
-            {QStringLiteral("border-right"), rvcbRight}};
-        for (const QString &decl : css.split(QLatin1Char(';'))) {
-            const int colon = int(decl.indexOf(QLatin1Char(':')));
+        for (const QString &d : css.split(QLatin1Char(';'))) {
+            const int colon = int(d.indexOf(QLatin1Char(':')));
             if (colon < 0)
                 continue;
-            const auto it = names.find(decl.left(colon).trimmed().toLower());
-            if (it == names.end())
+            const auto m = decl.match(d.left(colon).trimmed().toLower());
+            if (!m.hasMatch() || m.captured(2) == QLatin1String("-color"))
                 continue;
+            const QString side = m.captured(1);
+            const int bits = side.isEmpty() ? int(rvcbAll) : side == QLatin1String("-top") ? int(rvcbTop)
+                           : side == QLatin1String("-bottom") ? int(rvcbBottom) : side == QLatin1String("-left") ? int(rvcbLeft)
+                                                                                                            : int(rvcbRight);
+            const QStringList parts = d.mid(colon + 1).trimmed().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            int w = 0;
+            bool styled = false;
+            for (const QString &part : parts) {
+                double px = 0;
+                if (ParseLength(part, 10, px))
+                    w = qMax(1, int(px + 0.5));
+                styled |= styles.contains(part);
+            }
             if (sides < 0)
                 sides = 0;
-            const QString v = decl.mid(colon + 1).trimmed().toLower();
-            const bool none = v.isEmpty() || v.contains(QLatin1String("none")) || v.contains(QLatin1String("hidden"));
-            int w = 1;
-            for (const QString &part : v.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                double px = 0;
-                if (ParseLength(part, 10, px)) {
-                    w = int(px + 0.5);
-                    break;
-                }
-            }
-            if (none || w <= 0) {
-                sides &= ~*it;
-            } else {
-                sides |= *it;
+            if (m.captured(2) == QLatin1String("-width")) {
                 width = qMax(width, w);
+                continue;
+            }
+            if (styled) {
+                sides |= bits;
+                width = qMax(width, w);
+            } else {
+                sides &= ~bits;
             }
         }
         return sides;
@@ -888,6 +948,7 @@ private:
     std::vector<int> m_lists;
     bool m_pending = true, m_lineBreak = false, m_lastEndsBlank = false, m_brPending = false;
     bool m_markerOnly = false; // the open paragraph holds only a list marker so far
+    bool m_markerText = false; // the open list item writes its marker as text, still to come
     int m_paraNo = 0;
     QString m_anchor;
 };

@@ -25,7 +25,8 @@ constexpr int kMaxListNumber = 32767;
 
 enum class Dest {
     Text, Skip, FontTable, ColorTable, StyleSheet, Pict, FldInst, Footnote, ListText, Bookmark,
-    Shape, // a drawing shape: only a picture inside it is read
+    Shape,     // a drawing shape: only its picture ("pib") is read
+    ShapeName, // the name of a shape property
 };
 
 struct CharState {
@@ -247,6 +248,10 @@ private:
         }
         if (G().Destination == Dest::Shape)
             return;
+        if (G().Destination == Dest::ShapeName) {
+            m_shapeProperty += QLatin1Char(char(c));
+            return;
+        }
         if (c >= 0x80) {
             Byte(c);
             return;
@@ -265,7 +270,8 @@ private:
 
     void Byte(uchar b)
     {
-        if (G().Destination == Dest::Skip || G().Destination == Dest::Pict || G().Destination == Dest::Shape)
+        if (G().Destination == Dest::Skip || G().Destination == Dest::Pict || G().Destination == Dest::Shape ||
+            G().Destination == Dest::ShapeName)
             return;
         if (Skipping())
             return;
@@ -305,6 +311,7 @@ private:
         Group &g = G();
         switch (g.Destination) {
         case Dest::Skip: case Dest::Pict: case Dest::Shape: return;
+        case Dest::ShapeName: m_shapeProperty += text; return;
         case Dest::FontTable: m_fontName += text; return;
         case Dest::StyleSheet: m_styleName += text; return;
         case Dest::FldInst: if (!m_fields.empty()) m_fields.back().Instruction += text; return;
@@ -909,12 +916,16 @@ private:
                 PictWord(w, hasParam, p);
             return;
         }
-        if (g.Destination == Dest::Shape) {
-            if (w == "pict") {
+        if (g.Destination == Dest::Shape || g.Destination == Dest::ShapeName) {
+            if (w == "sn") {
+                g.Destination = Dest::ShapeName;
+                m_shapeProperty.clear();
+            } else if (w == "pict" && m_shapeProperty.trimmed() == QLatin1String("pib")) {
+                // The shape's picture; other pictures of a shape (fill patterns) are not the page's.
                 StartDestination(Dest::Pict);
                 m_pict = PictState();
                 m_pict.Depth = int(m_groups.size());
-            } else if (w == "shptxt" || w == "shprslt") {
+            } else if (w == "pict" || w == "shptxt" || w == "shprslt") {
                 g.Destination = Dest::Skip;
             }
             return;
@@ -1314,6 +1325,7 @@ private:
     std::map<int, int> m_listStyles;
     QSet<qint64> m_seenListLevels;
     PictState m_pict;
+    QString m_shapeProperty; // name of the shape property being read
     // tables
     bool m_inTable = false;
     std::unique_ptr<RVDocument> m_cellDoc;

@@ -341,7 +341,186 @@ QString DocText(const RVDocument &doc)
     return s;
 }
 
+// A small document as LibreOffice's own flat XML: the source of the files it writes for our
+// readers. pngBase64 is the picture both frames show (one in the line, one anchored to its
+// paragraph, which LibreOffice writes to RTF as a shape).
+QByteArray SourceDocument(const QByteArray &pngBase64)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:styles>
+  <style:style style:name="Alpha" style:family="paragraph"><style:text-properties fo:font-size="11pt"/></style:style>
+  <style:style style:name="Beta" style:family="text"><style:text-properties fo:color="#008000"/></style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:style style:name="P1" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/>
+   <style:text-properties fo:font-weight="bold" fo:font-size="16pt"/></style:style>
+  <style:style style:name="P2" style:family="paragraph"><style:paragraph-properties fo:break-before="page"/></style:style>
+  <style:style style:name="P3" style:family="paragraph"><style:paragraph-properties fo:border-top="none"
+   fo:border-left="none" fo:border-right="none" fo:border-bottom="0.75pt solid #000000" fo:padding="0in"/></style:style>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+  <style:style style:name="T2" style:family="text"><style:text-properties fo:font-style="italic"/></style:style>
+  <style:style style:name="T3" style:family="text"><style:text-properties style:text-position="super 58%"/></style:style>
+  <style:style style:name="T4" style:family="text"><style:text-properties fo:background-color="#ffff00"/></style:style>
+  <style:style style:name="C1" style:family="table-cell"><style:table-cell-properties fo:border="0.75pt solid #000000"/></style:style>
+  <style:style style:name="fr1" style:family="graphic"/>
+  <text:list-style style:name="L1"><text:list-level-style-number text:level="1" style:num-suffix="." style:num-format="1">
+   <style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+   text:label-followed-by="listtab" text:list-tab-stop-position="0.5in" fo:text-indent="-0.25in" fo:margin-left="0.5in"/>
+   </style:list-level-properties></text:list-level-style-number></text:list-style>
+  <text:list-style style:name="L2"><text:list-level-style-bullet text:level="1" text:bullet-char="•">
+   <style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+   text:label-followed-by="listtab" text:list-tab-stop-position="0.5in" fo:text-indent="-0.25in" fo:margin-left="0.5in"/>
+   </style:list-level-properties></text:list-level-style-bullet></text:list-style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:h text:style-name="P1" text:outline-level="1">Source title</text:h>
+  <text:p text:style-name="Alpha">Plain <text:span text:style-name="T1">bold</text:span> <text:span text:style-name="T2">italic</text:span> E=mc<text:span text:style-name="T3">2</text:span> <text:span text:style-name="T4">marked</text:span> <text:span text:style-name="Beta">green</text:span></text:p>
+  <text:p>Ελληνικά и русский</text:p>
+  <text:list text:style-name="L1"><text:list-item><text:p>One</text:p></text:list-item><text:list-item><text:p>Two</text:p></text:list-item></text:list>
+  <text:p>Between</text:p>
+  <text:list text:style-name="L1" text:continue-numbering="true"><text:list-item><text:p>Three</text:p></text:list-item></text:list>
+  <text:list text:style-name="L2"><text:list-item><text:p>Dot</text:p></text:list-item></text:list>
+  <text:p>Picture <draw:frame draw:style-name="fr1" draw:name="I1" text:anchor-type="as-char" svg:width="0.5in" svg:height="0.25in"><draw:image><office:binary-data>@PNG@</office:binary-data></draw:image></draw:frame> end</text:p>
+  <text:p>Anchored<draw:frame draw:style-name="fr1" draw:name="I2" text:anchor-type="paragraph" svg:width="0.5in" svg:height="0.25in"><draw:image><office:binary-data>@PNG@</office:binary-data></draw:image></draw:frame></text:p>
+  <text:p text:style-name="P3"/>
+  <text:p><text:a xlink:type="simple" xlink:href="https://example.org/">External</text:a> and <text:a xlink:type="simple" xlink:href="#mark">internal</text:a></text:p>
+  <text:p text:style-name="P2"><text:bookmark text:name="mark"/>After break</text:p>
+  <table:table table:name="T"><table:table-column table:number-columns-repeated="3"/>
+   <table:table-row><table:table-cell table:style-name="C1" table:number-columns-spanned="2"><text:p>A1</text:p></table:table-cell><table:covered-table-cell/><table:table-cell table:style-name="C1"><text:p>C1</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell table:style-name="C1"><text:p>A2</text:p></table:table-cell><table:table-cell table:style-name="C1"><text:p>B2</text:p></table:table-cell><table:table-cell table:style-name="C1" table:number-rows-spanned="2"><text:p>C2</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell table:style-name="C1"><text:p>A3</text:p></table:table-cell><table:table-cell table:style-name="C1"><text:p>B3</text:p></table:table-cell><table:covered-table-cell/></table:table-row>
+  </table:table>
+  <text:p>End</text:p>
+ </office:text></office:body></office:document>
+)";
+    return xml.replace("@PNG@", pngBase64);
+}
+
+// The first text item whose text contains text, anywhere in the document or its cells.
+const RVItem *FindText(const RVDocument &doc, const QString &text)
+{
+    for (const RVItem &item : doc.Items()) {
+        if (item.IsText() && item.Text.contains(text))
+            return &item;
+        if (item.StyleNo == rvsTable && item.Table)
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (const RVTableCell *cell = item.Table->Cell(r, c))
+                        if (const RVItem *found = FindText(cell->Doc, text))
+                            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+// RTF, HTML and XHTML that LibreOffice wrote, read by our readers.
+TEST_F(OfficeTest, OurReadersReadWhatLibreOfficeWrites)
+{
+    REQUIRE_SOFFICE();
+    const QByteArray png = test::PngBytes(48, 24, qRgb(30, 160, 60));
+    Write(QStringLiteral("source.fodt"), SourceDocument(png.toBase64()));
+    Convert({QStringLiteral("source.fodt")}, QStringLiteral("rtf"), QStringLiteral("rtf"));
+    Convert({QStringLiteral("source.fodt")}, QStringLiteral("html:HTML (StarWriter)"), QStringLiteral("html"));
+    Convert({QStringLiteral("source.fodt")}, QStringLiteral("html:XHTML Writer File"), QStringLiteral("xhtml"));
+    struct Source {
+        const char *name;
+        QString path;
+    };
+    const Source sources[] = {{"rtf", Path(QStringLiteral("rtf/source.rtf"))},
+                              {"html", Path(QStringLiteral("html/source.html"))},
+                              {"xhtml", Path(QStringLiteral("xhtml/source.html"))}};
+    for (const Source &src : sources) {
+        SCOPED_TRACE(src.name);
+        const bool rtf = qstrcmp(src.name, "rtf") == 0;
+        RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+        if (rtf) {
+            RVRtfReader::LoadRTF(doc, Read(src.path));
+        } else {
+            RVHtmlReadOptions o;
+            o.BasePath = QFileInfo(src.path).absolutePath();
+            RVHtmlReader::LoadHTML(doc, Read(src.path), o);
+        }
+        const QString all = DocText(doc);
+        for (const char *t : {"Source title", "Plain ", "bold", "italic", "E=mc", "marked", "green", "Ελληνικά и русский",
+                              "One", "Two", "Between", "Three", "Dot", "Picture ", "end", "Anchored", "External",
+                              "internal", "After break", "A1", "C1", "A2", "B2", "C2", "A3", "B3", "End"})
+            EXPECT_TRUE(all.contains(QString::fromUtf8(t))) << t << "\n" << all.toStdString();
+        const RVStyle &st = doc.Style();
+        auto styleOf = [&](const char *text) -> const RVTextStyle * {
+            const RVItem *item = FindText(doc, QString::fromUtf8(text));
+            return item ? &st.TextStyles[item->StyleNo] : nullptr;
+        };
+        ASSERT_TRUE(styleOf("bold") && styleOf("italic") && styleOf("marked") && styleOf("green") && styleOf("Source title"));
+        EXPECT_TRUE(styleOf("bold")->Style & fsBold);
+        EXPECT_TRUE(styleOf("italic")->Style & fsItalic);
+        EXPECT_EQ(styleOf("marked")->BackColor, 0x00FFFF);
+        EXPECT_EQ(styleOf("green")->Color, 0x008000);
+        EXPECT_EQ(styleOf("Source title")->Size, 16);
+        EXPECT_TRUE(styleOf("Source title")->Style & fsBold);
+        EXPECT_EQ(styleOf("Plain ")->Size, 11);
+        // The superscript is its own item, raised.
+        bool raised = false;
+        for (int i = 0; i + 1 < doc.ItemCount(); ++i)
+            if (doc.GetItem(i).IsText() && doc.GetItem(i).Text.endsWith(QLatin1String("E=mc")))
+                raised = doc.GetItem(i + 1).Text == QLatin1String("2") && st.TextStyles[doc.GetItem(i + 1).StyleNo].VShift > 0;
+        EXPECT_TRUE(raised);
+        // Lists with the numbers the source shows; the title heading gets no marker.
+        ListCounter counter;
+        QStringList markers;
+        for (int i = 0; i < doc.ItemCount(); ++i) {
+            const RVItem &item = doc.GetItem(i);
+            if (item.StyleNo != rvsListMarker)
+                continue;
+            const QString text = ListMarkerText(st, item.Marker, counter.Next(item.Marker));
+            const RVItem *next = i + 1 < doc.ItemCount() ? &doc.GetItem(i + 1) : nullptr;
+            markers << (text + QLatin1Char(' ') + (next && next->IsText() ? next->Text : QString())).trimmed();
+        }
+        EXPECT_EQ(markers, QStringList({QStringLiteral("1. One"), QStringLiteral("2. Two"), QStringLiteral("3. Three"),
+                                        QStringLiteral("\u2022 Dot")}));
+        // Pictures, links, the checkpoint, the page break and the table with both merges.
+        int pictures = 0, pageBreaks = 0, lines = 0;
+        const RVTable *table = nullptr;
+        for (const RVItem &item : doc.Items()) {
+            if (item.StyleNo == rvsPicture) {
+                ++pictures;
+                EXPECT_EQ(item.Picture.Image().size(), QSize(48, 24));
+            }
+            pageBreaks += item.StyleNo == rvsPageBreak;
+            lines += item.StyleNo == rvsBreak;
+            if (item.StyleNo == rvsTable)
+                table = item.Table.get();
+        }
+        EXPECT_EQ(pictures, 2);
+        if (qstrcmp(src.name, "xhtml") != 0) { // its style sheet leaves the page break out
+            EXPECT_EQ(pageBreaks, 1);
+        }
+        if (rtf) {
+            EXPECT_EQ(lines, 1);
+        }
+        const RVItem *external = FindText(doc, QStringLiteral("External"));
+        const RVItem *internal = FindText(doc, QStringLiteral("internal"));
+        ASSERT_TRUE(external && internal);
+        EXPECT_EQ(external->Tag, QStringLiteral("https://example.org/"));
+        EXPECT_TRUE(st.TextStyles[external->StyleNo].Jump);
+        EXPECT_EQ(internal->Tag, QStringLiteral("#mark"));
+        const RVItem *after = FindText(doc, QStringLiteral("After break"));
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(after->Checkpoint && after->Checkpoint->Name == QLatin1String("mark"));
+        ASSERT_TRUE(table);
+        ASSERT_EQ(table->RowCount(), 3);
+        ASSERT_EQ(table->ColCount(), 3);
+        EXPECT_EQ(table->Cell(0, 0)->ColSpan, 2);
+        EXPECT_EQ(table->Cell(1, 2)->RowSpan, 2);
+        EXPECT_GT(table->CellBorderWidth, 0);
+    }
+}
 
 // The project's RTF and both HTML forms of the feature page, opened by LibreOffice.
 TEST_F(OfficeTest, LibreOfficeReadsOurRtfAndHtml)
