@@ -116,6 +116,14 @@ public:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++m_pos;
+            } else if (IsPlain(c) && m_skipChars == 0 && G().Destination != Dest::Pict) {
+                // A stretch of plain text goes in at once, not a character at a time.
+                qsizetype end = m_pos + 1;
+                while (end < n && IsPlain(m_data[end]))
+                    ++end;
+                FlushBytes();
+                Text(QString::fromLatin1(m_data.constData() + m_pos, end - m_pos));
+                m_pos = end;
             } else {
                 ++m_pos;
                 Char(uchar(c));
@@ -134,6 +142,7 @@ public:
 
 private:
     Group &G() { return m_groups.back(); }
+    static bool IsPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
 
     void PushGroup()
     {
@@ -319,7 +328,7 @@ private:
         case Dest::ListText: m_listText += text; return;
         case Dest::Bookmark: m_bookmark += text; return;
         case Dest::ColorTable:
-            if (text.contains(QLatin1Char(';'))) {
+            for (qsizetype k = text.count(QLatin1Char(';')); k > 0; --k) { // one entry per ";"
                 m_colors.push_back(m_colorSet ? (m_red | (m_green << 8) | (m_blue << 16)) : -1);
                 m_red = m_green = m_blue = 0;
                 m_colorSet = false;
@@ -1031,6 +1040,19 @@ private:
 
     void CharWord(const QByteArray &w, bool hasParam, int p)
     {
+        // Most words of a word processor's RTF are ones this reader has no use for; they are
+        // let go at once rather than compared with every word below.
+        static const QSet<QByteArray> known = {
+        "ansicpg", "b", "box", "brdrb", "brdrcf", "brdrl", "brdrnone", "brdrr", "brdrt", "brdrw", "bullet", "caps",
+        "cb", "cbpat", "cell", "cellx", "cf", "chcbpat", "clbrdrb", "clbrdrl", "clbrdrr", "clbrdrt", "clcbpat",
+        "clmgf", "clmrg", "clvertalb", "clvertalc", "clvertalt", "clvmgf", "clvmrg", "cs", "deff", "dn", "emdash",
+        "endash", "f", "fi", "fs", "highlight", "i", "ilvl", "intbl", "keep", "keepn", "ldblquote", "li", "line",
+        "lquote", "ls", "ltrpar", "nestcell", "nestrow", "nosupersub", "page", "pagebb", "par", "pard", "plain",
+        "qc", "qj", "ql", "qr", "rdblquote", "ri", "row", "rquote", "rtlpar", "s", "sa", "sb", "sect", "sl",
+        "slmult", "strike", "sub", "super", "tab", "trowd", "u", "uc", "ul", "uld", "uldash", "uldb", "ulnone",
+        "ulth", "ulw", "up", "v"};
+        if (!known.contains(w))
+            return;
         Group &g = G();
         CharState &c = g.Char;
         ParaState &para = g.Para;

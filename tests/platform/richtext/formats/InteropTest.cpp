@@ -256,6 +256,13 @@ TEST(RtfReaderOfOtherPrograms, ParagraphControlWords)
     EXPECT_EQ(heading.Style().ParaStyles[heading.GetItem(0).ParaNo].LeftIndent, 48); // no marker: its indents stay
 }
 
+TEST(RtfReaderOfOtherPrograms, ColourTableWithAutomaticEntries)
+{
+    const RVDocument doc = Rtf("{\\rtf1{\\colortbl;;\\red255\\green0\\blue0;}\\cf2 red\\cf1 auto\\par}");
+    EXPECT_EQ(StyleOf(doc, QStringLiteral("red")).Color, kColorRed);
+    EXPECT_EQ(StyleOf(doc, QStringLiteral("auto")).Color, kColorBlack);
+}
+
 TEST(RtfReaderOfOtherPrograms, EveryStyleKeepsItsName)
 {
     const RVDocument doc = Rtf("{\\rtf1{\\stylesheet{\\s0 Alpha;}{\\s1\\qc Beta;}{\\*\\cs2 \\additive\\b Gamma;}}"
