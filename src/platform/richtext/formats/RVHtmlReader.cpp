@@ -207,10 +207,13 @@ QByteArray HtmlToUtf8(const QByteArray &html)
     QString name = declared.match(head).captured(1).toLower();
     if (name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8") ||
         name.startsWith(QLatin1String("utf-16")) || name == QLatin1String("unicode")) {
-        // UTF-16 declared in a file read as bytes cannot be right; treat it as undeclared.
+        // Declared UTF-8 is taken at its word (UTF-16 declared in a file of bytes cannot be
+        // right either); undeclared text is UTF-8 when it decodes as such.
+        if (!name.isEmpty())
+            return html;
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8.decode(html);
-        if (!utf8.hasError() || !name.isEmpty())
+        if (!utf8.hasError())
             return html;
         name = QStringLiteral("windows-1252");
     }
