@@ -109,6 +109,13 @@ int ListCounter::Next(const RVListMarkerInfo &marker)
     return n;
 }
 
+int ListCounter::Peek(const RVListMarkerInfo &marker) const
+{
+    const quint64 key = (quint64(quint32(marker.ListNo)) << 32) | quint32(marker.Level);
+    const int n = m_counters.value(key, 0);
+    return marker.UseStartFrom ? marker.StartFrom : (n == 0 ? marker.StartFrom : n + 1);
+}
+
 const RVListLevel *ListLevelOf(const RVStyle &style, const RVListMarkerInfo &marker)
 {
     if (!style.ListStyles.IsValid(marker.ListNo))

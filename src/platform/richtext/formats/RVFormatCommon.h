@@ -52,6 +52,8 @@ private:
 class ListCounter {
 public:
     int Next(const RVListMarkerInfo &marker);
+    // The number Next would give, without counting it.
+    int Peek(const RVListMarkerInfo &marker) const;
 
 private:
     QHash<quint64, int> m_counters;

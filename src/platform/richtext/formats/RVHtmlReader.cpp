@@ -1,12 +1,15 @@
 #include "platform/richtext/formats/RVHtmlReader.h"
 
 #include "platform/richtext/RVTable.h"
+#include "platform/system/CodePages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
 #include <QColor>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QSet>
 #include <gumbo.h>
 #include <map>
 
@@ -16,8 +19,55 @@ namespace {
 
 int ParseColor(const QString &text, int fallback)
 {
-    const QColor c(text.trimmed());
-    return c.isValid() ? QColorToColor(c) : fallback;
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return kColorNone;
+    const QColor c(t);
+    return c.isValid() ? (c.alpha() == 0 ? kColorNone : QColorToColor(c)) : fallback;
+}
+
+// A CSS length in pixels (96 per inch); fontPt is the size "em" refers to. False for what is
+// not a length (percentages, "auto", words).
+bool ParseLength(const QString &value, double fontPt, double &px)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(-?[0-9]*\\.?[0-9]+)\\s*(px|pt|pc|in|cm|mm|em|rem|ex)?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(value);
+    if (!m.hasMatch())
+        return false;
+    const double v = m.captured(1).toDouble();
+    const QString unit = m.captured(2).toLower();
+    if (unit.isEmpty() && v != 0)
+        return false;
+    if (unit == QLatin1String("pt")) px = v * 96 / 72;
+    else if (unit == QLatin1String("pc")) px = v * 16;
+    else if (unit == QLatin1String("in")) px = v * 96;
+    else if (unit == QLatin1String("cm")) px = v * 96 / 2.54;
+    else if (unit == QLatin1String("mm")) px = v * 96 / 25.4;
+    else if (unit == QLatin1String("em") || unit == QLatin1String("rem")) px = v * fontPt * 96 / 72;
+    else if (unit == QLatin1String("ex")) px = v * fontPt * 48 / 72;
+    else px = v;
+    px = qBound(-100000.0, px, 100000.0);
+    return true;
+}
+
+// The picture of a data: address ("data:image/png;base64,..."); empty for anything else.
+RVPicture DataPicture(const QString &src)
+{
+    constexpr qsizetype kMaxDataPicture = 16 * 1024 * 1024;
+    const qsizetype comma = src.indexOf(QLatin1Char(','));
+    if (comma < 0 || src.size() - comma > kMaxDataPicture * 4 / 3 + 4)
+        return RVPicture();
+    const QString head = src.left(comma).toLower();
+    if (!head.startsWith(QLatin1String("data:image/")))
+        return RVPicture();
+    const QByteArray payload = src.mid(comma + 1).toLatin1();
+    const QByteArray bytes = head.endsWith(QLatin1String(";base64"))
+                                 ? QByteArray::fromBase64(payload.simplified().replace(' ', QByteArray()))
+                                 : QByteArray::fromPercentEncoding(payload);
+    if (bytes.isEmpty() || bytes.size() > kMaxDataPicture)
+        return RVPicture();
+    return RVPicture::FromData(bytes);
 }
 
 QString Attr(const GumboElement &e, const char *name)
@@ -26,10 +76,165 @@ QString Attr(const GumboElement &e, const char *name)
     return a ? QString::fromUtf8(a->value) : QString();
 }
 
+// Elements that never hold others, or whose end the parser supplies itself: they do not
+// add to the nesting that CapNesting bounds.
+bool NestsFreely(const QByteArray &name)
+{
+    static const QSet<QByteArray> names = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr",
+        "basefont", "bgsound", "frame", "keygen", "p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th",
+        "tbody", "thead", "tfoot", "colgroup", "caption", "rb", "rt", "rtc", "rp", "html", "head", "body", "!doctype"};
+    return names.contains(name);
+}
+
+// The HTML with the start and end tags of elements nested deeper than maxDepth left out
+// (their text stays in the element around them). The parser's work grows with the square of
+// the nesting, so without this a page of deeply nested elements takes minutes and gigabytes.
+// Returns the input itself when it nests no deeper.
+QByteArray CapNesting(const QByteArray &html, int maxDepth)
+{
+    struct Open {
+        QByteArray Name;
+        bool Dropped;
+    };
+    std::vector<Open> open;
+    int kept = 0;
+    QByteArray out;
+    bool changed = false;
+    const qsizetype n = html.size();
+    qsizetype copied = 0; // input before this position is in out (once changed)
+    auto drop = [&](qsizetype from, qsizetype to) {
+        if (!changed) {
+            out.reserve(n);
+            changed = true;
+        }
+        out.append(html.constData() + copied, from - copied);
+        copied = to;
+    };
+    auto isNameChar = [](char c) { return std::isalnum(uchar(c)) || c == '-' || c == ':' || c == '!'; };
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lt = html.indexOf('<', i);
+        if (lt < 0)
+            break;
+        i = lt + 1;
+        if (html.mid(lt, 4) == "<!--") {
+            const qsizetype end = html.indexOf("-->", lt + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        const bool endTag = i < n && html[i] == '/';
+        if (endTag)
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && isNameChar(html[i]))
+            ++i;
+        if (i == nameStart)
+            continue; // a "<" of text
+        const QByteArray name = html.mid(nameStart, i - nameStart).toLower();
+        // The end of the tag, past quoted attribute values.
+        char quote = 0;
+        while (i < n && (quote || html[i] != '>')) {
+            if (quote && html[i] == quote)
+                quote = 0;
+            else if (!quote && (html[i] == '"' || html[i] == '\''))
+                quote = html[i];
+            ++i;
+        }
+        const bool selfClosing = i > 0 && i < n && html[i - 1] == '/';
+        i = qMin(n, i + 1);
+        const qsizetype tagEnd = i;
+        if (!endTag && (name == "script" || name == "style" || name == "textarea" || name == "title" ||
+                        name == "xmp" || name == "noscript")) {
+            // Raw text up to the element's end tag.
+            const QByteArray close = "</" + name;
+            qsizetype at = i;
+            while (at < n) {
+                at = html.indexOf("</", at);
+                if (at < 0 || html.mid(at, close.size()).toLower() == close)
+                    break;
+                at += 2;
+            }
+            i = at < 0 ? n : at;
+            continue;
+        }
+        if (NestsFreely(name) || name.startsWith('!') || (selfClosing && !endTag))
+            continue;
+        if (!endTag) {
+            const bool dropped = kept >= maxDepth;
+            if (dropped)
+                drop(lt, tagEnd);
+            else
+                ++kept;
+            open.push_back({name, dropped});
+            continue;
+        }
+        // An end tag closes the nearest open element of its name; the parser ignores one
+        // that matches none near the top, and so does this count.
+        for (size_t k = open.size(), looked = 0; k > 0 && looked < 64; --k, ++looked) {
+            if (open[k - 1].Name != name)
+                continue;
+            if (open[k - 1].Dropped)
+                drop(lt, tagEnd);
+            for (size_t j = k - 1; j < open.size(); ++j)
+                if (!open[j].Dropped)
+                    --kept;
+            open.resize(k - 1);
+            break;
+        }
+    }
+    if (!changed)
+        return html;
+    out.append(html.constData() + copied, n - copied);
+    return out;
+}
+
+// The text of an HTML file as UTF-8, the parser's only encoding: a byte-order mark decides,
+// then a charset the file declares near its start (meta tag, XML declaration); without
+// either, valid UTF-8 stays as it is and anything else is read as windows-1252, as browsers do.
+QByteArray HtmlToUtf8(const QByteArray &html)
+{
+    if (html.startsWith("\xEF\xBB\xBF"))
+        return html.mid(3);
+    if (html.startsWith("\xFF\xFE") || html.startsWith("\xFE\xFF")) {
+        QStringDecoder d(html.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return QString(d.decode(html.mid(2))).toUtf8();
+    }
+    static const QRegularExpression declared(
+        QStringLiteral("(?:<meta[^>]*charset\\s*=\\s*[\"']?|<\\?xml[^>]*encoding\\s*=\\s*[\"'])([-_.:a-zA-Z0-9]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(html.left(4096));
+    QString name = declared.match(head).captured(1).toLower();
+    if (name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8") ||
+        name.startsWith(QLatin1String("utf-16")) || name == QLatin1String("unicode")) {
+        // Declared UTF-8 is taken at its word (UTF-16 declared in a file of bytes cannot be
+        // right either); undeclared text is UTF-8 when it decodes as such.
+        if (!name.isEmpty())
+            return html;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(html);
+        if (!utf8.hasError())
+            return html;
+        name = QStringLiteral("windows-1252");
+    }
+    if (name == QLatin1String("iso-8859-1") || name == QLatin1String("latin1") || name == QLatin1String("us-ascii") ||
+        name == QLatin1String("ascii"))
+        name = QStringLiteral("windows-1252"); // what the web means by them
+    static const QRegularExpression windows(QStringLiteral("^(?:windows-|cp|x-cp)(\\d{3,4})$"));
+    const auto wm = windows.match(name);
+    if (wm.hasMatch() && IsSupportedCodePage(wm.captured(1).toInt()))
+        return CodePageToWide(html, wm.captured(1).toInt()).toUtf8();
+    QStringDecoder d(name.toLatin1().constData());
+    if (d.isValid())
+        return QString(d.decode(html)).toUtf8();
+    return html;
+}
+
 struct Format {
     RVTextStyle Text;
     QString Link;
     int Align = rvaLeft;
+    int LeftIndent = 0, FirstIndent = 0; // pixels
     bool Pre = false;
 };
 
@@ -68,15 +273,26 @@ private:
                 if (k->type == GUMBO_NODE_TEXT || k->type == GUMBO_NODE_CDATA || k->type == GUMBO_NODE_COMMENT)
                     css += QString::fromUtf8(k->v.text.text);
             }
+            static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+            css.remove(comments);
             static const QRegularExpression rule(QStringLiteral("([^{}]*)\\{([^}]*)\\}"));
+            // Simple selectors only ("p", ".c", "h2.c", "a:link"), each under its own key,
+            // so that rules of one class on different elements stay apart.
+            static const QRegularExpression simple(QStringLiteral("^([a-zA-Z][a-zA-Z0-9]*)?(?:\\.([-_a-zA-Z0-9]+))?(:link|:visited)?$"));
             auto it = rule.globalMatch(css);
             while (it.hasNext()) {
                 const auto m = it.next();
                 for (QString sel : m.captured(1).split(QLatin1Char(','))) {
                     sel = sel.trimmed();
-                    const int dot = int(sel.lastIndexOf(QLatin1Char('.')));
-                    if (dot >= 0 && !sel.contains(QLatin1Char(':')))
-                        m_classes[sel.mid(dot + 1)] += m.captured(2);
+                    if (sel.startsWith(QLatin1String("<!--")))
+                        sel = sel.mid(4).trimmed();
+                    const auto sm = simple.match(sel);
+                    if (sel.isEmpty() || !sm.hasMatch())
+                        continue;
+                    const QString key = sm.captured(1).toLower() + QLatin1Char('.') + sm.captured(2) +
+                                        (sm.captured(3).isEmpty() ? QString() : QStringLiteral(":link"));
+                    m_rules[key] += m.captured(2) + QLatin1Char(';');
                 }
             }
         }
@@ -87,12 +303,15 @@ private:
 
     static void ApplyCss(const QString &css, Format &f)
     {
+        static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"), QRegularExpression::CaseInsensitiveOption);
         for (const QString &decl : css.split(QLatin1Char(';'))) {
             const int colon = int(decl.indexOf(QLatin1Char(':')));
             if (colon < 0)
                 continue;
             const QString name = decl.left(colon).trimmed().toLower();
             QString v = decl.mid(colon + 1).trimmed();
+            v.remove(important);
+            v = v.trimmed();
             const QString lv = v.toLower();
             if (name == QLatin1String("font-family")) {
                 v = v.section(QLatin1Char(','), 0, 0).trimmed();
@@ -100,18 +319,53 @@ private:
                 if (!v.isEmpty())
                     f.Text.FontName = v;
             } else if (name == QLatin1String("font-size")) {
-                static const QRegularExpression num(QStringLiteral("([0-9.]+)\\s*(pt|px)?"));
+                // Relative sizes (%, em, larger) are of the size around the element.
+                static const QHash<QString, double> keywords = {
+                    {QStringLiteral("xx-small"), 7}, {QStringLiteral("x-small"), 7.5}, {QStringLiteral("small"), 10},
+                    {QStringLiteral("medium"), 12}, {QStringLiteral("large"), 13.5}, {QStringLiteral("x-large"), 18},
+                    {QStringLiteral("xx-large"), 24}};
+                static const QRegularExpression num(QStringLiteral("^([0-9]*\\.?[0-9]+)\\s*(pt|px|%|em|rem|ex|in|cm|mm|pc)?$"));
+                const double parent = f.Text.Size;
+                double size = -1;
                 const auto m = num.match(lv);
                 if (m.hasMatch()) {
-                    double s = m.captured(1).toDouble();
-                    if (m.captured(2) == QLatin1String("px"))
-                        s = s * 3 / 4;
-                    f.Text.Size = qBound(1, int(s + 0.5), 1638);
+                    const double n = m.captured(1).toDouble();
+                    const QString unit = m.captured(2);
+                    if (unit == QLatin1String("%")) size = parent * n / 100;
+                    else if (unit == QLatin1String("em") || unit == QLatin1String("rem")) size = parent * n;
+                    else if (unit == QLatin1String("ex")) size = parent * n / 2;
+                    else if (unit == QLatin1String("px") || unit.isEmpty()) size = n * 3 / 4;
+                    else if (unit == QLatin1String("in")) size = n * 72;
+                    else if (unit == QLatin1String("cm")) size = n * 72 / 2.54;
+                    else if (unit == QLatin1String("mm")) size = n * 72 / 25.4;
+                    else if (unit == QLatin1String("pc")) size = n * 12;
+                    else size = n;
+                } else if (keywords.contains(lv)) {
+                    size = keywords.value(lv);
+                } else if (lv == QLatin1String("larger")) {
+                    size = parent * 1.2;
+                } else if (lv == QLatin1String("smaller")) {
+                    size = parent / 1.2;
                 }
+                if (size > 0)
+                    f.Text.Size = qBound(1, int(size + 0.5), 1638);
             } else if (name == QLatin1String("color")) {
                 f.Text.Color = ParseColor(v, f.Text.Color);
             } else if (name == QLatin1String("background-color")) {
                 f.Text.BackColor = ParseColor(v, f.Text.BackColor);
+            } else if (name == QLatin1String("background")) {
+                // The shorthand: its colour is the word that reads as one.
+                for (const QString &part : v.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    const int c = ParseColor(part, -2);
+                    if (c != -2) {
+                        f.Text.BackColor = c;
+                        break;
+                    }
+                }
+            } else if (name == QLatin1String("margin-left") || name == QLatin1String("text-indent")) {
+                double px = 0;
+                if (ParseLength(v, f.Text.Size, px))
+                    (name == QLatin1String("text-indent") ? f.FirstIndent : f.LeftIndent) = int(px + (px < 0 ? -0.5 : 0.5));
             } else if (name == QLatin1String("font-weight")) {
                 f.Text.Style = (lv == QLatin1String("bold") || lv.toInt() >= 600) ? (f.Text.Style | fsBold) : (f.Text.Style & ~fsBold);
             } else if (name == QLatin1String("font-style")) {
@@ -141,12 +395,19 @@ private:
         if (item.ParaStart) {
             RVParaStyle p;
             p.Alignment = f.Align;
+            if (item.StyleNo != rvsListMarker) { // a list level holds its items' indents
+                p.LeftIndent = qBound(0, f.LeftIndent, 2000);
+                p.FirstIndent = qBound(-2000, f.FirstIndent, 2000);
+            }
             m_paraNo = m_doc.Style().FindOrAddParaStyle(p);
         } else if (m_lineBreak) {
             item.LineBreak = true;
         }
         item.ParaNo = m_paraNo;
         m_pending = m_lineBreak = false;
+        m_lastEndsBlank = false;
+        m_markerOnly = item.StyleNo == rvsListMarker;
+        m_markerText = false;
         if (!m_anchor.isEmpty()) {
             item.Checkpoint = RVCheckpoint{m_anchor, QString(), false};
             m_anchor.clear();
@@ -201,6 +462,8 @@ private:
 
     void Block(RVDocument &doc)
     {
+        if (m_markerOnly && !m_pending)
+            return; // <li><p>: the paragraph inside the item is the item's own
         if (!m_pending && !doc.IsEmpty())
             m_pending = true;
         m_lineBreak = false;
@@ -209,7 +472,9 @@ private:
     RVPicture Picture(const QString &src, int w, int h)
     {
         RVPicture pic;
-        if (m_opt.OnImageRequired) {
+        if (src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+            pic = DataPicture(src);
+        } else if (m_opt.OnImageRequired) {
             pic = m_opt.OnImageRequired(src, w, h);
         } else if (!src.isEmpty() && !src.contains(QLatin1Char(':')) && !m_opt.BasePath.isEmpty()) {
             // Sources from the page never leave its folder.
@@ -229,10 +494,69 @@ private:
         return pic;
     }
 
+    // A marker of the innermost list; text is the number the item shows, when it says it.
+    void AddMarker(RVDocument &doc, const Format &f, const QString &text)
+    {
+        RVItem marker;
+        marker.StyleNo = rvsListMarker;
+        marker.Marker.ListNo = m_lists.back();
+        marker.Marker.Level = qMin(int(m_lists.size()) - 1, 8);
+        const RVListLevel &level = m_doc.Style().ListStyles[m_lists.back()].Levels[0];
+        marker.Marker.StartFrom = level.StartFrom;
+        static const QRegularExpression number(QStringLiteral("^\\d{1,6}"));
+        const auto m = number.match(text);
+        if (m.hasMatch() && level.ListType == rvlstDecimal) {
+            marker.Marker.StartFrom = m.captured(0).toInt();
+            marker.Marker.UseStartFrom = true;
+        }
+        AddItem(doc, std::move(marker), f);
+        m_markerText = false;
+    }
+
+    static QString SubtreeText(GumboNode *root)
+    {
+        QString text;
+        std::vector<GumboNode *> stack{root};
+        while (!stack.empty()) {
+            GumboNode *n = stack.back();
+            stack.pop_back();
+            if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA) {
+                text += QString::fromUtf8(n->v.text.text);
+            } else if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) {
+                const GumboVector &kids = n->v.element.children;
+                for (unsigned i = kids.length; i > 0; --i)
+                    stack.push_back(static_cast<GumboNode *>(kids.data[i - 1]));
+            }
+        }
+        return text;
+    }
+
+    // Below the depth the reader follows, only the text is kept, in the format around it.
+    void FlatText(GumboNode *root, const Format &f, RVDocument &doc)
+    {
+        std::vector<GumboNode *> stack{root};
+        while (!stack.empty()) {
+            GumboNode *n = stack.back();
+            stack.pop_back();
+            if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA) {
+                AddText(doc, QString::fromUtf8(n->v.text.text), f);
+            } else if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) {
+                const GumboTag tag = n->v.element.tag;
+                if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_TITLE)
+                    continue;
+                const GumboVector &kids = n->v.element.children;
+                for (unsigned i = kids.length; i > 0; --i)
+                    stack.push_back(static_cast<GumboNode *>(kids.data[i - 1]));
+            }
+        }
+    }
+
     void Walk(GumboNode *n, Format f, RVDocument &doc, int depth)
     {
-        if (depth > RVHtmlReader::kMaxDepth)
+        if (depth > RVHtmlReader::kMaxDepth) {
+            FlatText(n, f, doc);
             return;
+        }
         if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA) {
             AddText(doc, QString::fromUtf8(n->v.text.text), f);
             return;
@@ -294,26 +618,29 @@ private:
         if (!align.isEmpty() && tag != GUMBO_TAG_IMG && tag != GUMBO_TAG_TABLE)
             f.Align = align == QLatin1String("center") ? rvaCenter : align == QLatin1String("right") ? rvaRight
                     : align == QLatin1String("justify") ? rvaJustify : rvaLeft;
-        QString css; // the element's class rules and own style, for the page-break checks
-        for (const QString &cls : Attr(e, "class").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            auto it = m_classes.find(cls);
-            if (it != m_classes.end()) {
-                ApplyCss(it->second, f);
-                css += it->second + QLatin1Char(';');
-            }
-        }
-        const QString ownStyle = Attr(e, "style");
-        ApplyCss(ownStyle, f);
-        css += ownStyle;
+        const QString css = ElementCss(e, f); // for the page-break checks
+        if (tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_HTML || tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH)
+            f.LeftIndent = f.FirstIndent = 0; // their margins are the page's or the cell's
         const bool breakBefore = PageBreakRule(css, "before");
         if (breakBefore)
             AddPageBreak(doc, f);
         const bool breakAfter = PageBreakRule(css, "after");
 
-        const bool block = tag == GUMBO_TAG_P || tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_PRE ||
-                           (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) || tag == GUMBO_TAG_BLOCKQUOTE ||
-                           tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_DT || tag == GUMBO_TAG_DD ||
-                           tag == GUMBO_TAG_CENTER;
+        static const QRegularExpression inlineDisplay(QStringLiteral("(?:^|[;\\s])display\\s*:\\s*inline"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        const bool block = (tag == GUMBO_TAG_P || tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_PRE ||
+                            (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) || tag == GUMBO_TAG_BLOCKQUOTE ||
+                            tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_DT || tag == GUMBO_TAG_DD ||
+                            tag == GUMBO_TAG_CENTER) &&
+                           !(tag != GUMBO_TAG_LI && css.contains(inlineDisplay));
+        // An item that draws no marker of its own and writes its number as floating text (the
+        // XHTML of word processors): that text becomes the marker, with its number.
+        static const QRegularExpression floatLeft(QStringLiteral("float\\s*:\\s*left"), QRegularExpression::CaseInsensitiveOption);
+        if (m_markerText && tag != GUMBO_TAG_LI && css.contains(floatLeft)) {
+            m_markerText = false;
+            AddMarker(doc, f, SubtreeText(n).trimmed());
+            return;
+        }
         if (tag == GUMBO_TAG_CENTER)
             f.Align = rvaCenter;
         if (block)
@@ -348,6 +675,8 @@ private:
             if (!alt.isEmpty())
                 item.ExtraStr[rvespAlt] = alt;
             item.Text = Attr(e, "src");
+            if (item.Text.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                item.Text.clear(); // the picture holds it; the address is no name
             AddItem(doc, std::move(item), f);
             return;
         }
@@ -374,16 +703,17 @@ private:
             Block(doc);
             return;
         }
-        case GUMBO_TAG_LI:
-            if (!m_lists.empty()) {
-                RVItem marker;
-                marker.StyleNo = rvsListMarker;
-                marker.Marker.ListNo = m_lists.back();
-                marker.Marker.Level = qMin(int(m_lists.size()) - 1, 8);
-                marker.Marker.StartFrom = m_doc.Style().ListStyles[m_lists.back()].Levels[0].StartFrom;
-                AddItem(doc, std::move(marker), f);
-            }
+        case GUMBO_TAG_LI: {
+            static const QRegularExpression noMarker(QStringLiteral("list-style(?:-type)?\\s*:\\s*none"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+            if (m_lists.empty())
+                break;
+            if (css.contains(noMarker))
+                m_markerText = true;
+            else
+                AddMarker(doc, f, QString());
             break;
+        }
         default: break;
         }
         m_brPending = false;
@@ -397,6 +727,82 @@ private:
         }
         if (breakAfter)
             AddPageBreak(doc, f);
+    }
+
+    // The element's style sheet rules, least specific first, then its own style; applied to f.
+    QString ElementCss(const GumboElement &e, Format &f)
+    {
+        QString css;
+        auto apply = [&](const QString &key) {
+            auto it = m_rules.find(key);
+            if (it != m_rules.end()) {
+                ApplyCss(it->second, f);
+                css += it->second;
+            }
+        };
+        if (m_rules.empty() && !gumbo_get_attribute(&e.attributes, "style"))
+            return css;
+        const QString tag = QString::fromUtf8(gumbo_normalized_tagname(e.tag));
+        const QStringList classes = Attr(e, "class").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        apply(tag + QLatin1Char('.'));
+        if (e.tag == GUMBO_TAG_A && gumbo_get_attribute(&e.attributes, "href"))
+            apply(tag + QStringLiteral(".:link"));
+        for (const QString &cls : classes)
+            apply(QStringLiteral(".") + cls);
+        for (const QString &cls : classes)
+            apply(tag + QLatin1Char('.') + cls);
+        const QString ownStyle = Attr(e, "style");
+        ApplyCss(ownStyle, f);
+        css += ownStyle;
+        return css;
+    }
+
+    // The visible sides (rvcb bits) of the border declarations in css, with the widest width
+    // in pixels; -1 when css declares no border.
+    static int CssBorderSides(const QString &css, int &width)
+    {
+        if (!css.contains(QLatin1String("border"), Qt::CaseInsensitive))
+            return -1;
+        static const QRegularExpression decl(
+            QStringLiteral("^border(-top|-bottom|-left|-right)?(-style|-width|-color)?$"));
+        static const QSet<QString> styles = {QStringLiteral("solid"), QStringLiteral("dotted"), QStringLiteral("dashed"),
+                                             QStringLiteral("double"), QStringLiteral("groove"), QStringLiteral("ridge"),
+                                             QStringLiteral("inset"), QStringLiteral("outset")};
+        int sides = -1;
+        for (const QString &d : css.split(QLatin1Char(';'))) {
+            const int colon = int(d.indexOf(QLatin1Char(':')));
+            if (colon < 0)
+                continue;
+            const auto m = decl.match(d.left(colon).trimmed().toLower());
+            if (!m.hasMatch() || m.captured(2) == QLatin1String("-color"))
+                continue;
+            const QString side = m.captured(1);
+            const int bits = side.isEmpty() ? int(rvcbAll) : side == QLatin1String("-top") ? int(rvcbTop)
+                           : side == QLatin1String("-bottom") ? int(rvcbBottom) : side == QLatin1String("-left") ? int(rvcbLeft)
+                                                                                                            : int(rvcbRight);
+            const QStringList parts = d.mid(colon + 1).trimmed().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            int w = 0;
+            bool styled = false;
+            for (const QString &part : parts) {
+                double px = 0;
+                if (ParseLength(part, 10, px))
+                    w = qMax(1, int(px + 0.5));
+                styled |= styles.contains(part);
+            }
+            if (sides < 0)
+                sides = 0;
+            if (m.captured(2) == QLatin1String("-width")) {
+                width = qMax(width, w);
+                continue;
+            }
+            if (styled) {
+                sides |= bits;
+                width = qMax(width, w);
+            } else {
+                sides &= ~bits;
+            }
+        }
+        return sides;
     }
 
     // "page-break-before: always" (or "break-before: page"), likewise after.
@@ -478,6 +884,8 @@ private:
         else if (width.toInt() > 0) table->BestWidth = width.toInt();
         const bool savePending = m_pending, saveBreak = m_lineBreak;
         const int saveParaNo = m_paraNo;
+        bool cssBorders = false;
+        int cssBorderWidth = 0;
         const QString anchor = m_anchor;
         m_anchor.clear();
         for (const Cell &c : cells) {
@@ -488,6 +896,7 @@ private:
             m_lineBreak = false;
             Format cf = f;
             cf.Align = rvaLeft;
+            cf.LeftIndent = cf.FirstIndent = 0;
             Walk(c.Node, cf, cell->Doc, depth + 1);
             if (cell->Doc.IsEmpty()) {
                 m_pending = true;
@@ -495,12 +904,28 @@ private:
             }
             const QString bg = Attr(c.Node->v.element, "bgcolor");
             if (!bg.isEmpty()) cell->Color = ParseColor(bg, kColorNone);
+            Format probe = f;
+            const QString cellCss = ElementCss(c.Node->v.element, probe);
+            int width = 0;
+            const int sides = CssBorderSides(cellCss, width);
+            if (sides >= 0) {
+                cssBorders = true;
+                cell->VisibleBorders = sides;
+                cssBorderWidth = qMax(cssBorderWidth, width);
+            }
+            if (probe.Text.BackColor != f.Text.BackColor && probe.Text.BackColor != kColorNone)
+                cell->Color = probe.Text.BackColor;
             const QString va = Attr(c.Node->v.element, "valign").toLower();
             cell->VAlign = va == QLatin1String("middle") ? 1 : va == QLatin1String("bottom") ? 2 : 0;
             const QString w = Attr(c.Node->v.element, "width");
             if (w.endsWith(QLatin1Char('%'))) cell->BestWidth = -qBound(1, w.chopped(1).toInt(), 100);
             else if (w.toInt() > 0) cell->BestWidth = w.toInt();
         }
+        // Cell borders: as the cells' CSS gives them, else the table's border attribute.
+        if (cssBorders)
+            table->CellBorderWidth = qBound(1, cssBorderWidth, 20);
+        else if (table->BorderWidth == 0)
+            table->CellBorderWidth = 0;
         for (const Cell &c : cells)
             if (c.RowSpan > 1 || c.ColSpan > 1) {
                 try {
@@ -522,9 +947,11 @@ private:
 
     RVDocument &m_doc;
     const RVHtmlReadOptions &m_opt;
-    std::map<QString, QString> m_classes;
+    std::map<QString, QString> m_rules; // by "tag.class" ("p.", ".c", "h2.c", "a.:link")
     std::vector<int> m_lists;
     bool m_pending = true, m_lineBreak = false, m_lastEndsBlank = false, m_brPending = false;
+    bool m_markerOnly = false; // the open paragraph holds only a list marker so far
+    bool m_markerText = false; // the open list item writes its marker as text, still to come
     int m_paraNo = 0;
     QString m_anchor;
 };
@@ -537,7 +964,8 @@ void RVHtmlReader::LoadHTML(RVDocument &doc, const QByteArray &html, const RVHtm
         throw Exception(QStringLiteral("The HTML text is too large to read (%1 bytes).").arg(html.size()));
     GumboOptions go = kGumboDefaultOptions;
     go.max_errors = 1000;
-    GumboOutput *out = gumbo_parse_with_options(&go, html.constData(), size_t(html.size()));
+    const QByteArray capped = CapNesting(HtmlToUtf8(html), kMaxNesting);
+    GumboOutput *out = gumbo_parse_with_options(&go, capped.constData(), size_t(capped.size()));
     if (!out)
         throw Exception(QStringLiteral("The HTML text could not be parsed."));
     RVDocument work(doc.StylePtr());

@@ -3,7 +3,7 @@
 // classes of the page's style sheet, fonts and colours, links (the href is the item's tag),
 // anchors (checkpoints), pictures (the caller supplies them), tables, lists, <pre> and
 // entities. Styles are found in, or added to, the document's sheet. Any input gives a
-// document; deep nesting is cut off, never followed without bound.
+// document; deep nesting is flattened (its text kept), never followed without bound.
 
 #include "platform/richtext/RVDocument.h"
 
@@ -26,6 +26,9 @@ struct RVHtmlReadOptions {
 class RVHtmlReader {
 public:
     static constexpr int kMaxDepth = 200;
+    // Elements nested deeper than this (not counting those whose end tags are optional) lose
+    // their tags before parsing; their text stays.
+    static constexpr int kMaxNesting = 150;
     static constexpr qsizetype kMaxSize = 64 * 1024 * 1024;
     // Replaces the document's items; raises qv::Exception only for input beyond kMaxSize.
     static void LoadHTML(RVDocument &doc, const QByteArray &html, const RVHtmlReadOptions &options = {});

@@ -172,8 +172,6 @@ private:
         s += QStringLiteral(" text-decoration: %1;").arg(deco.isEmpty() ? QStringLiteral("none") : deco.join(QLatin1Char(' ')));
         if (t.BackColor != kColorNone && t.BackColor != kColorDefault)
             s += QStringLiteral(" background-color: %1;").arg(ColorToHtml(t.BackColor));
-        if (t.VShift > 0) s += QStringLiteral(" vertical-align: super;");
-        if (t.VShift < 0) s += QStringLiteral(" vertical-align: sub;");
         if (t.StyleEx & rvfsAllCaps) s += QStringLiteral(" text-transform: uppercase;");
         if (t.CharSpacing) s += QStringLiteral(" letter-spacing: %1px;").arg(t.CharSpacing);
         return s;
@@ -241,6 +239,7 @@ private:
                        .arg(l.TopMargin).arg(l.RightMargin).arg(l.BottomMargin).arg(l.LeftMargin);
             css += QStringLiteral("  background-color: %1;\r\n}\r\n").arg(ColorToHtml(BackColor()));
             css += QStringLiteral("a { text-decoration: none; }\r\n");
+            css += QStringLiteral("sup, sub { font-size: 100%; }\r\n"); // the text style gives the size
             for (int i = 0; i < m_style.TextStyles.Count(); ++i) {
                 const RVTextStyle &t = m_style.TextStyles[i];
                 css += QStringLiteral(".ts%1 { %2 }\r\n").arg(i).arg(TextCss(t));
@@ -282,9 +281,14 @@ private:
         if (t.Style & fsStrikeOut) Ascii("<s>");
         if (t.VShift > 0) Ascii("<sup>");
         if (t.VShift < 0) Ascii("<sub>");
+        if (HasBackColor(t))
+            m_out += "<span style=\"background-color: " + ColorToHtml(t.BackColor).toLatin1() + "\">";
     }
+    static bool HasBackColor(const RVTextStyle &t) { return t.BackColor != kColorNone && t.BackColor != kColorDefault; }
     void CloseFont(const RVTextStyle &t)
     {
+        if (HasBackColor(t))
+            Ascii("</span>");
         if (t.VShift < 0) Ascii("</sub>");
         if (t.VShift > 0) Ascii("</sup>");
         if (t.Style & fsStrikeOut) Ascii("</s>");
@@ -292,6 +296,16 @@ private:
         if (t.Style & fsItalic) Ascii("</i>");
         if (t.Style & fsBold) Ascii("</b>");
         Ascii("</font>");
+    }
+
+    QByteArray MarkerFontCss(const RVListLevel &lv)
+    {
+        QByteArray css = "font-family: '";
+        std::swap(css, m_out);
+        Escaped(lv.FontName);
+        std::swap(css, m_out);
+        css += "'; font-size: " + QByteArray::number(lv.FontSize) + "pt; color: " + ColorToHtml(lv.FontColor).toLatin1() + ';';
+        return css;
     }
 
     struct OpenList {
@@ -327,11 +341,14 @@ private:
                 const int newLevel = lists.empty() ? 0 : lists.back().Level + 1;
                 Ascii(ordered ? "<ol" : "<ul");
                 if (ordered) {
-                    static const char *types[] = {"", "1", "a", "A", "i", "I"};
-                    m_out += " type=\"" + QByteArray(types[qBound(1, lv->ListType, 5)]) + '"';
-                    const int start = item.Marker.UseStartFrom ? item.Marker.StartFrom : lv->StartFrom;
+                    // A list that goes on after other paragraphs starts at the number it has reached.
+                    // The start comes before the type: some readers drop a start that follows it.
+                    const int start = newLevel == level ? m_counter.Peek(item.Marker)
+                                                        : (item.Marker.UseStartFrom ? item.Marker.StartFrom : lv->StartFrom);
                     if (start != 1)
                         m_out += " start=\"" + QByteArray::number(start) + '"';
+                    static const char *types[] = {"", "1", "a", "A", "i", "I"};
+                    m_out += " type=\"" + QByteArray(types[qBound(1, lv->ListType, 5)]) + '"';
                 }
                 Ascii(">");
                 lists.push_back({item.Marker.ListNo, newLevel, ordered});
@@ -340,18 +357,33 @@ private:
             if (m_css)
                 m_out += " class=\"ps" + QByteArray::number(item.ParaNo) + " ls" + QByteArray::number(item.Marker.ListNo) +
                          '_' + QByteArray::number(level) + '"';
+            // The browser draws the marker in the item's font: the list level's, not the page's.
+            m_out += " style=\"" + MarkerFontCss(*lv) + '"';
             Ascii(">");
             inItem = true;
             return;
         }
         Ascii("<p");
+        const RVListLevel *markerLevel = item.StyleNo == rvsListMarker ? ListLevelOf(m_style, item.Marker) : nullptr;
         if (m_css) {
             m_out += " class=\"ps" + QByteArray::number(item.ParaNo) + '"';
+            if (markerLevel) // markers as text: the paragraph keeps the list level's indents
+                m_out += " style=\"" + RVHtmlWriter::ListLevelIndentCss(*markerLevel, m_opt.RightToLeft).toLatin1() + '"';
         } else if (m_style.ParaStyles.IsValid(item.ParaNo)) {
+            const RVParaStyle &ps = m_style.ParaStyles[item.ParaNo];
             static const char *align[] = {nullptr, "center", "right", "justify"};
-            const int a = qBound(0, m_style.ParaStyles[item.ParaNo].Alignment, 3);
+            const int a = qBound(0, ps.Alignment, 3);
             if (align[a])
                 m_out += " align=\"" + QByteArray(align[a]) + '"';
+            QString css = markerLevel ? RVHtmlWriter::ListLevelIndentCss(*markerLevel, m_opt.RightToLeft) : QString();
+            if (!markerLevel && (ps.FirstIndent || ps.LeftIndent))
+                css += QStringLiteral("text-indent: %1px; margin-left: %2px;").arg(ps.FirstIndent).arg(ps.LeftIndent);
+            if (ps.RightIndent)
+                css += QStringLiteral(" margin-right: %1px;").arg(ps.RightIndent);
+            if (ps.BackgroundColor != kColorNone && ps.BackgroundColor != kColorDefault)
+                css += QStringLiteral(" background-color: %1;").arg(ColorToHtml(ps.BackgroundColor));
+            if (!css.isEmpty())
+                m_out += " style=\"" + css.trimmed().toLatin1() + '"';
         }
         Ascii(">");
     }
@@ -486,11 +518,19 @@ private:
         if (ts && ts->Jump)
             link = LinkTarget(doc, i, href);
         if (m_css) {
+            // Raised and lowered text in <sup> and <sub> inside the styled element: word
+            // processors take the shift from the element only, and drop it when a class of the
+            // element itself says anything about the vertical alignment.
+            const char *shift = !ts || ts->VShift == 0 ? nullptr : (ts->VShift > 0 ? "sup" : "sub");
             if (link)
                 m_out += "<a class=\"ts" + QByteArray::number(item.StyleNo) + "\" href=\"" + href + "\">";
             else
                 m_out += "<span class=\"ts" + QByteArray::number(item.StyleNo) + "\">";
+            if (shift)
+                m_out += QByteArray("<") + shift + '>';
             StyledText(item.Text, item.StyleNo);
+            if (shift)
+                m_out += QByteArray("</") + shift + '>';
             Ascii(link ? "</a>" : "</span>");
         } else {
             if (link)
@@ -581,14 +621,21 @@ private:
         return true;
     }
 
+    // Positive widths are pixels, negative ones percent (at most 100).
+    static QByteArray WidthAttribute(int width)
+    {
+        if (width > 0)
+            return " width=\"" + QByteArray::number(width) + '"';
+        if (width < 0)
+            return " width=\"" + QByteArray::number(width < -100 ? 100 : -width) + "%\"";
+        return QByteArray();
+    }
+
     void WriteTable(const RVTable &t, int depth)
     {
         m_out += "<table border=\"" + QByteArray::number(t.BorderWidth) + "\" cellpadding=\"" +
                  QByteArray::number(t.CellPadding) + "\" cellspacing=\"" + QByteArray::number(t.CellSpacing) + '"';
-        if (t.BestWidth > 0)
-            m_out += " width=\"" + QByteArray::number(t.BestWidth) + '"';
-        else if (t.BestWidth < 0)
-            m_out += " width=\"" + QByteArray::number(-t.BestWidth) + "%\"";
+        m_out += WidthAttribute(t.BestWidth);
         if (t.Color != kColorNone)
             m_out += " bgcolor=\"" + ColorToHtml(t.Color, true).toLatin1() + '"';
         if (t.BorderWidth > 0 && t.BorderColor != kColorNone)
@@ -603,10 +650,12 @@ private:
                 if (!cell)
                     continue;
                 Ascii("<td");
-                if (cell->ColSpan > 1) m_out += " colspan=\"" + QByteArray::number(cell->ColSpan) + '"';
-                if (cell->RowSpan > 1) m_out += " rowspan=\"" + QByteArray::number(cell->RowSpan) + '"';
-                if (cell->BestWidth > 0) m_out += " width=\"" + QByteArray::number(cell->BestWidth) + '"';
-                else if (cell->BestWidth < 0) m_out += " width=\"" + QByteArray::number(-cell->BestWidth) + "%\"";
+                // Spans never reach past the grid, whatever a damaged page stored.
+                const int colSpan = qBound(1, cell->ColSpan, t.ColCount() - c);
+                const int rowSpan = qBound(1, cell->RowSpan, t.RowCount() - r);
+                if (colSpan > 1) m_out += " colspan=\"" + QByteArray::number(colSpan) + '"';
+                if (rowSpan > 1) m_out += " rowspan=\"" + QByteArray::number(rowSpan) + '"';
+                m_out += WidthAttribute(cell->BestWidth);
                 if (cell->Color != kColorNone) m_out += " bgcolor=\"" + ColorToHtml(cell->Color, true).toLatin1() + '"';
                 m_out += cell->VAlign == 1 ? " valign=\"middle\"" : (cell->VAlign == 2 ? " valign=\"bottom\"" : " valign=\"top\"");
                 Ascii(">");

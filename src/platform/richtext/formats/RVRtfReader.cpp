@@ -19,10 +19,14 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kMaxColumns = 64;
-constexpr qsizetype kMaxCells = 1000000;
+constexpr qsizetype kMaxCells = 250000;
+constexpr int kMaxListLevel = 8;
+constexpr int kMaxListNumber = 32767;
 
 enum class Dest {
     Text, Skip, FontTable, ColorTable, StyleSheet, Pict, FldInst, Footnote, ListText, Bookmark,
+    Shape,     // a drawing shape: only its picture ("pib") is read
+    ShapeName, // the name of a shape property
 };
 
 struct CharState {
@@ -112,6 +116,14 @@ public:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++m_pos;
+            } else if (IsPlain(c) && m_skipChars == 0 && G().Destination != Dest::Pict) {
+                // A stretch of plain text goes in at once, not a character at a time.
+                qsizetype end = m_pos + 1;
+                while (end < n && IsPlain(m_data[end]))
+                    ++end;
+                FlushBytes();
+                Text(QString::fromLatin1(m_data.constData() + m_pos, end - m_pos));
+                m_pos = end;
             } else {
                 ++m_pos;
                 Char(uchar(c));
@@ -130,6 +142,7 @@ public:
 
 private:
     Group &G() { return m_groups.back(); }
+    static bool IsPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
 
     void PushGroup()
     {
@@ -155,6 +168,8 @@ private:
         const Dest parentDest = m_groups[m_groups.size() - 2].Destination;
         if (ended.Destination != parentDest || ended.Destination == Dest::Pict) {
             EndDestination(ended);
+        } else if (ended.Destination == Dest::StyleSheet) {
+            CommitStyleName(); // the group of one style
         }
         if (!m_fields.empty() && m_fields.back().Depth == int(m_groups.size()))
             m_fields.pop_back();
@@ -235,8 +250,15 @@ private:
         if (G().Destination == Dest::Skip)
             return;
         if (G().Destination == Dest::Pict) {
-            if (std::isxdigit(c))
+            // Groups inside the picture (properties, the blip's ID) hold no picture data.
+            if (std::isxdigit(c) && int(m_groups.size()) == m_pict.Depth)
                 m_pict.Hex += char(c);
+            return;
+        }
+        if (G().Destination == Dest::Shape)
+            return;
+        if (G().Destination == Dest::ShapeName) {
+            m_shapeProperty += QLatin1Char(char(c));
             return;
         }
         if (c >= 0x80) {
@@ -257,7 +279,8 @@ private:
 
     void Byte(uchar b)
     {
-        if (G().Destination == Dest::Skip || G().Destination == Dest::Pict)
+        if (G().Destination == Dest::Skip || G().Destination == Dest::Pict || G().Destination == Dest::Shape ||
+            G().Destination == Dest::ShapeName)
             return;
         if (Skipping())
             return;
@@ -296,7 +319,8 @@ private:
     {
         Group &g = G();
         switch (g.Destination) {
-        case Dest::Skip: case Dest::Pict: return;
+        case Dest::Skip: case Dest::Pict: case Dest::Shape: return;
+        case Dest::ShapeName: m_shapeProperty += text; return;
         case Dest::FontTable: m_fontName += text; return;
         case Dest::StyleSheet: m_styleName += text; return;
         case Dest::FldInst: if (!m_fields.empty()) m_fields.back().Instruction += text; return;
@@ -304,7 +328,7 @@ private:
         case Dest::ListText: m_listText += text; return;
         case Dest::Bookmark: m_bookmark += text; return;
         case Dest::ColorTable:
-            if (text.contains(QLatin1Char(';'))) {
+            for (qsizetype k = text.count(QLatin1Char(';')); k > 0; --k) { // one entry per ";"
                 m_colors.push_back(m_colorSet ? (m_red | (m_green << 8) | (m_blue << 16)) : -1);
                 m_red = m_green = m_blue = 0;
                 m_colorSet = false;
@@ -375,7 +399,7 @@ private:
     {
         RVParaStyle s;
         s.Alignment = p.Align;
-        if (p.Ls <= 0) {
+        if (p.Ls <= 0 || !m_paraMarker) { // with a marker, the list level holds the indents
             s.FirstIndent = p.Fi / kTwipsPerPixel;
             s.LeftIndent = p.Li / kTwipsPerPixel;
         }
@@ -494,6 +518,7 @@ private:
             doc.GetItem(i).ParaNo = paraNo;
         m_paraPending = true;
         m_lineBreak = false;
+        m_paraMarker = false;
     }
 
     void AddSpecial(int styleNo)
@@ -520,11 +545,17 @@ private:
         }
     }
 
-    void EndCell()
+    void EndCell(bool rowEnd = false)
     {
         if (!m_cellDoc)
             EnsureTableState(true);
         EndParagraph(false);
+        if (!rowEnd && m_row.Cells.size() + 1 >= size_t(kMaxColumns)) {
+            // A row wider than the reader takes: the last column keeps the text of the rest,
+            // one paragraph per cell, so that cell ends without a row end cannot pile up.
+            m_paraPending = true;
+            return;
+        }
         if (m_cellDoc->IsEmpty())
             m_cellDoc->AddNL(QString(), TextStyleNo(G().Char, false), ParaStyleNo(G().Para));
         m_row.Cells.push_back(std::move(m_cellDoc));
@@ -535,14 +566,19 @@ private:
     void EndRow()
     {
         if (m_cellDoc && !m_cellDoc->IsEmpty())
-            EndCell();
+            EndCell(true);
         m_cellDoc.reset();
         m_paraPending = true;
         if (m_row.Defs.empty())
             m_row.Defs = m_lastDefs;
         m_lastDefs = m_row.Defs;
-        if (!m_row.Cells.empty() && qsizetype(m_rows.size() + 1) * kMaxColumns <= kMaxCells)
+        if (!m_row.Cells.empty()) {
+            m_tableCells += qsizetype(qMax(m_row.Cells.size(), m_row.Defs.size()));
+            if (m_tableCells > kMaxCells)
+                throw Exception(QStringLiteral("The RTF text holds a table larger than the reader takes (more than %1 cells).")
+                                    .arg(kMaxCells));
             m_rows.push_back(std::move(m_row));
+        }
         m_row = RowBuild();
         m_row.Defs.clear();
         m_inTable = true;
@@ -560,6 +596,7 @@ private:
             return;
         std::vector<RowBuild> rows;
         std::swap(rows, m_rows);
+        m_tableCells = 0;
         // Columns are the distinct right edges of all rows' cells.
         std::set<int> edges;
         for (const RowBuild &r : rows)
@@ -576,6 +613,9 @@ private:
         }
         const int nCols = qMax(1, int(cols.size()));
         const int nRows = int(rows.size());
+        if (qsizetype(nRows) * nCols > kMaxCells)
+            throw Exception(QStringLiteral("The RTF text holds a table larger than the reader takes (more than %1 cells).")
+                                .arg(kMaxCells));
         auto table = std::make_unique<RVTable>(nRows, nCols, m_doc.StylePtr());
         struct Span { int Row, Col, RowSpan, ColSpan; };
         std::vector<Span> spans;
@@ -673,7 +713,11 @@ private:
         if (semi >= 0)
             name.truncate(semi);
         name = name.trimmed();
-        if (!name.isEmpty()) {
+        // The bracket our writer adds to names a word processor would confuse.
+        static const QRegularExpression written(QStringLiteral("\\s*\\[(?:text|paragraph) style \\d+\\]$"));
+        const bool decorated = name.contains(written);
+        name.remove(written);
+        if (!name.isEmpty() || decorated) {
             if (m_styleIsChar)
                 m_charStyleNames[m_styleNo] = name;
             else if (m_styleNo >= 0)
@@ -784,11 +828,14 @@ private:
             Text(text.trimmed() + QLatin1Char(' '));
             return;
         }
+        if (text.trimmed().isEmpty())
+            return; // a level without a number or bullet (headings of an outline): no marker
+        m_paraMarker = true;
         const int listNo = ListStyleFor(p.Ls, p.Ilvl, text);
         RVItem item;
         item.StyleNo = rvsListMarker;
         item.Marker.ListNo = listNo;
-        item.Marker.Level = qBound(0, p.Ilvl, 8);
+        item.Marker.Level = qBound(0, p.Ilvl, kMaxListLevel);
         item.Marker.StartFrom = 1;
         FlushRun();
         EnsureTableState(p.InTable);
@@ -798,7 +845,11 @@ private:
     int ListStyleFor(int ls, int level, QString text)
     {
         text = text.trimmed();
-        const int key = ls * 16 + qBound(0, level, 8);
+        // RTF lists have nine levels and list numbers well below kMaxListNumber; anything
+        // else in a file is damage and is read as the nearest sane value.
+        ls = qBound(1, ls, kMaxListNumber);
+        level = qBound(0, level, kMaxListLevel);
+        const qint64 key = qint64(ls) * 16 + level;
         auto it = m_listStyles.find(ls);
         RVListLevel lv;
         int number = 1;
@@ -870,7 +921,22 @@ private:
             return;
         }
         if (g.Destination == Dest::Pict) {
-            PictWord(w, hasParam, p);
+            if (int(m_groups.size()) == m_pict.Depth)
+                PictWord(w, hasParam, p);
+            return;
+        }
+        if (g.Destination == Dest::Shape || g.Destination == Dest::ShapeName) {
+            if (w == "sn") {
+                g.Destination = Dest::ShapeName;
+                m_shapeProperty.clear();
+            } else if (w == "pict" && m_shapeProperty.trimmed() == QLatin1String("pib")) {
+                // The shape's picture; other pictures of a shape (fill patterns) are not the page's.
+                StartDestination(Dest::Pict);
+                m_pict = PictState();
+                m_pict.Depth = int(m_groups.size());
+            } else if (w == "pict" || w == "shptxt" || w == "shprslt") {
+                g.Destination = Dest::Skip;
+            }
             return;
         }
         if (g.Destination == Dest::ColorTable) {
@@ -954,6 +1020,14 @@ private:
             }
             return;
         }
+        if (w == "shp" || w == "shpinst") {
+            StartDestination(Dest::Shape);
+            return;
+        }
+        if (w == "shprslt") {
+            StartDestination(Dest::Skip);
+            return;
+        }
         if (ignorable && newGroup && w != "shppict" && w != "result") {
             StartDestination(Dest::Skip);
             return;
@@ -966,6 +1040,19 @@ private:
 
     void CharWord(const QByteArray &w, bool hasParam, int p)
     {
+        // Most words of a word processor's RTF are ones this reader has no use for; they are
+        // let go at once rather than compared with every word below.
+        static const QSet<QByteArray> known = {
+        "ansicpg", "b", "box", "brdrb", "brdrcf", "brdrl", "brdrnone", "brdrr", "brdrt", "brdrw", "bullet", "caps",
+        "cb", "cbpat", "cell", "cellx", "cf", "chcbpat", "clbrdrb", "clbrdrl", "clbrdrr", "clbrdrt", "clcbpat",
+        "clmgf", "clmrg", "clvertalb", "clvertalc", "clvertalt", "clvmgf", "clvmrg", "cs", "deff", "dn", "emdash",
+        "endash", "f", "fi", "fs", "highlight", "i", "ilvl", "intbl", "keep", "keepn", "ldblquote", "li", "line",
+        "lquote", "ls", "ltrpar", "nestcell", "nestrow", "nosupersub", "page", "pagebb", "par", "pard", "plain",
+        "qc", "qj", "ql", "qr", "rdblquote", "ri", "row", "rquote", "rtlpar", "s", "sa", "sb", "sect", "sl",
+        "slmult", "strike", "sub", "super", "tab", "trowd", "u", "uc", "ul", "uld", "uldash", "uldb", "ulnone",
+        "ulth", "ulw", "up", "v"};
+        if (!known.contains(w))
+            return;
         Group &g = G();
         CharState &c = g.Char;
         ParaState &para = g.Para;
@@ -996,13 +1083,15 @@ private:
         }
         if (w == "line") { FlushBytes(); FlushRun(); m_lineBreak = true; return; }
         if (w == "tab") { AddSpecial(rvsTab); return; }
-        if (w == "page") {
+        if (w == "page" || w == "pagebb") {
             FlushBytes();
             FlushRun();
             if (!m_paraPending)
                 EndParagraph(false);
             if (m_cellDoc)
                 return;
+            if (w == "pagebb" && m_doc.IsEmpty() && m_rows.empty())
+                return; // nothing before it to break from
             EndTable();
             m_paraPending = true;
             RVItem item;
@@ -1092,11 +1181,26 @@ private:
         if (w == "ltrpar") { para.Rtl = false; return; }
         if (w == "ls") { para.Ls = p; return; }
         if (w == "ilvl") { para.Ilvl = p; return; }
-        if (w == "brdrt") { para.BorderTop = true; return; }
-        if (w == "brdrb") { para.BorderBottom = true; return; }
-        if (w == "brdrl") { para.BorderLeft = true; return; }
-        if (w == "brdrr") { para.BorderRight = true; return; }
-        if (w == "box") { para.BorderTop = para.BorderBottom = para.BorderLeft = para.BorderRight = true; return; }
+        if (w == "brdrt") { para.BorderTop = true; m_borderSide = &para.BorderTop; return; }
+        if (w == "brdrb") { para.BorderBottom = true; m_borderSide = &para.BorderBottom; return; }
+        if (w == "brdrl") { para.BorderLeft = true; m_borderSide = &para.BorderLeft; return; }
+        if (w == "brdrr") { para.BorderRight = true; m_borderSide = &para.BorderRight; return; }
+        if (w == "box") {
+            para.BorderTop = para.BorderBottom = para.BorderLeft = para.BorderRight = true;
+            m_borderSide = nullptr;
+            return;
+        }
+        if (w == "brdrnone") {
+            if (m_cellBorder)
+                return;
+            if (m_borderSide == &para.BorderTop || m_borderSide == &para.BorderBottom || m_borderSide == &para.BorderLeft ||
+                m_borderSide == &para.BorderRight)
+                *m_borderSide = false;
+            else if (!m_borderSide)
+                para.BorderTop = para.BorderBottom = para.BorderLeft = para.BorderRight = false;
+            m_borderSide = nullptr;
+            return;
+        }
         if (w == "brdrw") { if (m_cellBorder) return; para.BorderWidth = qBound(0, p, 750); return; }
         if (w == "brdrcf") { if (m_cellBorder) return; para.BorderColor = p; return; }
         if (w == "cbpat") { para.Shading = p; return; }
@@ -1234,22 +1338,26 @@ private:
     QString m_hidden;
     bool m_paraPending = true, m_lineBreak = false, m_sawText = false;
     int m_paraFirstItem = 0;
+    bool m_paraMarker = false; // the open paragraph starts with a list marker
     QString m_pendingCheckpoint, m_bookmark;
     std::vector<Field> m_fields;
     QString m_footnoteText;
     QString m_listText, m_pendingListText;
     bool m_pendingList = false;
     std::map<int, int> m_listStyles;
-    QSet<int> m_seenListLevels;
+    QSet<qint64> m_seenListLevels;
     PictState m_pict;
+    QString m_shapeProperty; // name of the shape property being read
     // tables
     bool m_inTable = false;
     std::unique_ptr<RVDocument> m_cellDoc;
     RowBuild m_row;
     std::vector<RowBuild> m_rows;
+    qsizetype m_tableCells = 0; // cells of the rows read so far of the open table
     std::vector<CellDef> m_lastDefs;
     CellDef m_def;
     bool m_cellBorder = false;
+    bool *m_borderSide = nullptr; // the paragraph border side the last \brdrX named
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/system/Exception.h"
 
 #include <QSaveFile>
+#include <QSet>
+#include <QStringList>
 #include <map>
 
 namespace qv {
@@ -11,6 +13,8 @@ namespace qv {
 namespace {
 
 constexpr int kTwipsPerPixel = 15; // 96 pixels per inch
+constexpr int kMaxWidth = 20000;     // pixels: wider cells and tables are damage
+constexpr qint64 kMaxTwips = 31680 * 50; // beyond any page (22 inches is RTF's largest)
 const QByteArray kCrLf("\r\n");
 
 void AppendNumber(QByteArray &out, const char *word, int n)
@@ -73,6 +77,43 @@ void AppendEscaped(QByteArray &out, const QString &text, CodePageCache &cp, bool
             AppendChar(out, QString(ch), cp, duplicateUnicode);
         }
     }
+}
+
+// Names of the RTF style sheet: the paragraph styles', then the text styles'. Word
+// processors identify styles by name across both kinds, map some names onto built-in styles
+// and drop direct formatting equal to the named style's, so every name written is non-empty
+// and unique, and a text style never takes a built-in paragraph name. A name that had to
+// change carries the style's kind and number in brackets, which the reader takes off again.
+QStringList SheetNames(const RVStyle &style)
+{
+    static const QSet<QString> builtIn = {
+        QStringLiteral("normal"), QStringLiteral("default"), QStringLiteral("standard"),
+        QStringLiteral("default paragraph font"), QStringLiteral("default paragraph style"),
+        QStringLiteral("default style"), QStringLiteral("text body"), QStringLiteral("body text"),
+        QStringLiteral("heading"), QStringLiteral("title"), QStringLiteral("subtitle"),
+        QStringLiteral("hyperlink"), QStringLiteral("internet link"), QStringLiteral("caption"),
+        QStringLiteral("list"), QStringLiteral("footnote text"), QStringLiteral("header"), QStringLiteral("footer"),
+    };
+    QStringList names;
+    QSet<QString> used;
+    auto add = [&](const QString &name, bool text, int index) {
+        const QString trimmed = name.trimmed();
+        QString key = trimmed.toLower();
+        const bool reserved = text && (builtIn.contains(key) || key.startsWith(QLatin1String("heading ")));
+        QString written = trimmed;
+        if (trimmed.isEmpty() || reserved || used.contains(key)) {
+            const QString tag = (text ? QStringLiteral("[text style %1]") : QStringLiteral("[paragraph style %1]")).arg(index);
+            written = trimmed.isEmpty() ? tag : trimmed + QLatin1Char(' ') + tag;
+            key = written.toLower();
+        }
+        used.insert(key);
+        names << written;
+    };
+    for (int i = 0; i < style.ParaStyles.Count(); ++i)
+        add(style.ParaStyles[i].StyleName, false, i);
+    for (int i = 0; i < style.TextStyles.Count(); ++i)
+        add(style.TextStyles[i].StyleName, true, i);
+    return names;
 }
 
 class Writer {
@@ -204,7 +245,9 @@ private:
         if (t.CharScale != 100 && t.CharScale > 0) AppendNumber(s, "\\charscalex", t.CharScale);
         if (t.CharSpacing != 0) AppendNumber(s, "\\expndtw", t.CharSpacing * kTwipsPerPixel);
         if (const int cf = ColorIndex(t.Color)) AppendNumber(s, "\\cf", cf);
-        if (const int cb = ColorIndex(t.BackColor)) AppendNumber(s, "\\chcbpat", cb);
+        // Text background on the runs only: a word processor that sees it in the style as well
+        // takes the run's as "same as the style" and drops both.
+        if (const int cb = ColorIndex(t.BackColor); cb && withPlain) AppendNumber(s, "\\chcbpat", cb);
         if (t.BiDiMode == rvbdRightToLeft) s += "\\rtlch";
         return s;
     }
@@ -381,15 +424,16 @@ private:
         m_out += kCrLf;
         if (m_opt.RTFOptions & rvrtfSaveStyleSheet) {
             m_out += "{\\stylesheet";
+            const QStringList names = SheetNames(m_style);
             for (int i = 0; i < m_style.ParaStyles.Count(); ++i) {
                 m_out += "{" + paraStyles[size_t(i)] + ' ';
-                AppendEscaped(m_out, m_style.ParaStyles[i].StyleName, Cache(m_docCp), false, true);
+                AppendEscaped(m_out, names[i], Cache(m_docCp), false, true);
                 m_out += ";}";
             }
             for (int i = 0; i < m_style.TextStyles.Count(); ++i) {
                 AppendNumber(m_out, "{\\*\\cs", m_style.ParaStyles.Count() + i);
                 m_out += "\\additive" + charStyles[size_t(i)] + ' ';
-                AppendEscaped(m_out, m_style.TextStyles[i].StyleName, Cache(m_docCp), false, true);
+                AppendEscaped(m_out, names[m_style.ParaStyles.Count() + i], Cache(m_docCp), false, true);
                 m_out += ";}";
             }
             m_out += "}";
@@ -420,7 +464,9 @@ private:
                 AppendNumber(m_out, "\\li", level->LeftIndent * kTwipsPerPixel);
                 AppendNumber(m_out, "\\tx", level->LeftIndent * kTwipsPerPixel);
                 AppendNumber(m_out, "\\ls", item.Marker.ListNo + 1);
-                AppendNumber(m_out, "\\ilvl", qBound(0, item.Marker.Level, 8));
+                // The level the views show: a marker beyond the list's levels shows its last.
+                const int levels = int(m_style.ListStyles[item.Marker.ListNo].Levels.size());
+                AppendNumber(m_out, "\\ilvl", qBound(0, item.Marker.Level, qMin(8, levels - 1)));
             }
         }
         if (item.StyleNo == rvsBreak) {
@@ -511,6 +557,10 @@ private:
         m_out += CharProps(item.StyleNo, true);
         m_out += ' ';
         Escaped(item.Text, TextCache(item.StyleNo));
+        // Word processors do not all end a shift at the next \plain; without this the text
+        // after a superscript is lost.
+        if (ts && ts->VShift != 0)
+            m_out += "\\nosupersub ";
     }
 
     void WriteLinkContent(const RVItem &item, bool plain)
@@ -545,10 +595,10 @@ private:
         }
         QByteArray params;
         QByteArray targetRtf;
+        bool local = false;
         if (target.startsWith(QLatin1Char('#'))) {
             targetRtf = BookmarkBytes(target.mid(1));
-            if (m_opt.LinkMode == rvrlField)
-                params = "\\\\l";
+            local = m_opt.LinkMode == rvrlField;
         } else {
             AppendEscaped(targetRtf, target, Cache(m_docCp), false, true);
         }
@@ -563,7 +613,11 @@ private:
             WriteLinkContent(item, true);
             return;
         }
-        if (m_opt.LinkMode == rvrlBookmarks) {
+        if (local) {
+            // A jump inside the document: the switch before the bookmark, as word processors
+            // read it (after it, the bookmark is taken for a relative address).
+            m_out += "{\\field{\\*\\fldinst HYPERLINK \\\\l \"" + targetRtf + '"' + params + "}{\\fldrslt ";
+        } else if (m_opt.LinkMode == rvrlBookmarks) {
             m_out += "{\\field{\\*\\fldinst HYPERLINK \\\\l \"" + targetRtf + '"' + params + "}{\\cf";
             m_out += QByteArray::number(m_blueIndex);
             m_out += "\\fldrslt ";
@@ -647,32 +701,38 @@ private:
         const int rows = t.RowCount(), cols = t.ColCount();
         if (rows == 0 || cols == 0)
             return;
-        // Owner of every grid position.
-        std::vector<std::pair<int, int>> owner(size_t(rows * cols), {-1, -1});
+        // Owner of every grid position. Spans and widths come from stored pages and are
+        // bounded before any arithmetic, so that damaged values cannot wrap.
+        const size_t ucols = size_t(cols);
+        std::vector<std::pair<int, int>> owner(size_t(rows) * ucols, {-1, -1});
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                if (const RVTableCell *cell = t.Cell(r, c))
-                    for (int rr = r; rr < qMin(rows, r + qMax(1, cell->RowSpan)); ++rr)
-                        for (int cc = c; cc < qMin(cols, c + qMax(1, cell->ColSpan)); ++cc)
-                            owner[size_t(rr * cols + cc)] = {r, c};
+                if (const RVTableCell *cell = t.Cell(r, c)) {
+                    const int rowEnd = r + qBound(1, cell->RowSpan, rows - r);
+                    const int colEnd = c + qBound(1, cell->ColSpan, cols - c);
+                    for (int rr = r; rr < rowEnd; ++rr)
+                        for (int cc = c; cc < colEnd; ++cc)
+                            owner[size_t(rr) * ucols + size_t(cc)] = {r, c};
+                }
         // Column widths in pixels.
-        const int tableWidth = t.BestWidth > 0 ? t.BestWidth : (t.BestWidth < 0 ? 600 * -t.BestWidth / 100 : 600);
-        std::vector<int> colWidth(size_t(cols), qMax(8, tableWidth / cols));
+        const int tableWidth = t.BestWidth > 0 ? qMin(t.BestWidth, kMaxWidth)
+                                               : (t.BestWidth < 0 ? 6 * (t.BestWidth < -100 ? 100 : -t.BestWidth) : 600);
+        std::vector<int> colWidth(ucols, qMax(8, tableWidth / cols));
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 if (const RVTableCell *cell = t.Cell(r, c); cell && cell->ColSpan <= 1 && cell->BestWidth > 0)
-                    colWidth[size_t(c)] = cell->BestWidth;
-        const int pad = t.CellPadding;
+                    colWidth[size_t(c)] = qMin(cell->BestWidth, kMaxWidth);
+        const int pad = qBound(0, t.CellPadding, 1000);
         for (int r = 0; r < rows; ++r) {
             m_out += "\\trowd";
-            AppendNumber(m_out, "\\trgaph", qMax(0, pad) * kTwipsPerPixel);
+            AppendNumber(m_out, "\\trgaph", pad * kTwipsPerPixel);
             m_out += "\\trleft0";
             QByteArray cellsText;
-            int right = 0;
+            qint64 right = 0;
             for (int c = 0; c < cols;) {
-                const auto [orow, ocol] = owner[size_t(r * cols + c)];
+                const auto [orow, ocol] = owner[size_t(r) * ucols + size_t(c)];
                 const RVTableCell *cell = orow >= 0 ? t.Cell(orow, ocol) : nullptr;
-                const int span = cell ? qMin(cols - c, qMax(1, cell->ColSpan) - (c - ocol)) : 1;
+                const int span = cell ? qMax(1, qMin(cols - c, qBound(1, cell->ColSpan, cols) - (c - ocol))) : 1;
                 for (int k = 0; k < span; ++k)
                     right += colWidth[size_t(c + k)];
                 if (cell && cell->RowSpan > 1)
@@ -690,14 +750,14 @@ private:
                         if (cell->VisibleBorders & rvcbRight) m_out += "\\clbrdrr" + b;
                     }
                 }
-                AppendNumber(m_out, "\\cellx", right * kTwipsPerPixel);
+                AppendNumber(m_out, "\\cellx", int(qMin<qint64>(right * kTwipsPerPixel, kMaxTwips)));
                 c += span;
             }
             m_out += kCrLf;
             for (int c = 0; c < cols;) {
-                const auto [orow, ocol] = owner[size_t(r * cols + c)];
+                const auto [orow, ocol] = owner[size_t(r) * ucols + size_t(c)];
                 const RVTableCell *cell = orow >= 0 ? t.Cell(orow, ocol) : nullptr;
-                const int span = cell ? qMin(cols - c, qMax(1, cell->ColSpan) - (c - ocol)) : 1;
+                const int span = cell ? qMax(1, qMin(cols - c, qBound(1, cell->ColSpan, cols) - (c - ocol))) : 1;
                 if (cell && orow == r && ocol == c)
                     WriteDoc(cell->Doc, depth + 1);
                 else

@@ -6,7 +6,12 @@
 //
 // The layout of the written text is relied on by tools that edit the file as lines: every
 // paragraph is one line ending in "\par", text is never broken across lines, runs are not
-// enclosed in groups (each starts with "\plain"), and keep-with-next paragraphs carry "\keepn".
+// enclosed in groups (each starts with "\plain"; a raised or lowered one ends in
+// "\nosupersub "), and keep-with-next paragraphs carry "\keepn".
+//
+// Style sheet names are the model's, except where word processors would confuse them (empty,
+// repeated, or a text style under a built-in paragraph name): those carry " [text style N]"
+// or " [paragraph style N]", which the reader takes off again.
 
 #include "platform/richtext/formats/RVFormatCommon.h"
 
@@ -22,7 +27,8 @@ enum RVRTFOption : int {
 };
 
 enum RVRtfLinkMode : int {
-    rvrlField = 0,     // {\field{\*\fldinst HYPERLINK "target" params}{\fldrslt text}}
+    rvrlField = 0,     // {\field{\*\fldinst HYPERLINK "target" params}{\fldrslt text}}; a target "#name"
+                       // in the document: HYPERLINK \\l "name" params
     rvrlBookmarks = 1, // {\field{\*\fldinst HYPERLINK \\l "target" params}{\cfN\fldrslt text}}
     rvrlWinHelp = 2,   // {\uldb text + the target text as the handler made it
 };

@@ -89,7 +89,7 @@ TEST(RtfWriter, HyperlinkModes)
     const Case cases[] = {
         {"field", rvrlField, QStringLiteral("http://x/a\\b"),
          "{\\field{\\*\\fldinst HYPERLINK \"http://x/a\\\\b\"}{\\fldrslt \\plain"},
-        {"field bookmark", rvrlField, QStringLiteral("#step 2"), "{\\field{\\*\\fldinst HYPERLINK \"step_2\" \\\\l}{\\fldrslt "},
+        {"field bookmark", rvrlField, QStringLiteral("#step 2"), "{\\field{\\*\\fldinst HYPERLINK \\\\l \"step_2\"}{\\fldrslt "},
         {"bookmark mode", rvrlBookmarks, QStringLiteral("Intro"), "{\\field{\\*\\fldinst HYPERLINK \\\\l \"Intro\"}{\\cf"},
         {"winhelp jump", rvrlWinHelp, QStringLiteral("\\uldb\\v Intro}"), "{\\uldb \\f0\\fs20\\cf2 this\\uldb\\v Intro}"},
         {"winhelp popup", rvrlWinHelp, QStringLiteral("\\ul\\v Pop}"), "{\\ul \\f0\\fs20\\cf2 this\\ul\\v Pop}"},
