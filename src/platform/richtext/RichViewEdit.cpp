@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QPainter>
 #include <algorithm>
 #include <utility>
 
@@ -31,6 +32,8 @@ RVDocument RVEditorBase::GetDocument() const
     RVDocument doc = m_editor->Mapping().Read(Scope());
     if (Scope().IsRoot())
         doc.Layout = m_editor->Layout;
+    // A work copy must not renumber the editor's sheet.
+    doc.ShareStyleUntilWritten();
     return doc;
 }
 
@@ -414,6 +417,7 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
 {
     setAcceptRichText(false);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int pos, int removed, int added) { TrackControls(pos, removed, added); });
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
@@ -490,14 +494,11 @@ std::vector<std::pair<QTextTable *, QTextTableCell>> RichViewEdit::TableChain(in
     return chain;
 }
 
-RVEditorBase *RichViewEdit::CellEditorAt(int depth, QTextTable *table, int row, int col) const
+RVEditorBase *RichViewEdit::CellEditorAt(int, QTextTable *table, int row, int col) const
 {
-    if (m_cells.size() <= size_t(depth))
-        m_cells.resize(size_t(depth) + 1);
-    auto &slot = m_cells[size_t(depth)];
-    const RVScope scope{table, row, col};
-    if (!slot || !(slot->Scope() == scope))
-        slot = std::make_unique<RVCellEditor>(const_cast<RichViewEdit *>(this), scope);
+    auto &slot = m_cells[std::make_tuple(table, row, col)];
+    if (!slot)
+        slot = std::make_unique<RVCellEditor>(const_cast<RichViewEdit *>(this), RVScope{table, row, col});
     return slot.get();
 }
 
@@ -596,7 +597,7 @@ void RichViewEdit::TrackControls(int pos, int /*removed*/, int added)
     // is an edit. Qt moves the undo state before it reports the change.
     const int steps = document()->availableUndoSteps();
     const bool commandAdded = std::exchange(m_commandAdded, false);
-    const bool isUndo = steps < m_undoSteps;
+    const bool isUndo = steps < m_undoSteps && !commandAdded;
     const bool isRedo = steps > m_undoSteps && !commandAdded;
     m_undoSteps = steps;
     if (!isUndo && !isRedo && !document()->isRedoAvailable())
@@ -639,12 +640,9 @@ void RichViewEdit::LoadDocument(const RVDocument &doc)
     m_cells.clear();
     m_map->Build(doc);
     Layout = doc.Layout;
-    if (Layout.Color != kColorDefault && Layout.Color != kColorNone) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, ColorToQColor(Layout.Color));
-        setPalette(pal);
-    }
+    ApplyBackground();
     document()->clearUndoRedoStacks();
+    NoteUnreferencedFormats();
     document()->setModified(false);
     m_positionsValid = false;
     ResetControlTracking();
@@ -659,15 +657,6 @@ void RichViewEdit::Clear()
     RVDocument empty(StylePtr());
     empty.Layout = Layout;
     LoadDocument(empty);
-}
-
-void RichViewEdit::Format()
-{
-    const bool modified = Modified();
-    const int caret = GetLinearCaretPos();
-    LoadDocument(GetDocument());
-    SetLinearCaretPos(caret);
-    SetModified(modified);
 }
 
 void RichViewEdit::LoadRVF(const QByteArray &data, const RVLoadOptions &options)
@@ -727,6 +716,7 @@ void RichViewEdit::SetUndoLimit(int limit)
 void RichViewEdit::ClearUndo()
 {
     document()->clearUndoRedoStacks();
+    NoteUnreferencedFormats();
     DropHeldControls(false);
     m_undoSteps = 0;
 }
@@ -862,19 +852,55 @@ bool RichViewEdit::InsertItemsAtCaret(const RVDocument &src, bool styleSheetsDif
         mapped.ClampStyles();
     c.beginEditBlock();
     c.removeSelectedText();
-    const bool atEmptyBlock = c.block().length() <= 1;
     m_map->InsertItems(c, mapped.Items(), false);
-    (void)atEmptyBlock;
     c.endEditBlock();
     setTextCursor(c);
     return true;
+}
+
+void RichViewEdit::FireAfterLoadFrom(int firstNewId)
+{
+    if (!OnControlAction)
+        return;
+    std::vector<std::pair<int, RVControl *>> brought;
+    ForEachControl({}, [&](int itemNo, int id, RVControl *c) {
+        if (id > firstNewId)
+            brought.emplace_back(itemNo, c);
+    });
+    for (const auto &[itemNo, c] : brought)
+        OnControlAction(rvcaAfterRVFLoad, itemNo, c);
 }
 
 bool RichViewEdit::InsertRVFFromStream(const QByteArray &data)
 {
     bool hadStyles = false;
     RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
-    return InsertItemsAtCaret(doc, hadStyles);
+    // Controls that arrive are loaded controls: the owner dresses them as after a load.
+    const int lastId = m_map->NewItemId();
+    if (!InsertItemsAtCaret(doc, hadStyles))
+        return false;
+    FireAfterLoadFrom(lastId);
+    return true;
+}
+
+void RichViewEdit::AppendRVF(const QByteArray &data)
+{
+    bool hadStyles = false;
+    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
+    RVDocument mapped(StylePtr());
+    mapped.AppendDocument(doc, hadStyles);
+    if (!hadStyles)
+        mapped.ClampStyles();
+    if (mapped.IsEmpty())
+        return;
+    const int lastId = m_map->NewItemId();
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    const bool empty = IsEmptyDocument();
+    m_map->InsertItems(c, mapped.Items(), empty || mapped.GetItem(0).ParaStart, empty);
+    c.endEditBlock();
+    FireAfterLoadFrom(lastId);
 }
 
 static RVDocument OneItem(const std::shared_ptr<RVStyle> &style, RVItem item)
@@ -982,58 +1008,6 @@ bool RichViewEdit::DeleteSelection()
     return true;
 }
 
-void RichViewEdit::ApplyTextStyle(int styleNo)
-{
-    if (!Style().TextStyles.IsValid(styleNo))
-        throw Exception(QStringLiteral("Text style %1 does not exist.").arg(styleNo));
-    QTextCursor sel = textCursor();
-    if (!sel.hasSelection()) {
-        SetCurTextStyleNo(styleNo);
-        return;
-    }
-    if (isReadOnly())
-        return;
-    const int a = sel.selectionStart(), b = sel.selectionEnd();
-    const RVStyle &st = Style();
-    const QTextCharFormat base = TextStyleCharFormat(st.TextStyles[styleNo]);
-    QTextCursor c(document());
-    c.beginEditBlock();
-    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const int fs = frag.position(), fe = fs + frag.length();
-            const int s = qMax(a, fs), e = qMin(b, fe);
-            if (s >= e)
-                continue;
-            const QTextCharFormat old = frag.charFormat();
-            if (old.objectType() == kRVObjectType || (ProtectionOf(st, old) & rvprStyleProtect))
-                continue;
-            QTextCharFormat f = base;
-            f.setProperty(rvfpStyleNo, styleNo);
-            const bool whole = s == fs && e == fe;
-            f.setProperty(rvfpItemId, whole ? old.intProperty(rvfpItemId) : m_map->NewItemId());
-            if (old.hasProperty(rvfpTag)) {
-                f.setProperty(rvfpTag, old.stringProperty(rvfpTag));
-                if (f.isAnchor())
-                    f.setAnchorHref(old.stringProperty(rvfpTag));
-            }
-            c.setPosition(s);
-            c.setPosition(e, QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
-        }
-        if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
-            QTextCharFormat f = base;
-            f.setProperty(rvfpStyleNo, styleNo);
-            f.setProperty(rvfpItemId, block.charFormat().intProperty(rvfpItemId));
-            c.setPosition(block.position());
-            c.setBlockCharFormat(f);
-        }
-    }
-    c.endEditBlock();
-    m_curTextStyle = -1;
-    CaretMoved();
-}
-
 void RichViewEdit::ApplyParaStyle(int paraNo)
 {
     if (!Style().ParaStyles.IsValid(paraNo))
@@ -1066,15 +1040,6 @@ void RichViewEdit::SetCurrentTag(const QString &tag)
         return;
     for (int i = si; i <= ei; ++i)
         inner.SetItemTagEd(i, tag);
-}
-
-void RichViewEdit::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
-{
-    const bool modified = Modified();
-    RVDocument doc = GetDocument();
-    doc.DeleteUnusedStyles(textStyles, paraStyles, listStyles);
-    LoadDocument(doc);
-    SetModified(modified);
 }
 
 // ---------------- clipboard ----------------
@@ -1189,40 +1154,6 @@ void RichViewEdit::inputMethodEvent(QInputMethodEvent *e)
         return;
     }
     QTextEdit::inputMethodEvent(e);
-}
-
-void RichViewEdit::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    QTextEdit::mouseDoubleClickEvent(e);
-    if (OnRVDblClick)
-        OnRVDblClick(textCursor().selectedText(), CurTextStyleNo());
-}
-
-void RichViewEdit::mouseReleaseEvent(QMouseEvent *e)
-{
-    QTextEdit::mouseReleaseEvent(e);
-    if (!(e->modifiers() & Qt::ControlModifier) || !OnJump)
-        return;
-    const int s = CurTextStyleNo();
-    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
-        OnJump(InnermostEditor().GetCurrentItemNo());
-}
-
-void RichViewEdit::mouseMoveEvent(QMouseEvent *e)
-{
-    QTextEdit::mouseMoveEvent(e);
-    if (!OnRVMouseMove)
-        return;
-    const QTextCursor at = cursorForPosition(e->position().toPoint());
-    int item = -1, offs = 0;
-    QtToItem(at.position(), item, offs);
-    const QTextCharFormat f = FormatAt(document(), at.position());
-    const int s = f.intProperty(rvfpStyleNo);
-    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->setCursor(Qt::IBeamCursor);
-    OnRVMouseMove(item);
 }
 
 void RichViewEdit::focusInEvent(QFocusEvent *e)
