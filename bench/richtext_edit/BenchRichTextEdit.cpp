@@ -84,7 +84,7 @@ void BM_ModelVariableInsertion(benchmark::State &state)
             i += 2;
             ++done;
         }
-        benchmark::DoNotOptimize(done);
+        state.counters["inserted"] = done;
     }
 }
 
@@ -103,7 +103,7 @@ void BM_EditorVariableInsertion(benchmark::State &state)
             ed.InsertText(kValue);
             ++done;
         }
-        benchmark::DoNotOptimize(done);
+        state.counters["inserted"] = done;
     }
 }
 
@@ -124,7 +124,7 @@ void BM_QTextDocumentFindInsert(benchmark::State &state)
             c.insertText(kValue);
             ++done;
         }
-        benchmark::DoNotOptimize(done);
+        state.counters["inserted"] = done;
     }
 }
 

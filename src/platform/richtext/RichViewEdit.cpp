@@ -327,8 +327,41 @@ bool RVEditorBase::SearchText(const QString &text, int options)
         flags |= QTextDocument::FindBackward;
     QTextCursor from = m_editor->textCursor();
     from.setPosition(down ? qMax(from.selectionEnd(), bounds.first) : qMin(from.selectionStart(), bounds.second));
-    const auto &where = Where();
     int lastA = -1;
+    // A match must lie inside one text item: every run it touches belongs to the same item
+    // (same id, style and tag), none is an object, and no tab or line break lies inside.
+    // Checked on the runs of the match's paragraph, so a search does not read the document.
+    auto inOneItem = [doc](int a, int b) {
+        const QTextBlock block = doc->findBlock(a);
+        if (!block.isValid() || b > block.position() + block.length() - 1)
+            return false;
+        bool first = true;
+        int id = 0, style = 0;
+        QString tag;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (frag.position() + frag.length() <= a || frag.position() >= b)
+                continue;
+            const QTextCharFormat f = frag.charFormat();
+            if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpItemId))
+                return false;
+            if (first) {
+                id = f.intProperty(rvfpItemId);
+                style = f.intProperty(rvfpStyleNo);
+                tag = f.stringProperty(rvfpTag);
+                first = false;
+            } else if (f.intProperty(rvfpItemId) != id || f.intProperty(rvfpStyleNo) != style
+                       || f.stringProperty(rvfpTag) != tag) {
+                return false;
+            }
+            const QString text = frag.text();
+            const int from = qMax(a, frag.position()) - frag.position(), to = qMin(b, frag.position() + frag.length()) - frag.position();
+            for (int k = from; k < to; ++k)
+                if (text[k] == QLatin1Char('\t') || text[k] == QChar::LineSeparator)
+                    return false;
+        }
+        return !first;
+    };
     for (;;) {
         const QTextCursor found = doc->find(text, from, flags);
         if (found.isNull())
@@ -339,30 +372,7 @@ bool RVEditorBase::SearchText(const QString &text, int options)
         lastA = a;
         if (a < bounds.first || b > bounds.second)
             return false;
-        // The match must lie inside one text item of the scope that holds it (a cell when
-        // it lies in a table).
-        RVScope holder = Scope();
-        const auto chain = m_editor->TableChain(a);
-        if (!chain.empty())
-            holder = RVScope{chain.back().first, chain.back().second.row(), chain.back().second.column()};
-        std::vector<RVMappedItem> innerWhere;
-        const std::vector<RVMappedItem> *wp = &where;
-        if (!(holder == Scope())) {
-            innerWhere = m_editor->Mapping().Positions(holder);
-            wp = &innerWhere;
-        }
-        auto it = std::upper_bound(wp->begin(), wp->end(), a, [](int pos, const RVMappedItem &m) { return pos < m.QtStart; });
-        bool inOne = false;
-        if (it != wp->begin()) {
-            const RVMappedItem &w = *(it - 1);
-            inOne = !w.Table && a >= w.QtStart && b <= w.QtEnd && w.QtEnd - w.QtStart == w.Length;
-            if (inOne) {
-                QTextCursor probe(doc);
-                probe.setPosition(a + 1);
-                inOne = probe.charFormat().objectType() != kRVObjectType;
-            }
-        }
-        if (inOne) {
+        if (inOneItem(a, b)) {
             QTextCursor sel(doc);
             sel.setPosition(down ? a : b);
             sel.setPosition(down ? b : a, QTextCursor::KeepAnchor);
