@@ -104,6 +104,8 @@ public:
     // Payload of items that are not plain text, by item id.
     const RVItem *StoredItem(int id) const;
     RVItem *StoredItemMutable(int id);
+    // The payload entry of an item, made empty when the item had none (plain text).
+    RVItem &EnsureStored(int id) { return m_store[id]; }
     int NewItemId() { return ++m_lastId; }
     // A character format for text in a style (with a new item id and the tag).
     QTextCharFormat MakeTextFormat(int styleNo, const QString &tag = QString());

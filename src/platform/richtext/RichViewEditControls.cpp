@@ -279,10 +279,9 @@ struct ItemPayload {
 };
 } // namespace
 
-static ItemPayload FindPayload(RichViewEdit &ed, RVTextMapping &map, const RVScope &scope,
-                               const std::vector<RVMappedItem> &where, int itemNo)
+static ItemPayload FindPayload(const RichViewEdit &ed, RVTextMapping &map, const std::vector<RVMappedItem> &where,
+                               int itemNo)
 {
-    (void)scope;
     if (itemNo < 0 || itemNo >= int(where.size()))
         throw Exception(QStringLiteral("Item %1 does not exist (the document has %2 items).").arg(itemNo).arg(where.size()));
     const RVMappedItem &w = where[size_t(itemNo)];
@@ -304,21 +303,19 @@ static ItemPayload FindPayload(RichViewEdit &ed, RVTextMapping &map, const RVSco
 
 bool RVEditorBase::GetItemExtraIntProperty(int itemNo, int prop, int &value) const
 {
-    const RVDocument doc = GetDocument();
-    const RVItem &item = doc.GetItem(itemNo);
-    if (!item.ExtraInt.contains(prop))
+    const ItemPayload p = FindPayload(*m_editor, *m_editor->m_map, Where(), itemNo);
+    if (!p.Item || !p.Item->ExtraInt.contains(prop))
         return false;
-    value = item.ExtraInt.value(prop);
+    value = p.Item->ExtraInt.value(prop);
     return true;
 }
 
 bool RVEditorBase::GetItemExtraStrProperty(int itemNo, int prop, QString &value) const
 {
-    const RVDocument doc = GetDocument();
-    const RVItem &item = doc.GetItem(itemNo);
-    if (!item.ExtraStr.contains(prop))
+    const ItemPayload p = FindPayload(*m_editor, *m_editor->m_map, Where(), itemNo);
+    if (!p.Item || !p.Item->ExtraStr.contains(prop))
         return false;
-    value = item.ExtraStr.value(prop);
+    value = p.Item->ExtraStr.value(prop);
     return true;
 }
 
@@ -327,7 +324,9 @@ void RVEditorBase::ChangeItemExtras(int itemNo, const std::function<void(QMap<in
     RichViewEdit &ed = *m_editor;
     if (ed.isReadOnly())
         return;
-    const ItemPayload p = FindPayload(ed, *ed.m_map, Scope(), Where(), itemNo);
+    ItemPayload p = FindPayload(ed, *ed.m_map, Where(), itemNo);
+    if (!p.Item && p.Id > 0)
+        p.Item = &ed.m_map->EnsureStored(p.Id); // plain text keeps its extras here too
     if (!p.Item)
         throw Exception(QStringLiteral("Item %1 cannot hold extra properties.").arg(itemNo));
     const QMap<int, int> intsBefore = p.Item->ExtraInt;

@@ -351,6 +351,11 @@ TEST(EditorControls, ExtraPropertiesAreUndoableAndStored)
     ed.Undo();
     ed.Undo();
     EXPECT_EQ(ed.SaveRVF(), start);
+    // Plain text holds extras too.
+    ed.SetItemExtraStrPropertyEd(0, rvespHint, QStringLiteral("tip"));
+    EXPECT_EQ(ed.GetDocument().GetItem(0).ExtraStr.value(rvespHint), QStringLiteral("tip"));
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), start);
     // The same value again is no step.
     ed.SetItemExtraIntPropertyEd(1, rvepImageWidth, 25);
     ed.SetItemExtraIntPropertyEd(1, rvepImageWidth, 25);
