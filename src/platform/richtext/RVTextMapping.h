@@ -115,6 +115,8 @@ private:
     void BuildItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters);
     void InsertTable(QTextCursor &cursor, const RVItem &item, QHash<quint64, int> &counters);
     int Remember(const RVItem &item, bool keepPayload);
+public:
+    // The drawn text of the next list marker, counting per list and level in document order.
     QString MarkerText(const RVItem &item, QHash<quint64, int> &counters) const;
 
     QPointer<QTextDocument> m_doc; // may go before the mapping

@@ -82,6 +82,7 @@ std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
 {
     std::vector<FormatChange> changes;
     const RVStyle &st = Style();
+    QHash<quint64, int> counters;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat bf = block.blockFormat();
         // Blocks Qt made around tables and in empty cells carry no paragraph style.
@@ -110,7 +111,22 @@ std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
-            if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpStyleNo))
+            if (f.objectType() == kRVObjectType) {
+                // List numbers follow the markers' order and the list styles as they are now.
+                const RVItem *item = m_map->StoredItem(f.intProperty(rvfpItemId));
+                if (!item || item->StyleNo != rvsListMarker)
+                    continue;
+                for (int k = 0; k < frag.length(); ++k) {
+                    const QString text = m_map->MarkerText(*item, counters);
+                    if (text != f.stringProperty(rvfpMarkerText)) {
+                        QTextCharFormat want = f;
+                        want.setProperty(rvfpMarkerText, text);
+                        changes.push_back({FormatChange::Chars, frag.position() + k, frag.position() + k + 1, want});
+                    }
+                }
+                continue;
+            }
+            if (!f.hasProperty(rvfpStyleNo))
                 continue;
             const int s = st.TextStyles.IsValid(f.intProperty(rvfpStyleNo)) ? f.intProperty(rvfpStyleNo) : 0;
             const QTextCharFormat want = StyledFormat(st, s, f);

@@ -233,6 +233,45 @@ TEST(EditorFormat, StyleConversionAsksOncePerStyleInOneUndoStep)
     EXPECT_EQ(ed.CurTextStyleNo(), 4);
 }
 
+// List numbers follow the markers: a marker inserted before others renumbers them at Format.
+TEST(EditorFormat, FormatRenumbersListMarkers)
+{
+    RichViewEdit ed;
+    auto style = std::make_shared<RVStyle>(RVStyle::MakeScrollSheet());
+    RVListLevel level;
+    level.ListType = rvlstDecimal;
+    level.FormatString = QStringLiteral("%s.");
+    RVListStyle list;
+    list.Levels.push_back(level);
+    const int listNo = style->ListStyles.Add(list);
+    RVDocument d(style);
+    for (const char *text : {"first", "second"}) {
+        d.AddListMarker(listNo, 0, 1, 0);
+        d.AddNL(QString::fromLatin1(text), 0, -1);
+    }
+    ed.LoadDocument(d);
+    auto markers = [&] {
+        QStringList out;
+        for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().hasProperty(rvfpMarkerText))
+                    out << it.fragment().charFormat().stringProperty(rvfpMarkerText);
+        return out;
+    };
+    ASSERT_EQ(markers(), (QStringList{QStringLiteral("1."), QStringLiteral("2.")}));
+    ed.SetCaret(0, 0);
+    RVDocument one(style);
+    one.AddListMarker(listNo, 0, 1, 0);
+    one.AddNL(QStringLiteral("zero"), 0, -1);
+    one.AddNL(QString(), 0, 0);
+    ed.InsertRVFFromStream(RVStream::SaveRVF(one));
+    ed.Format();
+    EXPECT_EQ(markers().mid(0, 3), (QStringList{QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3.")}));
+    ed.Undo();
+    ed.Format();
+    EXPECT_EQ(markers(), (QStringList{QStringLiteral("1."), QStringLiteral("2.")}));
+}
+
 // A control whose size changed is laid out again without an undo step.
 TEST(EditorFormat, ControlChangedRelaysOneControl)
 {
