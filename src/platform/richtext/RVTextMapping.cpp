@@ -148,6 +148,17 @@ void ApplyTableLook(QTextTableFormat &tf, const RVTable &t)
         tf.clearBackground();
 }
 
+QSizeF PictureItemSize(const RVItem &item)
+{
+    // A size set through the item's extra properties wins over the picture's.
+    QSizeF size = item.Picture.DisplaySize();
+    if (item.ExtraInt.value(rvepImageWidth, 0) > 0)
+        size.setWidth(qMin(item.ExtraInt.value(rvepImageWidth), 32000));
+    if (item.ExtraInt.value(rvepImageHeight, 0) > 0)
+        size.setHeight(qMin(item.ExtraInt.value(rvepImageHeight), 32000));
+    return size;
+}
+
 // ---- drawing of object items ----
 
 QSizeF RVObjectHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)
@@ -158,15 +169,7 @@ QSizeF RVObjectHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat
     const qreal lineWidth = qMax<qreal>(40, (doc->textWidth() > 0 ? doc->textWidth() : doc->pageSize().width())
                                                 - 2 * doc->documentMargin() - 8);
     switch (item->StyleNo) {
-    case rvsPicture: case rvsHotPicture: {
-        // A size set through the item's extra properties wins over the picture's.
-        QSizeF size = item->Picture.DisplaySize();
-        if (item->ExtraInt.value(rvepImageWidth, 0) > 0)
-            size.setWidth(qMin(item->ExtraInt.value(rvepImageWidth), 32000));
-        if (item->ExtraInt.value(rvepImageHeight, 0) > 0)
-            size.setHeight(qMin(item->ExtraInt.value(rvepImageHeight), 32000));
-        return size;
-    }
+    case rvsPicture: case rvsHotPicture: return PictureItemSize(*item);
     case rvsControl: return item->Control ? QSizeF(item->Control->Size()) : QSizeF(24, 18);
     case rvsBreak: return QSizeF(lineWidth, qBound(1, item->Break.Width, 100) + 6);
     case rvsPageBreak: return QSizeF(lineWidth, 6);

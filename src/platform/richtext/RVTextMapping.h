@@ -43,6 +43,9 @@ void ReadCellProps(const QTextFormat &f, RVTableCell &cell);
 // The Qt look of a table's properties (border, padding, spacing, width, background).
 void ApplyTableLook(QTextTableFormat &f, const RVTable &t);
 
+// Display size of a picture item: the size set in its extra properties, else the picture's.
+QSizeF PictureItemSize(const RVItem &item);
+
 // Where an item of a mapped scope lies in the QTextDocument.
 struct RVMappedItem {
     int QtStart = 0;   // first position of the item (for a table: its first cell's)

@@ -90,10 +90,11 @@ QRect RichViewEdit::ObjectRect(int qtPos) const
     const QRect b = cursorRect(c);
     QSize size(qMax(1, b.left() - a.left()), a.height());
     if (const RVItem *item = m_map->StoredItem(CharFormatAt(document(), qtPos).intProperty(rvfpItemId))) {
-        if (item->Control)
-            size.setHeight(item->Control->Size().height());
-        if (b.top() != a.top() && item->Control) // the line wrapped after the object
-            size.setWidth(item->Control->Size().width());
+        const bool picture = item->StyleNo == rvsPicture || item->StyleNo == rvsHotPicture;
+        const QSize own = item->Control ? item->Control->Size() : picture ? PictureItemSize(*item).toSize() : size;
+        size.setHeight(own.height());
+        if (b.top() != a.top()) // the line wrapped after the object
+            size.setWidth(own.width());
     }
     // Objects stand on the line's bottom (baseline alignment with no descent below).
     const int h = qBound(1, size.height(), a.height());
@@ -407,7 +408,8 @@ int RichViewEdit::ResizableSelectedControl() const
     if (f.objectType() != kRVObjectType)
         return -1;
     const RVItem *item = m_map->StoredItem(f.intProperty(rvfpItemId));
-    return item && item->Control && item->ExtraInt.value(rvepResizable, 0) != 0 ? pos : -1;
+    const bool sizable = item && (item->Control || item->StyleNo == rvsPicture || item->StyleNo == rvsHotPicture);
+    return sizable && item->ExtraInt.value(rvepResizable, 0) != 0 ? pos : -1;
 }
 
 void RichViewEdit::mousePressEvent(QMouseEvent *e)
@@ -424,7 +426,7 @@ void RichViewEdit::mousePressEvent(QMouseEvent *e)
                 const RVItem *item = PayloadAt(*m_map, document(), sel, id);
                 m_resizing = sel;
                 m_resizeOrigin = p;
-                m_resizeStart = m_resizeNow = item->Control->Size();
+                m_resizeStart = m_resizeNow = item->Control ? item->Control->Size() : PictureItemSize(*item).toSize();
                 return;
             }
         }
@@ -453,8 +455,18 @@ void RichViewEdit::mouseReleaseEvent(QMouseEvent *e)
         const int pos = std::exchange(m_resizing, -1);
         int itemNo = -1, offs = 0;
         RVEditorBase &ed = EditorAt(pos, itemNo, offs);
-        if (itemNo >= 0)
+        int id = 0;
+        const RVItem *item = PayloadAt(*m_map, document(), pos, id);
+        if (itemNo >= 0 && item && item->Control) {
             ed.ResizeControl(itemNo, m_resizeNow.width(), m_resizeNow.height());
+        } else if (itemNo >= 0 && item && m_resizeNow != m_resizeStart) {
+            // A picture keeps its new size in its extra properties, both in one step.
+            const QSize now = m_resizeNow;
+            ed.ChangeItemExtras(itemNo, [now](QMap<int, int> &ints, QMap<int, QString> &) {
+                ints[rvepImageWidth] = now.width();
+                ints[rvepImageHeight] = now.height();
+            });
+        }
         viewport()->update();
         return;
     }

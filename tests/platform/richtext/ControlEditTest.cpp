@@ -318,6 +318,37 @@ TEST(EditorControls, ResizeIsOneUndoStepAndOnlyForANewSize)
     EXPECT_EQ(UndoSteps(ed), steps + 2);
 }
 
+// A resizable picture is resized with the mouse too; its size goes to its extra properties.
+TEST(EditorControls, MouseResizesAResizablePicture)
+{
+    RichViewEdit ed;
+    Show(ed);
+    RVDocument d(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    d.AddNL(QStringLiteral("a"), 0, 0);
+    d.AddPicture(QStringLiteral("pic"), RVPicture::FromData(PngBytes(30, 20, qRgb(9, 9, 9)), "png"), -1);
+    ed.LoadDocument(d);
+    ed.SetItemExtraIntPropertyEd(1, rvepResizable, 1);
+    ed.SetCaret(1, 0);
+    const QRect a = ed.cursorRect();
+    ed.SetCaret(1, 1);
+    const QPoint corner(ed.cursorRect().left() - 1, a.bottom());
+    ed.SetSelectionBounds(1, 0, 1, 1);
+    QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, corner);
+    QTest::mouseRelease(ed.viewport(), Qt::LeftButton, {}, corner + QPoint(10, 5));
+    int w = 0, h = 0;
+    EXPECT_FALSE(ed.GetItemExtraIntProperty(1, rvepImageWidth, w)) << "a release without a move changes nothing";
+    QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, corner);
+    QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(10, 5)), ed.viewport()->mapToGlobal(QPointF(corner + QPoint(10, 5))),
+                     Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(ed.viewport(), &move);
+    QTest::mouseRelease(ed.viewport(), Qt::LeftButton, {}, corner + QPoint(10, 5));
+    ASSERT_TRUE(ed.GetItemExtraIntProperty(1, rvepImageWidth, w));
+    ASSERT_TRUE(ed.GetItemExtraIntProperty(1, rvepImageHeight, h));
+    EXPECT_EQ(QSize(w, h), QSize(40, 25));
+    ed.Undo();
+    EXPECT_FALSE(ed.GetItemExtraIntProperty(1, rvepImageWidth, w));
+}
+
 // Extra properties go through the editor as undo steps and reach the stream.
 TEST(EditorControls, ExtraPropertiesAreUndoableAndStored)
 {
