@@ -11,7 +11,10 @@ RVDocument::RVDocument(std::shared_ptr<RVStyle> style)
 {
 }
 
-RVDocument::RVDocument(const RVDocument &o) : Layout(o.Layout), m_style(o.m_style), m_items(o.m_items) {}
+RVDocument::RVDocument(const RVDocument &o)
+    : Layout(o.Layout), m_style(o.m_style), m_styleCopyOnWrite(true), m_items(o.m_items)
+{
+}
 
 RVDocument &RVDocument::operator=(const RVDocument &o)
 {
@@ -19,6 +22,7 @@ RVDocument &RVDocument::operator=(const RVDocument &o)
         NotifyDestroy(0, ItemCount());
         Layout = o.Layout;
         m_style = o.m_style;
+        m_styleCopyOnWrite = true;
         m_items = o.m_items;
     }
     return *this;
@@ -28,8 +32,14 @@ RVDocument::RVDocument(RVDocument &&) noexcept = default;
 RVDocument &RVDocument::operator=(RVDocument &&) noexcept = default;
 RVDocument::~RVDocument() = default;
 
+void RVDocument::DetachStyle()
+{
+    SetStyle(std::make_shared<RVStyle>(*m_style));
+}
+
 void RVDocument::SetStyle(std::shared_ptr<RVStyle> style)
 {
+    m_styleCopyOnWrite = false;
     m_style = style ? std::move(style) : std::make_shared<RVStyle>(RVStyle::MakeDefault());
     for (auto &item : m_items)
         if (item.Table)
@@ -334,8 +344,22 @@ static void ClampItems(std::vector<RVItem> &items, const RVStyle &style)
 
 void RVDocument::ClampStyles() { ClampItems(m_items, *m_style); }
 
-namespace {
-void MarkUsed(const std::vector<RVItem> &items, std::vector<bool> &text, std::vector<bool> &para, std::vector<bool> &list)
+bool RVStyleRenumbering::KeepsNumbers() const
+{
+    for (const auto *m : {&Text, &Para, &List}) {
+        bool gone = false;
+        for (size_t i = 0; i < m->size(); ++i) {
+            if ((*m)[i] < 0)
+                gone = true;
+            else if (gone || (*m)[i] != int(i))
+                return false;
+        }
+    }
+    return true;
+}
+
+void RVDocument::MarkUsedStyles(const std::vector<RVItem> &items, std::vector<bool> &text, std::vector<bool> &para,
+                                std::vector<bool> &list)
 {
     auto mark = [](std::vector<bool> &v, int n) { if (n >= 0 && n < int(v.size())) v[size_t(n)] = true; };
     for (const auto &item : items) {
@@ -350,10 +374,11 @@ void MarkUsed(const std::vector<RVItem> &items, std::vector<bool> &text, std::ve
             for (int r = 0; r < item.Table->RowCount(); ++r)
                 for (int c = 0; c < item.Table->ColCount(); ++c)
                     if (const RVTableCell *cell = item.Table->Cell(r, c))
-                        MarkUsed(cell->Doc.Items(), text, para, list);
+                        MarkUsedStyles(cell->Doc.Items(), text, para, list);
     }
 }
 
+namespace {
 std::vector<int> Renumbering(std::vector<bool> used)
 {
     if (!used.empty())
@@ -370,16 +395,15 @@ template <typename C>
 void Compact(C &c, const std::vector<int> &map)
 {
     for (int i = c.Count() - 1; i >= 0; --i)
-        if (map[size_t(i)] < 0)
+        if (i < int(map.size()) && map[size_t(i)] < 0)
             c.Delete(i);
 }
 } // namespace
 
-void RVDocument::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+RVStyleRenumbering RVDocument::UnusedStylesRenumbering(std::vector<bool> text, std::vector<bool> para,
+                                                       std::vector<bool> list, bool textStyles, bool paraStyles,
+                                                       bool listStyles)
 {
-    RVStyle &st = *m_style;
-    std::vector<bool> text(size_t(st.TextStyles.Count())), para(size_t(st.ParaStyles.Count())), list(size_t(st.ListStyles.Count()));
-    MarkUsed(m_items, text, para, list);
     auto keepAll = [](std::vector<bool> &v) { std::fill(v.begin(), v.end(), true); };
     if (!textStyles)
         keepAll(text);
@@ -387,34 +411,49 @@ void RVDocument::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listS
         keepAll(para);
     if (!listStyles)
         keepAll(list);
-    const std::vector<int> tm = Renumbering(text), pm = Renumbering(para), lm = Renumbering(list);
-    auto map = [](const std::vector<int> &m, int n) { return n >= 0 && n < int(m.size()) ? m[size_t(n)] : n; };
+    return RVStyleRenumbering{Renumbering(text), Renumbering(para), Renumbering(list)};
+}
+
+void RVDocument::ApplyRenumbering(RVStyle &st, const RVStyleRenumbering &r)
+{
+    for (auto &s : st.TextStyles)
+        if (s.NextStyleNo >= 0)
+            s.NextStyleNo = RVStyleRenumbering::Map(r.Text, s.NextStyleNo);
+    for (auto &s : st.ParaStyles)
+        if (s.NextParaNo >= 0)
+            s.NextParaNo = RVStyleRenumbering::Map(r.Para, s.NextParaNo);
+    Compact(st.TextStyles, r.Text);
+    Compact(st.ParaStyles, r.Para);
+    Compact(st.ListStyles, r.List);
+}
+
+void RVDocument::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+{
+    if (m_styleCopyOnWrite)
+        DetachStyle();
+    RVStyle &st = *m_style;
+    std::vector<bool> text(size_t(st.TextStyles.Count())), para(size_t(st.ParaStyles.Count())), list(size_t(st.ListStyles.Count()));
+    MarkUsedStyles(m_items, text, para, list);
+    const RVStyleRenumbering r = UnusedStylesRenumbering(text, para, list, textStyles, paraStyles, listStyles);
+    auto map = [](const std::vector<int> &m, int n) { return RVStyleRenumbering::Map(m, n); };
     std::function<void(std::vector<RVItem> &)> apply = [&](std::vector<RVItem> &items) {
         for (auto &item : items) {
             if (item.StyleNo >= 0)
-                item.StyleNo = map(tm, item.StyleNo);
+                item.StyleNo = map(r.Text, item.StyleNo);
             if (item.StyleNo == rvsTab && item.ExtraInt.contains(0))
-                item.ExtraInt[0] = map(tm, item.ExtraInt[0]);
+                item.ExtraInt[0] = map(r.Text, item.ExtraInt[0]);
             if (item.StyleNo == rvsListMarker)
-                item.Marker.ListNo = map(lm, item.Marker.ListNo);
-            item.ParaNo = map(pm, item.ParaNo);
+                item.Marker.ListNo = map(r.List, item.Marker.ListNo);
+            item.ParaNo = map(r.Para, item.ParaNo);
             if (item.Table)
-                for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int row = 0; row < item.Table->RowCount(); ++row)
                     for (int c = 0; c < item.Table->ColCount(); ++c)
-                        if (RVTableCell *cell = item.Table->Cell(r, c))
+                        if (RVTableCell *cell = item.Table->Cell(row, c))
                             apply(cell->Doc.Items());
         }
     };
     apply(m_items);
-    for (auto &s : st.TextStyles)
-        if (s.NextStyleNo >= 0)
-            s.NextStyleNo = map(tm, s.NextStyleNo);
-    for (auto &s : st.ParaStyles)
-        if (s.NextParaNo >= 0)
-            s.NextParaNo = map(pm, s.NextParaNo);
-    Compact(st.TextStyles, tm);
-    Compact(st.ParaStyles, pm);
-    Compact(st.ListStyles, lm);
+    ApplyRenumbering(st, r);
 }
 
 bool RVDocument::operator==(const RVDocument &o) const

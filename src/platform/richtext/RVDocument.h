@@ -24,12 +24,22 @@ struct RVLayout {
     bool operator==(const RVLayout &) const = default;
 };
 
+// Old style number -> new (-1: deleted), per kind, as deleting unused styles renumbers.
+struct RVStyleRenumbering {
+    std::vector<int> Text, Para, List;
+    static int Map(const std::vector<int> &m, int n) { return n >= 0 && n < int(m.size()) ? m[size_t(n)] : n; }
+    // Whether every style in use keeps its number (only styles at the end go).
+    bool KeepsNumbers() const;
+};
+
 // Told of controls being loaded, saved and destroyed (see RVControlAction).
 using RVControlActionHandler = std::function<void(RVControlAction action, int itemNo, RVControl *control)>;
 
 class RVDocument {
 public:
+    // A sheet given here is shared on purpose: changes through this document reach it.
     explicit RVDocument(std::shared_ptr<RVStyle> style = nullptr);
+    // A copy shares the sheet until it renumbers styles (copy-on-write), then takes its own.
     RVDocument(const RVDocument &other);
     RVDocument &operator=(const RVDocument &other);
     RVDocument(RVDocument &&) noexcept;
@@ -39,7 +49,12 @@ public:
     // The style sheet (created with the default styles when none was given). Cells share it.
     const std::shared_ptr<RVStyle> &StylePtr() const { return m_style; }
     RVStyle &Style() const { return *m_style; }
+    // Shares the sheet on purpose (cells included).
     void SetStyle(std::shared_ptr<RVStyle> style);
+    // Gives the document a sheet of its own, a copy of the present one.
+    void DetachStyle();
+    // Marks the sheet as shared until written (what a copy gets).
+    void ShareStyleUntilWritten() { m_styleCopyOnWrite = true; }
 
     RVLayout Layout;
     // Raised with rvcaDestroy for every control item this document deletes.
@@ -119,8 +134,19 @@ public:
 
     // Deletes the text, paragraph and list styles that no item uses (tables included) and
     // renumbers the items; styles named in NextStyleNo/NextParaNo chains are renumbered or,
-    // when deleted, reset to -1. Style 0 of each kind always stays.
+    // when deleted, reset to -1. Style 0 of each kind always stays. A sheet shared
+    // copy-on-write is copied first, so its other users keep their numbers.
     void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+    // The renumbering DeleteUnusedStyles would make of a sheet for items using the styles
+    // marked in use (text, paragraph, list; as long as the sheet's collections).
+    static RVStyleRenumbering UnusedStylesRenumbering(std::vector<bool> text, std::vector<bool> para,
+                                                      std::vector<bool> list, bool textStyles, bool paraStyles,
+                                                      bool listStyles);
+    // Marks the styles the items use (tables included).
+    static void MarkUsedStyles(const std::vector<RVItem> &items, std::vector<bool> &text, std::vector<bool> &para,
+                               std::vector<bool> &list);
+    // Deletes the styles a renumbering drops and renumbers the NextStyleNo/NextParaNo chains.
+    static void ApplyRenumbering(RVStyle &style, const RVStyleRenumbering &r);
 
     // Plain text: paragraphs and line breaks as CR LF, tabs as TAB, a horizontal line as
     // lineWidth '-' characters, list markers as their text and a blank, table cells one
@@ -144,6 +170,7 @@ private:
     void AdoptTable(RVItem &item);
     int ParaForAppend(int paraNo) const;
     std::shared_ptr<RVStyle> m_style;
+    bool m_styleCopyOnWrite = false;
     std::vector<RVItem> m_items;
 };
 

@@ -181,12 +181,24 @@ void RVTable::MergeCells(int row, int col, int rowSpan, int colSpan)
 {
     if (rowSpan < 1 || colSpan < 1 || row < 0 || col < 0 || row + rowSpan > m_rows || col + colSpan > m_cols)
         throw Exception(QStringLiteral("Cells %1,%2 spanning %3 by %4 lie outside the table.").arg(row).arg(col).arg(rowSpan).arg(colSpan));
-    // Every cell of the block must be whole: present, or covered from inside the block.
+    // Every cell of the block must be whole: present, or covered from inside the block. A
+    // covered cell whose owner lies outside (a column span over a row span of imported HTML,
+    // say) would give overlapping cells that no stream can hold.
     for (int r = row; r < row + rowSpan; ++r)
         for (int c = col; c < col + colSpan; ++c) {
             const RVTableCell *cell = Cell(r, c);
             if (cell && (r + cell->RowSpan > row + rowSpan || c + cell->ColSpan > col + colSpan))
                 throw Exception(QStringLiteral("The cells to merge cut through a merged cell."));
+            if (!cell) {
+                bool ownerInside = false;
+                for (int orow = row; orow <= r && !ownerInside; ++orow)
+                    for (int ocol = col; ocol <= c && !ownerInside; ++ocol) {
+                        const RVTableCell *o = Cell(orow, ocol);
+                        ownerInside = o && orow + o->RowSpan > r && ocol + o->ColSpan > c;
+                    }
+                if (!ownerInside)
+                    throw Exception(QStringLiteral("The cells to merge cut through a merged cell."));
+            }
         }
     RVTableCell *top = Cell(row, col);
     if (!top)

@@ -124,12 +124,19 @@ void WriteItem(BinaryWriter &w, const RVItem &item, int itemNo, const RVSaveOpti
     case rvsControl: {
         if (!item.Control)
             throw Exception(QStringLiteral("Control item %1 has no control.").arg(itemNo));
+        // The handler works on the copy that is written, so what it drops for the stream
+        // (a picture kept in a file, dressing) stays with the document's own control.
+        std::unique_ptr<RVControl> written;
+        const RVControl *out = item.Control.get();
+        if (opt.OnControlAction) {
+            written = item.Control->Clone();
+            opt.OnControlAction(rvcaBeforeRVFSave, itemNo, written.get());
+            out = written.get();
+        }
+        w.Str(out->ClassName());
+        w.Bytes(out->SaveBody());
         if (opt.OnControlAction)
-            opt.OnControlAction(rvcaBeforeRVFSave, itemNo, item.Control.get());
-        w.Str(item.Control->ClassName());
-        w.Bytes(item.Control->SaveBody());
-        if (opt.OnControlAction)
-            opt.OnControlAction(rvcaAfterRVFSave, itemNo, item.Control.get());
+            opt.OnControlAction(rvcaAfterRVFSave, itemNo, written.get());
         break;
     }
     case rvsBreak: w.I32(item.Break.Width); w.I32(item.Break.Color); w.I32(item.Break.Style); break;

@@ -61,6 +61,104 @@ QTextBlockFormat ParaStyleBlockFormat(const RVParaStyle &s)
     return f;
 }
 
+// ---- table and cell properties in Qt formats ----
+
+namespace {
+QVariantMap IntMap(const QMap<int, int> &m)
+{
+    QVariantMap out;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        out.insert(QString::number(it.key()), it.value());
+    return out;
+}
+QVariantMap StrMap(const QMap<int, QString> &m)
+{
+    QVariantMap out;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        out.insert(QString::number(it.key()), it.value());
+    return out;
+}
+template <typename V> QMap<int, V> FromMap(const QVariant &v)
+{
+    QMap<int, V> out;
+    const QVariantMap m = v.toMap();
+    for (auto it = m.begin(); it != m.end(); ++it)
+        out.insert(it.key().toInt(), it.value().value<V>());
+    return out;
+}
+} // namespace
+
+void WriteTableProps(QTextTableFormat &f, const RVTable &t)
+{
+    f.setProperty(rvfpTableProps, QVariantList{t.BestWidth, t.Color, t.BorderWidth, t.BorderColor, t.BorderLightColor,
+                                               t.BorderStyle, t.CellBorderWidth, t.CellBorderColor,
+                                               t.CellBorderLightColor, t.CellBorderStyle, t.CellPadding, t.CellSpacing,
+                                               t.BorderSpacing, IntMap(t.ExtraInt), StrMap(t.ExtraStr)});
+}
+
+void ReadTableProps(const QTextFormat &f, RVTable &t)
+{
+    const QVariantList v = f.property(rvfpTableProps).toList();
+    if (v.size() < 15)
+        return;
+    int i = 0;
+    for (int *field : {&t.BestWidth, &t.Color, &t.BorderWidth, &t.BorderColor, &t.BorderLightColor, &t.BorderStyle,
+                       &t.CellBorderWidth, &t.CellBorderColor, &t.CellBorderLightColor, &t.CellBorderStyle,
+                       &t.CellPadding, &t.CellSpacing, &t.BorderSpacing})
+        *field = v[i++].toInt();
+    t.ExtraInt = FromMap<int>(v[i++]);
+    t.ExtraStr = FromMap<QString>(v[i++]);
+}
+
+void WriteCellProps(QTextCharFormat &f, const RVTableCell &c)
+{
+    f.setProperty(rvfpCellProps, QVariantList{c.Color, c.BorderColor, c.BorderLightColor, c.VisibleBorders, c.BestWidth,
+                                              c.BestHeight, c.VAlign, c.Padding, IntMap(c.ExtraInt), StrMap(c.ExtraStr)});
+}
+
+void ReadCellProps(const QTextFormat &f, RVTableCell &c)
+{
+    const QVariantList v = f.property(rvfpCellProps).toList();
+    if (v.size() < 10)
+        return; // a cell Qt made (an inserted row or column, a split): the defaults
+    int i = 0;
+    for (int *field : {&c.Color, &c.BorderColor, &c.BorderLightColor, &c.VisibleBorders, &c.BestWidth, &c.BestHeight,
+                       &c.VAlign, &c.Padding})
+        *field = v[i++].toInt();
+    c.ExtraInt = FromMap<int>(v[i++]);
+    c.ExtraStr = FromMap<QString>(v[i++]);
+}
+
+void ApplyTableLook(QTextTableFormat &tf, const RVTable &t)
+{
+    tf.setBorder(qBound(0, t.BorderWidth, 100));
+    tf.setCellPadding(qBound(0, t.CellPadding, 100));
+    tf.setCellSpacing(qBound(0, t.CellSpacing, 100));
+    tf.setBorderBrush(ColorToQColor(t.BorderColor, Qt::black));
+    tf.setBorderStyle(t.BorderWidth > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    if (t.BestWidth > 0)
+        tf.setWidth(QTextLength(QTextLength::FixedLength, t.BestWidth));
+    else if (t.BestWidth < 0)
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, qMin(100, -t.BestWidth)));
+    else
+        tf.clearProperty(QTextFormat::FrameWidth);
+    if (t.Color != kColorNone && t.Color != kColorDefault)
+        tf.setBackground(ColorToQColor(t.Color));
+    else
+        tf.clearBackground();
+}
+
+QSizeF PictureItemSize(const RVItem &item)
+{
+    // A size set through the item's extra properties wins over the picture's.
+    QSizeF size = item.Picture.DisplaySize();
+    if (item.ExtraInt.value(rvepImageWidth, 0) > 0)
+        size.setWidth(qMin(item.ExtraInt.value(rvepImageWidth), 32000));
+    if (item.ExtraInt.value(rvepImageHeight, 0) > 0)
+        size.setHeight(qMin(item.ExtraInt.value(rvepImageHeight), 32000));
+    return size;
+}
+
 // ---- drawing of object items ----
 
 QSizeF RVObjectHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)
@@ -71,7 +169,7 @@ QSizeF RVObjectHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat
     const qreal lineWidth = qMax<qreal>(40, (doc->textWidth() > 0 ? doc->textWidth() : doc->pageSize().width())
                                                 - 2 * doc->documentMargin() - 8);
     switch (item->StyleNo) {
-    case rvsPicture: case rvsHotPicture: return item->Picture.DisplaySize();
+    case rvsPicture: case rvsHotPicture: return PictureItemSize(*item);
     case rvsControl: return item->Control ? QSizeF(item->Control->Size()) : QSizeF(24, 18);
     case rvsBreak: return QSizeF(lineWidth, qBound(1, item->Break.Width, 100) + 6);
     case rvsPageBreak: return QSizeF(lineWidth, 6);
@@ -214,13 +312,14 @@ void RVTextMapping::Build(const RVDocument &src)
     c.endEditBlock();
 }
 
-void RVTextMapping::InsertItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstStartsParagraph)
+void RVTextMapping::InsertItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstStartsParagraph,
+                                bool intoFreshBlock)
 {
     QHash<quint64, int> counters;
     std::vector<RVItem> copy = items;
     if (!copy.empty())
         copy.front().ParaStart = firstStartsParagraph;
-    BuildItems(cursor, copy, false, counters);
+    BuildItems(cursor, copy, intoFreshBlock, counters);
 }
 
 void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters)
@@ -322,17 +421,8 @@ void RVTextMapping::InsertTable(QTextCursor &c, const RVItem &item, QHash<quint6
     const int id = Remember(item, true);
     QTextTableFormat tf;
     tf.setProperty(rvfpItemId, id);
-    tf.setBorder(qBound(0, t.BorderWidth, 100));
-    tf.setCellPadding(qBound(0, t.CellPadding, 100));
-    tf.setCellSpacing(qBound(0, t.CellSpacing, 100));
-    tf.setBorderBrush(ColorToQColor(t.BorderColor, Qt::black));
-    tf.setBorderStyle(t.BorderWidth > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
-    if (t.BestWidth > 0)
-        tf.setWidth(QTextLength(QTextLength::FixedLength, t.BestWidth));
-    else if (t.BestWidth < 0)
-        tf.setWidth(QTextLength(QTextLength::PercentageLength, qMin(100, -t.BestWidth)));
-    if (t.Color != kColorNone && t.Color != kColorDefault)
-        tf.setBackground(ColorToQColor(t.Color));
+    ApplyTableLook(tf, t);
+    WriteTableProps(tf, t);
     QTextTable *table = c.insertTable(t.RowCount(), t.ColCount(), tf);
     // Cell formats first: setting a cell's format afterwards would drop its span.
     for (int r = 0; r < t.RowCount(); ++r)
@@ -346,6 +436,7 @@ void RVTextMapping::InsertTable(QTextCursor &c, const RVItem &item, QHash<quint6
                 cf.setBackground(ColorToQColor(cell->Color));
             if (cell->Padding >= 0)
                 cf.setPadding(qMin(cell->Padding, 100));
+            WriteCellProps(cf, *cell);
             qc.setFormat(cf);
         }
     for (int r = 0; r < t.RowCount(); ++r)
@@ -434,15 +525,9 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
         const RVItem *stored = StoredItem(id);
         const int rows = table->rows(), cols = table->columns();
         auto t = std::make_unique<RVTable>(rows, cols, m_style);
-        if (stored && stored->Table) {
-            const RVTable &s = *stored->Table;
-            t->BestWidth = s.BestWidth; t->Color = s.Color; t->BorderWidth = s.BorderWidth; t->BorderColor = s.BorderColor;
-            t->BorderLightColor = s.BorderLightColor; t->BorderStyle = s.BorderStyle; t->CellBorderWidth = s.CellBorderWidth;
-            t->CellBorderColor = s.CellBorderColor; t->CellBorderLightColor = s.CellBorderLightColor;
-            t->CellBorderStyle = s.CellBorderStyle; t->CellPadding = s.CellPadding; t->CellSpacing = s.CellSpacing;
-            t->BorderSpacing = s.BorderSpacing; t->ExtraInt = s.ExtraInt; t->ExtraStr = s.ExtraStr;
+        ReadTableProps(table->format(), *t);
+        if (stored)
             item.ParaNo = stored->ParaNo;
-        }
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 const QTextTableCell qc = table->cellAt(r, c);
@@ -451,12 +536,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
                     continue;
                 }
                 auto cell = std::make_unique<RVTableCell>(m_style);
-                if (stored && stored->Table && r < stored->Table->RowCount() && c < stored->Table->ColCount())
-                    if (const RVTableCell *sc = stored->Table->Cell(r, c)) {
-                        cell->Color = sc->Color; cell->BorderColor = sc->BorderColor; cell->BorderLightColor = sc->BorderLightColor;
-                        cell->VisibleBorders = sc->VisibleBorders; cell->BestWidth = sc->BestWidth; cell->BestHeight = sc->BestHeight;
-                        cell->VAlign = sc->VAlign; cell->Padding = sc->Padding; cell->ExtraInt = sc->ExtraInt; cell->ExtraStr = sc->ExtraStr;
-                    }
+                ReadCellProps(qc.format(), *cell);
                 cell->RowSpan = qc.rowSpan();
                 cell->ColSpan = qc.columnSpan();
                 cell->Doc = Read(RVScope{table, r, c});
@@ -468,6 +548,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
         st.paraStart = true;
         st.paraNo = paraNo;
         push(std::move(item), table->firstPosition(), table->lastPosition() + 1, 1);
+        st.where.back().Table = table;
         st.paraStart = true;
     };
 

@@ -25,12 +25,26 @@ enum RVFormatProperty : int {
     rvfpTag,                                          // item tag
     rvfpParaNo,                                       // paragraph style of a block
     rvfpMarkerText,                                   // drawn text of a list marker
+    rvfpTableProps,                                   // table-level properties of a table
+    rvfpCellProps,                                    // properties of a table cell
 };
 constexpr int kRVObjectType = QTextFormat::UserObject + 0x51;
 
 // Qt formats of the styles.
 QTextCharFormat TextStyleCharFormat(const RVTextStyle &style);
 QTextBlockFormat ParaStyleBlockFormat(const RVParaStyle &style);
+
+// Table and cell properties carried by the Qt formats, so that Qt's own table editing and
+// its undo keep them with the cells they belong to.
+void WriteTableProps(QTextTableFormat &f, const RVTable &t);
+void ReadTableProps(const QTextFormat &f, RVTable &t);
+void WriteCellProps(QTextCharFormat &f, const RVTableCell &cell);
+void ReadCellProps(const QTextFormat &f, RVTableCell &cell);
+// The Qt look of a table's properties (border, padding, spacing, width, background).
+void ApplyTableLook(QTextTableFormat &f, const RVTable &t);
+
+// Display size of a picture item: the size set in its extra properties, else the picture's.
+QSizeF PictureItemSize(const RVItem &item);
 
 // Where an item of a mapped scope lies in the QTextDocument.
 struct RVMappedItem {
@@ -79,7 +93,9 @@ public:
     // Replaces the QTextDocument's content by the document's items (and takes its sheet).
     void Build(const RVDocument &src);
     // Inserts items at a cursor (the cursor ends after them). Styles must be this sheet's.
-    void InsertItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstStartsParagraph);
+    // intoFreshBlock: the cursor stands in an empty block the first item takes over.
+    void InsertItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstStartsParagraph,
+                     bool intoFreshBlock = false);
 
     // The items of a scope read back from the QTextDocument, with where each lies.
     RVDocument Read(const RVScope &scope = {}, std::vector<RVMappedItem> *where = nullptr) const;
@@ -91,6 +107,8 @@ public:
     // Payload of items that are not plain text, by item id.
     const RVItem *StoredItem(int id) const;
     RVItem *StoredItemMutable(int id);
+    // The payload entry of an item, made empty when the item had none (plain text).
+    RVItem &EnsureStored(int id) { return m_store[id]; }
     int NewItemId() { return ++m_lastId; }
     // A character format for text in a style (with a new item id and the tag).
     QTextCharFormat MakeTextFormat(int styleNo, const QString &tag = QString());
@@ -100,6 +118,8 @@ private:
     void BuildItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters);
     void InsertTable(QTextCursor &cursor, const RVItem &item, QHash<quint64, int> &counters);
     int Remember(const RVItem &item, bool keepPayload);
+public:
+    // The drawn text of the next list marker, counting per list and level in document order.
     QString MarkerText(const RVItem &item, QHash<quint64, int> &counters) const;
 
     QPointer<QTextDocument> m_doc; // may go before the mapping

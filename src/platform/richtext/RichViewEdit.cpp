@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QPainter>
 #include <algorithm>
 #include <utility>
 
@@ -31,6 +32,8 @@ RVDocument RVEditorBase::GetDocument() const
     RVDocument doc = m_editor->Mapping().Read(Scope());
     if (Scope().IsRoot())
         doc.Layout = m_editor->Layout;
+    // A work copy must not renumber the editor's sheet.
+    doc.ShareStyleUntilWritten();
     return doc;
 }
 
@@ -324,8 +327,41 @@ bool RVEditorBase::SearchText(const QString &text, int options)
         flags |= QTextDocument::FindBackward;
     QTextCursor from = m_editor->textCursor();
     from.setPosition(down ? qMax(from.selectionEnd(), bounds.first) : qMin(from.selectionStart(), bounds.second));
-    const auto &where = Where();
     int lastA = -1;
+    // A match must lie inside one text item: every run it touches belongs to the same item
+    // (same id, style and tag), none is an object, and no tab or line break lies inside.
+    // Checked on the runs of the match's paragraph, so a search does not read the document.
+    auto inOneItem = [doc](int a, int b) {
+        const QTextBlock block = doc->findBlock(a);
+        if (!block.isValid() || b > block.position() + block.length() - 1)
+            return false;
+        bool first = true;
+        int id = 0, style = 0;
+        QString tag;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (frag.position() + frag.length() <= a || frag.position() >= b)
+                continue;
+            const QTextCharFormat f = frag.charFormat();
+            if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpItemId))
+                return false;
+            if (first) {
+                id = f.intProperty(rvfpItemId);
+                style = f.intProperty(rvfpStyleNo);
+                tag = f.stringProperty(rvfpTag);
+                first = false;
+            } else if (f.intProperty(rvfpItemId) != id || f.intProperty(rvfpStyleNo) != style
+                       || f.stringProperty(rvfpTag) != tag) {
+                return false;
+            }
+            const QString text = frag.text();
+            const int from = qMax(a, frag.position()) - frag.position(), to = qMin(b, frag.position() + frag.length()) - frag.position();
+            for (int k = from; k < to; ++k)
+                if (text[k] == QLatin1Char('\t') || text[k] == QChar::LineSeparator)
+                    return false;
+        }
+        return !first;
+    };
     for (;;) {
         const QTextCursor found = doc->find(text, from, flags);
         if (found.isNull())
@@ -336,30 +372,7 @@ bool RVEditorBase::SearchText(const QString &text, int options)
         lastA = a;
         if (a < bounds.first || b > bounds.second)
             return false;
-        // The match must lie inside one text item of the scope that holds it (a cell when
-        // it lies in a table).
-        RVScope holder = Scope();
-        const auto chain = m_editor->TableChain(a);
-        if (!chain.empty())
-            holder = RVScope{chain.back().first, chain.back().second.row(), chain.back().second.column()};
-        std::vector<RVMappedItem> innerWhere;
-        const std::vector<RVMappedItem> *wp = &where;
-        if (!(holder == Scope())) {
-            innerWhere = m_editor->Mapping().Positions(holder);
-            wp = &innerWhere;
-        }
-        auto it = std::upper_bound(wp->begin(), wp->end(), a, [](int pos, const RVMappedItem &m) { return pos < m.QtStart; });
-        bool inOne = false;
-        if (it != wp->begin()) {
-            const RVMappedItem &w = *(it - 1);
-            inOne = !w.Table && a >= w.QtStart && b <= w.QtEnd && w.QtEnd - w.QtStart == w.Length;
-            if (inOne) {
-                QTextCursor probe(doc);
-                probe.setPosition(a + 1);
-                inOne = probe.charFormat().objectType() != kRVObjectType;
-            }
-        }
-        if (inOne) {
+        if (inOneItem(a, b)) {
             QTextCursor sel(doc);
             sel.setPosition(down ? a : b);
             sel.setPosition(down ? b : a, QTextCursor::KeepAnchor);
@@ -414,6 +427,7 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
 {
     setAcceptRichText(false);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int pos, int removed, int added) { TrackControls(pos, removed, added); });
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
@@ -490,14 +504,11 @@ std::vector<std::pair<QTextTable *, QTextTableCell>> RichViewEdit::TableChain(in
     return chain;
 }
 
-RVEditorBase *RichViewEdit::CellEditorAt(int depth, QTextTable *table, int row, int col) const
+RVEditorBase *RichViewEdit::CellEditorAt(int, QTextTable *table, int row, int col) const
 {
-    if (m_cells.size() <= size_t(depth))
-        m_cells.resize(size_t(depth) + 1);
-    auto &slot = m_cells[size_t(depth)];
-    const RVScope scope{table, row, col};
-    if (!slot || !(slot->Scope() == scope))
-        slot = std::make_unique<RVCellEditor>(const_cast<RichViewEdit *>(this), scope);
+    auto &slot = m_cells[std::make_tuple(table, row, col)];
+    if (!slot)
+        slot = std::make_unique<RVCellEditor>(const_cast<RichViewEdit *>(this), RVScope{table, row, col});
     return slot.get();
 }
 
@@ -596,7 +607,7 @@ void RichViewEdit::TrackControls(int pos, int /*removed*/, int added)
     // is an edit. Qt moves the undo state before it reports the change.
     const int steps = document()->availableUndoSteps();
     const bool commandAdded = std::exchange(m_commandAdded, false);
-    const bool isUndo = steps < m_undoSteps;
+    const bool isUndo = steps < m_undoSteps && !commandAdded;
     const bool isRedo = steps > m_undoSteps && !commandAdded;
     m_undoSteps = steps;
     if (!isUndo && !isRedo && !document()->isRedoAvailable())
@@ -639,12 +650,9 @@ void RichViewEdit::LoadDocument(const RVDocument &doc)
     m_cells.clear();
     m_map->Build(doc);
     Layout = doc.Layout;
-    if (Layout.Color != kColorDefault && Layout.Color != kColorNone) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, ColorToQColor(Layout.Color));
-        setPalette(pal);
-    }
+    ApplyBackground();
     document()->clearUndoRedoStacks();
+    NoteUnreferencedFormats();
     document()->setModified(false);
     m_positionsValid = false;
     ResetControlTracking();
@@ -659,15 +667,6 @@ void RichViewEdit::Clear()
     RVDocument empty(StylePtr());
     empty.Layout = Layout;
     LoadDocument(empty);
-}
-
-void RichViewEdit::Format()
-{
-    const bool modified = Modified();
-    const int caret = GetLinearCaretPos();
-    LoadDocument(GetDocument());
-    SetLinearCaretPos(caret);
-    SetModified(modified);
 }
 
 void RichViewEdit::LoadRVF(const QByteArray &data, const RVLoadOptions &options)
@@ -727,6 +726,7 @@ void RichViewEdit::SetUndoLimit(int limit)
 void RichViewEdit::ClearUndo()
 {
     document()->clearUndoRedoStacks();
+    NoteUnreferencedFormats();
     DropHeldControls(false);
     m_undoSteps = 0;
 }
@@ -862,19 +862,55 @@ bool RichViewEdit::InsertItemsAtCaret(const RVDocument &src, bool styleSheetsDif
         mapped.ClampStyles();
     c.beginEditBlock();
     c.removeSelectedText();
-    const bool atEmptyBlock = c.block().length() <= 1;
     m_map->InsertItems(c, mapped.Items(), false);
-    (void)atEmptyBlock;
     c.endEditBlock();
     setTextCursor(c);
     return true;
+}
+
+void RichViewEdit::FireAfterLoadFrom(int firstNewId)
+{
+    if (!OnControlAction)
+        return;
+    std::vector<std::pair<int, RVControl *>> brought;
+    ForEachControl({}, [&](int itemNo, int id, RVControl *c) {
+        if (id > firstNewId)
+            brought.emplace_back(itemNo, c);
+    });
+    for (const auto &[itemNo, c] : brought)
+        OnControlAction(rvcaAfterRVFLoad, itemNo, c);
 }
 
 bool RichViewEdit::InsertRVFFromStream(const QByteArray &data)
 {
     bool hadStyles = false;
     RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
-    return InsertItemsAtCaret(doc, hadStyles);
+    // Controls that arrive are loaded controls: the owner dresses them as after a load.
+    const int lastId = m_map->NewItemId();
+    if (!InsertItemsAtCaret(doc, hadStyles))
+        return false;
+    FireAfterLoadFrom(lastId);
+    return true;
+}
+
+void RichViewEdit::AppendRVF(const QByteArray &data)
+{
+    bool hadStyles = false;
+    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
+    RVDocument mapped(StylePtr());
+    mapped.AppendDocument(doc, hadStyles);
+    if (!hadStyles)
+        mapped.ClampStyles();
+    if (mapped.IsEmpty())
+        return;
+    const int lastId = m_map->NewItemId();
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    const bool empty = IsEmptyDocument();
+    m_map->InsertItems(c, mapped.Items(), empty || mapped.GetItem(0).ParaStart, empty);
+    c.endEditBlock();
+    FireAfterLoadFrom(lastId);
 }
 
 static RVDocument OneItem(const std::shared_ptr<RVStyle> &style, RVItem item)
@@ -982,58 +1018,6 @@ bool RichViewEdit::DeleteSelection()
     return true;
 }
 
-void RichViewEdit::ApplyTextStyle(int styleNo)
-{
-    if (!Style().TextStyles.IsValid(styleNo))
-        throw Exception(QStringLiteral("Text style %1 does not exist.").arg(styleNo));
-    QTextCursor sel = textCursor();
-    if (!sel.hasSelection()) {
-        SetCurTextStyleNo(styleNo);
-        return;
-    }
-    if (isReadOnly())
-        return;
-    const int a = sel.selectionStart(), b = sel.selectionEnd();
-    const RVStyle &st = Style();
-    const QTextCharFormat base = TextStyleCharFormat(st.TextStyles[styleNo]);
-    QTextCursor c(document());
-    c.beginEditBlock();
-    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const int fs = frag.position(), fe = fs + frag.length();
-            const int s = qMax(a, fs), e = qMin(b, fe);
-            if (s >= e)
-                continue;
-            const QTextCharFormat old = frag.charFormat();
-            if (old.objectType() == kRVObjectType || (ProtectionOf(st, old) & rvprStyleProtect))
-                continue;
-            QTextCharFormat f = base;
-            f.setProperty(rvfpStyleNo, styleNo);
-            const bool whole = s == fs && e == fe;
-            f.setProperty(rvfpItemId, whole ? old.intProperty(rvfpItemId) : m_map->NewItemId());
-            if (old.hasProperty(rvfpTag)) {
-                f.setProperty(rvfpTag, old.stringProperty(rvfpTag));
-                if (f.isAnchor())
-                    f.setAnchorHref(old.stringProperty(rvfpTag));
-            }
-            c.setPosition(s);
-            c.setPosition(e, QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
-        }
-        if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
-            QTextCharFormat f = base;
-            f.setProperty(rvfpStyleNo, styleNo);
-            f.setProperty(rvfpItemId, block.charFormat().intProperty(rvfpItemId));
-            c.setPosition(block.position());
-            c.setBlockCharFormat(f);
-        }
-    }
-    c.endEditBlock();
-    m_curTextStyle = -1;
-    CaretMoved();
-}
-
 void RichViewEdit::ApplyParaStyle(int paraNo)
 {
     if (!Style().ParaStyles.IsValid(paraNo))
@@ -1066,15 +1050,6 @@ void RichViewEdit::SetCurrentTag(const QString &tag)
         return;
     for (int i = si; i <= ei; ++i)
         inner.SetItemTagEd(i, tag);
-}
-
-void RichViewEdit::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
-{
-    const bool modified = Modified();
-    RVDocument doc = GetDocument();
-    doc.DeleteUnusedStyles(textStyles, paraStyles, listStyles);
-    LoadDocument(doc);
-    SetModified(modified);
 }
 
 // ---------------- clipboard ----------------
@@ -1189,40 +1164,6 @@ void RichViewEdit::inputMethodEvent(QInputMethodEvent *e)
         return;
     }
     QTextEdit::inputMethodEvent(e);
-}
-
-void RichViewEdit::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    QTextEdit::mouseDoubleClickEvent(e);
-    if (OnRVDblClick)
-        OnRVDblClick(textCursor().selectedText(), CurTextStyleNo());
-}
-
-void RichViewEdit::mouseReleaseEvent(QMouseEvent *e)
-{
-    QTextEdit::mouseReleaseEvent(e);
-    if (!(e->modifiers() & Qt::ControlModifier) || !OnJump)
-        return;
-    const int s = CurTextStyleNo();
-    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
-        OnJump(InnermostEditor().GetCurrentItemNo());
-}
-
-void RichViewEdit::mouseMoveEvent(QMouseEvent *e)
-{
-    QTextEdit::mouseMoveEvent(e);
-    if (!OnRVMouseMove)
-        return;
-    const QTextCursor at = cursorForPosition(e->position().toPoint());
-    int item = -1, offs = 0;
-    QtToItem(at.position(), item, offs);
-    const QTextCharFormat f = FormatAt(document(), at.position());
-    const int s = f.intProperty(rvfpStyleNo);
-    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->setCursor(Qt::IBeamCursor);
-    OnRVMouseMove(item);
 }
 
 void RichViewEdit::focusInEvent(QFocusEvent *e)

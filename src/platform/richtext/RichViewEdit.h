@@ -11,10 +11,12 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTextMapping.h"
 
+#include <QImage>
 #include <QTextEdit>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 class QMimeData;
 
@@ -83,9 +85,49 @@ public:
     RVEditorBase *InplaceEditor() const;
     // For a table item of this scope, the cell holding the caret; false when it holds none.
     bool GetEditedCell(int &row, int &col) const;
+    // The editor of any cell of a table item of this scope (nullptr for a cell merged away).
+    // It stays valid until the table's structure changes or another cell editor of the same
+    // depth is asked for. Raises qv::Exception when the item is no table or the cell is outside.
+    RVEditorBase *CellEditor(int tableItemNo, int row, int col) const;
+    // Puts the caret at an item and offset of this scope (a cell editor's too).
+    void SetCaret(int itemNo, int offset) { SetSelectionBounds(itemNo, offset, itemNo, offset); }
+
+    // Controls and other non-text items.
+    // Lays out one control again after its size or look changed (no undo step, no Format).
+    void ControlChanged(int itemNo);
+    // Resizes a control item as one undo step; nothing happens (and false is returned) when
+    // the size is the control's present one. Raises the editor's OnControlResized.
+    bool ResizeControl(int itemNo, int width, int height);
+    // Extra properties of an item (rvepResizable, rvepDeleteProtect, rvepImageWidth, ...).
+    // Reading gives false when the item does not hold the property; writing is one undo step.
+    bool GetItemExtraIntProperty(int itemNo, int prop, int &value) const;
+    void SetItemExtraIntPropertyEd(int itemNo, int prop, int value);
+    bool GetItemExtraStrProperty(int itemNo, int prop, QString &value) const;
+    void SetItemExtraStrPropertyEd(int itemNo, int prop, const QString &value);
+
+    // Tables of this scope, each change one undo step; false when the table is protected by
+    // a read-only editor or the cells given do not fit. Rows and columns are inserted before
+    // the one given (its count appends).
+    bool TableInsertRows(int tableItemNo, int row, int count = 1);
+    bool TableInsertCols(int tableItemNo, int col, int count = 1);
+    bool TableDeleteRows(int tableItemNo, int row, int count = 1);
+    bool TableDeleteCols(int tableItemNo, int col, int count = 1);
+    bool TableMergeCells(int tableItemNo, int row, int col, int rowSpan, int colSpan);
+    // Splits a merged cell back into single cells.
+    bool TableSplitCell(int tableItemNo, int row, int col);
+    // Takes the table-level properties of props (width, colours, borders, padding, spacing,
+    // extras); rows, columns and cells stay.
+    bool SetTableProperties(int tableItemNo, const RVTable &props);
+    // Takes the cell properties of props (colours, borders, sizes, alignment, padding, extras).
+    bool SetCellProperties(int tableItemNo, int row, int col, const RVTableCell &props);
 
 protected:
+    friend class RichViewEdit;
     explicit RVEditorBase(RichViewEdit *editor) : m_editor(editor) {}
+    // Document position of an item's start (its object character for a non-text item).
+    int ItemQtStart(int itemNo) const;
+    // Edits an item's extra properties as one undo step (nothing when they stay the same).
+    void ChangeItemExtras(int itemNo, const std::function<void(QMap<int, int> &, QMap<int, QString> &)> &edit);
     int QtPosition(int itemNo, int offset) const;
     void QtToItem(int qtPos, int &itemNo, int &offset) const;
     const std::vector<RVMappedItem> &Where() const;
@@ -117,7 +159,9 @@ public:
     // Content.
     void Clear();
     void LoadDocument(const RVDocument &doc);
-    // Lays out again after changes made to the style sheet.
+    // Lays out again, taking changes made to the style sheet and to controls' sizes: the
+    // items, the caret and selection, the undo history and every control object stay. When
+    // the look of text changed and undo steps exist, the change joins the last one.
     void Format();
     void LoadRVF(const QByteArray &data, const RVLoadOptions &options = {});
     void LoadRVFFromStream(QIODevice &device) { LoadRVF(device.readAll()); }
@@ -130,7 +174,10 @@ public:
     // Editing at the caret (in the innermost scope). Each is one undo step; protected text is
     // honoured and read-only editors refuse (returning false where a result is given).
     bool InsertText(const QString &text);
+    // Controls the stream brings are told rvcaAfterRVFLoad, as after a load.
     bool InsertRVFFromStream(const QByteArray &data);
+    // Appends a stream's items at the end of the document (one undo step), merging its styles.
+    void AppendRVF(const QByteArray &data);
     bool InsertPicture(const QString &name, const RVPicture &picture, int vAlign = rvvaBaseline);
     bool InsertHotPicture(const QString &name, const RVPicture &picture, int vAlign = rvvaBaseline);
     bool InsertControl(const QString &name, std::unique_ptr<RVControl> control, int vAlign = rvvaBaseline);
@@ -144,7 +191,39 @@ public:
     void ApplyTextStyle(int styleNo);
     void ApplyParaStyle(int paraNo);
     void SetCurrentTag(const QString &tag);
+    // Deletes the styles no item uses and renumbers the items in place: controls, caret and
+    // selection stay, and so does the undo history unless a style an undo step may bring
+    // back was deleted or renumbered (then the history goes).
     void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+    // Asks OnStyleConversion once for each distinct text style of the selection (or the
+    // caret's) and applies the answers as one undo step.
+    void ApplyStyleConversion(int code);
+
+    // Controls of the document (any scope).
+    // Selects the control's item; false when the control is not in the document.
+    bool SelectControl(RVControl *control);
+    // The extra properties of the item at the caret (innermost scope), written undoably.
+    bool GetCurrentItemExtraIntProperty(int prop, int &value);
+    void SetCurrentItemExtraIntProperty(int prop, int value);
+    bool GetCurrentItemExtraStrProperty(int prop, QString &value);
+    void SetCurrentItemExtraStrProperty(int prop, const QString &value);
+
+    // Page visuals: the background colour (kColorDefault: the style sheet's) and a picture
+    // tiled over it (a null image removes it).
+    void SetBackgroundColor(int color);
+    void SetBackgroundPicture(const QImage &picture);
+    const QImage &BackgroundPicture() const { return m_background; }
+    // The item under a point of the viewport (scrolling included): its innermost editor,
+    // item and offset; false over no item.
+    bool GetItemAt(const QPoint &viewportPos, RVEditorBase *&editor, int &itemNo, int &offset) const;
+
+    // Live spelling: OnSpellingCheck is asked about each word and misspelled words get a
+    // wavy underline, kept current as the text changes.
+    void SetLiveSpelling(bool on);
+    bool LiveSpelling() const { return m_speller != nullptr; }
+    void RecheckSpelling();
+    // The misspelled word at the caret: its text and linear start in the innermost scope.
+    bool GetMisspelledWordAtCaret(QString &word, int &linearStart);
 
     // The style typed text gets; follows the caret.
     int CurTextStyleNo() const { return m_curTextStyle; }
@@ -169,9 +248,21 @@ public:
     // Events.
     std::function<void()> OnChange;
     std::function<void()> OnCurTextStyleChanged;
-    std::function<void(const QString &clickedWord, int styleNo)> OnRVDblClick;
-    std::function<void(int itemNo)> OnJump; // Ctrl+click on a link; the link's item in the innermost scope
-    std::function<void(int itemNo)> OnRVMouseMove; // item under the mouse, -1 over none
+    // A double click: the innermost editor, the item clicked, the word selected and its style.
+    std::function<void(RVEditorBase &editor, int itemNo, const QString &clickedWord, int styleNo)> OnRVDblClick;
+    // Ctrl+click on a link: the link's item in its innermost editor.
+    std::function<void(RVEditorBase &editor, int itemNo)> OnJump;
+    // The item under the mouse in its innermost editor; editor nullptr and -1 over none.
+    std::function<void(RVEditorBase *editor, int itemNo)> OnRVMouseMove;
+    // Clicks on a control, naming the innermost editor (a cell's) and the control's item.
+    std::function<void(RVEditorBase &editor, int itemNo, RVControl *control)> OnControlClick;
+    std::function<void(RVEditorBase &editor, int itemNo, RVControl *control)> OnControlDblClick;
+    // A control was resized (ResizeControl or the mouse).
+    std::function<void(RVEditorBase &editor, int itemNo, RVControl *control)> OnControlResized;
+    // Style conversion: the new style for a style of the selection (leave it to keep it).
+    std::function<void(RVEditorBase &editor, int styleNo, int &newStyleNo, int code)> OnStyleConversion;
+    // Live spelling: set misspelled for a word that is not right.
+    std::function<void(const QString &word, int styleNo, bool &misspelled)> OnSpellingCheck;
     RVControlActionHandler OnControlAction;
     std::function<void(const QMimeData &data, bool &doDefault)> OnPaste;
     std::function<void()> OnEnter;
@@ -189,10 +280,47 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
 
 private:
     friend class RVEditorBase;
+    friend class RVSpellHighlighter;
+    friend class RVStoredItemUndo;
+    // A run or paragraph whose format must change (Format, renumbering).
+    struct FormatChange {
+        enum Kind { Chars, Block, BlockChars } What;
+        int From, To;
+        QTextFormat Format; // set, or merged for BlockChars
+    };
+    // The runs and paragraphs whose look differs from the style sheet's (styles beyond the
+    // sheet become 0).
+    std::vector<FormatChange> OutdatedFormats() const;
+    void ApplyFormatChanges(const std::vector<FormatChange> &changes);
+    // Changes text styles of the selection by a map (ApplyTextStyle, style conversion).
+    void MapSelectionStyles(const std::function<int(int)> &map);
+    // Runs a change that must not count as an edit of the user (Format, renumbering).
+    void Quietly(const std::function<void()> &fn);
+    void ApplyBackground();
+    // Notes the formats nothing refers to once the undo history is gone: Qt keeps every
+    // format it has seen, and only those an undo step may use matter for renumbering.
+    void NoteUnreferencedFormats();
+    std::vector<bool> m_unreferencedFormats;
+    // Position of the object character of a non-text item, or -1.
+    int ObjectPosition(const RVScope &scope, int itemNo) const;
+    // The object character under a viewport point, or -1.
+    int ObjectAtPoint(const QPoint &viewportPos) const;
+    QRect ObjectRect(int qtPos) const;
+    // Innermost editor and item number of a document position.
+    RVEditorBase &EditorAt(int qtPos, int &itemNo, int &offset) const;
+    // Changes the payload of the item with the id (its object or first character at pos) as
+    // one undo step: redo is applied now.
+    void ChangePayload(int id, int pos, int length, const std::function<void(RVItem &)> &undo,
+                       const std::function<void(RVItem &)> &redo);
+    void FireAfterLoadFrom(int firstNewId);
+    int ResizableSelectedControl() const;
+    void FireControlResized(int qtPos);
     const std::vector<RVMappedItem> &PositionsOf(const RVScope &scope) const;
     RVScope ScopeAt(int qtPos, int level) const;
     // Whether typing may change the text between two positions (protection).
@@ -219,7 +347,9 @@ private:
     mutable bool m_positionsValid = false;
     mutable RVScope m_cachedScope;
     mutable std::vector<RVMappedItem> m_cachedWhere;
-    mutable std::vector<std::unique_ptr<RVCellEditor>> m_cells; // by depth
+    // Cell editors by cell; they live as long as the content.
+    mutable std::map<std::tuple<QTextTable *, int, int>, std::unique_ptr<RVCellEditor>> m_cells;
+    int m_pressedControl = -1;
     bool m_building = false;
     // Controls in the document by item id: item number in its scope, control.
     std::map<int, std::pair<int, RVControl *>> m_liveControls;
@@ -230,6 +360,12 @@ private:
         bool OnRedoSide; // taken out by undo: only redo brings it back
     };
     std::map<int, HeldControl> m_heldControls;
+    QImage m_background;
+    class RVSpellHighlighter *m_speller = nullptr;
+    // Resizing a control with the mouse: its object position, the size while dragging.
+    int m_resizing = -1;
+    QPoint m_resizeOrigin;
+    QSize m_resizeStart, m_resizeNow;
     int m_undoSteps = 0;        // undo steps when the controls were last compared
     bool m_commandAdded = false; // a new undo command since then (an edit, not a redo)
 };

@@ -301,7 +301,7 @@ TEST(RichViewEdit, EventsForStyleChangeJumpAndControls)
     EXPECT_GT(styleChanges, 0);
 
     int jumped = -1;
-    ed.OnJump = [&](int item) { jumped = item; };
+    ed.OnJump = [&](RVEditorBase &, int item) { jumped = item; };
     ed.SetSelectionBounds(3, 2, 3, 2);
     const QPoint p = ed.cursorRect().center();
     QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, p);

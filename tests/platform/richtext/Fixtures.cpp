@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "platform/richtext/RichViewEdit.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -8,6 +9,18 @@ namespace qv::test {
 void TestButton::Register()
 {
     RVControlRegistry::Instance().RegisterClass(kClass, [] { return std::make_unique<TestButton>(); });
+}
+
+int UndoSteps(RichViewEdit &ed)
+{
+    int n = 0;
+    while (ed.document()->isUndoAvailable()) {
+        ed.Undo();
+        ++n;
+    }
+    for (int i = 0; i < n; ++i)
+        ed.Redo();
+    return n;
 }
 
 QByteArray PngBytes(int w, int h, QRgb color)

@@ -9,6 +9,10 @@
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
+namespace qv {
+class RichViewEdit;
+}
+
 namespace qv::test {
 
 // A registered control class with declared defaults, as the system's own classes have.
@@ -26,6 +30,9 @@ public:
     std::unique_ptr<RVControl> Clone() const override { return std::make_unique<TestButton>(*this); }
     static void Register();
 };
+
+// How many times Undo can be called, counted by undoing and redoing everything.
+int UndoSteps(qv::RichViewEdit &ed);
 
 // A small PNG of the given colour.
 QByteArray PngBytes(int w, int h, QRgb color);

@@ -1,0 +1,420 @@
+// Formatting without rebuilding: re-applying the style sheet, renumbering styles in place
+// and converting the styles of a selection. The document's items, controls, caret and
+// undo history stay as they are.
+
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace qv {
+
+void RichViewEdit::Quietly(const std::function<void()> &fn)
+{
+    const bool wasBuilding = std::exchange(m_building, true);
+    try {
+        fn();
+    } catch (...) {
+        m_building = wasBuilding;
+        throw;
+    }
+    m_building = wasBuilding;
+    m_positionsValid = false;
+    m_undoSteps = document()->availableUndoSteps();
+    m_commandAdded = false;
+    if (!document()->isRedoAvailable())
+        DropHeldControls(true);
+}
+
+void RichViewEdit::ApplyBackground()
+{
+    QPalette pal = palette();
+    const int color = Layout.Color != kColorDefault && Layout.Color != kColorNone ? Layout.Color : Style().Color;
+    const QColor base = color != kColorDefault && color != kColorNone ? ColorToQColor(color) : QColor(Qt::white);
+    if (m_background.isNull()) {
+        pal.setBrush(QPalette::Base, base);
+    } else {
+        // The picture is tiled over the colour (transparent parts show it).
+        QImage tile(m_background.size(), QImage::Format_ARGB32_Premultiplied);
+        tile.fill(base);
+        QPainter p(&tile);
+        p.drawImage(0, 0, m_background);
+        p.end();
+        pal.setBrush(QPalette::Base, QBrush(tile));
+    }
+    setPalette(pal);
+}
+
+void RichViewEdit::SetBackgroundColor(int color)
+{
+    Layout.Color = color;
+    ApplyBackground();
+}
+
+void RichViewEdit::SetBackgroundPicture(const QImage &picture)
+{
+    m_background = picture;
+    ApplyBackground();
+    viewport()->update();
+}
+
+namespace {
+// The text format of a style, carrying over the item's identity and tag.
+QTextCharFormat StyledFormat(const RVStyle &st, int styleNo, const QTextFormat &old)
+{
+    QTextCharFormat f = st.TextStyles.IsEmpty() ? QTextCharFormat() : TextStyleCharFormat(st.TextStyles[styleNo]);
+    f.setProperty(rvfpStyleNo, styleNo);
+    if (old.hasProperty(rvfpItemId))
+        f.setProperty(rvfpItemId, old.property(rvfpItemId));
+    if (old.hasProperty(rvfpTag)) {
+        f.setProperty(rvfpTag, old.property(rvfpTag));
+        if (f.isAnchor() && !old.stringProperty(rvfpTag).isEmpty())
+            f.setAnchorHref(old.stringProperty(rvfpTag));
+    }
+    return f;
+}
+} // namespace
+
+std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
+{
+    std::vector<FormatChange> changes;
+    const RVStyle &st = Style();
+    QHash<quint64, int> counters;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat bf = block.blockFormat();
+        // Blocks Qt made around tables and in empty cells carry no paragraph style.
+        if (bf.hasProperty(rvfpParaNo)) {
+            const int p = st.ParaStyles.IsValid(bf.intProperty(rvfpParaNo)) ? bf.intProperty(rvfpParaNo) : 0;
+            QTextBlockFormat want = st.ParaStyles.IsValid(p) ? ParaStyleBlockFormat(st.ParaStyles[p]) : QTextBlockFormat();
+            want.setProperty(rvfpParaNo, p);
+            if (bf.hasProperty(QTextFormat::PageBreakPolicy))
+                want.setProperty(QTextFormat::PageBreakPolicy, bf.property(QTextFormat::PageBreakPolicy));
+            if (!(want == bf))
+                changes.push_back({FormatChange::Block, block.position(), block.position(), want});
+        }
+        if (block.length() <= 1) {
+            const QTextCharFormat bcf = block.charFormat();
+            if (!bcf.hasProperty(rvfpStyleNo))
+                continue;
+            const int s = st.TextStyles.IsValid(bcf.intProperty(rvfpStyleNo)) ? bcf.intProperty(rvfpStyleNo) : 0;
+            // Merged: in a table cell this format also holds the cell's own.
+            const QTextCharFormat want = StyledFormat(st, s, bcf);
+            QTextCharFormat merged = bcf;
+            merged.merge(want);
+            if (!(merged == bcf))
+                changes.push_back({FormatChange::BlockChars, block.position(), block.position(), want});
+            continue;
+        }
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (f.objectType() == kRVObjectType) {
+                // List numbers follow the markers' order and the list styles as they are now.
+                const RVItem *item = m_map->StoredItem(f.intProperty(rvfpItemId));
+                if (!item || item->StyleNo != rvsListMarker)
+                    continue;
+                for (int k = 0; k < frag.length(); ++k) {
+                    const QString text = m_map->MarkerText(*item, counters);
+                    if (text != f.stringProperty(rvfpMarkerText)) {
+                        QTextCharFormat want = f;
+                        want.setProperty(rvfpMarkerText, text);
+                        changes.push_back({FormatChange::Chars, frag.position() + k, frag.position() + k + 1, want});
+                    }
+                }
+                continue;
+            }
+            if (!f.hasProperty(rvfpStyleNo))
+                continue;
+            const int s = st.TextStyles.IsValid(f.intProperty(rvfpStyleNo)) ? f.intProperty(rvfpStyleNo) : 0;
+            const QTextCharFormat want = StyledFormat(st, s, f);
+            if (!(want == f))
+                changes.push_back({FormatChange::Chars, frag.position(), frag.position() + frag.length(), want});
+        }
+    }
+    return changes;
+}
+
+void RichViewEdit::ApplyFormatChanges(const std::vector<FormatChange> &changes)
+{
+    QTextCursor c(document());
+    for (const FormatChange &ch : changes) {
+        c.setPosition(ch.From);
+        switch (ch.What) {
+        case FormatChange::Block: c.setBlockFormat(ch.Format.toBlockFormat()); break;
+        case FormatChange::BlockChars: c.mergeBlockCharFormat(ch.Format.toCharFormat()); break;
+        case FormatChange::Chars:
+            c.setPosition(ch.To, QTextCursor::KeepAnchor);
+            c.setCharFormat(ch.Format.toCharFormat());
+            break;
+        }
+    }
+}
+
+void RichViewEdit::Format()
+{
+    const bool modified = Modified();
+    Quietly([&] {
+        document()->setDocumentMargin(qBound(0, Layout.LeftMargin, 1000));
+        ApplyBackground();
+        const std::vector<FormatChange> changes = OutdatedFormats();
+        if (!changes.empty()) {
+            // A new look of text is no edit of its own: with undo steps it joins the last one,
+            // without any it leaves none.
+            const bool hadSteps = document()->isUndoAvailable();
+            QTextCursor c(document());
+            if (hadSteps)
+                c.joinPreviousEditBlock();
+            else
+                c.beginEditBlock();
+            ApplyFormatChanges(changes);
+            c.endEditBlock();
+            if (!hadSteps)
+                document()->clearUndoRedoStacks(QTextDocument::UndoStack);
+        }
+        // Sizes of pictures and controls are asked again.
+        document()->markContentsDirty(0, document()->characterCount());
+    });
+    SetModified(modified);
+    CaretMoved();
+}
+
+void RVEditorBase::ControlChanged(int itemNo)
+{
+    const int pos = m_editor->ObjectPosition(Scope(), itemNo);
+    if (pos < 0)
+        throw Exception(QStringLiteral("Item %1 is no control.").arg(itemNo));
+    m_editor->Quietly([&] { m_editor->document()->markContentsDirty(pos, 1); });
+    m_editor->viewport()->update();
+}
+
+void RichViewEdit::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+{
+    const bool modified = Modified();
+    RVStyle &st = Style();
+    const size_t nt = size_t(st.TextStyles.Count()), np = size_t(st.ParaStyles.Count()), nl = size_t(st.ListStyles.Count());
+    std::vector<bool> text(nt), para(np), list(nl);
+    RVDocument::MarkUsedStyles(m_map->Read({}).Items(), text, para, list);
+    const RVStyleRenumbering r = RVDocument::UnusedStylesRenumbering(text, para, list, textStyles, paraStyles, listStyles);
+
+    // Undo steps may bring back formats the document no longer shows: every format it has
+    // known counts for whether the history survives.
+    std::vector<bool> known = text, knownPara = para, knownList = list;
+    auto mark = [](std::vector<bool> &v, int n) { if (n >= 0 && n < int(v.size())) v[size_t(n)] = true; };
+    const bool history = document()->isUndoAvailable() || document()->isRedoAvailable();
+    const QList<QTextFormat> formats = history ? document()->allFormats() : QList<QTextFormat>();
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (size_t(i) < m_unreferencedFormats.size() && m_unreferencedFormats[size_t(i)])
+            continue;
+        const QTextFormat &f = formats[i];
+        if (f.hasProperty(rvfpStyleNo))
+            mark(known, f.intProperty(rvfpStyleNo));
+        if (f.hasProperty(rvfpParaNo))
+            mark(knownPara, f.intProperty(rvfpParaNo));
+        if (f.hasProperty(rvfpItemId))
+            if (const RVItem *item = m_map->StoredItem(f.intProperty(rvfpItemId))) {
+                if (item->StyleNo == rvsListMarker)
+                    mark(knownList, item->Marker.ListNo);
+                if (item->StyleNo == rvsTable)
+                    mark(knownPara, item->ParaNo);
+            }
+    }
+    bool historySurvives = true;
+    auto keeps = [&](const std::vector<bool> &used, const std::vector<int> &map) {
+        for (size_t i = 0; i < used.size(); ++i)
+            if (used[i] && map[i] != int(i))
+                historySurvives = false;
+    };
+    keeps(known, r.Text);
+    keeps(knownPara, r.Para);
+    keeps(knownList, r.List);
+
+    if (!r.KeepsNumbers()) {
+        Quietly([&] {
+            QTextCursor c(document());
+            c.beginEditBlock();
+            for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+                c.setPosition(block.position());
+                const QTextBlockFormat bf = block.blockFormat();
+                if (bf.hasProperty(rvfpParaNo)) {
+                    QTextBlockFormat f;
+                    f.setProperty(rvfpParaNo, qMax(0, RVStyleRenumbering::Map(r.Para, bf.intProperty(rvfpParaNo))));
+                    c.mergeBlockFormat(f);
+                }
+                const QTextCharFormat bcf = block.charFormat();
+                if (bcf.hasProperty(rvfpStyleNo)) {
+                    QTextCharFormat f;
+                    f.setProperty(rvfpStyleNo, qMax(0, RVStyleRenumbering::Map(r.Text, bcf.intProperty(rvfpStyleNo))));
+                    c.mergeBlockCharFormat(f);
+                }
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment frag = it.fragment();
+                    const QTextCharFormat ff = frag.charFormat();
+                    if (ff.objectType() == kRVObjectType) {
+                        if (RVItem *item = m_map->StoredItemMutable(ff.intProperty(rvfpItemId)))
+                            if (item->StyleNo == rvsListMarker)
+                                item->Marker.ListNo = qMax(0, RVStyleRenumbering::Map(r.List, item->Marker.ListNo));
+                        continue;
+                    }
+                    if (!ff.hasProperty(rvfpStyleNo))
+                        continue;
+                    QTextCharFormat f;
+                    f.setProperty(rvfpStyleNo, qMax(0, RVStyleRenumbering::Map(r.Text, ff.intProperty(rvfpStyleNo))));
+                    c.setPosition(frag.position());
+                    c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+                    c.mergeCharFormat(f);
+                }
+            }
+            // Tables keep their paragraph style in the item's payload.
+            for (QTextFrame *frame : document()->rootFrame()->childFrames()) {
+                std::function<void(QTextFrame *)> walk = [&](QTextFrame *fr) {
+                    if (RVItem *item = m_map->StoredItemMutable(fr->format().intProperty(rvfpItemId)))
+                        if (item->StyleNo == rvsTable)
+                            item->ParaNo = qMax(0, RVStyleRenumbering::Map(r.Para, item->ParaNo));
+                    for (QTextFrame *child : fr->childFrames())
+                        walk(child);
+                };
+                walk(frame);
+            }
+            c.endEditBlock();
+        });
+    }
+    RVDocument::ApplyRenumbering(st, r);
+    m_curTextStyle = qMax(0, RVStyleRenumbering::Map(r.Text, m_curTextStyle));
+    if (!historySurvives) {
+        document()->clearUndoRedoStacks();
+        DropHeldControls(false);
+        m_undoSteps = 0;
+        NoteUnreferencedFormats();
+    }
+    SetModified(modified);
+    m_positionsValid = false;
+    CaretMoved();
+}
+
+void RichViewEdit::NoteUnreferencedFormats()
+{
+    std::vector<bool> unref(size_t(document()->allFormats().size()), true);
+    auto use = [&](int index) { if (index >= 0 && size_t(index) < unref.size()) unref[size_t(index)] = false; };
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        use(block.blockFormatIndex());
+        use(block.charFormatIndex());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            use(it.fragment().charFormatIndex());
+    }
+    std::function<void(QTextFrame *)> frames = [&](QTextFrame *f) {
+        use(f->formatIndex());
+        for (QTextFrame *child : f->childFrames())
+            frames(child);
+    };
+    frames(document()->rootFrame());
+    m_unreferencedFormats = std::move(unref);
+}
+
+// ---------------- styles of a selection ----------------
+
+void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
+{
+    const QTextCursor sel = textCursor();
+    const int a = sel.selectionStart(), b = sel.selectionEnd();
+    const RVStyle &st = Style();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int fs = frag.position(), fe = fs + frag.length();
+            const int s = qMax(a, fs), e = qMin(b, fe);
+            if (s >= e)
+                continue;
+            const QTextCharFormat old = frag.charFormat();
+            if (old.objectType() == kRVObjectType || (st.TextStyles.IsValid(old.intProperty(rvfpStyleNo))
+                                                       && (st.TextStyles[old.intProperty(rvfpStyleNo)].Protection & rvprStyleProtect)))
+                continue;
+            const int styleNo = map(old.intProperty(rvfpStyleNo));
+            if (!st.TextStyles.IsValid(styleNo) || (styleNo == old.intProperty(rvfpStyleNo) && old.hasProperty(rvfpStyleNo)))
+                continue;
+            QTextCharFormat f = StyledFormat(st, styleNo, old);
+            const bool whole = s == fs && e == fe;
+            f.setProperty(rvfpItemId, whole ? old.intProperty(rvfpItemId) : m_map->NewItemId());
+            c.setPosition(s);
+            c.setPosition(e, QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        }
+        if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
+            const QTextCharFormat old = block.charFormat();
+            const int styleNo = map(old.intProperty(rvfpStyleNo));
+            if (!st.TextStyles.IsValid(styleNo))
+                continue;
+            QTextCharFormat f = StyledFormat(st, styleNo, old);
+            c.setPosition(block.position());
+            c.mergeBlockCharFormat(f);
+        }
+    }
+    c.endEditBlock();
+    m_curTextStyle = -1;
+    CaretMoved();
+}
+
+void RichViewEdit::ApplyTextStyle(int styleNo)
+{
+    if (!Style().TextStyles.IsValid(styleNo))
+        throw Exception(QStringLiteral("Text style %1 does not exist.").arg(styleNo));
+    if (!textCursor().hasSelection()) {
+        SetCurTextStyleNo(styleNo);
+        return;
+    }
+    if (isReadOnly())
+        return;
+    MapSelectionStyles([styleNo](int) { return styleNo; });
+}
+
+void RichViewEdit::ApplyStyleConversion(int code)
+{
+    if (!OnStyleConversion)
+        return;
+    RVEditorBase &editor = InnermostEditor();
+    const QTextCursor sel = textCursor();
+    if (!sel.hasSelection()) {
+        int newStyle = m_curTextStyle;
+        OnStyleConversion(editor, m_curTextStyle, newStyle, code);
+        if (newStyle != m_curTextStyle && Style().TextStyles.IsValid(newStyle))
+            SetCurTextStyleNo(newStyle);
+        return;
+    }
+    if (isReadOnly())
+        return;
+    // Each distinct style is asked once, in the order the selection holds them.
+    const int a = sel.selectionStart(), b = sel.selectionEnd();
+    std::vector<int> order;
+    auto note = [&](const QTextCharFormat &f) {
+        if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpStyleNo))
+            return;
+        const int s = f.intProperty(rvfpStyleNo);
+        if (std::find(order.begin(), order.end(), s) == order.end())
+            order.push_back(s);
+    };
+    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (qMax(a, frag.position()) < qMin(b, frag.position() + frag.length()))
+                note(frag.charFormat());
+        }
+        if (block.length() <= 1 && block.position() >= a && block.position() <= b)
+            note(block.charFormat());
+    }
+    std::map<int, int> answers;
+    for (int s : order) {
+        int newStyle = s;
+        OnStyleConversion(editor, s, newStyle, code);
+        answers[s] = newStyle;
+    }
+    MapSelectionStyles([&](int s) {
+        auto it = answers.find(s);
+        return it == answers.end() ? s : it->second;
+    });
+}
+
+} // namespace qv
