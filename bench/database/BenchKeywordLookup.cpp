@@ -4,6 +4,7 @@
 //   comparison where the keyword is not ASCII (an index range plus UNOCASE);
 // - against the earlier way in the same run: the connection's NOCASE replaced by the
 //   Unicode collation, the index ordered by it.
+// - and against comparing every row under UNOCASE (no index), the other way considered.
 // Prints the ratios at the end.
 
 #include "platform/database/Connection.h"
@@ -64,7 +65,8 @@ Fixture &TheFixture()
     return f;
 }
 
-void Lookup(benchmark::State &state, bool earlier, const QString &key)
+void Lookup(benchmark::State &state, bool earlier, const QString &key,
+            const QString &sql = QStringLiteral("select * from KeysTopics where Keyword=:K"))
 {
     Fixture &f = TheFixture();
     qv::Connection c;
@@ -72,7 +74,7 @@ void Lookup(benchmark::State &state, bool earlier, const QString &key)
     if (earlier)
         sqlite3_create_collation(c.Handle(), "NOCASE", SQLITE_UTF8, nullptr, UnicodeNoCase);
     qv::DataSet ds(&c);
-    ds.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
+    ds.SetCommandText(sql);
     int found = 0;
     for (auto _ : state) {
         ds.Close();
@@ -91,11 +93,17 @@ void BM_Earlier_Accented(benchmark::State &s) { Lookup(s, true, QStringLiteral("
 void BM_Now_Ascii(benchmark::State &s) { Lookup(s, false, QStringLiteral("INSTALL 77")); }
 void BM_Now_Accented(benchmark::State &s) { Lookup(s, false, QStringLiteral("ÄPFEL 77")); }
 void BM_Now_AccentedInside(benchmark::State &s) { Lookup(s, false, QStringLiteral("ÉCLAIR 77")); }
+// The other way considered: every comparison under UNOCASE, which no index serves.
+void BM_Rejected_FullScan(benchmark::State &s)
+{
+    Lookup(s, false, QStringLiteral("ÄPFEL 77"), QStringLiteral("select * from KeysTopics where Keyword=:K COLLATE UNOCASE"));
+}
 BENCHMARK(BM_Earlier_Ascii)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Earlier_Accented)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Now_Ascii)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Now_Accented)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Now_AccentedInside)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rejected_FullScan)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -116,6 +124,7 @@ public:
         ratio("BM_Now_Ascii", "BM_Earlier_Ascii");
         ratio("BM_Now_Accented", "BM_Earlier_Accented");
         ratio("BM_Now_AccentedInside", "BM_Earlier_Accented");
+        ratio("BM_Rejected_FullScan", "BM_Earlier_Accented");
     }
 
 private:
