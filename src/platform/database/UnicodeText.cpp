@@ -148,9 +148,14 @@ QString UnicodeComparisons(const QString &sql, const ParameterList &params, Para
     std::vector<Edit> edits;
     int extra = 0;
     bound = params;
+    bool inSet = false; // "SET a = :A, b = :B" assigns, it does not compare
     for (qsizetype k = 0; k < qsizetype(sig.size()); ++k) {
         const Token *op = at(k);
-        if (!IsComparison(*op))
+        if (op->Is("SET"))
+            inSet = true;
+        else if (op->Is("WHERE") || op->Is("FROM") || op->Is("SELECT"))
+            inSet = false;
+        if (inSet || !IsComparison(*op))
             continue;
         // column [. column] op value
         qsizetype colFrom = k - 1;

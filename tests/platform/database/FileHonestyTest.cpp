@@ -71,6 +71,9 @@ TEST_F(FileHonesty, TheToolAndTheLayerAgreeOnAccentedKeywords)
     EXPECT_EQ(db.Execute("UPDATE KeysTopics SET Title = 'x' WHERE Keyword = 'ÉA'"), 3);
     EXPECT_EQ(db.Execute("UPDATE KeysTopics SET Title = 'y' WHERE Keyword <> :K", {{"K", QStringLiteral("ÉA")}}), 4);
     EXPECT_EQ(LayerCount(QStringLiteral("select * from KeysTopics where Keyword > :K"), QStringLiteral("ÉB")), 0);
+    // An assignment is no comparison.
+    EXPECT_EQ(db.Execute("UPDATE KeysTopics SET Title = 'z', ContextString = :K", {{"K", QStringLiteral("Über")}}), 7);
+    EXPECT_EQ(db.Execute("UPDATE KeysTopics SET Title = 'w' WHERE ContextString = :K", {{"K", QStringLiteral("ÜBER")}}), 7);
     EXPECT_EQ(Tool(File(), "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
