@@ -57,20 +57,23 @@ VALUES (1, 0, 0, 0,
     0, 1,
     '', '', '', 'Quorvane', '', 1, 1, '');
 
--- Default styles: text styles (StyleType 0) and paragraph styles (StyleType 1).
+-- Default styles: the default text style (StyleType 2) and the default paragraph style
+-- (StyleType 3), the only rows with DefaultStyle set, then text styles (0) and paragraph
+-- styles (1). No style is raw RTF or HTML code. 536870911 is "no colour" (transparent).
 -- Colours are Windows colour values (blue 16711680, green 32768, navy 8388608).
 INSERT INTO Styles (StyleID, ParentID, StyleType, StyleName, FontName, Size, Color, Charset,
     StyleBold, StyleUnderline, Jump, JumpCursor, HoverColor, BackColor, Unicode, DefaultStyle, OptionRtf, OptionHtml,
     NextStyleNo, BaseStyleNo)
 VALUES
-    (0, 0, 0, 'Normal text',   'Arial', 10, 0,        '0', 0, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
-    (1, 0, 0, 'Heading',       'Arial', 12, 8388608,  '0', 1, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
-    (2, 0, 0, 'Subheading',    'Arial', 10, 8388608,  '0', 1, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
-    (3, 0, 0, 'Jump',          'Arial', 10, 16711680, '0', 0, 1, 1, 1, 255, -1, 1, 1, 1, 1, -1, -1),
-    (4, 0, 0, 'Popup',         'Arial', 10, 32768,    '0', 0, 1, 1, 1, 255, -1, 1, 1, 1, 1, -1, -1),
-    (5, 0, 1, 'Normal',        NULL,     0,  0,       NULL, 0, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1),
-    (6, 0, 1, 'Centered',      NULL,     0,  0,       NULL, 0, 0, 0, 0, 0, -1, 1, 1, 1, 1, -1, -1);
+    (0, 0, 2, 'Normal text',   'Arial', 10, 0,        '0', 0, 0, 0, 0, 0,   536870911, 1, 1, 0, 0, -1, -1),
+    (1, 0, 0, 'Heading',       'Arial', 12, 8388608,  '0', 1, 0, 0, 0, 0,   536870911, 1, 0, 0, 0, -1, -1),
+    (2, 0, 0, 'Subheading',    'Arial', 10, 8388608,  '0', 1, 0, 0, 0, 0,   536870911, 1, 0, 0, 0, -1, -1),
+    (3, 0, 0, 'Jump',          'Arial', 10, 16711680, '0', 0, 1, 1, 1, 255, 536870911, 1, 0, 0, 0, -1, -1),
+    (4, 0, 0, 'Popup',         'Arial', 10, 32768,    '0', 0, 1, 1, 1, 255, 536870911, 1, 0, 0, 0, -1, -1),
+    (5, 0, 3, 'Normal',        NULL,     0,  0,       NULL, 0, 0, 0, 0, 0,  536870911, 0, 1, 0, 0, -1, -1),
+    (6, 0, 1, 'Centered',      NULL,     0,  0,       NULL, 0, 0, 0, 0, 0,  536870911, 0, 0, 0, 0, -1, -1);
 UPDATE Styles SET Alignment = 0, SpaceBefore = 0, SpaceAfter = 0, LeftIndent = 0, RightIndent = 0,
     FirstIndent = 0, LineSpacing = 100, LineSpacingType = 0, NextParaNo = -1, BiDiMode = 0, CharScale = 100,
-    CharSpacing = 0, VShift = 0, BorderStyle = 0, BorderWidth = 1, BorderColor = 0, BackgroundColor = -1;
-UPDATE Styles SET Alignment = 2 WHERE StyleName = 'Centered';
+    CharSpacing = 0, VShift = 0, BorderStyle = 0, BorderWidth = 1, BorderInternalWidth = 1, BorderColor = 0,
+    BackgroundColor = 536870911;
+UPDATE Styles SET Alignment = 1 WHERE StyleName = 'Centered';

@@ -158,11 +158,14 @@ struct Charset {
     const char16_t *codePage;
 };
 
-// In the order of every search; the key is "IDS_CHARSET_" and the number.
+// In the order of every search; the key is "IDS_CHARSET_" and the number. Every description
+// is an entry of kCodePageTable: the HTML outputs convert by those code pages only, so the
+// Arabic sets take the Arabic ANSI page (the OEM page 864 loses Arabic text), SYMBOL the
+// Latin page and Johab the unified Korean one.
 constexpr std::array<Charset, 21> kCharsets{{
     {u"0", u"ANSI", u"0 Default ANSI code page"},
     {u"178", u"ARABIC Simplified", u"1256 ANSI - Arabic"},
-    {u"179", u"ARABIC Traditional", u"864 OEM - Arabic"},
+    {u"179", u"ARABIC Traditional", u"1256 ANSI - Arabic"},
     {u"186", u"BALTIC", u"1257 ANSI - Baltic"},
     {u"136", u"CHINESEBIG5", u"950 ANSI/OEM - Traditional Chinese (Taiwan; Hong Kong SAR, PRC)"},
     {u"1", u"DEFAULT", u"1 Default OEM code page"},
@@ -176,11 +179,41 @@ constexpr std::array<Charset, 21> kCharsets{{
     {u"254", u"PC437", u"0 Default ANSI code page"},
     {u"204", u"RUSSIAN", u"1251 ANSI - Cyrillic"},
     {u"128", u"SHIFTJIS", u"932 ANSI/OEM - Japanese, Shift-JIS"},
-    {u"2", u"SYMBOL", u"858 OEM - Multlingual Latin I + Euro symbol"},
+    {u"2", u"SYMBOL", u"1252 ANSI - Latin I"},
     {u"222", u"THAI", u"874 ANSI/OEM - Thai (same as 28605, ISO 8859-15)"},
     {u"162", u"TURKISH", u"1254 ANSI - Turkish"},
-    {u"130", u"JOHAB", u"1361 Korean (Johab)"},
+    {u"130", u"JOHAB", u"949 ANSI/OEM - Korean (Unified Hangeul Code)"},
     {u"163", u"VIETNAMESE", u"1258 ANSI/OEM - Vietnamese"},
+}};
+
+constexpr std::array<const char16_t *, 16> kCodePageTable{{
+    u"0 Default ANSI code page",
+    u"1 Default OEM code page",
+    u"874 ANSI/OEM - Thai (same as 28605, ISO 8859-15)",
+    u"932 ANSI/OEM - Japanese, Shift-JIS",
+    u"936 ANSI/OEM - Simplified Chinese (PRC, Singapore)",
+    u"949 ANSI/OEM - Korean (Unified Hangeul Code)",
+    u"950 ANSI/OEM - Traditional Chinese (Taiwan; Hong Kong SAR, PRC)",
+    u"1250 ANSI - Central European",
+    u"1251 ANSI - Cyrillic",
+    u"1252 ANSI - Latin I",
+    u"1253 ANSI - Greek",
+    u"1254 ANSI - Turkish",
+    u"1255 ANSI - Hebrew",
+    u"1256 ANSI - Arabic",
+    u"1257 ANSI - Baltic",
+    u"1258 ANSI/OEM - Vietnamese",
+}};
+
+// Descriptions that earlier builds stored and the table does not hold.
+struct OldDescription {
+    const char16_t *old;
+    const char16_t *now;
+};
+constexpr std::array<OldDescription, 3> kOldDescriptions{{
+    {u"864 OEM - Arabic", u"1256 ANSI - Arabic"},
+    {u"858 OEM - Multlingual Latin I + Euro symbol", u"1252 ANSI - Latin I"},
+    {u"1361 Korean (Johab)", u"949 ANSI/OEM - Korean (Unified Hangeul Code)"},
 }};
 
 struct LanguageCharset {
@@ -373,6 +406,22 @@ QString DisplayCharsetName(const QString &charsetName)
 {
     return Guard([&] { const Charset *c = CharsetByName(charsetName); return c ? Shown(*c) : charsetName; },
                  charsetName);
+}
+
+QStringList CodePageTable()
+{
+    QStringList out;
+    for (const char16_t *d : kCodePageTable)
+        out << Str(d);
+    return out;
+}
+
+QString CodePageTableEntry(const QString &description)
+{
+    for (const auto &o : kOldDescriptions)
+        if (description == QStringView(o.old))
+            return Str(o.now);
+    return description;
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 // from a name accepts both forms, so values stored in either way keep working.
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -28,6 +29,13 @@ QString GetCodePageForCharsetName(const QString &charsetName);
 // The number the description begins with: a Windows code page, or 0 for the default ANSI
 // code page and 1 for the default OEM code page.
 int GetCodePageNumberForCharsetName(const QString &charsetName);
+
+// The sixteen code-page descriptions the HTML outputs convert by, in their order; every
+// description above is one of them.
+QStringList CodePageTable();
+// A stored description in its table form: those that earlier builds wrote for the Arabic,
+// SYMBOL and Johab sets become their table entries; any other text comes back unchanged.
+QString CodePageTableEntry(const QString &description);
 
 // The language-independent forms, for storing in project and translation data.
 QString GetStoredLanguageName(const QString &languageId);

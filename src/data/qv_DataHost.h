@@ -47,6 +47,8 @@ public:
     QString statusEditConflictCaption;
     bool statusEditConflictVisible = false;
     bool timMultiUserEnabled = false;
+    // The shared-use fields above changed: the window shows them again.
+    virtual void SharedStatusChanged() {}
 
     // Property operations of the main window, kept under their names.
     QString GetProjectProperty(int n) { return Props.GetProjectProperty(n); }
@@ -54,7 +56,7 @@ public:
     QString GetTrProjectProperty(int n) { return Props.GetTrProjectProperty(n); }
     void SetTrProjectProperty(int n, const QString &v) { Props.SetTrProjectProperty(n, v); }
 
-    // Trees and editors (subsystems 3 to 5).
+    // Refilling the page trees and clearing the page editors when a project opens or closes.
     virtual void LoadVContentsTree() {}
     virtual void LoadVPopupsTree() {}
     virtual void LoadVIndexTree() {}
@@ -94,7 +96,7 @@ public:
     // is empty until the start-up settings load, and the main window decides which to use.
     virtual QString MakeTempFileName();
     virtual void TerminateApplication() {}
-    // Translation side (subsystems 10 and 11).
+    // Showing and clearing the open translation language: its controls, trees and pages.
     virtual void LoadTrControls() {}
     virtual void LoadTranslationSide() {} // trees, pages and editors from the open datasets
     virtual void ClearTranslationSide() {}

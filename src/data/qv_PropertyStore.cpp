@@ -113,13 +113,22 @@ QByteArray TPropertyStore::ToUtf16(bool withBom) const
 
 void TPropertyStore::LoadFromCodePage(const QByteArray &blob, int codePage)
 {
-    m_items = SplitItems(CodePageToWide(blob, codePage));
+    QString text = CodePageToWide(blob, codePage);
+    // Every line ends with a break, the last one too: that break opens no item.
+    if (text.endsWith(u"\r\n"))
+        text.chop(2);
+    else if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    m_items = SplitItems(text);
     m_modified = false;
 }
 
 QByteArray TPropertyStore::ToCodePage(int codePage, bool *lossy) const
 {
-    return WideToCodePage(m_items.join(QStringLiteral("\r\n")), codePage, lossy);
+    QString text;
+    for (const QString &item : m_items)
+        text += item + QStringLiteral("\r\n");
+    return WideToCodePage(text, codePage, lossy);
 }
 
 bool TPropertyStore::RepairLineBreakGlyphs()
@@ -147,12 +156,13 @@ bool TPropertyStore::IsTextPageStore() const
     return first == u"N" || first == u"Y" || first == u"Yes";
 }
 
-bool TPropertyStore::InitialisePageStore()
+bool TPropertyStore::InitialisePageStore(PageStoreFill fill)
 {
     if (m_items.size() > 32)
         return false;
+    const QString filler = fill == PageStoreFill::Blanks ? QStringLiteral(" ") : QString();
     for (int i = 0; i < gp::MaxCount; ++i)
-        m_items.append(QStringLiteral(" "));
+        m_items.append(filler);
     for (int i = 0; i <= 4; ++i)
         m_items[i] = QStringLiteral("N");
     for (int i = 5; i <= 7; ++i)

@@ -5,7 +5,8 @@
 // Blob text: UTF-16LE, items separated by CR LF, no break after the last item. A reader
 // skips a leading FF FE, swaps the bytes after a leading FE FF and splits at CR LF, LF CR,
 // lone CR or LF, U+2028, U+2029, vertical tab and form feed. Translated-page stores use the
-// same lines in an 8-bit code page without a byte-order mark.
+// same lines in an 8-bit code page without a byte-order mark, each line (the last one too)
+// ended by CR LF.
 
 #include <QByteArray>
 #include <QString>
@@ -52,9 +53,11 @@ public:
     // Page stores (topics and popups).
     // Item 0 "N", "Y" or "Yes": a text store; anything else is an old binary blob.
     bool IsTextPageStore() const;
-    // A store of 32 items or fewer gets 33 items of one blank appended, items 0..4 "N" and
-    // 5..7 empty. True when it was initialised (the caller then saves it at once).
-    bool InitialisePageStore();
+    // A store of 32 items or fewer gets 33 items appended, items 0..4 "N" and 5..7 empty.
+    // The appended items hold one blank (the page loader's way) or nothing (the second page
+    // reader's and the compilers'). True when it was initialised.
+    enum class PageStoreFill { Blanks, Empty };
+    bool InitialisePageStore(PageStoreFill fill = PageStoreFill::Blanks);
     // The blob a page saver writes: with fewer than 34 items the UTF-16 text with FF FE;
     // otherwise items 0..32 only, without a byte-order mark. *cut tells which.
     QByteArray PageStoreBlob(bool *cut = nullptr) const;

@@ -21,6 +21,9 @@ namespace qv {
 
 class TDataHost;
 
+// The largest help ID a project can hold (ten digits).
+constexpr qint64 kMaxHelpID = 9999999999LL;
+
 // Translation data lives in per-language databases (false for the rest of the run when the
 // author declines to split an old project's translations out of its database).
 extern bool BO_SPLIT_TR;
@@ -72,8 +75,9 @@ public:
     void OpenOrCreateOptionalTable(DataSet &d, const QString &table);
 
     // Identifiers.
-    int GetNextHelpID();
-    int GetNextPopupHelpID();
+    // Up to kMaxHelpID (ten digits); 0 after an error.
+    qint64 GetNextHelpID();
+    qint64 GetNextPopupHelpID();
     QString GetContextString(const QString &title, const QString &fallback);
     QString GetUniqueContextString(const QString &candidate);
     QString GetKeywords(const QString &contextString, int translated);
@@ -104,6 +108,10 @@ public:
     void MultiUserClearAllModifyRequestsOnClosingProject();
     // Stops the shared-use timer and forgets the slot (the project closed).
     void StopSharedUse();
+    // Whether an author other than this one holds a slot of the project's shared-use list;
+    // read from the project settings file, so it answers with the project closed too.
+    bool AnotherAuthorHasProjectOpen() const;
+    static bool AnotherAuthorHasProjectOpen(const QString &settingsFile, const QString &author);
     // Identifies this author's slot and locks; the same on every run of the same author.
     QString AuthorIdentity;
     // False after a logon that found all ten slots taken by others: no editing rights.
@@ -151,7 +159,7 @@ private:
     void OpenTables(bool newDatabase);
     void ReportTableOpenFailure(const QString &message);
     bool RunGroup(Connection &c, const QStringList &statements, const QString &logOnFailure = {});
-    int NextHelpId(const char *table, const char *column, const char *routine);
+    qint64 NextHelpId(const char *table, const char *column, const char *routine);
     QStringList KeywordsOf(const QString &contextString);
     bool CopyLanguageRows(const QString &language, const QString &target);
 

@@ -13,7 +13,7 @@ namespace {
 QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
-int Tdm::NextHelpId(const char *table, const char *column, const char *routine)
+qint64 Tdm::NextHelpId(const char *table, const char *column, const char *routine)
 {
     const bool own = !db.InTransaction();
     try {
@@ -27,14 +27,15 @@ int Tdm::NextHelpId(const char *table, const char *column, const char *routine)
         qint64 candidate = ds.FieldByName(QLatin1String(column)).AsInt64() + step;
         while (LocateW(QLatin1String(table), QStringLiteral("HelpID"), candidate))
             candidate += step;
-        if (candidate > std::numeric_limits<int>::max())
-            throw DatabaseError(QStringLiteral("No help ID is left below %1").arg(std::numeric_limits<int>::max()));
+        // Help IDs have up to ten digits, as the program settings allow them.
+        if (candidate > kMaxHelpID)
+            throw DatabaseError(QStringLiteral("No help ID is left below %1").arg(kMaxHelpID));
         ds.Edit();
         ds.FieldByName(QLatin1String(column)).SetAsInt64(candidate);
         ds.Post();
         if (own)
             db.CommitTrans();
-        return int(candidate);
+        return candidate;
     } catch (const std::exception &e) {
         SiMain().LogError(QLatin1String(routine) + QStringLiteral(" exception: ") + What(e));
         try {
@@ -50,8 +51,8 @@ int Tdm::NextHelpId(const char *table, const char *column, const char *routine)
     }
 }
 
-int Tdm::GetNextHelpID() { return NextHelpId("Topics", "NextHelpID", "GetNextHelpID"); }
-int Tdm::GetNextPopupHelpID() { return NextHelpId("Popups", "NextPopupHelpID", "GetNextPopupHelpID"); }
+qint64 Tdm::GetNextHelpID() { return NextHelpId("Topics", "NextHelpID", "GetNextHelpID"); }
+qint64 Tdm::GetNextPopupHelpID() { return NextHelpId("Popups", "NextPopupHelpID", "GetNextPopupHelpID"); }
 
 QString Tdm::GetContextString(const QString &title, const QString &fallback)
 {

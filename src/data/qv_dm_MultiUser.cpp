@@ -120,6 +120,7 @@ bool Tdm::MultiUserLogon()
                                                     : LoadStrWV(QStringLiteral("IDS_STATUS_SHARED_BY"), QString::number(count - 1));
         }
         m_host.statusSharedVisible = true;
+        m_host.SharedStatusChanged();
         return true;
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("MultiUserLogon exception: ") + What(e));
@@ -149,6 +150,25 @@ void Tdm::StopSharedUse()
     m_host.timMultiUserEnabled = false;
     m_host.statusSharedVisible = false;
     m_haveSlot = true;
+    m_host.SharedStatusChanged();
+}
+
+bool Tdm::AnotherAuthorHasProjectOpen() const
+{
+    return AnotherAuthorHasProjectOpen(m_settings.FileName(), AuthorIdentity);
+}
+
+bool Tdm::AnotherAuthorHasProjectOpen(const QString &settingsFile, const QString &author)
+{
+    if (settingsFile.isEmpty())
+        return false;
+    const TProjectSettingsFile file(settingsFile);
+    for (int i = 0; i < kSlots; ++i) {
+        const QString holder = file.ReadString(kSection, SlotKey(i + 1), QString());
+        if (!holder.isEmpty() && holder != author)
+            return true;
+    }
+    return false;
 }
 
 void Tdm::LoadTopicLockFile()

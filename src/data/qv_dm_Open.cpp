@@ -201,13 +201,30 @@ void Tdm::CheckTopicTableStructure()
 
 void Tdm::CheckVariablesTableStructure()
 {
-    if (dsV.FindField(u"PlainText"))
+    const Field *replaceWith = dsV.FindField(u"ReplaceWith");
+    // Earlier files kept the variable's document stream in a memo column, which reads it as
+    // text; the bytes are the stream, so the column becomes a blob holding them unchanged.
+    const bool memo = replaceWith && replaceWith->DataType() != FieldType::Blob;
+    const bool plain = dsV.FindField(u"PlainText") != nullptr;
+    if (plain && !memo)
         return;
-    try {
-        dsV.Close();
-        db.Execute(QStringLiteral("ALTER TABLE Variables ADD COLUMN PlainText LOGICAL"));
-    } catch (const std::exception &e) {
-        SiMain().LogWarning(QStringLiteral("CheckVariablesTableStructure: ") + What(e));
+    dsV.Close();
+    if (memo) {
+        try {
+            db.ExecuteScript(QStringLiteral("ALTER TABLE Variables RENAME COLUMN ReplaceWith TO ReplaceWithMemo;"
+                                            "ALTER TABLE Variables ADD COLUMN ReplaceWith BLOB;"
+                                            "UPDATE Variables SET ReplaceWith = CAST(ReplaceWithMemo AS BLOB);"
+                                            "ALTER TABLE Variables DROP COLUMN ReplaceWithMemo;"));
+        } catch (const std::exception &e) {
+            SiMain().LogWarning(QStringLiteral("CheckVariablesTableStructure: ") + What(e));
+        }
+    }
+    if (!plain) {
+        try {
+            db.Execute(QStringLiteral("ALTER TABLE Variables ADD COLUMN PlainText LOGICAL"));
+        } catch (const std::exception &e) {
+            SiMain().LogWarning(QStringLiteral("CheckVariablesTableStructure: ") + What(e));
+        }
     }
     dsV.Open();
 }

@@ -1,5 +1,6 @@
 #include "common/qv_Charsets.h"
 #include "common/qv_UITexts.h"
+#include "platform/system/CodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ TEST_F(Charsets, CharacterSetsOfLanguages)
         {"0x0C1A", "RUSSIAN", "1251 ANSI - Cyrillic"},
         {"0x0405", "EASTEUROPE", "1250 ANSI - Central European"},
         {"0x0404", "CHINESEBIG5", "950 ANSI/OEM - Traditional Chinese (Taiwan; Hong Kong SAR, PRC)"},
-        {"0x2801", "ARABIC Traditional", "864 OEM - Arabic"},
+        {"0x2801", "ARABIC Traditional", "1256 ANSI - Arabic"},
+        {"0x0401", "ARABIC Traditional", "1256 ANSI - Arabic"},
         {"0x0411", "SHIFTJIS", "932 ANSI/OEM - Japanese, Shift-JIS"},
         {"0x042a", "VIETNAMESE", "1258 ANSI/OEM - Vietnamese"},
     };
@@ -104,7 +106,7 @@ TEST_F(Charsets, NamesNumbersAndCodePages)
         int codePage;
     } cases[] = {{"EASTEUROPE", 1250}, {"CHINESEBIG5", 950}, {"RUSSIAN", 1251}, {"GB2312", 936},
                  {"ARABIC Simplified", 1256}, {"BALTIC", 1257}, {"GREEK", 1253}, {"HANGEUL", 949},
-                 {"HEBREW", 1255}, {"THAI", 874}, {"TURKISH", 1254}, {"JOHAB", 1361}, {"SYMBOL", 858},
+                 {"HEBREW", 1255}, {"THAI", 874}, {"TURKISH", 1254}, {"JOHAB", 949}, {"SYMBOL", 1252},
                  {"DEFAULT", 1}, {"MAC", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(qv::GetCodePageNumberForCharsetName(QLatin1String(c.name)), c.codePage) << c.name;
@@ -115,6 +117,34 @@ TEST_F(Charsets, NamesNumbersAndCodePages)
         EXPECT_EQ(name, qv::LookupUIText(ui, QStringLiteral("IDS_CHARSET_") + QLatin1String(n))) << n;
         EXPECT_EQ(qv::GetCharsetNumber(name), QLatin1String(n));
     }
+}
+
+TEST_F(Charsets, EveryDescriptionIsAnEntryOfTheHtmlCodePageTable)
+{
+    const QStringList table = qv::CodePageTable();
+    ASSERT_EQ(table.size(), 16);
+    for (const char *n : {"0", "1", "2", "77", "128", "129", "130", "134", "136", "161", "162", "163", "177", "178",
+                          "179", "186", "204", "222", "238", "254", "255"}) {
+        const QString d = qv::GetCodePageForCharsetName(qv::GetCharsetName(QLatin1String(n)));
+        EXPECT_TRUE(table.contains(d)) << n << " " << d.toStdString();
+    }
+    // Arabic text survives the code page its language gets.
+    const int cp = qv::GetCodePageNumberForCharsetName(qv::GetCharsetNameForLanguage(QStringLiteral("0x0c01")));
+    bool lossy = true;
+    qv::WideToCodePage(QString::fromUtf16(u"\u0645\u0631\u062D\u0628\u0627"), cp, &lossy);
+    EXPECT_FALSE(lossy);
+
+    struct Case {
+        const char *stored, *entry;
+    } cases[] = {
+        {"864 OEM - Arabic", "1256 ANSI - Arabic"},
+        {"858 OEM - Multlingual Latin I + Euro symbol", "1252 ANSI - Latin I"},
+        {"1361 Korean (Johab)", "949 ANSI/OEM - Korean (Unified Hangeul Code)"},
+        {"1251 ANSI - Cyrillic", "1251 ANSI - Cyrillic"},
+        {"something else", "something else"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qv::CodePageTableEntry(QString::fromUtf8(c.stored)), QString::fromUtf8(c.entry)) << c.stored;
 }
 
 TEST_F(Charsets, StoredNamesAreLanguageIndependentAndShownTranslated)

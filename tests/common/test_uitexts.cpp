@@ -118,6 +118,14 @@ TEST(UITextTables, EveryLanguageIsCompiledInAndEnglishHoldsTheDialogTexts)
         {"IDS_BEGIN", "BEGIN"},
         {"IDS_COMPACTED2", "The original size was: %s"},
         {"IDS_LANG_0c0a", "Spain (International Sort)"},
+        // Texts with double quotes inside run to their end.
+        {"IDS_MSG_NO_LINK_HERE", "Either there is no link here, or some of the highlighted text is outside the link. "
+                                 "Please do not select any text, then right-click within the link and select \"Delete "
+                                 "Link\". Thank you"},
+        {"IDS_LINKS_CANNOT_BE_EDITED_IN_PROTECTED_EDITOR",
+         "You cannot edit links while in Protected Mode. Please select \"Translations | Allow Unprotected Editing\" "
+         "first, then try again. Thank you."},
+        {"IDS_REQUIRED_FILE_NOT_FOUND", "The following required file was not found: \"%s\"."},
     };
     for (const auto &[key, text] : texts)
         EXPECT_EQ(LookupUIText(english, QString::fromLatin1(key)), QString::fromUtf8(text)) << key;

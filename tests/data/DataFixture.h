@@ -35,9 +35,10 @@ public:
         return trIndex.value(original);
     }
     void LoadTranslationSide() override { ++translationLoads; }
+    void SharedStatusChanged() override { ++sharedChanges; }
 
     TIniSettings ini;
-    int contentsNodes = 0, focusChanges = 0, madeCurrent = 0, translationLoads = 0;
+    int contentsNodes = 0, focusChanges = 0, madeCurrent = 0, translationLoads = 0, sharedChanges = 0;
     QHash<QString, QString> trIndex;
 };
 

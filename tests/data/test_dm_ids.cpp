@@ -49,6 +49,18 @@ TEST_F(DataTest, StepOfTenFromTheFirstCandidate)
     EXPECT_EQ(dm->GetNextHelpID(), 110);
 }
 
+TEST_F(DataTest, HelpIdsGoPastTheThirtyTwoBitRangeUpToTenDigits)
+{
+    ASSERT_TRUE(Open(MakeProject("H64", "UPDATE Project SET NextHelpID = 2147483647, NextPopupHelpID = 9999999998;")));
+    EXPECT_EQ(dm->GetNextHelpID(), 2147483648LL);
+    EXPECT_EQ(dm->ds.FieldByName("NextHelpID").AsInt64(), 2147483648LL);
+    EXPECT_EQ(dm->GetNextPopupHelpID(), kMaxHelpID);
+    // Nothing is left: an error, and the stored value stays.
+    EXPECT_EQ(dm->GetNextPopupHelpID(), 0);
+    EXPECT_EQ(dm->ds.FieldByName("NextPopupHelpID").AsInt64(), kMaxHelpID);
+    EXPECT_FALSE(dm->db.InTransaction());
+}
+
 TEST_F(DataTest, UniqueContextStringsAcrossTopicsAndPopups)
 {
     ASSERT_TRUE(Open(MakeProject("C", "INSERT INTO Topics (ContextString) VALUES ('Intro');"

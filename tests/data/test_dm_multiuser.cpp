@@ -44,6 +44,28 @@ TEST_F(MultiUserTest, FirstAndSecondAuthor)
     EXPECT_EQ(SlotValue(1), QStringLiteral("alice@host1"));
 }
 
+TEST_F(MultiUserTest, TheWindowHearsOfEveryStatusChangeAndOtherAuthorsAreSeenWithTheProjectClosed)
+{
+    ASSERT_TRUE(Open(file));
+    const int afterOpen = host.sharedChanges;
+    EXPECT_GE(afterOpen, 1);
+    EXPECT_FALSE(dm->AnotherAuthorHasProjectOpen()) << "only this author's own slot";
+    Slot(5, "bob@host2");
+    ASSERT_TRUE(dm->MultiUserLogon());
+    EXPECT_EQ(host.sharedChanges, afterOpen + 1);
+    EXPECT_TRUE(host.statusSharedCaption.contains("1 other"));
+
+    dm->MultiUserLogout();
+    ASSERT_TRUE(dm->CloseProjectDatabase());
+    EXPECT_GT(host.sharedChanges, afterOpen + 1) << "closing hides the shared-use panel";
+    EXPECT_FALSE(host.statusSharedVisible);
+    EXPECT_TRUE(dm->AnotherAuthorHasProjectOpen());
+    EXPECT_TRUE(Tdm::AnotherAuthorHasProjectOpen(settings, "alice@host1"));
+    Slot(5, "");
+    EXPECT_FALSE(dm->AnotherAuthorHasProjectOpen());
+    EXPECT_FALSE(Tdm::AnotherAuthorHasProjectOpen(QString(), "alice@host1"));
+}
+
 TEST_F(MultiUserTest, StaleSlotIsReusedBeforeAFreeOne)
 {
     Slot(3, "alice@host1");

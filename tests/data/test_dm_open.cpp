@@ -89,6 +89,36 @@ TEST_F(DataTest, RandomBytesGiveAMessageAndStayUntouched)
     EXPECT_EQ(ReadFile(cut), bytes);
 }
 
+TEST_F(DataTest, EmptyYesNoValuesOfAnEarlierUpgradeReadNoAfterOpening)
+{
+    // As earlier builds left a Yes/No column added to a table with rows; such files carry
+    // no repair mark yet.
+    const QString file = MakeProject(QStringLiteral("Nulls"), QStringLiteral(R"(
+        INSERT INTO Topics (ID, Title, ContextString) VALUES (1, 'A', 'a'), (2, 'B', 'b'), (3, 'C', 'c');
+        UPDATE Topics SET ExcludeHtmlHelp = NULL, Revised = NULL WHERE ID < 3;
+        PRAGMA user_version = 0;
+    )"));
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(dm->db.Execute("UPDATE Topics SET Title = Title WHERE ExcludeHtmlHelp = False AND Revised = False"), 3);
+    dm->dsT.SetFilter("ExcludeHtmlHelp=False");
+    dm->dsT.SetFiltered(true);
+    EXPECT_EQ(dm->dsT.RecordCount(), 3);
+}
+
+TEST_F(DataTest, AVariableKeepsItsDocumentStreamByteForByte)
+{
+    ASSERT_TRUE(Open(MakeProject(QStringLiteral("Var"))));
+    const QByteArray stream("RVF\0\x01\xFF\xFE\0text\0", 13);
+    dm->dsV.Append();
+    dm->dsV.FieldByName("Variable").SetAsString("[$NUL]");
+    dm->dsV.FieldByName("ReplaceWith").SetAsBytes(stream);
+    dm->dsV.Post();
+    dm->dsV.Close();
+    dm->dsV.Open();
+    ASSERT_TRUE(dm->dsV.Locate("Variable", "[$NUL]"));
+    EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").AsBytes(), stream);
+}
+
 TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
 {
     const QString file = MakeProject(QStringLiteral("Old"), QStringLiteral(R"(
@@ -99,6 +129,9 @@ TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
         ALTER TABLE Popups DROP COLUMN ExcludePDF; ALTER TABLE Popups DROP COLUMN AuthorNotes;
         ALTER TABLE Project DROP COLUMN AutoLinkCustom;
         ALTER TABLE Variables DROP COLUMN PlainText;
+        ALTER TABLE Variables DROP COLUMN ReplaceWith;
+        ALTER TABLE Variables ADD COLUMN ReplaceWith LONGTEXT COLLATE NOCASE;
+        INSERT INTO Variables (Variable, ReplaceWith) VALUES ('[$A]', 'stream');
         INSERT INTO Topics (ID, Title, ContextString) VALUES (1, 'A', 'a'), (2, 'B', 'b');
         INSERT INTO Popups (Title, ContextString, HelpID) VALUES ('blank', NULL, 0), ('kept', 'kept', 0);
     )"));
@@ -113,6 +146,12 @@ TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
         EXPECT_TRUE(Columns(c, "Popups").contains(QLatin1String(col))) << col;
     EXPECT_TRUE(Columns(c, "Project").contains("AutoLinkCustom"));
     EXPECT_TRUE(Columns(c, "Variables").contains("PlainText"));
+    ASSERT_TRUE(dm->dsV.Locate("Variable", "[$A]"));
+    EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").DataType(), FieldType::Blob);
+    EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").AsBytes(), QByteArray("stream"));
+    // Yes/No columns added to tables with rows read No on every old row, in SQL too.
+    EXPECT_EQ(dm->dsV.FieldByName("PlainText").IsNull(), false);
+    EXPECT_EQ(c.Execute("UPDATE Topics SET Title = Title WHERE ExcludeWinHelp = False"), 2);
     EXPECT_TRUE(dm->dsPre.Active());
     EXPECT_TRUE(dm->dsRegister.Active());
     // The new column reads 0 on every page; blank popups are gone.

@@ -144,6 +144,14 @@ TEST(PageStore, SmallStoreIsInitialised)
     EXPECT_EQ(st.Get(32 + 1), QStringLiteral(" "));
     EXPECT_TRUE(st.Modified());
 
+    TPropertyStore empty = StoreOf(10);
+    ASSERT_TRUE(empty.InitialisePageStore(TPropertyStore::PageStoreFill::Empty));
+    EXPECT_EQ(empty.Count(), 43);
+    EXPECT_EQ(empty.Get(4), QStringLiteral("N"));
+    EXPECT_EQ(empty.Get(9), StoreOf(10).Get(9)) << "items 8 to k-1 are kept";
+    for (int i = 10; i < 43; ++i)
+        EXPECT_EQ(empty.Get(i), QString()) << i;
+
     TPropertyStore full = StoreOf(33);
     EXPECT_FALSE(full.InitialisePageStore());
     EXPECT_EQ(full.Count(), 33);
@@ -196,7 +204,7 @@ TEST(TranslationPageStore, CodePageRoundTripReportsLoss)
     bool lossy = true;
     const QByteArray bytes = st.ToCodePage(1252, &lossy);
     EXPECT_FALSE(lossy);
-    EXPECT_EQ(bytes, QByteArray("TrProps\r\ncaf\xE9\r\n"));
+    EXPECT_EQ(bytes, QByteArray("TrProps\r\ncaf\xE9\r\n\r\n")) << "every line ends with CR LF, the last one too";
     TPropertyStore back;
     back.LoadFromCodePage(bytes, 1252);
     EXPECT_EQ(back.Items(), st.Items());

@@ -125,11 +125,29 @@ TEST(Templates, NewProjectRows)
     EXPECT_EQ(db.Scalar("select count(*) from Website"), QStringLiteral("1"));
     EXPECT_EQ(db.Scalar("select count(*) from Documentation"), QStringLiteral("1"));
     EXPECT_EQ(db.Scalar("select NextHelpID from Project"), QStringLiteral("0"));
-    EXPECT_EQ(db.Scalar("select count(*) from Styles where DefaultStyle <> 0"), db.Scalar("select count(*) from Styles"));
-    EXPECT_GE(db.Scalar("select count(*) from Styles where StyleType = 0").toInt(), 1);
     EXPECT_EQ(db.Scalar("select coalesce(PDFPassword, '') from Documentation"), QString());
     for (const char *t : {"Topics", "Popups", "Keys", "KeysTopics", "Links", "TranslatedProject", "Windows"})
         EXPECT_EQ(db.Scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(t))), QStringLiteral("0")) << t;
+}
+
+TEST(Templates, StyleRowsAreWhatTheGalleryAndTheMasterStylesRead)
+{
+    Db db(Template("MasterDatabase.mdb"));
+    ASSERT_TRUE(db.Ok());
+    // One default text style and one default paragraph style, the gallery's two roots; only
+    // they are marked default, so every other style can be deleted.
+    EXPECT_EQ(db.Rows("select StyleType, StyleName from Styles where DefaultStyle <> 0 order by StyleType"),
+              (QList<QStringList>{{"2", "Normal text"}, {"3", "Normal"}}));
+    EXPECT_EQ(db.Scalar("select count(*) from Styles where StyleType in (2, 3) and DefaultStyle = 0"), QStringLiteral("0"));
+    EXPECT_GE(db.Scalar("select count(*) from Styles where StyleType = 0").toInt(), 1);
+    EXPECT_GE(db.Scalar("select count(*) from Styles where StyleType = 1").toInt(), 1);
+    // Plain text, not raw RTF or HTML code; no colour is 536870911.
+    EXPECT_EQ(db.Scalar("select count(*) from Styles where OptionRtf <> 0 or OptionHtml <> 0"), QStringLiteral("0"));
+    EXPECT_EQ(db.Scalar("select count(*) from Styles where BackColor <> 536870911 or BackgroundColor <> 536870911"),
+              QStringLiteral("0"));
+    EXPECT_EQ(db.Scalar("select Alignment from Styles where StyleName = 'Centered'"), QStringLiteral("1"));
+    // A variable's text is one document stream, kept byte for byte.
+    EXPECT_EQ(db.Scalar("select type from pragma_table_info('Variables') where name = 'ReplaceWith'"), QStringLiteral("BLOB"));
 }
 
 TEST(Templates, TranslationTemplateHasEveryTable)

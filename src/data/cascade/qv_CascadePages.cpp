@@ -1,5 +1,6 @@
 // Cascade areas: the language's project data, windows, topics and popups.
 #include "common/qv_Charsets.h"
+#include "common/qv_CodePages.h"
 #include "common/qv_Log.h"
 #include "data/cascade/qv_CascadeRun.h"
 #include "data/qv_DataHost.h"
@@ -32,7 +33,7 @@ void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log
 TPropertyStore TrPageProperties(DataSet &row)
 {
     TPropertyStore p;
-    p.LoadFromCodePage(row.FieldByName(u"TranslationProperties").AsBytes(), 1252);
+    p.LoadFromCodePage(row.FieldByName(u"TranslationProperties").AsBytes(), AnsiCodePage());
     p.NormaliseTranslationPageStore();
     return p;
 }
@@ -46,7 +47,7 @@ QString PageProperty(DataSet &topic, int n)
 
 void StoreTrPageProperties(DataSet &row, const TPropertyStore &p)
 {
-    row.FieldByName(u"TranslationProperties").SetAsBytes(p.ToCodePage(1252));
+    row.FieldByName(u"TranslationProperties").SetAsBytes(p.ToCodePage(AnsiCodePage()));
 }
 
 // The referenced project's translated pages, or nullptr when they are not available.

@@ -6,6 +6,7 @@
 #include "platform/database/NoCase.h"
 #include "platform/database/SqlFunctions.h"
 #include "platform/database/Statement.h"
+#include "platform/database/UnicodeText.h"
 #include "platform/system/Log.h"
 
 #include <QDir>
@@ -143,6 +144,52 @@ void Connection::Open(const QString &fileName, OpenMode mode)
     // A write-protected file opens read-only even when writing was asked for.
     m_readOnly = mode == OpenMode::ReadOnly || sqlite3_db_readonly(db, "main") == 1;
     m_userTransaction = false;
+    if (!m_readOnly)
+        RepairFile();
+}
+
+namespace {
+// user_version of a file whose indexes and Yes/No columns are as this layer writes them.
+constexpr int kRepairedFile = 1;
+} // namespace
+
+void Connection::RepairFile()
+{
+    int version = 0;
+    {
+        detail::Statement st(*this, QStringLiteral("PRAGMA user_version"), false);
+        if (st.Step())
+            version = sqlite3_column_int(st.get(), 0);
+    }
+    if (version >= kRepairedFile)
+        return;
+    try {
+        ExecPlain(QStringLiteral("BEGIN IMMEDIATE"));
+        // Earlier builds ordered NOCASE indexes by their own Unicode folding, which other
+        // tools read as damage; rebuilt under SQLite's NOCASE they are sound for both.
+        ExecPlain(QStringLiteral("REINDEX NOCASE"));
+        // Yes/No columns added to existing tables left their old rows Null; a Yes/No value is
+        // never Null, and "x=False" must find those rows.
+        int fixed = 0;
+        for (const QString &table : GetTableNames()) {
+            for (const ColumnInfo &c : GetColumns(table)) {
+                if (c.type != FieldType::Boolean)
+                    continue;
+                ExecPlain(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL")
+                              .arg(jetsql::SqlName(table), jetsql::SqlName(c.name)));
+                fixed += sqlite3_changes(m_db);
+            }
+        }
+        ExecPlain(QStringLiteral("PRAGMA user_version = %1").arg(kRepairedFile));
+        ExecPlain(QStringLiteral("COMMIT"));
+        if (fixed > 0)
+            LogLine(QStringLiteral("Database %1: %2 empty Yes/No values set to No").arg(Quoted(m_fileName)).arg(fixed));
+    } catch (const std::exception &e) {
+        if (InTransaction())
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Another author may hold the file; the repair waits for the next open.
+        LogLine(QStringLiteral("Database %1 not repaired: %2").arg(Quoted(m_fileName), QString::fromUtf8(e.what())));
+    }
 }
 
 void Connection::Close()
@@ -288,6 +335,19 @@ void Connection::RollbackTrans()
         throw DatabaseError(QStringLiteral("No transaction is open on %1.").arg(Quoted(m_fileName)));
     ExecPlain(QStringLiteral("ROLLBACK"));
     m_userTransaction = false;
+    // The rows that the open datasets posted inside the transaction are gone from the file:
+    // they show the file again, on the row they were on where it still exists. A dataset
+    // with an edit pending keeps it; the edit is not in the file either.
+    const std::vector<DataSet *> sets = m_datasets;
+    for (DataSet *ds : sets) {
+        if (!ds->Active() || ds->State() != DataSetState::Browse)
+            continue;
+        try {
+            ds->Load(true);
+        } catch (const std::exception &e) {
+            LogLine(QStringLiteral("Refreshing %1 after a rollback failed: %2").arg(ds->CommandText(), QString::fromUtf8(e.what())));
+        }
+    }
 }
 
 bool Connection::InTransaction() const
@@ -312,8 +372,10 @@ int Connection::Execute(const QString &sql, const ParameterList &params)
     case jetsql::Action::Plain:
         break;
     }
-    detail::Statement s(*this, st.sql, false);
-    BindParameters(s.get(), params);
+    ParameterList bound;
+    const QString sql = detail::UnicodeComparisons(st.sql, params, bound);
+    detail::Statement s(*this, sql, false);
+    BindParameters(s.get(), sql == st.sql ? params : bound);
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     while (s.Step()) {
     }
@@ -431,6 +493,65 @@ void Connection::CompactInto(const QString &newFile)
     }
     if (!QFile::rename(partName, newFile))
         throw DatabaseError(QStringLiteral("Cannot compact into %1: the file cannot be created.").arg(Quoted(newFile)));
+    part.setAutoRemove(false);
+}
+
+void Connection::CompactFile(const QString &file, const QString &newFile)
+{
+    Connection c;
+    c.Open(file, OpenMode::ReadOnly);
+    c.CompactInto(newFile);
+}
+
+void Connection::BackupTo(const QString &newFile)
+{
+    CheckConnected();
+    const QFileInfo target(newFile);
+    QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX.part"));
+    if (!part.open())
+        throw DatabaseError(QStringLiteral("Cannot write beside %1: %2").arg(Quoted(newFile), part.errorString()));
+    const QString partName = part.fileName();
+    part.close();
+    // The copy reads through a connection of its own: this one would also copy the changes
+    // of its open transaction, which may still be rolled back.
+    sqlite3 *source = nullptr, *dest = nullptr;
+    auto fail = [&](const QString &why) {
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(dest);
+        throw DatabaseError(QStringLiteral("The copy of %1 to %2 failed: %3").arg(Quoted(m_fileName), Quoted(newFile), why));
+    };
+    int rc = sqlite3_open_v2(QFile::encodeName(m_fileName).constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        fail(QString::fromUtf8(source ? sqlite3_errmsg(source) : sqlite3_errstr(rc)));
+    rc = sqlite3_open_v2(QFile::encodeName(partName).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        fail(QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc)));
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", source, "main");
+    if (!b)
+        fail(QString::fromUtf8(sqlite3_errmsg(dest)));
+    // All pages in one step, under one read lock: one consistent state of the file. Another
+    // author's commit in progress is waited for as long as the busy timeout says.
+    int waited = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (waited > m_busyMs)
+            break;
+        sqlite3_sleep(50);
+        waited += 50;
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        fail(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("the database is locked by another user")
+                                                     : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_close_v2(source);
+    source = nullptr;
+    // The copy keeps the rollback journal of a project file.
+    sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (sqlite3_close_v2(dest) != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("The copy of %1 cannot be completed.").arg(Quoted(m_fileName)));
+    QFile::remove(newFile);
+    if (!QFile::rename(partName, newFile))
+        throw DatabaseError(QStringLiteral("The copy of %1 cannot be written as %2.").arg(Quoted(m_fileName), Quoted(newFile)));
     part.setAutoRemove(false);
 }
 

@@ -6,7 +6,7 @@
 //   db.Open(fileName);                       // read-write, the file must exist
 //   db.Execute("DELETE * from TranslatedTopics where TrLanguage=:X", {{"X", lang}});
 //
-// Every connection registers its own Unicode NOCASE collation, LIKE, lower/upper and the
+// Every connection registers a Unicode UNOCASE collation (UnicodeText.h), LIKE, lower/upper and the
 // First/Last aggregates; uses a rollback journal (safe on shared folders) and a busy timeout,
 // so that a second author waits for a writer instead of failing. Statements are written in
 // the system's SQL dialect and translated (see JetSql.h).
@@ -70,6 +70,7 @@ public:
     int BusyTimeout() const { return m_busyMs; }
 
     // One level only: BeginTrans inside a transaction throws. Returns the level (1).
+    // RollbackTrans refreshes the open datasets of the connection that are not editing.
     int BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -90,6 +91,14 @@ public:
     // Writes a compacted copy to newFile, which must not exist; the copy appears under its
     // name only when complete.
     void CompactInto(const QString &newFile);
+    // The same for a database that no connection of the program has open (a project the
+    // author has just closed), through a connection of its own.
+    static void CompactFile(const QString &file, const QString &newFile);
+    // A consistent copy of the open database, page by page through SQLite's backup interface,
+    // for backups and uploads while the project stays open: what committed transactions
+    // hold, without an open transaction's changes. The copy replaces newFile only when it
+    // is complete. Other authors may go on writing meanwhile (the copy restarts then).
+    void BackupTo(const QString &newFile);
 
     qint64 LastInsertRowId() const;
     sqlite3 *Handle() const { return m_db; }
@@ -106,6 +115,7 @@ private:
     void Attach(DataSet *ds);
     void Detach(DataSet *ds);
     void ExecPlain(const QString &sql);
+    void RepairFile();
     void RebuildTable(const QString &table, const std::function<QString(const QString &createSql)> &edit,
                       const QString &counterColumn);
     void AddPrimaryKey(const QString &table, const QStringList &columns);

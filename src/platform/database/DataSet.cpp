@@ -4,7 +4,9 @@
 #include "platform/database/JetSql.h"
 #include "platform/database/NoCase.h"
 #include "platform/database/Statement.h"
+#include "platform/database/UnicodeText.h"
 
+#include <algorithm>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -197,6 +199,7 @@ void DataSet::Close()
     m_filterExpr.reset();
     m_sortKeys.clear();
     DropIndexes();
+    NotifyObservers(nullptr);
 }
 
 void DataSet::Requery()
@@ -373,8 +376,10 @@ void DataSet::Load(bool keepPosition)
     auto pool = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t(1) << 16, &BlockCache::Instance());
     std::vector<std::unique_ptr<Row>> rows;
     {
-        detail::Statement q(*m_conn, loadSql, false);
-        m_conn->BindParameters(q.get(), m_params);
+        ParameterList bound;
+        const QString runSql = detail::UnicodeComparisons(loadSql, m_params, bound);
+        detail::Statement q(*m_conn, runSql, false);
+        m_conn->BindParameters(q.get(), runSql == loadSql ? m_params : bound);
         const int n = int(cols.size());
         while (q.Step()) {
             auto row = std::make_unique<Row>(pool.get());
@@ -465,6 +470,7 @@ void DataSet::Load(bool keepPosition)
     m_editRow = nullptr;
     m_state = DataSetState::Browse;
     try {
+        OrderRowsUnicode(detail::PlainOrderBy(st.sql));
         ApplyFilterText(m_filter);
         ApplySortText(m_sort);
         RebuildView();
@@ -684,6 +690,37 @@ void DataSet::DataChanged(Field *f)
     }
     if (OnDataChange)
         OnDataChange(*this, f);
+    NotifyObservers(f);
+}
+
+void DataSet::NotifyObservers(Field *f)
+{
+    // Copied: an observer may add or remove observers.
+    const auto observers = m_observers;
+    for (const auto &[id, o] : observers)
+        if (o)
+            o(*this, f);
+}
+
+int DataSet::AddObserver(Observer observer)
+{
+    m_observers.emplace_back(m_nextObserver, std::move(observer));
+    return m_nextObserver++;
+}
+
+void DataSet::RemoveObserver(int id)
+{
+    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [id](const auto &o) { return o.first == id; }),
+                      m_observers.end());
+}
+
+int DataSet::EditRowIndex() const
+{
+    if (m_state == DataSetState::Insert)
+        return m_insertAt;
+    if (m_state == DataSetState::Edit)
+        return m_pos;
+    return -1;
 }
 
 void DataSet::DisableControls()
@@ -699,6 +736,8 @@ void DataSet::EnableControls()
         m_pendingChange = false;
         if (OnDataChange && Active())
             OnDataChange(*this, nullptr);
+        if (Active())
+            NotifyObservers(nullptr);
     }
 }
 

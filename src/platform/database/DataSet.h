@@ -18,7 +18,8 @@
 //   since it was read is not overwritten: Post throws a DatabaseError and the dataset stays
 //   in Edit state, so the caller can Cancel and Refresh.
 // - Text compares as its column's collation says (NOCASE columns ignore case for all of
-//   Unicode) in Locate, Filter and Sort.
+//   Unicode) in Locate, Filter and Sort, in the query's WHERE comparisons with parameters
+//   and in its ORDER BY of plain columns (UnicodeText.h).
 // - Events are plain functions; BeforeInsert, BeforePost and BeforeDelete cancel their
 //   operation silently by throwing qv::Abort (DatabaseError.h), which leaves the dataset
 //   as it was and reaches the caller of Insert/Append/Post/Delete.
@@ -26,8 +27,8 @@
 //   column is gone throws when it is used.
 // - Closing the connection closes its datasets (a pending edit is dropped). A closed
 //   dataset is at Eof and Bof; reading a field of it throws.
-// - Rows posted inside a transaction that is then rolled back stay in the dataset as they
-//   were posted until it is refreshed; the file has none of them.
+// - A rollback of the connection's transaction refreshes its datasets that are browsing, so
+//   that rows posted inside it are gone from them as they are from the file.
 
 #include "platform/database/Cell.h"
 #include "platform/database/Connection.h"
@@ -173,6 +174,18 @@ public:
     // A data source's view: the row changed (field nullptr) or a field of it was set.
     std::function<void(DataSet &, Field *)> OnDataChange;
 
+    // Further views (grids) hear what OnDataChange hears, and a Close; they are held back by
+    // DisableControls like it. Returns an id for RemoveObserver.
+    using Observer = std::function<void(DataSet &, Field *)>;
+    int AddObserver(Observer observer);
+    void RemoveObserver(int id);
+    // The value of a field in row recNo (1-based, as RecNo) without moving; the row being
+    // edited reads its pending values.
+    QVariant RowValue(int recNo, const Field &field);
+    // 0-based position of the row being inserted (before the row now at that position) or
+    // edited; -1 while browsing.
+    int EditRowIndex() const;
+
 private:
     friend class Field;
     friend class Connection;
@@ -215,6 +228,12 @@ private:
     void RebuildView();
     void ApplyFilterText(const QString &text);
     void ApplySortText(const QString &text);
+    // strict: an unknown or blob field throws; otherwise it gives no keys.
+    std::vector<std::pair<Field *, bool>> ParseSortKeys(const QString &text, bool strict);
+    void SortRows(std::vector<Row *> &rows, const std::vector<std::pair<Field *, bool>> &keys);
+    // Completes the query's ORDER BY for text beyond ASCII, which SQLite's NOCASE leaves in
+    // code point order.
+    void OrderRowsUnicode(const QString &orderBy);
     int FindRow(const std::vector<Field *> &fields, const QVariantList &values, LocateOptions options);
     bool MatchesValue(const Field &f, const QVariant &v, LocateOptions options);
     void DropIndexes() { m_indexes.clear(); }
@@ -276,6 +295,9 @@ private:
 
     int m_disableCount = 0;
     bool m_pendingChange = false;
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_nextObserver = 1;
+    void NotifyObservers(Field *f);
     std::vector<std::unique_ptr<KeyIndex>> m_indexes;
 };
 

@@ -231,6 +231,18 @@ void DataSet::LoadLazy(Row &row, int index)
     row.cells[size_t(index)] = detail::CellFromColumn(st.get(), 0);
 }
 
+namespace {
+
+// A Yes/No field is never Null in the file: clearing it stores false.
+Cell StoredCell(const Field &f, const Cell &c)
+{
+    if (f.DataType() == FieldType::Boolean && detail::IsNull(c))
+        return Cell(qint64(0));
+    return c;
+}
+
+} // namespace
+
 void DataSet::WriteInsert()
 {
     QStringList cols, marks;
@@ -239,7 +251,7 @@ void DataSet::WriteInsert()
         const Field &f = *m_fields[size_t(i)];
         if (!m_changed[size_t(i)] || !f.m_writable)
             continue;
-        binds.push_back(m_buffer[size_t(i)]);
+        binds.push_back(StoredCell(f, m_buffer[size_t(i)]));
         cols << jetsql::SqlName(f.m_origin);
         marks << QStringLiteral("?%1").arg(binds.size());
     }
@@ -282,7 +294,7 @@ void DataSet::WriteUpdate()
         if (!m_changed[size_t(i)] || !f.m_writable)
             continue;
         written.push_back(i);
-        binds.push_back(m_buffer[size_t(i)]);
+        binds.push_back(StoredCell(f, m_buffer[size_t(i)]));
         sets << QStringLiteral("%1 = ?%2").arg(jetsql::SqlName(f.m_origin)).arg(binds.size());
         changedNames << f.m_name;
     }

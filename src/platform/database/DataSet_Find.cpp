@@ -5,10 +5,12 @@
 #include "platform/database/FilterExpression.h"
 #include "platform/database/JetSql.h"
 #include "platform/database/NoCase.h"
+#include "platform/database/UnicodeText.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 #include <optional>
 #include <type_traits>
 
@@ -245,6 +247,18 @@ void DataSet::GotoBookmark(Bookmark bookmark)
     throw DatabaseError(QStringLiteral("Bookmark not found: the row has been deleted or is filtered out (%1)").arg(m_commandText));
 }
 
+QVariant DataSet::RowValue(int recNo, const Field &field)
+{
+    CheckActive();
+    const int at = recNo - 1;
+    if (at < 0 || at >= int(m_view.size()))
+        throw DatabaseError(QStringLiteral("There is no row %1 in %2").arg(recNo).arg(m_commandText));
+    if (m_state == DataSetState::Edit && at == m_pos)
+        return field.Value();
+    RowContext ctx(m_ctxRow, m_view[size_t(at)]);
+    return field.Value();
+}
+
 void DataSet::ApplyFilterText(const QString &text)
 {
     m_filterExpr.reset();
@@ -253,9 +267,9 @@ void DataSet::ApplyFilterText(const QString &text)
     m_filterExpr = std::make_unique<detail::FilterExpression>(text, [this](const QString &name) { return FindField(name); });
 }
 
-void DataSet::ApplySortText(const QString &text)
+std::vector<std::pair<Field *, bool>> DataSet::ParseSortKeys(const QString &text, bool strict)
 {
-    m_sortKeys.clear();
+    std::vector<std::pair<Field *, bool>> keys;
     for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
         QStringList words = part.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         if (words.isEmpty())
@@ -272,12 +286,21 @@ void DataSet::ApplySortText(const QString &text)
         if (name.startsWith(u'[') && name.endsWith(u']'))
             name = name.mid(1, name.size() - 2);
         Field *f = FindField(name);
-        if (!f)
-            throw DatabaseError(QStringLiteral("Cannot sort by %1: there is no such field (%2)").arg(name, m_commandText));
-        if (f->DataType() == FieldType::Blob)
+        if (!f || f->DataType() == FieldType::Blob) {
+            if (!strict)
+                return {};
+            if (!f)
+                throw DatabaseError(QStringLiteral("Cannot sort by %1: there is no such field (%2)").arg(name, m_commandText));
             throw DatabaseError(QStringLiteral("Cannot sort by the blob field %1").arg(name));
-        m_sortKeys.emplace_back(f, descending);
+        }
+        keys.emplace_back(f, descending);
     }
+    return keys;
+}
+
+void DataSet::ApplySortText(const QString &text)
+{
+    m_sortKeys = ParseSortKeys(text, true);
 }
 
 namespace {
@@ -342,17 +365,52 @@ void DataSet::RebuildView()
             m_view.push_back(row.get());
         }
     }
-    if (m_sortKeys.empty())
+    if (!m_sortKeys.empty())
+        SortRows(m_view, m_sortKeys);
+}
+
+void DataSet::OrderRowsUnicode(const QString &orderBy)
+{
+    if (orderBy.isEmpty() || m_rows.size() < 2)
         return;
+    const std::vector<std::pair<Field *, bool>> keys = ParseSortKeys(orderBy, false);
+    // Only text beyond ASCII can be out of order: SQLite's NOCASE agrees with ours on ASCII.
+    bool needed = false;
+    for (const auto &[f, desc] : keys) {
+        if (!f->NoCase() || f->m_lazy || f->m_calculated)
+            continue;
+        for (size_t r = 0; r < m_rows.size() && !needed; ++r) {
+            const Cell &c = m_rows[r]->cells[size_t(f->m_index)];
+            needed = detail::IsText(c) && detail::HasNonAscii(detail::TextOf(c));
+        }
+    }
+    if (!needed)
+        return;
+    std::vector<Row *> order;
+    order.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        order.push_back(row.get());
+    SortRows(order, keys);
+    std::vector<std::unique_ptr<Row>> sorted(m_rows.size());
+    std::unordered_map<Row *, size_t> where;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        where.emplace(m_rows[i].get(), i);
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = std::move(m_rows[where[order[i]]]);
+    m_rows = std::move(sorted);
+}
+
+void DataSet::SortRows(std::vector<Row *> &rows, const std::vector<std::pair<Field *, bool>> &sortKeys)
+{
     // The sort keys of every row are read once, then the rows are sorted stably by them.
-    const size_t nk = m_sortKeys.size();
-    std::vector<Cell> keys(m_view.size() * nk);
+    const size_t nk = sortKeys.size();
+    std::vector<Cell> keys(rows.size() * nk);
     {
         RowContext ctx(m_ctxRow, nullptr);
-        for (size_t r = 0; r < m_view.size(); ++r) {
-            ctx.Set(m_view[r]);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ctx.Set(rows[r]);
             for (size_t k = 0; k < nk; ++k) {
-                const Field &f = *m_sortKeys[k].first;
+                const Field &f = *sortKeys[k].first;
                 Cell c = ReadCell(f);
                 // Yes/No and dates sort by meaning, whatever their stored form.
                 if (!detail::IsNull(c) && f.DataType() == FieldType::Boolean)
@@ -363,12 +421,12 @@ void DataSet::RebuildView()
             }
         }
     }
-    std::vector<size_t> order(m_view.size());
+    std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
         for (size_t k = 0; k < nk; ++k) {
-            int c = CompareCells(*m_sortKeys[k].first, keys[x * nk + k], keys[y * nk + k]);
-            if (m_sortKeys[k].second)
+            int c = CompareCells(*sortKeys[k].first, keys[x * nk + k], keys[y * nk + k]);
+            if (sortKeys[k].second)
                 c = -c;
             if (c != 0)
                 return c < 0;
@@ -378,8 +436,8 @@ void DataSet::RebuildView()
     std::vector<Row *> sorted;
     sorted.reserve(order.size());
     for (size_t i : order)
-        sorted.push_back(m_view[i]);
-    m_view = std::move(sorted);
+        sorted.push_back(rows[i]);
+    rows = std::move(sorted);
 }
 
 void DataSet::SetFilter(const QString &expression)

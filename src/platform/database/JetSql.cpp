@@ -489,7 +489,7 @@ private:
     };
 
     // A column definition [from, to): name, type [(n[, m])], constraints.
-    ColumnDef ColumnDefinition(size_t from, size_t to) const
+    ColumnDef ColumnDefinition(size_t from, size_t to, bool addedToTable = false) const
     {
         if (!IsNameToken(from))
             Bad(QStringLiteral("Column name expected"));
@@ -525,6 +525,7 @@ private:
         // column is already in its type.
         QString rest;
         bool hasCollate = false;
+        bool hasNullRule = false;
         size_t r = k;
         std::vector<std::pair<size_t, size_t>> kept;
         size_t runStart = r;
@@ -545,6 +546,8 @@ private:
             } else {
                 if (W(r, "COLLATE"))
                     hasCollate = true;
+                if (W(r, "NULL") || W(r, "DEFAULT"))
+                    hasNullRule = true;
                 ++r;
             }
         }
@@ -556,6 +559,10 @@ private:
         }
         if (hasCollate)
             mapped.remove(QStringLiteral(" COLLATE NOCASE"));
+        // A Yes/No column is never Null in the original format: rows that exist when the
+        // column is added read false, as do rows inserted later without a value or with Null.
+        if (addedToTable && mapped == u"BOOLEAN" && !hasNullRule)
+            mapped += QStringLiteral(" NOT NULL ON CONFLICT REPLACE DEFAULT 0");
         def.text = T(from).text + u' ' + mapped + rest;
         return def;
     }
@@ -686,7 +693,7 @@ private:
                 Bad(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT is not supported except for PRIMARY KEY"));
             if (W(k, "COLUMN"))
                 ++k;
-            const ColumnDef def = ColumnDefinition(k, n);
+            const ColumnDef def = ColumnDefinition(k, n, true);
             if (def.counter) {
                 st.action = Action::AddCounter;
                 st.column = def.name;

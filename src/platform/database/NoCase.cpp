@@ -1,7 +1,10 @@
 #include "platform/database/NoCase.h"
 
 #include <QChar>
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -68,7 +71,37 @@ char32_t FoldChar(char32_t c)
 {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return QChar::toCaseFolded(c);
+    // The Kelvin sign and the long s fold into ASCII; they keep their own identity so that
+    // ASCII text matches exactly what SQLite's own NOCASE matches, and the file's indexes
+    // can serve every lookup of ASCII text.
+    const char32_t f = QChar::toCaseFolded(c);
+    return f < 0x80 ? c : f;
+}
+
+std::vector<char32_t> FoldForms(char32_t c)
+{
+    // Built once: every folded form that more than one code point shares, with those code
+    // points in ascending order.
+    static const std::unordered_map<char32_t, std::vector<char32_t>> forms = [] {
+        std::unordered_map<char32_t, std::vector<char32_t>> m;
+        for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF)
+                continue;
+            const char32_t f = FoldChar(cp);
+            if (f != cp)
+                m[f].push_back(cp);
+        }
+        for (auto &[f, list] : m) {
+            list.push_back(f);
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+        return m;
+    }();
+    const auto it = forms.find(FoldChar(c));
+    if (it == forms.end())
+        return {c};
+    return it->second;
 }
 
 int CompareNoCase(QStringView a, QStringView b)

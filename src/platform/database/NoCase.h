@@ -5,12 +5,15 @@
 // these functions and agree with each other.
 //
 // The rule: each code point is replaced by its simple Unicode case folding, then the code
-// point sequences are compared. It does not depend on the user's locale, so two authors on
+// point sequences are compared. The two characters that fold into ASCII (the Kelvin sign
+// and the long s) stay themselves, so that ASCII text compares exactly as under SQLite's
+// own NOCASE, which the file's indexes use. It does not depend on the user's locale, so two authors on
 // different systems, and the indexes they build, always agree. Accented letters sort by code
 // point, not in dictionary order.
 
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 namespace qv {
 
@@ -27,6 +30,9 @@ QString FoldCase(QStringView s);
 
 // The same comparison on UTF-8 bytes, as the collation receives them from SQLite.
 int CompareNoCaseUtf8(const char *a, qsizetype na, const char *b, qsizetype nb);
+
+// Every code point that folds as c does, ascending (c alone when no other does).
+std::vector<char32_t> FoldForms(char32_t c);
 
 // LIKE as the stored queries write it, always ignoring case: "%" and "*" match any run of
 // characters, "_" and "?" any one character, "[abc]", "[a-z]" and "[!abc]" one character of

@@ -95,9 +95,9 @@ void PickFinal(sqlite3_context *ctx)
 
 int RegisterSqlFunctions(sqlite3 *db)
 {
-    // Replacing the built-in NOCASE (ASCII only) for this connection: files stay readable by
-    // the standard tool, which then falls back to its own ASCII folding.
-    int rc = sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation, nullptr);
+    // The schema and its indexes keep SQLite's own NOCASE, so that other tools agree with
+    // the file; statements that compare non-ASCII text name this one (UnicodeText.h).
+    int rc = sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, NoCaseCollation, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, LikeFunction, nullptr, nullptr, nullptr);

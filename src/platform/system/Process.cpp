@@ -44,6 +44,42 @@ ProcessResult RunAndWait(const QString &program, const QStringList &args, const 
     return r;
 }
 
+ProcessResult RunAndWait(const QString &program, const QStringList &args, const QString &workingFolder,
+                         const std::function<bool()> &cancelled)
+{
+    ProcessResult r;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
+    p.start(program, args, QIODevice::ReadOnly);
+    if (!p.waitForStarted(-1)) {
+        LogLine(QStringLiteral("RunAndWait: cannot start ") + program + QStringLiteral(": ") + p.errorString());
+        return r;
+    }
+    r.started = true;
+    p.closeWriteChannel();
+    for (;;) {
+        // Short waits with the events in between: the output is read as it comes, so a
+        // talkative child never blocks on a full pipe.
+        const bool done = p.waitForFinished(25);
+        r.output += p.readAll();
+        if (done || p.state() == QProcess::NotRunning)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+        if (cancelled && cancelled()) {
+            r.cancelled = true;
+            LogLine(QStringLiteral("RunAndWait: cancelled, ending ") + program);
+            p.kill();
+            p.waitForFinished(-1);
+            r.output += p.readAll();
+            return r;
+        }
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
 int RunAndWaitExitCode(const QString &program, const QStringList &args, const QString &workingFolder, int timeoutMs)
 {
     return RunAndWait(program, args, workingFolder, timeoutMs).exitCode;

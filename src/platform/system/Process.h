@@ -12,6 +12,7 @@ struct ProcessResult {
     int exitCode = -1;        // -1 when the program could not start, crashed or timed out
     bool started = false;
     bool timedOut = false;
+    bool cancelled = false;   // ended early because the caller's cancel flag was set
     QByteArray output;        // standard output and error, merged
 };
 
@@ -19,6 +20,12 @@ struct ProcessResult {
 // limit is killed and reported as timed out.
 ProcessResult RunAndWait(const QString &program, const QStringList &args, const QString &workingFolder = QString(),
                          int timeoutMs = -1);
+
+// Runs and waits without a time limit while the thread's events go on (the window keeps
+// painting, a Cancel button can be pressed). `cancelled` is asked several times a second;
+// once it answers true the program is ended (exit code -1, cancelled set).
+ProcessResult RunAndWait(const QString &program, const QStringList &args, const QString &workingFolder,
+                         const std::function<bool()> &cancelled);
 
 // Exit code, or -1 when the program cannot start.
 int RunAndWaitExitCode(const QString &program, const QStringList &args, const QString &workingFolder = QString(),

@@ -1021,7 +1021,7 @@ void VirtualTree::SetSelected(PVirtualNode node, bool selected)
         ClearSelectionSilently();
     SelectSilently(node, selected);
     SyncViewSelection();
-    if (OnChange)
+    if (OnChange && m_focusChanging == 0)
         OnChange(this, node);
 }
 
@@ -1031,7 +1031,7 @@ void VirtualTree::ClearSelection()
         return;
     ClearSelectionSilently();
     SyncViewSelection();
-    if (OnChange)
+    if (OnChange && m_focusChanging == 0)
         OnChange(this, nullptr);
 }
 
@@ -1050,8 +1050,19 @@ bool VirtualTree::ChangeFocus(PVirtualNode node, int column, bool selectAfterMov
 {
     NodeGuard target(*this, node);
     bool allowed = true;
-    if (OnFocusChanging)
-        OnFocusChanging(this, m_focused, node, m_focusedColumn, column, allowed);
+    if (OnFocusChanging) {
+        // A handler that refuses puts the old selection back itself ("deselect the new node,
+        // select the old one"); that is no change of the author's, and raising OnChange for it
+        // would run the save question of the page being left a second time.
+        ++m_focusChanging;
+        try {
+            OnFocusChanging(this, m_focused, node, m_focusedColumn, column, allowed);
+        } catch (...) {
+            --m_focusChanging;
+            throw;
+        }
+        --m_focusChanging;
+    }
     if (!allowed || (node && !target.node))
         return false;
     m_focused = node;
@@ -1149,6 +1160,16 @@ void VirtualTree::ClickNode(PVirtualNode node, int column, Qt::KeyboardModifiers
         SetSelected(clicked.node, true);
     }
     m_anchor = clicked.node;
+}
+
+bool VirtualTree::MakeCurrent(PVirtualNode node)
+{
+    if (!node || node == m_root)
+        return false;
+    CheckOwned(node, "MakeCurrent");
+    NodeGuard target(*this, node);
+    ClickNode(node, m_focusedColumn, Qt::NoModifier);
+    return target.node && m_focused == target.node;
 }
 
 void VirtualTree::ScrollIntoView(PVirtualNode node, bool center)

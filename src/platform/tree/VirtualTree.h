@@ -6,9 +6,10 @@
 // Event order, which the page protocols rely on: a click (or a key press, or code that
 // moves the focus) on another node first clears the selection, raising OnChange while the
 // old node is still focused; then OnFocusChanging, which may refuse. Refused: focus and
-// selection stay as they were before the click and nothing else is raised. Allowed: the
-// focus moves, the new node is selected (OnChange, now with the new node focused) and
-// OnFocusChanged follows.
+// selection stay as they were before the click and nothing else is raised (selection
+// changes that OnFocusChanging makes itself raise no OnChange). Allowed: the focus moves,
+// the new node is selected (OnChange, now with the new node focused) and OnFocusChanged
+// follows.
 
 #include "platform/tree/VirtualNode.h"
 
@@ -234,6 +235,11 @@ public:
     PVirtualNode FocusedNode() const { return m_focused; }
     // Returns false when OnFocusChanging refused.
     bool SetFocusedNode(PVirtualNode node);
+    // Code's way to open a node as a click on it does, with the click's events: OnChange
+    // once with the old node focused, then OnFocusChanging; refused, focus and selection stay
+    // as they were. False when refused. Selecting and focusing in separate calls raises
+    // OnChange twice before the focus can be refused.
+    bool MakeCurrent(PVirtualNode node);
     int FocusedColumn() const { return m_focusedColumn; }
     bool SetFocusedColumn(int column);
     bool Selected(PVirtualNode node) const { return node && node->Has(VirtualNode::Selected); }
@@ -442,6 +448,7 @@ private:
     PVirtualNode m_focused = nullptr;
     int m_focusedColumn = 0;
     PVirtualNode m_anchor = nullptr;
+    int m_focusChanging = 0; // inside OnFocusChanging: selection changes raise no OnChange
     PVirtualNode m_hot = nullptr;
     int m_selectedCount = 0;
     std::vector<PVirtualNode *> m_guards;

@@ -35,7 +35,8 @@ TEST(JetSql, TranslatesTheDialect)
         {"CREATE TABLE Images (PageID TEXT(20), ImageName TEXT(255), PRIMARY KEY (PageID, ImageName))",
          "CREATE TABLE Images (PageID TEXT(20) COLLATE NOCASE, ImageName TEXT(255) COLLATE NOCASE, "
          "PRIMARY KEY (PageID, ImageName))"},
-        {"ALTER TABLE Topics ADD COLUMN ExcludeHtmlHelp LOGICAL", "ALTER TABLE Topics ADD COLUMN ExcludeHtmlHelp BOOLEAN"},
+        {"ALTER TABLE Topics ADD COLUMN ExcludeHtmlHelp LOGICAL", "ALTER TABLE Topics ADD COLUMN ExcludeHtmlHelp BOOLEAN NOT NULL ON CONFLICT REPLACE DEFAULT 0"},
+        {"ALTER TABLE X ADD COLUMN Flag YESNO DEFAULT True", "ALTER TABLE X ADD COLUMN Flag BOOLEAN DEFAULT 1"},
         {"ALTER TABLE Project ADD COLUMN AutoLinkCustom OleObject", "ALTER TABLE Project ADD COLUMN AutoLinkCustom BLOB"},
         {"ALTER TABLE PreCompile ADD PDFModified DateTime", "ALTER TABLE PreCompile ADD COLUMN PDFModified DATETIME"},
         {"ALTER TABLE Images ADD COLUMN Used Integer", "ALTER TABLE Images ADD COLUMN Used INTEGER"},

@@ -1,6 +1,9 @@
 #include "platform/system/Process.h"
 #include "TempDir.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 using namespace qv;
 
 class ProcessTest : public qv::test::TempDirTest {};
@@ -30,6 +33,35 @@ TEST_F(ProcessTest, ExitCodesWorkingFolderAndFailures)
 
     EXPECT_EQ(StartDetached(QStringLiteral("/no/such/program"), {}), -1);
     EXPECT_EQ(StartDetached(QStringLiteral("true"), {}), 0);
+}
+
+TEST_F(ProcessTest, WaitingKeepsEventsRunningAndEndsTheChildOnCancel)
+{
+    // A timer stands for the window's painting and its Cancel button.
+    int ticks = 0;
+    bool cancel = false;
+    QTimer paint;
+    QObject::connect(&paint, &QTimer::timeout, [&] {
+        if (++ticks == 8)
+            cancel = true;
+    });
+    paint.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessResult r = RunAndWait(QStringLiteral("sleep"), {QStringLiteral("30")}, QString(), [&] { return cancel; });
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.exitCode, -1);
+    EXPECT_GE(ticks, 8);
+    EXPECT_LT(clock.elapsed(), 20000) << "the child was ended, not waited for";
+
+    // No time limit otherwise; a child writing more than a pipe holds is read as it goes.
+    const ProcessResult big = RunAndWait(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("300000"), QStringLiteral("/dev/zero")},
+                                         QString(), [] { return false; });
+    EXPECT_EQ(big.exitCode, 0);
+    EXPECT_FALSE(big.cancelled);
+    EXPECT_EQ(big.output.size(), 300000);
+    EXPECT_EQ(RunAndWait(QStringLiteral("/no/such/program"), {}, QString(), [] { return false; }).exitCode, -1);
 }
 
 TEST_F(ProcessTest, ShellOpenReportsFailureHonestly)

@@ -108,9 +108,9 @@ TEST_F(EventOrderTest, RefusedFocusChangeLeavesFocusSelectionAndEventsAsBefore)
                                           : nullptr;
         events.clear();
         c.act(*this);
-        QStringList expected{"change(nil) focused=A", QStringLiteral("changing A->%1").arg(c.target)};
-        if (c.handlerRestores)
-            expected << "change(A) focused=A";
+        // One change event per attempt: the handler's own reselection raises none, so the
+        // page being left is not asked about twice.
+        const QStringList expected{"change(nil) focused=A", QStringLiteral("changing A->%1").arg(c.target)};
         EXPECT_EQ(events, expected);
         EXPECT_EQ(Name(tree->FocusedNode()), "A");
         EXPECT_EQ(SelectedNames(), QStringList{"A"});
@@ -145,6 +145,66 @@ TEST_F(EventOrderTest, CodeRaisesClearSelectFocusInThatOrder)
     events.clear();
     EXPECT_TRUE(tree->SetFocusedNode(nodes["B2"]));
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(EventOrderTest, CodeCanOpenANodeWithTheEventsOfAClick)
+{
+    EXPECT_TRUE(tree->MakeCurrent(nodes["B2"]));
+    EXPECT_EQ(events, (QStringList{"change(nil) focused=A", "changing A->B2", "change(B2) focused=B2", "changed B2"}));
+    EXPECT_EQ(SelectedNames(), QStringList{"B2"});
+
+    events.clear();
+    refuse = true;
+    EXPECT_FALSE(tree->MakeCurrent(nodes["C"]));
+    EXPECT_EQ(events, (QStringList{"change(nil) focused=B2", "changing B2->C"}));
+    EXPECT_EQ(Name(tree->FocusedNode()), "B2");
+    EXPECT_EQ(SelectedNames(), QStringList{"B2"});
+}
+
+TEST_F(EventOrderTest, ASaveQuestionCancelledKeepsThePageWithOneQuestionPerAttempt)
+{
+    // The contents tree's protocol: the change handler asks about the modified page (the
+    // author cancels), the focus-changing handler then refuses literally: it allows the next
+    // attempt, deselects the new node and reselects the old one.
+    bool modified = true, leaveOk = false;
+    int questions = 0;
+    tree->OnChange = [&](VirtualTree *t, PVirtualNode) {
+        if (t->FocusedNode() != nodes["A"])
+            return;
+        leaveOk = true;
+        if (modified) {
+            ++questions;
+            leaveOk = false; // Cancel
+        }
+    };
+    tree->OnFocusChanging = [&](VirtualTree *t, PVirtualNode from, PVirtualNode to, int, int, bool &allowed) {
+        if (!leaveOk) {
+            leaveOk = true;
+            t->SetSelected(to, false);
+            t->SetSelected(from, true);
+            allowed = false;
+        }
+    };
+    struct Attempt {
+        const char *name;
+        std::function<void()> act;
+    } attempts[] = {
+        {"click", [&] { Click(nodes["C"]); }},
+        {"code", [&] { tree->MakeCurrent(nodes["B"]); }},
+        {"second click", [&] { Click(nodes["C"]); }},
+    };
+    for (const Attempt &a : attempts) {
+        SCOPED_TRACE(a.name);
+        questions = 0;
+        a.act();
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(Name(tree->FocusedNode()), "A");
+        EXPECT_EQ(SelectedNames(), QStringList{"A"});
+    }
+    // Answered Yes or No: the move goes on.
+    modified = false;
+    Click(nodes["C"]);
+    EXPECT_EQ(Name(tree->FocusedNode()), "C");
 }
 
 TEST_F(EventOrderTest, ClickOnFocusedSelectedNodeRaisesNothing)
