@@ -20,15 +20,31 @@ namespace qv {
 
 namespace {
 
-// The English table, which gives every row its default text.
-const QStringList &EnglishTable()
+// A text table by key (upper case), the first entry of a key winning, as the lookups read it.
+QHash<QString, QString> TableByKey(const QStringList &list)
 {
-    static const QStringList list = [] {
+    QHash<QString, QString> h;
+    h.reserve(list.size());
+    for (const QString &line : list) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).toUpper();
+        if (!h.contains(key))
+            h.insert(key, line.mid(eq + 1));
+    }
+    return h;
+}
+
+// The English table, which gives every row its default text.
+const QHash<QString, QString> &EnglishTable()
+{
+    static const QHash<QString, QString> table = [] {
         QStringList l;
         LoadUITextTable(QStringLiteral("English"), l);
-        return l;
+        return TableByKey(l);
     }();
-    return list;
+    return table;
 }
 
 QString EnglishDefault(const char *key)
@@ -40,11 +56,24 @@ QString EnglishDefault(const char *key)
         {QStringLiteral("IDS_SAVE_NAVIGATION_TREE_AS_CSV"), QStringLiteral("Save Navigation Tree as a CSV file")},
     };
     const QString k = QLatin1String(key);
-    const QString text = LookupUIText(EnglishTable(), k);
+    const QString text = EnglishTable().value(k);
     return text.isEmpty() ? own.value(k) : text;
 }
 
-QString Text(const char *key) { return LoadStrWDef(QLatin1String(key), EnglishDefault(key)); }
+// LoadStrWDef over the current table read once into a hash: the current language's text,
+// else the default (English) text.
+class TTexts {
+public:
+    TTexts() : m_current(UIStrings ? TableByKey(*UIStrings) : QHash<QString, QString>()) {}
+    QString operator()(const char *key) const
+    {
+        const QString text = m_current.value(QLatin1String(key));
+        return text.isEmpty() ? EnglishDefault(key) : text;
+    }
+
+private:
+    QHash<QString, QString> m_current;
+};
 
 QString CapitaliseAToZ(const QString &text)
 {
@@ -98,6 +127,7 @@ void TfrmMain::LoadInternationalStrings()
 {
     BusyCursor busy;
     try {
+        const TTexts Text;
         const bool english = Settings.Language.isEmpty() || Settings.Language == u"English";
         static const QHash<QString, QString> designCaptions = {
             {QStringLiteral("btnApplyToChildPages"), QStringLiteral("&Apply all these Property settings to all Child pages")},
@@ -159,7 +189,7 @@ void TfrmMain::LoadInternationalStrings()
         }
 
         // Column headers of the trees and the task grid.
-        auto header = [](VirtualTree *t, int column, const char *key) {
+        auto header = [&Text](VirtualTree *t, int column, const char *key) {
             if (!t)
                 return;
             while (t->Header.ColumnCount() <= column)
