@@ -406,9 +406,7 @@ void TfrmMain::BuildMenus()
     mnuFile->insertSeparator(Action(QStringLiteral("mnuFileExit")));
 
     connect(Action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &TfrmMain::btnExitClick);
-    connect(Action(QStringLiteral("mnuHelpContents")), &QAction::triggered, this, [] {
-        DisplayFTH(QStringLiteral("Contents"), 0);
-    });
+    connect(Action(QStringLiteral("mnuHelpContents")), &QAction::triggered, this, [this] { ShowProgramHelp(0); });
 }
 
 void TfrmMain::BuildToolBars()

@@ -202,6 +202,10 @@ public:
     void GetNodeWithIDAndMakeCurrent(int pageId) override;
     void SelectFirstContentsNode() override;
 
+    // Opens the program's help file ("Quorvane.chm" beside the program) at a context
+    // number; a missing file or viewer is told (logged in an unattended run).
+    bool ShowProgramHelp(int helpContext);
+
     // Writes a picture of the window (the screenshot hook of the environment).
     bool SaveScreenshot(const QString &file);
 

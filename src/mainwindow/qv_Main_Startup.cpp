@@ -30,7 +30,9 @@
 #include <QInputMethod>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QTabWidget>
 #include <cstdio>
@@ -512,7 +514,7 @@ void TfrmMain::FormShow()
         LogMessage(QStringLiteral("Closing Splash"));
         Timer1->start();
         if (QFile::exists(ProjectsFolder + QStringLiteral("Update.dat"))) {
-            DisplayFTH(QStringLiteral("Update"), 10349);
+            ShowProgramHelp(10349);
             QFile::remove(ProjectsFolder + QStringLiteral("Update.dat"));
         }
 
@@ -555,7 +557,7 @@ void TfrmMain::FormShow()
                 WriteIniInteger(IniFile(), QStringLiteral("Settings"), QStringLiteral("WelcomeScreen"), 0);
             } else {
                 WriteIniInteger(IniFile(), QStringLiteral("Settings"), QStringLiteral("NumberOfTimesWelcomeScreenOpened"), n + 1);
-                DisplayFTH(QStringLiteral("Welcome"), 0);
+                ShowProgramHelp(0);
             }
         }
         QDir().rmdir(ProjectsFolder + QStringLiteral("~KxTemp"));
@@ -565,6 +567,24 @@ void TfrmMain::FormShow()
         SiMain().LogError(QStringLiteral("FormShow exception: ") + m);
         WriteLogLine(QStringLiteral("* Exception: ") + m, 3);
     }
+}
+
+bool TfrmMain::ShowProgramHelp(int helpContext)
+{
+    const QString help = ProgramDir + QStringLiteral("/Quorvane.chm");
+    if (!QFile::exists(help)) {
+        MessageBox(QStringLiteral("The help file [") + help + QStringLiteral("] was not found."), QStringLiteral("Quorvane"));
+        return false;
+    }
+    const QString xchm = QStandardPaths::findExecutable(QStringLiteral("xchm"));
+    const bool started = !xchm.isEmpty()
+                             ? QProcess::startDetached(xchm, {QStringLiteral("-c"), QString::number(helpContext), help})
+                             : ShellOpen(help, this);
+    if (!started)
+        MessageBox(QStringLiteral("No viewer for the help file [") + help +
+                       QStringLiteral("] could be started. Install xchm to read it."),
+                   QStringLiteral("Quorvane"));
+    return started;
 }
 
 void TfrmMain::WriteUnattendedLine(const QString &line)

@@ -248,3 +248,11 @@ TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
     LoadUILanguage(QStringLiteral("English"));
     BO_CLOSING = false;
 }
+
+TEST_F(MainWindowTest, AMissingHelpFileIsToldClearly)
+{
+    TfrmMain &f = Create();
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Quorvane.chm] was not found."), IDOK);
+    EXPECT_FALSE(f.ShowProgramHelp(0));
+}
