@@ -238,11 +238,16 @@ TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_NE(dm, nullptr);
-    // Answered No, the window closes and frees what it built, the text lists last.
+    // Answered No, the window closes and frees what it built, the text lists last, and the
+    // temporary file Save All wrote through is gone.
+    QFile temp(f.WS_TEMPFILE);
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.close();
     answers->ExpectBox(QStringLiteral("Save the changes"), IDNO);
     EXPECT_TRUE(f.close());
     EXPECT_EQ(dm, nullptr);
     EXPECT_EQ(UIStrings, nullptr);
+    EXPECT_FALSE(QFile::exists(f.WS_TEMPFILE));
     EXPECT_NE(Ini("Preferences", "MainWidth"), QStringLiteral("<none>"));
     CreateUIStringLists();
     LoadUILanguage(QStringLiteral("English"));
