@@ -515,6 +515,10 @@ void TfrmMain::BuildPages()
     Register(vtP, QStringLiteral("vtP"));
     vtP->Header.AddColumn(QString(), 300);
     vtP->header()->setStretchLastSection(true);
+    vtP->OnFocusChanged = [this](VirtualTree *, PVirtualNode node, int) {
+        if (BO_FormLoaded && node)
+            LoadPopupIntoEditors(m_popupIdOf.value(node, 0));
+    };
     pnlPopupContainer->layout()->addWidget(vtP);
     pLay->addWidget(pnlPopupContainer, 1);
 

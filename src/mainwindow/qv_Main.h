@@ -231,6 +231,7 @@ private:
     void CreateDataModules();
     void SplashTick();
     void LoadTopicIntoEditors(int pageId);
+    void LoadPopupIntoEditors(int popupId);
     void FadeWorker();
     void WriteUnattendedLine(const QString &line);
 
@@ -238,7 +239,8 @@ private:
     bool m_shown = false;
     bool m_closeDone = false;
     bool m_exitConfirmed = false; // Exit has run Save All already
-    QHash<void *, int> m_pageIdOf;
+    QHash<void *, int> m_pageIdOf;  // contents nodes: topic IDs
+    QHash<void *, int> m_popupIdOf; // popups nodes: popup IDs
     std::thread m_fadeThread;
     std::mutex m_fadeMutex;
     std::condition_variable m_fadeCv;

@@ -68,10 +68,15 @@ void TfrmMain::LoadVContentsTree()
 void TfrmMain::LoadVPopupsTree()
 {
     try {
-        if (!dm || !dm->db.Connected())
+        m_popupIdOf.clear();
+        if (!dm || !dm->db.Connected()) {
             vtP->Clear();
-        else
-            TreeRowsBuilder::Build(*vtP, RowsOf(dm->db, QStringLiteral("select ID, Title from Popups order by Title"), false));
+        } else {
+            const auto rows = RowsOf(dm->db, QStringLiteral("select ID, Title from Popups order by Title"), false);
+            TreeRowsBuilder::Build(*vtP, rows, [this, &rows](VirtualTree &, PVirtualNode node, std::size_t row) {
+                m_popupIdOf.insert(node, int(rows[row].Key));
+            });
+        }
         SetCountCaption(pcLeft, tsP, "IDS_POPUPS", QStringLiteral("Popups"), vtP);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("LoadVPopupsTree exception: ") + QString::fromUtf8(e.what()));
@@ -106,7 +111,7 @@ void TfrmMain::ClearPageEditors()
 
 int TfrmMain::ContentsNodeCount() { return vtC->TotalCount(); }
 
-int TfrmMain::FocusedContentsPageID() { return m_pageIdOf.value(vtC->FocusedNode(), 0); }
+int TfrmMain::FocusedContentsPageID() { return vtC->FocusedNode() ? m_pageIdOf.value(vtC->FocusedNode(), 0) : 0; }
 
 void TfrmMain::InitializeMainFileMenu()
 {
@@ -117,6 +122,27 @@ void TfrmMain::InitializeMainFileMenu()
 QString TfrmMain::MakeTempFileName() { return ProjectsFolder + QStringLiteral("QVTempFile.txt"); }
 
 void TfrmMain::vtCFocusChanged() { LoadTopicIntoEditors(FocusedContentsPageID()); }
+
+void TfrmMain::LoadPopupIntoEditors(int popupId)
+{
+    try {
+        if (!dm || popupId <= 0)
+            return;
+        DataSet q(&dm->db);
+        q.SetCommandText(QStringLiteral("select RV from Popups where ID=:ID"));
+        q.ParamByName(QStringLiteral("ID")).SetValue(popupId);
+        q.Open();
+        const QByteArray blob = q.Eof() ? QByteArray() : q.FieldByName(u"RV").AsBytes();
+        q.Close();
+        const QByteArray rvf = blob.isEmpty() ? QByteArray() : ZipUnpackEntry(blob, QString(), ZipEmptyInput::EmptyResult);
+        rvNonscroll->Clear();
+        rvf.isEmpty() ? rvScroll->Clear() : rvScroll->LoadRVF(rvf);
+        rvScroll->SetModified(false);
+        CurrentPopupID = popupId;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("LoadPopup exception: ") + QString::fromUtf8(e.what()));
+    }
+}
 
 void TfrmMain::GetNodeWithIDAndMakeCurrent(int pageId)
 {

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "mainwindow/qv_SampleBuilder.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/zip/Zip.h"
 
@@ -23,6 +24,15 @@ TEST_F(MainWindowTest, TheBuiltSampleOpensWithItsPagesKeywordsAndLinks)
     EXPECT_EQ(f.vtP->TotalCount(), 2);
     EXPECT_EQ(f.ControlCaption(QStringLiteral("tsC")), QStringLiteral("Contents (14)"));
     EXPECT_GT(f.vtI->TotalCount(), 10);
+    // Choosing a page shows its text in the editors.
+    f.BO_FormLoaded = true;
+    f.vtP->SetFocusedNode(f.vtP->GetFirst());
+    EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("context string"))) << f.rvScroll->toPlainText().toStdString();
+    f.GetNodeWithIDAndMakeCurrent(dm->dsT.Locate("ContextString", QStringLiteral("links"), {})
+                                      ? int(dm->dsT.FieldByName(u"ID").AsInt64())
+                                      : -1);
+    EXPECT_TRUE(f.rvNonscroll->toPlainText().contains(QStringLiteral("Links between pages")));
+    EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("www.example.org")));
     // Two headings with six topics each.
     int headings = 0, topics = 0;
     for (dm->dsT.First(); !dm->dsT.Eof(); dm->dsT.Next())
