@@ -68,6 +68,15 @@ void TfrmMain::JvApplication1Hint()
     }
 }
 
+bool TfrmMain::event(QEvent *event)
+{
+    // Status texts reach labStatus through the application's hint event; the status bar's
+    // own message would hide the panes.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TfrmMain::pcMainTabClick()
 {
     try {
