@@ -1,7 +1,5 @@
-#include "platform/forms/Dialogs.h"
+#include "mainwindow/qv_Startup.h"
 
-#include <QApplication>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstring>
 
@@ -13,21 +11,5 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-
-    // Without TZ, glibc looks at /etc/localtime on every local-time conversion.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane"));
-    window.resize(1024, 720);
-    qv::SetMainWindow(&window);
-    window.show();
-    const int rc = app.exec();
-    qv::SetMainWindow(nullptr);
-    return rc;
+    return qv::RunProgram(argc, argv);
 }

@@ -186,6 +186,9 @@ QString CheckWindowsVersion();
 // The support address named in the refusal of an unsupported system (a setting).
 extern QString SupportContactAddress;
 QString GetADOVersion();
+// Tests stand in for the database engine's answer ("0": none, empty: no version); an empty
+// function restores the real one.
+void SetADOVersionHook(std::function<QString()> hook);
 int GetColorDepth();
 bool IsFileReadOnly(const QString &fileName);
 bool IsEditingKey(int key);

@@ -63,8 +63,20 @@ QString CheckWindowsVersion()
     return name;
 }
 
+namespace {
+std::function<QString()> &adoVersionHook()
+{
+    static std::function<QString()> h;
+    return h;
+}
+} // namespace
+
+void SetADOVersionHook(std::function<QString()> hook) { adoVersionHook() = std::move(hook); }
+
 QString GetADOVersion()
 {
+    if (adoVersionHook())
+        return adoVersionHook()();
     // Projects are SQLite databases; the engine stands where the database components stood.
     const char *v = sqlite3_libversion();
     return v ? QString::fromLatin1(v) : QStringLiteral("0");

@@ -4,6 +4,8 @@
 
 #include "ScriptedAnswerer.h"
 
+#include "platform/forms/Application.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
     qunsetenv("XDG_DOCUMENTS_DIR");
 
-    QApplication app(argc, argv);
+    qv::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
 

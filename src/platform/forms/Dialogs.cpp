@@ -97,6 +97,8 @@ int ShowModal(QDialog &dialog)
 
 void SetMessageBoxHook(MessageBoxHook hook) { boxHook() = std::move(hook); }
 void SetModalHook(ModalHook hook) { modalHook() = std::move(hook); }
+MessageBoxHook CurrentMessageBoxHook() { return boxHook(); }
+ModalHook CurrentModalHook() { return modalHook(); }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -59,6 +59,9 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest &)>;
 using ModalHook = std::function<int(QDialog &)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 void SetModalHook(ModalHook hook);
+// The hooks in force, so that a caller can put them back after replacing them for a while.
+MessageBoxHook CurrentMessageBoxHook();
+ModalHook CurrentModalHook();
 
 // Lets pending events run during a long operation on the GUI thread.
 void ProcessMessages();

@@ -1,0 +1,77 @@
+#include "mainwindow/qv_CommandLine.h"
+
+namespace qv {
+
+const QStringList &CompileTargetNames()
+{
+    static const QStringList names = {QStringLiteral("winhelp"), QStringLiteral("htmlhelp"),
+                                      QStringLiteral("wxwidgets"), QStringLiteral("website"),
+                                      QStringLiteral("rtf"),       QStringLiteral("pdf"),
+                                      QStringLiteral("pocketpc")};
+    return names;
+}
+
+bool IsCompileTarget(const QString &name) { return CompileTargetNames().contains(name.trimmed().toLower()); }
+
+TCommandLine TCommandLine::Parse(const QStringList &arguments)
+{
+    TCommandLine c;
+    c.ArgumentCount = int(arguments.size());
+    if (c.ArgumentCount > 1) {
+        bool switchSeen = false;
+        for (const QString &a : arguments) {
+            const QString l = a.toLower();
+            if (l.contains(u"-stayopen") || l.contains(u"-open"))
+                switchSeen = true;
+        }
+        c.KeepOutOfSight = !switchSeen;
+    }
+    if (arguments.isEmpty())
+        return c;
+
+    const QString first = arguments.first();
+    const QString firstLower = first.toLower();
+    if (firstLower.right(3) == u"ini") {
+        c.Mode = TCommandLineMode::IniFile;
+        c.File = first;
+        return c;
+    }
+    if (!firstLower.contains(u".mdb"))
+        return c;
+    c.Mode = TCommandLineMode::Project;
+    c.File = first;
+
+    struct Switch {
+        const char16_t *text;
+        bool keepCase;
+        int kind; // 0 compile, 1 topic, 2 popup
+        bool translated;
+    };
+    static const Switch switches[] = {
+        {u"-compile=", false, 0, false},   {u"-opentopic=", false, 1, false}, {u"-opentrtopic=", true, 1, true},
+        {u"-openpopup=", false, 2, false}, {u"-opentrpopup=", true, 2, true},
+    };
+    for (int i = 1; i < c.ArgumentCount; ++i) {
+        const QString &arg = arguments[i];
+        const QString lower = arg.toLower();
+        if (lower.contains(u"-stayopen"))
+            c.StayOpen = true;
+        for (const Switch &s : switches) {
+            const QString text = QString::fromUtf16(s.text);
+            if (!lower.contains(text))
+                continue;
+            // The value follows the switch text, which is expected at the start.
+            c.Value = s.keepCase ? arg.mid(text.size()) : lower.mid(text.size());
+            c.ValueIsTarget = s.kind == 0;
+            c.OpenTopic = s.kind == 1;
+            c.OpenPopup = s.kind == 2;
+            c.OpenTranslated = s.translated;
+            if (s.kind != 0)
+                c.StayOpen = true;
+            break;
+        }
+    }
+    return c;
+}
+
+} // namespace qv

@@ -1,0 +1,889 @@
+// The main window's controls, built in code under their names.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_generic.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "mainwindow/qv_Main_TextTable.h"
+#include "platform/forms/Application.h"
+#include "platform/system/SystemInfo.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace qv {
+
+bool BO_CLOSING = false;
+QString NoticeText;
+TfrmMain *frmMain = nullptr;
+
+namespace {
+
+// Sub-menus of the menus, with the items they hold.
+const struct {
+    const char *menu;
+    const char *items;
+} kSubMenus[] = {
+    {"mnuImport", "mnuImportWinHelp mnuImportCHMHtmlHelpProject mnuImportHtmlFiles mnuImportPagesfromotherProjects "
+                  "mnuImportMSOfficeDocuments"},
+    {"mnuSavePageAs", "mnuSaveAsRTFDocument mnuQuorvaneTemplate"},
+    {"mnuLoadPageFrom", "mnuLoadRTFDocument"},
+    {"mnuInsertHtmlHelpControl", "mnuHHShortCut mnuHHRelatedTopics mnuHHCloseWindow mnuHHALink mnuHHALinkName "
+                                 "mnuHHSplash mnuHHWinHelp mnuHHKeywordSearch mnuHHIndexFile"},
+    {"mnuTableSelect", "mnuSelectTable mnuSelectColumns mnuSelectRows mnuSelectCell"},
+    {"mnuAlignCellsContents", "mnuAlignToTheTop mnuAlignToTheMiddle mnuAlignToTheBottom mnuDefaultCellVerticalAlignment"},
+    {"mnuCellBorders", "mnuLeft mnuTop mnuRight mnuBottom mnuAll mnuNone"},
+    {"mnuProjectDisplayHelpFile", "mnuDisplayCHM mnuDisplayHLP mnuDisplayWebHelp mnuDisplayPrintableDoc mnuDisplayRTF "
+                                  "mnuDisplayPDF mnuDisplayPocketPCHelp"},
+    {"mnuViewErrorLog", "mnuViewHtmlHelpErrorLog mnuViewWinHelpErrorLog"},
+    {"mnuMaintenance", "mnuCompact mnuCheckforCircularReferences mnuRefreshAllPages mnuClearAllLocks "
+                       "mnuCleartheWindowsHtmlHelpRememberedSettings mnuResetHelpIDs"},
+    {"mnuReports", "mnuLinkAnalyzer mnuWordCount"},
+    {"mnuTrReports", "mnuTrLinkAnalyzer mnuTrWordCount mnuTAWordCount"},
+    {"mnuTrDisplay", "mnuTrDisplayCHM mnuTrDisplayHLP mnuTrDisplayWebHelp mnuTrDisplayPrintableDoc mnuTrDisplayRTF "
+                     "mnuTrDisplayPDF mnuTrDisplayPocketPCHelp"},
+    {"mnuTrViewErrorLog", "mnuTrViewHtmlHelpErrorLog mnuTrViewWinHelpErrorLog"},
+    {"popSetStatusImageTo", ""},
+    {"mnuPopTable", "mnuPopTableInsertColLeft mnuPopTableInsertColRight mnuPopInsertRowAbove mnuPopInsertRowBelow "
+                    "mnuPopDeleteRows mnuPopDeleteColumns mnuPopDeleteTable mnuPopTableSelect mnuPopAlignCellsContents "
+                    "mnuPopCellBorders mnuPopSplitCells mnuPopMergeCells mnuPopTableProperties"},
+    {"mnuPopTableSelect", "mnuPopSelectTable mnuPopSelectColumns mnuPopSelectRows mnuPopSelectCell"},
+    {"mnuPopAlignCellsContents", "mnuPopAlignToTheTop mnuPopAlignToTheMiddle mnuPopAlignToTheBottom "
+                                 "mnuPopDefaultCellVerticalAlignment"},
+    {"mnuPopCellBorders", "mnuPopLeft mnuPopTop mnuPopRight mnuPopBottom mnuPopAll mnuPopNone"},
+    {"mnuPopInsert", "mnuPopInsertImage mnuPopupInsertBookmark mnuPopInsertVariable"},
+    {"mnuPopSaveAs", "mnuSaveAsHtml mnuSaveAsRtf mnuSaveAsQVT"},
+    {"mnuPopCreateLink", "mnuPopCreateLinkSub mnuPopLinkAnchor"},
+};
+
+// Where the table's controls that are not part of the page structure are placed.
+const struct {
+    const char *holder;
+    const char *controls;
+} kHolders[] = {
+    {"barMain", "btnOpenProject btnSaveProject btnCompile btnProjectSettings | btnRvFind btnReplace btnSpell | btnRvCut "
+                "btnRvCopy btnRvPaste btnRvUndo btnRvRedo | btnDecreaseIndent btnIncreaseIndent btnCreateLink "
+                "btnInsertTable btnImage btnTrToCustomer"},
+    {"barFormatting", "btnBold btnItalic btnUnderline | btnAlignLeft btnAlignCenter btnAlignRight | btnNumbering "
+                      "btnBullets | btnTextColor btnTextBackColor btnParaBackColor"},
+    {"barTrFormatting", "btnTrBold btnTrItalic btnTrUnderline | btnTrAlignLeft btnTrAlignCenter btnTrAlignRight | "
+                        "btnTrTextColor btnTrTextBackColor | btnTrStatusRed btnTrStatusAmber btnTrStatusGreen"},
+    {"pnlContentsButtons", "btnContentsAdd btnContentsDelete btnContentsMoveUp btnContentsMoveDown btnContentsMoveLeft "
+                           "btnContentsMoveRight btnNavView btnContentsTreeView"},
+    {"pnlPopupButtons", "btnAddPopup btnDeletePopup btnPopupToTopic"},
+    {"pnlBottom", "latSP_Status latSP_LastModified latSP_Title latSP_Referenced labLoading"},
+    {"pnlNoticeHeading", "labExternalFile labExternalFileDetails labHeading labHeadingDetails btnMakeHeadingEditable "
+                         "labClickAddTopicBtn labAddTopicMoreInfo"},
+    {"pnlPropsHolder", "labProperties"},
+    {"pnlIndexButtons", "btnIndexAdd btnIndexDelete btnIndexMoveUp btnIndexMoveDown btnIndexMoveLeft btnIndexMoveRight "
+                        "btnIndexSortAscending btnEditKeyword"},
+    {"pnlIndexHeader", "labCurrentKeyword labCurrentTopic btnIndexShowTopics btnIndexShowAllKeys"},
+    {"pnlIndexTopics", "labIndexTopic labIndexTopicShadow labIndexTopicsInfo btnIndexHideTopics"},
+    {"grpIndexHHSpecific", "labIndexWindow labIndexFrame labIndexAlt labIndexComment"},
+    {"pnlKeywordsContainer", "labTopicsKeywords labTopicsKeywordsShadow labListAllKeywords btnTopicKeywordsHide"},
+    {"pnlTrLanguageRow", "labTrLanguage"},
+    {"pnlTrContentsButtons", "btnShowTrC btnShowTrNav"},
+    {"pnlTrTitleRow", "labTrTitle labRevisionT labTrOriginal imgLocked imgUnlocked btnCopyOriginalToTr"},
+    {"pnlTrPageButtons", "labNoTextToTranslateThisPage btnApplyToChildPages btnRefresh btnEditOriginal"},
+    {"grpTrExcludes", "xbxTrWebsiteHelp xbxTrPrintableDoc xbxTrRtf xbxTrPocketPC"},
+    {"pnlTrStatus", "labGrpTopics labGrpPopups labGrpIndex labGrpVariables labGrpStrings labGrpWebsite labGrpDoc "
+                    "labGrpGeneral labTrStatusWebMisc labTrStatusWebTop labDocTitlesAndFonts labDocHeaderFooter "
+                    "labTrStatusDocFrontCover labForeword labTrStatusDocAppendix labTrStatusDocBackCover "
+                    "labTrStatusDocPDF labGenTitles labGenWindows"},
+    {"grpTrEnableOptions", "xbxTrEnableV xbxTrEnableS xbxTrEnableW xbxTrEnableD"},
+    {"pnlTaskButtons", "btnAddTask btnDeleteTask btnTaskPri1 btnTaskPri2 btnTaskPri3"},
+    {"pnlTranslate", "btnSelectAll"},
+};
+
+// Controls that wait hidden until a page or a command shows them.
+const char *const kHiddenAtStart[] = {
+    "labLoading", "labNavHelp", "labIndexTopicShadow", "labTopicsKeywordsShadow", "labNoTextToTranslateThisPage",
+    "imgLocked", "imgUnlocked", "pnlNoticeHeading", "pnlTranslate", "pnlDatePicker", "statusShared",
+    "statusEditConflict", "mnuDiagnosis", "mnuTranslationSizeOfPages", "mnuImagesReport", "mnuThesaurus"};
+
+QIcon StandardIcon(QStyle::StandardPixmap p) { return QApplication::style()->standardIcon(p); }
+
+// A small icon for a tool button, from the standard set where one fits, else a letter.
+QIcon ButtonIcon(const QString &name)
+{
+    static const QHash<QString, QStyle::StandardPixmap> std = {
+        {"btnOpenProject", QStyle::SP_DialogOpenButton}, {"btnSaveProject", QStyle::SP_DialogSaveButton},
+        {"btnCompile", QStyle::SP_MediaPlay},           {"btnProjectSettings", QStyle::SP_FileDialogDetailedView},
+        {"btnRvFind", QStyle::SP_FileDialogContentsView}, {"btnRvUndo", QStyle::SP_ArrowBack},
+        {"btnRvRedo", QStyle::SP_ArrowForward},         {"btnContentsAdd", QStyle::SP_FileIcon},
+        {"btnContentsDelete", QStyle::SP_TrashIcon},    {"btnContentsMoveUp", QStyle::SP_ArrowUp},
+        {"btnContentsMoveDown", QStyle::SP_ArrowDown},  {"btnContentsMoveLeft", QStyle::SP_ArrowLeft},
+        {"btnContentsMoveRight", QStyle::SP_ArrowRight}, {"btnIndexAdd", QStyle::SP_FileIcon},
+        {"btnIndexDelete", QStyle::SP_TrashIcon},       {"btnIndexMoveUp", QStyle::SP_ArrowUp},
+        {"btnIndexMoveDown", QStyle::SP_ArrowDown},     {"btnIndexMoveLeft", QStyle::SP_ArrowLeft},
+        {"btnIndexMoveRight", QStyle::SP_ArrowRight},   {"btnAddPopup", QStyle::SP_FileIcon},
+        {"btnDeletePopup", QStyle::SP_TrashIcon},       {"btnAddTask", QStyle::SP_FileIcon},
+        {"btnDeleteTask", QStyle::SP_TrashIcon},        {"btnImage", QStyle::SP_DirIcon},
+        {"btnExit", QStyle::SP_DialogCloseButton},
+    };
+    if (std.contains(name))
+        return StandardIcon(std.value(name));
+    static const QHash<QString, QString> letters = {
+        {"btnBold", "B"},       {"btnItalic", "I"},     {"btnUnderline", "U"},   {"btnAlignLeft", "\u2261"},
+        {"btnAlignCenter", "\u2263"}, {"btnAlignRight", "\u2261"}, {"btnNumbering", "1."}, {"btnBullets", "\u2022"},
+        {"btnTextColor", "A"},  {"btnTextBackColor", "ab"}, {"btnParaBackColor", "\u00b6"}, {"btnRvCut", "\u2702"},
+        {"btnRvCopy", "\u2750"}, {"btnRvPaste", "\u2398"}, {"btnReplace", "\u21c4"}, {"btnSpell", "abc"},
+        {"btnDecreaseIndent", "\u21e4"}, {"btnIncreaseIndent", "\u21e5"}, {"btnCreateLink", "\u26d3"},
+        {"btnInsertTable", "\u25a6"}, {"btnTrToCustomer", "\u2709"}, {"btnTrStatusRed", "\u25cf"},
+        {"btnTrStatusAmber", "\u25cf"}, {"btnTrStatusGreen", "\u25cf"}, {"btnTaskPri1", "1"}, {"btnTaskPri2", "2"},
+        {"btnTaskPri3", "3"}, {"btnIndexSortAscending", "AZ"}, {"btnEditKeyword", "\u270e"}, {"btnNavView", "\u2630"},
+        {"btnPopupToTopic", "\u21b1"},
+    };
+    QString text = letters.value(name);
+    if (text.isEmpty())
+        return {};
+    if (name.startsWith(u"btnTr"))
+        text = letters.value(QStringLiteral("btn") + name.mid(5), text);
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor c(40, 40, 40);
+    if (name.endsWith(u"Red"))
+        c = QColor(200, 30, 30);
+    else if (name.endsWith(u"Amber"))
+        c = QColor(230, 150, 0);
+    else if (name.endsWith(u"Green"))
+        c = QColor(30, 150, 40);
+    p.setPen(c);
+    QFont f(QStringLiteral("DejaVu Sans"), text.size() > 2 ? 7 : 10);
+    f.setBold(name.contains(u"Bold"));
+    f.setItalic(name.contains(u"Italic"));
+    f.setUnderline(name.contains(u"Underline"));
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, text);
+    return QIcon(pm);
+}
+
+QWidget *Holder(QWidget *parent, const QString &name, bool vertical = false)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    auto *l = vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(w)) : new QHBoxLayout(w);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->setSpacing(4);
+    return w;
+}
+
+} // namespace
+
+void TFadePanel::paintEvent(QPaintEvent *event)
+{
+    if (Frame.isNull()) {
+        QWidget::paintEvent(event);
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, Frame);
+}
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    kxIni = &Settings;
+    qv::kxIni = &Settings;
+    frmMain = this;
+    ProgramDir = ProgramFolder();
+    BuildControls();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+    if (qv::kxIni == &Settings)
+        qv::kxIni = nullptr;
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::Register(QObject *object, const QString &name)
+{
+    object->setObjectName(name);
+    m_controls.insert(name, object);
+}
+
+QAction *TfrmMain::Action(const QString &name) const
+{
+    QObject *o = m_controls.value(name);
+    if (auto *m = qobject_cast<QMenu *>(o))
+        return m->menuAction();
+    return qobject_cast<QAction *>(o);
+}
+
+QMenu *TfrmMain::MenuFor(const QString &name, QMenu *container)
+{
+    if (auto *m = qobject_cast<QMenu *>(m_controls.value(name)))
+        return m;
+    auto *m = new QMenu(name, container ? static_cast<QWidget *>(container) : this);
+    Register(m, name);
+    m->menuAction()->setObjectName(name);
+    if (container)
+        container->addMenu(m);
+    return m;
+}
+
+QWidget *TfrmMain::AddTab(QTabWidget *tabs, const QString &name, const QString &caption)
+{
+    auto *page = new QWidget;
+    Register(page, name);
+    page->setProperty("qvTabs", QVariant::fromValue<QObject *>(tabs));
+    tabs->addTab(page, caption);
+    return page;
+}
+
+void TfrmMain::SetCaption(QObject *control, const QString &text)
+{
+    if (!control)
+        return;
+    if (auto *m = qobject_cast<QMenu *>(control)) {
+        m->menuAction()->setText(text);
+        m->setTitle(text);
+    } else if (auto *a = qobject_cast<QAction *>(control)) {
+        a->setText(text);
+    } else if (auto *l = qobject_cast<QLabel *>(control)) {
+        l->setText(text);
+    } else if (auto *g = qobject_cast<QGroupBox *>(control)) {
+        g->setTitle(text);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(control)) {
+        b->setText(text);
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(control->property("qvTabs").value<QObject *>())) {
+        tabs->setTabText(tabs->indexOf(static_cast<QWidget *>(control)), text);
+    }
+    control->setProperty("qvCaption", text);
+}
+
+QString TfrmMain::ControlCaption(const QString &name) const
+{
+    QObject *o = m_controls.value(name);
+    if (!o)
+        return {};
+    if (auto *m = qobject_cast<QMenu *>(o))
+        return m->menuAction()->text();
+    if (auto *a = qobject_cast<QAction *>(o))
+        return a->text();
+    if (auto *l = qobject_cast<QLabel *>(o))
+        return l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(o))
+        return g->title();
+    if (auto *b = qobject_cast<QAbstractButton *>(o))
+        return b->text();
+    if (auto *tabs = qobject_cast<QTabWidget *>(o->property("qvTabs").value<QObject *>()))
+        return tabs->tabText(tabs->indexOf(static_cast<QWidget *>(o)));
+    return o->property("qvCaption").toString();
+}
+
+QString TfrmMain::ControlHintText(const QString &name) const
+{
+    QObject *o = m_controls.value(name);
+    if (auto *m = qobject_cast<QMenu *>(o))
+        return ControlHint(m->menuAction());
+    return ControlHint(o);
+}
+
+void TfrmMain::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Quorvane"));
+    resize(797, 580);
+    BuildMenus();
+    BuildToolBars();
+    BuildPages();
+    BuildStatusBar();
+    BuildRemainingTableControls();
+
+    for (const char *name : kHiddenAtStart) {
+        QObject *o = m_controls.value(QLatin1String(name));
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->hide();
+        else if (auto *m = qobject_cast<QMenu *>(o))
+            m->menuAction()->setVisible(false);
+        else if (auto *a = qobject_cast<QAction *>(o))
+            a->setVisible(false);
+    }
+
+    Timer1 = new QTimer(this);
+    Register(Timer1, QStringLiteral("Timer1"));
+    Timer1->setInterval(2000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    timMultiUser = new QTimer(this);
+    Register(timMultiUser, QStringLiteral("timMultiUser"));
+    timMultiUser->setInterval(50000);
+    connect(timMultiUser, &QTimer::timeout, this, &TfrmMain::timMultiUserTimer);
+    timerResizeFix = new QTimer(this);
+    Register(timerResizeFix, QStringLiteral("timerResizeFix"));
+    timerResizeFix->setInterval(100);
+    connect(timerResizeFix, &QTimer::timeout, this, &TfrmMain::timerResizeFixTimer);
+}
+
+void TfrmMain::BuildMenus()
+{
+    static const char *const mainMenus[] = {"mnuFile", "mnuEdit", "mnuInsert", "mnuFormat", "mnuTable",
+                                            "mnuProject", "mnuTools", "mnuTr", "mnuHelp"};
+    QMenu **menuSlots[] = {&mnuFile, &mnuEdit, &mnuInsert, &mnuFormat, &mnuTable, &mnuProject, &mnuTools, &mnuTr, &mnuHelp};
+    for (int i = 0; i < 9; ++i) {
+        auto *m = new QMenu(QLatin1String(mainMenus[i]), this);
+        Register(m, QLatin1String(mainMenus[i]));
+        menuBar()->addMenu(m);
+        *menuSlots[i] = m;
+    }
+    static const char *const popups[] = {"popContents", "popNav",    "popPopup",      "popIndex",
+                                         "popRV",       "popEdit",   "popTrT",        "popTrContents",
+                                         "popTrRv",     "popTrOrigNS", "popTrOrig", "popTrLanugage"};
+    QMenu **popSlots[] = {&popContents, &popNav, &popPopup, &popIndex, &popRV, &popEdit,
+                          &popTrT, &popTrContents, &popTrRv, &popTrOrigNS, &popTrOrig, &popTrLanugage};
+    for (int i = 0; i < 12; ++i) {
+        auto *m = new QMenu(QLatin1String(popups[i]), this);
+        Register(m, QLatin1String(popups[i]));
+        *popSlots[i] = m;
+    }
+
+    QHash<QString, QString> parentOf;
+    for (const auto &s : kSubMenus)
+        for (const QString &item : QString::fromLatin1(s.items).split(u' ', Qt::SkipEmptyParts))
+            parentOf.insert(item, QLatin1String(s.menu));
+    QSet<QString> subMenus;
+    for (const auto &s : kSubMenus)
+        subMenus.insert(QLatin1String(s.menu));
+
+    for (const TTextRow &r : MainTextTable()) {
+        if (r.kind == TTextContainer::Panel)
+            continue;
+        const QString name = QLatin1String(r.control);
+        if (m_controls.contains(name))
+            continue;
+        QMenu *container = qobject_cast<QMenu *>(m_controls.value(QLatin1String(r.container)));
+        if (parentOf.contains(name))
+            container = MenuFor(parentOf.value(name), container);
+        if (subMenus.contains(name)) {
+            MenuFor(name, container);
+            continue;
+        }
+        auto *a = new QAction(name, container);
+        Register(a, name);
+        container->addAction(a);
+    }
+
+    // Items the table does not caption.
+    auto extra = [&](QMenu *menu, const char *name, const QString &caption) {
+        auto *a = new QAction(caption, menu);
+        Register(a, QLatin1String(name));
+        menu->addAction(a);
+        return a;
+    };
+    N31 = mnuTools->insertSeparator(Action(QStringLiteral("mnuSpell")));
+    Register(N31, QStringLiteral("N31"));
+    extra(mnuTools, "mnuImagesReport", QStringLiteral("Images Report"));
+    extra(mnuTools, "mnuDiagnosis", QStringLiteral("Diagnosis"));
+    extra(mnuTools, "mnuTranslationSizeOfPages", QStringLiteral("Translation Size of Pages"));
+    mnuFile->insertSeparator(Action(QStringLiteral("mnuFileExit")));
+
+    connect(Action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &TfrmMain::btnExitClick);
+    connect(Action(QStringLiteral("mnuHelpContents")), &QAction::triggered, this, [this] { ShowProgramHelp(0); });
+}
+
+void TfrmMain::BuildToolBars()
+{
+    barMain = addToolBar(QStringLiteral("barMain"));
+    Register(barMain, QStringLiteral("barMain"));
+    barMain->setMovable(false);
+    barMain->setIconSize(QSize(20, 20));
+    addToolBarBreak();
+    barFormatting = addToolBar(QStringLiteral("barFormatting"));
+    Register(barFormatting, QStringLiteral("barFormatting"));
+    barFormatting->setMovable(false);
+    barFormatting->setIconSize(QSize(20, 20));
+    cmbS = new QComboBox(barFormatting);
+    Register(cmbS, QStringLiteral("cmbS"));
+    cmbS->setMinimumWidth(160);
+    cmbS->setEditable(false);
+    barFormatting->addWidget(cmbS);
+    barFormatting->addSeparator();
+}
+
+void TfrmMain::BuildStatusBar()
+{
+    barStatus = statusBar();
+    Register(barStatus, QStringLiteral("barStatus"));
+    labStatus = new QLabel(barStatus);
+    Register(labStatus, QStringLiteral("labStatus"));
+    barStatus->addWidget(labStatus, 1);
+    statusEditConflict = new QLabel(barStatus);
+    Register(statusEditConflict, QStringLiteral("statusEditConflict"));
+    barStatus->addPermanentWidget(statusEditConflict);
+    statusShared = new QLabel(barStatus);
+    Register(statusShared, QStringLiteral("statusShared"));
+    statusShared->setText(QStringLiteral("Shared"));
+    barStatus->addPermanentWidget(statusShared);
+    statusUnicode = new QLabel(barStatus);
+    Register(statusUnicode, QStringLiteral("statusUnicode"));
+    statusUnicode->setText(QStringLiteral("Unicode"));
+    barStatus->addPermanentWidget(statusUnicode);
+}
+
+void TfrmMain::BuildPages()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlClient"));
+    auto *cl = new QVBoxLayout(central);
+    cl->setContentsMargins(2, 2, 2, 2);
+    pnlTopSpacer = new QWidget(central);
+    Register(pnlTopSpacer, QStringLiteral("pnlTopSpacer"));
+    pnlTopSpacer->setFixedHeight(2);
+    cl->addWidget(pnlTopSpacer);
+    pcMain = new QTabWidget(central);
+    Register(pcMain, QStringLiteral("pcMain"));
+    cl->addWidget(pcMain, 1);
+    setCentralWidget(central);
+
+    // ---- Help Text: contents and popups beside the page editors ----
+    tsContentsTopics = AddTab(pcMain, QStringLiteral("tsContentsTopics"), QStringLiteral("Help Text"));
+    auto *htl = new QVBoxLayout(tsContentsTopics);
+    htl->setContentsMargins(0, 0, 0, 0);
+    splitContents = new QSplitter(Qt::Horizontal, tsContentsTopics);
+    Register(splitContents, QStringLiteral("splitContents"));
+    htl->addWidget(splitContents, 1);
+    pnlBottom = Holder(tsContentsTopics, QStringLiteral("pnlBottom"));
+    Register(pnlBottom, QStringLiteral("pnlBottom"));
+    htl->addWidget(pnlBottom);
+
+    pnlCntLeft = Holder(splitContents, QStringLiteral("pnlCntLeft"), true);
+    Register(pnlCntLeft, QStringLiteral("pnlCntLeft"));
+    splitContents->addWidget(pnlCntLeft);
+    pcLeft = new QTabWidget(pnlCntLeft);
+    Register(pcLeft, QStringLiteral("pcLeft"));
+    pnlCntLeft->layout()->addWidget(pcLeft);
+    tsC = AddTab(pcLeft, QStringLiteral("tsC"), QStringLiteral("Contents"));
+    auto *cLay = new QVBoxLayout(tsC);
+    cLay->setContentsMargins(0, 0, 0, 0);
+    auto *cButtons = Holder(tsC, QStringLiteral("pnlContentsButtons"));
+    Register(cButtons, QStringLiteral("pnlContentsButtons"));
+    cLay->addWidget(cButtons);
+    vtC = new VirtualTree(tsC);
+    Register(vtC, QStringLiteral("vtC"));
+    vtC->header()->hide();
+    vtC->Header.AddColumn(QString(), 400);
+    vtC->header()->setStretchLastSection(true);
+    vtC->OnFocusChanged = [this](VirtualTree *, PVirtualNode, int) {
+        if (BO_FormLoaded)
+            vtCFocusChanged();
+    };
+    cLay->addWidget(vtC, 1);
+    vtNav = new VirtualTree(tsC);
+    Register(vtNav, QStringLiteral("vtNav"));
+    vtNav->hide();
+    cLay->addWidget(vtNav, 1);
+    auto *navHelp = new QLabel(tsC);
+    Register(navHelp, QStringLiteral("labNavHelp"));
+    cLay->addWidget(navHelp);
+    tsP = AddTab(pcLeft, QStringLiteral("tsP"), QStringLiteral("Popups"));
+    auto *pLay = new QVBoxLayout(tsP);
+    pLay->setContentsMargins(0, 0, 0, 0);
+    auto *pButtons = Holder(tsP, QStringLiteral("pnlPopupButtons"));
+    Register(pButtons, QStringLiteral("pnlPopupButtons"));
+    pLay->addWidget(pButtons);
+    pnlPopupContainer = Holder(tsP, QStringLiteral("pnlPopupContainer"), true);
+    Register(pnlPopupContainer, QStringLiteral("pnlPopupContainer"));
+    vtP = new VirtualTree(pnlPopupContainer);
+    Register(vtP, QStringLiteral("vtP"));
+    vtP->Header.AddColumn(QString(), 300);
+    vtP->header()->setStretchLastSection(true);
+    vtP->OnFocusChanged = [this](VirtualTree *, PVirtualNode node, int) {
+        if (BO_FormLoaded && node)
+            LoadPopupIntoEditors(m_popupIdOf.value(node, 0));
+    };
+    pnlPopupContainer->layout()->addWidget(vtP);
+    pLay->addWidget(pnlPopupContainer, 1);
+
+    pnlCntRight = Holder(splitContents, QStringLiteral("pnlCntRight"), true);
+    Register(pnlCntRight, QStringLiteral("pnlCntRight"));
+    splitContents->addWidget(pnlCntRight);
+    splitContents->setStretchFactor(1, 1);
+    pnlNoticeHeading = Holder(pnlCntRight, QStringLiteral("pnlNoticeHeading"), true);
+    Register(pnlNoticeHeading, QStringLiteral("pnlNoticeHeading"));
+    pnlCntRight->layout()->addWidget(pnlNoticeHeading);
+    pcRtf = new QTabWidget(pnlCntRight);
+    Register(pcRtf, QStringLiteral("pcRtf"));
+    pcRtf->setTabPosition(QTabWidget::South);
+    pnlCntRight->layout()->addWidget(pcRtf);
+    tsRvEdit = AddTab(pcRtf, QStringLiteral("tsRvEdit"), QStringLiteral("Editor"));
+    auto *eLay = new QVBoxLayout(tsRvEdit);
+    eLay->setContentsMargins(0, 0, 0, 0);
+    pnlRvEdits = Holder(tsRvEdit, QStringLiteral("pnlRvEdits"), true);
+    Register(pnlRvEdits, QStringLiteral("pnlRvEdits"));
+    eLay->addWidget(pnlRvEdits);
+    splitScrollNonscroll = new QSplitter(Qt::Vertical, pnlRvEdits);
+    Register(splitScrollNonscroll, QStringLiteral("splitScrollNonscroll"));
+    pnlRvEdits->layout()->addWidget(splitScrollNonscroll);
+    rvNonscroll = new RichViewEdit(splitScrollNonscroll);
+    Register(rvNonscroll, QStringLiteral("rvNonscroll"));
+    splitScrollNonscroll->addWidget(rvNonscroll);
+    pnlScrollArea = Holder(splitScrollNonscroll, QStringLiteral("pnlScrollArea"), true);
+    Register(pnlScrollArea, QStringLiteral("pnlScrollArea"));
+    splitScrollNonscroll->addWidget(pnlScrollArea);
+    pnlRvScrollContainer = Holder(pnlScrollArea, QStringLiteral("pnlRvScrollContainer"), true);
+    Register(pnlRvScrollContainer, QStringLiteral("pnlRvScrollContainer"));
+    pnlScrollArea->layout()->addWidget(pnlRvScrollContainer);
+    rvScroll = new RichViewEdit(pnlRvScrollContainer);
+    Register(rvScroll, QStringLiteral("rvScroll"));
+    pnlRvScrollContainer->layout()->addWidget(rvScroll);
+    splitScrollNonscroll->setStretchFactor(1, 1);
+    rvScroll->installEventFilter(this);
+    connect(splitScrollNonscroll, &QSplitter::splitterMoved, this, [this] { splitScrollNonscrollResize(); });
+
+    // The read-only notice over the editors.
+    pnlFade = new TFadePanel(tsRvEdit);
+    Register(pnlFade, QStringLiteral("pnlFade"));
+    pnlFade->setGeometry(40, 60, 576, 54);
+    imgEnglishReadOnly = new QLabel(pnlFade);
+    Register(imgEnglishReadOnly, QStringLiteral("imgEnglishReadOnly"));
+    imgEnglishReadOnly->setGeometry(0, 0, 576, 54);
+    imgEnglishReadOnly->setStyleSheet(QStringLiteral("background:white; border:1px solid rgb(150,152,213);"));
+    QFont noticeFont(QStringLiteral("Liberation Sans"));
+    noticeFont.setBold(true);
+    noticeFont.setPixelSize(19);
+    labTopShadow = new QLabel(pnlFade);
+    Register(labTopShadow, QStringLiteral("labTopShadow"));
+    labTopShadow->setGeometry(6, 15, 561, 22);
+    labTopShadow->setAlignment(Qt::AlignCenter);
+    labTopShadow->setFont(noticeFont);
+    labTopShadow->setStyleSheet(QStringLiteral("color: silver; background: transparent;"));
+    labTopWhite = new QLabel(pnlFade);
+    Register(labTopWhite, QStringLiteral("labTopWhite"));
+    labTopWhite->setGeometry(7, 16, 561, 22);
+    labTopWhite->setAlignment(Qt::AlignCenter);
+    labTopWhite->setFont(noticeFont);
+    labTopWhite->setStyleSheet(QStringLiteral("color: rgb(150,152,213); background: transparent;"));
+    pnlFade->hide();
+
+    tsProperties = AddTab(pcRtf, QStringLiteral("tsProperties"), QStringLiteral("Properties"));
+    auto *prLay = new QVBoxLayout(tsProperties);
+    auto *propsHolder = Holder(tsProperties, QStringLiteral("pnlPropsHolder"));
+    Register(propsHolder, QStringLiteral("pnlPropsHolder"));
+    prLay->addWidget(propsHolder);
+    pnlHTPropsParent = Holder(tsProperties, QStringLiteral("pnlHTPropsParent"), true);
+    Register(pnlHTPropsParent, QStringLiteral("pnlHTPropsParent"));
+    prLay->addWidget(pnlHTPropsParent, 1);
+
+    // ---- Index ----
+    tsIndexMain = AddTab(pcMain, QStringLiteral("tsIndexMain"), QStringLiteral("Index"));
+    auto *iLay = new QVBoxLayout(tsIndexMain);
+    iLay->setContentsMargins(0, 0, 0, 0);
+    splitIndex = new QSplitter(Qt::Horizontal, tsIndexMain);
+    Register(splitIndex, QStringLiteral("splitIndex"));
+    iLay->addWidget(splitIndex);
+    pnlIndexContainer = Holder(splitIndex, QStringLiteral("pnlIndexContainer"), true);
+    Register(pnlIndexContainer, QStringLiteral("pnlIndexContainer"));
+    auto *iButtons = Holder(pnlIndexContainer, QStringLiteral("pnlIndexButtons"));
+    Register(iButtons, QStringLiteral("pnlIndexButtons"));
+    pnlIndexContainer->layout()->addWidget(iButtons);
+    vtI = new VirtualTree(pnlIndexContainer);
+    Register(vtI, QStringLiteral("vtI"));
+    vtI->header()->hide();
+    vtI->Header.AddColumn(QString(), 300);
+    vtI->header()->setStretchLastSection(true);
+    pnlIndexContainer->layout()->addWidget(vtI);
+    splitIndex->addWidget(pnlIndexContainer);
+    auto *iRight = Holder(splitIndex, QStringLiteral("pnlIndexRight"), true);
+    splitIndex->addWidget(iRight);
+    splitIndex->setStretchFactor(1, 1);
+    auto *iHeader = Holder(iRight, QStringLiteral("pnlIndexHeader"));
+    Register(iHeader, QStringLiteral("pnlIndexHeader"));
+    iRight->layout()->addWidget(iHeader);
+    pcIndexProperties = new QTabWidget(iRight);
+    Register(pcIndexProperties, QStringLiteral("pcIndexProperties"));
+    iRight->layout()->addWidget(pcIndexProperties);
+    tsTopicsThatUseThisKeyword = AddTab(pcIndexProperties, QStringLiteral("tsTopicsThatUseThisKeyword"), {});
+    auto *tuLay = new QVBoxLayout(tsTopicsThatUseThisKeyword);
+    pnlIndexTopics = Holder(tsTopicsThatUseThisKeyword, QStringLiteral("pnlIndexTopics"), true);
+    Register(pnlIndexTopics, QStringLiteral("pnlIndexTopics"));
+    tuLay->addWidget(pnlIndexTopics);
+    gridIndexTopicsUsed = new QTableWidget(0, 2, tsTopicsThatUseThisKeyword);
+    Register(gridIndexTopicsUsed, QStringLiteral("gridIndexTopicsUsed"));
+    tuLay->addWidget(gridIndexTopicsUsed, 1);
+    tsIndexHtml = AddTab(pcIndexProperties, QStringLiteral("tsIndexHtml"), {});
+    auto *ihLay = new QVBoxLayout(tsIndexHtml);
+    auto *grpHH = new QGroupBox(tsIndexHtml);
+    Register(grpHH, QStringLiteral("grpIndexHHSpecific"));
+    new QVBoxLayout(grpHH);
+    ihLay->addWidget(grpHH);
+    ihLay->addStretch(1);
+    pnlKeywordsContainer = Holder(iRight, QStringLiteral("pnlKeywordsContainer"));
+    Register(pnlKeywordsContainer, QStringLiteral("pnlKeywordsContainer"));
+    iRight->layout()->addWidget(pnlKeywordsContainer);
+    gridShowAllKeywords = new QTableWidget(0, 1, iRight);
+    Register(gridShowAllKeywords, QStringLiteral("gridShowAllKeywords"));
+    iRight->layout()->addWidget(gridShowAllKeywords);
+
+    // ---- Translations ----
+    tsTranslations = AddTab(pcMain, QStringLiteral("tsTranslations"), QStringLiteral("Translations"));
+    auto *trLay = new QVBoxLayout(tsTranslations);
+    trLay->setContentsMargins(0, 0, 0, 0);
+    barTrFormatting = new QToolBar(tsTranslations);
+    Register(barTrFormatting, QStringLiteral("barTrFormatting"));
+    barTrFormatting->setIconSize(QSize(20, 20));
+    trLay->addWidget(barTrFormatting);
+    trMainSplitter = new QSplitter(Qt::Horizontal, tsTranslations);
+    Register(trMainSplitter, QStringLiteral("trMainSplitter"));
+    trLay->addWidget(trMainSplitter, 1);
+    auto *trLeft = Holder(trMainSplitter, QStringLiteral("pnlvtTrC"), true);
+    Register(trLeft, QStringLiteral("pnlvtTrC"));
+    trMainSplitter->addWidget(trLeft);
+    auto *langRow = Holder(trLeft, QStringLiteral("pnlTrLanguageRow"));
+    Register(langRow, QStringLiteral("pnlTrLanguageRow"));
+    trLeft->layout()->addWidget(langRow);
+    fldTrLanguageEdit = new QLineEdit(langRow);
+    fldTrLanguageEdit->setReadOnly(true);
+    fldTrLanguageEdit->setFixedWidth(205);
+    fldTrLanguageEdit->setObjectName(QStringLiteral("fldTrLanguage"));
+    m_controls.insert(QStringLiteral("fldTrLanguage"), fldTrLanguageEdit);
+    auto *trcButtons = Holder(trLeft, QStringLiteral("pnlTrContentsButtons"));
+    Register(trcButtons, QStringLiteral("pnlTrContentsButtons"));
+    trLeft->layout()->addWidget(trcButtons);
+    pcTrContents = new QTabWidget(trLeft);
+    Register(pcTrContents, QStringLiteral("pcTrContents"));
+    trLeft->layout()->addWidget(pcTrContents);
+    tsTrContents = AddTab(pcTrContents, QStringLiteral("tsTrContents"), {});
+    auto *tcl = new QVBoxLayout(tsTrContents);
+    tcl->setContentsMargins(0, 0, 0, 0);
+    vtTrT = new VirtualTree(tsTrContents);
+    Register(vtTrT, QStringLiteral("vtTrT"));
+    tcl->addWidget(vtTrT);
+    vtTrC = new VirtualTree(tsTrContents);
+    Register(vtTrC, QStringLiteral("vtTrC"));
+    vtTrC->hide();
+    tcl->addWidget(vtTrC);
+    tsTrPopups = AddTab(pcTrContents, QStringLiteral("tsTrPopups"), {});
+    auto *tpl = new QVBoxLayout(tsTrPopups);
+    tpl->setContentsMargins(0, 0, 0, 0);
+    vtTrP = new VirtualTree(tsTrPopups);
+    Register(vtTrP, QStringLiteral("vtTrP"));
+    tpl->addWidget(vtTrP);
+    cmbTrStatusFilter = new QComboBox(trLeft);
+    Register(cmbTrStatusFilter, QStringLiteral("cmbTrStatusFilter"));
+    trLeft->layout()->addWidget(cmbTrStatusFilter);
+
+    pcTranslations = new QTabWidget(trMainSplitter);
+    Register(pcTranslations, QStringLiteral("pcTranslations"));
+    trMainSplitter->addWidget(pcTranslations);
+    trMainSplitter->setStretchFactor(1, 1);
+    tsTrHelpText = AddTab(pcTranslations, QStringLiteral("tsTrHelpText"), {});
+    auto *thl = new QVBoxLayout(tsTrHelpText);
+    auto *titleRow = Holder(tsTrHelpText, QStringLiteral("pnlTrTitleRow"));
+    Register(titleRow, QStringLiteral("pnlTrTitleRow"));
+    thl->addWidget(titleRow);
+    auto *trEditSplit = new QSplitter(Qt::Horizontal, tsTrHelpText);
+    Register(trEditSplit, QStringLiteral("RzSplitter4"));
+    thl->addWidget(trEditSplit, 1);
+    auto *trEditLeft = new QSplitter(Qt::Vertical, trEditSplit);
+    Register(trEditLeft, QStringLiteral("splitTrScrollNonscroll"));
+    rvTrNonscroll = new RichViewEdit(trEditLeft);
+    Register(rvTrNonscroll, QStringLiteral("rvTrNonscroll"));
+    rvTrScroll = new RichViewEdit(trEditLeft);
+    Register(rvTrScroll, QStringLiteral("rvTrScroll"));
+    trEditLeft->addWidget(rvTrNonscroll);
+    trEditLeft->addWidget(rvTrScroll);
+    trEditLeft->setStretchFactor(1, 1);
+    auto *trEditRight = new QSplitter(Qt::Vertical, trEditSplit);
+    Register(trEditRight, QStringLiteral("splitTrScrollNonscrollOriginal"));
+    rvTrOriginalNonscroll = new RichViewEdit(trEditRight);
+    Register(rvTrOriginalNonscroll, QStringLiteral("rvTrOriginalNonscroll"));
+    rvTrOriginal = new RichViewEdit(trEditRight);
+    Register(rvTrOriginal, QStringLiteral("rvTrOriginal"));
+    trEditRight->addWidget(rvTrOriginalNonscroll);
+    trEditRight->addWidget(rvTrOriginal);
+    trEditRight->setStretchFactor(1, 1);
+    rvTrOriginal->setReadOnly(true);
+    rvTrOriginalNonscroll->setReadOnly(true);
+    auto *pageButtons = Holder(tsTrHelpText, QStringLiteral("pnlTrPageButtons"));
+    Register(pageButtons, QStringLiteral("pnlTrPageButtons"));
+    thl->addWidget(pageButtons);
+    pcTrEdit = new QTabWidget(tsTrHelpText);
+    Register(pcTrEdit, QStringLiteral("pcTrEdit"));
+    pcTrEdit->setTabPosition(QTabWidget::South);
+    pcTrEdit->setMaximumHeight(140);
+    thl->addWidget(pcTrEdit);
+    QWidget *tsTrPropProperties = AddTab(pcTrEdit, QStringLiteral("tsTrPropProperties"), {});
+    auto *tppl = new QVBoxLayout(tsTrPropProperties);
+    auto *grpEx = new QGroupBox(tsTrPropProperties);
+    Register(grpEx, QStringLiteral("grpTrExcludes"));
+    new QHBoxLayout(grpEx);
+    tppl->addWidget(grpEx);
+    AddTab(pcTrEdit, QStringLiteral("tsTrPropEdit"), {});
+    QWidget *tsTrStatus = AddTab(pcTranslations, QStringLiteral("tsTrStatus"), {});
+    auto *tsl = new QVBoxLayout(tsTrStatus);
+    auto *statusHolder = Holder(tsTrStatus, QStringLiteral("pnlTrStatus"), true);
+    Register(statusHolder, QStringLiteral("pnlTrStatus"));
+    tsl->addWidget(statusHolder);
+    tsl->addStretch(1);
+    tsTrStrings = AddTab(pcTranslations, QStringLiteral("tsTrStrings"), {});
+    AddTab(pcTranslations, QStringLiteral("tsTrWebsite"), {});
+    AddTab(pcTranslations, QStringLiteral("tsTrDoc"), {});
+    QWidget *tsTrGeneral = AddTab(pcTranslations, QStringLiteral("tsTrGeneral"), {});
+    auto *tgl = new QVBoxLayout(tsTrGeneral);
+    auto *grpEn = new QGroupBox(tsTrGeneral);
+    Register(grpEn, QStringLiteral("grpTrEnableOptions"));
+    new QVBoxLayout(grpEn);
+    tgl->addWidget(grpEn);
+    tgl->addStretch(1);
+    AddTab(pcTranslations, QStringLiteral("tsTrV"), {});
+    AddTab(pcTranslations, QStringLiteral("tsTrIndex"), {});
+
+    // ---- Tasks ----
+    tsTasks = AddTab(pcMain, QStringLiteral("tsTasks"), QStringLiteral("Tasks"));
+    auto *tkl = new QVBoxLayout(tsTasks);
+    auto *taskButtons = Holder(tsTasks, QStringLiteral("pnlTaskButtons"));
+    Register(taskButtons, QStringLiteral("pnlTaskButtons"));
+    tkl->addWidget(taskButtons);
+    gridTasks = new QTableWidget(0, 7, tsTasks);
+    Register(gridTasks, QStringLiteral("gridTasks"));
+    gridTasks->verticalHeader()->hide();
+    gridTasks->setHorizontalHeaderLabels({QStringLiteral("Priority"), QStringLiteral("Done"), QStringLiteral("ToDo"),
+                                          QStringLiteral("DateDue"), QStringLiteral("DateCompleted"),
+                                          QStringLiteral("DateAdded"), QStringLiteral("AssignedTo")});
+    tkl->addWidget(gridTasks, 1);
+    pnlDatePicker = Holder(tsTasks, QStringLiteral("pnlDatePicker"), true);
+    Register(pnlDatePicker, QStringLiteral("pnlDatePicker"));
+    rxCalendar = new QCalendarWidget(pnlDatePicker);
+    Register(rxCalendar, QStringLiteral("rxCalendar"));
+    pnlDatePicker->layout()->addWidget(rxCalendar);
+
+    pnlTranslate = Holder(central, QStringLiteral("pnlTranslate"));
+    Register(pnlTranslate, QStringLiteral("pnlTranslate"));
+    cl->addWidget(pnlTranslate);
+
+    pnlTT = new QLabel(central);
+    Register(pnlTT, QStringLiteral("pnlTT"));
+    pnlTT->hide();
+
+    connect(pcMain, &QTabWidget::tabBarClicked, this, [this](int) {
+        QTimer::singleShot(0, this, [this] { pcMainTabClick(); });
+    });
+}
+
+void TfrmMain::BuildRemainingTableControls()
+{
+    QHash<QString, QString> holderOf;
+    QHash<QString, QStringList> separatorsBefore;
+    for (const auto &h : kHolders) {
+        bool sep = false;
+        for (const QString &c : QString::fromLatin1(h.controls).split(u' ', Qt::SkipEmptyParts)) {
+            if (c == u"|") {
+                sep = true;
+                continue;
+            }
+            holderOf.insert(c, QLatin1String(h.holder));
+            if (sep)
+                separatorsBefore[QLatin1String(h.holder)] << c;
+            sep = false;
+        }
+    }
+    // btnExit: the Exit button of the main tool bar.
+    auto addToBar = [&](QToolBar *bar, QWidget *w, const QString &name) {
+        if (separatorsBefore.value(bar->objectName()).contains(name))
+            bar->addSeparator();
+        bar->addWidget(w);
+    };
+
+    auto place = [&](QWidget *w, const QString &name) {
+        const QString holderName = holderOf.value(name, QStringLiteral("pnlBottom"));
+        QObject *h = m_controls.value(holderName);
+        if (auto *bar = qobject_cast<QToolBar *>(h)) {
+            addToBar(bar, w, name);
+            return;
+        }
+        auto *hw = qobject_cast<QWidget *>(h);
+        if (!hw)
+            hw = pnlBottom;
+        w->setParent(hw);
+        if (!hw->layout())
+            new QHBoxLayout(hw);
+        hw->layout()->addWidget(w);
+    };
+
+    for (const TTextRow &r : MainTextTable()) {
+        if (r.kind != TTextContainer::Panel)
+            continue;
+        const QString name = QLatin1String(r.control);
+        if (m_controls.contains(name))
+            continue;
+        QWidget *w = nullptr;
+        if (name.startsWith(u"btn")) {
+            if (r.captionKey) {
+                auto *b = new QPushButton(name);
+                w = b;
+            } else {
+                auto *b = new QToolButton;
+                b->setAutoRaise(true);
+                b->setIcon(ButtonIcon(name));
+                if (b->icon().isNull())
+                    b->setText(name.mid(3, 3));
+                w = b;
+            }
+        } else if (name.startsWith(u"xbx") || name.startsWith(u"cbx")) {
+            w = new QCheckBox(name);
+        } else if (name.startsWith(u"grp")) {
+            auto *g = new QGroupBox(name);
+            new QHBoxLayout(g);
+            w = g;
+        } else if (name.startsWith(u"status")) {
+            auto *l = new QLabel(name);
+            barStatus->addPermanentWidget(l);
+            Register(l, name);
+            continue;
+        } else {
+            auto *l = new QLabel;
+            if (name.startsWith(u"img"))
+                l->setFixedSize(16, 16);
+            w = l;
+        }
+        Register(w, name);
+        place(w, name);
+    }
+    cmbTrS = new QComboBox(barTrFormatting);
+    Register(cmbTrS, QStringLiteral("cmbTrS"));
+    barTrFormatting->insertWidget(barTrFormatting->actions().value(0), cmbTrS);
+    if (auto *row = qobject_cast<QWidget *>(m_controls.value(QStringLiteral("pnlTrLanguageRow"))))
+        row->layout()->addWidget(fldTrLanguageEdit);
+
+    auto *btnExit = new QToolButton;
+    Register(btnExit, QStringLiteral("btnExit"));
+    btnExit->setAutoRaise(true);
+    btnExit->setIcon(ButtonIcon(QStringLiteral("btnExit")));
+    barMain->addSeparator();
+    barMain->addWidget(btnExit);
+    connect(btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
+    RzSpacer30 = barMain->insertSeparator(barMain->actions().value(6));
+    Register(RzSpacer30, QStringLiteral("RzSpacer30"));
+    if (auto *lay = qobject_cast<QBoxLayout *>(pnlBottom->layout()))
+        lay->addStretch(1);
+}
+
+} // namespace qv

@@ -1,0 +1,251 @@
+#pragma once
+// The main window: menus, tool bars, page controls, trees, page editors, status bar and the
+// panels, built in code under the names the rest of the system uses; its creation, first
+// showing (command line, unattended compile, first project), shutdown, UI language, the
+// read-only notice and the layout services. It is the data modules' host.
+
+#include "common/KxIni.h"
+#include "data/qv_DataHost.h"
+#include "mainwindow/qv_CommandLine.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QAction;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace qv {
+
+class RichViewEdit;
+class Tdm;
+class Tdm2;
+class VirtualTree;
+class TfrmMain;
+
+// Set when the main window starts to close or cannot be built.
+extern bool BO_CLOSING;
+// The text the read-only notice shows (set by the page loaders).
+extern QString NoticeText;
+// The one main window.
+extern TfrmMain *frmMain;
+// Puts back the message box and dialog answers that an unattended run replaced.
+void RemoveUnattendedAnswers();
+
+// The notice panel: paints the captured frame while a fade runs.
+class TFadePanel : public QWidget {
+public:
+    explicit TFadePanel(QWidget *parent) : QWidget(parent) {}
+    QImage Frame; // null: the panel paints its children normally
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class TfrmMain : public QMainWindow, public TDataHost {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // ---- settings and state ---------------------------------------------------------
+    TIniSettings Settings;           // kxIni
+    QString ProgramDir;              // beside the program: marker files, samples, help file
+    QStringList Arguments;           // the command line without the program
+    bool DiagnosticMode = false;
+    bool BO_FormLoaded = false;
+    bool DisableResizingCode = false;
+    bool Activated = false;          // the first activation has run
+    bool BO_SAVE_CANCELLED = false;
+    bool BO_RV_MODIFIED = false;
+    bool Unattended = false;         // an unattended compile drives this run
+    int CloseTopicHintsAfterXseconds = 3;
+    int SavedNonscrollHeight = 55;
+    QString TranslationSortOrder;
+    QString ScreenFontName;
+    int ScreenFontCharset = 1;
+    QString WindowsUserName;
+    QString RecentProjectNames[11];
+    QString RecentProjectPaths[11];
+    QString FormattingActionsLanguage; // language of the rich-text formatting actions
+    QStringList WorkingLists[8];
+    TCommandLine CommandLine;
+    int UnattendedExitCode = 0;     // 0 while every target compiled
+    QStringList UnattendedReport;   // one line per target
+
+    std::unique_ptr<Tdm> DataModule;
+    std::unique_ptr<Tdm2> DataModule2;
+
+    // ---- controls -------------------------------------------------------------------
+    QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuInsert = nullptr, *mnuFormat = nullptr, *mnuTable = nullptr,
+          *mnuProject = nullptr, *mnuTools = nullptr, *mnuTr = nullptr, *mnuHelp = nullptr;
+    QMenu *popContents = nullptr, *popNav = nullptr, *popPopup = nullptr, *popIndex = nullptr, *popRV = nullptr,
+          *popEdit = nullptr, *popTrT = nullptr, *popTrContents = nullptr, *popTrRv = nullptr, *popTrOrigNS = nullptr,
+          *popTrOrig = nullptr, *popTrLanugage = nullptr;
+    QToolBar *barMain = nullptr, *barFormatting = nullptr, *barTrFormatting = nullptr;
+    QStatusBar *barStatus = nullptr;
+    QLabel *labStatus = nullptr, *statusShared = nullptr, *statusEditConflict = nullptr, *statusUnicode = nullptr;
+    QTabWidget *pcMain = nullptr, *pcLeft = nullptr, *pcRtf = nullptr, *pcIndexProperties = nullptr,
+               *pcTranslations = nullptr, *pcTrContents = nullptr, *pcTrEdit = nullptr;
+    QWidget *tsContentsTopics = nullptr, *tsIndexMain = nullptr, *tsTranslations = nullptr, *tsTasks = nullptr,
+            *tsC = nullptr, *tsP = nullptr, *tsRvEdit = nullptr, *tsProperties = nullptr, *tsTrHelpText = nullptr,
+            *tsTrContents = nullptr, *tsTrPopups = nullptr, *tsTrStrings = nullptr, *tsTopicsThatUseThisKeyword = nullptr,
+            *tsIndexHtml = nullptr;
+    QSplitter *splitContents = nullptr, *splitScrollNonscroll = nullptr, *splitIndex = nullptr,
+              *trMainSplitter = nullptr;
+    QWidget *pnlCntLeft = nullptr, *pnlCntRight = nullptr, *pnlRvEdits = nullptr, *pnlRvScrollContainer = nullptr,
+            *pnlScrollArea = nullptr, *pnlPopupContainer = nullptr, *pnlHTPropsParent = nullptr, *pnlBottom = nullptr,
+            *pnlNoticeHeading = nullptr, *pnlIndexContainer = nullptr, *pnlKeywordsContainer = nullptr,
+            *pnlIndexTopics = nullptr, *pnlTranslate = nullptr, *pnlDatePicker = nullptr, *pnlTT = nullptr,
+            *pnlTopSpacer = nullptr;
+    VirtualTree *vtC = nullptr, *vtP = nullptr, *vtI = nullptr, *vtNav = nullptr, *vtTrT = nullptr, *vtTrP = nullptr,
+                *vtTrC = nullptr;
+    RichViewEdit *rvScroll = nullptr, *rvNonscroll = nullptr, *rvTrScroll = nullptr, *rvTrNonscroll = nullptr,
+                 *rvTrOriginal = nullptr, *rvTrOriginalNonscroll = nullptr;
+    QTableWidget *gridTasks = nullptr, *gridIndexTopicsUsed = nullptr, *gridShowAllKeywords = nullptr;
+    QCalendarWidget *rxCalendar = nullptr;
+    QLineEdit *fldTrLanguageEdit = nullptr, *fldProjectEdit = nullptr;
+    QComboBox *cmbS = nullptr, *cmbTrS = nullptr, *cmbTrStatusFilter = nullptr;
+    TFadePanel *pnlFade = nullptr;
+    QLabel *labTopShadow = nullptr, *labTopWhite = nullptr, *imgEnglishReadOnly = nullptr;
+    QTimer *Timer1 = nullptr, *timMultiUser = nullptr, *timerResizeFix = nullptr;
+    QAction *RzSpacer30 = nullptr, *N31 = nullptr;
+
+    // Every named control (menus, items, widgets) by its name.
+    QObject *Control(const QString &name) const { return m_controls.value(name); }
+    const QHash<QString, QObject *> &Controls() const { return m_controls; }
+    QString ControlCaption(const QString &name) const;
+    QString ControlHintText(const QString &name) const;
+    QAction *Action(const QString &name) const;
+
+    // ---- creation and first showing ----------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void btnExitClick();
+    // Save All: asks about unsaved page edits (Cancel sets BO_SAVE_CANCELLED).
+    virtual void btnSaveProjectClick();
+    void Timer1Timer();
+    void timMultiUserTimer();
+    void RecoverFromDatabaseOpenProblem();
+    void JvApplication1Exception(QObject *sender, const std::exception &error);
+    void JvApplication1Hint();
+    void AppMessages(QObject *receiver, QMouseEvent *event);
+    // The unattended compile of Part of the command line: INI targets or one switch target.
+    void RunUnattendedCompile();
+    // Ends the program with the code (an unattended run closes the project first).
+    void TerminateApplication() override;
+    void Terminate(int exitCode);
+
+    // ---- UI language ------------------------------------------------------------------
+    void LoadLanguage(const QString &name, QStringList &list);
+    void LoadEnglish();
+    void LoadInternationalStrings();
+    void ReLoadOtherFormsInternationalStrings();
+
+    // ---- notice panel and its fade ------------------------------------------------------
+    void ShowNoticePanel();
+    void ShowFadingPanel();
+    void BuildFadeFrames();
+    void StartFadeThread();
+    void DrawNextFadeFrame();
+    void rvScrollKeyUp();
+    void StopFadeThread();
+    QImage FadeFrames;              // 15 frames side by side; null when none
+    int FadeFrameIndex = 0;
+    std::atomic<bool> FadeActive{false};
+    std::atomic<bool> FadeThreadRunning{false};
+    std::atomic<int> FadeInterval{92};
+    int FadeFramesDrawn = 0;        // frames put on the panel since the notice was shown
+
+    // ---- layout services --------------------------------------------------------------
+    void pcMainTabClick();
+    void splitScrollNonscrollResize();
+    void timerResizeFixTimer();
+    void LoadRightToLeftSettings() override;
+    QString TovinsGetKeyboardLayoutName();
+    QString TovinsGetKeyboardLocalizedName();
+    void ShowLoadingMessage(const QString &) {}
+
+    // ---- data host --------------------------------------------------------------------
+    void LoadVContentsTree() override;
+    void LoadVPopupsTree() override;
+    void LoadVIndexTree() override;
+    void ClearPageEditors() override;
+    int ContentsNodeCount() override;
+    int FocusedContentsPageID() override;
+    void HideSplash() override;
+    void InitializeMainFileMenu() override;
+    QString MakeTempFileName() override;
+    void vtCFocusChanged() override;
+    void GetNodeWithIDAndMakeCurrent(int pageId) override;
+    void SelectFirstContentsNode() override;
+
+    // Opens the program's help file ("Quorvane.chm" beside the program) at a context
+    // number; a missing file or viewer is told (logged in an unattended run).
+    bool ShowProgramHelp(int helpContext);
+
+    // Writes a picture of the window (the screenshot hook of the environment).
+    bool SaveScreenshot(const QString &file);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void BuildPages();
+    void BuildRemainingTableControls();
+    void Register(QObject *object, const QString &name);
+    QMenu *MenuFor(const QString &name, QMenu *container);
+    QWidget *AddTab(QTabWidget *tabs, const QString &name, const QString &caption);
+    void SetCaption(QObject *control, const QString &text);
+    void SetPlacementFromSettings();
+    void CreateDataModules();
+    void SplashTick();
+    void LoadTopicIntoEditors(int pageId);
+    void LoadPopupIntoEditors(int popupId);
+    void FadeWorker();
+    void WriteUnattendedLine(const QString &line);
+
+    QHash<QString, QObject *> m_controls;
+    bool m_shown = false;
+    bool m_closeDone = false;
+    bool m_exitConfirmed = false; // Exit has run Save All already
+    QHash<void *, int> m_pageIdOf;  // contents nodes: topic IDs
+    QHash<void *, int> m_popupIdOf; // popups nodes: popup IDs
+    std::thread m_fadeThread;
+    std::mutex m_fadeMutex;
+    std::condition_variable m_fadeCv;
+    bool m_framePending = false;
+};
+
+} // namespace qv

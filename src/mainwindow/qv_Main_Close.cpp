@@ -1,0 +1,258 @@
+// Shutdown, first activation, the shared-use timer and the window's events.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_generic.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "mainwindow/qv_MainRules.h"
+#include "mainwindow/qv_Splash.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace qv {
+
+namespace {
+QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+} // namespace
+
+void TfrmMain::btnSaveProjectClick()
+{
+    // Page saving belongs to the page store; here the author is asked about unsaved page
+    // edits, and Cancel is remembered for the caller.
+    if (!BO_RV_MODIFIED || SaveAllWithoutAsking)
+        return;
+    const int answer = MessageBox(QStringLiteral("Save the changes to this page?"), QStringLiteral("Quorvane"),
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        BO_SAVE_CANCELLED = true;
+    else
+        BO_RV_MODIFIED = false;
+}
+
+void TfrmMain::btnExitClick()
+{
+    try {
+        BO_SAVE_CANCELLED = false;
+        btnSaveProjectClick();
+        if (BO_SAVE_CANCELLED)
+            return;
+        BusyCursor busy;
+        m_exitConfirmed = true;
+        close();
+    } catch (...) {
+    }
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (m_closeDone)
+        return true;
+    // Step 6 may ask; Cancel keeps the window open with the edits, as Exit does, except
+    // when the desktop session ends.
+    const bool sessionEnding = qApp && qApp->isSavingSession();
+    if (!m_exitConfirmed) {
+        BO_SAVE_CANCELLED = false;
+        btnSaveProjectClick();
+        if (BO_SAVE_CANCELLED && !sessionEnding) {
+            LogMessage(QStringLiteral("FormClose cancelled: the author kept the unsaved changes"));
+            return false;
+        }
+    }
+    m_exitConfirmed = false;
+    m_closeDone = true;
+    try {
+        WriteLogLine(QString(72, QLatin1Char('-')), 2);
+        LogMessage(QStringLiteral("FormClose BEGIN"));
+        LogMemoryUsed();
+        // 4. Placement and splitters.
+        SaveWindowPlacement(this, QStringLiteral("Preferences"), IniFile());
+        const QString p = QStringLiteral("Preferences");
+        WriteIniInteger(IniFile(), p, QStringLiteral("MainTop"), y());
+        WriteIniInteger(IniFile(), p, QStringLiteral("MainLeft"), x());
+        WriteIniInteger(IniFile(), p, QStringLiteral("MainWidth"), width());
+        WriteIniInteger(IniFile(), p, QStringLiteral("MainHeight"), height());
+        WriteIniInteger(IniFile(), p, QStringLiteral("ContentSplitter"), splitContents->sizes().value(0));
+        if (pcLeft->currentWidget() == tsC)
+            WriteIniInteger(IniFile(), p, QStringLiteral("HelpTextSplitter"), splitScrollNonscroll->sizes().value(0));
+        if (pcMain->isTabVisible(pcMain->indexOf(tsTranslations)))
+            WriteIniInteger(IniFile(), p, QStringLiteral("MainTrContentSplitter"), trMainSplitter->sizes().value(0));
+        // 5.
+        if (dm && dm->db.Connected())
+            SetProjectProperty(63, fldTrLanguage);
+        cmbTrStatusFilter->clear();
+        // 6. Save All; the temporary file it writes through goes afterwards.
+        LogMessage(QStringLiteral("Save All"));
+        if (!WS_TEMPFILE.isEmpty() && QFile::exists(WS_TEMPFILE))
+            QFile::remove(WS_TEMPFILE);
+        // 7.
+        cmbS->clear();
+        cmbTrS->clear();
+        // 8.
+        if (dm && dm->db.Connected())
+            WriteProjectSettingInteger(WindowsUserName, QStringLiteral("LastTopicWorkedOn"), FocusedContentsPageID());
+        // 9.
+        WriteIniString(IniFile(), QStringLiteral("Defaults"), QStringLiteral("HtmlExtension"),
+                       Settings.DefaultHtmlExtension);
+        // 10.
+        BO_CLOSING = true;
+        BO_FormLoaded = false;
+        // 11.
+        try {
+            for (int i = 0; i < 16; ++i) {
+                const QChar letter(u'A' + i);
+                WriteIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("CustomColor") + letter,
+                               QStringLiteral("Color") + letter + QLatin1Char('=') +
+                                   QColorDialog::customColor(i).name().mid(1).toUpper());
+            }
+        } catch (...) {
+        }
+        // 12. - 13.
+        LogMessage(QStringLiteral("CloseProjecDatabase"));
+        if (dm)
+            dm->CloseProjectDatabase();
+        LogMessage(QStringLiteral("Closing other tables..."));
+        // 14.
+        QFile::remove(ProjectsFolder + QStringLiteral("~uni.txt"));
+        // 15.
+        LogMessage(QStringLiteral("Clearing all RV fields in case AV when components are destroyed later"));
+        for (RichViewEdit *e : {rvTrNonscroll, rvTrScroll, rvNonscroll, rvScroll, rvTrOriginalNonscroll, rvTrOriginal}) {
+            e->Clear();
+            e->setEnabled(false);
+        }
+        // 16.
+        QDir().rmdir(ProjectsFolder + QStringLiteral("~KxTemp"));
+        // 17. - 19.
+        LogMessage(QStringLiteral("Destroying PDF"));
+        LogMessage(QStringLiteral("Closing dm"));
+        DataModule2.reset();
+        dm2 = nullptr;
+        DataModule.reset();
+        dm = nullptr;
+        // The text lists go after everything that looks texts up.
+        FreeUIStringLists();
+        // 20.
+        setEnabled(false);
+        LogMemoryUsed();
+        LogMessage(QStringLiteral("FormClose completed"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("FormClose exception: ") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmMain::FormDestroy()
+{
+    try {
+        StopFadeThread();
+        FadeFrames = QImage();
+        RemoveUnattendedAnswers();
+        // The application's events must not reach a window that is gone.
+        if (auto *app = TApplication::Instance(); app && frmMain == this) {
+            app->SetOnException({});
+            app->SetOnHint({});
+            app->SetLeftButtonHook({});
+        }
+    } catch (...) {
+    }
+    try {
+        // After a termination the close sequence has not run: the data modules go here.
+        DataModule2.reset();
+        if (dm2 == nullptr || dm2 == DataModule2.get())
+            dm2 = nullptr;
+        if (DataModule) {
+            DataModule->CloseProjectDatabase();
+            DataModule.reset();
+            dm = nullptr;
+        }
+    } catch (...) {
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+        if (!Activated && !(TApplication::Instance() && TApplication::Instance()->Terminated()))
+            QTimer::singleShot(0, this, [this] { FormActivate(); });
+    }
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown)
+        FormActivate();
+}
+
+void TfrmMain::FormActivate()
+{
+    if (Activated)
+        return;
+    Activated = true;
+    if (CommandLine.ArgumentCount > 1)
+        return;
+    try {
+        QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize area = s ? s->availableGeometry().size() : QSize(1024, 768);
+        const TPlacement p = FirstActivationPlacement(ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainTop"), 0),
+                                                      ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainLeft"), 0),
+                                                      ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainHeight"), 580),
+                                                      ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainWidth"), 797),
+                                                      area);
+        if (p.Maximise) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            setGeometry(p.Geometry);
+        }
+        FormResize();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("FormActivate exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::timMultiUserTimer()
+{
+    if (dm)
+        dm->MultiUserLogon();
+}
+
+bool TfrmMain::SaveScreenshot(const QString &file)
+{
+    QPixmap pm = grab();
+    if (frmSplash && frmSplash->isVisible()) {
+        // The splash lies over the window; the picture shows it where it stands.
+        QPainter painter(&pm);
+        painter.drawPixmap(mapFromGlobal(frmSplash->pos()), frmSplash->grab());
+    }
+    return pm.save(file);
+}
+
+} // namespace qv

@@ -1,0 +1,247 @@
+// The UI language: reading the text tables and applying them to the main window.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_generic.h"
+#include "mainwindow/qv_Main_TextTable.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+
+namespace qv {
+
+namespace {
+
+// A text table by key (upper case), the first entry of a key winning, as the lookups read it.
+QHash<QString, QString> TableByKey(const QStringList &list)
+{
+    QHash<QString, QString> h;
+    h.reserve(list.size());
+    for (const QString &line : list) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).toUpper();
+        if (!h.contains(key))
+            h.insert(key, line.mid(eq + 1));
+    }
+    return h;
+}
+
+// The English table, which gives every row its default text.
+const QHash<QString, QString> &EnglishTable()
+{
+    static const QHash<QString, QString> table = [] {
+        QStringList l;
+        LoadUITextTable(QStringLiteral("English"), l);
+        return TableByKey(l);
+    }();
+    return table;
+}
+
+QString EnglishDefault(const char *key)
+{
+    // Three keys the English table lacks carry their own defaults.
+    static const QHash<QString, QString> own = {
+        {QStringLiteral("IDS_MENU_SET_PROJECT_TITLE"), QStringLiteral("Set Project Title")},
+        {QStringLiteral("IDS_PASTE_AS_OLE_CONTAINER"), QStringLiteral("Paste as OLE Container")},
+        {QStringLiteral("IDS_SAVE_NAVIGATION_TREE_AS_CSV"), QStringLiteral("Save Navigation Tree as a CSV file")},
+    };
+    const QString k = QLatin1String(key);
+    const QString text = EnglishTable().value(k);
+    return text.isEmpty() ? own.value(k) : text;
+}
+
+// LoadStrWDef over the current table read once into a hash: the current language's text,
+// else the default (English) text.
+class TTexts {
+public:
+    TTexts() : m_current(UIStrings ? TableByKey(*UIStrings) : QHash<QString, QString>()) {}
+    QString operator()(const char *key) const
+    {
+        const QString text = m_current.value(QLatin1String(key));
+        return text.isEmpty() ? EnglishDefault(key) : text;
+    }
+
+private:
+    QHash<QString, QString> m_current;
+};
+
+QString CapitaliseAToZ(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
+} // namespace
+
+void TfrmMain::LoadLanguage(const QString &name, QStringList &list)
+{
+    try {
+        LogMessage(QStringLiteral("LoadLanguage: ") + name);
+        const QByteArray data = UITextTableData(name);
+        if (data.isEmpty())
+            throw Exception(QStringLiteral("Resource ") + name.toUpper() + QStringLiteral(" not found"));
+        list.clear();
+        ReadUITextTable(data, list);
+        if (name.compare(u"English", Qt::CaseInsensitive) != 0)
+            LoadEnglish();
+        else if (EnglishUIStrings)
+            EnglishUIStrings->clear();
+    } catch (const std::exception &e) {
+        const QString m = QString::fromUtf8(e.what());
+        SiMain().LogError(QStringLiteral("LoadLanguage exception: ") + m);
+        WriteLogLine(QStringLiteral("* LoadLanguage Exception: ") + m, 3);
+    }
+}
+
+void TfrmMain::LoadEnglish()
+{
+    try {
+        SiMain().LogMessage(QStringLiteral("LoadEnglish BEGIN"));
+        if (!EnglishUIStrings)
+            CreateUIStringLists();
+        const QByteArray data = UITextTableData(QStringLiteral("English"));
+        if (data.isEmpty())
+            throw Exception(QStringLiteral("Resource ENGLISH not found"));
+        EnglishUIStrings->clear();
+        ReadUITextTable(data, *EnglishUIStrings);
+        SiMain().LogMessage(QStringLiteral("LoadEnglish END"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("LoadEnglish exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::LoadInternationalStrings()
+{
+    BusyCursor busy;
+    try {
+        const TTexts Text;
+        const bool english = Settings.Language.isEmpty() || Settings.Language == u"English";
+        static const QHash<QString, QString> designCaptions = {
+            {QStringLiteral("btnApplyToChildPages"), QStringLiteral("&Apply all these Property settings to all Child pages")},
+            {QStringLiteral("btnRefresh"), QStringLiteral("Refresh from Original")},
+            {QStringLiteral("btnEditOriginal"), QStringLiteral("Edit the Original")},
+        };
+        auto countOf = [this](const QString &name) -> int {
+            VirtualTree *t = name == u"tsC" ? vtC : name == u"tsP" ? vtP : name == u"tsTrContents" ? vtTrT : vtTrP;
+            return t ? t->TotalCount() : 0;
+        };
+        // Copied texts are taken once their sources have received theirs: a second pass.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const TTextRow &r : MainTextTable()) {
+                const bool copies = r.captionFrom || r.hintFrom;
+                if ((pass == 1) != copies)
+                    continue;
+                const QString name = QLatin1String(r.control);
+                QObject *control = m_controls.value(name);
+                if (!control)
+                    continue;
+                QObject *hintTarget = control;
+                if (auto *m = qobject_cast<QMenu *>(control))
+                    hintTarget = m->menuAction();
+
+                if (r.captionKey) {
+                    QString text = Text(r.captionKey);
+                    if (r.special == TTextSpecial::Count)
+                        text += QStringLiteral(" (") + QString::number(countOf(name)) + QLatin1Char(')');
+                    else if (r.special == TTextSpecial::Capitals)
+                        text = CapitaliseAToZ(text);
+                    text = QLatin1String(r.prefix ? r.prefix : "") + text + QLatin1String(r.suffix ? r.suffix : "");
+                    if (english && designCaptions.contains(name))
+                        text = designCaptions.value(name);
+                    SetCaption(control, text);
+                    if (name == u"tsContentsTopics")
+                        LogMessage(QStringLiteral("tsContentsTopics.Caption=") + text);
+                } else if (r.captionFrom) {
+                    SetCaption(control, ControlCaption(QLatin1String(r.captionFrom)));
+                }
+
+                QString hint;
+                bool setHint = false;
+                if (r.hintKey) {
+                    hint = Text(r.hintKey);
+                    if (r.hintValue)
+                        hint = FillPlaceholders(hint, QLatin1String(r.hintValue));
+                    setHint = true;
+                } else if (r.hintFrom) {
+                    hint = ControlHintText(QLatin1String(r.hintFrom));
+                    setHint = true;
+                }
+                if (setHint) {
+                    if (auto *a = qobject_cast<QAction *>(hintTarget))
+                        SetControlHint(a, hint);
+                    else if (auto *w = qobject_cast<QWidget *>(hintTarget))
+                        SetControlHint(w, hint);
+                }
+            }
+        }
+
+        // Column headers of the trees and the task grid.
+        auto header = [&Text](VirtualTree *t, int column, const char *key) {
+            if (!t)
+                return;
+            while (t->Header.ColumnCount() <= column)
+                t->Header.AddColumn(QString());
+            t->Header.SetColumnText(column, Text(key));
+        };
+        header(vtNav, 1, "IDS_TITLE");
+        header(vtP, 0, "IDS_POPUP_TITLE");
+        header(vtTrT, 1, "IDS_TRANSLATED_TITLE");
+        header(vtTrT, 2, "IDS_ORIGINAL_TITLE");
+        header(vtTrT, 3, "IDS_REVISION");
+        header(vtTrP, 1, "IDS_TRANSLATED_POPUP_TITLE");
+        header(vtTrP, 2, "IDS_ORIGINAL_POPUP_TITLE");
+        header(vtTrP, 3, "IDS_REVISION");
+        static const char *const taskKeys[] = {"IDS_TODO", "IDS_DATE_DUE", "IDS_COMPLETED", "IDS_ADDED",
+                                               "IDS_ASSIGNED_TO"};
+        for (int i = 0; i < 5; ++i)
+            gridTasks->setHorizontalHeaderItem(2 + i, new QTableWidgetItem(Text(taskKeys[i])));
+
+        // Fields follow the width of their labels, from fixed base widths, so a second run
+        // gives the same layout.
+        if (auto *lab = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("labTrLanguage")))) {
+            const int w = QVGetLabelWidth(lab->text());
+            fldTrLanguageEdit->setFixedWidth(w > 51 ? 205 - (w - 51) : 205);
+        }
+        if (auto *lab = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("labIndexTopicsInfo")))) {
+            if (lab->text() != u"This is a list of all Topics that use the current keyword")
+                pnlIndexTopics->setMinimumHeight(266);
+            else
+                pnlIndexTopics->setMinimumHeight(0);
+        }
+        if (auto *img = qobject_cast<QWidget *>(m_controls.value(QStringLiteral("imgLocked"))))
+            img->hide();
+        if (auto *img = qobject_cast<QWidget *>(m_controls.value(QStringLiteral("imgUnlocked"))))
+            img->hide();
+    } catch (const std::exception &e) {
+        const QString m = QString::fromUtf8(e.what());
+        SiMain().LogError(QStringLiteral("LoadInternationalStrings exception: ") + m);
+        WriteLogLine(QStringLiteral("LoadInternationalStrings Exception: ") + m, 3);
+    }
+}
+
+void TfrmMain::ReLoadOtherFormsInternationalStrings()
+{
+    try {
+        // The embedded property and translation pages and the reused dialogs apply their
+        // own texts once they exist; none of them is built into this window yet.
+        LogMessage(QStringLiteral("ReLoadOtherFormsInternationalStrings"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("ReLoadOtherFormsInternationalStrings exception: ") +
+                          QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,307 @@
+#include "mainwindow/qv_SampleBuilder.h"
+
+#include "common/KxIni.h"
+#include "common/qv_generic.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/formats/RVHtmlReader.h"
+#include "platform/system/Exception.h"
+#include "platform/zip/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace qv {
+
+namespace {
+
+class TSampleHost : public TDataHost {
+public:
+    explicit TSampleHost(const QString &work) : m_work(work) { kxIni = &ini; }
+    QString MakeTempFileName() override { return m_work + QStringLiteral("/QVTempFile.txt"); }
+    TIniSettings ini;
+
+private:
+    QString m_work;
+};
+
+struct TDescriptor {
+    QString name, title;
+    struct Entry {
+        bool heading;
+        QString text; // the heading's title or the topic's page
+        int indent;
+    };
+    std::vector<Entry> contents;
+    QStringList popups;
+    QList<QPair<QString, QStringList>> keywords;
+    QList<QPair<QString, bool>> conditions;
+    QList<QPair<QString, QString>> variables;
+};
+
+TDescriptor ReadDescriptor(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Exception(QStringLiteral("cannot read ") + file);
+    TDescriptor d;
+    QString section;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString raw = in.readLine();
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        if (section == u"Project") {
+            if (key == u"Name")
+                d.name = value;
+            else if (key == u"Title")
+                d.title = value;
+        } else if (section == u"Contents") {
+            const int indent = int(raw.size() - QString(raw).remove(QRegularExpression(QStringLiteral("^\\s+"))).size());
+            if (line.size() < 3 || (line[0] != u'H' && line[0] != u'T') || line[1] != u' ')
+                throw Exception(QStringLiteral("bad contents line: ") + line);
+            d.contents.push_back({line[0] == u'H', line.mid(2).trimmed(), indent});
+        } else if (section == u"Popups") {
+            d.popups << line;
+        } else if (section == u"Keywords") {
+            const qsizetype colon = line.indexOf(u':');
+            if (colon <= 0)
+                throw Exception(QStringLiteral("bad keyword line: ") + line);
+            QStringList pages;
+            for (const QString &p : line.mid(colon + 1).split(u',', Qt::SkipEmptyParts))
+                pages << p.trimmed();
+            d.keywords.append({line.left(colon).trimmed(), pages});
+        } else if (section == u"Conditions") {
+            d.conditions.append({key, value == u"Y"});
+        } else if (section == u"Variables") {
+            d.variables.append({key, value});
+        }
+    }
+    if (d.name.isEmpty())
+        throw Exception(QStringLiteral("the descriptor names no project"));
+    return d;
+}
+
+struct TPage {
+    QString title;
+    QByteArray html;
+    QStringList links; // hrefs in the page
+};
+
+TPage ReadPage(const QString &sourceDir, const QString &page)
+{
+    QFile f(sourceDir + QStringLiteral("/pages/") + page + QStringLiteral(".html"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("missing page ") + f.fileName());
+    TPage p;
+    p.html = f.readAll();
+    const QString text = QString::fromUtf8(p.html);
+    const auto title = QRegularExpression(QStringLiteral("<title>(.*?)</title>"),
+                                          QRegularExpression::DotMatchesEverythingOption).match(text);
+    p.title = title.hasMatch() ? title.captured(1).trimmed() : page;
+    auto it = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).globalMatch(text);
+    while (it.hasNext())
+        p.links << it.next().captured(1);
+    return p;
+}
+
+QByteArray PackedPage(const QByteArray &html, const QString &imagesDir)
+{
+    RVDocument doc;
+    RVHtmlReadOptions options;
+    options.BasePath = imagesDir;
+    options.OnImageRequired = [imagesDir](const QString &src, int w, int h) {
+        QFile f(imagesDir + QLatin1Char('/') + QFileInfo(src).fileName());
+        RVPicture pic;
+        if (f.open(QIODevice::ReadOnly))
+            pic = RVPicture::FromData(f.readAll(), QFileInfo(src).suffix().toLatin1());
+        pic.Width = w;
+        pic.Height = h;
+        return pic;
+    };
+    RVHtmlReader::LoadHTML(doc, html, options);
+    return ZipPackEntry(RVStream::SaveRVF(doc), QStringLiteral("DummyFileName"));
+}
+
+QByteArray PackedTitle(const QString &title)
+{
+    return PackedPage(QStringLiteral("<html><body><h1>%1</h1></body></html>").arg(title.toHtmlEscaped()).toUtf8(),
+                      QString());
+}
+
+void Fill(DataSet &ds, const QList<QPair<const char *, QVariant>> &values)
+{
+    for (const auto &[name, v] : values) {
+        Field *f = ds.FindField(QLatin1String(name));
+        if (!f)
+            continue;
+        if (v.typeId() == QMetaType::QByteArray)
+            f->SetAsBytes(v.toByteArray());
+        else if (v.typeId() == QMetaType::Bool)
+            f->SetAsBoolean(v.toBool());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            f->SetAsInt64(v.toLongLong());
+        else
+            f->SetAsString(v.toString());
+    }
+}
+
+} // namespace
+
+bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, const QString &templateFile,
+                        const QString &outFile, QString *error)
+{
+    QTemporaryDir work;
+    const QString savedProjects = ProjectsFolder;
+    try {
+        if (!work.isValid())
+            throw Exception(QStringLiteral("no temporary folder"));
+        const TDescriptor d = ReadDescriptor(sourceDir + QLatin1Char('/') + descriptor);
+        const QString outDir = QFileInfo(outFile).absolutePath();
+        QDir().mkpath(outDir + QStringLiteral("/Images"));
+        for (const QFileInfo &img : QDir(sourceDir + QStringLiteral("/Images")).entryInfoList(QDir::Files)) {
+            QFile::remove(outDir + QStringLiteral("/Images/") + img.fileName());
+            QFile::copy(img.filePath(), outDir + QStringLiteral("/Images/") + img.fileName());
+        }
+        const QString temp = work.path() + QLatin1Char('/') + d.name + QStringLiteral(".mdb");
+        if (!QFile::copy(templateFile, temp))
+            throw Exception(QStringLiteral("cannot copy the template ") + templateFile);
+        QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        // The data module must not touch the user's own projects folder while building.
+        ProjectsFolder = work.path() + QLatin1Char('/');
+        TSampleHost host(work.path());
+        host.ini.IniFile = work.path() + QStringLiteral("/HelpSettings.ini");
+        Tdm module(host);
+        Tdm *previous = dm;
+        dm = &module;
+        struct Restore {
+            Tdm *p;
+            ~Restore() { dm = p; }
+        } restore{previous};
+        if (!module.OpenProjectDatabase(temp, true))
+            throw Exception(QStringLiteral("the data module could not open the template copy"));
+
+        module.ds.First();
+        module.ds.Edit();
+        Fill(module.ds, {{"Project", d.name}});
+        module.ds.Post();
+
+        const QString images = sourceDir + QStringLiteral("/Images");
+        QHash<QString, QString> titleOf;
+        QHash<QString, bool> isPopup;
+        int helpId = 10000;
+        int headingId = 0, topSequence = 0, childSequence = 0;
+        QList<QPair<QString, QString>> links; // from page, href
+        for (const auto &e : d.contents) {
+            const bool child = e.indent > 0;
+            module.dsT.Append();
+            if (e.heading) {
+                childSequence = 0;
+                Fill(module.dsT, {{"ParentID", 0}, {"Sequence", ++topSequence}, {"PageType", "H"},
+                                  {"Title", e.text}, {"ContextString", QStringLiteral("Heading%1").arg(topSequence)},
+                                  {"HelpID", helpId++}, {"ImageIndex", 1}, {"RVNonscroll", PackedTitle(e.text)}});
+            } else {
+                const TPage p = ReadPage(sourceDir, e.text);
+                titleOf.insert(e.text, p.title);
+                for (const QString &l : p.links)
+                    links.append({e.text, l});
+                Fill(module.dsT, {{"ParentID", child ? headingId : 0},
+                                  {"Sequence", child ? ++childSequence : ++topSequence}, {"PageType", "T"},
+                                  {"Title", p.title}, {"ContextString", e.text}, {"HelpID", helpId++},
+                                  {"ImageIndex", 9}, {"RVNonscroll", PackedTitle(p.title)},
+                                  {"RV", PackedPage(p.html, images)}});
+            }
+            module.dsT.Post();
+            if (e.heading)
+                headingId = int(module.dsT.FieldByName(u"ID").AsInt64());
+        }
+        int popupHelpId = 20000;
+        for (const QString &page : d.popups) {
+            const TPage p = ReadPage(sourceDir, page);
+            titleOf.insert(page, p.title);
+            isPopup.insert(page, true);
+            for (const QString &l : p.links)
+                links.append({page, l});
+            module.dsP.Append();
+            Fill(module.dsP, {{"Title", p.title}, {"ContextString", page},
+                              {"HelpID", popupHelpId++}, {"RV", PackedPage(p.html, images)}});
+            module.dsP.Post();
+        }
+        module.ds.First();
+        module.ds.Edit();
+        Fill(module.ds, {{"NextHelpID", helpId}, {"NextPopupHelpID", popupHelpId}});
+        module.ds.Post();
+
+        int keyId = 0;
+        for (const auto &[keyword, pages] : d.keywords) {
+            module.dsK.Append();
+            Fill(module.dsK, {{"ParentID", 0}, {"Sequence", ++keyId}, {"Keyword", keyword}});
+            module.dsK.Post();
+            for (const QString &page : pages) {
+                if (!titleOf.contains(page))
+                    throw Exception(QStringLiteral("keyword ") + keyword + QStringLiteral(" names no page ") + page);
+                module.dsKT.Append();
+                Fill(module.dsKT, {{"Keyword", keyword}, {"ContextString", page}, {"Title", titleOf.value(page)}});
+                module.dsKT.Post();
+            }
+        }
+        // Links: "T" to a topic, "P" to a popup, "W" to a web address.
+        for (const auto &[from, href] : links) {
+            QString type = QStringLiteral("T"), to = href;
+            if (href.startsWith(u"popup:")) {
+                type = QStringLiteral("P");
+                to = href.mid(6);
+            } else if (href.startsWith(u"http")) {
+                type = QStringLiteral("W");
+            }
+            if (type != u"W" && !titleOf.contains(to))
+                throw Exception(QStringLiteral("page ") + from + QStringLiteral(" links to a missing page ") + to);
+            module.dsLinks.Append();
+            Fill(module.dsLinks, {{"LinkFromCS", from}, {"LinkToCS", to}, {"LinkType", type}});
+            module.dsLinks.Post();
+        }
+        for (const auto &[name, use] : d.conditions) {
+            module.dsConditions.Append();
+            Fill(module.dsConditions, {{"Condition", name}, {"Use", use}, {"ParentID", 0}});
+            module.dsConditions.Post();
+        }
+        for (const auto &[name, text] : d.variables) {
+            module.dsV.Append();
+            Fill(module.dsV, {{"Variable", QStringLiteral("[$") + name + QLatin1Char(']')}, {"PlainText", true}});
+            if (Field *f = module.dsV.FindField(u"ReplaceWith"))
+                f->SetAsString(text);
+            module.dsV.Post();
+        }
+        module.CloseProjectDatabase();
+        ProjectsFolder = savedProjects;
+
+        QFile::remove(outFile + QStringLiteral(".tmp"));
+        if (!QFile::copy(temp, outFile + QStringLiteral(".tmp")))
+            throw Exception(QStringLiteral("cannot write ") + outFile);
+        QFile::remove(outFile);
+        if (!QFile::rename(outFile + QStringLiteral(".tmp"), outFile))
+            throw Exception(QStringLiteral("cannot write ") + outFile);
+        return true;
+    } catch (const std::exception &e) {
+        ProjectsFolder = savedProjects;
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,164 @@
+#include "mainwindow/qv_Startup.h"
+
+#include "common/qv_generic.h"
+#include "mainwindow/qv_Main.h"
+#include "mainwindow/qv_Splash.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTimer>
+
+namespace qv {
+
+void TGlobalExceptionClass::GlobalExceptionHandlerThatLogs(QObject *, const std::exception &error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    // Nothing is dropped without a line in the log.
+    SiMain().LogError(QStringLiteral("Start-up exception: ") + text);
+    if (text.contains(u"QuorvaneSi")) {
+        MessageBox(QStringLiteral("This file needs to be copied into your existing Quorvane folder and then run from "
+                                  "there. This is an update file rather than a complete installation."),
+                   QStringLiteral("Quorvane"));
+        if (auto *app = TApplication::Instance())
+            app->Terminate(1);
+    }
+}
+
+void InstallSampleProjects(const QString &programDir, const QString &projectsFolder)
+{
+    const QString source = programDir + QStringLiteral("/Sample Projects");
+    if (!QDir(source).exists())
+        return;
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(source).relativeFilePath(file);
+        const QString target = projectsFolder + QStringLiteral("Sample Projects/") + relative;
+        if (QFile::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!FileCopy(file, target))
+            LogMessage(QStringLiteral("Sample project file not copied: ") + target);
+        else
+            QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
+}
+
+int RunProgram(int argc, char **argv)
+{
+    // Without TZ, glibc looks at /etc/localtime on every local-time conversion.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    // 1.
+    auto startup = std::make_unique<TGlobalExceptionClass>();
+    app.SetOnException([&startup](QObject *s, const std::exception &e) {
+        startup->GlobalExceptionHandlerThatLogs(s, e);
+    });
+    int rc = 0;
+    std::unique_ptr<TfrmMain> main;
+    try {
+        // 2.
+        try {
+            LoadStartupSettings();
+            LogMessage(QStringLiteral("Starting..."));
+        } catch (const std::exception &e) {
+            SiMain().LogError(QStringLiteral("LoadStartupSettings exception: ") + QString::fromUtf8(e.what()));
+        }
+        const QString programDir = ProgramFolder();
+        // 3.
+        const bool diagnostic = QFile::exists(programDir + QStringLiteral("/Test.txt"));
+        // 4.
+        LogMessage(QStringLiteral("Initialized"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+        const QStringList arguments = app.arguments().mid(1);
+        // 5. - 6.
+        const QString ado = GetADOVersion();
+        WriteLogLine(QStringLiteral("ADOVersion=") + ado, 1);
+        const QString ini = ProjectsFolder + QStringLiteral("HelpSettings.ini");
+        if (ado == u"0" &&
+            ReadIniString(ini, QStringLiteral("Preferences"), QStringLiteral("IgnoreADOVersion"), QStringLiteral("0")) != u"1") {
+            const int answer = WideMessageBox(
+                QStringLiteral("Please Confirm"),
+                QStringLiteral("Quorvane needs the SQLite database engine, which can be installed free from your "
+                               "system's packages. If you have problems, please mail ") +
+                    SupportContactAddress + QStringLiteral(".\n\nDo you want to continue anyway?"),
+                QString(), MB_YESNO | MB_ICONQUESTION);
+            if (answer != IDYES)
+                return 0;
+        }
+        // 7.
+        LogMessage(QStringLiteral("GetColorResolutionInBits=") + QString::number(GetColorDepth()));
+        if (GetColorDepth() > 0 && GetColorDepth() < 16 && arguments.isEmpty())
+            MessageBox(QStringLiteral("Quorvane uses many high resolution images and it is best viewed with 16bit or "
+                                      "32bit color. Please change to this setting by right-clicking on your desktop and "
+                                      "selecting Properties, then Settings and increase the Screen resolution from "
+                                      "there. Thank you"),
+                       QStringLiteral("Quorvane"));
+        InstallSampleProjects(programDir, ProjectsFolder);
+        // 8.
+        frmSplash = new TfrmSplash(programDir);
+        frmSplash->show();
+        LogMessage(QStringLiteral("Splash up"));
+        // 9.
+        LogMessage(QStringLiteral("Checking Language"));
+        frmSplash->LoadingText = SplashLoadingWord(programDir);
+        // 10.
+        frmSplash->repaint();
+        ProcessMessages();
+        frmSplash->raise();
+        if (diagnostic)
+            MessageBox(QStringLiteral("START: 002 Creating Main Form"), QStringLiteral("Quorvane"));
+        LogMessage(QStringLiteral("Creating Main Form"));
+        // 11.
+        main = std::make_unique<TfrmMain>();
+        main->ProgramDir = programDir;
+        main->Arguments = arguments;
+        SetMainWindow(main.get());
+        main->FormCreate();
+        if (frmSplash)
+            frmSplash->raise();
+        LogMessage(QStringLiteral("Main form created"));
+        ProcessMessages();
+        ProcessMessages();
+        LogMessage(QStringLiteral("All Tr Forms now created"));
+        LogMessage(QStringLiteral("All forms ready"));
+        // 12. Floating-point exceptions stay masked, as they are by default on this platform.
+        // 13.
+        const QString screenshot = qEnvironmentVariable("QV_SCREENSHOT");
+        if (!app.Terminated()) {
+            main->show();
+            if (!screenshot.isEmpty() && !app.Terminated()) {
+                const int delay = qEnvironmentVariableIntValue("QV_SCREENSHOT_DELAY_MS");
+                QTimer::singleShot(delay > 0 ? delay : 2500, main.get(), [&main, screenshot] {
+                    LogMessage(QStringLiteral("Screenshot ") + screenshot);
+                    if (!main->SaveScreenshot(screenshot))
+                        SiMain().LogError(QStringLiteral("Screenshot exception: could not write ") + screenshot);
+                    if (qEnvironmentVariableIsSet("QV_SCREENSHOT_CLOSE"))
+                        main->close();
+                });
+            }
+        }
+        rc = app.Run();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("START: EXCEPTION - ") + QString::fromUtf8(e.what()));
+        rc = ExitFatalError;
+    }
+    SetMainWindow(nullptr);
+    main.reset();
+    delete frmSplash;
+    frmSplash = nullptr;
+    startup.reset();
+    return rc;
+}
+
+} // namespace qv

@@ -1,0 +1,121 @@
+#include "platform/forms/Application.h"
+
+#include "platform/system/Exception.h"
+#include "platform/system/Log.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QStatusTipEvent>
+#include <QWidget>
+
+namespace qv {
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+TApplication::~TApplication() = default;
+
+TApplication *TApplication::Instance() { return qobject_cast<TApplication *>(QCoreApplication::instance()); }
+
+void TApplication::HandleException(QObject *sender, const std::exception &error)
+{
+    try {
+        if (m_onException) {
+            m_onException(sender, error);
+            return;
+        }
+        LogLine(QStringLiteral("Unhandled exception: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        // An error inside the handler itself must not reach the event loop either.
+    }
+}
+
+void TApplication::Terminate(int exitCode)
+{
+    m_terminated = true;
+    m_exitCode = exitCode;
+    // Before the loop runs Run() returns at once; telling Qt to exit then would only make
+    // the next local event loop (a modal dialog's) return at once.
+    if (m_running)
+        QCoreApplication::exit(exitCode);
+}
+
+int TApplication::Run()
+{
+    if (m_terminated)
+        return m_exitCode;
+    m_running = true;
+    const int rc = QApplication::exec();
+    m_running = false;
+    return m_terminated ? m_exitCode : rc;
+}
+
+void TApplication::SetHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    if (m_onHint && m_showHints) {
+        try {
+            m_onHint();
+        } catch (const std::exception &e) {
+            HandleException(this, e);
+        }
+    }
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (m_leftButtonHook && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                m_leftButtonHook(receiver, static_cast<QMouseEvent *>(event));
+            break;
+        case QEvent::StatusTip:
+            SetHint(static_cast<QStatusTipEvent *>(event)->tip());
+            break;
+        default:
+            break;
+        }
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        HandleException(receiver, e);
+    } catch (...) {
+        HandleException(receiver, Exception(QStringLiteral("Unknown error")));
+    }
+    return false;
+}
+
+QString GetShortHint(const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString GetLongHint(const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+void SetControlHint(QWidget *control, const QString &hint)
+{
+    if (!control)
+        return;
+    control->setProperty("qvHint", hint);
+    control->setToolTip(GetShortHint(hint));
+    control->setStatusTip(GetLongHint(hint));
+}
+
+void SetControlHint(QAction *action, const QString &hint)
+{
+    if (!action)
+        return;
+    action->setProperty("qvHint", hint);
+    action->setToolTip(GetShortHint(hint));
+    action->setStatusTip(GetLongHint(hint));
+}
+
+QString ControlHint(const QObject *control) { return control ? control->property("qvHint").toString() : QString(); }
+
+} // namespace qv
