@@ -1,6 +1,7 @@
 #include "mainwindow/qv_Startup.h"
 
 #include "common/qv_generic.h"
+#include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/qv_Splash.h"
 #include "platform/forms/Application.h"
@@ -55,6 +56,8 @@ int RunProgram(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
 
     TApplication app(argc, argv);
+    static TCompileDialogRunner compileRunner;
+    RegisterCompileRunner(&compileRunner);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);

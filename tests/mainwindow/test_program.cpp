@@ -62,10 +62,12 @@ TEST_F(ProgramTest, CompileSwitchReportsEachTargetAndEnds)
     const QString project = MakeProject();
     const RunResult r = RunProgram({project, QStringLiteral("-compile=pdf")});
     ASSERT_TRUE(r.finished) << "the program waited for a person";
-    // No compiler is built in yet: the target fails, and says why.
+    // The compile dialog runs, but no PDF generator is built in yet: the target fails, and
+    // the log says why.
     EXPECT_EQ(r.code, int(ExitTargetFailed));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("pdf: failed: no compiler for this format is built in yet"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("pdf: failed: the compile did not succeed"))) << r.out.toStdString();
     const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("this output cannot be compiled yet"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Open Project END"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("pdf: failed")));
 }
@@ -82,7 +84,7 @@ TEST_F(ProgramTest, IniOnTheSampleNamesEachTarget)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, int(ExitTargetFailed));
     EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts),
-              QStringList({QStringLiteral("pdf: failed: no compiler for this format is built in yet"),
+              QStringList({QStringLiteral("pdf: failed: the compile did not succeed (the diagnostic log says why)"),
                            QStringLiteral("nonsense: skipped: unknown target")}));
 }
 
