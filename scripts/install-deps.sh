@@ -16,6 +16,7 @@ PACKAGES=(
   fp-utils
   fonts-liberation2 fonts-dejavu
   xvfb xauth unzip poppler-utils
+  libwmf-bin
 )
 
 missing=()
