@@ -55,6 +55,8 @@ QByteArray ImageToPackedDib(const QImage &source)
         bits = source.format() == QImage::Format_Indexed8 ? 8 : 1;
         image = bits == 1 ? source.convertToFormat(QImage::Format_Mono) : source;
         table = image.colorTable();
+    } else if (!source.hasAlphaChannel()) {
+        image = source.convertToFormat(QImage::Format_RGB888);
     } else {
         QImage flat(source.size(), QImage::Format_RGB888);
         flat.fill(Qt::white);
@@ -82,20 +84,20 @@ QByteArray ImageToPackedDib(const QImage &source)
     Put32(dib, 0);
     for (QRgb c : table)
         Put32(dib, c & 0x00FFFFFF); // RGBQUAD: blue, green, red, 0
-    QByteArray row(stride, '\0');
-    for (int y = h - 1; y >= 0; --y) {
-        row.fill('\0');
+    const qsizetype bitsAt = dib.size();
+    dib.resize(bitsAt + qsizetype(stride) * h, '\0');
+    auto *out = reinterpret_cast<uchar *>(dib.data() + bitsAt);
+    for (int y = h - 1; y >= 0; --y, out += stride) {
         const uchar *line = image.constScanLine(y);
         if (bits == 24) {
             for (int x = 0; x < w; ++x) {
-                row[x * 3] = static_cast<char>(line[x * 3 + 2]);
-                row[x * 3 + 1] = static_cast<char>(line[x * 3 + 1]);
-                row[x * 3 + 2] = static_cast<char>(line[x * 3]);
+                out[x * 3] = line[x * 3 + 2];
+                out[x * 3 + 1] = line[x * 3 + 1];
+                out[x * 3 + 2] = line[x * 3];
             }
         } else {
-            memcpy(row.data(), line, static_cast<size_t>((w * bits + 7) / 8));
+            memcpy(out, line, static_cast<size_t>((w * bits + 7) / 8));
         }
-        dib += row;
     }
     return dib;
 }

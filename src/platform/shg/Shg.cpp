@@ -465,7 +465,7 @@ QByteArray SHGExport(const QByteArray &dib, const QByteArray &hotSpotBlock, Pack
             return fail(why);
     }
     // The format stores bottom-up rows and a colour table only below 9 bits.
-    QByteArray bits = dib.mid(bitsAt, stride * height);
+    QByteArray bits = QByteArray::fromRawData(dib.constData() + bitsAt, stride * height);
     if (topDown) {
         QByteArray flipped(bits.size(), '\0');
         for (int row = 0; row < height; ++row)
@@ -481,34 +481,36 @@ QByteArray SHGExport(const QByteArray &dib, const QByteArray &hotSpotBlock, Pack
     const QByteArray hot = spots.isEmpty() ? QByteArray() : BuildFileHotSpots(spots);
     auto dpi = [](uint32_t ppm) { return ppm ? static_cast<uint32_t>(std::lround(ppm / 39.3701)) : 96u; };
 
-    QByteArray pic;
-    PutU8(pic, kTypeDib);
-    PutU8(pic, static_cast<uint8_t>(packing));
-    PutCompressedU32(pic, dpi(xppm));
-    PutCompressedU32(pic, dpi(yppm));
-    PutCompressedU16(pic, 1);
-    PutCompressedU16(pic, bitCount);
-    PutCompressedU32(pic, uint32_t(width));
-    PutCompressedU32(pic, uint32_t(height));
-    PutCompressedU32(pic, clrUsed);
-    PutCompressedU32(pic, clrImportant);
-    PutCompressedU32(pic, uint32_t(packed.size()));
-    PutCompressedU32(pic, uint32_t(hot.size()));
-    const qsizetype offsetsAt = pic.size();
-    PutU32(pic, 0);
-    PutU32(pic, 0);
-    pic += palette;
-    SetU32(pic, offsetsAt, uint32_t(pic.size()));
-    pic += packed;
-    if (!hot.isEmpty()) {
-        SetU32(pic, offsetsAt + 4, uint32_t(pic.size()));
-        pic += hot;
-    }
+    // One buffer: the directory, then the picture, whose offsets count from its type byte.
+    constexpr qsizetype kPic = 8;
     QByteArray file;
+    file.reserve(kPic + 64 + palette.size() + packed.size() + hot.size());
     PutU16(file, kMagicShg);
     PutU16(file, 1);
-    PutU32(file, 8);
-    return file + pic;
+    PutU32(file, uint32_t(kPic));
+    PutU8(file, kTypeDib);
+    PutU8(file, static_cast<uint8_t>(packing));
+    PutCompressedU32(file, dpi(xppm));
+    PutCompressedU32(file, dpi(yppm));
+    PutCompressedU16(file, 1);
+    PutCompressedU16(file, bitCount);
+    PutCompressedU32(file, uint32_t(width));
+    PutCompressedU32(file, uint32_t(height));
+    PutCompressedU32(file, clrUsed);
+    PutCompressedU32(file, clrImportant);
+    PutCompressedU32(file, uint32_t(packed.size()));
+    PutCompressedU32(file, uint32_t(hot.size()));
+    const qsizetype offsetsAt = file.size();
+    PutU32(file, 0);
+    PutU32(file, 0);
+    file += palette;
+    SetU32(file, offsetsAt, uint32_t(file.size() - kPic));
+    file += packed;
+    if (!hot.isEmpty()) {
+        SetU32(file, offsetsAt + 4, uint32_t(file.size() - kPic));
+        file += hot;
+    }
+    return file;
 }
 
 } // namespace qv::shg

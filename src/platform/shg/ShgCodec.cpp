@@ -142,6 +142,7 @@ uint32_t GetU32(const QByteArray &in, qsizetype at)
 bool UnpackRunLength(const QByteArray &in, QByteArray &out, qsizetype limit)
 {
     out.clear();
+    out.reserve(std::min<qsizetype>(limit, in.size() * 64 + 16));
     const auto *p = reinterpret_cast<const uint8_t *>(in.constData());
     const qsizetype n = in.size();
     qsizetype i = 0;
@@ -165,6 +166,7 @@ bool UnpackRunLength(const QByteArray &in, QByteArray &out, qsizetype limit)
 bool UnpackLz77(const QByteArray &in, QByteArray &out, qsizetype limit)
 {
     out.clear();
+    out.reserve(std::min<qsizetype>(limit, in.size() * 9 + 16));
     const auto *p = reinterpret_cast<const uint8_t *>(in.constData());
     const qsizetype n = in.size();
     qsizetype i = 0;
@@ -209,14 +211,15 @@ QByteArray PackRunLength(const QByteArray &in)
             literalStart += k;
         }
     };
+    const char *p = in.constData();
     while (i < n) {
         qsizetype run = 1;
-        while (i + run < n && run < 127 && in[i + run] == in[i])
+        while (i + run < n && run < 127 && p[i + run] == p[i])
             ++run;
         if (run >= 3) {
             flushLiterals(i);
             PutU8(out, static_cast<uint8_t>(run));
-            out.append(in[i]);
+            out.append(p[i]);
             i += run;
             literalStart = i;
         } else {
