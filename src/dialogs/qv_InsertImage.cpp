@@ -53,10 +53,16 @@ QString FileTypeMasks(const QString &entry)
     return entry;
 }
 
+namespace {
+QString g_helpFile;
+} // namespace
+
+void SetProgramHelpFile(const QString &path) { g_helpFile = path; }
+
 void ShowProgramHelp(int helpContext, QWidget *owner)
 {
     Q_UNUSED(owner);
-    const QString help = ProgramFolder() + QStringLiteral("/Quorvane.chm");
+    const QString help = g_helpFile.isEmpty() ? ProgramFolder() + QStringLiteral("/Quorvane.chm") : g_helpFile;
     if (!QFileInfo::exists(help)) {
         LogMessage(QStringLiteral("Help: the help file is missing: ") + help);
         MessageBox(QStringLiteral("The program help cannot be shown: the help file %1 is missing.").arg(help),

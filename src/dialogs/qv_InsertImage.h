@@ -92,5 +92,7 @@ QString FileTypeMasks(const QString &entry);
 
 // Opens the program's help at a context number; a message names what is missing.
 void ShowProgramHelp(int helpContext, QWidget *owner = nullptr);
+// The help file ShowProgramHelp opens; empty restores the one beside the program.
+void SetProgramHelpFile(const QString &path);
 
 } // namespace qv
