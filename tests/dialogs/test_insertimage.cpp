@@ -14,6 +14,7 @@
 #include "TempDir.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,21 @@ TEST_F(InsertImageTest, ChosenShgFillsTableAndListAndBecomesAPng)
     EXPECT_EQ(dlg.ChosenFile(), png);
     EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), Picture());
     EXPECT_TRUE(log.Contains(QStringLiteral("Saved SHG as png: ") + png));
+    ScriptedAnswerer::Global().VerifyAllUsed();
+}
+
+TEST_F(InsertImageTest, APngThatCannotBeWrittenKeepsTheDialogOpen)
+{
+    const QString shg = WriteShg("Blocked.shg");
+    ASSERT_TRUE(QDir().mkpath(PathOf("Blocked.png"))); // a folder where the PNG would go
+    TfrmInsertImage dlg;
+    Open(dlg);
+    dlg.SelectFile(shg);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("already exists"), IDYES);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("could not be saved"), IDOK);
+    dlg.btnOKClick();
+    EXPECT_NE(dlg.result(), mrOk);
+    EXPECT_EQ(dlg.ChosenFile(), shg);
     ScriptedAnswerer::Global().VerifyAllUsed();
 }
 
