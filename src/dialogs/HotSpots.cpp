@@ -315,6 +315,35 @@ void THotSpot::Draw(QPainter &painter) const
     }
 }
 
+void THotSpot::ResizeEllipse(QPointF current, QPointF last, QPointF start)
+{
+    TPoints &pts = Shape.Points;
+    if (ShapeType() != stEllipse || pts.size() < 12)
+        return;
+    const QPointF c((Shape.MinX + Shape.MaxX) / 2, (Shape.MinY + Shape.MaxY) / 2);
+    const double phi = Rad(Angle());
+    const double cs = std::cos(phi), sn = std::sin(phi);
+    auto own = [&](QPointF d) { return QPointF(d.x() * cs - d.y() * sn, d.x() * sn + d.y() * cs); };
+    auto screen = [&](QPointF d) { return QPointF(d.x() * cs + d.y() * sn, -d.x() * sn + d.y() * cs); };
+    const double m = std::hypot(pts[6].x() - pts[0].x(), pts[6].y() - pts[0].y());
+    const double n = std::hypot(pts[9].x() - pts[3].x(), pts[9].y() - pts[3].y());
+    if (m == 0 || n == 0)
+        return;
+    const QPointF s = own(start - c);
+    const QPointF step = own(current - c) - own(last - c);
+    const double sx = s.x() >= 0 ? 1 : -1, sy = s.y() >= 0 ? 1 : -1;
+    double fx = (m + sx * step.x()) / m, fy = (n + sy * step.y()) / n;
+    if (fx < 1 && m * fx < 10)
+        fx = 1;
+    if (fy < 1 && n * fy < 10)
+        fy = 1;
+    for (QPointF &p : pts) {
+        const QPointF o = own(p - c);
+        p = c + screen(QPointF(o.x() * fx, o.y() * fy));
+    }
+    Shape.UpdateBounds();
+}
+
 void THotSpot::Assign(const THotSpot &source)
 {
     Hint = source.Hint;

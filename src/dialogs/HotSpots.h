@@ -74,6 +74,9 @@ public:
     // 0 outside, 1 inside, 2 on vertex `first`, 3 on the edge first -> second.
     int HitTestEx(int x, int y, int &first, int &second) const;
     void Draw(QPainter &painter) const;
+    // The editor's ellipse handle drag: scales the axes by the mouse step, in the
+    // ellipse's own axes; an axis never shrinks below 10 pixels.
+    void ResizeEllipse(QPointF current, QPointF last, QPointF start);
 
     // Copies what the model's copy carries: not ContextString, JumpType, PopupWidth,
     // Down or ShowClick.

@@ -597,6 +597,14 @@ void TfrmHotSpotEditor::PaintBoxMouseMove(QPoint screenPos)
             Modified = true;
         }
         break;
+    case EllipseResize:
+        if (Handle >= 0 && Handle < HotSpots.Count()) {
+            HotSpots.Items(Handle).ResizeEllipse(pos, m_lastPoint, m_startPoint);
+            m_lastPoint = pos;
+            Repaint();
+            Modified = true;
+        }
+        break;
     default:
         break;
     }
@@ -637,7 +645,7 @@ void TfrmHotSpotEditor::PaintBoxMouseDown(Qt::MouseButton button, QPoint screenP
         return;
     const THotSpot &h = HotSpots.Items(Handle);
     if (h.ShapeType() == stEllipse) {
-        // Ellipses come only from stored pages; they are selected, not reshaped here.
+        Mode = EllipseResize;
         m_startPoint = m_lastPoint = pos;
     } else if (h.ShapeType() == stBox) {
         m_startPoint = m_lastPoint = pos;

@@ -113,6 +113,24 @@ TEST_F(HotSpotEditorTest, DrawingMakesOrderedRectanglesOfAtLeastTen)
     EXPECT_EQ(ed.HotSpots.Items(1).Height(), 10);
 }
 
+TEST_F(HotSpotEditorTest, AnEllipseIsResizedByItsOutline)
+{
+    TfrmHotSpotEditor ed;
+    Prepare(ed);
+    THotSpot &e = ed.HotSpots.Add();
+    e.SetShapeType(stEllipse);
+    e.SetRect(10, 20, 70, 110);
+    ed.PaintBoxMouseMove({110, 45});
+    ASSERT_EQ(ed.Handle, 0);
+    ed.PaintBoxMouseDown(Qt::LeftButton, {110, 45});
+    EXPECT_EQ(ed.Mode, TfrmHotSpotEditor::EllipseResize);
+    ed.PaintBoxMouseMove({130, 45});
+    ed.PaintBoxMouseUp({130, 45});
+    EXPECT_EQ(ed.Mode, TfrmHotSpotEditor::Idle);
+    EXPECT_EQ(ed.HotSpots.Items(0).Width(), 120);
+    EXPECT_EQ(ed.Selected, 0);
+}
+
 TEST_F(HotSpotEditorTest, MovingByOnePixelKeepsThePlace)
 {
     TfrmHotSpotEditor ed;

@@ -34,6 +34,15 @@ TEST(HotSpotModel, BoxWritesBuildShapes)
     EXPECT_EQ(e.HitTest(60, 45), 1);
     EXPECT_EQ(e.HitTest(110, 45), 2);
     EXPECT_EQ(e.HitTest(12, 22), 0);
+
+    // Dragging the right end 10 pixels outwards widens it about its centre.
+    e.ResizeEllipse({120, 45}, {110, 45}, {110, 45});
+    EXPECT_EQ(e.X(), 5);
+    EXPECT_EQ(e.Width(), 110);
+    EXPECT_EQ(e.Height(), 50);
+    // Never narrower than 10 pixels.
+    e.ResizeEllipse({0, 45}, {115, 45}, {115, 45});
+    EXPECT_EQ(e.Width(), 110);
 }
 
 TEST(HotSpotModel, CopyLeavesLinkExtrasAndScaleNeedsAReference)
