@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu
   xvfb xauth unzip poppler-utils
   libreoffice-writer-nogui
+  libwmf-bin
 )
 
 missing=()

@@ -206,6 +206,8 @@ bool DisplayFTH(const QString &topic, int helpContext);
 // else the desktop's viewer. Tests and the main window may replace it; empty restores it.
 using HelpOpener = std::function<bool(const QString &helpFile, int helpContext)>;
 void SetHelpOpener(HelpOpener opener);
+// Opens a help file at a context number through the opener above; false when no viewer starts.
+bool DisplayHelpContext(const QString &helpFile, int helpContext);
 void TrimWorkingSet();
 void ForceMemoryFreedom();
 void LogMemoryUsed();

@@ -252,6 +252,15 @@ HelpOpener &helpOpener()
 
 void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
 
+bool DisplayHelpContext(const QString &helpFile, int helpContext)
+{
+    if (helpOpener())
+        return helpOpener()(helpFile, helpContext);
+    const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
+    return !viewer.isEmpty() ? StartDetached(viewer, {QStringLiteral("-c"), QString::number(helpContext), helpFile}) == 0
+                             : qv::ShellOpen(helpFile);
+}
+
 bool DisplayFTH(const QString &topic, int helpContext)
 {
     try {
