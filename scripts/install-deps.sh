@@ -14,7 +14,7 @@ PACKAGES=(
   libchm-dev libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fp-utils
-  fonts-liberation2 fonts-dejavu
+  fonts-liberation2 fonts-dejavu fonts-noto-cjk
   xvfb xauth unzip poppler-utils
   libreoffice-writer-nogui
   libwmf-bin
