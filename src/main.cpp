@@ -1,4 +1,5 @@
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Startup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    qv::PrepareProcess();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Quorvane %s\n", QV_VERSION);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -214,7 +215,8 @@ int parseInt(const QString &s)
             break;
         v = v * quint32(base) + quint32(d);
     }
-    return neg ? -int(v) : int(v);
+    // Negated in unsigned arithmetic: "-2147483648" is INT_MIN, larger values wrap as on Windows.
+    return int(neg ? 0u - v : v);
 }
 
 } // namespace
@@ -258,6 +260,34 @@ QStringList ProfileIni::ReadSection(const QString &section) const
     for (int i = body.first; i < body.second; ++i)
         if (!isComment(d->lines[i]))
             out << d->lines[i].trimmed();
+    return out;
+}
+
+QList<std::pair<QString, QString>> ProfileIni::ReadSectionValues(const QString &section, int bufferSize) const
+{
+    const auto d = load(m_path, m_encoding);
+    QList<std::pair<QString, QString>> out;
+    const auto body = findSection(d->lines, section);
+    if (body.first < 0)
+        return out;
+    // Keys compare without regard to case; the first line of a key gives its value.
+    QHash<QString, QString> first;
+    for (int i = body.first; i < body.second; ++i) {
+        const QString &l = d->lines[i];
+        if (isComment(l))
+            continue;
+        const int eq = l.indexOf(QLatin1Char('='));
+        const QString key = (eq < 0 ? l : l.left(eq)).trimmed();
+        const QString folded = key.toCaseFolded();
+        auto it = first.constFind(folded);
+        if (it == first.constEnd()) {
+            QString value = cleanValue(eq < 0 ? QString() : l.mid(eq + 1));
+            if (bufferSize > 0 && value.size() > bufferSize - 1)
+                value.truncate(bufferSize - 1);
+            it = first.insert(folded, value);
+        }
+        out.append({key, *it});
+    }
     return out;
 }
 
