@@ -516,6 +516,9 @@ void VirtualTree::ResyncView()
     if (m_frozen)
         return;
     m_syncingView = true;
+    // With a layout pending the view only records each expansion; otherwise every one would
+    // search and grow its row list, quadratic in the number of expanded nodes.
+    scheduleDelayedItemsLayout();
     for (PVirtualNode n = GetFirst(); n; n = GetNext(n))
         if (n->Has(VirtualNode::Expanded) && !n->children.empty())
             setExpanded(IndexOf(n, 0), true);

@@ -5,6 +5,7 @@
 #include "platform/system/Exception.h"
 
 #include <QBuffer>
+#include <QDataStream>
 
 namespace qv::test {
 namespace {
@@ -331,6 +332,35 @@ TEST_F(StructureTest, DamagedStreamRaisesAndLosesNothing)
     expectRefused(good + QByteArray("tail"), "data after the end");
 
     target.tree->LoadFromByteArray(good);
+    EXPECT_EQ(target.Shape(), "A(A1(A1a) A2) B(B1 B2) C");
+}
+
+TEST_F(StructureTest, NodesClaimingMoreChildrenThanTheDataHoldsAreRefusedEarly)
+{
+    // A chain of 20,000 nodes, each claiming 64 children: each count alone fits in the data,
+    // all of them together do not. Refused at the first node whose claim overdraws the data,
+    // before any room for the claimed children is set aside.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream out(&buffer);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x51565654) << quint16(1) << quint32(1);
+        for (int k = 0; k < 20000; ++k)
+            out << quint32(64) << quint8(0) << quint8(0) << quint8(0) << qint32(-1) << QStringLiteral("n") << QByteArray();
+    }
+    SampleTree target;
+    target.BuildSample();
+    try {
+        target.tree->LoadFromByteArray(bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("child count beyond the end of the data at node")) << e.Message().toStdString();
+        const int at = e.Message().section(QStringLiteral("at node "), 1).section(u')', 0, 0).toInt();
+        EXPECT_GT(at, 1);
+        EXPECT_LT(at, 400);
+    }
     EXPECT_EQ(target.Shape(), "A(A1(A1a) A2) B(B1 B2) C");
 }
 

@@ -1,0 +1,48 @@
+// Reading every value of one section of the Unicode INI file (the project settings file) at
+// 1x, 10x and 100x of a 20,000-key section: the time per 10x should grow about tenfold.
+
+#include "common/IniFilesW.h"
+#include "common/StringsW.h"
+#include "platform/system/ProfileIni.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kBaseKeys = 20000;
+
+QString WriteSettings(const QString &folder, int keys)
+{
+    QString text = QStringLiteral("[Project]\r\nSettingsFileConvertedToUnicode=Yes\r\n[Topics]\r\n");
+    for (int k = 0; k < keys; ++k)
+        text += QStringLiteral("Topic%1=Seite %1 \u00d6l\r\n").arg(k);
+    text += QStringLiteral("[Tail]\r\nLast=1\r\n");
+    const QString path = folder + QStringLiteral("/Bench.HelpSettings");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("\xFF\xFE", 2);
+    f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return path;
+}
+
+void BM_IniW_ReadSectionValues(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int keys = int(state.range(0)) * kBaseKeys;
+    const QString path = WriteSettings(dir.path(), keys);
+    qv::TIniFileW ini(path);
+    qv::TStringListW list;
+    for (auto _ : state) {
+        ini.ReadSectionValues(QStringLiteral("Topics"), list);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.counters["keys"] = list.Count();
+}
+
+} // namespace
+
+BENCHMARK(BM_IniW_ReadSectionValues)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
