@@ -27,13 +27,17 @@ QString WriteSettings(const QString &folder, int keys)
     return path;
 }
 
-void BM_IniW_ReadSectionValues(benchmark::State &state)
+// The first read parses the file; later reads find it parsed until it changes on disk.
+void ReadSectionValues(benchmark::State &state, bool parsed)
 {
     QTemporaryDir dir;
     const int keys = int(state.range(0)) * kBaseKeys;
     const QString path = WriteSettings(dir.path(), keys);
     qv::TIniFileW ini(path);
     qv::TStringListW list;
+    qv::FlushProfileCache();
+    if (parsed)
+        ini.ReadString(QStringLiteral("Tail"), QStringLiteral("Last"), QString());
     for (auto _ : state) {
         ini.ReadSectionValues(QStringLiteral("Topics"), list);
         benchmark::DoNotOptimize(list.Count());
@@ -41,8 +45,30 @@ void BM_IniW_ReadSectionValues(benchmark::State &state)
     state.counters["keys"] = list.Count();
 }
 
+void BM_IniW_ReadSectionValues(benchmark::State &state) { ReadSectionValues(state, true); }
+void BM_IniW_ParseAndReadSectionValues(benchmark::State &state) { ReadSectionValues(state, false); }
+
+// The former way of the same read, one ReadString per key, for comparison at 1x only: each
+// read scans the section from its start, so the whole grows with the square of its size.
+void BM_IniW_ReadEveryKey(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int keys = int(state.range(0)) * kBaseKeys;
+    qv::TIniFileW ini(WriteSettings(dir.path(), keys));
+    qv::TStringListW names;
+    for (auto _ : state) {
+        ini.ReadSection(QStringLiteral("Topics"), names);
+        qint64 total = 0;
+        for (int i = 0; i < names.Count(); ++i)
+            total += ini.ReadString(QStringLiteral("Topics"), names[i], QString()).size();
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_IniW_ReadEveryKey)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IniW_ReadSectionValues)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IniW_ParseAndReadSectionValues)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

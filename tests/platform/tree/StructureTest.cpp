@@ -5,6 +5,7 @@
 #include "platform/system/Exception.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 
 namespace qv::test {
@@ -335,21 +336,28 @@ TEST_F(StructureTest, DamagedStreamRaisesAndLosesNothing)
     EXPECT_EQ(target.Shape(), "A(A1(A1a) A2) B(B1 B2) C");
 }
 
+// A stream of one chain of nodes, each claiming `claimed` children (the last one none when
+// claimed is 1, so that a claim of 1 gives a sound chain).
+QByteArray ChainStream(int nodes, quint32 claimed, bool expanded)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(0x51565654) << quint16(1) << quint32(1);
+    for (int k = 0; k < nodes; ++k)
+        out << (claimed == 1 && k == nodes - 1 ? quint32(0) : claimed) << quint8(expanded ? 1 : 0) << quint8(0)
+            << quint8(0) << qint32(-1) << QStringLiteral("n") << QByteArray();
+    return bytes;
+}
+
 TEST_F(StructureTest, NodesClaimingMoreChildrenThanTheDataHoldsAreRefusedEarly)
 {
     // A chain of 20,000 nodes, each claiming 64 children: each count alone fits in the data,
     // all of them together do not. Refused at the first node whose claim overdraws the data,
     // before any room for the claimed children is set aside.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << quint32(0x51565654) << quint16(1) << quint32(1);
-        for (int k = 0; k < 20000; ++k)
-            out << quint32(64) << quint8(0) << quint8(0) << quint8(0) << qint32(-1) << QStringLiteral("n") << QByteArray();
-    }
+    const QByteArray bytes = ChainStream(20000, 64, false);
     SampleTree target;
     target.BuildSample();
     try {
@@ -362,6 +370,25 @@ TEST_F(StructureTest, NodesClaimingMoreChildrenThanTheDataHoldsAreRefusedEarly)
         EXPECT_LT(at, 400);
     }
     EXPECT_EQ(target.Shape(), "A(A1(A1a) A2) B(B1 B2) C");
+}
+
+TEST_F(StructureTest, DeepExpandedChainsLoadAndShow)
+{
+    // The view lays out expanded rows one level per call; a saved chain of 50,000 expanded
+    // nodes must neither exhaust the stack nor take quadratic time.
+    VirtualTree t;
+    t.resize(300, 400);
+    t.show();
+    t.LoadFromByteArray(ChainStream(50000, 1, true));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.TotalCount(), 50000);
+    PVirtualNode deep = t.GetLast();
+    EXPECT_EQ(t.GetNodeLevel(deep), 49999);
+    EXPECT_TRUE(t.Expanded(t.GetFirst()));
+    EXPECT_TRUE(t.Expanded(t.NodeParent(deep)));
+    t.SetExpanded(t.NodeParent(deep), false);
+    t.SetExpanded(t.NodeParent(deep), true);
+    EXPECT_TRUE(t.Expanded(t.NodeParent(deep)));
 }
 
 TEST_F(StructureTest, DeepChainsDoNotExhaustTheStack)
