@@ -43,6 +43,14 @@ const char *iconvName(int cp)
 struct Converter {
     iconv_t cd = reinterpret_cast<iconv_t>(-1);
     QMutex mutex;
+    Converter() = default;
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    ~Converter()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
 };
 
 Converter &converter(int cp, bool toWide)
