@@ -63,9 +63,8 @@ function(qv_add_test target)
   # header cannot be reused across test programs.
   target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h>)
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 1800)
+  set(_qv_env "QT_QPA_PLATFORM=offscreen" "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${QV_SANITIZER_TEST_ENV})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_qv_env}" TIMEOUT 1800)
 endfunction()
 
 # qv_add_bench(<target> SOURCES ... LIBS ...)

@@ -190,13 +190,13 @@ void TIniFileW::ReadSections(TStringsW &list)
 
 void TIniFileW::ReadSectionValues(const QString &section, TStringsW &list, bool clearFirst)
 {
-    TStringListW keys;
-    ReadSection(section, keys);
+    // One pass over the section: a read per key made this quadratic in the section's size.
+    const auto values = ini(FileName()).ReadSectionValues(section, 2048);
     list.BeginUpdate();
     if (clearFirst)
         list.Clear();
-    for (int i = 0; i < keys.Count(); ++i)
-        list.Add(keys[i] + QLatin1Char('=') + ReadString(section, keys[i], QString()));
+    for (const auto &[key, value] : values)
+        list.Add(key + QLatin1Char('=') + value);
     list.EndUpdate();
 }
 

@@ -93,7 +93,8 @@ bool LocateW(const LocateWSources &sources, const QString &table, const QString 
 // Where the open project's name comes from (the main window's project-name field).
 void SetProjectNameSource(std::function<QString()> source);
 QString CurrentProjectName();
-// kxIni->CurrentProjectDataPath + project + ".HelpSettings".
+// kxIni->CurrentProjectDataPath + project + ".HelpSettings"; empty when the name would lead
+// outside that folder.
 QString ProjectSettingsFileName(const QString &projectName);
 // Converts the open project's settings file to UTF-16 once; the marker is written only
 // after the file has really been replaced.

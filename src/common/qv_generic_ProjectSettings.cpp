@@ -5,6 +5,7 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ProfileIni.h"
 
 #include <QFile>
@@ -57,7 +58,11 @@ QString CurrentProjectName() { return projectNameSource() ? projectNameSource()(
 QString ProjectSettingsFileName(const QString &projectName)
 {
     const QString folder = kxIni ? kxIni->CurrentProjectDataPath : QString();
-    return folder + projectName + QStringLiteral(".HelpSettings");
+    // The name comes from the project's data: it must not lead out of the project's folder.
+    if (const auto path = SafeJoin(folder, projectName + QStringLiteral(".HelpSettings")))
+        return *path;
+    LogMessage(QStringLiteral("The project name \"%1\" cannot name a settings file").arg(projectName));
+    return {};
 }
 
 bool ConvertTextFileToUnicode(const QString &path)

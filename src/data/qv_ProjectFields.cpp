@@ -7,6 +7,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QDir>
@@ -50,8 +51,8 @@ bool LoadProjectFields(TDataHost &host, Tdm &dm)
 
         host.fldProject = dm.ds.FieldByName(u"Project").AsString();
         host.Caption = dm.OriginalCaption() + QStringLiteral(" [") + host.fldProject + QLatin1Char(']');
-        dm.TopicLockFile = ini.CurrentProjectDataPath + host.fldProject + QStringLiteral(".TopicLocks");
-        dm.PopupLockFile = ini.CurrentProjectDataPath + host.fldProject + QStringLiteral(".PopupLocks");
+        dm.TopicLockFile = dm.ProjectNamedFile(QStringLiteral(".TopicLocks"));
+        dm.PopupLockFile = dm.ProjectNamedFile(QStringLiteral(".PopupLocks"));
         dm.ProjectSettings().SetFileName(dm.ProjectSettingsFileName());
 
         try {
@@ -98,8 +99,8 @@ bool LoadProjectFields(TDataHost &host, Tdm &dm)
             for (auto [prop, label] : {std::pair{pp::BrowseLeftImage, "Left Browse Image="}, std::pair{pp::BrowseRightImage, "Right Browse Image="}}) {
                 QString name = host.GetProjectProperty(prop);
                 name = name.mid(qMax(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/')) + 1);
-                const QString candidate = ini.DirTemplates + QStringLiteral("/Images/") + name;
-                if (!name.isEmpty() && QFileInfo::exists(candidate)) {
+                const QString candidate = SafeJoin(ini.DirTemplates + QStringLiteral("/Images"), name).value_or(QString());
+                if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) {
                     host.SetProjectProperty(prop, candidate);
                     SiMain().LogMessage(QLatin1String(label) + candidate);
                 }

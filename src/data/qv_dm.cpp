@@ -6,6 +6,7 @@
 #include "data/qv_DataHost.h"
 #include "platform/database/JetSql.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Secrets.h"
 #include "platform/system/SystemInfo.h"
 
@@ -238,7 +239,20 @@ QString Tdm::ProjectSettingsFileName() const
 {
     if (!m_host.kxIni || m_host.fldProject.isEmpty())
         return {};
-    return m_host.kxIni->CurrentProjectDataPath + m_host.fldProject + QStringLiteral(".HelpSettings");
+    return ProjectNamedFile(QStringLiteral(".HelpSettings"));
+}
+
+QString Tdm::ProjectNamedFile(const QString &suffix) const
+{
+    if (!m_host.kxIni)
+        return {};
+    const QString &folder = m_host.kxIni->CurrentProjectDataPath;
+    if (const auto path = SafeJoin(folder, m_host.fldProject + suffix))
+        return *path;
+    const QString own = QFileInfo(m_projectFile).completeBaseName();
+    SiMain().LogWarning(QStringLiteral("The project name \"%1\" leads outside the project folder; \"%2\" names its files")
+                            .arg(m_host.fldProject, own));
+    return SafeJoin(folder, own + suffix).value_or(QString());
 }
 
 } // namespace qv

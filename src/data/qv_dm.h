@@ -122,6 +122,9 @@ public:
     // The project settings file (<data path><project>.HelpSettings).
     TProjectSettingsFile &ProjectSettings() { return m_settings; }
     QString ProjectSettingsFileName() const;
+    // "<data path><project><suffix>", kept inside the project's folder: a project name that
+    // would lead outside it gives way to the project file's own name.
+    QString ProjectNamedFile(const QString &suffix) const;
 
     // Translation languages.
     QString TranslationDatabaseFile(const QString &language) const;

@@ -8,6 +8,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_ProjectFields.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 
@@ -140,8 +141,11 @@ bool Tdm::ConnectProject(const QString &fileName)
             } else {
                 SiMain().LogError(QStringLiteral("#2 Connect to database exception: ") + What(e));
                 db.Close();
-                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_COULD_NOT_BE_OPENED"), fileName,
-                               MB_OK | MB_ICONWARNING);
+                // A damaged file is not a question of rights or locks: say so, and how to recover.
+                const bool damaged = dynamic_cast<const DatabaseDamagedError *>(&e) != nullptr;
+                WideMessageBox(QStringLiteral("IDS_WARNING"),
+                               damaged ? QStringLiteral("IDS_MSG_PROJECT_DAMAGED") : QStringLiteral("IDS_MSG_PROJECT_COULD_NOT_BE_OPENED"),
+                               fileName, MB_OK | MB_ICONWARNING);
             }
         }
     }

@@ -57,8 +57,13 @@ bool Tdm::IsValidLanguageName(const QString &language)
 QString Tdm::TranslationDatabaseFile(const QString &language) const
 {
     const QString project = ds.Active() ? const_cast<DataSet &>(ds).FieldByName(u"Project").AsString() : m_host.fldProject;
-    return m_host.kxIni->CurrentProjectDataPath + QStringLiteral("Translations/") + language + QStringLiteral("/[") + project
-        + QStringLiteral("] ") + language + QStringLiteral(".mdb");
+    const QString name = QStringLiteral("Translations/") + language + QStringLiteral("/[") + project + QStringLiteral("] ")
+        + language + QStringLiteral(".mdb");
+    // Both names come from project data; neither may lead out of the project's folder.
+    if (const auto path = SafeJoin(m_host.kxIni->CurrentProjectDataPath, name))
+        return *path;
+    SiMain().LogWarning(QStringLiteral("The translation file name \"%1\" leads outside the project folder").arg(name));
+    return {};
 }
 
 bool Tdm::OpenTranslationDatabase(const QString &fileName)

@@ -324,3 +324,40 @@ TEST(WideFileStream, ErrorsNameTheFileAndTheReason)
 }
 
 } // namespace
+
+TEST_F(ProjectSettingsTest, SectionValuesAgreeWithSingleReads)
+{
+    // Duplicates, case, quotes, blanks, comments, a key without "=" and a long value: the
+    // one-pass read gives what a ReadString per key gives.
+    QString text = QStringLiteral("[Other]\r\nA=other\r\n[Main]\r\n; comment\r\n A = \"quoted\" \r\nb='x'\r\na=second\r\n"
+                                  "NoEquals\r\n\r\nB=again\r\nLong=");
+    text += QString(3000, u'v') + QStringLiteral("\r\nЖ=ж\r\nж=второе\r\n[Tail]\r\nA=tail\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    TIniFileW ini(WriteFile(QStringLiteral("values.ini"), bytes));
+
+    TStringListW keys, values;
+    ini.ReadSection(QStringLiteral("main"), keys);
+    ini.ReadSectionValues(QStringLiteral("main"), values);
+    QStringList expected;
+    for (int i = 0; i < keys.Count(); ++i)
+        expected << keys[i] + QLatin1Char('=') + ini.ReadString(QStringLiteral("main"), keys[i], QString());
+    EXPECT_EQ(values.ToStringList(), expected);
+    EXPECT_EQ(values.ToStringList().first(), QStringLiteral("A=quoted"));
+    EXPECT_EQ(values.ToStringList().at(2), QStringLiteral("a=quoted"));
+    EXPECT_EQ(values.ToStringList().size(), 8);
+
+    ini.ReadSectionValues(QStringLiteral("Missing"), values);
+    EXPECT_EQ(values.Count(), 0);
+}
+
+TEST_F(ProjectSettingsTest, AProjectNameNeverLeadsOutsideTheProjectFolder)
+{
+    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("../../x")), QString());
+    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("/etc/x")), QString());
+    EXPECT_EQ(ProjectSettingsFileName(kProject), Dir() + QLatin1Char('/') + kProject + QStringLiteral(".HelpSettings"));
+    SetProjectNameSource([] { return QStringLiteral("../escape"); });
+    WriteProjectSettingString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V"));
+    EXPECT_EQ(ReadProjectSettingString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_FALSE(QFile::exists(QFileInfo(Dir() + QStringLiteral("/../escape.HelpSettings")).absoluteFilePath()));
+}

@@ -84,7 +84,7 @@ TEST_F(DataTest, RandomBytesGiveAMessageAndStayUntouched)
     QByteArray bytes = ReadFile(cut);
     bytes.truncate(bytes.size() / 3);
     WriteFile(QStringLiteral("Cut/Cut.mdb"), bytes);
-    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("Could not be opened"), IDOK);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("This Project is damaged"), IDOK);
     EXPECT_FALSE(Open(cut));
     EXPECT_EQ(ReadFile(cut), bytes);
 }
@@ -117,6 +117,47 @@ TEST_F(DataTest, AVariableKeepsItsDocumentStreamByteForByte)
     dm->dsV.Open();
     ASSERT_TRUE(dm->dsV.Locate("Variable", "[$NUL]"));
     EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").AsBytes(), stream);
+}
+
+TEST_F(DataTest, AProjectCutShortWhileOpenSaysItIsDamagedAndHowToRecover)
+{
+    const QString file = MakeProject(QStringLiteral("Cut"));
+    ASSERT_TRUE(Open(file));
+    // Another program (or a full disk) cuts the file while the project is open.
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), size / 2), 0);
+    dm->CloseProjectDatabase();
+    ASSERT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("damaged"), IDOK);
+    EXPECT_FALSE(Open(file));
+    EXPECT_FALSE(dm->db.Connected());
+    EXPECT_EQ(QFileInfo(file).size(), size / 2) << "a damaged project is left as it is";
+    const QString text = LoadStrW(QStringLiteral("IDS_MSG_PROJECT_DAMAGED"));
+    EXPECT_TRUE(text.contains(QStringLiteral("backup")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Restore Points")));
+}
+
+TEST_F(DataTest, AProjectNameNeverPlacesFilesOutsideTheProjectFolder)
+{
+    const QString file = MakeProject(QStringLiteral("Named"));
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("UPDATE Project SET Project = :P"), {{QStringLiteral("P"), QStringLiteral("../../x")}});
+    }
+    const QStringList before = QDir(Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(Open(file));
+    const QString p = QFileInfo(file).absolutePath() + u'/';
+    EXPECT_EQ(dm->ProjectSettingsFileName(), p + QStringLiteral("Named.HelpSettings"));
+    EXPECT_EQ(dm->TopicLockFile, p + QStringLiteral("Named.TopicLocks"));
+    EXPECT_EQ(dm->PopupLockFile, p + QStringLiteral("Named.PopupLocks"));
+    EXPECT_TRUE(dm->TranslationDatabaseFile(QStringLiteral("German")).startsWith(p + QStringLiteral("Translations/German/")));
+    dm->MultiUserCanWeEditThisPage(true);
+    dm->CloseProjectDatabase();
+    // Nothing appeared beside or above the project's folder.
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_FALSE(QFile::exists(QFileInfo(Dir() + QStringLiteral("/../x.HelpSettings")).absoluteFilePath()));
+    EXPECT_FALSE(QFile::exists(QFileInfo(Dir() + QStringLiteral("/../x.TopicLocks.lock")).absoluteFilePath()));
 }
 
 TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)

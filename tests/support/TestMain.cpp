@@ -3,6 +3,7 @@
 // modal dialog that no test expected fails the test.
 
 #include "ScriptedAnswerer.h"
+#include "platform/system/Startup.h"
 
 #include "platform/forms/Application.h"
 
@@ -20,6 +21,7 @@ class StrictAnswererListener : public testing::EmptyTestEventListener {
 
 int main(int argc, char **argv)
 {
+    qv::PrepareProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -10,6 +10,7 @@
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QDir>
@@ -408,7 +409,7 @@ bool TCascade::CascadeTrChangesSPLIT(const QString &Language, const QString &Rev
             QDir().mkpath(trFolder);
             m_log.Line(QStringLiteral("Folders created: ") + trFolder);
         }
-        const QString langFolder = trFolder + QLatin1Char('/') + Language;
+        const QString langFolder = SafeJoinOrThrow(trFolder, Language);
         for (const char *sub : {"WinHelp", "Images", "HtmlHelp", "Documents"})
             QDir().mkpath(langFolder + QLatin1Char('/') + QLatin1String(sub));
         setStatus(QStringLiteral("IDS_CASCADING_IMAGES"), QStringLiteral("Cascading Images"));

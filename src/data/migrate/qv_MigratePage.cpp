@@ -11,6 +11,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVRtfReader.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
 #include "platform/zip/Zip.h"
 
 #include <QFile>
@@ -74,9 +75,10 @@ QString Unquote(QString s)
     return s.trimmed();
 }
 
+// A picture named by page text is looked for inside the shared images folder only.
 QString SharedImage(const QString &folder, const QString &name)
 {
-    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+    return folder.isEmpty() ? name : SafeJoin(folder, name).value_or(QString());
 }
 
 void Buttons(RichViewEdit &e)

@@ -64,20 +64,20 @@ bool CheckDatabaseFile(const QString &path, OpenMode mode)
     if (!head.startsWith(magic))
         throw DatabaseError(QStringLiteral("%1 is not a project database (it is not an SQLite 3 file).").arg(Quoted(path)));
     if (head.size() < 100)
-        throw DatabaseError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
+        throw DatabaseDamagedError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
 
     quint32 pageSize = (quint32(uchar(head[16])) << 8) | quint32(uchar(head[17]));
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        throw DatabaseError(QStringLiteral("The database %1 is damaged: its header is invalid.").arg(Quoted(path)));
+        throw DatabaseDamagedError(QStringLiteral("The database %1 is damaged: its header is invalid.").arg(Quoted(path)));
     // A hot journal may still restore the file's length; SQLite rolls it back on open.
     if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
         const quint32 change = BigEndian32(head, 24);
         const quint32 pages = BigEndian32(head, 28);
         const quint32 validFor = BigEndian32(head, 92);
         if (size % pageSize != 0 || (validFor == change && pages > 0 && size < qint64(pages) * pageSize))
-            throw DatabaseError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
+            throw DatabaseDamagedError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
     }
     return false;
 }
@@ -125,7 +125,7 @@ void Connection::Open(const QString &fileName, OpenMode mode)
         const int primary = rc & 0xFF;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
             sqlite3_close_v2(db);
-            throw DatabaseError(QStringLiteral("The database %1 is damaged and cannot be opened.").arg(Quoted(fileName)));
+            throw DatabaseDamagedError(QStringLiteral("The database %1 is damaged and cannot be opened.").arg(Quoted(fileName)));
         }
         failOpen(QStringLiteral("schema"));
     }
@@ -228,7 +228,7 @@ void Connection::Fail(int rc, const QString &context) const
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         msg = QStringLiteral("the database is locked by another user (waited %1 s)").arg(m_busyMs / 1000.0);
     else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        msg = QStringLiteral("the database is damaged (%1)").arg(msg);
+        throw DatabaseDamagedError(QStringLiteral("the database is damaged (%1) in %2: %3").arg(msg, Quoted(m_fileName), context));
     throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(msg, Quoted(m_fileName), context));
 }
 

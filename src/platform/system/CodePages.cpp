@@ -43,6 +43,14 @@ const char *iconvName(int cp)
 struct Converter {
     iconv_t cd = reinterpret_cast<iconv_t>(-1);
     QMutex mutex;
+    Converter() = default;
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    ~Converter()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
 };
 
 Converter &converter(int cp, bool toWide)
@@ -128,6 +136,14 @@ QString CodePageToWide(const QByteArray &bytes, int codePage)
     char *inp = const_cast<char *>(bytes.constData());
     size_t inLeft = size_t(bytes.size());
     char buf[8192];
+    // Code pages with combining marks (1255, 1258) hold the last character back until they
+    // know no mark follows; only a flush gives it out.
+    auto flush = [&] {
+        char *outp = buf;
+        size_t outLeft = sizeof buf;
+        iconv(c.cd, nullptr, nullptr, &outp, &outLeft);
+        out.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), qsizetype(outp - buf) / 2));
+    };
     while (inLeft > 0) {
         char *outp = buf;
         size_t outLeft = sizeof buf;
@@ -136,13 +152,15 @@ QString CodePageToWide(const QByteArray &bytes, int codePage)
         if (r == size_t(-1)) {
             if (errno == E2BIG)
                 continue;
-            // An invalid or truncated sequence: one replacement character per bad byte.
+            // An invalid or truncated sequence: one replacement character per bad byte, after
+            // whatever the converter still held.
+            flush();
             out.append(QChar(0xFFFD));
             ++inp;
             --inLeft;
-            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    flush();
     return out;
 }
 

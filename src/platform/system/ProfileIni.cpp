@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace qv {
 namespace {
@@ -61,11 +62,21 @@ IniData parse(const QByteArray &raw, IniEncoding fallback)
         if (utf8.hasError())
             text = CodePageToWide(raw, 1252);
     }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    d.lines = text.split(QLatin1Char('\n'));
-    if (!d.lines.isEmpty() && d.lines.last().isEmpty())
-        d.lines.removeLast();
+    // Lines end at CR LF, CR or LF. Split in one pass: replacing CR LF first moves the rest of
+    // the text once per batch of matches, quadratic in the size of the file.
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        d.lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        d.lines.append(text.mid(start));
     return d;
 }
 
@@ -124,18 +135,19 @@ bool store(const QString &path, const IniData &d)
 }
 
 // "[name]" -> name; otherwise null.
+// Views, not copies: these run on every line of files with tens of thousands of lines.
 std::optional<QString> sectionName(const QString &line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = QStringView(line).trimmed();
     if (!t.startsWith(QLatin1Char('[')))
         return std::nullopt;
-    const int close = t.indexOf(QLatin1Char(']'));
-    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().toString();
 }
 
 bool isComment(const QString &line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = QStringView(line).trimmed();
     return t.isEmpty() || t.startsWith(QLatin1Char(';'));
 }
 
@@ -214,7 +226,8 @@ int parseInt(const QString &s)
             break;
         v = v * quint32(base) + quint32(d);
     }
-    return neg ? -int(v) : int(v);
+    // Negated in unsigned arithmetic: "-2147483648" is INT_MIN, larger values wrap as on Windows.
+    return int(neg ? 0u - v : v);
 }
 
 } // namespace
@@ -258,6 +271,51 @@ QStringList ProfileIni::ReadSection(const QString &section) const
     for (int i = body.first; i < body.second; ++i)
         if (!isComment(d->lines[i]))
             out << d->lines[i].trimmed();
+    return out;
+}
+
+QList<std::pair<QString, QString>> ProfileIni::ReadSectionValues(const QString &section, int bufferSize) const
+{
+    const auto d = load(m_path, m_encoding);
+    QList<std::pair<QString, QString>> out;
+    const auto body = findSection(d->lines, section);
+    if (body.first < 0)
+        return out;
+    // Keys compare without regard to case; the first line of a key gives its value. The keys
+    // are looked up as views into the lines, so that a large section costs no copies for it.
+    struct FoldedHash {
+        size_t operator()(QStringView key) const
+        {
+            size_t h = 0;
+            // Surrogates are left out: the comparison folds them as pairs, this could not.
+            for (QChar c : key)
+                if (!c.isSurrogate())
+                    h = h * 31 + c.toCaseFolded().unicode();
+            return h;
+        }
+    };
+    struct FoldedEqual {
+        bool operator()(QStringView a, QStringView b) const { return a.compare(b, Qt::CaseInsensitive) == 0; }
+    };
+    std::unordered_map<QStringView, qsizetype, FoldedHash, FoldedEqual> first; // key -> its first entry in out
+    first.reserve(size_t(body.second - body.first));
+    out.reserve(body.second - body.first);
+    for (int i = body.first; i < body.second; ++i) {
+        const QString &l = d->lines[i];
+        if (isComment(l))
+            continue;
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        const QStringView key = (eq < 0 ? QStringView(l) : QStringView(l).left(eq)).trimmed();
+        const auto [it, added] = first.try_emplace(key, out.size());
+        if (!added) {
+            out.append({key.toString(), out.at(it->second).second});
+            continue;
+        }
+        QString value = cleanValue(eq < 0 ? QString() : l.mid(eq + 1));
+        if (bufferSize > 0 && value.size() > bufferSize - 1)
+            value.truncate(bufferSize - 1);
+        out.append({key.toString(), value});
+    }
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -31,6 +32,9 @@ public:
     int ReadInt(const QString &section, const QString &key, int def) const;
     // The "key=value" lines of a section (comments left out); empty when missing.
     QStringList ReadSection(const QString &section) const;
+    // Every key of a section with the value ReadString gives it (a key written twice has
+    // its first value each time), in one pass over the file.
+    QList<std::pair<QString, QString>> ReadSectionValues(const QString &section, int bufferSize = 0) const;
     QStringList SectionNames() const;
     bool SectionExists(const QString &section) const;
     bool KeyExists(const QString &section, const QString &key) const;

@@ -11,6 +11,13 @@
 
 namespace qv {
 
+namespace {
+// The view lays out expanded rows recursively, one call per level: a chain of expanded nodes
+// much deeper than this would exhaust the stack, so deeper levels stay collapsed on screen
+// (the nodes keep their expanded state).
+constexpr int kMaxViewExpansionLevel = 1000;
+} // namespace
+
 QString TargetInsideMovedNodeText()
 {
     return QStringLiteral("Target node cannot be a child node of the node to be moved.");
@@ -516,9 +523,20 @@ void VirtualTree::ResyncView()
     if (m_frozen)
         return;
     m_syncingView = true;
-    for (PVirtualNode n = GetFirst(); n; n = GetNext(n))
-        if (n->Has(VirtualNode::Expanded) && !n->children.empty())
+    // With a layout pending the view only records each expansion; otherwise every one would
+    // search and grow its row list, quadratic in the number of expanded nodes.
+    scheduleDelayedItemsLayout();
+    std::vector<std::pair<PVirtualNode, int>> stack;
+    for (auto it = m_root->children.rbegin(); it != m_root->children.rend(); ++it)
+        stack.emplace_back(*it, 0);
+    while (!stack.empty()) {
+        const auto [n, level] = stack.back();
+        stack.pop_back();
+        if (n->Has(VirtualNode::Expanded) && !n->children.empty() && level < kMaxViewExpansionLevel)
             setExpanded(IndexOf(n, 0), true);
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.emplace_back(*it, level + 1);
+    }
     m_syncingView = false;
     doItemsLayout();
     SyncViewSelection();
@@ -567,6 +585,8 @@ void VirtualTree::SyncViewCurrent()
 void VirtualTree::SyncViewExpansion(PVirtualNode node)
 {
     if (m_frozen || !node || node == m_root)
+        return;
+    if (node->Has(VirtualNode::Expanded) && GetNodeLevel(node) >= kMaxViewExpansionLevel)
         return;
     m_syncingView = true;
     setExpanded(IndexOf(node, 0), node->Has(VirtualNode::Expanded));

@@ -122,6 +122,10 @@ void VirtualTree::LoadFromStream(QIODevice &device)
         if (qint64(topCount) * kMinNodeBytes > remaining())
             throw Exception(Damaged(QStringLiteral("node count beyond the end of the data")));
 
+        // Every node announced and not yet read needs its bytes in what is left of the data.
+        // Checking the sum, not each count alone, keeps a stream whose nodes all claim many
+        // children from reserving room for far more nodes than the data can hold.
+        qint64 pending = topCount;
         std::vector<std::pair<PVirtualNode, quint32>> stack{{&holder, topCount}};
         while (!stack.empty()) {
             if (stack.back().second == 0) {
@@ -129,6 +133,7 @@ void VirtualTree::LoadFromStream(QIODevice &device)
                 continue;
             }
             --stack.back().second;
+            --pending;
             PVirtualNode parent = stack.back().first;
 
             quint32 childCount = 0;
@@ -142,8 +147,9 @@ void VirtualTree::LoadFromStream(QIODevice &device)
             if (checkType > quint8(qv::CheckType::TriStateCheckBox) || checkState > quint8(qv::CheckState::Mixed)
                 || expanded > 1)
                 throw Exception(Damaged(QStringLiteral("invalid flags at node %1").arg(count + 1)));
-            if (qint64(childCount) * kMinNodeBytes > remaining())
+            if ((pending + qint64(childCount)) * kMinNodeBytes > remaining())
                 throw Exception(Damaged(QStringLiteral("child count beyond the end of the data at node %1").arg(count + 1)));
+            pending += childCount;
 
             auto *n = new VirtualNode;
             n->owner = this;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <functional>
 #include <memory>
 #include <zip.h>
 
@@ -63,31 +65,59 @@ Archive openFile(const QString &path)
     return Archive(z);
 }
 
-QByteArray readEntry(zip_t *z, zip_uint64_t index, const QString &what)
+// Streams one entry to sink in chunks. The size the central directory gives is checked
+// before anything is unpacked (against maxSize) and while unpacking (data that runs past
+// it is damage, not a bigger entry), so that no archive can make us unpack without bound.
+void readEntry(zip_t *z, zip_uint64_t index, const QString &what, qint64 maxSize,
+               const std::function<void(zip_uint64_t declared)> &begin,
+               const std::function<void(const char *, qsizetype)> &sink)
 {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, index, 0, &st) != 0)
         raise(zip_error_code_zip(zip_get_error(z)), what);
+    const QString name = st.valid & ZIP_STAT_NAME ? QString::fromUtf8(st.name) : QString();
+    if (!(st.valid & ZIP_STAT_SIZE))
+        throw ZipDamagedError(what + QStringLiteral(": the entry \"%1\" gives no size").arg(name));
+    if (maxSize >= 0 && st.size > zip_uint64_t(maxSize))
+        throw ZipTooLargeError(what + QStringLiteral(": the entry \"%1\" unpacks to %2 bytes, more than the %3 allowed")
+                                          .arg(name)
+                                          .arg(st.size)
+                                          .arg(maxSize));
+    begin(st.size);
     zip_file_t *f = zip_fopen_index(z, index, 0);
     if (!f)
         raise(zip_error_code_zip(zip_get_error(z)), what);
-    QByteArray out;
-    if ((st.valid & ZIP_STAT_SIZE) && st.size < (zip_uint64_t(1) << 31))
-        out.reserve(qsizetype(st.size));
-    char buf[65536];
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
+    std::vector<char> buf(65536);
+    zip_uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-        if (n < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(f));
-            zip_fclose(f);
-            raise(code, what);
-        }
+        const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+        if (n < 0)
+            raise(zip_error_code_zip(zip_file_get_error(f)), what);
         if (n == 0)
             break;
-        out.append(buf, qsizetype(n));
+        total += zip_uint64_t(n);
+        if (total > st.size)
+            throw ZipDamagedError(what + QStringLiteral(": the entry \"%1\" holds more data than its headers say (%2 bytes)")
+                                             .arg(name)
+                                             .arg(st.size));
+        sink(buf.data(), qsizetype(n));
     }
-    zip_fclose(f);
+    if (total != st.size)
+        throw ZipDamagedError(what + QStringLiteral(": the entry \"%1\" holds less data than its headers say").arg(name));
+}
+
+QByteArray readEntry(zip_t *z, zip_uint64_t index, const QString &what, qint64 maxSize)
+{
+    QByteArray out;
+    try {
+        readEntry(
+            z, index, what, maxSize, [&](zip_uint64_t declared) { out.reserve(qsizetype(declared)); },
+            [&](const char *data, qsizetype n) { out.append(data, n); });
+    } catch (const std::bad_alloc &) {
+        throw ZipTooLargeError(what + QStringLiteral(": not enough memory to unpack the entry"));
+    }
     return out;
 }
 
@@ -152,7 +182,7 @@ QByteArray ZipPackEntry(const QByteArray &data, const QString &entryName, int le
     return result;
 }
 
-QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName, ZipEmptyInput empty)
+QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName, ZipEmptyInput empty, qint64 maxSize)
 {
     const QString what = QStringLiteral("Unpacking");
     if (archive.isEmpty()) {
@@ -164,13 +194,13 @@ QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName, Z
     zip_int64_t index = 0;
     if (entryName.isEmpty()) {
         if (zip_get_num_entries(z.get(), 0) < 1)
-            throw ZipDamagedError(what + QStringLiteral(": the archive holds no entry"));
+            throw ZipEntryMissingError(what + QStringLiteral(": the archive holds no entry"));
     } else {
         index = zip_name_locate(z.get(), entryName.toUtf8().constData(), 0);
         if (index < 0)
-            throw Exception(QStringLiteral("The archive holds no entry \"%1\"").arg(entryName));
+            throw ZipEntryMissingError(QStringLiteral("The archive holds no entry \"%1\"").arg(entryName));
     }
-    return readEntry(z.get(), zip_uint64_t(index), what);
+    return readEntry(z.get(), zip_uint64_t(index), what, maxSize);
 }
 
 std::vector<ZipEntryInfo> ZipListArchive(const QString &archivePath)
@@ -193,90 +223,199 @@ std::vector<ZipEntryInfo> ZipListArchive(const QString &archivePath)
     return out;
 }
 
-void ZipFolder(const QString &folder, const QString &archivePath, int level)
+namespace {
+
+struct PackItem {
+    QString entry;   // name inside the archive, '/' separators
+    QString file;    // the file on disk
+};
+
+// Writes the items to a temporary file beside archivePath and renames it into place.
+void writeArchive(const QString &archivePath, const std::vector<PackItem> &items, int level)
 {
-    const QDir base(folder);
-    if (!base.exists())
-        throw Exception(QStringLiteral("The folder \"%1\" does not exist").arg(folder));
     const QString tmp = archivePath + QStringLiteral(".part");
     QFile::remove(tmp);
     int code = 0;
     zip_t *z = zip_open(QFile::encodeName(tmp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z)
         raise(code, QStringLiteral("Creating \"%1\"").arg(archivePath));
-    const QString absArchive = QFileInfo(archivePath).absoluteFilePath();
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        const QString abs = QFileInfo(p).absoluteFilePath();
-        if (abs == absArchive || abs == QFileInfo(tmp).absoluteFilePath())
-            continue;
-        files << p;
-    }
-    files.sort();
-    for (const QString &p : files) {
-        const QString rel = base.relativeFilePath(p);
-        zip_source_t *src = zip_source_file(z, QFile::encodeName(p).constData(), 0, -1);
-        const zip_int64_t idx = src ? zip_file_add(z, rel.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    for (const PackItem &item : items) {
+        zip_source_t *src = zip_source_file(z, QFile::encodeName(item.file).constData(), 0, -1);
+        const zip_int64_t idx =
+            src ? zip_file_add(z, item.entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (idx < 0) {
             if (src)
                 zip_source_free(src);
             const QString msg = QString::fromUtf8(zip_strerror(z));
             zip_discard(z);
             QFile::remove(tmp);
-            throw Exception(QStringLiteral("Cannot add \"%1\" to the archive: %2").arg(rel, msg));
+            throw ZipError(QStringLiteral("Cannot add \"%1\" to the archive: %2").arg(item.entry, msg));
         }
         zip_set_file_compression(z, zip_uint64_t(idx), level <= 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  zip_uint32_t(std::clamp(level, 0, 9)));
     }
-    if (files.isEmpty()) {
+    if (items.empty()) {
         // libzip writes nothing for an empty archive; an empty folder still gives a valid file.
         zip_discard(z);
         QFile f(tmp);
         static const char eocd[22] = {'P', 'K', 5, 6};
         if (!f.open(QIODevice::WriteOnly) || f.write(eocd, 22) != 22)
-            throw Exception(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
+            throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
         f.close();
     } else if (zip_close(z) != 0) {
         const QString msg = QString::fromUtf8(zip_strerror(z));
         zip_discard(z);
         QFile::remove(tmp);
-        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(archivePath, msg));
+        throw ZipError(QStringLiteral("Cannot write \"%1\": %2").arg(archivePath, msg));
     }
     QFile::remove(archivePath);
     if (!QFile::rename(tmp, archivePath)) {
         QFile::remove(tmp);
-        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
+        throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
     }
 }
 
-ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder)
+// The files beneath folder (sorted), less the archive being written.
+QStringList filesBelow(const QString &folder, const QString &archivePath)
+{
+    const QString absArchive = QFileInfo(archivePath).absoluteFilePath();
+    const QString absTmp = QFileInfo(archivePath + QStringLiteral(".part")).absoluteFilePath();
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString abs = QFileInfo(p).absoluteFilePath();
+        if (abs != absArchive && abs != absTmp)
+            files << abs;
+    }
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+void ZipFolder(const QString &folder, const QString &archivePath, int level)
+{
+    const QDir base(folder);
+    if (!base.exists())
+        throw Exception(QStringLiteral("The folder \"%1\" does not exist").arg(folder));
+    std::vector<PackItem> items;
+    for (const QString &p : filesBelow(folder, archivePath))
+        items.push_back({base.relativeFilePath(p), p});
+    writeArchive(archivePath, items, level);
+}
+
+ZipPackResult ZipFiles(const QString &rootFolder, const QStringList &relativeNames, const QString &archivePath, int level)
+{
+    const QDir base(rootFolder);
+    if (!base.exists())
+        throw Exception(QStringLiteral("The folder \"%1\" does not exist").arg(rootFolder));
+    ZipPackResult result;
+    std::vector<PackItem> items;
+    QSet<QString> seen;
+    auto add = [&](const QString &abs) {
+        const QString entry = QDir(QDir(rootFolder).absolutePath()).relativeFilePath(abs);
+        if (seen.contains(entry))
+            return;
+        seen.insert(entry);
+        items.push_back({entry, abs});
+        result.added << entry;
+    };
+    for (const QString &name : relativeNames) {
+        const auto path = SafeJoin(rootFolder, name);
+        if (!path) {
+            result.refused << name;
+            continue;
+        }
+        const QFileInfo fi(*path);
+        if (fi.isDir()) {
+            for (const QString &p : filesBelow(*path, archivePath))
+                add(p);
+        } else if (fi.isFile()) {
+            add(*path);
+        } else {
+            result.missing << name;
+        }
+    }
+    writeArchive(archivePath, items, level);
+    return result;
+}
+
+namespace {
+
+// The folder for an entry's file below target (created as needed), or null when a folder on
+// the way is a symbolic link or not a folder: the check is made on disk, one level at a time.
+std::optional<QString> safeParent(const QString &realTarget, const QStringList &folders)
+{
+    QString current = realTarget;
+    for (const QString &part : folders) {
+        current += QLatin1Char('/') + part;
+        const QFileInfo fi(current);
+        if (fi.isSymLink())
+            return std::nullopt;
+        if (!fi.exists()) {
+            if (!QDir().mkdir(current))
+                return std::nullopt;
+        } else if (!fi.isDir()) {
+            return std::nullopt;
+        }
+    }
+    const QString real = QFileInfo(current).canonicalFilePath();
+    if (real != realTarget && !real.startsWith(realTarget + QLatin1Char('/')))
+        return std::nullopt;
+    return current;
+}
+
+} // namespace
+
+ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder, qint64 maxEntrySize)
 {
     Archive z = openFile(archivePath);
     if (!QDir().mkpath(targetFolder))
         throw Exception(QStringLiteral("Cannot create the folder \"%1\"").arg(targetFolder));
+    const QString realTarget = QFileInfo(targetFolder).canonicalFilePath();
+    const QString what = QStringLiteral("The archive \"%1\"").arg(archivePath);
     ZipExtractResult result;
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString name = entryName(z.get(), zip_uint64_t(i));
-        const auto dest = SafeJoin(targetFolder, name);
-        if (!dest) {
+        if (!SafeJoin(realTarget, name)) {
             result.refused << name;
             continue;
         }
-        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
-            QDir().mkpath(*dest);
-            continue;
-        }
-        const QByteArray bytes = readEntry(z.get(), zip_uint64_t(i), QStringLiteral("The archive \"%1\"").arg(archivePath));
-        QDir().mkpath(QFileInfo(*dest).absolutePath());
-        QSaveFile f(*dest);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-            throw Exception(QStringLiteral("Cannot write \"%1\"").arg(*dest));
         QString rel = name;
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        result.extracted << QDir::cleanPath(rel);
+        const bool isFolder = rel.endsWith(QLatin1Char('/'));
+        rel = QDir::cleanPath(rel);
+        QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QString leaf = isFolder ? QString() : parts.takeLast();
+        const auto parent = safeParent(realTarget, parts);
+        if (!parent) {
+            result.refused << name;
+            continue;
+        }
+        if (isFolder)
+            continue;
+        const QString dest = *parent + QLatin1Char('/') + leaf;
+        const QFileInfo destInfo(dest);
+        if (destInfo.isSymLink() || destInfo.isDir()) {
+            result.refused << name;
+            continue;
+        }
+        // The new file is written beside the old one and renamed over it: a rename replaces
+        // a name, it never follows one.
+        QSaveFile f(dest);
+        if (!f.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(dest, f.errorString()));
+        readEntry(
+            z.get(), zip_uint64_t(i), what, maxEntrySize, [](zip_uint64_t) {},
+            [&](const char *data, qsizetype count) {
+                if (f.write(data, count) != count)
+                    throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(dest, f.errorString()));
+            });
+        if (!f.commit())
+            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(dest, f.errorString()));
+        result.extracted << rel;
     }
     return result;
 }

@@ -11,17 +11,40 @@
 
 namespace qv {
 
-// The bytes are not a zip archive at all (no end-of-central-directory record).
-class ZipNotArchiveError : public Exception {
+// Every failure of this layer; the subclasses tell the outcomes apart.
+class ZipError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// A zip archive whose structure or data is damaged (bad directory, CRC, truncated data).
-class ZipDamagedError : public Exception {
+// The bytes are not a zip archive at all (no end-of-central-directory record).
+class ZipNotArchiveError : public ZipError {
 public:
-    using Exception::Exception;
+    using ZipError::ZipError;
 };
+
+// A zip archive whose structure or data is damaged (bad directory, CRC, truncated data, an
+// entry whose data does not match the size its headers give).
+class ZipDamagedError : public ZipError {
+public:
+    using ZipError::ZipError;
+};
+
+// A sound archive that holds no entry of the name asked for.
+class ZipEntryMissingError : public ZipError {
+public:
+    using ZipError::ZipError;
+};
+
+// An entry larger than the caller allows, or than the memory the process can get.
+class ZipTooLargeError : public ZipError {
+public:
+    using ZipError::ZipError;
+};
+
+// Unpacked bytes allowed per entry unless the caller says otherwise: far above any page
+// or page property document, far below what would exhaust memory.
+constexpr qint64 kZipDefaultMaxEntrySize = qint64(256) << 20;
 
 enum class ZipEmptyInput {
     Error,       // empty bytes are "not a zip"
@@ -31,9 +54,10 @@ enum class ZipEmptyInput {
 // An archive holding one entry with the given bytes, deflated at level (0 = stored, 1-9).
 QByteArray ZipPackEntry(const QByteArray &data, const QString &entryName, int level = 6);
 
-// The bytes of the named entry, or of the first entry when entryName is empty.
+// The bytes of the named entry, or of the first entry when entryName is empty. An entry
+// whose unpacked size would pass maxSize raises ZipTooLargeError before it is unpacked.
 QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName = QString(),
-                          ZipEmptyInput empty = ZipEmptyInput::Error);
+                          ZipEmptyInput empty = ZipEmptyInput::Error, qint64 maxSize = kZipDefaultMaxEntrySize);
 
 struct ZipEntryInfo {
     QString name;
@@ -49,13 +73,27 @@ std::vector<ZipEntryInfo> ZipListArchive(const QString &archivePath);
 // temporary file beside archivePath and renamed into place.
 void ZipFolder(const QString &folder, const QString &archivePath, int level = 6);
 
-struct ZipExtractResult {
-    QStringList extracted;   // relative names written
-    QStringList refused;     // entry names that would land outside the target
+struct ZipPackResult {
+    QStringList added;     // entry names written, in list order
+    QStringList missing;   // listed names that name no file or folder
+    QStringList refused;   // listed names that lead outside the root folder
 };
 
-// Extracts into targetFolder, refusing entries with absolute names, drive letters or
-// ".." that leaves the target. Existing files are overwritten.
-ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder);
+// Packs the listed files, named relative to rootFolder, under those names ('/' separators);
+// a listed folder adds the files beneath it. Written like ZipFolder.
+ZipPackResult ZipFiles(const QString &rootFolder, const QStringList &relativeNames, const QString &archivePath,
+                       int level = 6);
+
+struct ZipExtractResult {
+    QStringList extracted;   // relative names written
+    QStringList refused;     // entry names that would land outside the target or on a link
+};
+
+// Extracts into targetFolder, refusing entries with absolute names, drive letters, ".."
+// that leaves the target, or a path through a symbolic link already in the target (the
+// folders on the way are checked on disk, not only as text; nothing is written through a
+// link). Existing files are overwritten. Each entry is unpacked to at most maxEntrySize bytes.
+ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder,
+                                   qint64 maxEntrySize = kZipDefaultMaxEntrySize * 16);
 
 } // namespace qv

@@ -58,3 +58,32 @@ TEST(CodePages, InvalidBytesDecodeToReplacementNotToGarbage)
     EXPECT_TRUE(FitsCodePage(QStringLiteral("Grüße"), 1252));
     EXPECT_FALSE(FitsCodePage(QStringLiteral("Grüße Ж"), 1252));
 }
+
+TEST(CodePages, TheLastCharacterSurvivesInEveryCodePage)
+{
+    // A text ending in a non-ASCII letter catches a converter that holds the last character
+    // back (the combining-mark pages 1255 and 1258 do) and is never flushed.
+    struct Case {
+        int cp;
+        const char16_t *text;
+    } cases[] = {
+        {874, u"ไทย"},      {932, u"日本"},      {936, u"中文"},       {949, u"한국"},      {950, u"中文"},
+        {1250, u"Zażółć"},  {1251, u"Привет"},   {1252, u"Café"},      {1253, u"Ωμέγα"},    {1254, u"Işığ"},
+        {1255, u"שלום"},    {1256, u"سلام"},     {1257, u"Ačiū"},      {1258, u"Hà Nội"},   {866, u"Привет"},
+        {864, u"abc£"},     {858, u"Grüße"},     {1361, u"한국"},      {20936, u"中文"},    {28591, u"Café"},
+        {65001, u"Café"},   {20127, u"abc"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        bool lossy = true;
+        const QByteArray bytes = WideToCodePage(text, c.cp, &lossy);
+        EXPECT_FALSE(lossy) << c.cp;
+        EXPECT_EQ(CodePageToWide(bytes, c.cp).normalized(QString::NormalizationForm_C), text) << c.cp;
+        EXPECT_EQ(CodePageToWide("abc", c.cp), "abc") << c.cp;
+    }
+    // Runs of 8-bit text as the RTF reader hands them over.
+    EXPECT_EQ(CodePageToWide("Vi\xEA", 1258), u"Viê");
+    EXPECT_EQ(CodePageToWide("\xF9\xEC\xE5\xED", 1255), u"שלום");
+    // A character held back before an invalid byte comes out before the replacement.
+    EXPECT_EQ(CodePageToWide("\xF9\xFF", 1255), QString::fromUtf16(u"ש\uFFFD"));
+}

@@ -2,6 +2,8 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <climits>
+#include <sys/resource.h>
 
 using namespace qv;
 
@@ -152,3 +154,34 @@ TEST_F(ProfileIniTest, SeesChangesMadeBehindItsBack)
 }
 
 } // namespace
+
+TEST_F(ProfileIniTest, IntegersAtTheEdgesOfTheRange)
+{
+    const QString file = PathOf("edges.ini");
+    struct Case {
+        const char *text;
+        int expected;
+    } cases[] = {{"-2147483648", INT_MIN}, {"2147483647", INT_MAX}, {"-2147483647", -2147483647},
+                 {"0xFFFFFFFF", -1},       {"-0x80000000", INT_MIN}, {"4294967296", 0}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(WritePrivateProfileString("S", QStringLiteral("K"), QString::fromLatin1(c.text), file));
+        EXPECT_EQ(GetPrivateProfileInt("S", "K", 7, file), c.expected) << c.text;
+    }
+}
+
+TEST_F(ProfileIniTest, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram)
+{
+    const QString file = PathOf("big.ini");
+    ASSERT_TRUE(WritePrivateProfileString("S", QStringLiteral("Small"), QStringLiteral("1"), file));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const bool written = WritePrivateProfileString("S", QStringLiteral("Big"), QString(20000, u'x'), file);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    FlushProfileCache();
+    EXPECT_EQ(GetPrivateProfileString("S", "Small", "", 255, file), "1");
+    EXPECT_EQ(GetPrivateProfileString("S", "Big", "none", 255, file), "none");
+}

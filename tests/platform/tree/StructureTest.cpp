@@ -5,6 +5,8 @@
 #include "platform/system/Exception.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
 
 namespace qv::test {
 namespace {
@@ -332,6 +334,61 @@ TEST_F(StructureTest, DamagedStreamRaisesAndLosesNothing)
 
     target.tree->LoadFromByteArray(good);
     EXPECT_EQ(target.Shape(), "A(A1(A1a) A2) B(B1 B2) C");
+}
+
+// A stream of one chain of nodes, each claiming `claimed` children (the last one none when
+// claimed is 1, so that a claim of 1 gives a sound chain).
+QByteArray ChainStream(int nodes, quint32 claimed, bool expanded)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(0x51565654) << quint16(1) << quint32(1);
+    for (int k = 0; k < nodes; ++k)
+        out << (claimed == 1 && k == nodes - 1 ? quint32(0) : claimed) << quint8(expanded ? 1 : 0) << quint8(0)
+            << quint8(0) << qint32(-1) << QStringLiteral("n") << QByteArray();
+    return bytes;
+}
+
+TEST_F(StructureTest, NodesClaimingMoreChildrenThanTheDataHoldsAreRefusedEarly)
+{
+    // A chain of 20,000 nodes, each claiming 64 children: each count alone fits in the data,
+    // all of them together do not. Refused at the first node whose claim overdraws the data,
+    // before any room for the claimed children is set aside.
+    const QByteArray bytes = ChainStream(20000, 64, false);
+    SampleTree target;
+    target.BuildSample();
+    try {
+        target.tree->LoadFromByteArray(bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("child count beyond the end of the data at node")) << e.Message().toStdString();
+        const int at = e.Message().section(QStringLiteral("at node "), 1).section(u')', 0, 0).toInt();
+        EXPECT_GT(at, 1);
+        EXPECT_LT(at, 400);
+    }
+    EXPECT_EQ(target.Shape(), "A(A1(A1a) A2) B(B1 B2) C");
+}
+
+TEST_F(StructureTest, DeepExpandedChainsLoadAndShow)
+{
+    // The view lays out expanded rows one level per call; a saved chain of 50,000 expanded
+    // nodes must neither exhaust the stack nor take quadratic time.
+    VirtualTree t;
+    t.resize(300, 400);
+    t.show();
+    t.LoadFromByteArray(ChainStream(50000, 1, true));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.TotalCount(), 50000);
+    PVirtualNode deep = t.GetLast();
+    EXPECT_EQ(t.GetNodeLevel(deep), 49999);
+    EXPECT_TRUE(t.Expanded(t.GetFirst()));
+    EXPECT_TRUE(t.Expanded(t.NodeParent(deep)));
+    t.SetExpanded(t.NodeParent(deep), false);
+    t.SetExpanded(t.NodeParent(deep), true);
+    EXPECT_TRUE(t.Expanded(t.NodeParent(deep)));
 }
 
 TEST_F(StructureTest, DeepChainsDoNotExhaustTheStack)

@@ -32,6 +32,22 @@ void writeRawArchive(const QString &path, const QList<QPair<QByteArray, QByteArr
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// Sets the unpacked size that the local and the central header of the only entry give.
+QByteArray withDeclaredSize(QByteArray archive, quint32 size)
+{
+    auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            archive[at + i] = char((size >> (8 * i)) & 0xFF);
+    };
+    const qsizetype local = archive.indexOf("PK\x03\x04");
+    const qsizetype central = archive.indexOf("PK\x01\x02");
+    EXPECT_EQ(local, 0);
+    EXPECT_GT(central, 0);
+    put(local + 22);
+    put(central + 24);
+    return archive;
+}
+
 TEST_F(ZipTest, PackAndUnpackRoundTripByteExact)
 {
     for (int size : {0, 1, 1000, 200000}) {
@@ -46,7 +62,7 @@ TEST_F(ZipTest, PackAndUnpackRoundTripByteExact)
     }
     const QByteArray text = QByteArray(100000, 'x');
     EXPECT_LT(ZipPackEntry(text, "RV", 9).size(), 1000);
-    EXPECT_THROW(ZipUnpackEntry(ZipPackEntry("abc", "RV"), "Other"), Exception);
+    EXPECT_THROW(ZipUnpackEntry(ZipPackEntry("abc", "RV"), "Other"), ZipEntryMissingError);
 }
 
 TEST_F(ZipTest, EmptyInputIsTheCallersChoice)
@@ -79,6 +95,89 @@ TEST_F(ZipTest, NotAZipIsToldApartFromADamagedZip)
         } catch (const ZipDamagedError &) {
         }
     }
+}
+
+TEST_F(ZipTest, ThreeOutcomesOfAFailedUnpack)
+{
+    const QByteArray other = ZipPackEntry("page", "Other");
+    EXPECT_THROW(ZipUnpackEntry(other, "DummyFileName"), ZipEntryMissingError);
+    EXPECT_EQ(ZipUnpackEntry(other, "Other"), "page");
+    EXPECT_THROW(ZipUnpackEntry(sampleBytes(4096)), ZipNotArchiveError);
+    EXPECT_THROW(ZipUnpackEntry(other.left(other.size() - 10), "Other"), ZipNotArchiveError);
+    const QByteArray big = ZipPackEntry(sampleBytes(20000), "DummyFileName");
+    EXPECT_THROW(ZipUnpackEntry(big.mid(40), "DummyFileName"), ZipDamagedError);
+    // All three are the layer's errors, so a caller that catches those catches every outcome.
+    EXPECT_THROW(ZipUnpackEntry(other, "DummyFileName"), ZipError);
+}
+
+TEST_F(ZipTest, UnpackingIsBoundedByTheCallersLimitAndTheHeaders)
+{
+    // 8 MB of zeros pack into a few kilobytes.
+    const QByteArray zeros(8 << 20, '\0');
+    const QByteArray bomb = ZipPackEntry(zeros, "DummyFileName", 9);
+    ASSERT_LT(bomb.size(), 20000);
+    EXPECT_THROW(ZipUnpackEntry(bomb, {}, ZipEmptyInput::Error, 1 << 20), ZipTooLargeError);
+    EXPECT_EQ(ZipUnpackEntry(bomb, {}, ZipEmptyInput::Error, 8 << 20).size(), zeros.size());
+    EXPECT_EQ(ZipUnpackEntry(bomb).size(), zeros.size());
+
+    // Headers that claim more than the default allows are refused before anything is unpacked.
+    EXPECT_THROW(ZipUnpackEntry(withDeclaredSize(bomb, 0xF0000000u)), ZipTooLargeError);
+    // Data that runs past the size its headers give is damage, whatever it would grow to.
+    EXPECT_THROW(ZipUnpackEntry(withDeclaredSize(bomb, 1000)), ZipDamagedError);
+    EXPECT_THROW(ZipUnpackEntry(withDeclaredSize(ZipPackEntry(sampleBytes(5000), "RV", 0), 1000)), ZipDamagedError);
+
+    // Extraction to disk has a limit of its own per entry.
+    writeRawArchive(PathOf("big.zip"), {{"zeros.bin", zeros}, {"small.txt", "small"}});
+    EXPECT_THROW(ZipExtractArchive(PathOf("big.zip"), PathOf("out"), 1 << 20), ZipTooLargeError);
+    EXPECT_FALSE(QFile::exists(PathOf("out/zeros.bin")));
+    EXPECT_EQ(ZipExtractArchive(PathOf("big.zip"), PathOf("out")).extracted, (QStringList{"zeros.bin", "small.txt"}));
+}
+
+TEST_F(ZipTest, ExtractionNeverWritesThroughALink)
+{
+    WriteFile("outside/keep.txt", "original");
+    ASSERT_TRUE(QDir().mkpath(PathOf("target")));
+    ASSERT_TRUE(QFile::link(PathOf("outside"), PathOf("target/linked")));
+    ASSERT_TRUE(QFile::link(PathOf("outside/keep.txt"), PathOf("target/file.txt")));
+    writeRawArchive(PathOf("links.zip"), {{"linked/keep.txt", "overwritten"},
+                                          {"linked/new.txt", "new"},
+                                          {"file.txt", "overwritten"},
+                                          {"linked/", ""},
+                                          {"sub/ok.txt", "ok"}});
+    const auto r = ZipExtractArchive(PathOf("links.zip"), PathOf("target"));
+    EXPECT_EQ(r.refused, (QStringList{"linked/keep.txt", "linked/new.txt", "file.txt", "linked/"}));
+    EXPECT_EQ(r.extracted, (QStringList{"sub/ok.txt"}));
+    EXPECT_EQ(ReadFile(PathOf("outside/keep.txt")), "original");
+    EXPECT_FALSE(QFile::exists(PathOf("outside/new.txt")));
+    EXPECT_EQ(QDir(PathOf("outside")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"keep.txt"});
+    EXPECT_TRUE(QFileInfo(PathOf("target/file.txt")).isSymLink());
+
+    // A target reached through a link of its own is fine: only links inside it are refused.
+    ASSERT_TRUE(QFile::link(PathOf("target"), PathOf("alias")));
+    EXPECT_EQ(ZipExtractArchive(PathOf("links.zip"), PathOf("alias")).extracted, (QStringList{"sub/ok.txt"}));
+}
+
+TEST_F(ZipTest, PacksAListOfFilesNamedRelativeToARoot)
+{
+    WriteFile("book/page1.htm", "one");
+    WriteFile("book/images/a.png", sampleBytes(500));
+    WriteFile("book/images/b.png", sampleBytes(700));
+    WriteFile("book/book.hhp", "[OPTIONS]");
+    WriteFile("book/unlisted.txt", "not packed");
+    WriteFile("secret.txt", "outside the root");
+    const auto r = ZipFiles(PathOf("book"), {"book.hhp", "page1.htm", "images", "images\\a.png", "gone.htm", "../secret.txt"},
+                            PathOf("book.zip"));
+    EXPECT_EQ(r.added, (QStringList{"book.hhp", "page1.htm", "images/a.png", "images/b.png"}));
+    EXPECT_EQ(r.missing, QStringList{"gone.htm"});
+    EXPECT_EQ(r.refused, QStringList{"../secret.txt"});
+    QStringList names;
+    for (const auto &e : ZipListArchive(PathOf("book.zip")))
+        names << e.name;
+    EXPECT_EQ(names, r.added);
+    ZipExtractArchive(PathOf("book.zip"), PathOf("copy"));
+    EXPECT_EQ(ReadFile(PathOf("copy/images/b.png")), sampleBytes(700));
+    EXPECT_FALSE(QFile::exists(PathOf("copy/unlisted.txt")));
+    EXPECT_THROW(ZipFiles(PathOf("nowhere"), {"a"}, PathOf("x.zip")), Exception);
 }
 
 TEST_F(ZipTest, FolderArchivesUseRelativeNames)

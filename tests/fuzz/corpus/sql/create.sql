@@ -1,0 +1,1 @@
+CREATE TABLE T (ID Counter, Name TEXT(50), Body Memo, Pic OleObject, Yes YESNO)

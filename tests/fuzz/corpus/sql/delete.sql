@@ -1,0 +1,1 @@
+DELETE * FROM Keys WHERE Keyword="abc" AND ID<>5;

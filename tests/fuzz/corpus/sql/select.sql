@@ -1,0 +1,1 @@
+SELECT * FROM Topics WHERE ContextString=:C AND PlainText=False ORDER BY Sequence
