@@ -40,10 +40,16 @@ bool SaveLines(const QString &path, const QStringList &lines, int codePage, bool
     QByteArray out;
     if (utf8)
         out = "\xEF\xBB\xBF";
+    bool lossy = false;
     for (const QString &line : lines) {
-        out += utf8 ? line.toUtf8() : WideToCodePage(line, codePage);
+        bool l = false;
+        out += utf8 ? line.toUtf8() : WideToCodePage(line, codePage, &l);
         out += "\r\n";
+        lossy = lossy || l;
     }
+    if (lossy)
+        LogMessage(path + QStringLiteral(": some characters are not in code page ") + QString::number(codePage) +
+                   QStringLiteral(" and were written as \"?\""));
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit();
 }
