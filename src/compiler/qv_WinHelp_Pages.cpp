@@ -189,13 +189,18 @@ bool TWinHelpCompile::TopicPass()
     const QString processing = LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing"));
     int processed = 0;
     BrowseNumber = 1;
+    // One query for the pass; each page's row is reached by its bookmark.
     DataSet row(&m_dm.db);
-    row.SetCommandText(QStringLiteral("select * from Topics where ID=:ID"));
+    row.SetCommandText(QStringLiteral("select * from Topics"));
+    row.Open();
+    QHash<int, Bookmark> rows;
+    for (row.First(); !row.Eof(); row.Next())
+        rows.insert(row.FieldByName(u"ID").AsInteger(), row.GetBookmark());
     for (const TCompileHost::ContentsNode &node : m_dialog.Host().ContentsTreeOrder()) {
-        row.ParamByName(QStringLiteral("ID")).SetValue(node.TableID);
-        row.Close();
-        row.Open();
-        if (row.IsEmpty()) {
+        const auto found = rows.constFind(node.TableID);
+        if (found != rows.constEnd())
+            row.GotoBookmark(*found);
+        if (found == rows.constEnd()) {
             LogMessage(QStringLiteral("TOPIC: no Topics row for page ") + QString::number(node.TableID) +
                        QStringLiteral(", left out"));
             continue;
