@@ -595,3 +595,28 @@ TEST_F(WinHelpTest, OkOnTheWinHelpTabReachesTheGenerator)
     EXPECT_TRUE(QFileInfo::exists(host.ini.DirWinHelp + "/Manual001.rtf"));
     EXPECT_FALSE(BO_RTF_WINHELP_LINKS);
 }
+
+TEST_F(WinHelpTest, ATranslationCompileReadsOnlyItsLanguagesPopups)
+{
+    TinyProject();
+    Exec("INSERT INTO Popups (ID, Title, ContextString, HelpID) VALUES (2, 'Gone', 'Gone', 10002);");
+    const QString trFile = Dir() + "/German.mdb";
+    ASSERT_TRUE(QFile::copy(TemplateFile("TrMaster.mdb"), trFile));
+    QFile(trFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dmod->dbTr.Open(trFile);
+    dmod->dbTr.ExecuteScript("INSERT INTO TranslatedPopups (ID, TrLanguage, TranslatedTitle, HelpID) VALUES "
+                             "(1, 'German', 'Hinweis', 10001), (1, 'French', 'Astuce', 10001), (3, 'German', 'Waise', 10003);");
+    host.fldTrLanguage = "German";
+    dialog->xbxCompileTr->setChecked(true);
+    LogCapture log;
+    auto g = Generator();
+    g->H32CreateProjectFile();
+    ASSERT_TRUE(g->PopupPass());
+    const QByteArray popups = ReadAll(host.ini.DirWinHelp + "/" + g->RtfFileList.first());
+    EXPECT_TRUE(popups.contains("[$#FOOTNOTE_TITLE]Hinweis[$#2BAR]"));
+    EXPECT_FALSE(popups.contains("Astuce")) << "another language's popup";
+    EXPECT_FALSE(popups.contains("Waise")) << "a translated popup without its Popups row is left out";
+    EXPECT_TRUE(log.Contains("POPUP: no Popups row for 3"));
+    EXPECT_EQ(popups.count("[$#FOOTNOTE]"), 1);
+    dmod->dbTr.Close();
+}
