@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTabWidget>
 
 namespace qv {
@@ -90,8 +91,19 @@ void TWinHelpCompile::rvAllSaveComponentToFile(const RVDocument &, int, RVContro
             if (!name.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile()) {
                 if (!Translation())
                     LogMessage(QStringLiteral("Initial converting"));
-                // A BMP copy beside the picture, which the WinHelp compiler can read.
-                ConvertGraphic(folder, name);
+                // A BMP copy beside the picture, which the WinHelp compiler can read; shown at
+                // another size than its own, the copy is resampled to the shown size.
+                const QString converted = ConvertGraphic(folder, name);
+                const QString bmp = converted.isEmpty() ? QString() : QDir(folder).filePath(converted);
+                const qlonglong w = control->IntProp(QStringLiteral("Width")), h = control->IntProp(QStringLiteral("Height"));
+                if ((control->IntProp(QStringLiteral("ActualWidth")) != w || control->IntProp(QStringLiteral("ActualHeight")) != h) &&
+                    w > 0 && h > 0 && !bmp.isEmpty()) {
+                    LogMessage(QStringLiteral("Resizing..."));
+                    const QImage image(bmp);
+                    if (!image.isNull())
+                        image.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(bmp, "BMP");
+                    LogMessage(QStringLiteral("Resizing Done"));
+                }
             } else {
                 reference = QDir(kx ? kx->DirTemplates : QString()).filePath(QStringLiteral("Images/ImageNotFound.bmp"));
             }

@@ -377,7 +377,9 @@ TEST_F(WinHelpTest, LinkAndControlForms)
     Case cases[] = {
         {Control("TqvHotImage", {{"ImageName", "pic.png"}, {"WinHelpAlignment", 1}, {"HotSpots", QStringList{"r;1;1;2;2;T;1;;a;b"}}}),
          "\\{bmc pic.shg\\}"},
-        {Control("TqvHotImage", {{"ImageName", "pic.png"}, {"WinHelpAlignment", 0}}), "\\{bml pic.bmp\\}"},
+        {Control("TqvHotImage", {{"ImageName", "pic.png"}, {"WinHelpAlignment", 0}, {"ActualWidth", 4}, {"ActualHeight", 4},
+                                 {"Width", 2}, {"Height", 3}}),
+         "\\{bml pic.bmp\\}"},
         {Control("TqvHotImage", {{"ImageName", "gone.png"}, {"WinHelpAlignment", 2}}),
          "\\{bmr " + QDir(host.ini.DirTemplates).filePath("Images/ImageNotFound.bmp") + "\\}"},
         {Control("TzelButton", {{"Caption", "Go"}, {"Macro", "JI(`a')"}}), "\\{button Go,JI(`a')\\}"},
@@ -391,7 +393,7 @@ TEST_F(WinHelpTest, LinkAndControlForms)
         g->rvAllSaveComponentToFile(doc, 0, c.control.get(), rvsfRTF, out);
         EXPECT_EQ(out, c.out) << c.control->ClassName().toStdString();
     }
-    EXPECT_TRUE(QFileInfo::exists(host.ini.DirSharedImages + "/pic.bmp")) << "a BMP copy for the compiler";
+    EXPECT_EQ(QImage(host.ini.DirSharedImages + "/pic.bmp").size(), QSize(2, 3)) << "a BMP copy at the shown size";
 }
 
 TEST_F(WinHelpTest, ChecksRefuseWhatTheCompilerCannotUse)
