@@ -1,4 +1,4 @@
-// The saved RTF parts carry the WinHelp pieces as placeholder markers; here they become
+// The saved RTF parts carry what is WinHelp-specific as placeholder markers; here they become
 // WinHelp RTF. The file is worked on as bytes: the RTF writer keeps every paragraph on one
 // line and never breaks text, so markers are always found whole. Markers match without
 // regard to letter case, as an author may have typed one in lower case.
