@@ -1,6 +1,7 @@
 #include "compiler/qv_CompileGenerators.h"
 
 #include "common/qv_Log.h"
+#include "compiler/qv_WinHelp.h"
 
 namespace qv {
 
@@ -12,7 +13,7 @@ bool TCompileGenerators::Missing(const QString &generator)
     return false;
 }
 
-bool TCompileGenerators::CompileWinHelp(TfrmCompile &) { return Missing(QStringLiteral("CompileWinHelp")); }
+bool TCompileGenerators::CompileWinHelp(TfrmCompile &dialog) { return TWinHelpCompile(dialog).Compile32bit(); }
 bool TCompileGenerators::CompileHtmlHelp(TfrmCompile &, int) { return Missing(QStringLiteral("CompileHtmlHelp")); }
 bool TCompileGenerators::CompileWebsite(TfrmCompile &) { return Missing(QStringLiteral("CompileWebsite")); }
 bool TCompileGenerators::CompileRtfJuly005(TfrmCompile &) { return Missing(QStringLiteral("CompileRtfJuly005")); }

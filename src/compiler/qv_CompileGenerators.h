@@ -2,7 +2,8 @@
 // The generators the compile dialog's OK starts, behind one interface: the WinHelp compile,
 // the HTML page compiler (HTML Help, wxWidgets and, in web mode, the web site's pages) and
 // the web-site, printed-document, PDF and Pocket PC generators. Each returns True when it
-// made its output. Until a generator exists its default logs that and returns False.
+// made its output. Until a generator exists its default logs that and returns False; the
+// WinHelp compile is built in.
 
 #include <QString>
 #include <memory>
