@@ -1,6 +1,7 @@
 #include "compiler/qv_CompileGenerators.h"
 
 #include "common/qv_Log.h"
+#include "compiler/qv_HtmlHelpCompile.h"
 
 namespace qv {
 
@@ -13,7 +14,7 @@ bool TCompileGenerators::Missing(const QString &generator)
 }
 
 bool TCompileGenerators::CompileWinHelp(TfrmCompile &) { return Missing(QStringLiteral("CompileWinHelp")); }
-bool TCompileGenerators::CompileHtmlHelp(TfrmCompile &, int) { return Missing(QStringLiteral("CompileHtmlHelp")); }
+bool TCompileGenerators::CompileHtmlHelp(TfrmCompile &dialog, int webPages) { return CompileHtmlHelpDriver(dialog, webPages); }
 bool TCompileGenerators::CompileWebsite(TfrmCompile &) { return Missing(QStringLiteral("CompileWebsite")); }
 bool TCompileGenerators::CompileRtfJuly005(TfrmCompile &) { return Missing(QStringLiteral("CompileRtfJuly005")); }
 bool TCompileGenerators::CompilePDFMay2005(TfrmCompile &) { return Missing(QStringLiteral("CompilePDFMay2005")); }
