@@ -210,43 +210,43 @@ void ApplyUnattendedOptions(THtmlHelpRun &run)
         box("Website Options", "EnableAppleMacBrowserSupport", d.xbxAppleMAC);
         box("Website Options", "AutoLink", d.xbxAutolinkWeb);
         box("Website Options", "UseFlyoverPopups", d.xbxFlyoverPopups);
-    } else if (run.Wx) {
-        target = QStringLiteral("wxwidgets");
-        if (const QString v = value("wxWidgets Options", "FileName"); !v.isEmpty())
-            d.fldWxFileName->setText(UpToFirstDot(v));
-        box("wxWidgets Options", "IncludeNonscroll", d.xbxWxIncludeNonscroll);
-        box("wxWidgets Options", "AddBrowseButtons", d.xbxWxAddBrowseButtons);
-        box("wxWidgets Options", "ConvertUnicodeToAnsi", d.xbxWxAnsi);
-        box("wxWidgets Options", "UserInternationalCharacterSet", d.xbxWxUseIntCharset);
-        if (box("wxWidgets Options", "AutomaticallySortTheIndex", d.xbxWxAutomaticallySortIndexHtml) == QLatin1String("Y"))
-            d.Host().SortIndexTree(true);
-        box("wxWidgets Options", "QuickCompile", d.xbxWxQuickCompile);
-        box("wxWidgets Options", "ConvertBMPsToJPGs", d.xbxWxConvertBmps2Jpgs);
-        box("wxWidgets Options", "AutoLink", d.xbxWxAutolink);
-        if (const QString v = value("wxWidgets Options", "CopyFileTo"); !v.isEmpty()) {
-            d.btnCopyWxFilesTo->setText(v);
-            d.btnCopyWxFilesTo->setToolTip(v);
-            d.xbxCopyWxFileTo->setChecked(true);
-        }
     } else {
-        target = QStringLiteral("htmlhelp");
-        if (const QString v = value("HtmlHelp Options", "FileName"); !v.isEmpty())
-            run.MainWindow.SetProjectProperty(7, UpToFirstDot(v));
-        box("HtmlHelp Options", "IncludeNonscroll", d.xbxIncludeNonscroll);
-        box("HtmlHelp Options", "AddBrowseButtons", d.xbxAddBrowseButtons);
-        box("HtmlHelp Options", "ConvertUnicodeToAnsi", d.xbxAnsi);
-        box("Website Options", "ConvertUnicodeToAnsi", d.xbxAnsiWebsite);
-        box("HtmlHelp Options", "UserInternationalCharacterSet", d.xbxUseIntCharset);
-        if (box("HtmlHelp Options", "AutomaticallySortTheIndex", d.xbxAutomaticallySortIndexHtml) == QLatin1String("Y"))
+        // The HTML Help and wxWidgets tabs carry the same options under their own names.
+        struct BookBoxes {
+            const char *section;
+            QCheckBox *nonscroll, *browse, *ansi, *intCharset, *sortIndex, *quick, *bmps, *autoLink, *copyTo;
+            QLineEdit *copyField;
+        };
+        const BookBoxes b = run.Wx ? BookBoxes{"wxWidgets Options", d.xbxWxIncludeNonscroll, d.xbxWxAddBrowseButtons, d.xbxWxAnsi,
+                                               d.xbxWxUseIntCharset, d.xbxWxAutomaticallySortIndexHtml, d.xbxWxQuickCompile,
+                                               d.xbxWxConvertBmps2Jpgs, d.xbxWxAutolink, d.xbxCopyWxFileTo, d.btnCopyWxFilesTo}
+                                   : BookBoxes{"HtmlHelp Options", d.xbxIncludeNonscroll, d.xbxAddBrowseButtons, d.xbxAnsi,
+                                               d.xbxUseIntCharset, d.xbxAutomaticallySortIndexHtml, d.xbxQuickCompile,
+                                               d.xbxHtmlHelpConvertBmps2Jpgs, d.xbxAutolink, d.xbxCopyHtmlFilesTo, d.btnCopyHtmlFilesTo};
+        target = run.Wx ? QStringLiteral("wxwidgets") : QStringLiteral("htmlhelp");
+        if (const QString v = value(b.section, "FileName"); !v.isEmpty()) {
+            if (run.Wx)
+                d.fldWxFileName->setText(UpToFirstDot(v));
+            else
+                run.MainWindow.SetProjectProperty(7, UpToFirstDot(v));
+        }
+        box(b.section, "IncludeNonscroll", b.nonscroll);
+        box(b.section, "AddBrowseButtons", b.browse);
+        box(b.section, "ConvertUnicodeToAnsi", b.ansi);
+        if (!run.Wx)
+            box("Website Options", "ConvertUnicodeToAnsi", d.xbxAnsiWebsite);
+        box(b.section, "UserInternationalCharacterSet", b.intCharset);
+        if (box(b.section, "AutomaticallySortTheIndex", b.sortIndex) == QLatin1String("Y"))
             d.Host().SortIndexTree(true);
-        box("HtmlHelp Options", "QuickCompile", d.xbxQuickCompile);
-        box("HtmlHelp Options", "ConvertBMPsToJPGs", d.xbxHtmlHelpConvertBmps2Jpgs);
-        box("HtmlHelp Options", "AutoLink", d.xbxAutolink);
-        if (const QString v = value("HtmlHelp Options", "CopyFileTo"); !v.isEmpty()) {
-            d.btnCopyHtmlFilesTo->setText(v);
-            d.btnCopyHtmlFilesTo->setToolTip(v);
-            run.MainWindow.SetProjectProperty(36, v);
-            d.xbxCopyHtmlFilesTo->setChecked(true);
+        box(b.section, "QuickCompile", b.quick);
+        box(b.section, "ConvertBMPsToJPGs", b.bmps);
+        box(b.section, "AutoLink", b.autoLink);
+        if (const QString v = value(b.section, "CopyFileTo"); !v.isEmpty()) {
+            b.copyField->setText(v);
+            b.copyField->setToolTip(v);
+            if (!run.Wx)
+                run.MainWindow.SetProjectProperty(36, v);
+            b.copyTo->setChecked(true);
         }
     }
     box("Translations", "CompileTranslation", d.xbxCompileTr);
@@ -668,6 +668,21 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
         }
         // 12.
         position = std::make_unique<ContentsPositionGuard>(run.dm.dsT);
+        auto copyNonscrollFiles = [&] {
+            CopySupportFile(templates + QStringLiteral("/QVNonscroll.js"), run.OutputFolder + QStringLiteral("/QVNonscroll.js"), false);
+            QDir().mkpath(outputImages);
+            for (const QString &name : {run.BrowseImages.LeftName(), run.BrowseImages.RightName()})
+                if (!name.isEmpty())
+                    CopySupportFile(sharedImages + QLatin1Char('/') + name, outputImages + QLatin1Char('/') + name, true);
+        };
+        auto copyFlyoverFiles = [&] {
+            const QString out = run.OutputFolder;
+            CopySupportFile(templates + QStringLiteral("/QVFlyoverPopupStyle.css"), out + QStringLiteral("/QVFlyoverPopupStyle.css"), false);
+            if (CopySupportFile(templates + QStringLiteral("/QVFlyoverPopups.js"), out + QStringLiteral("/QVFlyoverPopups.js"), false) &&
+                Seams().ApplyFlyoverTheme)
+                Seams().ApplyFlyoverTheme(out + QStringLiteral("/QVFlyoverPopups.js"));
+            run.Flyovers = true;
+        };
 
         const QDateTime now = Now();
         const QString product = d.Host().ProductTitle;
@@ -726,21 +741,12 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
 
             const QString out = run.OutputFolder;
             CopySupportFile(templates + QStringLiteral("/QVUtilities.js"), out + QStringLiteral("/QVUtilities.js"), false);
-            if (run.IncludeNonscroll) {
-                CopySupportFile(templates + QStringLiteral("/QVNonscroll.js"), out + QStringLiteral("/QVNonscroll.js"), false);
-                QDir().mkpath(outputImages);
-                for (const QString &name : {run.BrowseImages.LeftName(), run.BrowseImages.RightName()})
-                    if (!name.isEmpty())
-                        CopySupportFile(sharedImages + QLatin1Char('/') + name, outputImages + QLatin1Char('/') + name, true);
-            }
+            if (run.IncludeNonscroll)
+                copyNonscrollFiles();
             if (run.PopupKind == QLatin1String("Html")) {
                 CopySupportFile(templates + QStringLiteral("/QVHtmlPopups.js"), out + QStringLiteral("/QVHtmlPopups.js"), true);
             } else if (run.PopupKind == QLatin1String("Flyover")) {
-                CopySupportFile(templates + QStringLiteral("/QVFlyoverPopupStyle.css"), out + QStringLiteral("/QVFlyoverPopupStyle.css"), false);
-                if (CopySupportFile(templates + QStringLiteral("/QVFlyoverPopups.js"), out + QStringLiteral("/QVFlyoverPopups.js"), false) &&
-                    Seams().ApplyFlyoverTheme)
-                    Seams().ApplyFlyoverTheme(out + QStringLiteral("/QVFlyoverPopups.js"));
-                run.Flyovers = true;
+                copyFlyoverFiles();
             } else if (run.PopupKind == QLatin1String("WinHelp")) {
                 DataSet &links = run.dm.dsLinks;
                 int last = 0;
@@ -801,20 +807,12 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             }
             if (run.IncludeNonscroll) {
                 LogMessage(QStringLiteral("Adding Nonscroll files to website"));
-                CopySupportFile(templates + QStringLiteral("/QVNonscroll.js"), out + QStringLiteral("/QVNonscroll.js"), false);
-                QDir().mkpath(outputImages);
-                for (const QString &name : {run.BrowseImages.LeftName(), run.BrowseImages.RightName()})
-                    if (!name.isEmpty())
-                        CopySupportFile(sharedImages + QLatin1Char('/') + name, outputImages + QLatin1Char('/') + name, true);
+                copyNonscrollFiles();
             }
             if (P(20) == QLatin1String("Yes"))
                 CopyExpandImages(templates, outputImages, P(21), P(22));
             if (d.xbxFlyoverPopups->isChecked()) {
-                CopySupportFile(templates + QStringLiteral("/QVFlyoverPopupStyle.css"), out + QStringLiteral("/QVFlyoverPopupStyle.css"), false);
-                if (CopySupportFile(templates + QStringLiteral("/QVFlyoverPopups.js"), out + QStringLiteral("/QVFlyoverPopups.js"), false) &&
-                    Seams().ApplyFlyoverTheme)
-                    Seams().ApplyFlyoverTheme(out + QStringLiteral("/QVFlyoverPopups.js"));
-                run.Flyovers = true;
+                copyFlyoverFiles();
             }
         }
         // 15. The project's own image store, also for a translation.
