@@ -25,6 +25,15 @@ QString WithExt(const QString &value, const QString &ext)
     return value.isEmpty() || value.contains(QLatin1Char('.')) ? value : value + ext;
 }
 
+// The line at `at` replaced by the lines, in one pass over the list.
+void Splice(QStringList &lines, int at, const QStringList &with)
+{
+    QStringList out;
+    out.reserve(lines.size() + with.size());
+    out << lines.mid(0, at) << with << lines.mid(at + 1);
+    lines = std::move(out);
+}
+
 bool Y(const std::function<QString(int)> &p, int n) { return p && p(n) == QLatin1String("Y"); }
 QString Prop(const std::function<QString(int)> &p, int n) { return p ? p(n) : QString(); }
 
@@ -232,9 +241,7 @@ void THhpProjectFile::ReplacePopupsPlaceholder(const QStringList &popupFiles)
         m_lines[at] = QString();
         return;
     }
-    m_lines.removeAt(at);
-    for (int i = 0; i < popupFiles.size(); ++i)
-        m_lines.insert(at + i, popupFiles[i]);
+    Splice(m_lines, at, popupFiles);
 }
 
 QStringList THhpProjectFile::Finish(const THhpTailInputs &in, const QString &base, const QString &popupKind)
@@ -256,11 +263,8 @@ QStringList THhpProjectFile::Finish(const THhpTailInputs &in, const QString &bas
     if (at >= 0) {
         if (images.isEmpty())
             l[at] = QString();
-        else {
-            l.removeAt(at);
-            for (int i = 0; i < images.size(); ++i)
-                l.insert(at + i, images[i]);
-        }
+        else
+            Splice(l, at, images);
     }
     const bool textPopups = popupKind == QLatin1String("Text");
     l << QStringLiteral(" ") << QStringLiteral("[MAP]") << in.MapList << in.HhpMap << in.BookmarkMapList;
