@@ -519,6 +519,8 @@ bool Prepare(THtmlHelpRun &run)
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.xbxAnsi->isChecked() ? 1 : 0);
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.xbxAnsiWebsite->isChecked() ? 1 : 0);
     mw.SetProjectProperty(6, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
+    run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(66))
+                                     : QString();
     if (run.kx) {
         run.Ext = run.kx->DefaultHtmlExtension;
         run.OutputFolder = run.Web ? (run.Tr ? run.kx->DirTrWeb : run.kx->DirWeb) : (run.Tr ? run.kx->DirTrHtmlHelp : run.kx->DirHtmlHelp);

@@ -40,6 +40,8 @@ struct THtmlHelpRun {
     QString WordDelimiters;
     bool RightToLeft = false;
     bool IncludeNonscroll = false, BrowseButtons = false, Ansi = false, IntCharset = false, QuickCompile = false;
+    // The code page description the pages declare when IntCharset is on ("1251 ANSI - Cyrillic").
+    QString HtmlCharset;
     QString Ext, OutputFolder, Base, PopupKind, HomePage;
     bool Flyovers = false;
     QString NextHint, PreviousHint, ContentsHint, IndexHint, SearchHint;
