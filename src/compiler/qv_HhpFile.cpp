@@ -224,6 +224,8 @@ QStringList THhpProjectFile::StartFiles(const THhpFilesInputs &in, bool wxTarget
         l << QStringLiteral("QVHtmlPopups.js");
     else if (in.PopupKind == QLatin1String("Flyover"))
         l << QStringLiteral("QVFlyoverPopups.js") << QStringLiteral("QVFlyoverPopupStyle.css");
+    else if (in.PopupKind == QLatin1String("Text"))
+        l << QStringLiteral("CS") + in.Base + QStringLiteral(".txt") << QStringLiteral("CS") + in.Base + QStringLiteral(".js");
     if (in.ExpandableParagraphs)
         l << QStringLiteral("Images/") + in.ExpandHiddenImage << QStringLiteral("Images/") + in.ExpandVisibleImage;
     l << kImagesPlaceholder;

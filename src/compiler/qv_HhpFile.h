@@ -49,6 +49,7 @@ struct THhpHeadInputs {
 };
 
 struct THhpFilesInputs {
+    QString Base;                  // output base name, for the text popups' files
     QString RedirectPage;          // InternalFileName of a master project with slave access; empty: none
     QStringList HhpFiles;          // the author's [FILES] lines
     bool IncludeNonscroll = false;

@@ -730,6 +730,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
                 if (!WriteRedirectPage(run.OutputFolder, files.RedirectPage))
                     files.RedirectPage.clear();
             }
+            files.Base = run.Base;
             files.HhpFiles = BlobLines(run.dm.ds, u"HhpFiles");
             files.IncludeNonscroll = run.IncludeNonscroll;
             files.BrowseButtons = run.BrowseButtons;

@@ -180,6 +180,7 @@ TEST(HhpFile, AuthorsFilesLinesFollowAnEmptyLineThatTidyingRemoves)
     THhpFilesInputs files;
     files.HhpFiles = {"extra.htm", " ?other.htm ", "?"};
     files.PopupKind = "Text";
+    files.Base = "MyHelp";
     const QStringList packed = f.StartFiles(files, true);
     EXPECT_EQ(packed, QStringList({"extra.htm", "other.htm"}));
     THhpTailInputs tail;
@@ -188,7 +189,7 @@ TEST(HhpFile, AuthorsFilesLinesFollowAnEmptyLineThatTidyingRemoves)
     f.Finish(tail, "MyHelp", "Text");
     const QStringList l = f.Lines();
     const int at = int(l.indexOf("[FILES]"));
-    EXPECT_EQ(l.at(at + 1), "extra.htm");
+    EXPECT_EQ(l.mid(at + 1, 6), QStringList({"extra.htm", " ?other.htm ", "?", "QVUtilities.js", "CSMyHelp.txt", "CSMyHelp.js"}));
     EXPECT_FALSE(l.contains("[$IMAGES_GO_HERE]"));
     EXPECT_TRUE(l.contains("#include CSMyHelp.h"));
     const int popups = int(l.indexOf("[TEXT POPUPS]"));

@@ -367,3 +367,72 @@ TEST_F(DriverTest, WebModeUpdatesTheHomePageAndScripts)
     EXPECT_TRUE(QFileInfo::exists(host.ini.DirWeb + "/Images/BrowseBlueLeft.png"));
     EXPECT_FALSE(QFileInfo::exists(Out("MyHelp.hhp")));
 }
+
+TEST_F(DriverTest, WxBookInUnicodeCollectsItsFileList)
+{
+    const QString viewer = WriteFile("viewer", "#!/bin/sh\n");
+    WriteIniString(host.ini.IniFile, "IDE", "wxWidgetsHelpViewer", viewer);
+    dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
+    dialog->xbxWxAddBrowseButtons->setChecked(true);
+    dialog->xbxWxSaveContentsAsUnicode->setChecked(true);
+    dmod->db.Execute("UPDATE Windows SET Title = :T", {{"T", QString::fromUtf8("Hilfe \u4E2D")}});
+    dmod->dsW.Requery();
+    QStringList zip;
+    HtmlCompileSeams().ContentsAndIndex = [&](THtmlHelpRun &run) {
+        zip = run.ZipList;
+        return THtmlPhaseResult::Ok;
+    };
+    ASSERT_TRUE(Run());
+    const QByteArray bytes = Read(Out("MyHelp.hhp"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF;Created with"));
+    EXPECT_TRUE(bytes.contains("Main=\"Hilfe &#20013;\""));
+    EXPECT_EQ(zip, QStringList({"Images\\BrowseBlueRight.png", "Images\\BrowseBlueLeft.png", "Installing.htm", "First_steps.htm",
+                                "Images/Screen.png"}));
+}
+
+TEST_F(DriverTest, PopupKindsBringTheirSupportFiles)
+{
+    struct Case {
+        const char *kind;
+        QStringList files, absent;
+        bool themed;
+    };
+    const Case cases[] = {
+        {"Flyover", {"QVFlyoverPopups.js", "QVFlyoverPopupStyle.css"}, {"QVHtmlPopups.js"}, true},
+        {"Text", {"CSMyHelp.txt", "CSMyHelp.js", "CSMyHelp.h"}, {"QVHtmlPopups.js", "QVFlyoverPopups.js"}, false},
+        {"WinHelp", {}, {"QVHtmlPopups.js", "QVFlyoverPopups.js"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        host.SetProjectProperty(53, c.kind);
+        QDir(host.ini.DirHtmlHelp).removeRecursively();
+        QDir().mkpath(host.ini.DirHtmlHelp);
+        QString themed;
+        HtmlCompileSeams().ApplyFlyoverTheme = [&](const QString &script) { themed = script; };
+        ASSERT_TRUE(Run());
+        const QStringList l = HhpLines();
+        for (const QString &f : c.files)
+            EXPECT_TRUE(l.contains(f)) << f.toStdString();
+        for (const QString &f : c.absent)
+            EXPECT_FALSE(l.contains(f)) << f.toStdString();
+        EXPECT_EQ(!themed.isEmpty(), c.themed);
+        if (c.themed) {
+            EXPECT_TRUE(QFileInfo::exists(Out("QVFlyoverPopupStyle.css")));
+        }
+        EXPECT_FALSE(l.contains("[$POPUPS_GO_HERE]"));
+    }
+}
+
+TEST_F(DriverTest, MasterProjectWritesTheRedirectPageInsideTheOutputFolder)
+{
+    WriteProjectSettingInteger("HtmlHelp Merge Preferences", "ThisIsTheMasterProject", 1);
+    WriteProjectSettingInteger("HtmlHelp Merge Preferences", "AddSupportForAccessingSlaveTopicsProgrammatically", 1);
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(QFileInfo::exists(Out("DisplaySlaveTopic.xhtm")));
+    EXPECT_EQ(HhpLines().at(HhpLines().indexOf("[FILES]") + 1), "DisplaySlaveTopic.xhtm");
+
+    WriteProjectSettingString("HtmlHelp Merge Preferences", "InternalFileName", "../../Outside.xhtm");
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(HhpLines().contains("../../Outside.xhtm"));
+    EXPECT_FALSE(QFileInfo::exists(host.ini.CurrentProjectDataPath + "Outside.xhtm"));
+}
