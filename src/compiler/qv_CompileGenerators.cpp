@@ -2,6 +2,7 @@
 
 #include "common/qv_Log.h"
 #include "compiler/qv_WinHelp.h"
+#include "compiler/qv_HtmlHelpCompile.h"
 
 namespace qv {
 
@@ -14,7 +15,7 @@ bool TCompileGenerators::Missing(const QString &generator)
 }
 
 bool TCompileGenerators::CompileWinHelp(TfrmCompile &dialog) { return TWinHelpCompile(dialog).Compile32bit(); }
-bool TCompileGenerators::CompileHtmlHelp(TfrmCompile &, int) { return Missing(QStringLiteral("CompileHtmlHelp")); }
+bool TCompileGenerators::CompileHtmlHelp(TfrmCompile &dialog, int webPages) { return CompileHtmlHelpDriver(dialog, webPages); }
 bool TCompileGenerators::CompileWebsite(TfrmCompile &) { return Missing(QStringLiteral("CompileWebsite")); }
 bool TCompileGenerators::CompileRtfJuly005(TfrmCompile &) { return Missing(QStringLiteral("CompileRtfJuly005")); }
 bool TCompileGenerators::CompilePDFMay2005(TfrmCompile &) { return Missing(QStringLiteral("CompilePDFMay2005")); }
