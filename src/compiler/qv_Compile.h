@@ -352,6 +352,17 @@ private:
     // Plain texts of contents by their bytes, so that titles do not read a stream per marker.
     QHash<QByteArray, QString> m_plainTexts;
 
+    // AutoLink's phrase list as the page files need it, made once per run.
+    struct TAutoLinkPhrase {
+        QString Line, Target;
+        QByteArray Phrase, Anchor;
+    };
+    struct TAutoLinkPrepared {
+        QStringList Source;
+        int CodePage = -1;
+        std::vector<TAutoLinkPhrase> Phrases;
+    } m_autoLinkPrepared;
+
     Tdm &m_dm;
     TCompileHost &m_host;
 };

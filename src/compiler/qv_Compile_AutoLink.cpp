@@ -216,20 +216,33 @@ void TfrmCompile::AutoLink(const QString &fileName)
         bool changed = false;
         const bool firstOnly = P(158) == QLatin1String("Yes");
 
-        // Phrases.
-        QHash<QString, QString> firstTarget; // phrase without case -> target
-        for (const QString &line : AutoLinkPhrases) {
-            const QString key = line.section(QLatin1Char('='), 0, 0).toCaseFolded();
-            if (!firstTarget.contains(key))
-                firstTarget.insert(key, line.section(QLatin1Char('='), 1));
+        // Phrases, prepared once per run: the encoded phrase, its anchor and its target.
+        if (m_autoLinkPrepared.Source != AutoLinkPhrases || m_autoLinkPrepared.CodePage != AutoLinkCodePage) {
+            m_autoLinkPrepared = {};
+            m_autoLinkPrepared.Source = AutoLinkPhrases;
+            m_autoLinkPrepared.CodePage = AutoLinkCodePage;
+            QHash<QString, QString> firstTarget; // phrase without case -> target
+            for (const QString &line : AutoLinkPhrases) {
+                const QString key = line.section(QLatin1Char('='), 0, 0).toCaseFolded();
+                if (!firstTarget.contains(key))
+                    firstTarget.insert(key, line.section(QLatin1Char('='), 1));
+            }
+            for (const QString &line : AutoLinkPhrases) {
+                TAutoLinkPhrase ph;
+                ph.Line = line;
+                const QString phrase = line.section(QLatin1Char('='), 0, 0);
+                ph.Target = line.section(QLatin1Char('='), 1);
+                ph.Phrase = encode(phrase);
+                ph.Anchor = encode(QStringLiteral("<A href=\"%1\">%2</A>").arg(firstTarget.value(phrase.toCaseFolded()), phrase));
+                m_autoLinkPrepared.Phrases.push_back(std::move(ph));
+            }
         }
-        for (const QString &line : AutoLinkPhrases) {
-            const QString phrase = line.section(QLatin1Char('='), 0, 0);
-            const QString target = line.section(QLatin1Char('='), 1);
-            if (phrase.isEmpty() || target.compare(baseName, Qt::CaseInsensitive) == 0)
+        for (const TAutoLinkPhrase &ph : m_autoLinkPrepared.Phrases) {
+            const QString &line = ph.Line;
+            if (ph.Phrase.isEmpty() || ph.Target.compare(baseName, Qt::CaseInsensitive) == 0)
                 continue;
-            const QByteArray p = encode(phrase);
-            const QByteArray anchor = encode(QStringLiteral("<A href=\"%1\">%2</A>").arg(firstTarget.value(phrase.toCaseFolded()), phrase));
+            const QByteArray &p = ph.Phrase;
+            const QByteArray &anchor = ph.Anchor;
             qsizetype f = text.indexOf(p, start);
             while (f >= 0) {
                 const qsizetype after = f + p.size();
