@@ -253,7 +253,7 @@ void TfrmCompile::btnShowWxClick() { grpCopyWx->setVisible(btnShowWx->isChecked(
 
 QString TfrmCompile::BrowseForFolder(const QString &start)
 {
-    QFileDialog dialog(this, LoadStrW(QStringLiteral("IDS_SELECT_FOLDER")), start);
+    QFileDialog dialog(this, LoadStrW(QStringLiteral("IDS_FOLDER")), start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (ShowModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
