@@ -110,13 +110,10 @@ void TfrmCompile::BuildControls()
     root->addLayout(middle, 1);
 
     RzPanel9 = Named(new QWidget, "RzPanel9");
-    auto *buttons = new QVBoxLayout(RzPanel9);
-    buttons->setAlignment(Qt::AlignTop);
     auto target = [&](const char *name, const QString &caption) {
         auto *b = Named(new QPushButton(caption), name);
         b->setCheckable(true);
-        b->setMinimumSize(110, 40);
-        buttons->addWidget(b);
+        b->setParent(RzPanel9);
         return b;
     };
     btnWinHelp = target("btnWinHelp", QStringLiteral(".HLP"));
@@ -147,6 +144,7 @@ void TfrmCompile::BuildControls()
         connect(button, &QPushButton::clicked, this, [this, button = button, tab = tab] {
             pcNav->setCurrentWidget(tab);
             ShowTargetButtonDown(button);
+            btnTargetClick(button);
         });
 
     pnlTr = Named(new QWidget, "pnlTr");
@@ -202,6 +200,7 @@ void TfrmCompile::BuildControls()
     });
     connect(btnOK, &QPushButton::clicked, this, &TfrmCompile::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectControlHandlers();
     resize(720, 560);
 }
 
@@ -300,8 +299,6 @@ void TfrmCompile::BuildHtmlHelpTab()
     grpCopyHtml->setVisible(false);
     connect(btnShowHtml, &QToolButton::toggled, grpCopyHtml, &QWidget::setVisible);
     lay->addWidget(grpCopyHtml);
-    connect(fldChmFileName, &QLineEdit::textChanged, this,
-            [this](const QString &t) { labWarningSpacesInName->setVisible(t.contains(QLatin1Char(' '))); });
     pcNav->addTab(tsHtmlHelp, QStringLiteral("HtmlHelp"));
 }
 
@@ -502,6 +499,7 @@ void TfrmCompile::ShowTargetButtonDown(QPushButton *button)
 {
     for (QPushButton *b : {btnWinHelp, btnHtmlHelp, btnWebsite, btnDoc, btnPDF, btnPocketPC, btnWx})
         b->setChecked(b == button);
+    UpdateTargetButtons();
 }
 
 namespace {
@@ -555,6 +553,7 @@ bool TfrmCompile::SelectCommandLineTarget(const QString &keyword)
 void TfrmCompile::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    FormShow();
     if (!CommandLineTarget.isEmpty())
         timerCheckCompileAgain->start();
 }

@@ -36,13 +36,22 @@ class QWidget;
 
 namespace qv {
 
+class DataSet;
+class RVControl;
 class RVDocument;
+class RVStyle;
+struct RVHtmlSaveOptions;
+struct RVRtfSaveOptions;
 class RichViewEdit;
 class TCompileGenerators;
 class TDataHost;
 class TIniSettings;
 class Tdm;
 struct ProcessResult;
+
+// The RTF writer's links as Word bookmark fields ([Preferences] "LinksInRtf"), as the
+// compile dialog found it when last shown.
+bool BO_RTF_BOOKMARK_LINKS();
 
 class TfrmCompile : public QDialog {
     Q_OBJECT
@@ -194,6 +203,90 @@ public:
     // One shot: started when the dialog is shown for a command-line compile; presses OK.
     QTimer *timerCheckCompileAgain = nullptr;
 
+    // ---- Run state of the HTML page writer, read and advanced by the export events ----
+    bool WebsiteRun = false;
+    bool WritingPagesPass = false, WritingPopupsPass = false;
+    bool CurrentPageReferenced = false;
+    bool ResizeImages = true, WriteImageDimensions = true;
+    bool ConvertDiacritics = false;
+    int OleImageCount = 0, ImageMapCount = 0, FlyoverCount = 0, WinHelpPopupCount = 0;
+    // Relative image paths the HTML Help project lists; sorted, no duplicates.
+    QStringList HtmlHelpImageFiles;
+    void AddHtmlHelpImageFile(const QString &relativePath);
+    // The flyover boxes of the current page, put before "</body>" by the page writer.
+    QString rvFlyover, rvAllFlyovers;
+    // The translation language being compiled (the main window's fldTrLanguage by default).
+    QString CurrentTranslationLanguage() const;
+    // What a new run and a new page reset.
+    void StartPageWriterRun();
+    void StartPage();
+
+    // ---- Export events of the page writer (both editors, HTML and RTF) ----
+    void RvScrollSaveComponentToFile(const RVDocument &doc, int itemNo, RVControl *saveMe, int saveFormat, QString &outStr);
+    void RvScrollURLNeeded(const RVDocument &doc, int itemNo, QString &url);
+    // The events wired into writer options, for the page writer.
+    void ConnectExportEvents(RVHtmlSaveOptions &options);
+    void ConnectExportEvents(RVRtfSaveOptions &options);
+    // Resamples the image to width x height in its own format; false (logged) when it
+    // could not be read or written.
+    static bool LoadResizeThenSaveImage(const QString &source, const QString &destination, int width, int height);
+    // Silent; false when nothing was written.
+    static bool ConvertBmpToJpeg(const QString &sourceBmp, const QString &destinationJpg);
+    QString WinHelpPopupObject(const QString &target, int number) const;
+
+    // ---- AutoLink ----
+    void BuildAutoLinkSearchArrays();
+    void AutoLink(const QString &fileName);
+    // The run's end: closing line and "AutoLinkLog.txt" in the data folder's "Reports".
+    void FinishAutoLink(const QString &dataFolder);
+    QStringList AutoLinkPhrases, AutoLinkPrefixes, AutoLinkExtensions;
+    QStringList rvDOC; // the AutoLink log, one line a paragraph
+    // Code page of 8-bit page files (UTF-8 pages when 0).
+    int AutoLinkCodePage = 0;
+
+    // ---- Index keyword filter and clean-up ----
+    bool IncludeKeyword(const QString &keyword, const QString &outputType);
+    static void RemoveInvisibleHighlightColors(RVStyle &style);
+    static void RemoveInvisibleHighlightColors(RichViewEdit &editor);
+
+    // ---- Dialog controls ----
+    void FormShow();
+    void FormClose();
+    void UpdateTargetButtons();
+    void btnTargetClick(QPushButton *button);
+    void btnOptionsClick();
+    void btnHelpClick();
+    void btnShowHtmlClick();
+    void btnShowWinHelpClick();
+    void btnShowWxClick();
+    void btnCopyHtmlFilesToButtonClick();
+    void btnCopyHtmlFilesToChange();
+    void xbxCopyHtmlFilesToClick();
+    void fldCopyWinHelpFilesToButtonClick();
+    void fldCopyWinHelpFilesToChange();
+    void xbxCopyWinHelpFilesToClick();
+    void btnCopyWxFilesToButtonClick();
+    void btnCopyWxFilesToChange();
+    void xbxCopyWxFileToClick();
+    void xbxAddPageBreakAfterTopicClick();
+    void xbxAddPageBreakAfterHeadingClick();
+    void grpIncludePageNumbersClick();
+    void cbxPNHeaderClick();
+    void xbxAnsiClick();
+    void xbxWebSearchClick();
+    void cbxDocRtfClick();
+    void btnDocOptionsClick();
+    void labAutolinksClick();
+    void labConfigureFlyoverClick();
+    void fldChmFileNameChange();
+    void btnCancelCompileClick();
+    void timerCheckCompileAgainTimer();
+    // The hidden keyword list of the translated index: texts, sorted by vtICompareNodes.
+    QStringList vtI;
+    static int vtICompareNodes(const QString &a, const QString &b);
+    void SortVtI();
+    QTimer *timerCompileAgain = nullptr; // 1 s after showing: "Compile again!"
+
     Tdm &DataModule() const { return m_dm; }
     TDataHost &MainWindow() const;
     TCompileHost &Host() const { return m_host; }
@@ -223,6 +316,22 @@ private:
     bool OkWx();
     void RegistryRestrictionChecks();
 
+    // The output folder of the page writer: web or HTML Help, translated or not.
+    QString ExportBaseFolder(bool website) const;
+    bool WebsitePageActive() const;
+    // A flyover box for the popup page: appended to rvAllFlyovers; the area's address.
+    QString FlyoverFor(const QString &popupContextString, const QString &width, bool websiteFolders);
+    // Draws the OLE container into the next "QVOle{n}.jpg" under base/Images; the file path.
+    QString OleSnapshot(RVControl &ole, const QString &base);
+    QString HotImageHtml(RVControl &img);
+    QString ExternalPageFile(const QString &contextString);
+    QString ExpandableParagraphAddress(DataSet &links);
+    bool AutoLinkOn() const;
+    void ConnectControlHandlers();
+    // Property 17, 41/42 (checked on "Yes" only) and the page-number fields.
+    void ReadDocOptions();
+    // A folder from the folder browser (through the modal runner); empty on Cancel.
+    QString BrowseForFolder(const QString &start);
     QString P(int n) const;
     void SetP(int n, const QString &value);
     QString Settings() const; // the program settings file
@@ -242,6 +351,17 @@ private:
     bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared, std::pair<int, int> &from);
     // Plain texts of contents by their bytes, so that titles do not read a stream per marker.
     QHash<QByteArray, QString> m_plainTexts;
+
+    // AutoLink's phrase list as the page files need it, made once per run.
+    struct TAutoLinkPhrase {
+        QString Line, Target;
+        QByteArray Phrase, Anchor;
+    };
+    struct TAutoLinkPrepared {
+        QStringList Source;
+        int CodePage = -1;
+        std::vector<TAutoLinkPhrase> Phrases;
+    } m_autoLinkPrepared;
 
     Tdm &m_dm;
     TCompileHost &m_host;

@@ -73,4 +73,15 @@ void TCompileHost::SortIndexTree(bool) { LogMessage(QStringLiteral("SortIndexTre
 
 void TCompileHost::RefreshAllPages() { RefreshAllPagesConditionMarks(m_dm); }
 
+bool TCompileHost::RunMenuCommand(const QString &command)
+{
+    LogMessage(QStringLiteral("No main window command for the compile dialog: ") + command);
+    return false;
+}
+
+void TCompileHost::ShowHelpContext(int helpContext)
+{
+    LogMessage(QStringLiteral("Help context %1 asked for without a help viewer").arg(helpContext));
+}
+
 } // namespace qv

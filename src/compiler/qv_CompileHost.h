@@ -30,6 +30,13 @@ public:
     virtual void SortIndexTree(bool quiet);
     // The page-properties panel's "Refresh All Pages".
     virtual void RefreshAllPages();
+    // The main window's commands the dialog opens ("mnuHtmlHelpCompilerOptionsClick",
+    // "mnuAutoLinkSettingsClick", ...). False when the host has no such command (logged).
+    virtual bool RunMenuCommand(const QString &command);
+    // Opens the program's help at a context number.
+    virtual void ShowHelpContext(int helpContext);
+    // Set by "Compile again!" while it opens the dialog.
+    bool CompileAgainRequested = false;
     // Written into the heads of generated files.
     QString ProductTitle = QStringLiteral("Quorvane");
 

@@ -1,0 +1,463 @@
+// The compile dialog's controls: target buttons, options restored when shown, options
+// stored the moment they change, copy-to folders, help, cancel and "Compile again!".
+#include "compiler/qv_Compile.h"
+
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+// Set by the compile dialog when shown: RTF links as Word bookmark fields.
+bool &RtfBookmarkLinks()
+{
+    static bool on = false;
+    return on;
+}
+
+constexpr int kButtonLeft = 3, kButtonStep = 55, kButtonWidth = 110, kButtonHeight = 50;
+
+} // namespace
+
+bool BO_RTF_BOOKMARK_LINKS() { return RtfBookmarkLinks(); }
+
+void TfrmCompile::ConnectControlHandlers()
+{
+    // The target buttons stand where FormShow puts them.
+    int top = kButtonLeft;
+    for (QPushButton *b : {btnWinHelp, btnHtmlHelp, btnWebsite, btnDoc, btnPDF, btnPocketPC, btnWx}) {
+        b->setParent(RzPanel9);
+        b->setGeometry(kButtonLeft, top, kButtonWidth, kButtonHeight);
+        top += kButtonStep;
+    }
+    RzPanel9->setFixedWidth(kButtonWidth + 2 * kButtonLeft);
+    RzPanel9->setMinimumHeight(top);
+
+    connect(btnOptions, &QPushButton::clicked, this, &TfrmCompile::btnOptionsClick);
+    connect(btnPDFSpecificOptions, &QPushButton::clicked, this, &TfrmCompile::btnOptionsClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmCompile::btnHelpClick);
+    connect(btnShowHtml, &QToolButton::clicked, this, &TfrmCompile::btnShowHtmlClick);
+    connect(btnShowWinHelp, &QToolButton::clicked, this, &TfrmCompile::btnShowWinHelpClick);
+    connect(btnShowWx, &QToolButton::clicked, this, &TfrmCompile::btnShowWxClick);
+    const std::pair<QLineEdit *, void (TfrmCompile::*)()> browsers[] = {
+        {btnCopyHtmlFilesTo, &TfrmCompile::btnCopyHtmlFilesToButtonClick},
+        {fldCopyWinHelpFilesTo, &TfrmCompile::fldCopyWinHelpFilesToButtonClick},
+        {btnCopyWxFilesTo, &TfrmCompile::btnCopyWxFilesToButtonClick}};
+    for (const auto &[edit, handler] : browsers) {
+        QAction *browse = edit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+        browse->setObjectName(edit->objectName() + QStringLiteral("Button"));
+        connect(browse, &QAction::triggered, this, handler);
+    }
+    connect(btnCopyHtmlFilesTo, &QLineEdit::textChanged, this, &TfrmCompile::btnCopyHtmlFilesToChange);
+    connect(fldCopyWinHelpFilesTo, &QLineEdit::textChanged, this, &TfrmCompile::fldCopyWinHelpFilesToChange);
+    connect(btnCopyWxFilesTo, &QLineEdit::textChanged, this, &TfrmCompile::btnCopyWxFilesToChange);
+    connect(xbxCopyHtmlFilesTo, &QCheckBox::clicked, this, &TfrmCompile::xbxCopyHtmlFilesToClick);
+    connect(xbxCopyWinHelpFilesTo, &QCheckBox::clicked, this, &TfrmCompile::xbxCopyWinHelpFilesToClick);
+    connect(xbxCopyWxFileTo, &QCheckBox::clicked, this, &TfrmCompile::xbxCopyWxFileToClick);
+    connect(xbxAddPageBreakAfterTopic, &QCheckBox::clicked, this, &TfrmCompile::xbxAddPageBreakAfterTopicClick);
+    connect(xbxAddPageBreakAfterHeading, &QCheckBox::clicked, this, &TfrmCompile::xbxAddPageBreakAfterHeadingClick);
+    connect(grpIncludePageNumbers, &QGroupBox::clicked, this, &TfrmCompile::grpIncludePageNumbersClick);
+    connect(cbxPNHeader, &QRadioButton::clicked, this, &TfrmCompile::cbxPNHeaderClick);
+    connect(cbxPNFooter, &QRadioButton::clicked, this, &TfrmCompile::cbxPNHeaderClick);
+    connect(xbxAnsi, &QCheckBox::clicked, this, &TfrmCompile::xbxAnsiClick);
+    connect(xbxWxAnsi, &QCheckBox::clicked, this, &TfrmCompile::xbxAnsiClick);
+    connect(xbxWebSearch, &QCheckBox::clicked, this, &TfrmCompile::xbxWebSearchClick);
+    for (QRadioButton *r : {cbxDocRtf, cbxDocPrintable, cbxDocPDF})
+        connect(r, &QRadioButton::clicked, this, &TfrmCompile::cbxDocRtfClick);
+    connect(btnDocOptions, &QPushButton::clicked, this, &TfrmCompile::btnDocOptionsClick);
+    for (QLabel *l : {labAutolinks, labAutolinksWeb, labWxAutolinks})
+        connect(l, &QLabel::linkActivated, this, &TfrmCompile::labAutolinksClick);
+    connect(labConfigureFlyover, &QLabel::linkActivated, this, &TfrmCompile::labConfigureFlyoverClick);
+    connect(fldChmFileName, &QLineEdit::textChanged, this, &TfrmCompile::fldChmFileNameChange);
+    connect(btnCancelCompile, &QPushButton::clicked, this, &TfrmCompile::btnCancelCompileClick);
+    connect(this, &QDialog::finished, this, &TfrmCompile::FormClose);
+    timerCompileAgain = new QTimer(this);
+    timerCompileAgain->setObjectName(QStringLiteral("timerCompileAgain"));
+    timerCompileAgain->setSingleShot(true);
+    timerCompileAgain->setInterval(1000);
+    connect(timerCompileAgain, &QTimer::timeout, this, &TfrmCompile::timerCheckCompileAgainTimer);
+}
+
+void TfrmCompile::FormShow()
+{
+    try {
+        const QString ini = Settings();
+        auto pref = [&](const char *key, int def) {
+            return ReadIniInteger(ini, QStringLiteral("Preferences"), QLatin1String(key), def);
+        };
+        // 1.
+        btnHelp->setToolTip(LoadStrW(QStringLiteral("IDS_HELP")));
+        pnlProgress->hide();
+        // 3.
+        ConvertDiacritics = P(213) == QLatin1String("Yes");
+        // 4.
+        for (QWidget *w : std::initializer_list<QWidget *>{xbxAutolink, xbxWxAutolink, xbxAutolinkWeb, labAutolinks,
+                                                           labWxAutolinks, labAutolinksWeb})
+            w->show();
+        // 5.
+        RtfBookmarkLinks() = pref("LinksInRtf", 0) != 0;
+        xbxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
+        xbxWxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
+        xbxAnsiWebsite->setChecked(pref("CompileWebsiteConvertToAnsi", 0) != 0);
+        xbxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
+        xbxWxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
+        xbxAnsiClick();
+        btnShowHtml->setChecked(pref("CompileShowCopyHtmlOptions", 1) != 0);
+        btnShowWx->setChecked(pref("CompileShowCopyWxOptions", 1) != 0);
+        btnShowWinHelp->setChecked(pref("CompileShowCopyWinHelpOptions", 1) != 0);
+        btnShowHtmlClick();
+        btnShowWxClick();
+        btnShowWinHelpClick();
+        xbxAutomaticallySortIndexHtml->setChecked(P(45) == QLatin1String("Yes"));
+        xbxAutomaticallySortIndexHLP->setChecked(xbxAutomaticallySortIndexHtml->isChecked());
+        xbxQuickCompile->setChecked(P(46) == QLatin1String("Yes"));
+        xbxQuickCompileWeb->setChecked(P(46) == QLatin1String("Yes"));
+        xbxHtmlHelpConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
+        xbxWxConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
+        xbxAppleMAC->setChecked(P(198) == QLatin1String("Y"));
+        xbxEnableSSL->setChecked(P(202) == QLatin1String("Y"));
+        xbxConvertPngToJpg->setChecked(P(16) != QLatin1String("N"));
+        xbxSaveStyleNames->setChecked(P(153) == QLatin1String("Y"));
+        xbxPrintEditableHeadingsRTF->setChecked(P(172) == QLatin1String("Y"));
+        xbxRtfConvertBMPs2JPGs->setChecked(P(174) != QLatin1String("N"));
+        xbxPrintEditableHeadingsPDF->setChecked(P(173) == QLatin1String("Y"));
+        xbxExternalImages->setChecked(P(9) != QLatin1String("N"));
+        ReadDocOptions();
+        // 6.
+        if (MainWindow().fldTrLanguage.isEmpty())
+            pnlTr->hide();
+        // 7.
+        UpdateTargetButtons();
+        const QSignalBlocker b1(btnCopyHtmlFilesTo), b2(fldCopyWinHelpFilesTo), b3(btnCopyWxFilesTo);
+        xbxCopyHtmlFilesTo->setChecked(P(37) == QLatin1String("Yes"));
+        btnCopyHtmlFilesTo->setText(P(36));
+        btnCopyHtmlFilesTo->setToolTip(P(36));
+        xbxCopyWinHelpFilesTo->setChecked(P(38) == QLatin1String("Yes"));
+        fldCopyWinHelpFilesTo->setText(P(39));
+        btnCopyWxFilesTo->setText(P(185));
+        xbxDisplayCHMAfterCompileUsingCopy->setEnabled(xbxCopyHtmlFilesTo->isChecked());
+        lblCopyFileHtmlChm->setText(fldChmFileName->text());
+        lblCopyFileHtmlHlp->setText(P(53) == QLatin1String("WinHelp") ? P(7) + QStringLiteral("Popups.hlp") : QString());
+        lblCopyFileHlp->setText(fldHlpFileName->text());
+        lblCopyFileCnt->setText(P(7) + QStringLiteral(".cnt"));
+        cbxDocRtfClick();
+        // 8. WinHelp cannot be viewed on today's systems: its button only on request.
+        const bool showWinHelp = ReadIniString(ini, QStringLiteral("Preferences"), QStringLiteral("ShowWinHelpOptionsUnderVista"),
+                                               QStringLiteral("0")) == QLatin1String("1");
+        btnWinHelp->setVisible(showWinHelp);
+        int top = showWinHelp ? kButtonLeft + kButtonStep : kButtonLeft;
+        for (QPushButton *b : {btnHtmlHelp, btnWebsite, btnDoc, btnPDF, btnPocketPC, btnWx}) {
+            b->move(kButtonLeft, top);
+            top += kButtonStep;
+        }
+        // 9.
+        timerCompileAgain->start();
+        pnlProgress->raise();
+        fldChmFileNameChange();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("Compile FormShow exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::ReadDocOptions()
+{
+    xbxFirstTopicAfterHeadingStartsNewPage->setChecked(P(17) == QLatin1String("Y"));
+    // Only ever checked here: a "No" stored meanwhile leaves the box as the author last saw it.
+    if (P(41) == QLatin1String("Yes"))
+        xbxAddPageBreakAfterHeading->setChecked(true);
+    if (P(42) == QLatin1String("Yes"))
+        xbxAddPageBreakAfterTopic->setChecked(true);
+    if (m_dm.dsDoc.Active() && !m_dm.dsDoc.IsEmpty()) {
+        grpIncludePageNumbers->setChecked(m_dm.dsDoc.FieldByName(u"IncludePageNumbers").AsBoolean());
+        const bool header = m_dm.dsDoc.FieldByName(u"PNShowInHeader").AsBoolean();
+        cbxPNHeader->setChecked(header);
+        cbxPNFooter->setChecked(!header);
+    }
+}
+
+void TfrmCompile::FormClose() { TrimWorkingSet(); }
+
+void TfrmCompile::UpdateTargetButtons()
+{
+    try {
+        // The pressed target stands out; the others are drawn flat.
+        for (QPushButton *b : {btnWinHelp, btnHtmlHelp, btnWebsite, btnDoc, btnPDF, btnPocketPC, btnWx})
+            b->setFlat(!b->isChecked());
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::btnTargetClick(QPushButton *button)
+{
+    UpdateTargetButtons();
+    if (button == btnDoc && !cbxDocPrintable->isChecked() && !cbxDocRtf->isChecked())
+        cbxDocPrintable->setChecked(true);
+}
+
+void TfrmCompile::btnOptionsClick()
+{
+    try {
+        LogMessage(QStringLiteral("BEGIN TfrmCompile.btnOptionsClick"));
+        QWidget *page = pcNav->currentWidget();
+        const std::pair<QWidget *, const char *> commands[] = {
+            {tsWinHelp, "mnuProjectCompilerOptionsClick"}, {tsHtmlHelp, "mnuHtmlHelpCompilerOptionsClick"},
+            {tsWebsite, "mnuWebsiteOptionsClick"},          {tsDoc, "mnuDocClick"},
+            {tsPDF, "mnuPDFOptionsClick"},                  {tsPocketPC, "mnuPocketPCOptionsClick"}};
+        for (const auto &[tab, command] : commands)
+            if (page == tab)
+                m_host.RunMenuCommand(QLatin1String(command));
+        if (page == tsWebsite && m_dm.dsWeb.Active() && !m_dm.dsWeb.IsEmpty()) {
+            m_dm.dsWeb.Refresh();
+            xbxWebContents->setChecked(m_dm.dsWeb.FieldByName(u"UseContentsImage").AsBoolean());
+            xbxWebIndex->setChecked(m_dm.dsWeb.FieldByName(u"UseIndexImage").AsBoolean());
+            xbxWebSearch->setChecked(m_dm.dsWeb.FieldByName(u"UseSearchImage").AsBoolean());
+        }
+        ReadDocOptions();
+        LogMessage(QStringLiteral("END TfrmCompile.btnOptionsClick"));
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::btnHelpClick()
+{
+    const std::pair<QWidget *, int> contexts[] = {{tsWinHelp, 10171}, {tsHtmlHelp, 10173}, {tsWebsite, 10174},
+                                                  {tsDoc, 10175},     {tsPDF, 10176},      {tsPocketPC, 10301},
+                                                  {tsWxWidgets, 10347}};
+    for (const auto &[tab, context] : contexts)
+        if (pcNav->currentWidget() == tab)
+            m_host.ShowHelpContext(context);
+}
+
+void TfrmCompile::btnShowHtmlClick() { grpCopyHtml->setVisible(btnShowHtml->isChecked()); }
+void TfrmCompile::btnShowWinHelpClick() { grpCopyWinHelp->setVisible(btnShowWinHelp->isChecked()); }
+void TfrmCompile::btnShowWxClick() { grpCopyWx->setVisible(btnShowWx->isChecked()); }
+
+QString TfrmCompile::BrowseForFolder(const QString &start)
+{
+    QFileDialog dialog(this, LoadStrW(QStringLiteral("IDS_FOLDER")), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (ShowModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TfrmCompile::btnCopyHtmlFilesToButtonClick()
+{
+    try {
+        const QString folder = BrowseForFolder(btnCopyHtmlFilesTo->text());
+        if (!folder.isEmpty()) {
+            const QSignalBlocker block(btnCopyHtmlFilesTo);
+            btnCopyHtmlFilesTo->setText(folder);
+            SetP(36, folder);
+        }
+        btnCopyHtmlFilesTo->setToolTip(btnCopyHtmlFilesTo->text());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnCopyHtmlFilesToButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::btnCopyHtmlFilesToChange()
+{
+    if (!btnCopyHtmlFilesTo->hasFocus())
+        return;
+    SetP(36, btnCopyHtmlFilesTo->text());
+    btnCopyHtmlFilesTo->setToolTip(btnCopyHtmlFilesTo->text());
+}
+
+void TfrmCompile::xbxCopyHtmlFilesToClick()
+{
+    SetP(37, xbxCopyHtmlFilesTo->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    xbxDisplayCHMAfterCompileUsingCopy->setEnabled(xbxCopyHtmlFilesTo->isChecked());
+}
+
+void TfrmCompile::fldCopyWinHelpFilesToButtonClick()
+{
+    try {
+        const QString folder = BrowseForFolder(fldCopyWinHelpFilesTo->text());
+        if (!folder.isEmpty()) {
+            const QSignalBlocker block(fldCopyWinHelpFilesTo);
+            fldCopyWinHelpFilesTo->setText(folder);
+            SetP(39, folder);
+        }
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("fldCopyWinHelpFilesToButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::fldCopyWinHelpFilesToChange()
+{
+    if (fldCopyWinHelpFilesTo->hasFocus())
+        SetP(39, fldCopyWinHelpFilesTo->text());
+}
+
+void TfrmCompile::xbxCopyWinHelpFilesToClick()
+{
+    SetP(38, xbxCopyWinHelpFilesTo->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+void TfrmCompile::btnCopyWxFilesToButtonClick()
+{
+    try {
+        const QString folder = BrowseForFolder(btnCopyWxFilesTo->text());
+        if (!folder.isEmpty()) {
+            const QSignalBlocker block(btnCopyWxFilesTo);
+            btnCopyWxFilesTo->setText(folder);
+            SetP(185, folder);
+        }
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnCopyHtmlFilesToButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::btnCopyWxFilesToChange()
+{
+    if (btnCopyWxFilesTo->hasFocus())
+        SetP(185, btnCopyWxFilesTo->text());
+}
+
+void TfrmCompile::xbxCopyWxFileToClick()
+{
+    SetP(184, xbxCopyWxFileTo->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+void TfrmCompile::xbxAddPageBreakAfterTopicClick()
+{
+    SetP(42, xbxAddPageBreakAfterTopic->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+void TfrmCompile::xbxAddPageBreakAfterHeadingClick()
+{
+    SetP(41, xbxAddPageBreakAfterHeading->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+void TfrmCompile::grpIncludePageNumbersClick()
+{
+    try {
+        DataSet &doc = m_dm.dsDoc;
+        if (!grpIncludePageNumbers->hasFocus() || !doc.Active() || doc.IsEmpty())
+            return;
+        if (doc.State() != DataSetState::Edit)
+            doc.Edit();
+        doc.FieldByName(u"IncludePageNumbers").SetAsBoolean(grpIncludePageNumbers->isChecked());
+        doc.Post();
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::cbxPNHeaderClick()
+{
+    try {
+        DataSet &doc = m_dm.dsDoc;
+        if ((!cbxPNHeader->hasFocus() && !cbxPNFooter->hasFocus()) || !doc.Active() || doc.IsEmpty())
+            return;
+        if (doc.State() != DataSetState::Edit)
+            doc.Edit();
+        doc.FieldByName(u"PNShowInHeader").SetAsBoolean(cbxPNHeader->isChecked());
+        doc.Post();
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::xbxAnsiClick()
+{
+    xbxUseIntCharset->setEnabled(xbxAnsi->isChecked());
+    xbxWxUseIntCharset->setEnabled(xbxAnsi->isChecked());
+}
+
+void TfrmCompile::xbxWebSearchClick() { xbxWebFTS->setEnabled(xbxWebSearch->isChecked()); }
+
+void TfrmCompile::cbxDocRtfClick()
+{
+    try {
+        const bool rtf = cbxDocRtf->isChecked();
+        xbxExternalImages->setVisible(rtf);
+        xbxConvertPngToJpg->setVisible(rtf);
+        xbxSaveStyleNames->setVisible(rtf);
+        if (rtf && cbxDocRtf->hasFocus())
+            DisplayFTH(QStringLiteral("MSWordFields"), 10289);
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::btnDocOptionsClick()
+{
+    try {
+        m_host.RunMenuCommand(QStringLiteral("mnuDocClick"));
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::labAutolinksClick()
+{
+    try {
+        m_host.RunMenuCommand(QStringLiteral("mnuAutoLinkSettingsClick"));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("labAutolinksClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::labConfigureFlyoverClick()
+{
+    try {
+        // The theme dialog belongs to the project settings; the main window opens it.
+        m_host.RunMenuCommand(QStringLiteral("TfrmFlyoverPopups"));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnFlyoverThemesClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::fldChmFileNameChange()
+{
+    const QString name = fldChmFileName->text().trimmed();
+    if (!name.isEmpty() && name.contains(QLatin1Char(' '))) {
+        labWarningSpacesInName->setText(LoadStrWDef(QStringLiteral("IDS_SPACES_IN_CHM_FILES_CAN_CAUSE_PROBLEMS"),
+                                                    QStringLiteral("Warning: Spaces in the CHM file name can cause problems.")));
+        labWarningSpacesInName->show();
+    } else {
+        labWarningSpacesInName->hide();
+    }
+}
+
+void TfrmCompile::btnCancelCompileClick()
+{
+    try {
+        CancelRequested = true;
+        btnCancelCompile->setText(LoadStrW(QStringLiteral("IDS_PLEASE_WAIT")));
+        ProcessMessages();
+    } catch (...) {
+    }
+}
+
+void TfrmCompile::timerCheckCompileAgainTimer()
+{
+    try {
+        ProcessMessages();
+        timerCompileAgain->stop();
+        if (m_host.CompileAgainRequested)
+            btnOKClick();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("timerCheckCompileAgainTimer exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv
