@@ -213,6 +213,17 @@ public:
     bool BO_NAV_TREE_LOADED = false;      // the navigation list is filled on demand
     int I_CURRENTLY_LOADED_TOPIC_ID = -1;
     int I_CURRENT_KEYWORD_ID = -1;
+    // Loads the topic of a contents node into the editors (null: the first node).
+    void LoadTopic(VirtualNode *node, bool fromContents);
+    void LoadTopicProperties();
+    void SaveV5TopicProperties();
+    bool BO_LOADING_TOPIC = false;
+    bool BO_TOPIC_DELETED = false;
+    int I_DELETED_TOPIC_ID = -1;
+    bool BO_PAGE_REFERENCED = false;
+    int I_REFERENCED_PROJECT_ID = 0;
+    // A notice panel over the editor area by name (made on first use).
+    QWidget *NoticePanel(const QString &name, const QString &text = QString());
     // The record's TableID of a node (0 without one).
     int TableIDOf(VirtualTree *tree, VirtualNode *node);
     // The first node in tree order whose record has the ID.
@@ -268,6 +279,9 @@ private:
     bool m_shown = false;
     bool m_closeDone = false;
     bool m_exitConfirmed = false; // Exit has run Save All already
+    bool IsItOkToContinue(VirtualNode *&node);
+    void ShowNoTopicsYet();
+    void SetPageEditorsReadOnly(bool on);
     bool FillTree(VirtualTree *tree, const PageTreeSpec &spec, const QString &errorText,
                   const QString &language = QString());
     QString m_navProject; // the project the navigation list belongs to

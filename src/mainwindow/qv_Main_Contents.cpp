@@ -28,7 +28,7 @@ void TfrmMain::InitializeMainFileMenu()
 
 QString TfrmMain::MakeTempFileName() { return ProjectsFolder + QStringLiteral("QVTempFile.txt"); }
 
-void TfrmMain::vtCFocusChanged() { LoadTopicIntoEditors(FocusedContentsPageID()); }
+void TfrmMain::vtCFocusChanged() { LoadTopic(vtC->FocusedNode(), true); }
 
 void TfrmMain::LoadPopupIntoEditors(int popupId)
 {

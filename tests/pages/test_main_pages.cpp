@@ -93,6 +93,7 @@ TEST_F(MainWindowTest, DamagedPageBlobOpensEmptyAndReadOnly)
     dm->db.Execute(QStringLiteral("UPDATE Topics SET RV = :B WHERE ID = 1"),
                    {{QStringLiteral("B"), CompressStream(source.SaveRVF())}});
     f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
 
     qv::test::LogCapture log;
     f.GetNodeWithIDAndMakeCurrent(2);
@@ -105,6 +106,59 @@ TEST_F(MainWindowTest, DamagedPageBlobOpensEmptyAndReadOnly)
     f.vtCFocusChanged();
     EXPECT_EQ(f.rvScroll->toPlainText(), QStringLiteral("Hallo"));
     EXPECT_FALSE(f.rvScroll->isReadOnly());
+}
+
+TEST_F(MainWindowTest, LoadTopicDecidesWhatTheEditorsShow)
+{
+    TfrmMain &f = CreateShown();
+    ReplaceTopics({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET PageType = 'H' WHERE ID = 2"));
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET PageType = 'I' WHERE ID = 5"));
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ReferencedProject = 4 WHERE ID = 3"));
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET Completed = 1 WHERE ID = 4"));
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    const auto open = [&f](int id) {
+        f.GetNodeWithIDAndMakeCurrent(id);
+        f.vtCFocusChanged();
+    };
+
+    open(1);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 1);
+    EXPECT_FALSE(f.rvScroll->isReadOnly());
+    // A new page gets its property document with its ID in item 29.
+    EXPECT_EQ(f.Props.rvPageProperties.Count(), 33);
+    {
+        qv::test::LogCapture log;
+        open(1);
+        EXPECT_TRUE(log.Contains(QStringLiteral("LoadTopic WILL NOT RELOAD")));
+        EXPECT_FALSE(log.Contains(QStringLiteral("BEGIN LoadTopicProperties")));
+    }
+
+    open(2);
+    EXPECT_FALSE(f.pnlNoticeHeading->isHidden());
+    EXPECT_TRUE(f.pnlRvEdits->isHidden());
+    EXPECT_TRUE(f.rvScroll->toPlainText().isEmpty());
+
+    open(5);
+    EXPECT_FALSE(f.NoticePanel(QStringLiteral("pnlNoticeMerge"))->isHidden());
+
+    open(3);
+    EXPECT_TRUE(f.rvScroll->isReadOnly());
+    EXPECT_TRUE(f.BO_PAGE_REFERENCED);
+    EXPECT_EQ(NoticeText, QStringLiteral("This page is Referenced (Read Only)"));
+
+    open(4);
+    EXPECT_TRUE(f.rvScroll->isReadOnly());
+    EXPECT_FALSE(f.BO_PAGE_REFERENCED);
+    EXPECT_EQ(NoticeText, QStringLiteral("This page is Locked (Read Only)"));
+    EXPECT_FALSE(f.pnlRvEdits->isHidden());
+
+    ReplaceTopics({});
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    f.LoadTopic(nullptr, true);
+    EXPECT_FALSE(f.NoticePanel(QStringLiteral("pnlNoTopicsYet"))->isHidden());
 }
 
 } // namespace
