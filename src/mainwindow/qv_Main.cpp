@@ -517,7 +517,7 @@ void TfrmMain::BuildPages()
     vtP->header()->setStretchLastSection(true);
     vtP->OnFocusChanged = [this](VirtualTree *, PVirtualNode node, int) {
         if (BO_FormLoaded && node)
-            LoadPopupIntoEditors(m_popupIdOf.value(node, 0));
+            LoadPopupIntoEditors(TableIDOf(vtP, node));
     };
     pnlPopupContainer->layout()->addWidget(vtP);
     pLay->addWidget(pnlPopupContainer, 1);

@@ -7,6 +7,7 @@
 #include "common/KxIni.h"
 #include "data/qv_DataHost.h"
 #include "mainwindow/qv_CommandLine.h"
+#include "pages/qv_PageBlob.h"
 
 #include <QHash>
 #include <QImage>
@@ -40,6 +41,8 @@ class RichViewEdit;
 class Tdm;
 class Tdm2;
 class VirtualTree;
+struct VirtualNode;
+struct PageTreeSpec;
 class TfrmMain;
 
 // Set when the main window starts to close or cannot be built.
@@ -202,6 +205,40 @@ public:
     void GetNodeWithIDAndMakeCurrent(int pageId) override;
     void SelectFirstContentsNode() override;
 
+    // ---- page trees and page blobs -----------------------------------------------------
+    void LoadVNavTree();
+    void LoadVTrContentsTree();
+    void LoadVTrPopupsTree();
+    int I_LOADING_TREE_KIND = 0;          // the tree the last fill was for
+    bool BO_NAV_TREE_LOADED = false;      // the navigation list is filled on demand
+    int I_CURRENTLY_LOADED_TOPIC_ID = -1;
+    int I_CURRENT_KEYWORD_ID = -1;
+    // Loads the topic of a contents node into the editors (null: the first node).
+    void LoadTopic(VirtualNode *node, bool fromContents);
+    void LoadTopicProperties();
+    void SaveV5TopicProperties();
+    bool BO_LOADING_TOPIC = false;
+    bool BO_TOPIC_DELETED = false;
+    int I_DELETED_TOPIC_ID = -1;
+    bool BO_PAGE_REFERENCED = false;
+    int I_REFERENCED_PROJECT_ID = 0;
+    // A notice panel over the editor area by name (made on first use).
+    QWidget *NoticePanel(const QString &name, const QString &text = QString());
+    // The record's TableID of a node (0 without one).
+    int TableIDOf(VirtualTree *tree, VirtualNode *node);
+    // The first node in tree order whose record has the ID.
+    VirtualNode *GetNodeWithID(VirtualTree *tree, int id);
+    // The two scratch streams of the open page.
+    TPageStreams PageStreams;
+    QByteArray &PlainPageStream = PageStreams.PlainPageStream;
+    QByteArray &CompressedPageStream = PageStreams.CompressedPageStream;
+    QByteArray CompressStream(const QByteArray &source) { return qv::CompressStream(source); }
+    QByteArray UnCompressStream(const QByteArray &source) { return qv::UnCompressStream(source); }
+    void CompressStreamVar(const QByteArray &source, QByteArray &dest) { qv::CompressStreamVar(source, dest); }
+    void UnCompressStreamVar(const QByteArray &source, QByteArray &dest) { qv::UnCompressStreamVar(source, dest); }
+    void CompressStreamV6() { qv::CompressStreamV6(PageStreams); }
+    void UnCompressStreamV6(PageBlobState *state = nullptr) { qv::UnCompressStreamV6(PageStreams, state); }
+
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).
     bool ShowProgramHelp(int helpContext);
@@ -233,6 +270,8 @@ private:
     void SplashTick();
     void LoadTopicIntoEditors(int pageId);
     void LoadPopupIntoEditors(int popupId);
+    // Loads one region's blob; true when it is damaged (the editor is left empty).
+    bool LoadPageBlob(RichViewEdit *editor, const QByteArray &blob);
     void FadeWorker();
     void WriteUnattendedLine(const QString &line);
 
@@ -240,8 +279,12 @@ private:
     bool m_shown = false;
     bool m_closeDone = false;
     bool m_exitConfirmed = false; // Exit has run Save All already
-    QHash<void *, int> m_pageIdOf;  // contents nodes: topic IDs
-    QHash<void *, int> m_popupIdOf; // popups nodes: popup IDs
+    bool IsItOkToContinue(VirtualNode *&node);
+    void ShowNoTopicsYet();
+    void SetPageEditorsReadOnly(bool on);
+    bool FillTree(VirtualTree *tree, const PageTreeSpec &spec, const QString &errorText,
+                  const QString &language = QString());
+    QString m_navProject; // the project the navigation list belongs to
     std::thread m_fadeThread;
     std::mutex m_fadeMutex;
     std::condition_variable m_fadeCv;

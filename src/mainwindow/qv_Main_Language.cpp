@@ -90,10 +90,11 @@ void TfrmMain::LoadLanguage(const QString &name, QStringList &list)
 {
     try {
         LogMessage(QStringLiteral("LoadLanguage: ") + name);
+        // No texts of an earlier language stay behind when this one has no table.
+        list.clear();
         const QByteArray data = UITextTableData(name);
         if (data.isEmpty())
             throw Exception(QStringLiteral("Resource ") + name.toUpper() + QStringLiteral(" not found"));
-        list.clear();
         ReadUITextTable(data, list);
         if (name.compare(u"English", Qt::CaseInsensitive) != 0)
             LoadEnglish();

@@ -1,0 +1,149 @@
+// The main window's page trees and page blobs: the contents, popups, index and navigation
+// trees filled from the open project, and the node lookups the rest of the window uses.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_dm.h"
+#include "pages/qv_PageTrees.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QTabWidget>
+
+namespace qv {
+
+namespace {
+
+void SetCountCaption(QTabWidget *tabs, QWidget *page, const char *key, const QString &def, int count)
+{
+    if (!tabs || !page)
+        return;
+    tabs->setTabText(tabs->indexOf(page),
+                     LoadStrWDef(QLatin1String(key), def) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));
+}
+
+} // namespace
+
+// Fills one tree; errors are logged under the loader's name and the tree keeps what it got.
+bool TfrmMain::FillTree(VirtualTree *tree, const PageTreeSpec &spec, const QString &errorText, const QString &language)
+{
+    I_LOADING_TREE_KIND = spec.Kind;
+    try {
+        if (!dm || !dm->db.Connected()) {
+            tree->Clear();
+            return true;
+        }
+        FillPageTree(*tree, dm->db, spec, language);
+        LogMessage(QStringLiteral("Finished loading nodes"));
+        return true;
+    } catch (const std::exception &e) {
+        if (tree->IsUpdating())
+            tree->EndUpdate();
+        SiMain().LogError(errorText + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmMain::LoadVContentsTree()
+{
+    SiMain().EnterMethod(QStringLiteral("BEGIN TfrmMain.LoadVContentsTree"));
+    ContentsTreeReady = false;
+    I_CURRENTLY_LOADED_TOPIC_ID = -1;
+    I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
+    // Another project: nothing of the previous one may stay selectable in the navigation list.
+    const QString project = dm && dm->db.Connected() ? dm->db.FileName() : QString();
+    if (project != m_navProject) {
+        m_navProject = project;
+        BO_NAV_TREE_LOADED = false;
+        vtNav->Clear();
+    }
+    FillTree(vtC, ContentsTreeSpec(), QStringLiteral("TfrmMain.LoadVContentsTree exception: "));
+    vtC->FullExpand();
+    SetCountCaption(pcLeft, tsC, "IDS_CONTENTS", QStringLiteral("Contents"), vtC->TotalCount());
+    SiMain().LeaveMethod(QStringLiteral("END TfrmMain.LoadVContentsTree"));
+}
+
+void TfrmMain::LoadVPopupsTree()
+{
+    LogMessage(QStringLiteral("LoadVPopupsTree"));
+    FillTree(vtP, PopupsTreeSpec(), QStringLiteral("LoadVPopupsTree exception: "));
+    SetCountCaption(pcLeft, tsP, "IDS_POPUPS", QStringLiteral("Popups"), vtP->TotalCount());
+}
+
+void TfrmMain::LoadVIndexTree()
+{
+    LogMessage(QStringLiteral("LoadVIndexTree"));
+    if (FillTree(vtI, IndexTreeSpec(), QStringLiteral("LoadVIndexTree exception: ")))
+        LogMessage(QStringLiteral("vtDb now loaded, TotalCount=") + QString::number(vtI->TotalCount()));
+    vtI->FullExpand();
+    I_CURRENT_KEYWORD_ID = -1;
+}
+
+void TfrmMain::LoadVNavTree()
+{
+    if (!BO_NAV_TREE_LOADED)
+        return;
+    LogMessage(QStringLiteral("LoadVNavTree"));
+    FillTree(vtNav, NavigationTreeSpec(), QStringLiteral("LoadVNavTree exception: "));
+}
+
+void TfrmMain::LoadVTrContentsTree()
+{
+    if (fldTrLanguage.isEmpty()) {
+        LogMessage(QStringLiteral("No Language to load"));
+        return;
+    }
+    LogMessage(QStringLiteral("LoadVTrContentsTree - ") + fldTrLanguage);
+    const QString err = QStringLiteral("LoadVTrContentsTree exception: ");
+    if (!FillTree(vtTrT, TrContentsListSpec(), err, fldTrLanguage))
+        return;
+    LogMessage(QStringLiteral("  LoadVTrContentsTree TotalCount=") + QString::number(vtTrT->TotalCount()));
+    LogMessage(QStringLiteral("Loading vtTrC Tree"));
+    FillTree(vtTrC, TrContentsTreeSpec(), err, fldTrLanguage);
+    LogMessage(QStringLiteral("  LoadVTrContentsTree TotalCount=") + QString::number(vtTrC->TotalCount()));
+    // The tab counts the flat list: every translated topic of the language.
+    SetCountCaption(pcTrContents, tsTrContents, "IDS_CONTENTS", QStringLiteral("Contents"), vtTrT->TotalCount());
+}
+
+void TfrmMain::LoadVTrPopupsTree()
+{
+    if (fldTrLanguage.isEmpty()) {
+        LogMessage(QStringLiteral("No Language to load"));
+        return;
+    }
+    LogMessage(QStringLiteral("LoadVTrPopupsTree - ") + fldTrLanguage);
+    FillTree(vtTrP, TrPopupsTreeSpec(), QStringLiteral("LoadVTrPopupsTree exception: "), fldTrLanguage);
+    SetCountCaption(pcTrContents, tsTrPopups, "IDS_POPUPS", QStringLiteral("Popups"), vtTrP->TotalCount());
+}
+
+int TfrmMain::TableIDOf(VirtualTree *tree, PVirtualNode node)
+{
+    if (!tree || !node)
+        return 0;
+    const TPageNodeData *data = tree->GetNodeData<TPageNodeData>(node);
+    return data ? data->TableID : 0;
+}
+
+PVirtualNode TfrmMain::GetNodeWithID(VirtualTree *tree, int id)
+{
+    for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+        if (TableIDOf(tree, n) == id)
+            return n;
+    return nullptr;
+}
+
+int TfrmMain::FocusedContentsPageID() { return TableIDOf(vtC, vtC->FocusedNode()); }
+
+void TfrmMain::GetNodeWithIDAndMakeCurrent(int pageId)
+{
+    PVirtualNode node = GetNodeWithID(vtC, pageId);
+    if (!node)
+        return;
+    vtC->ClearSelection();
+    vtC->SetSelected(node, true);
+    vtC->SetFocusedNode(node);
+    vtC->ScrollIntoView(node);
+}
+
+} // namespace qv

@@ -1,0 +1,234 @@
+// Loading a topic from the contents tree into the page editors: whether a load is needed,
+// read-only state for referenced and locked pages, the page properties, the notices of
+// headings, merge entries and external pages, and the two text regions.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_dm.h"
+#include "pages/qv_PageNodeData.h"
+#include "pages/qv_PageProperties.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QLabel>
+#include <QLayout>
+
+namespace qv {
+
+QWidget *TfrmMain::NoticePanel(const QString &name, const QString &text)
+{
+    if (auto *w = qobject_cast<QWidget *>(Control(name)))
+        return w;
+    // Panels the window does not build yet are made on first use beside the heading notice.
+    auto *panel = new QLabel(text, pnlCntRight);
+    panel->setObjectName(name);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->hide();
+    if (pnlCntRight->layout())
+        pnlCntRight->layout()->addWidget(panel);
+    Register(panel, name);
+    return panel;
+}
+
+void TfrmMain::SetPageEditorsReadOnly(bool on)
+{
+    rvScroll->setReadOnly(on);
+    rvNonscroll->setReadOnly(on);
+}
+
+bool TfrmMain::IsItOkToContinue(PVirtualNode &node)
+{
+    try {
+        if (!ContentsTreeReady || !BO_FormLoaded)
+            return false;
+        if (!node) {
+            I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
+            node = vtC->GetFirst();
+            if (node) {
+                vtC->ClearSelection();
+                vtC->SetSelected(node, true);
+                vtC->SetFocusedNode(node);
+            }
+        }
+        const TPageNodeData *rec = node ? vtC->GetNodeData<TPageNodeData>(node) : nullptr;
+        if (node) {
+            vtC->SetSelected(node, true);
+            if (rec && vtNav->TotalCount() > 0)
+                if (PVirtualNode nav = GetNodeWithID(vtNav, rec->TableID))
+                    vtNav->SetFocusedNode(nav);
+        }
+        if (!rec) {
+            if (vtC->TotalCount() == 0) {
+                ShowNoTopicsYet();
+                return false;
+            }
+            LogMessage(QStringLiteral("LoadTopic Leaving NodeData=nil, must be deleting a Topic"));
+            return false;
+        }
+        if (rec->TableID == I_V5_CURRENTLY_LOADED_TOPIC_ID) {
+            LogMessage(QStringLiteral("LoadTopic WILL NOT RELOAD - SAME TOPIC ALREADY LOADED leaving, "
+                                      "TableID=I_V5_CURRENTLY_LOADED_TOPIC_ID. ID=") +
+                       QString::number(rec->TableID) + QStringLiteral(", Title=") + rec->Title);
+            return false;
+        }
+        if (BO_TOPIC_DELETED) {
+            if (rec->TableID == I_DELETED_TOPIC_ID)
+                return false;
+            BO_TOPIC_DELETED = false;
+        }
+        LogMessage(QStringLiteral("-- LoadTopic vtC: Title=") + rec->Title + QStringLiteral(", ID=") +
+                   QString::number(rec->TableID));
+        BO_LOADING_TOPIC = true;
+        I_V5_CURRENTLY_LOADED_TOPIC_ID = rec->TableID;
+        BO_PAGE_REFERENCED = false;
+        if (statusUnicode)
+            statusUnicode->hide();
+        SetPageEditorsReadOnly(false);
+        NoticePanel(QStringLiteral("pnlNoTopicsYet"))->hide();
+        return true;
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("EXCEPTION: LoadTopic.IsItOkToContinue: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmMain::ShowNoTopicsYet()
+{
+    NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
+    NoticePanel(QStringLiteral("pnlNoticeMerge"))->hide();
+    pnlRvEdits->hide();
+    pnlNoticeHeading->hide();
+    rvNonscroll->Clear();
+    rvScroll->Clear();
+    NoticePanel(QStringLiteral("pnlNoTopicsYet"))->show();
+    BO_LOADING_TOPIC = false;
+}
+
+void TfrmMain::LoadTopicProperties()
+{
+    try {
+        const QString title = dm->qT.FieldByName(u"Title").AsString();
+        SiMain().EnterMethod(QStringLiteral("BEGIN LoadTopicProperties: ") + title);
+        PlainPageStream = dm->qT.FieldByName(u"Properties").AsBytes();
+        LogMessage(QStringLiteral("  LoadPageProperties: Title=") + title + QStringLiteral(", ID=") +
+                   dm->qT.FieldByName(u"ID").AsString());
+        TPropertyStore &props = Props.rvPageProperties;
+        props.Clear();
+        if (!PlainPageStream.isEmpty())
+            props.LoadFromUtf16(PlainPageStream);
+        CompletePageProperties(props, TPropertyStore::PageStoreFill::Blanks);
+        props.SetModified(false);
+        // A heading shown with the editable-heading icon has text of its own.
+        if (props.Get(22) != QLatin1String("Yes") && dm->qT.FieldByName(u"ImageIndex").AsInteger() == 21) {
+            props.Set(22, QStringLiteral("Yes"));
+            props.SetModified(true);
+            SaveV5TopicProperties();
+        }
+        SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("LoadTopicProperties exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::SaveV5TopicProperties()
+{
+    try {
+        if (!BO_FormLoaded || !Props.rvPageProperties.Modified())
+            return;
+        const int id = dm->qT.FieldByName(u"ID").AsInteger();
+        const QByteArray blob = TopicPropertiesBlob(Props.rvPageProperties, id, false);
+        dm->db.Execute(QStringLiteral("UPDATE Topics SET Properties = :B WHERE ID = :I"),
+                       {{QStringLiteral("B"), blob}, {QStringLiteral("I"), id}});
+        Props.rvPageProperties.SetModified(false);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("SaveTopicProperties exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
+{
+    if (!IsItOkToContinue(node))
+        return;
+    const int id = I_V5_CURRENTLY_LOADED_TOPIC_ID;
+    try {
+        SiMain().EnterMethod(QStringLiteral("LoadTopic - ") + QString::number(id));
+        if (!dm || !dm->GetTopicFromTable(id)) {
+            // The editors must not keep another page's text under this page's ID.
+            ClearPageEditors();
+            SetPageEditorsReadOnly(true);
+            BO_LOADING_TOPIC = false;
+            return;
+        }
+        BO_TOPIC_DELETED = false;
+        const TPageNodeData *rec = vtC->GetNodeData<TPageNodeData>(node);
+        const bool locked = rec && rec->Locked;
+        const int referenced = dm->qT.FieldByName(u"ReferencedProject").IsNull()
+                                   ? 0
+                                   : dm->qT.FieldByName(u"ReferencedProject").AsInteger();
+        BO_PAGE_REFERENCED = referenced >= 1;
+        I_REFERENCED_PROJECT_ID = BO_PAGE_REFERENCED ? referenced : 0;
+        if (BO_PAGE_REFERENCED) {
+            SetPageEditorsReadOnly(true);
+            NoticeText = LoadStrWDef(QStringLiteral("IDS_REFERENCED_MSG"), QStringLiteral("This page is Referenced (Read Only)"));
+        }
+        if (locked) {
+            SetPageEditorsReadOnly(true);
+            NoticeText = LoadStrWDef(QStringLiteral("IDS_FADE_MSG"), QStringLiteral("This page is Locked (Read Only)"));
+        }
+
+        LoadTopicProperties();
+
+        if (Props.rvPageProperties.Get(20) == QLatin1String("Yes")) {
+            NoticePanel(QStringLiteral("pnlNoticeExternal"))->show();
+            pnlRvEdits->hide();
+            pnlNoticeHeading->hide();
+            NoticePanel(QStringLiteral("pnlNoticeMerge"))->hide();
+            BO_RV_MODIFIED = false;
+            BO_LOADING_TOPIC = false;
+            if (!dm->qT.FieldByName(u"ExternalOnly").AsBoolean())
+                dm->db.Execute(QStringLiteral("UPDATE Topics SET ExternalOnly = 1 WHERE ID = :I"), {{QStringLiteral("I"), id}});
+            LogMessage(QStringLiteral("This page is External"));
+            return;
+        }
+
+        const QString type = dm->qT.FieldByName(u"PageType").AsString();
+        const bool editableHeading = type == QLatin1String("H") && Props.rvPageProperties.Get(22) == QLatin1String("Yes");
+        if (type == QLatin1String("H"))
+            ClearPageEditors();
+        if (type == QLatin1String("T") || editableHeading) {
+            bool damaged = LoadPageBlob(rvNonscroll, dm->qT.FieldByName(u"RVNonscroll").AsBytes());
+            damaged = LoadPageBlob(rvScroll, dm->qT.FieldByName(u"RV").AsBytes()) || damaged;
+            rvNonscroll->SetModified(false);
+            rvScroll->SetModified(false);
+            if (damaged)
+                SetPageEditorsReadOnly(true);
+            if (Props.rvPageProperties.Get(16) == QLatin1String("Yes"))
+                rvScroll->SetBackgroundColor(Props.rvPageProperties.Get(17).toInt());
+            NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
+            NoticePanel(QStringLiteral("pnlNoticeMerge"))->hide();
+            pnlNoticeHeading->hide();
+            pnlRvEdits->show();
+        } else {
+            NoticePanel(type == QLatin1String("I") ? QStringLiteral("pnlNoticeMerge") : QStringLiteral("pnlNoticeHeading"))
+                ->show();
+            NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
+            pnlRvEdits->hide();
+        }
+        BO_RV_MODIFIED = false;
+        CurrentTopicID = id;
+        BO_LOADING_TOPIC = false;
+        SiMain().LeaveMethod(QStringLiteral("LoadTopic"));
+    } catch (const std::exception &e) {
+        const QString m = QString::fromUtf8(e.what());
+        SiMain().LogError(QStringLiteral("LoadTopic exception: ") + m);
+        LogMessage(QStringLiteral("EXCEPTION: LoadTopic exception: ") + m);
+        // Nothing of another page may be saved into this row.
+        ClearPageEditors();
+        SetPageEditorsReadOnly(true);
+        BO_LOADING_TOPIC = false;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,117 @@
+#include "pages/qv_PageBlob.h"
+
+#include "common/qv_Log.h"
+#include "platform/zip/Zip.h"
+
+namespace qv {
+
+namespace {
+
+const QString EntryName = QString::fromUtf16(PageBlobEntryName);
+
+QByteArray Pack(const QByteArray &source)
+{
+    if (source.isEmpty())
+        return {};
+    return ZipPackEntry(source, EntryName, 6);
+}
+
+enum class LegacyRule { CopySource, LogOnly };
+
+// Unpacks into destination (emptied first). The archive is read whole before anything is
+// handed over, so a damaged entry never yields part of a document.
+void Unpack(const QByteArray &source, QByteArray &destination, LegacyRule legacy, const QString &exceptionText,
+            PageBlobState *state)
+{
+    destination.clear();
+    if (state)
+        *state = PageBlobState::Unpacked;
+    if (source.isEmpty())
+        return;
+    try {
+        destination = ZipUnpackEntry(source, EntryName, ZipEmptyInput::EmptyResult);
+    } catch (const ZipNotArchiveError &e) {
+        if (legacy == LegacyRule::CopySource) {
+            destination = source;
+            if (state)
+                *state = PageBlobState::Legacy;
+            SiMain().LogMessage(QStringLiteral("UnCompressStreamVar - passed stream is not compressed."));
+        } else {
+            if (state)
+                *state = PageBlobState::Legacy;
+            SiMain().LogMessage(exceptionText + e.Message());
+        }
+    } catch (const ZipDamagedError &e) {
+        destination.clear();
+        if (state)
+            *state = PageBlobState::Damaged;
+        SiMain().LogMessage(exceptionText + e.Message());
+    } catch (const Exception &e) {
+        // A readable archive without our entry holds no page text; that is no error.
+        destination.clear();
+        if (!e.Message().contains(QStringLiteral("holds no entry"))) {
+            if (state)
+                *state = PageBlobState::Damaged;
+            SiMain().LogMessage(exceptionText + e.Message());
+        }
+    } catch (const std::exception &e) {
+        destination.clear();
+        if (state)
+            *state = PageBlobState::Damaged;
+        SiMain().LogMessage(exceptionText + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+QByteArray CompressStream(const QByteArray &source)
+{
+    try {
+        return Pack(source);
+    } catch (const std::exception &e) {
+        SiMain().LogMessage(QStringLiteral(" EXCEPTION: CompressStream: ") + QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state)
+{
+    QByteArray out;
+    Unpack(source, out, LegacyRule::LogOnly, QStringLiteral(" EXCEPTION: UnCompressStream: "), state);
+    return out;
+}
+
+void CompressStreamVar(const QByteArray &source, QByteArray &destination)
+{
+    destination.clear();
+    try {
+        destination = Pack(source);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral(" EXCEPTION: CompressStreamVar: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, PageBlobState *state)
+{
+    // Source and destination may be the same stream.
+    const QByteArray copy = source;
+    Unpack(copy, destination, LegacyRule::CopySource, QStringLiteral(" EXCEPTION: UnCompressStreamVar: "), state);
+}
+
+void CompressStreamV6(TPageStreams &streams)
+{
+    streams.CompressedPageStream.clear();
+    try {
+        streams.CompressedPageStream = Pack(streams.PlainPageStream);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral(" EXCEPTION: CompressStreamV6: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void UnCompressStreamV6(TPageStreams &streams, PageBlobState *state)
+{
+    Unpack(streams.CompressedPageStream, streams.PlainPageStream, LegacyRule::CopySource,
+           QStringLiteral(" EXCEPTION: UnCompressStreamVar: "), state);
+}
+
+} // namespace qv

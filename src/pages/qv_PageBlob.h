@@ -1,0 +1,42 @@
+#pragma once
+// Page blobs: the stored form of one region of page text. A blob is a zip archive with one
+// entry "DummyFileName" holding the editor's RVF stream, deflated at level 6; an empty
+// stream is stored as an empty blob; pages stored before compression hold the RVF itself.
+// None of these raises: errors go to the diagnostic log.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qv {
+
+// The name of the one entry of every page blob.
+inline constexpr auto PageBlobEntryName = u"DummyFileName";
+
+// How an unpacking went, for callers that must not save over a blob they could not read.
+enum class PageBlobState {
+    Unpacked, // a proper archive (or an empty blob)
+    Legacy,   // not an archive: the bytes were the RVF itself
+    Damaged,  // an archive that could not be read; the output is empty
+};
+
+// A new blob of the source; empty for an empty source.
+QByteArray CompressStream(const QByteArray &source);
+// The RVF of the entry "DummyFileName"; empty for a blob that is not an archive (logged).
+QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state = nullptr);
+// The destination is emptied, then receives the blob of the source.
+void CompressStreamVar(const QByteArray &source, QByteArray &destination);
+// The destination is emptied, then receives the RVF; a legacy blob is copied unchanged.
+void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, PageBlobState *state = nullptr);
+
+// The main window's two scratch streams for the open page.
+struct TPageStreams {
+    QByteArray PlainPageStream;      // RVF going into or coming out of an editor
+    QByteArray CompressedPageStream; // the blob read from or written to a field
+};
+
+// CompressedPageStream := blob of PlainPageStream.
+void CompressStreamV6(TPageStreams &streams);
+// PlainPageStream := RVF of CompressedPageStream (legacy blobs copied unchanged).
+void UnCompressStreamV6(TPageStreams &streams, PageBlobState *state = nullptr);
+
+} // namespace qv

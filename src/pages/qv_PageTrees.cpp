@@ -1,0 +1,220 @@
+#include "pages/qv_PageTrees.h"
+
+#include "platform/database/Connection.h"
+#include "platform/database/DataSet.h"
+#include "platform/tree/TreeRowsBuilder.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+void Str(DataSet &ds, const char *column, QString &out)
+{
+    if (Field *f = ds.FindField(QLatin1String(column)))
+        out = f->AsString();
+}
+
+void Int(DataSet &ds, const char *column, int &out)
+{
+    if (Field *f = ds.FindField(QLatin1String(column)))
+        out = f->IsNull() ? 0 : f->AsInteger();
+}
+
+void Bool(DataSet &ds, const char *column, bool &out)
+{
+    if (Field *f = ds.FindField(QLatin1String(column)))
+        out = !f->IsNull() && f->AsBoolean();
+}
+
+void IntText(DataSet &ds, const char *column, QString &out)
+{
+    if (Field *f = ds.FindField(QLatin1String(column)))
+        out = QString::number(f->IsNull() ? 0 : f->AsInt64());
+}
+
+void ExclusionFlags(TPageNodeData &r, DataSet &ds)
+{
+    Bool(ds, "ExcludeHtmlHelp", r.ExcludeHtmlHelp);
+    Bool(ds, "ExcludeWinHelp", r.ExcludeWinHelp);
+    Bool(ds, "ExcludeWebsiteHelp", r.ExcludeWebsiteHelp);
+    Bool(ds, "ExcludePrintable", r.ExcludePrintable);
+    Bool(ds, "ExcludeRTF", r.ExcludeRTF);
+    Bool(ds, "ExcludePDF", r.ExcludePDF);
+    Bool(ds, "ExcludePocketPC", r.ExcludePocketPC);
+    Bool(ds, "ExcludeEBook", r.ExcludeEBook);
+    Bool(ds, "ExcludeWxWidgets", r.ExcludeWxWidgets);
+    Bool(ds, "Completed", r.Locked);
+}
+
+void PageKindFrom(TPageNodeData &r, DataSet &ds)
+{
+    if (Field *f = ds.FindField(u"PageType"))
+        r.PageKind = PageKindOf(f->AsString());
+}
+
+void ReferencedFrom(TPageNodeData &r, DataSet &ds)
+{
+    int referenced = 0;
+    Int(ds, "ReferencedProject", referenced);
+    r.ReferencedProject = referenced > 0 ? referenced : 0;
+}
+
+} // namespace
+
+PageTreeSpec ContentsTreeSpec()
+{
+    return {tkContents, QStringLiteral("select * from Topics order by ParentID, Sequence"), true,
+            QStringLiteral("ImageIndex"), QStringLiteral("Title"), false};
+}
+
+PageTreeSpec PopupsTreeSpec()
+{
+    return {tkPopups, QStringLiteral("select * from Popups order by Title"), true, QString(), QStringLiteral("Title"),
+            true};
+}
+
+PageTreeSpec IndexTreeSpec()
+{
+    return {tkIndex, QStringLiteral("select * from Keys order by ParentID, Sequence"), true, QString(),
+            QStringLiteral("Keyword"), false};
+}
+
+PageTreeSpec NavigationTreeSpec()
+{
+    return {tkNavigation, QStringLiteral("select * from Topics order by HelpID"), false, QStringLiteral("ImageIndex"),
+            QStringLiteral("Title"), false};
+}
+
+PageTreeSpec TrContentsListSpec()
+{
+    return {tkTrContents,
+            QStringLiteral("select * from TranslatedTopics where TrLanguage=:X order by StatusIndex, TranslatedTitle"),
+            false, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
+}
+
+PageTreeSpec TrContentsTreeSpec()
+{
+    return {tkTrContents, QStringLiteral("select * from TranslatedTopics where TrLanguage=:X order by ParentID, Sequence"),
+            true, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
+}
+
+PageTreeSpec TrPopupsTreeSpec()
+{
+    return {tkTrPopups,
+            QStringLiteral("select * from TranslatedPopups where TrLanguage=:X order by StatusIndex, TranslatedTitle"),
+            false, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
+}
+
+void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeSpec &spec)
+{
+    Int(ds, "ID", r.TableID);
+    const QString &view = spec.ViewField;
+    if (spec.PopupRecord) {
+        // Popups carry no page type or icon of their own.
+        Str(ds, "Title", r.Title);
+        Str(ds, "ContextString", r.ContextString);
+        IntText(ds, "HelpID", r.HelpID);
+        Bool(ds, "Revised", r.Revised);
+        ExclusionFlags(r, ds);
+        IntText(ds, "StatusIndex", r.SecondText);
+        ReferencedFrom(r, ds);
+        r.PageKind = 0;
+        r.ImageIndex = 0;
+    } else if (view == QLatin1String("Title")) {
+        Str(ds, "Title", r.Title);
+        Int(ds, "ImageIndex", r.ImageIndex);
+        Str(ds, "ContextString", r.ContextString);
+        IntText(ds, "HelpID", r.HelpID);
+        Bool(ds, "Revised", r.Revised);
+        PageKindFrom(r, ds);
+        ExclusionFlags(r, ds);
+        IntText(ds, "StatusIndex", r.SecondText);
+        if (spec.Kind == tkContents)
+            ReferencedFrom(r, ds);
+    } else if (view == QLatin1String("Keyword")) {
+        Str(ds, "Keyword", r.SecondText);
+    } else if (view == QLatin1String("TranslatedTitle")) {
+        Str(ds, "TranslatedTitle", r.Title);
+        Str(ds, "OriginalTitle", r.OriginalText);
+        Int(ds, "StatusIndex", r.ImageIndex);
+        Str(ds, "TrRevision", r.TrRevision);
+        Str(ds, "ContextString", r.ContextString);
+        IntText(ds, "HelpID", r.HelpID);
+        if (spec.Kind == tkTrContents)
+            PageKindFrom(r, ds);
+        ExclusionFlags(r, ds);
+    } else if (view == QLatin1String("KeywordTranslated")) {
+        Str(ds, "KeywordTranslated", r.SecondText);
+        Str(ds, "KeywordOriginal", r.OriginalText);
+        Int(ds, "StatusIndex", r.ImageIndex);
+        Str(ds, "TrRevision", r.TrRevision);
+    } else if (view == QLatin1String("StringID")) {
+        Str(ds, "StringID", r.Title);
+        Str(ds, "String", r.OriginalText);
+    } else if (view == QLatin1String("TranslatedString")) {
+        Str(ds, "StringID", r.SecondText);
+        Str(ds, "TranslatedString", r.Title);
+        Str(ds, "OriginalString", r.OriginalText);
+        Int(ds, "StatusIndex", r.ImageIndex);
+        Str(ds, "TrRevision", r.TrRevision);
+    } else if (view == QLatin1String("Name") || view == QLatin1String("Variable")) {
+        Str(ds, view == QLatin1String("Name") ? "Name" : "Variable", r.Title);
+        if (view == QLatin1String("Name") || spec.ImageField == QLatin1String("StatusIndex")) {
+            Int(ds, "StatusIndex", r.ImageIndex);
+            Str(ds, "TrRevision", r.TrRevision);
+        }
+    } else if (view == QLatin1String("Condition")) {
+        Str(ds, "Condition", r.Title);
+        Int(ds, "Color", r.PageKind);
+        IntText(ds, "FontColor", r.HelpID);
+        r.ImageIndex = 0;
+        Bool(ds, "Use", r.Revised);
+    } else if (view == QLatin1String("ReferencedProject")) {
+        IntText(ds, "ReferencedProject", r.Title);
+    }
+}
+
+PageTreeFill FillPageTree(VirtualTree &tree, Connection &db, const PageTreeSpec &spec, const QString &language)
+{
+    std::vector<TreeRow> rows;
+    std::vector<TPageNodeData> records;
+    DataSet ds(&db);
+    ds.SetCommandText(spec.Sql);
+    if (spec.Sql.contains(QLatin1String(":X")))
+        ds.ParamByName(QStringLiteral("X")).SetValue(language);
+    ds.Open();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        TPageNodeData rec;
+        FillPageNodeRecord(rec, ds, spec);
+        TreeRow row;
+        row.Key = ds.FieldByName(u"ID").AsInt64();
+        row.ParentKey = 0;
+        if (spec.Hierarchy)
+            if (Field *p = ds.FindField(u"ParentID"))
+                row.ParentKey = p->IsNull() ? 0 : p->AsInt64();
+        row.Text = spec.ViewField == QLatin1String("Keyword") || spec.ViewField == QLatin1String("KeywordTranslated")
+                       ? rec.SecondText
+                       : rec.Title;
+        rec.DBKey = double(row.Key);
+        rows.push_back(row);
+        records.push_back(std::move(rec));
+    }
+    ds.Close();
+
+    tree.Clear();
+    tree.SetNodeDataType<TPageNodeData>();
+    const TreeBuildResult built =
+        TreeRowsBuilder::Build(tree, rows, [&records](VirtualTree &t, PVirtualNode node, std::size_t row) {
+            if (TPageNodeData *data = t.GetNodeData<TPageNodeData>(node)) {
+                *data = records[row];
+                // Only the data-aware tree needs its own bookkeeping.
+                data->DBKey = 0;
+            }
+        });
+    return {built.NodeCount, built.DroppedKeys};
+}
+
+} // namespace qv
