@@ -29,7 +29,8 @@ QString YesNo(const QAbstractButton *b) { return b->isChecked() ? QStringLiteral
 // extension in any case.
 QString WithoutExtension(const QString &name, const QString &upperExt)
 {
-    if (name.size() > 4 && name.right(4).toUpper() == upperExt)
+    // A bare ".hlp" is an empty name: the checks then fill it in from the title.
+    if (name.size() >= 4 && name.right(4).toUpper() == upperExt)
         return name.left(name.size() - 4);
     return name;
 }

@@ -77,6 +77,10 @@ bool TWinHelpCompile::Compile32CheckBasics()
         // 3.
         if (mw.fldProject.isEmpty() || mw.fldFilename.isEmpty() || mw.fldHelpTitle.isEmpty())
             return fail("IDS_2_ENTER_FILENAME_TITLE");
+        // The files are named after P7: a name filled in above must reach it, or they would
+        // be written as ".hpj", ".cnt" and ".hlp".
+        if (P(7).isEmpty())
+            SetP(7, mw.fldFilename);
         // 4.
         if (tr && m_dialog.labLanguage->text().isEmpty())
             return fail("IDS_2_SELECT_TR_LANG_TO_COMPILE");

@@ -211,6 +211,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     kxIni = &Settings;
     qv::kxIni = &Settings;
     frmMain = this;
+    // The project settings helpers and the data module must name the same settings file.
+    SetProjectNameSource([this] { return fldProject; });
     ProgramDir = ProgramFolder();
     BuildControls();
 }
@@ -220,8 +222,10 @@ TfrmMain::~TfrmMain()
     FormDestroy();
     if (qv::kxIni == &Settings)
         qv::kxIni = nullptr;
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        SetProjectNameSource(nullptr);
+    }
 }
 
 void TfrmMain::Register(QObject *object, const QString &name)

@@ -622,3 +622,23 @@ TEST_F(WinHelpTest, ATranslationCompileReadsOnlyItsLanguagesPopups)
     EXPECT_EQ(popups.count("[$#FOOTNOTE]"), 1);
     dmod->dbTr.Close();
 }
+
+TEST_F(WinHelpTest, AnEmptyFileNameIsFilledInForEveryFile)
+{
+    // A project whose WinHelp file name was never set shows ".hlp" in the field.
+    TinyProject();
+    host.SetProjectProperty(7, "");
+    host.fldFilename.clear();
+    dialog->fldHlpFileName->setText(".hlp");
+    dialog->Generators = CompileGenerators();
+    dialog->pcNav->setCurrentWidget(dialog->tsWinHelp);
+    AnswererScope answers;
+    answers->ExpectBox("No WinHelp compiler is set up.", IDOK);
+    dialog->btnOKClick();
+    // The checks fill the name from the title first.
+    EXPECT_EQ(host.GetProjectProperty(7), "My Help");
+    EXPECT_FALSE(QFileInfo::exists(host.ini.DirWinHelp + "/.hpj"));
+    QFile hpj(host.ini.DirWinHelp + "/My Help.hpj");
+    ASSERT_TRUE(hpj.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hpj.readAll().contains("HLP=My Help.hlp\r\n"));
+}
