@@ -211,6 +211,17 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
             pnlNoticeHeading->hide();
             pnlRvEdits->show();
         } else {
+            if (type != QLatin1String("I")) {
+                // The heading notice shares its panel with the external-page and first-page
+                // texts: only the heading's own are shown.
+                for (const char *name : {"labExternalFile", "labExternalFileDetails", "labClickAddTopicBtn",
+                                         "labAddTopicMoreInfo"})
+                    if (auto *w = qobject_cast<QWidget *>(Control(QLatin1String(name))))
+                        w->hide();
+                for (const char *name : {"labHeading", "labHeadingDetails", "btnMakeHeadingEditable"})
+                    if (auto *w = qobject_cast<QWidget *>(Control(QLatin1String(name))))
+                        w->show();
+            }
             NoticePanel(type == QLatin1String("I") ? QStringLiteral("pnlNoticeMerge") : QStringLiteral("pnlNoticeHeading"))
                 ->show();
             NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
