@@ -59,29 +59,26 @@ const Fixture &Data()
     return f;
 }
 
-// Model: find the marker inside one text item and splice the value in, item by item.
+// Model: the document's own find and insert, as the compile's variable replacement runs
+// them: delete the marker, insert the value as a document of its own.
 void BM_ModelVariableInsertion(benchmark::State &state)
 {
     const Fixture &f = Data();
+    RVDocument value;
+    value.AddNL(kValue, 0, 0);
     for (auto _ : state) {
         state.PauseTiming();
         RVDocument d = f.doc;
         state.ResumeTiming();
         int done = 0;
-        for (int i = 0; i < d.ItemCount() && done < kVariables; ++i) {
-            RVItem &item = d.GetItem(i);
-            if (!item.IsText())
-                continue;
-            const qsizetype at = item.Text.indexOf(kMarker, 0, Qt::CaseInsensitive);
-            if (at < 0)
-                continue;
-            // The value goes in as an item of its own (a variable keeps its own style).
-            RVItem tail = RVItem::MakeText(item.Text.mid(at + kMarker.size()), item.StyleNo, item.ParaNo, false);
-            RVItem value = RVItem::MakeText(kValue, 0, item.ParaNo, false);
-            item.Text.truncate(at);
-            d.InsertItem(i + 1, std::move(value));
-            d.InsertItem(i + 2, std::move(tail));
-            i += 2;
+        int item = 0, offs = 0;
+        while (done < kVariables) {
+            const RVDocument::TextMatch m = d.FindText(kMarker, item, offs);
+            if (!m)
+                break;
+            m.Doc->DeleteText(m.ItemNo, m.Offset, int(kMarker.size()));
+            item = m.Doc->InsertDocument(m.ItemNo, m.Offset, value, false);
+            offs = 0;
             ++done;
         }
         state.counters["inserted"] = done;
