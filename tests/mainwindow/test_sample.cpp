@@ -70,3 +70,86 @@ TEST_F(MainWindowTest, SampleSourcesThatDoNotFitAreRefused)
     EXPECT_TRUE(error.contains(QStringLiteral("missing page"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(out));
 }
+
+namespace {
+
+struct TranslatedSample {
+    const char *name;
+    const char *welcomeTitle, *heading, *linksTitle, *keyword;
+};
+
+const TranslatedSample translatedSamples[] = {
+    {"Willkommen", "Willkommen bei Quorvane", "Quorvane kennenlernen", "Links zwischen Seiten", "Übersetzungen"},
+    {"Bienvenue", "Bienvenue dans Quorvane", "Découvrir Quorvane", "Liens entre les pages", "traductions"},
+    {"Benvenuto", "Benvenuto in Quorvane", "Conoscere Quorvane", "Collegamenti tra le pagine", "traduzioni"},
+    {"Witamy", "Witamy w Quorvane", "Poznaj Quorvane", "Łącza między stronami", "tłumaczenia"},
+};
+
+// The page of the open project with the given context string, or an empty title.
+QString TitleOf(const QString &context)
+{
+    return dm->dsT.Locate("ContextString", context, {}) ? dm->dsT.FieldByName(u"Title").AsString() : QString();
+}
+
+QSet<QString> LinksOfTheOpenProject()
+{
+    QSet<QString> links;
+    for (dm->dsLinks.First(); !dm->dsLinks.Eof(); dm->dsLinks.Next())
+        links << dm->dsLinks.FieldByName(u"LinkFromCS").AsString() + u'>' + dm->dsLinks.FieldByName(u"LinkToCS").AsString() +
+                     u'/' + dm->dsLinks.FieldByName(u"LinkType").AsString();
+    return links;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheTranslatedSamplesAreBuiltWithTranslatedTitlesAndTheSameLinks)
+{
+    TfrmMain &f = Create();
+    QDir().mkpath(Dir() + QStringLiteral("/Welcome"));
+    const QString english = Dir() + QStringLiteral("/Welcome/Welcome.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), english));
+    QFile(english).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(dm->OpenProjectDatabase(english, false));
+    const QSet<QString> englishLinks = LinksOfTheOpenProject();
+    ASSERT_GE(englishLinks.size(), 6);
+    for (const TranslatedSample &s : translatedSamples) {
+        SCOPED_TRACE(s.name);
+        const QString name = QString::fromUtf8(s.name);
+        const QString built = ProgramFolder() + QStringLiteral("/Sample Projects/") + name;
+        ASSERT_TRUE(QFile::exists(built + QLatin1Char('/') + name + QStringLiteral(".mdb")));
+        EXPECT_TRUE(QFile::exists(built + QLatin1Char('/') + name + QStringLiteral(".ini")));
+        EXPECT_TRUE(QFile::exists(built + QStringLiteral("/Images/welcome.png")));
+        QDir().mkpath(Dir() + QLatin1Char('/') + name);
+        const QString copy = Dir() + QLatin1Char('/') + name + QLatin1Char('/') + name + QStringLiteral(".mdb");
+        ASSERT_TRUE(QFile::copy(built + QLatin1Char('/') + name + QStringLiteral(".mdb"), copy));
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(dm->OpenProjectDatabase(copy, false));
+        EXPECT_EQ(f.ContentsNodeCount(), 14);
+        EXPECT_EQ(f.vtP->TotalCount(), 2);
+        EXPECT_EQ(TitleOf(QStringLiteral("welcome")), QString::fromUtf8(s.welcomeTitle));
+        EXPECT_EQ(TitleOf(QStringLiteral("Heading1")), QString::fromUtf8(s.heading));
+        EXPECT_EQ(TitleOf(QStringLiteral("links")), QString::fromUtf8(s.linksTitle));
+        EXPECT_TRUE(dm->dsKT.Locate("Keyword", QString::fromUtf8(s.keyword), {}));
+        // The translation keeps the English context strings, so it has the English sample's links.
+        EXPECT_EQ(LinksOfTheOpenProject(), englishLinks);
+        EXPECT_TRUE(dm->dsV.Locate("Variable", QStringLiteral("[$ProductName]"), {}));
+    }
+}
+
+TEST_F(MainWindowTest, GermanMarkerMakesTheFirstStartOpenTheGermanSample)
+{
+    // A program folder with the built German sample and the marker, and a user with no settings yet.
+    const QString built = ProgramFolder() + QStringLiteral("/Sample Projects/Willkommen");
+    const QString beside = programDir + QStringLiteral("/Sample Projects/Willkommen");
+    QDir().mkpath(beside);
+    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Willkommen.mdb"), beside + QStringLiteral("/Willkommen.mdb")));
+    QFile(beside + QStringLiteral("/Willkommen.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Marker("German.txt");
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dm && dm->db.Connected());
+    EXPECT_EQ(QFileInfo(dm->CurrentProjectFile()).canonicalFilePath(),
+              QFileInfo(beside + QStringLiteral("/Willkommen.mdb")).canonicalFilePath());
+    EXPECT_EQ(TitleOf(QStringLiteral("welcome")), QStringLiteral("Willkommen bei Quorvane"));
+}
