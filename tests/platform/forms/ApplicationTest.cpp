@@ -39,7 +39,7 @@ struct QtUnwindAllocations {
 TEST(Application, ExceptionInClickHandlerReachesHandlerAndWorkGoesOn)
 {
     ASSERT_NE(TApplication::Instance(), nullptr);
-    const QtUnwindAllocations unwinding;
+    [[maybe_unused]] const QtUnwindAllocations unwinding;
     QStringList seen;
     QObject *seenSender = nullptr;
     HandlerScope scope([&](QObject *sender, const std::exception &e) {
@@ -67,7 +67,7 @@ TEST(Application, ExceptionInClickHandlerReachesHandlerAndWorkGoesOn)
 
 TEST(Application, ErrorInsideTheHandlerIsSwallowed)
 {
-    const QtUnwindAllocations unwinding;
+    [[maybe_unused]] const QtUnwindAllocations unwinding;
     HandlerScope scope([](QObject *, const std::exception &) { throw std::runtime_error("again"); });
     QPushButton button;
     QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("first"); });
