@@ -42,7 +42,7 @@ class Tdm;
 class Tdm2;
 class VirtualTree;
 struct VirtualNode;
-struct PageTreeSpec;
+struct PageTreeShape;
 class TfrmMain;
 
 // Set when the main window starts to close or cannot be built.
@@ -282,7 +282,7 @@ private:
     bool IsItOkToContinue(VirtualNode *&node);
     void ShowNoTopicsYet();
     void SetPageEditorsReadOnly(bool on);
-    bool FillTree(VirtualTree *tree, const PageTreeSpec &spec, const QString &errorText,
+    bool FillTree(VirtualTree *tree, const PageTreeShape &shape, const QString &errorText,
                   const QString &language = QString());
     QString m_navProject; // the project the navigation list belongs to
     std::thread m_fadeThread;

@@ -26,15 +26,15 @@ void SetCountCaption(QTabWidget *tabs, QWidget *page, const char *key, const QSt
 } // namespace
 
 // Fills one tree; errors are logged under the loader's name and the tree keeps what it got.
-bool TfrmMain::FillTree(VirtualTree *tree, const PageTreeSpec &spec, const QString &errorText, const QString &language)
+bool TfrmMain::FillTree(VirtualTree *tree, const PageTreeShape &shape, const QString &errorText, const QString &language)
 {
-    I_LOADING_TREE_KIND = spec.Kind;
+    I_LOADING_TREE_KIND = shape.Kind;
     try {
         if (!dm || !dm->db.Connected()) {
             tree->Clear();
             return true;
         }
-        FillPageTree(*tree, dm->db, spec, language);
+        FillPageTree(*tree, dm->db, shape, language);
         LogMessage(QStringLiteral("Finished loading nodes"));
         return true;
     } catch (const std::exception &e) {
@@ -58,7 +58,7 @@ void TfrmMain::LoadVContentsTree()
         BO_NAV_TREE_LOADED = false;
         vtNav->Clear();
     }
-    FillTree(vtC, ContentsTreeSpec(), QStringLiteral("TfrmMain.LoadVContentsTree exception: "));
+    FillTree(vtC, ContentsTreeShape(), QStringLiteral("TfrmMain.LoadVContentsTree exception: "));
     vtC->FullExpand();
     SetCountCaption(pcLeft, tsC, "IDS_CONTENTS", QStringLiteral("Contents"), vtC->TotalCount());
     SiMain().LeaveMethod(QStringLiteral("END TfrmMain.LoadVContentsTree"));
@@ -67,14 +67,14 @@ void TfrmMain::LoadVContentsTree()
 void TfrmMain::LoadVPopupsTree()
 {
     LogMessage(QStringLiteral("LoadVPopupsTree"));
-    FillTree(vtP, PopupsTreeSpec(), QStringLiteral("LoadVPopupsTree exception: "));
+    FillTree(vtP, PopupsTreeShape(), QStringLiteral("LoadVPopupsTree exception: "));
     SetCountCaption(pcLeft, tsP, "IDS_POPUPS", QStringLiteral("Popups"), vtP->TotalCount());
 }
 
 void TfrmMain::LoadVIndexTree()
 {
     LogMessage(QStringLiteral("LoadVIndexTree"));
-    if (FillTree(vtI, IndexTreeSpec(), QStringLiteral("LoadVIndexTree exception: ")))
+    if (FillTree(vtI, IndexTreeShape(), QStringLiteral("LoadVIndexTree exception: ")))
         LogMessage(QStringLiteral("vtDb now loaded, TotalCount=") + QString::number(vtI->TotalCount()));
     vtI->FullExpand();
     I_CURRENT_KEYWORD_ID = -1;
@@ -85,7 +85,7 @@ void TfrmMain::LoadVNavTree()
     if (!BO_NAV_TREE_LOADED)
         return;
     LogMessage(QStringLiteral("LoadVNavTree"));
-    FillTree(vtNav, NavigationTreeSpec(), QStringLiteral("LoadVNavTree exception: "));
+    FillTree(vtNav, NavigationTreeShape(), QStringLiteral("LoadVNavTree exception: "));
 }
 
 void TfrmMain::LoadVTrContentsTree()
@@ -96,11 +96,11 @@ void TfrmMain::LoadVTrContentsTree()
     }
     LogMessage(QStringLiteral("LoadVTrContentsTree - ") + fldTrLanguage);
     const QString err = QStringLiteral("LoadVTrContentsTree exception: ");
-    if (!FillTree(vtTrT, TrContentsListSpec(), err, fldTrLanguage))
+    if (!FillTree(vtTrT, TrContentsListShape(), err, fldTrLanguage))
         return;
     LogMessage(QStringLiteral("  LoadVTrContentsTree TotalCount=") + QString::number(vtTrT->TotalCount()));
     LogMessage(QStringLiteral("Loading vtTrC Tree"));
-    FillTree(vtTrC, TrContentsTreeSpec(), err, fldTrLanguage);
+    FillTree(vtTrC, TrContentsTreeShape(), err, fldTrLanguage);
     LogMessage(QStringLiteral("  LoadVTrContentsTree TotalCount=") + QString::number(vtTrC->TotalCount()));
     // The tab counts the flat list: every translated topic of the language.
     SetCountCaption(pcTrContents, tsTrContents, "IDS_CONTENTS", QStringLiteral("Contents"), vtTrT->TotalCount());
@@ -113,7 +113,7 @@ void TfrmMain::LoadVTrPopupsTree()
         return;
     }
     LogMessage(QStringLiteral("LoadVTrPopupsTree - ") + fldTrLanguage);
-    FillTree(vtTrP, TrPopupsTreeSpec(), QStringLiteral("LoadVTrPopupsTree exception: "), fldTrLanguage);
+    FillTree(vtTrP, TrPopupsTreeShape(), QStringLiteral("LoadVTrPopupsTree exception: "), fldTrLanguage);
     SetCountCaption(pcTrContents, tsTrPopups, "IDS_POPUPS", QStringLiteral("Popups"), vtTrP->TotalCount());
 }
 

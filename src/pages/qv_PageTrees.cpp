@@ -64,55 +64,55 @@ void ReferencedFrom(TPageNodeData &r, DataSet &ds)
 
 } // namespace
 
-PageTreeSpec ContentsTreeSpec()
+PageTreeShape ContentsTreeShape()
 {
     return {tkContents, QStringLiteral("select * from Topics order by ParentID, Sequence"), true,
             QStringLiteral("ImageIndex"), QStringLiteral("Title"), false};
 }
 
-PageTreeSpec PopupsTreeSpec()
+PageTreeShape PopupsTreeShape()
 {
     return {tkPopups, QStringLiteral("select * from Popups order by Title"), true, QString(), QStringLiteral("Title"),
             true};
 }
 
-PageTreeSpec IndexTreeSpec()
+PageTreeShape IndexTreeShape()
 {
     return {tkIndex, QStringLiteral("select * from Keys order by ParentID, Sequence"), true, QString(),
             QStringLiteral("Keyword"), false};
 }
 
-PageTreeSpec NavigationTreeSpec()
+PageTreeShape NavigationTreeShape()
 {
     return {tkNavigation, QStringLiteral("select * from Topics order by HelpID"), false, QStringLiteral("ImageIndex"),
             QStringLiteral("Title"), false};
 }
 
-PageTreeSpec TrContentsListSpec()
+PageTreeShape TrContentsListShape()
 {
     return {tkTrContents,
             QStringLiteral("select * from TranslatedTopics where TrLanguage=:X order by StatusIndex, TranslatedTitle"),
             false, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
 }
 
-PageTreeSpec TrContentsTreeSpec()
+PageTreeShape TrContentsTreeShape()
 {
     return {tkTrContents, QStringLiteral("select * from TranslatedTopics where TrLanguage=:X order by ParentID, Sequence"),
             true, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
 }
 
-PageTreeSpec TrPopupsTreeSpec()
+PageTreeShape TrPopupsTreeShape()
 {
     return {tkTrPopups,
             QStringLiteral("select * from TranslatedPopups where TrLanguage=:X order by StatusIndex, TranslatedTitle"),
             false, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
 }
 
-void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeSpec &spec)
+void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeShape &shape)
 {
     Int(ds, "ID", r.TableID);
-    const QString &view = spec.ViewField;
-    if (spec.PopupRecord) {
+    const QString &view = shape.ViewField;
+    if (shape.PopupRecord) {
         // Popups carry no page type or icon of their own.
         Str(ds, "Title", r.Title);
         Str(ds, "ContextString", r.ContextString);
@@ -132,7 +132,7 @@ void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeSpec &spec)
         PageKindFrom(r, ds);
         ExclusionFlags(r, ds);
         IntText(ds, "StatusIndex", r.SecondText);
-        if (spec.Kind == tkContents)
+        if (shape.Kind == tkContents)
             ReferencedFrom(r, ds);
     } else if (view == QLatin1String("Keyword")) {
         Str(ds, "Keyword", r.SecondText);
@@ -143,7 +143,7 @@ void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeSpec &spec)
         Str(ds, "TrRevision", r.TrRevision);
         Str(ds, "ContextString", r.ContextString);
         IntText(ds, "HelpID", r.HelpID);
-        if (spec.Kind == tkTrContents)
+        if (shape.Kind == tkTrContents)
             PageKindFrom(r, ds);
         ExclusionFlags(r, ds);
     } else if (view == QLatin1String("KeywordTranslated")) {
@@ -162,7 +162,7 @@ void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeSpec &spec)
         Str(ds, "TrRevision", r.TrRevision);
     } else if (view == QLatin1String("Name") || view == QLatin1String("Variable")) {
         Str(ds, view == QLatin1String("Name") ? "Name" : "Variable", r.Title);
-        if (view == QLatin1String("Name") || spec.ImageField == QLatin1String("StatusIndex")) {
+        if (view == QLatin1String("Name") || shape.ImageField == QLatin1String("StatusIndex")) {
             Int(ds, "StatusIndex", r.ImageIndex);
             Str(ds, "TrRevision", r.TrRevision);
         }
@@ -177,25 +177,25 @@ void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeSpec &spec)
     }
 }
 
-PageTreeFill FillPageTree(VirtualTree &tree, Connection &db, const PageTreeSpec &spec, const QString &language)
+PageTreeFill FillPageTree(VirtualTree &tree, Connection &db, const PageTreeShape &shape, const QString &language)
 {
     std::vector<TreeRow> rows;
     std::vector<TPageNodeData> records;
     DataSet ds(&db);
-    ds.SetCommandText(spec.Sql);
-    if (spec.Sql.contains(QLatin1String(":X")))
+    ds.SetCommandText(shape.Sql);
+    if (shape.Sql.contains(QLatin1String(":X")))
         ds.ParamByName(QStringLiteral("X")).SetValue(language);
     ds.Open();
     for (ds.First(); !ds.Eof(); ds.Next()) {
         TPageNodeData rec;
-        FillPageNodeRecord(rec, ds, spec);
+        FillPageNodeRecord(rec, ds, shape);
         TreeRow row;
         row.Key = ds.FieldByName(u"ID").AsInt64();
         row.ParentKey = 0;
-        if (spec.Hierarchy)
+        if (shape.Hierarchy)
             if (Field *p = ds.FindField(u"ParentID"))
                 row.ParentKey = p->IsNull() ? 0 : p->AsInt64();
-        row.Text = spec.ViewField == QLatin1String("Keyword") || spec.ViewField == QLatin1String("KeywordTranslated")
+        row.Text = shape.ViewField == QLatin1String("Keyword") || shape.ViewField == QLatin1String("KeywordTranslated")
                        ? rec.SecondText
                        : rec.Title;
         rec.DBKey = double(row.Key);

@@ -28,7 +28,7 @@ enum TreeKind : int {
     tkTrWindows = 100,
 };
 
-struct PageTreeSpec {
+struct PageTreeShape {
     int Kind = tkContents;
     QString Sql;               // with the parameter :X for the language when it has one
     bool Hierarchy = true;     // false: a flat list
@@ -37,18 +37,18 @@ struct PageTreeSpec {
     bool PopupRecord = false;  // the popups list's own record rule
 };
 
-// The specs of the main window's trees.
-PageTreeSpec ContentsTreeSpec();
-PageTreeSpec PopupsTreeSpec();
-PageTreeSpec IndexTreeSpec();
-PageTreeSpec NavigationTreeSpec();
-PageTreeSpec TrContentsListSpec();
-PageTreeSpec TrContentsTreeSpec();
-PageTreeSpec TrPopupsTreeSpec();
+// The shapes of the main window's trees.
+PageTreeShape ContentsTreeShape();
+PageTreeShape PopupsTreeShape();
+PageTreeShape IndexTreeShape();
+PageTreeShape NavigationTreeShape();
+PageTreeShape TrContentsListShape();
+PageTreeShape TrContentsTreeShape();
+PageTreeShape TrPopupsTreeShape();
 
 // Fills the record from the current row of ds as the view field says. Missing columns
 // leave their fields as they are.
-void FillPageNodeRecord(TPageNodeData &rec, DataSet &ds, const PageTreeSpec &spec);
+void FillPageNodeRecord(TPageNodeData &rec, DataSet &ds, const PageTreeShape &shape);
 
 struct PageTreeFill {
     int NodeCount = 0;
@@ -57,7 +57,7 @@ struct PageTreeFill {
 
 // Replaces the tree's nodes by the query's rows (inside one update bracket); language is
 // bound to :X when the query names it. Throws what the database throws.
-PageTreeFill FillPageTree(VirtualTree &tree, Connection &db, const PageTreeSpec &spec,
+PageTreeFill FillPageTree(VirtualTree &tree, Connection &db, const PageTreeShape &shape,
                           const QString &language = QString());
 
 } // namespace qv

@@ -30,9 +30,9 @@ inline void CollectElements(const GumboNode *node, QList<HtmlElement> &out)
     HtmlElement h;
     h.tag = QString::fromUtf8(gumbo_normalized_tagname(e.tag));
     if (h.tag.isEmpty()) {
-        GumboStringPiece piece = e.original_tag;
-        gumbo_tag_from_original_text(&piece);
-        h.tag = QString::fromUtf8(piece.data, int(piece.length)).toLower();
+        GumboStringPiece tagText = e.original_tag;
+        gumbo_tag_from_original_text(&tagText);
+        h.tag = QString::fromUtf8(tagText.data, int(tagText.length)).toLower();
     }
     for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);

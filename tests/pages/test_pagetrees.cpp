@@ -44,7 +44,7 @@ TEST_F(PageTreesTest, ShapeFollowsParentIDsAndOrphansAreDropped)
     Topic(1, 0, 1, "H", QStringLiteral("Kapitel Ä"));
     Topic(2, 1, 1, "T", QStringLiteral("Seite"));
     Topic(3, 99, 1, "T", QStringLiteral("Waise"));
-    const PageTreeFill fill = FillPageTree(tree, db, ContentsTreeSpec());
+    const PageTreeFill fill = FillPageTree(tree, db, ContentsTreeShape());
     EXPECT_EQ(fill.NodeCount, 2);
     EXPECT_EQ(fill.DroppedKeys, QList<qint64>{3});
     ASSERT_EQ(tree.RootNodeCount(), 1);
@@ -74,7 +74,7 @@ TEST_F(PageTreesTest, HeadingWhoseRowFollowsItsChildrenShowsOnceAboveThem)
     Topic(11, 10, 1, "T", QStringLiteral("Inner page"));
     Topic(10, 20, 1, "H", QStringLiteral("Late heading"));
     Topic(12, 12, 2, "X", QStringLiteral("Own parent"));
-    FillPageTree(tree, db, ContentsTreeSpec());
+    FillPageTree(tree, db, ContentsTreeShape());
     EXPECT_EQ(tree.TotalCount(), 4);
     EXPECT_EQ(tree.RootNodeCount(), 2);
     PVirtualNode top = tree.GetFirst();
@@ -97,7 +97,7 @@ TEST_F(PageTreesTest, PopupsHaveNoPageKindOrIconAndReferencedPagesKeepTheirProje
                               "ReferencedProject) VALUES (5, 0, 'B popup', 7, 2, 33, 4)"));
     db.Execute(QStringLiteral("INSERT INTO Popups (ID, ParentID, Title, HelpID, StatusIndex, ImageIndex, "
                               "ReferencedProject) VALUES (6, 0, 'A popup', 8, 0, 12, -1)"));
-    FillPageTree(tree, db, PopupsTreeSpec());
+    FillPageTree(tree, db, PopupsTreeShape());
     ASSERT_EQ(tree.TotalCount(), 2);
     PVirtualNode first = tree.GetFirst();
     EXPECT_EQ(Rec(first).Title, QStringLiteral("A popup")); // by title
@@ -114,11 +114,11 @@ TEST_F(PageTreesTest, PopupsHaveNoPageKindOrIconAndReferencedPagesKeepTheirProje
 
 TEST_F(PageTreesTest, IndexNodesCarryTheKeywordAndEmptyTablesGiveEmptyTrees)
 {
-    FillPageTree(tree, db, ContentsTreeSpec());
+    FillPageTree(tree, db, ContentsTreeShape());
     EXPECT_EQ(tree.TotalCount(), 0);
     db.Execute(QStringLiteral("INSERT INTO Keys (ParentID, Sequence, ID, Keyword) VALUES (0, 1, 1, 'Äpfel')"));
     db.Execute(QStringLiteral("INSERT INTO Keys (ParentID, Sequence, ID, Keyword) VALUES (1, 1, 2, 'grün')"));
-    FillPageTree(tree, db, IndexTreeSpec());
+    FillPageTree(tree, db, IndexTreeShape());
     ASSERT_EQ(tree.TotalCount(), 2);
     EXPECT_EQ(Rec(tree.GetFirst()).SecondText, QStringLiteral("Äpfel"));
     EXPECT_TRUE(Rec(tree.GetFirst()).Title.isEmpty());

@@ -24,12 +24,12 @@ QPointer<QWidget> &mainWindow()
     return w;
 }
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     int result;
 };
 
-std::vector<ButtonSpec> buttonsFor(unsigned type)
+std::vector<ButtonChoice> buttonsFor(unsigned type)
 {
     switch (type) {
     case MB_OKCANCEL:
@@ -63,29 +63,29 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags)
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    const auto specs = buttonsFor(flags & MB_TYPEMASK);
+    const auto buttons = buttonsFor(flags & MB_TYPEMASK);
     QMessageBox::StandardButtons all;
-    for (const auto &s : specs)
+    for (const auto &s : buttons)
         all |= s.button;
     box.setStandardButtons(all);
     const size_t def = (flags & MB_DEFMASK) >> 8;
-    box.setDefaultButton(specs[def < specs.size() ? def : 0].button);
+    box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
     // Escape: Cancel where there is one; a single-button box closes with its button.
-    for (const auto &s : specs)
+    for (const auto &s : buttons)
         if (s.result == IDCANCEL)
             box.setEscapeButton(s.button);
-    if (specs.size() == 1)
-        box.setEscapeButton(specs[0].button);
+    if (buttons.size() == 1)
+        box.setEscapeButton(buttons[0].button);
 
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
-    for (const auto &s : specs)
+    for (const auto &s : buttons)
         if (s.button == clicked)
             return s.result;
-    for (const auto &s : specs)
+    for (const auto &s : buttons)
         if (s.result == IDCANCEL)
             return IDCANCEL;
-    return specs[def < specs.size() ? def : 0].result;
+    return buttons[def < buttons.size() ? def : 0].result;
 }
 
 int ShowModal(QDialog &dialog)

@@ -1,5 +1,5 @@
 #pragma once
-// The byte-level pieces of the segmented-hypergraphics format: little-endian fields,
+// The byte-level parts of the segmented-hypergraphics format: little-endian fields,
 // the "compressed" short and long forms, run-length and LZ77 packing. Every reader
 // checks its bounds and reports failure instead of reading past the input.
 

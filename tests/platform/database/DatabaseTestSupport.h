@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the database tests: a fixture with a fresh database file in a folder
+// Shared parts of the database tests: a fixture with a fresh database file in a folder
 // with a non-ASCII name, and access to a file through the plain SQLite library, as the
 // standard sqlite3 tool sees it (without the layer's collation and functions).
 
