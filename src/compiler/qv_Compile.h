@@ -115,6 +115,9 @@ public:
     QString HtmlHelpCompilerProgram();
 
     // ---- HTML Help pre-compile checks ----
+    // Project name, file name and title fill one another in (the title from the first help
+    // window); false when one stays empty. The WinHelp checks use it too.
+    bool CompleteProjectNameFields();
     bool CompileHtmlHelpCheckBasics();
     void DeleteAllTempBulletImages();
 

@@ -70,6 +70,27 @@ void TfrmCompile::DeleteAllTempBulletImages()
     }
 }
 
+bool TfrmCompile::CompleteProjectNameFields()
+{
+    TDataHost &mw = MainWindow();
+    if (mw.fldHelpTitle.isEmpty() && m_dm.dsW.Active() && !m_dm.dsW.IsEmpty()) {
+        m_dm.dsW.First();
+        mw.fldHelpTitle = m_dm.dsW.FieldByName(u"Title").AsString();
+        SetP(8, mw.fldHelpTitle);
+    }
+    if (mw.fldProject.isEmpty() && !mw.fldFilename.isEmpty()) {
+        mw.fldProject = mw.fldFilename;
+        SetP(7, mw.fldProject);
+    }
+    if (mw.fldProject.isEmpty())
+        mw.fldProject = FirstNonEmpty({mw.fldHelpTitle, mw.fldFilename, P(8)});
+    if (mw.fldFilename.isEmpty())
+        mw.fldFilename = FirstNonEmpty({mw.fldHelpTitle, mw.fldProject, P(8)});
+    if (mw.fldHelpTitle.isEmpty())
+        mw.fldHelpTitle = FirstNonEmpty({mw.fldProject, P(8)});
+    return !mw.fldProject.isEmpty() && !mw.fldFilename.isEmpty() && !mw.fldHelpTitle.isEmpty();
+}
+
 bool TfrmCompile::CompileHtmlHelpCheckBasics()
 {
     LogMessage(QStringLiteral("CompileHtmlHelpCheckBasics"));
@@ -78,22 +99,7 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
         const bool tr = TranslationCompiled();
 
         // 1. The three project fields complete one another.
-        if (mw.fldHelpTitle.isEmpty() && m_dm.dsW.Active() && !m_dm.dsW.IsEmpty()) {
-            m_dm.dsW.First();
-            mw.fldHelpTitle = m_dm.dsW.FieldByName(u"Title").AsString();
-            SetP(8, mw.fldHelpTitle);
-        }
-        if (mw.fldProject.isEmpty() && !mw.fldFilename.isEmpty()) {
-            mw.fldProject = mw.fldFilename;
-            SetP(7, mw.fldProject);
-        }
-        if (mw.fldProject.isEmpty())
-            mw.fldProject = FirstNonEmpty({mw.fldHelpTitle, mw.fldFilename, P(8)});
-        if (mw.fldFilename.isEmpty())
-            mw.fldFilename = FirstNonEmpty({mw.fldHelpTitle, mw.fldProject, P(8)});
-        if (mw.fldHelpTitle.isEmpty())
-            mw.fldHelpTitle = FirstNonEmpty({mw.fldProject, P(8)});
-        if (mw.fldProject.isEmpty() || mw.fldFilename.isEmpty() || mw.fldHelpTitle.isEmpty()) {
+        if (!CompleteProjectNameFields()) {
             LogMessage(QStringLiteral("Cannot Compile: fldProject.Text = ") + mw.fldProject + QStringLiteral(", fldFilename.Text = ") +
                        mw.fldFilename + QStringLiteral(", fldHelpTitle.Text = ") + mw.fldHelpTitle);
             Warn(this, "IDS_2_ENTER_FILENAME_TITLE");

@@ -26,14 +26,6 @@ namespace qv {
 
 namespace {
 
-QString FirstNonEmpty(std::initializer_list<QString> candidates)
-{
-    for (const QString &c : candidates)
-        if (!c.isEmpty())
-            return c;
-    return {};
-}
-
 bool ProgramExists(const QString &program)
 {
     if (program.contains(QLatin1Char('/')))
@@ -58,24 +50,8 @@ bool TWinHelpCompile::Compile32CheckBasics()
         // 1.
         if (!P(27).isEmpty() && !QFileInfo::exists(P(27)))
             return fail("IDS_2_ICON_DOESNT_EXIST");
-        // 2.
-        if (mw.fldHelpTitle.isEmpty() && m_dm.dsW.Active() && !m_dm.dsW.IsEmpty()) {
-            m_dm.dsW.First();
-            mw.fldHelpTitle = m_dm.dsW.FieldByName(u"Title").AsString();
-            SetP(8, mw.fldHelpTitle);
-        }
-        if (mw.fldProject.isEmpty() && !mw.fldFilename.isEmpty()) {
-            mw.fldProject = mw.fldFilename;
-            SetP(7, mw.fldProject);
-        }
-        if (mw.fldProject.isEmpty())
-            mw.fldProject = FirstNonEmpty({mw.fldHelpTitle, mw.fldFilename, P(8)});
-        if (mw.fldFilename.isEmpty())
-            mw.fldFilename = FirstNonEmpty({mw.fldHelpTitle, mw.fldProject, P(8)});
-        if (mw.fldHelpTitle.isEmpty())
-            mw.fldHelpTitle = FirstNonEmpty({mw.fldProject, P(8)});
-        // 3.
-        if (mw.fldProject.isEmpty() || mw.fldFilename.isEmpty() || mw.fldHelpTitle.isEmpty())
+        // 2. - 3.
+        if (!m_dialog.CompleteProjectNameFields())
             return fail("IDS_2_ENTER_FILENAME_TITLE");
         // The files are named after P7: a name filled in above must reach it, or they would
         // be written as ".hpj", ".cnt" and ".hlp".
