@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,7 @@ TfrmAddTopic::TfrmAddTopic(QWidget *parent) : QDialog(parent ? parent : MainWind
     vt = new VirtualTree(pnlTemplates);
     vt->setObjectName(QStringLiteral("vt"));
     vt->SetShowRoot(false);
+    vt->header()->setStretchLastSection(true);
     vt->setMaximumWidth(200);
     tr->addWidget(vt);
     splitScrollNonscroll = new QSplitter(Qt::Vertical, pnlTemplates);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -85,8 +86,12 @@ void TfrmChangeTitle::SetPageKind(int pageKind)
 void TfrmChangeTitle::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_shown)
-        FormShow();
+    // After the dialog's first focus-in, which selects the whole title and would let the
+    // next key replace it.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_shown)
+            FormShow();
+    });
 }
 
 void TfrmChangeTitle::FormShow()

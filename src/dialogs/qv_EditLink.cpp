@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -420,6 +421,7 @@ void TfrmEditLink::BindViews()
         };
     }
 
+    vtC->header()->setStretchLastSection(true);
     vtC->OnGetText = [](VirtualTree *t, VirtualNode *n, int, QString &text) {
         if (const TPageNodeData *r = Rec(t, n))
             text = r->Title;
@@ -615,6 +617,9 @@ void TfrmEditLink::FormCreate()
 
 void TfrmEditLink::ApplyPosition()
 {
+    // Nothing stored: the window system's own placement stays.
+    if (m_position.isNull())
+        return;
     QPoint p = pos();
     if (m_position.x() != 0)
         p.setX(m_position.x());

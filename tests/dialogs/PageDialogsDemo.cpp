@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,7 @@ public:
             text = t->GetNodeData<TPageNodeData>(n)->Title;
         };
         vtC->installEventFilter(this);
+        vtC->header()->setStretchLastSection(true);
         root->addWidget(vtC, 1);
         auto *bar = new QHBoxLayout;
         btnAdd = new QPushButton(QStringLiteral("Add"), this);
@@ -93,6 +95,7 @@ public:
         page = new QLineEdit(this);
         page->setText(QStringLiteral("See the page Fresh Ideask for more."));
         btnLink = new QPushButton(QStringLiteral("Create Link"), this);
+        btnLink->setFocusPolicy(Qt::NoFocus); // the page keeps its selection, as a tool button leaves it
         auto *link = new QHBoxLayout;
         link->addWidget(page, 1);
         link->addWidget(btnLink);
@@ -223,6 +226,7 @@ public:
         Where("main.tree", vtC);
         WhereRow("main.row.Fresh Ideas", vtC, QStringLiteral("Fresh Ideas"));
         WhereRow("main.row.Fresh Ideask", vtC, QStringLiteral("Fresh Ideask"));
+        WhereRow("main.row.Other Page", vtC, QStringLiteral("Other Page"));
         std::printf("active %s\n", active ? qPrintable(active->objectName()) : "none");
         if (auto *a = dynamic_cast<TfrmAddTopic *>(active.data())) {
             Where("add.title", a->fldTitle);
@@ -313,6 +317,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the project did not open\n");
         return 1;
     }
+    // Opening points the templates folder at the program's; the demo brings its own.
+    settings.DirTemplates = tmp.path() + QStringLiteral("/Templates");
     MainRoad road;
     TLinkDialogHost &h = LinkDialogHost();
     h.Contents = road.vtC;
