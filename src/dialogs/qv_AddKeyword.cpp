@@ -120,4 +120,6 @@ void TfrmAddKeyword::btnOKClick()
     }
 }
 
+void TfrmAddKeyword::reject() { done(mrCancel); }
+
 } // namespace qv

@@ -26,6 +26,10 @@ public:
     void FormCreate();
     void btnOKClick();
     void fldTopicTitleButtonClick();
+
+protected:
+    // Escape and the window's close button answer Cancel.
+    void reject() override;
 };
 
 } // namespace qv

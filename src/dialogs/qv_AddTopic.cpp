@@ -492,4 +492,6 @@ void TfrmAddTopic::btnOKClick()
 
 void TfrmAddTopic::btnHelpClick() { ShowProgramHelp(kHelpContext, this); }
 
+void TfrmAddTopic::reject() { done(mrCancel); }
+
 } // namespace qv

@@ -76,6 +76,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // Escape and the window's close button answer Cancel.
+    void reject() override;
 
 private:
     void FocusTitle();

@@ -106,4 +106,6 @@ void TfrmChangeTitle::FormShow()
 
 void TfrmChangeTitle::btnOKClick() { done(mrOk); }
 
+void TfrmChangeTitle::reject() { done(mrCancel); }
+
 } // namespace qv

@@ -34,6 +34,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Escape and the window's close button answer Cancel.
+    void reject() override;
 
 private:
     bool m_shown = false;

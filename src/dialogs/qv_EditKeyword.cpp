@@ -117,4 +117,6 @@ void TfrmEditKeyword::btnOKClick()
     }
 }
 
+void TfrmEditKeyword::reject() { done(mrCancel); }
+
 } // namespace qv

@@ -23,6 +23,10 @@ public:
 
     void FormCreate();
     void btnOKClick();
+
+protected:
+    // Escape and the window's close button answer Cancel.
+    void reject() override;
 };
 
 // Whether an updated keyword collides with the keywords of the Keys table. The exact text

@@ -1129,4 +1129,6 @@ void InstallLinkDialogTopicPicker()
     });
 }
 
+void TfrmEditLink::reject() { done(mrCancel); }
+
 } // namespace qv

@@ -153,6 +153,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    // Escape and the window's close button answer Cancel.
+    void reject() override;
 
 private:
     void BuildControls();

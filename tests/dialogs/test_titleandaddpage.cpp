@@ -2,12 +2,17 @@
 
 #include "PageDialogsFixture.h"
 
+#include "dialogs/qv_AddKeyword.h"
 #include "dialogs/qv_AddTopic.h"
 #include "dialogs/qv_ChangeTitle.h"
+#include "dialogs/qv_EditKeyword.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_TemplateFiles.h"
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +209,24 @@ TEST_F(TitleAndAddPageTest, HiddenTemplatesStillReturnTheTemplateFile)
     pane.btnShowHideTemplatesClick();
     EXPECT_EQ(pane.PaneHeight(), 548);
     EXPECT_EQ(Ini(QStringLiteral("IDE"), QStringLiteral("AddTopicShowTemplates")), QStringLiteral("1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TitleAndAddPageTest, EscapeAnswersCancelInEveryPageDialog)
+{
+    TfrmChangeTitle title;
+    TfrmAddTopic pane;
+    TfrmAddKeyword addKeyword;
+    TfrmEditKeyword editKeyword;
+    TfrmEditLink link;
+    for (QDialog *d : std::initializer_list<QDialog *>{&title, &pane, &addKeyword, &editKeyword, &link}) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &escape);
+        EXPECT_EQ(d->result(), mrCancel) << d->objectName().toStdString();
+    }
 }
 
 } // namespace
