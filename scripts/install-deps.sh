@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth unzip poppler-utils
   libreoffice-writer-nogui
   libwmf-bin
+  xdotool imagemagick
 )
 
 missing=()

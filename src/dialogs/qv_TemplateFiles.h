@@ -1,0 +1,22 @@
+#pragma once
+// Page templates: a template named N is the pair "N.qvt" (the scrolling region) and
+// "NNonscroll.qvt" (the non-scrolling region) in the templates folder; either may be missing.
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// The template names of a folder in the order the folder lists them: files ending in "qvt"
+// (any letter case) lose their last four characters when longer than five characters;
+// names then longer than nine characters that end in "Nonscroll" are the second files of
+// their pairs and are left out. An absent folder gives no names.
+QStringList TemplateNamesInFolder(const QString &folder);
+// The listing rule applied to file names.
+QStringList TemplateNamesOf(const QStringList &fileNames);
+
+// "<folder>/N.qvt" and "<folder>/NNonscroll.qvt".
+QString TemplateScrollFile(const QString &folder, const QString &name);
+QString TemplateNonscrollFile(const QString &folder, const QString &name);
+
+} // namespace qv
