@@ -8,6 +8,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_ProjectFields.h"
+#include "data/qv_ProjectFolders.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
@@ -496,15 +497,14 @@ bool Tdm::OpenRest()
     const QString p = QFileInfo(m_projectFile).absolutePath() + QLatin1Char('/');
     ini.CurrentProjectDataPath = p;
     ini.DirWinHelp = p + QStringLiteral("WinHelp");
-    MakeFolder(p + QStringLiteral("Misc"));
+    MakeProjectFolder(p, QStringLiteral("Misc"));
     ini.DirSharedImages = p + QStringLiteral("Images");
     ini.DirHtmlHelp = p + QStringLiteral("HtmlHelp");
     ini.DirWeb = p + QStringLiteral("Website");
     ini.DirPDF = p + QStringLiteral("PDF");
     ini.DirDoc = p + QStringLiteral("Documents");
-    for (const QString &f : {ini.DirWinHelp, ini.DirSharedImages, ini.DirHtmlHelp, ini.DirWeb, ini.DirWeb + QStringLiteral("/Images"),
-                             ini.DirPDF, ini.DirDoc})
-        MakeFolder(f);
+    for (const char *f : {"WinHelp", "Images", "HtmlHelp", "Website", "Website/Images", "PDF", "Documents"})
+        MakeProjectFolder(p, QLatin1String(f));
     const QString programTemplates = ProgramFolder() + QStringLiteral("/Templates");
     const QString userTemplates = m_host.ProjectsFolder + QStringLiteral("Templates");
     if (QDir(programTemplates).exists())

@@ -7,6 +7,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_ProjectFolders.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
@@ -20,12 +21,6 @@ namespace qv {
 namespace {
 
 QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
-void MakeFolder(const QString &f)
-{
-    if (!QDir(f).exists())
-        QDir().mkpath(f);
-}
 
 void OpenWithLanguage(DataSet &d, Connection *c, const QString &sql, const QString &language)
 {
@@ -117,9 +112,8 @@ void Tdm::LoadTranslationLanguage(const QString &language)
             ini.DirTrDoc = ini.CurrentTrProjectDataPath + QStringLiteral("/Documents");
             ini.DirTrWeb = ini.CurrentTrProjectDataPath + QStringLiteral("/Website");
             ini.DirTrPDF = ini.CurrentTrProjectDataPath + QStringLiteral("/PDF");
-            for (const QString &f : {ini.DirTrWinHelp, ini.DirTrSharedImages, ini.DirTrHtmlHelp, ini.DirTrDoc, ini.DirTrWeb,
-                                     ini.DirTrWeb + QStringLiteral("/Images"), ini.DirTrPDF})
-                MakeFolder(f);
+            for (const char *f : {"WinHelp", "Images", "HtmlHelp", "Documents", "Website", "Website/Images", "PDF"})
+                MakeProjectFolder(ini.CurrentProjectDataPath, QStringLiteral("Translations/") + language + u'/' + QLatin1String(f));
         }
         m_host.LoadTrControls();
         m_host.TranslationLoaded = false;
@@ -437,7 +431,7 @@ bool Tdm::SplitTranslations()
     for (const QString &l : languages) {
         SiMain().LogMessage(QStringLiteral("  SPLITTING - ") + l);
         const QString target = TranslationDatabaseFile(l);
-        MakeFolder(QFileInfo(target).absolutePath());
+        MakeProjectFolder(m_host.kxIni->CurrentProjectDataPath, QStringLiteral("Translations/") + l);
         SiMain().LogMessage(QStringLiteral("Copying Master Database"));
         if (!QFile::copy(master, target))
             return abandon(QStringLiteral("Could not create ") + target);

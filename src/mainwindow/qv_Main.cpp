@@ -321,6 +321,8 @@ void TfrmMain::BuildControls()
     BuildPages();
     BuildStatusBar();
     BuildRemainingTableControls();
+    // The project commands: recent items, hidden project fields, menu and button connections.
+    BuildProjectCommands();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -238,6 +239,39 @@ public:
     void UnCompressStreamVar(const QByteArray &source, QByteArray &dest) { qv::UnCompressStreamVar(source, dest); }
     void CompressStreamV6() { qv::CompressStreamV6(PageStreams); }
     void UnCompressStreamV6(PageBlobState *state = nullptr) { qv::UnCompressStreamV6(PageStreams, state); }
+
+    // ---- project commands: new, open, recent list, save as, rename, title, compact, delete,
+    // the program settings dialog ----
+    bool BO_SAVING = false;               // a page's text is being written
+    QLineEdit *fldFilenameEdit = nullptr, *fldHelpTitleEdit = nullptr; // hidden project fields
+    void BuildProjectCommands();          // recent items, hidden fields, menu connections
+    void ShowProjectFields();             // the hidden fields show fldProject/fldFilename/fldHelpTitle
+    void mnuFileNewProjectClick();
+    void btnOpenProjectClick();
+    void mnuFileRecent1Click(QObject *sender);
+    void MoveProjectNameToTopOfMRU(const QString &name, const QString &folder);
+    void SaveRecentProjectList();
+    void mnuSaveProjectAsClick();
+    void mnuRenameProjectClick();
+    void mnuSetProjectTitleClick();
+    void fldFilenameChange(const QString &text);   // typed by the author
+    void fldHelpTitleChange(const QString &text);  // typed by the author
+    void mnuCompactClick();
+    void mnuDeleteProjectClick();
+    void mnuProjectSettingsClick();
+    void mnuPopSetProjectBackgroundColorsClick();
+    // The project file of a recent slot (folder + "/" + name + ".mdb"); empty for an empty slot.
+    QString RecentProjectFile(int slot) const;
+    // Opens slot 0's project again after a failed open; the recovery dialog when that fails.
+    void ReopenPreviousProject();
+    // Step 9 of Open Project: the last page worked on, then the first index entry.
+    void ReselectPagesAfterOpen();
+    // The open project's file (the settings' IDE/LastProject, else the data module's).
+    QString CurrentProjectFileName() const;
+    // Opens the settings dialog; true when it closed with OK.
+    bool RunSettingsDialog(bool onBackgroundColors);
+    // The renames of Compact and Repair (tests make one fail); empty: QFile::rename.
+    std::function<bool(const QString &from, const QString &to)> CompactRename;
 
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).

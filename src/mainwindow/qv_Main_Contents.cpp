@@ -20,12 +20,6 @@ void TfrmMain::ClearPageEditors()
 
 int TfrmMain::ContentsNodeCount() { return vtC->TotalCount(); }
 
-void TfrmMain::InitializeMainFileMenu()
-{
-    const QString title = fldProject.isEmpty() ? QStringLiteral("Quorvane") : QStringLiteral("Quorvane - ") + fldProject;
-    setWindowTitle(title);
-}
-
 QString TfrmMain::MakeTempFileName() { return ProjectsFolder + QStringLiteral("QVTempFile.txt"); }
 
 void TfrmMain::vtCFocusChanged() { LoadTopic(vtC->FocusedNode(), true); }

@@ -10,6 +10,7 @@
 #include "mainwindow/qv_CompileRunner.h"
 #include "mainwindow/qv_DatabaseProblem.h"
 #include "mainwindow/qv_MainRules.h"
+#include "mainwindow/qv_Settings.h"
 #include "mainwindow/qv_Splash.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -168,6 +169,8 @@ void TfrmMain::FormCreate()
         BO_CLOSING = false;
         ProjectsFolder = GetMyDocumentsFolder() + QStringLiteral("/Quorvane Projects v9/");
         QDir().mkpath(ProjectsFolder);
+        // The settings dialog may have moved the settings to another projects folder.
+        ProjectsFolder = FollowMovedSettingsFolder(ProjectsFolder);
         Settings.IniFile = ProjectsFolder + QStringLiteral("HelpSettings.ini");
         if (DiagnosticLogFile.isEmpty())
             DiagnosticLogFile = DiagnosticLogFileName(ProjectsFolder);
@@ -682,6 +685,10 @@ void TfrmMain::RecoverFromDatabaseOpenProblem()
         }
         // New Project and Open Project are commands of their own; they report their failures.
         LogMessage(dialog.CreateNew ? QStringLiteral("mnuFileNewProjectClick") : QStringLiteral("btnOpenProjectClick"));
+        if (dialog.CreateNew)
+            mnuFileNewProjectClick();
+        else
+            btnOpenProjectClick();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("RecoverFromDatabaseOpenProblem exception: ") + QString::fromUtf8(e.what()));
     }

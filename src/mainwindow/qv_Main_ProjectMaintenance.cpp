@@ -1,0 +1,316 @@
+// Compact and Repair, and Delete Project.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_generic.h"
+#include "data/qv_ProjectFolders.h"
+#include "data/qv_dm.h"
+#include "mainwindow/qv_DeleteProject.h"
+#include "platform/database/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <sqlite3.h>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The page-property documents keep items 0 to 32.
+constexpr int kMaxPagePropertyCount = 33;
+
+QString Bytes(qint64 n) { return AddThousandsSeparators(QString::number(n)) + QStringLiteral(" bytes"); }
+
+// Rows of every table, through a connection of the program (its NOCASE is the one the
+// indexes were built with).
+QMap<QString, qint64> RowCounts(Connection &c)
+{
+    QMap<QString, qint64> out;
+    for (const QString &table : c.GetTableNames()) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "SELECT count(*) FROM \"" + QString(table).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+        if (sqlite3_prepare_v2(c.Handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw Exception(QStringLiteral("Cannot count the rows of ") + table);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out.insert(table, sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+    }
+    return out;
+}
+
+// Empty when the compacted copy opens, passes SQLite's integrity check and holds as many
+// rows in every table as the original; otherwise why not.
+QString CheckCompactedCopy(const QString &original, const QString &copy)
+{
+    try {
+        Connection a, b;
+        a.Open(original, OpenMode::ReadOnly);
+        b.Open(copy, OpenMode::ReadOnly);
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(b.Handle(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+            return QStringLiteral("the integrity check could not run");
+        QString result;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (result != u"ok")
+            return QStringLiteral("the integrity check reports: ") + result;
+        if (RowCounts(a) != RowCounts(b))
+            return QStringLiteral("the row counts differ");
+        return {};
+    } catch (const std::exception &e) {
+        return What(e);
+    }
+}
+
+// F without ".mdb" (the last four characters, as the backup and temporary names are made).
+QString Stem(const QString &file)
+{
+    return file.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive) ? file.chopped(4) : file;
+}
+
+} // namespace
+
+// ---- Compact and Repair -------------------------------------------------------------------------
+
+void TfrmMain::mnuCompactClick()
+{
+    LogMessage(QStringLiteral("mnuCompactClick"));
+    QString file;
+    bool closed = false;
+    try {
+        if (!dm || !dm->db.Connected())
+            return;
+        file = CurrentProjectFileName();
+        // A backup is the one copy of the project before the last compaction: compacting it
+        // would put a backup of the backup in its place.
+        if (Stem(file).endsWith(QStringLiteral(".Backup"), Qt::CaseInsensitive) ||
+            file.endsWith(QStringLiteral(".Backup"), Qt::CaseInsensitive)) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_COMPACT_BACKUP_PROJECT"), QString(), MB_OK);
+            return;
+        }
+        if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_MSG_COMPACT_REPAIR"), QStringLiteral("IDS_PROJECT"),
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        BusyCursor busy;
+        btnSaveProjectClick();
+        const QString settingsFile = dm->ProjectSettingsFileName();
+        const QString author = dm->AuthorIdentity;
+        // Another author's copy of the rows would be overwritten by the old file's.
+        if (Tdm::AnotherAuthorHasProjectOpen(settingsFile, author)) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_IS_LOCKED"), QString(), MB_OK);
+            return;
+        }
+        // Never over a file of another project: "Guide1.mdb" may be one.
+        QString temp = Stem(file) + QStringLiteral("1.mdb");
+        for (int n = 2; QFileInfo::exists(temp); ++n)
+            temp = Stem(file) + QStringLiteral("1_%1.mdb").arg(n);
+        const QString backup = Stem(file) + QStringLiteral(".Backup");
+        LogMessage(QStringLiteral("Current Project = ") + file);
+        LogMessage(QStringLiteral("Temp Project = ") + temp);
+
+        LogMessage(QStringLiteral("dm.dsPre.DeleteRecords(arAll)"));
+        dm->dsPre.Close();
+        dm->db.Execute(QStringLiteral("DELETE * FROM PreCompile"));
+        dm->dsPre.Open();
+        LogMessage(QStringLiteral("dsPre emptied"));
+
+        DataSet &t = dm->dsT;
+        for (t.First(); !t.IsEmpty() && !t.Eof(); t.Next()) {
+            const QByteArray blob = t.FieldByName(u"Properties").AsBytes();
+            LogMessage(QStringLiteral("Clearing Excess Page Properties: Title=") + t.FieldByName(u"Title").AsString() +
+                       QStringLiteral(", ID=") + t.FieldByName(u"ID").AsString() + QStringLiteral(", size=") +
+                       QString::number(blob.size()));
+            TPropertyStore &doc = Props.rvPageProperties2;
+            doc.LoadFromUtf16(blob);
+            // Only text documents are cut; an old binary one would lose its bytes.
+            if (doc.Count() <= kMaxPagePropertyCount || !doc.IsTextPageStore())
+                continue;
+            doc.Truncate(kMaxPagePropertyCount);
+            const QByteArray cut = doc.PageStoreBlob();
+            t.Edit();
+            t.FieldByName(u"Properties").SetAsBytes(cut);
+            LogMessage(QStringLiteral("New size=") + QString::number(cut.size()));
+            doc.SetModified(false);
+            t.Post();
+        }
+        Props.rvPageProperties2.Clear();
+
+        closed = dm->CloseProjectDatabase();
+        if (!closed)
+            throw Exception(QStringLiteral("Could not close the current project. Please save it first"));
+        for (RichViewEdit *e : {rvTrScroll, rvTrNonscroll, rvTrOriginal, rvTrOriginalNonscroll})
+            if (e)
+                e->Clear();
+        fldTrTitle.clear();
+        fldRevisionT.clear();
+
+        auto reopen = [&] {
+            if (dm->OpenProjectDatabase(file, false))
+                closed = false;
+        };
+        if (Tdm::AnotherAuthorHasProjectOpen(settingsFile, author)) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_IS_LOCKED"), QString(), MB_OK);
+            reopen();
+            return;
+        }
+
+        const qint64 oldSize = QFileInfo(file).size();
+        Connection::CompactFile(file, temp);
+        ProcessMessages();
+        if (const QString why = CheckCompactedCopy(file, temp); !why.isEmpty()) {
+            QFile::remove(temp);
+            reopen();
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_COMPACT_CHECK_FAILED"), why, MB_OK);
+            return;
+        }
+
+        // The old backup stays until the new one is in place; any failure puts the original
+        // file back under its name.
+        const auto rename = [this](const QString &from, const QString &to) {
+            return CompactRename ? CompactRename(from, to) : QFile::rename(from, to);
+        };
+        QString previousBackup;
+        if (QFileInfo::exists(backup)) {
+            previousBackup = backup + QStringLiteral(".previous");
+            for (int n = 2; QFileInfo::exists(previousBackup); ++n)
+                previousBackup = backup + QStringLiteral(".previous%1").arg(n);
+            if (!rename(backup, previousBackup))
+                throw Exception(QStringLiteral("The backup file ") + backup + QStringLiteral(" could not be replaced."));
+        }
+        auto restoreBackup = [&] {
+            if (!previousBackup.isEmpty())
+                rename(previousBackup, backup);
+        };
+        if (!rename(file, backup)) {
+            QFile::remove(temp);
+            restoreBackup();
+            reopen();
+            throw Exception(QStringLiteral("The project file ") + file + QStringLiteral(" could not be moved to ") + backup);
+        }
+        if (!rename(temp, file)) {
+            const bool back = rename(backup, file);
+            if (back) {
+                QFile::remove(temp);
+                restoreBackup();
+                reopen();
+            }
+            throw Exception(QStringLiteral("The compacted copy ") + temp + QStringLiteral(" could not take the name ") + file +
+                            (back ? QString() : QStringLiteral("; the original is kept as ") + backup));
+        }
+        if (!previousBackup.isEmpty())
+            QFile::remove(previousBackup);
+        const qint64 newSize = QFileInfo(file).size();
+        if (dm->OpenProjectDatabase(file, false)) {
+            closed = false;
+            const QStringList lines = {LoadStrWV(QStringLiteral("IDS_COMPACTED1"), QStringLiteral("IDS_PROJECT")),
+                                       LoadStrWV(QStringLiteral("IDS_COMPACTED2"), Bytes(oldSize)),
+                                       LoadStrWV(QStringLiteral("IDS_COMPACTED3"), Bytes(newSize)),
+                                       LoadStrWV(QStringLiteral("IDS_COMPACTED4"), AddThousandsSeparators(QString::number(oldSize - newSize)))};
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), lines.join(QChar(13)), QString(), MB_OK | MB_ICONINFORMATION);
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuCompactClick exception: ") + What(e));
+        WideMessageBox(QStringLiteral("IDS_WARNING"), What(e), QString(), MB_OK);
+        // The author is not left without a project when its file is still there.
+        if (closed && dm && !dm->db.Connected() && QFileInfo::exists(file))
+            dm->OpenProjectDatabase(file, false);
+    }
+}
+
+// ---- Delete Project ---------------------------------------------------------------------------
+
+void TfrmMain::mnuDeleteProjectClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        TfrmDeleteProject dialog(this);
+        dialog.DataPath = Settings.CurrentProjectDataPath;
+        dialog.ProjectFile = CurrentProjectFileName();
+        QRadioButton *const radios[] = {dialog.cbx1, dialog.cbx2, dialog.cbx3, dialog.cbx4};
+        for (int k = 1; k <= 4; ++k) {
+            radios[k - 1]->setText(RecentProjectNames[k]);
+            radios[k - 1]->setVisible(!RecentProjectNames[k].isEmpty());
+        }
+        (RecentProjectNames[1].isEmpty() ? dialog.cbxNew : dialog.cbx1)->setChecked(true);
+        if (ShowModal(dialog) != mrOk)
+            return;
+        BusyCursor busy;
+        LogMessage(QStringLiteral("Deleting Project"));
+        const QString dataPath = Settings.CurrentProjectDataPath;
+        QStringList kept, failed;
+        auto remove = [&](const QString &folder) {
+            switch (DeleteProjectFolder(dataPath, folder)) {
+            case TProjectFolderDelete::KeptUnmarked: kept << dataPath + folder; break;
+            case TProjectFolderDelete::Failed: failed << dataPath + folder; break;
+            default: break;
+            }
+        };
+        static const struct {
+            const char *box, *line, *folder;
+        } steps[] = {{"xbxDeleteTranslations", "Deleting Translations", "Translations"},
+                     {"xbxDeletePDF", "Deleting PDF Folder", "PDF"},
+                     {"xbxWeb", "Deleting Website Folder", "Website"},
+                     {"xbxDoc", "Deleting Documents Folder", "Documents"},
+                     {"xbxHtmlHelp", "Deleting HtmlHelp Folder", "HtmlHelp"},
+                     {"xbxWinHelp", "Deleting WinHelp Folder", "WinHelp"},
+                     {"xbxImages", "Deleting Images Folder", "Images"}};
+        for (const auto &s : steps) {
+            if (!dialog.Box(QLatin1String(s.box))->isChecked())
+                continue;
+            LogMessage(QLatin1String(s.line));
+            // The open translation database lives in Translations: it is let go first.
+            if (QLatin1String(s.folder) == u"Translations" && dm) {
+                if (!fldTrLanguage.isEmpty()) {
+                    fldTrLanguage.clear();
+                    if (fldTrLanguageEdit)
+                        fldTrLanguageEdit->clear();
+                    dm->LoadTranslationLanguage(QString());
+                }
+                dm->dbTr.Close();
+            }
+            remove(QLatin1String(s.folder));
+        }
+        if (dialog.xbxDeleteDatabase->isChecked()) {
+            LogMessage(QStringLiteral("Deleting Database"));
+            const QString file = CurrentProjectFileName();
+            if (dm)
+                dm->CloseProjectDatabase();
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                failed << file;
+            for (const char *f : {"Misc", "Reports", "Restore Points", "wxWidgets"})
+                remove(QLatin1String(f));
+            RecentProjectNames[0].clear();
+            RecentProjectPaths[0].clear();
+        }
+        if (!kept.isEmpty())
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_DELETE_PROJECT_KEPT"),
+                           kept.join(QStringLiteral("\n")), MB_OK | MB_ICONINFORMATION);
+        if (!failed.isEmpty())
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_DELETE_PROJECT_FAILED"),
+                           failed.join(QStringLiteral("\n")), MB_OK);
+        if (dialog.xbxDeleteDatabase->isChecked()) {
+            if (dialog.cbxNew->isChecked()) {
+                mnuFileNewProjectClick();
+            } else {
+                for (int k = 1; k <= 4; ++k)
+                    if (radios[k - 1]->isChecked())
+                        mnuFileRecent1Click(Action(QStringLiteral("mnuFileRecent%1").arg(k)));
+            }
+        }
+        InitializeMainFileMenu();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDeleteProjectClick: ") + What(e));
+    }
+}
+
+} // namespace qv

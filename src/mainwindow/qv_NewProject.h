@@ -1,0 +1,53 @@
+#pragma once
+// The name, title and folder dialog of New Project, shared with Save Project As and the
+// command that saves a translation as a project of its own. The caller fills the fields
+// (and SaveAsMode) before showing it and reads them after OK.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace qv {
+
+class TfrmNewProject : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmNewProject(QWidget *owner = nullptr);
+
+    QLabel *labNewProject = nullptr, *labTitle = nullptr, *labProjectFolder = nullptr;
+    QLineEdit *fldProjectName = nullptr, *fldTitle = nullptr, *fldProjectDir = nullptr;
+    QToolButton *btnProjectDir = nullptr; // the folder field's button
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+
+    bool TitleEdited = false; // the title no longer follows the name
+    bool SaveAsMode = false;  // set by Save Project As before showing
+    // The caption Save As mode shows (the main window's Save As item without "&").
+    QString SaveAsCaption;
+
+    void FormShow();
+    void fldProjectNameChange();
+    void fldTitleKeyPress();
+    void fldProjectDirChange();
+    void fldProjectDirButtonClick();
+    void btnHelpClick();
+    void btnOKClick();
+
+    // The project file the fields name: folder + "/" + name + ".mdb".
+    QString ProjectFile() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// A project name is one file name: not empty, no separators or characters that file
+// systems refuse.
+bool IsValidProjectName(const QString &name);
+
+// The program's help at a context number, through the main window when there is one.
+bool ShowHelpContext(int helpContext);
+
+} // namespace qv
