@@ -141,7 +141,15 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
     }
     t.Put(QStringLiteral("<script type=\"text/javascript\" language=\"JavaScript\" src=\"QVNonscroll.js\"></script></HEAD>"));
 
-    t.Find(QStringLiteral("<body>"));
+    if (!t.Find(QStringLiteral("<body>"))) {
+        // The export without a style sheet writes its colour into the tag: replace the whole
+        // tag, so that the page does not get a second body.
+        if (t.Find(QStringLiteral("<body"))) {
+            const qsizetype start = t.SelStart();
+            if (t.Find(QStringLiteral(">")))
+                t.Select(start, t.SelEnd());
+        }
+    }
     t.Put(QStringLiteral("<body bgcolor=\"") + g + QStringLiteral("\" scroll=\"no\" id=\"MainSection\">"));
     t.Put(QStringLiteral("<div id=\"QVNonScroll\">"));
     t.Put(QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">"));

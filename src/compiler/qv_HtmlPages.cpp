@@ -289,11 +289,10 @@ struct PageLoop {
         options.RightToLeft = run.RightToLeft;
         d.ConnectExportEvents(options);
         const QByteArray raw = RVHtmlWriter::SaveHTMLToBytes(scroll, QFileInfo(page.File).absolutePath(), options, !run.Wx);
+        // The export is assembled in memory and written once: the file is what the page
+        // writer leaves, not a half-made page.
         THtmlText text(codePage);
         text.SetBytes(raw);
-        if (!text.Save(page.File))
-            throw std::runtime_error(("The page file could not be written: " + page.File).toStdString());
-        run.Pause();
 
         AssemblePageFile(run, page, nonscroll, text);
         AddPopupSupport(run, page, text);
@@ -498,11 +497,28 @@ QList<int> OffConditionIds(THtmlHelpRun &run)
 THtmlPhaseResult HtmlPageLoop(THtmlHelpRun &run)
 {
     PageLoop loop(run);
+    // The stamps of all pages go in one transaction: a commit per page would wait for the
+    // disk a thousand times. The stamps of the pages written so far are kept on every way out.
+    Connection &db = run.dm.db;
+    const bool ownTransaction = db.Connected() && !db.InTransaction();
+    if (ownTransaction)
+        db.BeginTrans();
+    auto commit = [&] {
+        if (ownTransaction && db.InTransaction())
+            db.CommitTrans();
+    };
     try {
-        return loop.Run();
+        const THtmlPhaseResult result = loop.Run();
+        commit();
+        return result;
     } catch (...) {
         run.Dialog.WritingPagesPass = false;
         run.PagesFlag = false;
+        try {
+            commit();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("CompileHtmlHelp exception: ") + QString::fromUtf8(e.what()));
+        }
         throw;
     }
 }

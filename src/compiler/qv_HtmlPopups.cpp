@@ -184,10 +184,24 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
         d.StartPageWriterRun();
         run.PageWriterStarted = true;
     }
-    DataSet &dsP = run.dm.dsP;
-    const bool wasFiltered = dsP.Filtered();
-    if (wasFiltered)
-        dsP.SetFiltered(false);
+    // Every popup row must be reachable for the export events, whatever the popups view shows;
+    // the view and the flags are put back on every way out.
+    struct Restore {
+        THtmlHelpRun &run;
+        bool filtered;
+        ~Restore()
+        {
+            try {
+                if (filtered)
+                    run.dm.dsP.SetFiltered(true);
+            } catch (const std::exception &e) {
+                LogMessage(QStringLiteral("CompileHtmlHelp exception: ") + QString::fromUtf8(e.what()));
+            }
+            run.Dialog.WritingPopupsPass = false;
+        }
+    } restore{run, run.dm.dsP.Filtered()};
+    if (restore.filtered)
+        run.dm.dsP.SetFiltered(false);
     const int codePage = HtmlPageCodePage(run);
     const QString bodyColour = [&run] {
         bool ok = false;
@@ -270,9 +284,6 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
             run.PopupFiles << cs + run.Ext;
         }
     }
-    if (wasFiltered)
-        dsP.SetFiltered(true);
-    d.WritingPopupsPass = false;
 }
 
 // The first paragraph of a popup as plain text: only the first non-empty one is used.
