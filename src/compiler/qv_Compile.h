@@ -218,6 +218,9 @@ public:
     void AddHtmlHelpImageFile(const QString &relativePath);
     // The flyover boxes of the current page, put before "</body>" by the page writer.
     QString rvFlyover, rvAllFlyovers;
+    // The web site's search script lines ("s[n] = ...;"), one per page the page compiler
+    // wrote; prepared and completed by the web-site generator.
+    QStringList rvWebsiteIndex;
     // The translation language being compiled (the main window's fldTrLanguage by default).
     QString CurrentTranslationLanguage() const;
     // What a new run and a new page reset.

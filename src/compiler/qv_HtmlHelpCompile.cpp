@@ -10,6 +10,7 @@
 #include "common/qv_generic.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
+#include "compiler/qv_HtmlPages.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
@@ -826,16 +827,16 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
         THtmlPhaseResult phase = THtmlPhaseResult::Ok;
         if (run.Flyovers) {
             run.PopupsFlag = true;
-            phase = RunSeam(Seams().FlyoverPages, run);
+            phase = Seams().FlyoverPages ? Seams().FlyoverPages(run) : HtmlFlyoverPopupPages(run);
             run.PopupsFlag = false;
         }
         if (phase == THtmlPhaseResult::Ok)
-            phase = Seams().PageLoop ? Seams().PageLoop(run) : PageListLinesOnly(run);
+            phase = Seams().PageLoop ? Seams().PageLoop(run) : HtmlPageLoop(run);
         if (phase == THtmlPhaseResult::Ok && d.CancelRequested)
             phase = THtmlPhaseResult::Cancelled;
         if (phase == THtmlPhaseResult::Ok) {
             run.PopupsFlag = true;
-            phase = RunSeam(Seams().PopupPhases, run);
+            phase = Seams().PopupPhases ? Seams().PopupPhases(run) : HtmlPopupPhases(run);
             run.Hhp.ReplacePopupsPlaceholder(run.PopupFiles);
         }
         run.PagesFlag = run.PopupsFlag = false;

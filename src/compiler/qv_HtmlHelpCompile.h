@@ -58,6 +58,13 @@ struct THtmlHelpRun {
     THhpProjectFile Hhp;
     THelpContextHeaders Headers;
 
+    // ---- The page loop, the popups and the web search data ----
+    int WebSearchCount = 0;          // search entries of this compile
+    bool PageWriterStarted = false;  // the export events' counters set for this run
+    QList<int> OffConditions;        // switched-off build conditions, read once
+    bool OffConditionsRead = false;
+    bool WinHelpCompilerMissingTold = false;
+
     // What the page loop writes for one page besides its file: its [FILES] line, its [MAP]
     // line and its header lines.
     void AddPageListLines(const QString &contextString, int helpId);
@@ -94,7 +101,7 @@ THtmlCompileSeams &HtmlCompileSeams();
 // tab; 1: the web site's pages.
 bool CompileHtmlHelpDriver(TfrmCompile &dialog, int webPages);
 
-// The default page loop: every page of the contents tree that the target compiles adds
+// A page loop that writes no page file: every page of the contents tree that the target compiles adds
 // its list lines (no page file is written).
 THtmlPhaseResult PageListLinesOnly(THtmlHelpRun &run);
 

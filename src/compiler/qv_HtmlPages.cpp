@@ -1,0 +1,526 @@
+// The page loop of the HTML page compiler ("FOR EACH TOPIC"): each page of the contents
+// tree that takes part gets its list lines, and, unless quick compile leaves it alone,
+// its file: region texts, export, assembly, popup support, AutoLink and the stamps the
+// next quick compile compares.
+
+#include "compiler/qv_HtmlPages.h"
+
+#include "common/KxIni.h"
+#include "common/qv_Log.h"
+#include "common/qv_PageVariables.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_CompileHost.h"
+#include "compiler/qv_HtmlText.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_PropertyStore.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/Paths.h"
+#include "platform/zip/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+namespace qv {
+
+namespace {
+
+QString Processing() { return LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")); }
+
+// A region's stored text as a document. A blob that cannot be read gives an empty
+// document and a log line, so that one damaged page does not stop the compile.
+RVDocument LoadRegion(const QByteArray &blob, const QString &what)
+{
+    static const RVStyle kTemplate;
+    if (blob.isEmpty())
+        return RVDocument();
+    QByteArray data;
+    try {
+        data = RVStream::IsRVF(blob) ? blob : ZipUnpackEntry(blob);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("UnCompressStreamV6 exception: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return RVDocument();
+    }
+    if (data.isEmpty()) {
+        LogMessage(QStringLiteral("The text of ") + what + QStringLiteral(" could not be read; it is written empty"));
+        return RVDocument();
+    }
+    try {
+        return RVStream::ReadRVF(data, kTemplate);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("LoadRVFFromStream exception: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        WriteLogLine(QStringLiteral("* EXCEPT LoadRVFFromStream: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()), 0);
+        return RVDocument();
+    }
+}
+
+void CollectBookmarkHints(const RVDocument &doc, QStringList &hints)
+{
+    for (const RVItem &item : doc.Items()) {
+        if (item.Control && item.Control->ClassName() == QLatin1String("TRzToolButton"))
+            hints << item.Control->StringProp(QStringLiteral("Hint"));
+        if (item.Table)
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (const RVTableCell *cell = item.Table->Cell(r, c))
+                        CollectBookmarkHints(cell->Doc, hints);
+    }
+}
+
+QString Field(DataSet &ds, const char16_t *name)
+{
+    return ds.FindField(QStringView(name)) ? ds.FieldByName(QStringView(name)).AsString() : QString();
+}
+
+struct PageLoop {
+    THtmlHelpRun &run;
+    TfrmCompile &d;
+    Tdm &dm;
+    TDataHost &mw;
+    QString excludeField;
+
+    explicit PageLoop(THtmlHelpRun &r)
+        : run(r), d(r.Dialog), dm(r.dm), mw(r.MainWindow),
+          excludeField(r.Web ? QStringLiteral("ExcludeWebsiteHelp") : r.Wx ? QStringLiteral("ExcludeWxWidgets") : QStringLiteral("ExcludeHtmlHelp"))
+    {
+    }
+
+    TPropertyStore &Props() { return mw.Props.rvPageProperties; }
+    TPropertyStore &TrProps() { return mw.Props.rvTranslationPageProperties; }
+
+    // The quick-compile decision: true when the page must be written again.
+    bool NeedsWriting(const THtmlPage &page, DataSet &row)
+    {
+        LogMessage(QStringLiteral("QuickCompile: File=") + page.RelativeFile);
+        LogMessage(QStringLiteral("File we are checking is: ") + page.File);
+        const QString stored = run.Tr ? TrProps().Get(24) : Props().Get(24);
+        LogMessage(QStringLiteral("QuickCompile: StoredFileDate=") + stored);
+        const bool exists = QFileInfo::exists(page.File);
+        if (exists) {
+            const QString actual = GetFileDateTimeStr(page.File);
+            LogMessage(QStringLiteral("QuickCompile: ActualFileDate=") + actual);
+            if (actual == stored)
+                LogMessage(QStringLiteral("QuickCompile: This page does not need to be processed"));
+        }
+        bool marked;
+        if (run.Tr) {
+            LogMessage(QStringLiteral("QuickCompile: TR LastModifiedDate=") + TrProps().Get(26));
+            LogMessage(QStringLiteral("QuickCompile: TR LastModifiedDateAsItWasWhenWeLastCompiled=") + TrProps().Get(27));
+            marked = TrProps().Get(26) != TrProps().Get(27);
+        } else {
+            const QString modified = row.FieldByName(u"ModifiedDateTime").AsString();
+            LogMessage(QStringLiteral("QuickCompile: LastModifiedDate=") + modified);
+            LogMessage(QStringLiteral("QuickCompile: LastModifiedDateAsItWasWhenWeLastCompiled=") + Props().Get(27));
+            marked = modified != Props().Get(27);
+        }
+        LogMessage(marked ? QStringLiteral("QuickCompile: This page needs to be processed")
+                          : QStringLiteral("QuickCompile: This page does not need to be processed"));
+        if (!exists) {
+            marked = true;
+            LogMessage(QStringLiteral("QuickCompile: This page does not exist, so needs to be processed"));
+        }
+        return marked;
+    }
+
+    // The list lines of a page that takes part (not in web mode).
+    void AddListLines(const THtmlPage &page)
+    {
+        if (Props().Get(20) != QLatin1String("Yes")) {
+            run.Hhp.AddLine(page.ContextString + run.Ext);
+            if (run.Wx) {
+                run.ZipList << page.RelativeFile;
+                LogMessage(QStringLiteral("VCLZip.FilesList.Add: ") + page.RelativeFile);
+            }
+        } else {
+            const QString external = Props().Get(21).trimmed().section(QLatin1Char('#'), 0, 0);
+            run.Hhp.AddLine(external);
+            if (run.Wx)
+                run.ZipList << external;
+        }
+        run.MapList << QStringLiteral("#define ") + page.ContextString + QLatin1Char(' ') + QString::number(page.HelpID);
+        run.Headers.AddPage(page.ContextString, page.HelpID);
+    }
+
+    void CopyExternalPageToWeb()
+    {
+        const QString name = Props().Get(21).trimmed();
+        if (!run.Web || !run.kx || name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')))
+            return;
+        const QString web = run.Tr ? run.kx->DirTrWeb : run.kx->DirWeb;
+        const QString hh = run.Tr ? run.kx->DirTrHtmlHelp : run.kx->DirHtmlHelp;
+        const std::optional<QString> to = SafeJoin(web, name), from = SafeJoin(hh, name);
+        if (to && from && !QFileInfo::exists(*to))
+            QFile::copy(*from, *to);
+    }
+
+    // The row the region texts come from: a referenced project's row when there is one.
+    DataSet &TextRow(DataSet &own)
+    {
+        const int referenced = own.FindField(u"ReferencedProject") ? own.FieldByName(u"ReferencedProject").AsInteger() : 0;
+        if (referenced < 1 || !dm2)
+            return own;
+        DataSet *ref = run.Tr ? dm2->GetTrReferencedDataSet(referenced, true) : dm2->GetReferencedDataSet(referenced, true);
+        const int refId = own.FieldByName(u"ReferencedID").AsInteger();
+        if (ref && ref->Active() && ref->Locate(QStringLiteral("ID"), refId))
+            return *ref;
+        LogMessage(QStringLiteral("Referenced page not found, the page's own text is used: ") + QString::number(refId));
+        return own;
+    }
+
+    void LoadTexts(DataSet &row, DataSet *trRow, const THtmlPage &page, RVDocument &nonscroll, RVDocument &scroll)
+    {
+        DataSet &source = TextRow(run.Tr && trRow ? *trRow : row);
+        const char16_t *nsField = run.Tr ? u"RVNonscrollTranslation" : u"RVNonscroll";
+        const char16_t *sField = run.Tr ? u"RVTranslation" : u"RV";
+        auto blob = [&source](const char16_t *f) {
+            return source.FindField(QStringView(f)) ? source.FieldByName(QStringView(f)).AsBytes() : QByteArray();
+        };
+        if (run.IncludeNonscroll) {
+            LogMessage(QStringLiteral("  Nonscroll"));
+            nonscroll = LoadRegion(blob(nsField), page.ContextString);
+            d.ReplaceVariables(nonscroll);
+            if (nonscroll.FindText(QStringLiteral("[$")))
+                d.ReplaceVariables(nonscroll);
+            TfrmCompile::RemoveInvisibleHighlightColors(nonscroll.Style());
+        }
+        LogMessage(QStringLiteral("  Scroll"));
+        scroll = LoadRegion(blob(sField), page.ContextString);
+        LogMessage(QStringLiteral("  Replacing Variables"));
+        d.ReplaceVariables(scroll);
+        TfrmCompile::RemoveInvisibleHighlightColors(scroll.Style());
+    }
+
+    void AddBookmarks(const THtmlPage &page, const RVDocument &scroll)
+    {
+        QStringList hints;
+        CollectBookmarkHints(scroll, hints);
+        for (const QString &hint : hints) {
+            const qsizetype at = hint.indexOf(QLatin1String(" ["));
+            if (at < 0)
+                continue;
+            const QString name = hint.left(at);
+            QString helpId = hint.mid(at + 2);
+            helpId.chop(1);
+            if (helpId.isEmpty() || helpId == QLatin1String("0"))
+                continue;
+            run.BookmarkMapList << QStringLiteral("#define ") + page.ContextString + name + QLatin1Char(' ') + helpId;
+            run.BookmarkAliasList << page.ContextString + name + QLatin1Char('=') + page.ContextString + run.Ext + QLatin1Char('#') + name;
+        }
+    }
+
+    void StoreStamps(const THtmlPage &page, DataSet &row, DataSet *trRow)
+    {
+        const QString written = GetFileDateTimeStr(page.File);
+        LogMessage(QStringLiteral("  StoringCompiledDateTime=") + written + QStringLiteral(" - ") + page.RelativeFile);
+        if (run.Tr && trRow) {
+            TPropertyStore &p = TrProps();
+            p.Set(24, written);
+            p.Set(25, p.Get(26));
+            p.Set(27, p.Get(26));
+            LogMessage(QStringLiteral("QuickCompile: TrTopc last modified dt=") + p.Get(25));
+            if (trRow->FindField(u"TranslationProperties")) {
+                trRow->Edit();
+                trRow->FieldByName(u"TranslationProperties").SetAsString(p.Items().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+                trRow->Post();
+            }
+            p.SetModified(false);
+            return;
+        }
+        TPropertyStore &p = Props();
+        p.Set(24, written);
+        const QDateTime modified = row.FieldByName(u"ModifiedDateTime").AsDateTime();
+        p.Set(25, modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString());
+        p.Set(27, row.FieldByName(u"ModifiedDateTime").AsString());
+        LogMessage(QStringLiteral("QuickCompile: Topc last modified dt=") + p.Get(25));
+        row.Edit();
+        row.FieldByName(u"Properties").SetAsBytes(p.ToUtf16(true));
+        row.Post();
+        p.SetModified(false);
+    }
+
+    // Region texts, export, assembly, popup support, AutoLink and stamps.
+    void WritePage(THtmlPage &page, DataSet &row, DataSet *trRow)
+    {
+        RVDocument nonscroll, scroll;
+        LoadTexts(row, trRow, page, nonscroll, scroll);
+        if (!run.Web)
+            AddBookmarks(page, scroll);
+        else
+            AddWebSearchEntry(run, page, scroll);
+
+        // The title and keys travel through the export's character encoding; the assembly
+        // moves them into the head.
+        const TopicVariableFields fields{page.Title, page.HelpID, page.ContextString, page.Modified};
+        const QDateTime now = HtmlRunNow();
+        const QString keys = run.Tr && trRow ? Field(*trRow, u"TranslatedSearchKeys") : Field(row, u"SearchKeys");
+        const QString title = d.ReplaceAllDmVariables(ReplaceTopicVariables(page.ShownTitle, fields, now));
+        const QString keywords = d.ReplaceAllDmVariables(ReplaceTopicVariables(keys, fields, now));
+        scroll.AddNL(QStringLiteral("[$XTITLE$]") + title + QStringLiteral("[$XTITELEND$][$XKEYS$]") + keywords + QStringLiteral("[$XKEYSEND$]"),
+                     0, scroll.IsEmpty() ? 0 : -1);
+        scroll.DeleteUnusedStyles(true, true, true);
+
+        // Export.
+        QDir().mkpath(QFileInfo(page.File).absolutePath());
+        d.StartPage();
+        const int codePage = HtmlPageCodePage(run);
+        RVHtmlSaveOptions options;
+        options.SaveOptions = (codePage == 0 ? int(rvsoUTF8) : 0) | (run.KeepImageDimensions ? int(rvsoImageSizes) : 0) |
+                              (run.SaveListsAsText && !run.Wx ? int(rvsoListMarkersAsText) : 0);
+        options.ImagesPrefix = QStringLiteral("Images\\QVBullets");
+        options.AnsiCodePage = codePage == 0 ? 1252 : codePage;
+        options.ConvertToAnsi = codePage != 0;
+        options.UseIntCharset = run.IntCharset;
+        options.IntCharset = run.HtmlCharset;
+        options.RightToLeft = run.RightToLeft;
+        d.ConnectExportEvents(options);
+        const QByteArray raw = RVHtmlWriter::SaveHTMLToBytes(scroll, QFileInfo(page.File).absolutePath(), options, !run.Wx);
+        // The export is assembled in memory and written once: the file is what the page
+        // writer leaves, not a half-made page.
+        THtmlText text(codePage);
+        text.SetBytes(raw);
+
+        AssemblePageFile(run, page, nonscroll, text);
+        AddPopupSupport(run, page, text);
+        if (!text.Save(page.File))
+            throw std::runtime_error(("The page file could not be written: " + page.File).toStdString());
+        run.Pause();
+
+        d.AutoLink(page.File);
+        StoreStamps(page, row, trRow);
+    }
+
+    THtmlPhaseResult Cancel(const char *log)
+    {
+        d.pnlProgress->setVisible(false);
+        LogMessage(QLatin1String(log));
+        WriteLogLine(QLatin1String(log), 0);
+        return THtmlPhaseResult::Cancelled;
+    }
+
+    THtmlPhaseResult Run()
+    {
+        LogMessage(QStringLiteral("FOR EACH TOPIC"));
+        run.PagesFlag = true;
+        run.PopupsFlag = false;
+        d.WritingPagesPass = true;
+        d.WritingPopupsPass = false;
+        d.WebsiteRun = run.Web;
+        if (!run.PageWriterStarted) {
+            d.StartPageWriterRun();
+            d.BuildAutoLinkSearchArrays();
+            run.PageWriterStarted = true;
+        }
+        d.AutoLinkCodePage = HtmlPageCodePage(run);
+        run.WebSearchCount = 0;
+
+        DataSet &row = dm.dsTGeneric;
+        if (!row.Active())
+            row.Open();
+        // Each page's row is reached by its bookmark; the export events read the current row.
+        QHash<int, Bookmark> rows;
+        for (row.First(); !row.Eof(); row.Next())
+            rows.insert(row.FieldByName(u"ID").AsInteger(), row.GetBookmark());
+        DataSet *trRows = run.Tr ? &dm.dsTrT : nullptr;
+        if (trRows && !trRows->Active())
+            trRows->Open();
+
+        const std::vector<TCompileHost::ContentsNode> nodes = d.Host().ContentsTreeOrder();
+        int visit = 0;
+        for (const TCompileHost::ContentsNode &node : nodes) {
+            ++visit;
+            const auto found = rows.constFind(node.TableID);
+            if (found == rows.constEnd()) {
+                // Compiling whatever row happens to be current would write another page's text.
+                LogMessage(QStringLiteral("Could not find ID:") + QString::number(node.TableID));
+                continue;
+            }
+            row.GotoBookmark(*found);
+            const QString rowTitle = row.FieldByName(u"Title").AsString();
+            LogMessage(QStringLiteral("  vtC Node#") + QString::number(visit));
+            LogMessage(QStringLiteral("CURRENT HTML PAGE BEING PROCESSED = ") + rowTitle);
+            DataSet *tr = nullptr;
+            if (trRows) {
+                if (!trRows->Locate(QStringLiteral("ID"), node.TableID)) {
+                    LogMessage(QStringLiteral("Could not find ID:") + QString::number(node.TableID) + QStringLiteral(" (translation)"));
+                    continue;
+                }
+                tr = trRows;
+            }
+            Props().LoadFromUtf16(row.FieldByName(u"Properties").AsBytes());
+            Props().InitialisePageStore(TPropertyStore::PageStoreFill::Empty);
+            if (tr) {
+                TrProps().SetItems(TPropertyStore::SplitItems(Field(*tr, u"TranslationProperties")));
+                TrProps().NormaliseTranslationPageStore();
+            }
+
+            THtmlPage page;
+            page.ID = node.TableID;
+            page.Title = rowTitle;
+            page.ShownTitle = tr ? Field(*tr, u"TranslatedTitle") : rowTitle;
+            page.ContextString = row.FieldByName(u"ContextString").AsString();
+            page.HelpID = row.FieldByName(u"HelpID").AsInteger();
+            page.Modified = row.FieldByName(u"ModifiedDateTime").AsDateTime();
+            page.Props = &Props();
+
+            const bool excluded = tr ? tr->FieldByName(excludeField).AsBoolean() : row.FieldByName(excludeField).AsBoolean();
+            if (node.Revised || excluded)
+                continue;
+            const bool topic = row.FieldByName(u"PageType").AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+            const bool ownPage = topic || Props().Get(22) == QLatin1String("Yes");
+            const std::optional<QString> relative = PageRelativeFile(page.ContextString, run.Ext);
+            if (ownPage && !relative) {
+                LogMessage(QStringLiteral("The context string leaves the output folder; the page is left out: ") + page.ContextString);
+                continue;
+            }
+            if (relative) {
+                page.RelativeFile = *relative;
+                page.File = run.OutputFolder + QLatin1Char('/') + *relative;
+            }
+            bool regenerate = true;
+            if (run.QuickCompile && relative)
+                regenerate = NeedsWriting(page, row);
+
+            run.Status(Processing() + QLatin1Char(' ') + page.ShownTitle);
+            LogMessage(QStringLiteral("  Processing Page: ") + page.ShownTitle);
+            if (d.CancelRequested)
+                return Cancel("USER PRESSED CANCEL on Progress screen");
+            ProcessMessages();
+            LogMessage(QStringLiteral("Saving ") + page.ShownTitle);
+            if (!ownPage)
+                continue;
+            d.CurrentPageReferenced = row.FieldByName(u"ReferencedProject").AsInteger() >= 1;
+            if (!run.Web)
+                AddListLines(page);
+            LogMessage(QStringLiteral("GetPageProperty(20)=") + Props().Get(20));
+            if (Props().Get(20) == QLatin1String("Yes")) {
+                LogMessage(QStringLiteral("  External file - ignoring"));
+                CopyExternalPageToWeb();
+                continue;
+            }
+            if (regenerate) {
+                WritePage(page, row, tr);
+            } else if (run.Web) {
+                // The site's search must keep every page, also one quick compile leaves alone.
+                RVDocument nonscroll, scroll;
+                const bool include = run.IncludeNonscroll;
+                run.IncludeNonscroll = false;
+                LoadTexts(row, tr, page, nonscroll, scroll);
+                run.IncludeNonscroll = include;
+                AddWebSearchEntry(run, page, scroll);
+            }
+            LogMessage(QStringLiteral("NEXT TOPIC"));
+        }
+        LogMessage(QStringLiteral("END OF TOPIC SAVING"));
+        if (run.BrowseButtons) {
+            d.BrowseBeforeList.clear();
+            d.BrowseAfterList.clear();
+        }
+        d.WritingPagesPass = false;
+        run.PagesFlag = false;
+        if (d.CancelRequested)
+            return Cancel("USER PRESSED CANCEL on Progress screen: B2");
+        if (run.Web && !WriteWebTopPage(run))
+            return THtmlPhaseResult::Failed;
+        return THtmlPhaseResult::Ok;
+    }
+};
+
+} // namespace
+
+std::optional<QString> PageRelativeFile(const QString &contextString, const QString &ext)
+{
+    if (contextString.trimmed().isEmpty())
+        return std::nullopt;
+    QString rel = contextString + ext;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rel.startsWith(QLatin1Char('/')) || (rel.size() >= 2 && rel.at(1) == QLatin1Char(':')))
+        return std::nullopt;
+    for (const QString &part : rel.split(QLatin1Char('/')))
+        if (part == QLatin1String("..") || part.isEmpty())
+            return std::nullopt;
+    if (!SafeJoin(QStringLiteral("/out"), rel))
+        return std::nullopt;
+    return rel;
+}
+
+int HtmlPageCodePage(const THtmlHelpRun &run)
+{
+    if (!run.Ansi)
+        return 0;
+    int cp = 0;
+    if (run.IntCharset)
+        cp = RVHtmlWriter::CodePageOfDescription(run.HtmlCharset, 0);
+    if (cp == 0) {
+        THtmlHelpRun &r = const_cast<THtmlHelpRun &>(run);
+        const QString charset = r.Tr ? (r.dm.dsTr.Active() && !r.dm.dsTr.IsEmpty() ? r.dm.dsTr.FieldByName(u"FontCharset").AsString() : QString())
+                                     : r.MainWindow.GetProjectProperty(66);
+        cp = CodePageOfCharsetName(charset);
+    }
+    return cp <= 0 ? 1252 : cp;
+}
+
+QDateTime HtmlRunNow()
+{
+    const auto &now = HtmlCompileSeams().Now;
+    return now ? now() : QDateTime::currentDateTime();
+}
+
+QList<int> OffConditionIds(THtmlHelpRun &run)
+{
+    if (run.OffConditionsRead)
+        return run.OffConditions;
+    run.OffConditionsRead = true;
+    DataSet q(&run.dm.db);
+    q.SetCommandText(QStringLiteral("select ID, Use from Conditions"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        if (!q.FieldByName(u"Use").AsBoolean())
+            run.OffConditions << q.FieldByName(u"ID").AsInteger();
+    return run.OffConditions;
+}
+
+THtmlPhaseResult HtmlPageLoop(THtmlHelpRun &run)
+{
+    PageLoop loop(run);
+    // The stamps of all pages go in one transaction: a commit per page would wait for the
+    // disk a thousand times. The stamps of the pages written so far are kept on every way out.
+    Connection &db = run.dm.db;
+    const bool ownTransaction = db.Connected() && !db.InTransaction();
+    if (ownTransaction)
+        db.BeginTrans();
+    auto commit = [&] {
+        if (ownTransaction && db.InTransaction())
+            db.CommitTrans();
+    };
+    try {
+        const THtmlPhaseResult result = loop.Run();
+        commit();
+        return result;
+    } catch (...) {
+        run.Dialog.WritingPagesPass = false;
+        run.PagesFlag = false;
+        try {
+            commit();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("CompileHtmlHelp exception: ") + QString::fromUtf8(e.what()));
+        }
+        throw;
+    }
+}
+
+} // namespace qv

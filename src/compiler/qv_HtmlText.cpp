@@ -1,0 +1,216 @@
+// The text editing of written HTML files, on their bytes.
+#include "compiler/qv_HtmlText.h"
+
+#include "platform/system/CodePages.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool EqualNoCaseAt(const QByteArray &hay, qsizetype at, const QByteArray &needle)
+{
+    const char *h = hay.constData() + at;
+    const char *n = needle.constData();
+    for (qsizetype i = 0; i < needle.size(); ++i)
+        if (Lower(h[i]) != Lower(n[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+qsizetype THtmlText::IndexOfNoCase(const QByteArray &hay, const QByteArray &needle, qsizetype from)
+{
+    if (needle.isEmpty() || from < 0)
+        return -1;
+    const qsizetype last = hay.size() - needle.size();
+    const char first = Lower(needle.at(0));
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+    const char *data = hay.constData();
+    for (qsizetype i = from; i <= last; ++i) {
+        const char c = data[i];
+        if ((c == first || c == firstUpper) && EqualNoCaseAt(hay, i, needle))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype THtmlText::LastIndexOfNoCase(const QByteArray &hay, const QByteArray &needle, qsizetype before)
+{
+    if (needle.isEmpty())
+        return -1;
+    for (qsizetype i = std::min(before - needle.size(), hay.size() - needle.size()); i >= 0; --i)
+        if (EqualNoCaseAt(hay, i, needle))
+            return i;
+    return -1;
+}
+
+bool THtmlText::Load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    SetBytes(f.readAll());
+    return true;
+}
+
+bool THtmlText::Save(const QString &path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(m_bytes) != m_bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+void THtmlText::SetBytes(const QByteArray &bytes)
+{
+    m_bytes = bytes;
+    Top();
+}
+
+void THtmlText::Top() { m_pos = m_selStart = m_selEnd = 0; }
+
+bool THtmlText::Find(const QString &text) { return Find(Encode(text)); }
+
+bool THtmlText::Find(const QByteArray &text)
+{
+    const qsizetype at = IndexOfNoCase(m_bytes, text, m_pos);
+    if (at < 0)
+        return false;
+    m_selStart = at;
+    m_selEnd = m_pos = at + text.size();
+    return true;
+}
+
+bool THtmlText::FindBackward(const QByteArray &text)
+{
+    const qsizetype at = LastIndexOfNoCase(m_bytes, text, m_pos);
+    if (at < 0)
+        return false;
+    m_selStart = m_pos = at;
+    m_selEnd = at + text.size();
+    return true;
+}
+
+void THtmlText::Put(const QString &text)
+{
+    QString t = text;
+    // A line break the caller writes is the file's own CR LF.
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    t.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+    PutBytes(Encode(t));
+}
+
+void THtmlText::PutBytes(const QByteArray &bytes)
+{
+    if (HasSelection()) {
+        m_bytes.replace(m_selStart, m_selEnd - m_selStart, bytes);
+        m_pos = m_selStart + bytes.size();
+    } else {
+        m_bytes.insert(m_pos, bytes);
+        m_pos += bytes.size();
+    }
+    m_selStart = m_selEnd = m_pos;
+}
+
+int THtmlText::ReplaceEvery(const QString &text, const QString &by)
+{
+    const QByteArray needle = Encode(text);
+    if (needle.isEmpty())
+        return 0;
+    Top();
+    int n = 0;
+    while (Find(needle)) {
+        Put(by);
+        ++n;
+    }
+    return n;
+}
+
+void THtmlText::DeleteSelection()
+{
+    if (!HasSelection())
+        return;
+    m_bytes.remove(m_selStart, m_selEnd - m_selStart);
+    m_pos = m_selEnd = m_selStart;
+}
+
+QByteArray THtmlText::Cut(qsizetype from, qsizetype to)
+{
+    from = std::clamp<qsizetype>(from, 0, m_bytes.size());
+    to = std::clamp<qsizetype>(to, from, m_bytes.size());
+    const QByteArray taken = m_bytes.mid(from, to - from);
+    m_bytes.remove(from, to - from);
+    m_pos = m_selStart = m_selEnd = from;
+    return taken;
+}
+
+void THtmlText::SetPosition(qsizetype pos)
+{
+    m_pos = std::clamp<qsizetype>(pos, 0, m_bytes.size());
+    m_selStart = m_selEnd = m_pos;
+}
+
+void THtmlText::Select(qsizetype from, qsizetype to)
+{
+    m_selStart = std::clamp<qsizetype>(from, 0, m_bytes.size());
+    m_selEnd = std::clamp<qsizetype>(to, m_selStart, m_bytes.size());
+    m_pos = m_selEnd;
+}
+
+QString THtmlText::SelectedText() const { return Decode(m_bytes.mid(m_selStart, m_selEnd - m_selStart)); }
+
+QByteArray THtmlText::Encode(const QString &text) const
+{
+    if (m_codePage == 0 || m_codePage == 65001)
+        return text.toUtf8();
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return text.toLatin1();
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const QString one = text.mid(i, pair ? 2 : 1);
+        bool lossy = false;
+        QByteArray b;
+        try {
+            b = WideToCodePage(one, m_codePage, &lossy);
+        } catch (...) {
+            lossy = true;
+        }
+        if (lossy)
+            out += "&#" + QByteArray::number(one.toUcs4().value(0)) + ';';
+        else
+            out += b;
+        if (pair)
+            ++i;
+    }
+    return out;
+}
+
+QString THtmlText::Decode(const QByteArray &bytes) const
+{
+    if (m_codePage == 0 || m_codePage == 65001)
+        return QString::fromUtf8(bytes);
+    try {
+        return CodePageToWide(bytes, m_codePage);
+    } catch (...) {
+        return QString::fromLatin1(bytes);
+    }
+}
+
+} // namespace qv

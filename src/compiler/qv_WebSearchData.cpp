@@ -1,0 +1,246 @@
+// The web site's search data (one script line per page) and its top frame page with the
+// contents, index and search buttons.
+
+#include "compiler/qv_HtmlPages.h"
+
+#include "common/KxIni.h"
+#include "common/qv_Log.h"
+#include "common/qv_PageVariables.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_CompileHost.h"
+#include "compiler/qv_HtmlText.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/Paths.h"
+#include "platform/zip/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSet>
+
+namespace qv {
+
+namespace {
+
+QStringList SplitWords(const QString &text, const QString &delimiters)
+{
+    QStringList words;
+    const QString upperDelimiters = delimiters.toUpper();
+    QString word;
+    for (const QChar c : text) {
+        if (upperDelimiters.contains(c.toUpper())) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+void CopyImage(const QString &fromFolder, const QString &toFolder, const QString &name, bool onlyWhenMissing)
+{
+    const std::optional<QString> from = SafeJoin(fromFolder, name), to = SafeJoin(toFolder, name);
+    if (!from || !to || name.isEmpty())
+        return;
+    if (onlyWhenMissing && QFileInfo::exists(*to))
+        return;
+    QDir().mkpath(QFileInfo(*to).absolutePath());
+    QFile::remove(*to);
+    if (!QFile::copy(*from, *to))
+        LogMessage(QStringLiteral("FileCopy failed: ") + *from);
+}
+
+} // namespace
+
+QString WebSummary(const RVDocument &scroll)
+{
+    QString plain = scroll.GetPlainText(80);
+    // The editor counts a paragraph break as one character.
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    QString s = plain.left(100);
+    if (s.isEmpty())
+        s = plain;
+    s = s.trimmed();
+    s.remove(QLatin1Char('\n'));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return s.left(100) + QStringLiteral("...");
+}
+
+QString GetWebsiteFullSearchTextWordList(const RVDocument &doc, const QString &stopWordFile, const QString &delimiters)
+{
+    LogMessage(QStringLiteral("GetWebsiteFullSearchTextWordList"));
+    QString result;
+    try {
+        const QStringList words = SplitWords(doc.GetPlainText(80), delimiters + QStringLiteral("\r\n"));
+        LogMessage(QStringLiteral("wlist.count=%1").arg(words.size()));
+        QFile f(stopWordFile);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read the stop-word list " + stopWordFile).toStdString());
+        QSet<QString> stop;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (const QString w = line.trimmed(); !w.isEmpty())
+                stop.insert(w.toCaseFolded());
+        int added = 0;
+        for (const QString &w : words) {
+            if (stop.contains(w.toCaseFolded()) || w.size() <= 2 || w.startsWith(QLatin1Char('[')) || w.contains(QLatin1Char(':')) ||
+                w.contains(QLatin1Char('\\')) || w.contains(QLatin1Char('/')))
+                continue;
+            result += w + QLatin1Char(',');
+            ++added;
+        }
+        if (result.endsWith(QLatin1Char(',')))
+            result.chop(1);
+        LogMessage(QStringLiteral("wsLine=") + result + QStringLiteral(" iAdded=%1").arg(added));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("GetWebsiteFullSearchTextWordList exception: ") + QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+void AddWebSearchEntry(THtmlHelpRun &run, const THtmlPage &page, const RVDocument &scroll)
+{
+    TfrmCompile &d = run.Dialog;
+    QString words;
+    if (d.xbxWebFTS->isChecked())
+        words = run.ExcludeWordListPath.isEmpty() ? QString()
+                                                  : GetWebsiteFullSearchTextWordList(scroll, run.ExcludeWordListPath, run.WordDelimiters);
+    // Field 1 reaches the page through "/" between its folder parts; no field may carry a
+    // backslash into the script string.
+    QString file = page.RelativeFile;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString entry = QStringList{page.ShownTitle, file, WebSummary(scroll), run.dm.GetKeywords(page.ContextString, run.Tr ? 1 : 0), words}.join(
+        QLatin1Char('^'));
+    entry.remove(QLatin1Char('\r'));
+    entry.remove(QLatin1Char('\n'));
+    entry.replace(QLatin1Char('"'), QLatin1Char('`'));
+    entry.remove(QLatin1Char('\\'));
+    const TopicVariableFields fields{page.Title, page.HelpID, page.ContextString, page.Modified};
+    entry = d.ReplaceAllDmVariables(ReplaceTopicVariables(entry, fields, HtmlRunNow()));
+    entry.replace(QLatin1Char('"'), QLatin1Char('`'));
+    entry.remove(QLatin1Char('\\'));
+    d.rvWebsiteIndex << QStringLiteral("s[%1] = \"").arg(run.WebSearchCount) + entry + QStringLiteral("\";");
+    LogMessage(QStringLiteral("  Adding Website Search entry: ") + entry);
+    ++run.WebSearchCount;
+}
+
+bool WriteWebTopPage(THtmlHelpRun &run)
+{
+    TfrmCompile &d = run.Dialog;
+    LogMessage(QStringLiteral("Saving Website QVTop.html"));
+    DataSet &web = run.Tr ? run.dm.dsTrWeb : run.dm.dsWeb;
+    auto text = [&web](QStringView f) { return web.Active() && !web.IsEmpty() && web.FindField(f) ? web.FieldByName(f).AsString() : QString(); };
+    auto flag = [&web](QStringView f) { return web.Active() && !web.IsEmpty() && web.FindField(f) && web.FieldByName(f).AsBoolean(); };
+    QByteArray blob;
+    const QStringView blobField = run.Tr ? QStringView(u"RVTranslated") : QStringView(u"RV");
+    if (web.Active() && !web.IsEmpty() && web.FindField(blobField))
+        blob = web.FieldByName(blobField).AsBytes();
+    RVDocument doc;
+    static const RVStyle kTemplate;
+    try {
+        const QByteArray data = blob.isEmpty() || RVStream::IsRVF(blob) ? blob : ZipUnpackEntry(blob);
+        if (!data.isEmpty())
+            doc = RVStream::ReadRVF(data, kTemplate);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("The top page's text could not be read: ") + QString::fromUtf8(e.what()));
+        doc = RVDocument();
+    }
+    d.ReplaceVariables(doc);
+    const int codePage = HtmlPageCodePage(run);
+    RVHtmlSaveOptions options;
+    options.SaveOptions = codePage == 0 ? int(rvsoUTF8) : 0;
+    options.AnsiCodePage = codePage == 0 ? 1252 : codePage;
+    options.ConvertToAnsi = codePage != 0;
+    d.ConnectExportEvents(options);
+    const QString webFolder = run.OutputFolder;
+    const QString file = webFolder + QStringLiteral("/QVTop") + run.Ext;
+    THtmlText t(codePage);
+    t.SetBytes(RVHtmlWriter::SaveHTMLToBytes(doc, webFolder, options, false));
+    if (!t.Save(file))
+        throw std::runtime_error(("The top page could not be written: " + file).toStdString());
+    run.Pause();
+
+    LogMessage(QStringLiteral("Website Conditional Includes/Excludes in Html"));
+    RemoveOffConditionBlocks(run, t, true);
+
+    t.Top();
+    if (t.Find(QStringLiteral("<TITLE></TITLE>"))) {
+        t.Put(QStringLiteral("<title>Top</title>"));
+        t.Put(QStringLiteral("<meta name=\"generator\" content=\"") + d.Host().ProductTitle + QStringLiteral("\">"));
+        t.Put(run.HtmlHeader);
+        t.Put(QStringLiteral("<script type=\"text/javascript\">\r"));
+        t.Put(QStringLiteral("\tfunction contentsFixator(){\r"));
+        t.Put(QStringLiteral("\t\tvar chromium = window.chrome, vendName = window.navigator.vendor, protoc = document.location.protocol;\r"));
+        t.Put(QStringLiteral("\t    if(chromium !== null && chromium !== undefined && vendName === \"Google Inc.\" && protoc.indexOf('file') > -1){\r"));
+        t.Put(QStringLiteral("\t    \tparent.location = '") + d.fldWebsiteHomePage->text() + QStringLiteral("';") + QStringLiteral("\r"));
+        t.Put(QStringLiteral("\t    } else {\r"));
+        t.Put(QStringLiteral("\t    \tparent.location.href = parent.location.href;\r"));
+        t.Put(QStringLiteral("\t    }\r"));
+        t.Put(QStringLiteral("\t}\r"));
+        t.Put(QStringLiteral("</script>\r"));
+    }
+    t.Top();
+    t.Put(QStringLiteral("<!-- saved from url=(0014)about:internet -->\r"));
+    if (run.RightToLeft) {
+        t.Top();
+        if (t.Find(QStringLiteral("<html>")))
+            t.Put(QStringLiteral("<html dir=rtl>"));
+    }
+    t.Top();
+    if (t.Find(QStringLiteral("<body"))) {
+        const qsizetype start = t.SelStart();
+        if (t.Find(QStringLiteral(">")))
+            t.Select(start, t.SelEnd());
+        const QString images = webFolder + QStringLiteral("/Images");
+        const QString templatesImages = run.kx ? run.kx->DirTemplates + QStringLiteral("/Website/Images") : QString();
+        if (flag(u"UseBackImage")) {
+            t.Put(QStringLiteral("<body background=\"Images/") + text(u"TopBackImage") +
+                  QStringLiteral("\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">"));
+            if (run.kx)
+                CopyImage(run.kx->DirSharedImages, images, text(u"TopBackImage"), false);
+        } else {
+            t.Put(QStringLiteral("<body bgcolor=\"") + text(u"TopBackColor") +
+                  QStringLiteral("\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">"));
+        }
+        t.Put(QStringLiteral("<div id=\"Tabs\" style=\"position:absolute; left:0px; "));
+        t.Put(QStringLiteral("top:[$TOP_POS]px; width:320px; height:16716px; z-index:1\">"));
+        if (flag(u"UseContentsImage")) {
+            CopyImage(templatesImages, images, text(u"ContentsImage"), run.Tr);
+            t.Put(QStringLiteral("<a href=\"JavaScript:void(0)\" onclick=\"contentsFixator()\">"));
+            t.Put(QStringLiteral("<img src=\"Images/") + text(u"ContentsImage") + QStringLiteral("\" alt=\"") + run.ContentsHint +
+                  QStringLiteral("\" border=\"0\"></a>"));
+        }
+        if (flag(u"UseIndexImage")) {
+            CopyImage(templatesImages, images, text(u"IndexImage"), run.Tr);
+            t.Put(QStringLiteral("<a href=\"QVKeywords") + run.Ext + QStringLiteral("\" target=\"toc\"><img src=\"Images/") + text(u"IndexImage") +
+                  QStringLiteral("\" alt=\"") + run.IndexHint + QStringLiteral("\" border=\"0\"></a>"));
+        }
+        if (flag(u"UseSearchImage")) {
+            CopyImage(templatesImages, images, text(u"SearchImage"), run.Tr);
+            t.Put(QStringLiteral("<a href=\"QVSearch") + run.Ext + QStringLiteral("\" target=\"toc\"><img src=\"Images/") + text(u"SearchImage") +
+                  QStringLiteral("\" alt=\"") + run.SearchHint + QStringLiteral("\" border=\"0\"></a>"));
+        }
+        t.Put(QStringLiteral("</div>"));
+    }
+    t.Top();
+    if (t.Find(QStringLiteral("[$TOP_POS]")))
+        t.Put(text(u"ImagePosFromTop"));
+    if (!t.Save(file))
+        throw std::runtime_error(("The top page could not be written: " + file).toStdString());
+    run.Pause();
+    LogMessage(QStringLiteral("  Saved ") + file);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,282 @@
+// The page loop and the page file assembly on the tiny project: the golden page, quick
+// compile and its stamps, which pages take part and what lines they give, the layouts and
+// the markers the assembly resolves, and bad input.
+#include "HtmlPagesFixture.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class PagesTest : public HtmlPagesTest {};
+
+QStringList Section(const QStringList &lines, const QString &name)
+{
+    QStringList out;
+    for (qsizetype i = lines.indexOf(name) + 1; i > 0 && i < lines.size() && !lines.at(i).startsWith('['); ++i)
+        out << lines.at(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PagesTest, InstallingMatchesTheGoldenPage)
+{
+    ASSERT_TRUE(Run());
+    const QByteArray page = Read(Out("Installing.htm"));
+    const QString goldenPath = qEnvironmentVariable("QV_SOURCE_DIR") + "/tests/compiler/golden/Installing.htm";
+    if (qEnvironmentVariableIsSet("QV_WRITE_GOLDEN")) {
+        QFile f(goldenPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(page);
+    }
+    const QByteArray golden = Read(goldenPath);
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(page.toStdString(), golden.toStdString());
+
+    // What the golden page was checked for.
+    for (const char *literal :
+         {"#QVNonScroll\r\n{padding: 6px 6px 0px 6px;", "#MainSection {overflow: hidden; }", "#QVScroll\r\n{left: 0; top: 0px;",
+          "<body bgcolor=\"#FFFFFF\" scroll=\"no\" id=\"MainSection\"><div id=\"QVNonScroll\">", "</div></body></html>",
+          "<TITLE>Installing</TITLE><meta name=\"generator\" content=\"Quorvane\"><meta name=\"keywords\" content=\"setup\">",
+          "<a href=\"First_steps.htm\"><img src=\"Images/BrowseBlueRight.png\" border=\"0\" alt=\"Next Topic\"></a>&nbsp;</font></td>"})
+        EXPECT_TRUE(page.contains(literal)) << literal;
+    const qsizetype head = page.indexOf("</HEAD>");
+    const qsizetype nonscroll = page.indexOf("src=\"QVNonscroll.js\""), utilities = page.indexOf("src=\"QVUtilities.js\""),
+                    popups = page.indexOf("src=\"QVHtmlPopups.js\"");
+    EXPECT_TRUE(nonscroll > 0 && nonscroll < utilities && utilities < popups && popups < head);
+    EXPECT_FALSE(page.contains("Previous Topic")) << "the first topic has no previous page";
+
+    // Read back: the regions stand where the layout puts them.
+    const QList<HtmlElement> all = AllElements(page);
+    auto byId = [&all](const QString &id) {
+        return std::find_if(all.begin(), all.end(), [&id](const HtmlElement &e) { return e.attrs.value("id") == id; }) != all.end();
+    };
+    EXPECT_TRUE(byId("MainSection") && byId("QVNonScroll") && byId("QVScroll"));
+    EXPECT_TRUE(BodyText(page).contains("To install, run setup."));
+    for (const char *name : {"Installing.htm", "First_steps.htm", "Last_words.htm"})
+        ExpectSoundPage(Out(name));
+}
+
+TEST_F(PagesTest, QuickCompileKeepsUnchangedPagesAndStampsTheWrittenOnes)
+{
+    dialog->xbxQuickCompile->setChecked(true);
+    Exec("UPDATE Topics SET ModifiedDateTime = '2025-05-06 07:08:09'");
+    ASSERT_TRUE(Run());
+    const TPropertyStore stamps = PageProperties(2);
+    EXPECT_FALSE(stamps.Get(24).isEmpty());
+    EXPECT_FALSE(stamps.Get(25).isEmpty());
+    EXPECT_EQ(stamps.Get(27), dmod->dsTGeneric.Locate("ID", 2) ? dmod->dsTGeneric.FieldByName(u"ModifiedDateTime").AsString() : QString());
+
+    const QString stampsOf3 = PageProperties(3).Get(27);
+    // Mark the files: a page left alone keeps its mark.
+    for (const char *name : {"Installing.htm", "First_steps.htm"}) {
+        QFile f(Out(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><TITLE>kept</TITLE></head><body>kept</body></html>");
+    }
+    Exec("UPDATE Topics SET ModifiedDateTime = '2025-06-06 07:08:09' WHERE ID = 3");
+    QFile::remove(Out("Last_words.htm"));
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(Read(Out("Installing.htm")).contains("kept"));
+    EXPECT_FALSE(Read(Out("First_steps.htm")).contains("kept")) << "a changed page is written again";
+    EXPECT_TRUE(QFileInfo::exists(Out("Last_words.htm"))) << "a deleted file is written again";
+    EXPECT_NE(PageProperties(3).Get(27), stampsOf3);
+    // The page left alone is still listed everywhere.
+    const QStringList l = HhpLines();
+    EXPECT_TRUE(Section(l, "[FILES]").contains("Installing.htm"));
+    EXPECT_TRUE(l.contains("#define Installing 10"));
+    EXPECT_TRUE(QString::fromLatin1(Read(Out("MyHelp.hh"))).contains("#define Installing 10"));
+}
+
+TEST_F(PagesTest, WhichPagesTakePartAndTheirLines)
+{
+    Exec("UPDATE Topics SET ExcludeHtmlHelp = 1 WHERE ID = 3;"
+         "INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES (5, 0, 2, 'Sub page', 'Sub\\Page', 50, 'T');");
+    RVDocument doc = TextDoc({"Anchors"});
+    doc.AddControl("top", MakeControl("TRzToolButton", {{"Hint", "Top [0]"}}), 0);
+    doc.AddControl("second", MakeControl("TRzToolButton", {{"Hint", "Second [55]"}}), 0);
+    SetPageDoc(2, doc);
+    SetPage(5, {"In a folder."});
+    LogCapture log;
+    ASSERT_TRUE(Run());
+    const QStringList l = HhpLines();
+    const QStringList files = Section(l, "[FILES]");
+    EXPECT_TRUE(files.contains("Installing.htm"));
+    EXPECT_FALSE(files.contains("First_steps.htm")) << "excluded for HTML Help";
+    EXPECT_FALSE(files.contains("Getting_started.htm")) << "a heading without its own page";
+    EXPECT_TRUE(files.contains("Sub\\Page.htm"));
+    EXPECT_TRUE(QFileInfo(Out("Sub/Page.htm")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(Out("Getting_started.htm")));
+    EXPECT_TRUE(log.Contains("  Processing Page: Getting started")) << "the heading shows its status text";
+    EXPECT_FALSE(l.contains("#define Getting_started 5"));
+    EXPECT_TRUE(l.contains("#define InstallingSecond 55"));
+    EXPECT_TRUE(l.contains("InstallingSecond=Installing.htm#Second"));
+    for (const QString &line : l)
+        EXPECT_FALSE(line.startsWith("#define InstallingTop") || line.startsWith("InstallingTop=")) << line.toStdString();
+
+    // The same page takes part in the web site.
+    ASSERT_TRUE(Run(1));
+    EXPECT_TRUE(QFileInfo::exists(Web("First_steps.htm")));
+    ExpectSoundPage(Web("First_steps.htm"));
+}
+
+TEST_F(PagesTest, BadInputWritesNothingOutsideAndGoesOn)
+{
+    Exec("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES"
+         " (6, 0, 3, 'Evil', '..\\evil', 60, 'T'), (7, 0, 4, 'Absolute', '/tmp/abs', 70, 'T'), (8, 0, 5, 'Drive', 'C:\\x', 80, 'T');");
+    SetBlob(3, "RV", QByteArray("PK\x03\x04 not really a zip archive", 32));
+    Requery();
+    Tree().extra.push_back({999, false});
+    LogCapture log;
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(log.Contains("Could not find ID:999"));
+    EXPECT_FALSE(QFileInfo::exists(host.ini.CurrentProjectDataPath + "evil.htm"));
+    EXPECT_FALSE(QFileInfo::exists("/tmp/abs.htm"));
+    EXPECT_TRUE(log.Contains("the page is left out: ..\\evil"));
+    const QStringList files = Section(HhpLines(), "[FILES]");
+    for (const QString &f : files)
+        EXPECT_FALSE(f.contains("evil") || f.contains("abs") || f.startsWith("C:")) << f.toStdString();
+    // The damaged page is written with an empty body; the pages after it are written too.
+    ExpectSoundPage(Out("First_steps.htm"));
+    EXPECT_FALSE(BodyText(Read(Out("First_steps.htm"))).contains("Your first steps."));
+    EXPECT_TRUE(log.Contains("First_steps"));
+    EXPECT_TRUE(QFileInfo::exists(Out("Last_words.htm")));
+}
+
+TEST_F(PagesTest, LayoutCases)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        const char *page;
+        QStringList present, absent;
+        QStringList order; // these texts in this order
+    };
+    const Case cases[] = {
+        {"both browse links, left to right",
+         [] {},
+         "First_steps.htm",
+         {"alt=\"Previous Topic\"", "alt=\"Next Topic\""},
+         {},
+         {"href=\"Installing.htm\"", "&nbsp;&nbsp;", "href=\"Last_words.htm\""}},
+        {"right to left puts the next link first",
+         [this] { host.SetProjectProperty(201, "Yes"); },
+         "First_steps.htm",
+         {"<html dir=rtl>"},
+         {},
+         {"href=\"Last_words.htm\"", "href=\"Installing.htm\""}},
+        {"last page gets only the previous link",
+         [] {},
+         "Last_words.htm",
+         {"href=\"First_steps.htm\""},
+         {"alt=\"Next Topic\""},
+         {}},
+        {"page colour and background image",
+         [this] {
+             host.SetProjectProperty(29, "255");
+             host.SetProjectProperty(10, "paper.png");
+         },
+         "First_steps.htm",
+         {"<body bgcolor=\"#FF0000\" background=\"Images/paper.png\" scroll=\"no\" id=\"MainSection\">"},
+         {},
+         {}},
+        {"empty non-scrolling region gives the single layout even with the box ticked",
+         [this] { SetPage(3, {"Body"}); },
+         "First_steps.htm",
+         {"<body bgcolor=\"#FFFFFF\">"},
+         {"QVNonScroll", "MainSection"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n : {201, 29, 10})
+            host.SetProjectProperty(n, "");
+        c.arrange();
+        ASSERT_TRUE(Run());
+        const QByteArray html = Read(Out(c.page));
+        for (const QString &p : c.present)
+            EXPECT_TRUE(html.contains(p.toUtf8())) << p.toStdString();
+        for (const QString &a : c.absent)
+            EXPECT_FALSE(html.contains(a.toUtf8())) << a.toStdString();
+        qsizetype at = 0;
+        for (const QString &o : c.order) {
+            const qsizetype next = html.indexOf(o.toUtf8(), at);
+            EXPECT_GE(next, 0) << "in order: " << o.toStdString();
+            at = next < 0 ? at : next;
+        }
+        ExpectSoundPage(Out(c.page));
+    }
+}
+
+TEST_F(PagesTest, MarkersTheAssemblyResolves)
+{
+    Exec("INSERT INTO Conditions (ID, Condition, Use) VALUES (1, 'Internal', 0), (2, 'Draft', 0);"
+         "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Bookmark) VALUES (7, '', 'X', 'Installing', 'none');"
+         "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Window) VALUES (8, 'First_steps', 'T', 'Installing', 'Side');");
+    host.SetProjectProperty(4, "Y");
+    RVDocument doc;
+    doc.AddNL("Visible", 0, 0);
+    doc.AddControl("if1", MakeControl("TCondition", {{"Caption", "1"}, {"Hint", "IF"}}), 0);
+    doc.AddNL("Hidden one", 0, -1);
+    doc.AddControl("end1", MakeControl("TCondition", {{"Caption", "1"}, {"Hint", "END"}}), -1);
+    doc.AddControl("if1b", MakeControl("TCondition", {{"Caption", "1"}, {"Hint", "IF"}}), 0);
+    doc.AddNL("Hidden two", 0, -1);
+    doc.AddControl("end1b", MakeControl("TCondition", {{"Caption", "1"}, {"Hint", "END"}}), -1);
+    doc.AddControl("if2", MakeControl("TCondition", {{"Caption", "2"}, {"Hint", "IF"}}), 0);
+    doc.AddNL("Unended", 0, -1);
+    doc.AddControl("exp", MakeControl("TExpandablePara", {{"Caption", "7"}, {"Hint", "BEGIN"}}), 0);
+    doc.AddNL("Folded text", 0, -1);
+    doc.AddControl("expEnd", MakeControl("TExpandablePara", {{"Caption", "7"}, {"Hint", "END"}}), 0);
+    doc.AddNL("After", 0, -1);
+    doc.AddControl("tags", MakeControl("TzelButtonPanel", {{"Lines", QStringList{"<b>one</b>", "<i>two</i>"}}}), 0);
+    doc.AddNL("[$HELPID] of [$TITLE]", 0, 0);
+    SetPageDoc(2, doc);
+    ASSERT_TRUE(Run());
+    const QByteArray html = Read(Out("Installing.htm"));
+    const QString text = BodyText(html);
+    EXPECT_TRUE(text.contains("Visible"));
+    EXPECT_FALSE(text.contains("Hidden one"));
+    EXPECT_FALSE(text.contains("Hidden two")) << "every block of a switched-off condition goes";
+    EXPECT_TRUE(html.contains("[$X$IF_CON2]")) << "a block without its end marker stays";
+    EXPECT_TRUE(text.contains("10 of Installing"));
+    EXPECT_TRUE(html.contains("<b>one</b>\r\n<i>two</i>\r\n"));
+    // The DIV ends up in front of the paragraph's opening tag, its end likewise.
+    EXPECT_TRUE(html.contains("<DIV ID=\"ExpPara7\" style=\"display:none\"><p class=\"ps0\">")) << html.toStdString();
+    EXPECT_TRUE(html.contains("</DIV><p class=\"ps0\">"));
+    EXPECT_FALSE(html.contains("[$BEGIN_DIV]") || html.contains("[$END_DIV]"));
+    // A link to a window gets an object before the end of the body, the window prefixed in a merged project.
+    const qsizetype object = html.indexOf("<object id=\"QVHHSW8\"");
+    EXPECT_GT(object, 0);
+    EXPECT_LT(object, html.indexOf("</body>"));
+    EXPECT_TRUE(html.contains("<param name=\"Window\" value=\"$global_Side\">"));
+    EXPECT_TRUE(html.contains("<param name=\"Item1\" value=\";MyHelp.chm::/First_steps.htm\">"));
+    const QList<HtmlElement> objects = ParseElements(html, {"object", "div"});
+    EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [](const HtmlElement &e) { return e.attrs.value("id") == "QVHHSW8"; }));
+}
+
+TEST_F(PagesTest, AnsiPagesPutWideValuesInTheirCodePage)
+{
+    dialog->xbxAnsi->setChecked(true);
+    dialog->xbxUseIntCharset->setChecked(true);
+    host.SetProjectProperty(66, "EASTEUROPE");
+    Exec("UPDATE Topics SET Title = 'Łódź ünd €' WHERE ID = 3");
+    ASSERT_TRUE(Run());
+    const QByteArray html = Read(Out("First_steps.htm"));
+    // Windows-1250: Ł = A3, ó = F3, ź = 9F, ü = FC, € = 80.
+    EXPECT_TRUE(html.contains(QByteArray("<TITLE>\xA3\xF3" "d\x9F \xFCnd \x80</TITLE>"))) << html.left(400).toStdString();
+}
+
+TEST_F(PagesTest, WebPagesBeginWithTheSavedFromComment)
+{
+    dialog->xbxIncludeNonscrollWeb->setChecked(true);
+    dialog->xbxAddBrowseButtonsWeb->setChecked(true);
+    ASSERT_TRUE(Run(1));
+    for (const char *name : {"Installing.htm", "First_steps.htm", "Last_words.htm"}) {
+        SCOPED_TRACE(name);
+        const QByteArray html = Read(Web(name));
+        EXPECT_TRUE(html.startsWith("<!-- saved from url=(0014)about:internet -->\r\n"));
+        EXPECT_TRUE(html.contains("<div id=\"width_height\"></div>"));
+        ExpectSoundPage(Web(name));
+    }
+}
