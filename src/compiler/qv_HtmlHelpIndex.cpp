@@ -247,8 +247,15 @@ struct IndexWriter {
                 trPages = ReadPagesByContextString(dm.dsTrT.GetConnection(), QStringLiteral("TranslatedTopics"),
                                                    QStringLiteral("TranslatedTitle"));
 
-            DataSet qKT(&dm.db);
-            qKT.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
+            // The keyword links read once, each keyword's in the table's order.
+            QHash<QString, QStringList> links;
+            {
+                DataSet qKT(&dm.db);
+                qKT.SetCommandText(QStringLiteral("select Keyword, ContextString from KeysTopics"));
+                qKT.Open();
+                for (qKT.First(); !qKT.Eof(); qKT.Next())
+                    links[qKT.FieldByName(u"Keyword").AsString().toCaseFolded()] << qKT.FieldByName(u"ContextString").AsString();
+            }
             int memory = 0;
             for (const int n : tree.Order()) {
                 ProcessMessages();
@@ -273,11 +280,7 @@ struct IndexWriter {
                 lines << in + QStringLiteral("<LI><OBJECT type=\"text/sitemap\">");
                 const QString nameSource = tr ? (trById.contains(node.Id) ? trById.value(node.Id)->Translated : node.Text) : keyword;
                 lines << in + QStringLiteral(" <param name=\"Name\" value=\"") + Converted(nameSource) + QStringLiteral("\">");
-                qKT.Close();
-                qKT.ParamByName(QStringLiteral("K")).SetValue(keyword);
-                qKT.Open();
-                for (qKT.First(); !qKT.Eof(); qKT.Next()) {
-                    const QString cs = qKT.FieldByName(u"ContextString").AsString();
+                for (const QString &cs : links.value(keyword.toCaseFolded())) {
                     const auto page = pages.constFind(cs.toLower());
                     if (page == pages.constEnd()) {
                         LogMessage(QStringLiteral("Index link to a page that does not exist left out: ") + keyword + QStringLiteral(" -> ") + cs);
