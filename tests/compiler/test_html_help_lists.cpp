@@ -59,6 +59,13 @@ TEST_F(ContentsTest, UnicodeWxBookWritesUtf8WithHtmlCodes)
     dialog->xbxWxSaveContentsAsUnicode->setChecked(true);
     ASSERT_TRUE(dialog->SaveHtmlHelpContents(Out("MyHelp.hhc")));
     EXPECT_EQ(Read(Out("MyHelp.hhc")).toStdString(), Golden("MyHelpWx.hhc").toStdString());
+    Exec(QString::fromUtf8("UPDATE Keys SET Keyword = '\u00DCber \u4E2D' WHERE ID = 2;"
+                           "UPDATE KeysTopics SET Keyword = '\u00DCber \u4E2D' WHERE Keyword = 'Using';"));
+    ASSERT_TRUE(dialog->SaveHtmlHelpIndex(Out("MyHelp.hhk")));
+    EXPECT_EQ(Read(Out("MyHelp.hhk")).toStdString(), Golden("MyHelpWx.hhk").toStdString());
+    // The repair reads and writes it as UTF-8.
+    EXPECT_TRUE(dialog->PostProcessHHKFile(Out("MyHelp.hhk")));
+    EXPECT_EQ(Read(Out("MyHelp.hhk")).toStdString(), Golden("MyHelpWx.hhk").toStdString());
 }
 
 TEST_F(ContentsTest, EmptyTreeGivesTheHeadAndTheLastLine)
