@@ -11,7 +11,7 @@ PACKAGES=(
   zlib1g-dev libzip-dev libgif-dev
   libcurl4-openssl-dev
   libhunspell-dev hunspell-en-us libmythes-dev mythes-en-us
-  libchm-dev libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
+  libchm-dev libchm-bin libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fp-utils
   fonts-liberation2 fonts-dejavu fonts-noto-cjk

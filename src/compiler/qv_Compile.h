@@ -293,6 +293,15 @@ public:
     void SortVtI();
     QTimer *timerCompileAgain = nullptr; // 1 s after showing: "Compile again!"
 
+    // ---- HTML Help contents and index files ----
+    bool SaveHtmlHelpContents(const QString &fileName);
+    bool SaveTrHtmlHelpContents(const QString &fileName);
+    void RemoveTrExcludedContentsEntries(const QString &fileName);
+    bool SaveHtmlHelpIndex(const QString &fileName);
+    bool SaveTrHtmlHelpIndex(const QString &fileName);
+    // A flat index when closing list tags outnumber opening ones; false after an error.
+    bool PostProcessHHKFile(const QString &fileName);
+
     Tdm &DataModule() const { return m_dm; }
     TDataHost &MainWindow() const;
     TCompileHost &Host() const { return m_host; }

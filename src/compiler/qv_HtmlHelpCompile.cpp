@@ -2,6 +2,7 @@
 // belongs to a later stage is called through a seam (qv_HtmlHelpCompile.h).
 
 #include "compiler/qv_HtmlHelpCompile.h"
+#include "compiler/qv_HtmlHelpChm.h"
 
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
@@ -847,14 +848,9 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
                 phase = THtmlPhaseResult::Failed;
         }
         if (phase == THtmlPhaseResult::Ok && htmlHelpProject) {
-            if (Seams().ContentsAndIndex)
-                phase = Seams().ContentsAndIndex(run);
-            else {
-                LogMessage(QStringLiteral("CompileHtmlHelp: the contents, index and compile stage is not available"));
-                phase = THtmlPhaseResult::Failed;
-            }
+            phase = Seams().ContentsAndIndex ? Seams().ContentsAndIndex(run) : HtmlHelpContentsAndIndex(run);
             if (phase == THtmlPhaseResult::Ok)
-                phase = RunSeam(Seams().CompileAndShow, run);
+                phase = Seams().CompileAndShow ? Seams().CompileAndShow(run) : HtmlHelpCompileAndShow(run);
         }
 
         if (phase == THtmlPhaseResult::Cancelled) {

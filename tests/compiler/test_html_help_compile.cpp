@@ -81,6 +81,8 @@ protected:
             merged = run.Merged;
             return THtmlPhaseResult::Ok;
         };
+        // The compiler run is tested with chmcmd itself (test_html_help_chm.cpp).
+        seams.CompileAndShow = [](THtmlHelpRun &) { return THtmlPhaseResult::Ok; };
         SetHtmlCompileSeams(seams);
     }
     void TearDown() override
@@ -341,13 +343,14 @@ TEST_F(DriverTest, HeaderFileThatCannotBeSavedStopsTheRun)
     EXPECT_FALSE(QFileInfo::exists(Out("MyHelp.hhp")));
 }
 
-TEST_F(DriverTest, WithoutTheCompileStageTheRunSaysSoAndFails)
+TEST_F(DriverTest, WithoutASeamTheRunWritesTheContentsAndIndex)
 {
     HtmlCompileSeams().ContentsAndIndex = nullptr;
-    LogCapture log;
-    EXPECT_FALSE(Run());
-    EXPECT_TRUE(QFileInfo::exists(Out("MyHelp.hhp")));
-    EXPECT_TRUE(log.Contains("contents, index and compile stage is not available"));
+    host.SetProjectProperty(23, "Yes");
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(Read(Out("MyHelp.hhc")).contains("<param name=\"Local\" value=\"Installing.htm\">"));
+    EXPECT_TRUE(Read(Out("MyHelp.hhk")).endsWith("</UL></body></html>\r\n"));
+    EXPECT_EQ(host.GetProjectProperty(23), "No");
 }
 
 TEST_F(DriverTest, WebModeUpdatesTheHomePageAndScripts)

@@ -1,0 +1,506 @@
+// The contents and index files, the compiled help file and the wxWidgets book.
+
+#include "compiler/qv_HtmlHelpChm.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_HhpFile.h"
+#include "compiler/qv_HtmlHelpLists.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/chm/Chm.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/system/CodePages.h"
+#include "platform/system/Paths.h"
+#include "platform/zip/Zip.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QThread>
+
+namespace qv {
+
+namespace {
+
+void Wait(int ms)
+{
+    if (HtmlCompileSeams().Wait)
+        HtmlCompileSeams().Wait(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+
+void Warn(THtmlHelpRun &run, const char *key, const QString &value = QString())
+{
+    WideMessageBox(QStringLiteral("IDS_WARNING"), QLatin1String(key), value, MB_OK | MB_ICONWARNING, &run.Dialog);
+}
+
+QString HtmlHelpFolder(const THtmlHelpRun &run) { return run.OutputFolder; }
+
+QString FileIn(const THtmlHelpRun &run, const QString &ext) { return HtmlHelpFolder(run) + QLatin1Char('/') + run.Base + ext; }
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : QDir::cleanPath(fa.absoluteFilePath());
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : QDir::cleanPath(fb.absoluteFilePath());
+    return ca == cb;
+}
+
+bool CopyReplacing(const QString &from, const QString &to)
+{
+    if (SameFile(from, to))
+        return false;
+    const QString temp = to + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(from, temp))
+        return false;
+    QFile::remove(to);
+    return QFile::rename(temp, to);
+}
+
+// The compile made nothing that can be opened: the author is told, sees the log, and the
+// compile is not a success.
+THtmlPhaseResult MissingOutput(THtmlHelpRun &run, const QString &file)
+{
+    LogMessage(QStringLiteral("Could not find compiled file: ") + file);
+    Warn(run, "IDS_COMPILE_WAS_UNSUCCESSFUL");
+    run.Dialog.Host().RunMenuCommand(QStringLiteral("mnuViewHtmlHelpErrorLogClick"));
+    if (!run.Dialog.CommandLineTarget.isEmpty())
+        run.Dialog.reject();
+    return THtmlPhaseResult::Failed;
+}
+
+// True when the file is a compiled help file that opens after the repair.
+bool UsableChm(const QString &chm)
+{
+    if (QFileInfo(chm).size() <= 0)
+        return false;
+    const ChmRepairResult r = RepairChmHeader(chm);
+    if (!r.ok) {
+        LogMessage(QStringLiteral("CHM header repair: ") + r.error);
+        return false;
+    }
+    if (r.changed)
+        LogMessage(QStringLiteral("CHM header repaired: second GUID %1, first listing chunk %2")
+                       .arg(r.secondGuidFixed ? QStringLiteral("set") : QStringLiteral("kept"))
+                       .arg(r.firstListingChunk));
+    try {
+        ChmFile f(chm);
+        return !f.Entries().isEmpty();
+    } catch (const std::exception &e) {
+        LogMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+THtmlPhaseResult CompileChm(THtmlHelpRun &run)
+{
+    TfrmCompile &d = run.Dialog;
+    TDataHost &mw = run.MainWindow;
+    const QString folder = HtmlHelpFolder(run);
+    const QString hhp = FileIn(run, QStringLiteral(".hhp")), hhc = FileIn(run, QStringLiteral(".hhc")),
+                  hhk = FileIn(run, QStringLiteral(".hhk")), err = FileIn(run, QStringLiteral(".err")),
+                  chm = FileIn(run, QStringLiteral(".chm"));
+    run.Status(LoadStrW(QStringLiteral("IDS_COMPILING")));
+    // An older help file must not pass for this compile's result.
+    QFile::remove(chm);
+
+    QStringList errLines;
+    const QString program = d.HtmlHelpCompilerProgram();
+    if (program.isEmpty()) {
+        errLines << QStringLiteral("Error: the HTML Help compiler chmcmd (package fp-utils) was not found.");
+    } else {
+        const bool utf8 = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+        const QString charset = run.Tr ? (run.dm.dsTr.Active() && !run.dm.dsTr.IsEmpty() ? run.dm.dsTr.FieldByName(u"FontCharset").AsString()
+                                                                                           : QString())
+                                       : mw.GetProjectProperty(66);
+        try {
+            const TChmcmdProject prepared = PrepareProjectForChmcmd(hhp, utf8 ? 65001 : CodePageOfCharsetName(charset), run.Ext,
+                                                                    run.PopupKind == QLatin1String("Text") ? QStringLiteral("CS") + run.Base + QStringLiteral(".h")
+                                                                                                           : QString());
+            for (const QString &l : prepared.LeftOut) {
+                LogMessage(QStringLiteral("Left out for chmcmd: ") + l);
+                errLines << QStringLiteral("Note: left out of the compiled file's context map: ") + l;
+            }
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("PrepareProjectForChmcmd exception: ") + QString::fromUtf8(e.what()));
+        }
+        // The project's bare name in its own folder keeps the names inside the file relative.
+        const QString bare = run.Base + QStringLiteral(".hhp");
+        LogMessage(QStringLiteral("Compiling: ") + program + QLatin1Char(' ') + bare);
+        LogMessage(QStringLiteral("  Compiling CHM file: ") + program + QLatin1Char(' ') + bare);
+        QByteArray output;
+        const int code = d.RunAndWait(program, {bare}, folder, &output);
+        LogMessage(QStringLiteral("Finished Compiling"));
+        errLines << QString::fromUtf8(output).split(QLatin1Char('\n'));
+        if (code != 0)
+            errLines << QStringLiteral("chmcmd ended with exit code %1").arg(code);
+    }
+    // chmcmd writes no log of its own: its output is the log.
+    {
+        while (!errLines.isEmpty() && errLines.last().trimmed().isEmpty())
+            errLines.removeLast();
+        if (errLines.isEmpty())
+            errLines << QStringLiteral("chmcmd wrote no messages.");
+        QSaveFile f(err);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write((errLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+            f.commit();
+        }
+    }
+    ProcessMessages();
+    Wait(500);
+    ProcessMessages();
+    Wait(500);
+    LogMessage(QStringLiteral("Checking to see if compile has actually finished..."));
+    try {
+        for (int check = 0;; ++check) {
+            ProcessMessages();
+            const qint64 size = GetFileSizeBytes(err);
+            if (size >= 1) {
+                LogMessage(QStringLiteral("FileSize or .err log is: ") + QString::number(size));
+                Wait(500);
+                ProcessMessages();
+                break;
+            }
+            if (check >= 1000) {
+                LogMessage(QStringLiteral("TERMINATING LOOP EARLY! Cos we have been doing it 1000 times"));
+                break;
+            }
+            Wait(300);
+        }
+    } catch (const std::exception &e) {
+        LogMessage(QString::fromUtf8(e.what()));
+    }
+    LogMessage(QStringLiteral("RemoveWarningsFromCHMErrorLog..."));
+    d.RemoveWarningsFromCHMErrorLog(err);
+    LogMessage(QStringLiteral("Trimming..."));
+    for (const QString &f : {hhp, hhc, hhk})
+        QFile::remove(f);
+    if (run.PopupKind == QLatin1String("WinHelp"))
+        LogMessage(QStringLiteral("The help file's folder is given to the viewer; the program's own folder stays: ") + folder);
+
+    LogMessage(QStringLiteral("Displaying help file: ") + chm);
+    if (!UsableChm(chm))
+        return MissingOutput(run, chm);
+    LogMessage(QStringLiteral("File Exists"));
+    const QString copyFolder = d.btnCopyHtmlFilesTo->text().trimmed();
+    const QString copy = copyFolder + QLatin1Char('/') + run.Base + QStringLiteral(".chm");
+    if (mw.GetProjectProperty(37) == QLatin1String("Yes")) {
+        LogMessage(QStringLiteral("Copying..."));
+        ProcessMessages();
+        Wait(500);
+        ProcessMessages();
+        Wait(500);
+        if (!run.Tr && d.xbxCopyHtmlFilesTo->isChecked() && !mw.GetProjectProperty(36).isEmpty() && !copyFolder.isEmpty()) {
+            QDir().mkpath(copyFolder);
+            if (FolderExists(copyFolder)) {
+                ProcessMessages();
+                if (!SameFile(copy, chm) && !CopyReplacing(chm, copy))
+                    LogMessage(QStringLiteral("Could not copy the help file to ") + copy);
+                if (run.PopupKind == QLatin1String("WinHelp")) {
+                    const QString popups = run.Base + QStringLiteral("Popups.hlp");
+                    const QString from = (run.kx ? run.kx->DirHtmlHelp : folder) + QLatin1Char('/') + popups;
+                    if (QFileInfo::exists(from))
+                        CopyReplacing(from, copyFolder + QLatin1Char('/') + popups);
+                }
+            }
+        }
+    }
+    ProcessMessages();
+    Wait(200);
+    ProcessMessages();
+    if (d.CommandLineTarget.isEmpty()) {
+        if (d.xbxDisplayCHMAfterCompile->isChecked()) {
+            QString shown = chm;
+            if (!run.Tr && d.xbxDisplayCHMAfterCompileUsingCopy->isChecked() && !copyFolder.isEmpty() && QFileInfo::exists(copy))
+                shown = copy;
+            LogMessage(QStringLiteral("Opening file now."));
+            ShellOpen(shown, &d);
+        } else {
+            LogMessage(QStringLiteral("User settings say that the CHM file should not be displayed."));
+        }
+    }
+    return THtmlPhaseResult::Ok;
+}
+
+THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
+{
+    TfrmCompile &d = run.Dialog;
+    run.Status(LoadStrW(QStringLiteral("IDS_COMPILING")));
+    const QString dataPath = run.kx ? (run.Tr ? run.kx->CurrentTrProjectDataPath : run.kx->CurrentProjectDataPath) : QString();
+    const QString bookFolder = IncludeTrailingSlash(dataPath) + QStringLiteral("wxWidgets");
+    QDir().mkpath(bookFolder);
+    const QString archive = bookFolder + QLatin1Char('/') + run.Base + QStringLiteral(".zip");
+    const QString book = bookFolder + QLatin1Char('/') + run.Base + QStringLiteral(".htb");
+    const QString root = HtmlHelpFolder(run);
+    QStringList list;
+    QSet<QString> seen;
+    for (QString name : run.ZipList + QStringList{run.Base + QStringLiteral(".hhp"), run.Base + QStringLiteral(".hhc"),
+                                                  run.Base + QStringLiteral(".hhk")}) {
+        name = name.trimmed();
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (name.isEmpty() || seen.contains(name.toLower()))
+            continue;
+        seen.insert(name.toLower());
+        list << name;
+    }
+    LogMessage(QStringLiteral("ZIP Manifest: Root=") + root);
+    for (const QString &name : list)
+        LogMessage(name);
+    // An older book must not pass for this compile's result.
+    QFile::remove(archive);
+    QFile::remove(book);
+    try {
+        const ZipPackResult packed = ZipFiles(root, list, archive);
+        for (const QString &m : packed.missing)
+            LogMessage(QStringLiteral("Not in the book, no such file: ") + m);
+        for (const QString &m : packed.refused)
+            LogMessage(QStringLiteral("Not in the book, outside the output folder: ") + m);
+        LogMessage(QStringLiteral("Zip complete"));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("Zip exception: ") + QString::fromUtf8(e.what()));
+    }
+    ProcessMessages();
+    if (QFileInfo::exists(archive) && !QFile::rename(archive, book))
+        LogMessage(QStringLiteral("Could not rename the book archive to ") + book);
+    bool usable = false;
+    try {
+        usable = QFileInfo::exists(book) && !ZipListArchive(book).empty();
+    } catch (const std::exception &e) {
+        LogMessage(QString::fromUtf8(e.what()));
+    }
+    if (!usable)
+        return MissingOutput(run, book);
+    if (d.xbxCopyWxFileTo->isChecked()) {
+        Wait(500);
+        const QString to = d.btnCopyWxFilesTo->text().trimmed();
+        if (!to.isEmpty() && FolderExists(to)) {
+            const QString copy = to + QLatin1Char('/') + run.Base + QStringLiteral(".htb");
+            if (!SameFile(copy, book) && !CopyReplacing(book, copy))
+                LogMessage(QStringLiteral("Could not copy the book to ") + copy);
+        }
+    }
+    ProcessMessages();
+    Wait(200);
+    ProcessMessages();
+    if (d.CommandLineTarget.isEmpty()) {
+        const QString settings = run.kx ? run.kx->IniFile : QString();
+        const QString viewer = ReadIniString(settings, QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
+        ExecuteFile(&d, viewer, QLatin1Char('"') + book + QLatin1Char('"'), QString(), 1, false);
+    }
+    return THtmlPhaseResult::Ok;
+}
+
+QString Key(QString name)
+{
+    name = name.trimmed();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name.toLower();
+}
+
+} // namespace
+
+THtmlPhaseResult HtmlHelpContentsAndIndex(THtmlHelpRun &run)
+{
+    TfrmCompile &d = run.Dialog;
+    const QString hhc = FileIn(run, QStringLiteral(".hhc")), hhk = FileIn(run, QStringLiteral(".hhk"));
+    run.Status(LoadStrW(QStringLiteral("IDS_2_SAVING_CONTENTS")));
+    if (!(run.Tr ? d.SaveTrHtmlHelpContents(hhc) : d.SaveHtmlHelpContents(hhc))) {
+        // A translation whose tree names a missing page has said so already.
+        if (!run.Tr || QFileInfo::exists(hhc))
+            Warn(run, "IDS_FILE_COULD_NOT_BE_SAVED", hhc);
+        return THtmlPhaseResult::Failed;
+    }
+    run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), hhk) + QStringLiteral("..."));
+    LogMessage(QStringLiteral("QuickCompileHasIndexChanged=") + run.MainWindow.GetProjectProperty(23));
+    if (!(run.Tr ? d.SaveTrHtmlHelpIndex(hhk) : d.SaveHtmlHelpIndex(hhk))) {
+        Warn(run, "IDS_FILE_COULD_NOT_BE_SAVED", hhk);
+        return THtmlPhaseResult::Failed;
+    }
+    d.PostProcessHHKFile(hhk);
+    return THtmlPhaseResult::Ok;
+}
+
+THtmlPhaseResult HtmlHelpCompileAndShow(THtmlHelpRun &run)
+{
+    return run.Wx ? CompileWxBook(run) : CompileChm(run);
+}
+
+TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, const QString &ext, const QString &textPopupHeader)
+{
+    TChmcmdProject result;
+    QFile in(hhpPath);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Cannot read " + hhpPath).toStdString());
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const bool utf8 = bom || codePage == 65001;
+    const QString text = utf8 ? QString::fromUtf8(bom ? bytes.mid(3) : bytes) : CodePageToWide(bytes, codePage);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+
+    auto sectionOf = [](const QString &line) {
+        const QString t = line.trimmed();
+        return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) ? t.toUpper() : QString();
+    };
+    const QString folder = QFileInfo(hhpPath).absolutePath();
+    QSet<QString> files;
+    {
+        QString section;
+        for (const QString &l : lines) {
+            if (const QString s = sectionOf(l); !s.isEmpty()) {
+                section = s;
+                continue;
+            }
+            if (section == QLatin1String("[FILES]") && !l.trimmed().isEmpty())
+                files.insert(Key(l));
+        }
+    }
+    // [MAP] with the author's "#include"d headers read in, [ALIAS] parsed.
+    struct Define {
+        QString name, line;
+    };
+    std::vector<Define> defines;
+    struct Alias {
+        QString name, target, line;
+    };
+    std::vector<Alias> aliases;
+    QStringList out;
+    int mapAt = -1, aliasAt = -1;
+    QString section;
+    for (const QString &l : lines) {
+        if (const QString s = sectionOf(l); !s.isEmpty()) {
+            section = s;
+            out << l;
+            if (s == QLatin1String("[MAP]"))
+                mapAt = int(out.size());
+            else if (s == QLatin1String("[ALIAS]"))
+                aliasAt = int(out.size());
+            continue;
+        }
+        const QString t = l.trimmed();
+        if (section == QLatin1String("[MAP]") && !t.isEmpty()) {
+            if (t.startsWith(QLatin1String("#define"), Qt::CaseInsensitive)) {
+                const QStringList parts = t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                if (parts.size() >= 3)
+                    defines.push_back({parts[1], t});
+                else
+                    result.LeftOut << t + QStringLiteral(" (not a context definition)");
+            } else if (t.startsWith(QLatin1String("#include"), Qt::CaseInsensitive)) {
+                const QString name = t.mid(8).trimmed().remove(QLatin1Char('"'));
+                if (!textPopupHeader.isEmpty() && name.compare(textPopupHeader, Qt::CaseInsensitive) == 0) {
+                    result.LeftOut << t + QStringLiteral(" (the text popups' context IDs)");
+                    continue;
+                }
+                const auto path = SafeJoin(folder, QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+                QFile h(path ? *path : QString());
+                if (!path || !h.open(QIODevice::ReadOnly)) {
+                    result.LeftOut << t + QStringLiteral(" (the header cannot be read)");
+                    continue;
+                }
+                for (const QString &hl : QString::fromLatin1(h.readAll()).split(QLatin1Char('\n'))) {
+                    const QStringList parts = hl.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                    if (parts.size() >= 3 && parts[0] == QLatin1String("#define"))
+                        defines.push_back({parts[1], parts[0] + QLatin1Char(' ') + parts[1] + QLatin1Char(' ') + parts[2]});
+                }
+            } else {
+                out << l;
+            }
+            continue;
+        }
+        if (section == QLatin1String("[ALIAS]") && !t.isEmpty()) {
+            const int eq = int(t.indexOf(QLatin1Char('=')));
+            if (eq <= 0) {
+                result.LeftOut << t + QStringLiteral(" (not an alias)");
+                continue;
+            }
+            aliases.push_back({t.left(eq).trimmed(), t.mid(eq + 1).trimmed(), t});
+            continue;
+        }
+        out << l;
+    }
+    // The aliases chmcmd takes: one per file, to a file of [FILES], no anchor.
+    QSet<QString> aliasedFiles, aliasedNames, droppedNames;
+    QStringList aliasLines;
+    for (const Alias &a : aliases) {
+        QString target = a.target;
+        target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString why = target.contains(QLatin1Char('#'))            ? QStringLiteral("an anchor")
+                            : !files.contains(Key(target))               ? QStringLiteral("not a file of the project")
+                            : aliasedFiles.contains(Key(target))         ? QStringLiteral("a second alias of the file")
+                            : aliasedNames.contains(a.name.toLower()) ? QStringLiteral("a second alias of the name")
+                                                                         : QString();
+        if (!why.isEmpty()) {
+            result.LeftOut << a.line + QStringLiteral(" (") + why + QLatin1Char(')');
+            droppedNames.insert(a.name.toLower());
+            continue;
+        }
+        aliasedFiles.insert(Key(target));
+        aliasedNames.insert(a.name.toLower());
+        aliasLines << a.name + QLatin1Char('=') + target;
+    }
+    QStringList mapLines;
+    QSet<QString> defined;
+    for (const Define &def : defines) {
+        const QString key = def.name.toLower();
+        if (defined.contains(key))
+            continue;
+        if (!aliasedNames.contains(key)) {
+            const QString page = def.name + ext;
+            if (!droppedNames.contains(key) && files.contains(Key(page)) && !aliasedFiles.contains(Key(page))) {
+                aliasLines << def.name + QLatin1Char('=') + page;
+                result.Added << aliasLines.last();
+                aliasedFiles.insert(Key(page));
+                aliasedNames.insert(key);
+            } else {
+                result.LeftOut << def.line;
+                continue;
+            }
+        }
+        defined.insert(key);
+        mapLines << def.line;
+    }
+    // Section bodies in place; the two insertion points move as lines go in.
+    auto insertAt = [&out](int at, const QStringList &body) {
+        for (int i = int(body.size()) - 1; i >= 0; --i)
+            out.insert(at, body[i]);
+    };
+    if (aliasAt < 0 && !aliasLines.isEmpty()) {
+        out << QStringLiteral(" ") << QStringLiteral("[ALIAS]");
+        aliasAt = int(out.size());
+    }
+    if (mapAt < 0 && !mapLines.isEmpty()) {
+        out << QStringLiteral(" ") << QStringLiteral("[MAP]");
+        mapAt = int(out.size());
+    }
+    if (aliasAt > mapAt) {
+        insertAt(aliasAt, aliasLines);
+        insertAt(mapAt, mapLines);
+    } else {
+        insertAt(mapAt, mapLines);
+        insertAt(aliasAt, aliasLines);
+    }
+    const QString joined = out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QByteArray written = utf8 ? (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + joined.toUtf8() : WideToCodePage(joined, codePage);
+    QSaveFile f(hhpPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(written) != written.size() || !f.commit())
+        throw std::runtime_error(("Cannot write " + hhpPath).toStdString());
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,414 @@
+// The HTML Help index file (".hhk") of the project and of a translation, and the repair
+// that turns an index whose closing list tags outnumber its opening ones into a flat list.
+
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_HtmlHelpCompile.h"
+#include "compiler/qv_HtmlHelpLists.h"
+
+#include "common/KxIni.h"
+#include "common/qv_HtmlEntities.h"
+#include "common/qv_Log.h"
+#include "common/qv_PageImages.h"
+#include "common/qv_PageVariables.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QCheckBox>
+#include <QHash>
+#include <QLabel>
+#include <QSet>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+QString Indent(int level) { return QString(2 * (level + 1), QLatin1Char(' ')); }
+
+QDateTime ListNow() { return HtmlCompileSeams().Now ? HtmlCompileSeams().Now() : QDateTime::currentDateTime(); }
+
+struct KeyRow {
+    int Id = 0, ParentId = 0, Sequence = 0;
+    QString Keyword, Translated, Frame, Window, Comment;
+};
+
+struct KeyNode {
+    int Id = 0;
+    int Level = 0;
+    QString Text;
+    std::vector<int> Children; // indexes into the node list
+    bool Deleted = false;
+};
+
+// A keyword tree in display order: parents before children, siblings by Sequence (or, with
+// sort, by the dialog's compare of their texts).
+struct KeyTree {
+    std::vector<KeyNode> Nodes;
+    std::vector<int> Roots;
+    std::vector<int> Order() const
+    {
+        std::vector<int> out;
+        std::vector<int> todo(Roots.rbegin(), Roots.rend());
+        while (!todo.empty()) {
+            const int n = todo.back();
+            todo.pop_back();
+            if (Nodes[size_t(n)].Deleted)
+                continue;
+            out.push_back(n);
+            const auto &c = Nodes[size_t(n)].Children;
+            todo.insert(todo.end(), c.rbegin(), c.rend());
+        }
+        return out;
+    }
+    bool HasChildren(int n) const
+    {
+        for (int c : Nodes[size_t(n)].Children)
+            if (!Nodes[size_t(c)].Deleted)
+                return true;
+        return false;
+    }
+};
+
+KeyTree BuildTree(const std::vector<KeyRow> &rows, bool translated)
+{
+    std::vector<const KeyRow *> sorted;
+    for (const KeyRow &r : rows)
+        sorted.push_back(&r);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const KeyRow *a, const KeyRow *b) {
+        return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : a->Sequence < b->Sequence;
+    });
+    KeyTree t;
+    QHash<int, int> index;
+    for (const KeyRow *r : sorted) {
+        index.insert(r->Id, int(t.Nodes.size()));
+        t.Nodes.push_back({r->Id, 0, translated ? r->Translated : r->Keyword, {}, false});
+    }
+    for (const KeyRow *r : sorted) {
+        const int me = index.value(r->Id);
+        const auto p = index.constFind(r->ParentId);
+        if (r->ParentId != 0 && p != index.constEnd() && *p != me)
+            t.Nodes[size_t(*p)].Children.push_back(me);
+        else
+            t.Roots.push_back(me);
+    }
+    // Levels from the shape; a parent chain that loops is cut where it comes back.
+    QSet<int> seen;
+    std::vector<std::pair<int, int>> todo;
+    for (auto it = t.Roots.rbegin(); it != t.Roots.rend(); ++it)
+        todo.push_back({*it, 0});
+    while (!todo.empty()) {
+        const auto [n, level] = todo.back();
+        todo.pop_back();
+        if (seen.contains(n))
+            continue;
+        seen.insert(n);
+        t.Nodes[size_t(n)].Level = level;
+        for (int c : t.Nodes[size_t(n)].Children)
+            todo.push_back({c, level + 1});
+    }
+    return t;
+}
+
+std::vector<KeyRow> ReadKeys(Connection *c, bool translated)
+{
+    std::vector<KeyRow> rows;
+    DataSet q(c);
+    q.SetCommandText(translated ? QStringLiteral("select * from TranslatedKeys order by ParentID, Sequence")
+                                : QStringLiteral("select * from Keys order by ParentID, Sequence"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        KeyRow r;
+        r.Id = q.FieldByName(u"ID").AsInteger();
+        r.ParentId = q.FieldByName(u"ParentID").AsInteger();
+        r.Sequence = q.FieldByName(u"Sequence").AsInteger();
+        if (translated)
+            r.Translated = q.FieldByName(u"KeywordTranslated").AsString();
+        else
+            r.Keyword = q.FieldByName(u"Keyword").AsString();
+        r.Frame = q.FieldByName(u"Frame").AsString();
+        r.Window = q.FieldByName(u"Window").AsString();
+        r.Comment = q.FieldByName(u"Comment").AsString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+struct PageFlags {
+    bool Revised = false, ExcludeHtmlHelp = false, ExcludeWxWidgets = false;
+    QString Title;
+};
+
+QHash<QString, PageFlags> ReadPagesByContextString(Connection *c, const QString &table, const QString &titleField)
+{
+    QHash<QString, PageFlags> pages;
+    DataSet q(c);
+    q.SetCommandText(QStringLiteral("select * from ") + table);
+    q.Open();
+    const bool revised = q.FindField(QStringLiteral("Revised")) != nullptr;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString cs = q.FieldByName(u"ContextString").AsString().toLower();
+        if (pages.contains(cs))
+            continue;
+        PageFlags f;
+        f.Revised = revised && q.FieldByName(u"Revised").AsBoolean();
+        f.ExcludeHtmlHelp = q.FieldByName(u"ExcludeHtmlHelp").AsBoolean();
+        f.ExcludeWxWidgets = q.FieldByName(u"ExcludeWxWidgets").AsBoolean();
+        f.Title = q.FieldByName(titleField).AsString();
+        pages.insert(cs, f);
+    }
+    return pages;
+}
+
+QString TextOf(DataSet &ds, const char16_t *field)
+{
+    if (!ds.Active() || ds.IsEmpty() || !ds.FindField(QString::fromUtf16(field)))
+        return {};
+    return ds.FieldByName(field).AsString();
+}
+
+struct IndexWriter {
+    IndexWriter(TfrmCompile &dialog, bool translation) : d(dialog), tr(translation) {}
+    TfrmCompile &d;
+    bool tr = false;
+    bool wx = false, unicode = false, merged = false;
+    QString ext, lid;
+    THtmlListEncoding enc;
+    QStringList lines;
+
+    QString P(int n) const { return d.MainWindow().GetProjectProperty(n); }
+
+    QString Converted(const QString &raw, const QString &pageTitle = QString())
+    {
+        TopicVariableFields f;
+        f.Title = pageTitle;
+        QString text = d.ReplaceAllDmVariables(ReplaceTopicVariables(raw, f, ListNow()));
+        if (unicode)
+            return GetHtmlCodesForWideString(text);
+        if (!ConvertByLanguage(lid, text, enc)) {
+            text = ToListCodePage(text, enc);
+            if (P(213) == QLatin1String("Yes"))
+                text = ConvertDiactricsToHtml(text);
+        }
+        // A quote would end the value early and break the entry.
+        text.replace(QLatin1Char('"'), QLatin1String("''"));
+        return text;
+    }
+
+    bool Run(const QString &fileName)
+    {
+        const QString routine = tr ? QStringLiteral("SaveTrHtmlHelpIndex") : QStringLiteral("SaveHtmlHelpIndex");
+        try {
+            LogMessage(QStringLiteral("TfrmCompile.") + routine + QStringLiteral(": ") + fileName);
+            Tdm &dm = d.DataModule();
+            TDataHost &mw = d.MainWindow();
+            wx = d.pcNav->currentWidget() == d.tsWxWidgets;
+            unicode = wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+            merged = P(4) == QLatin1String("Y");
+            ext = mw.kxIni ? mw.kxIni->DefaultHtmlExtension : QStringLiteral(".htm");
+            const QString charset = tr ? TextOf(dm.dsTr, u"FontCharset") : P(66);
+            enc = HtmlListEncoding(charset, unicode);
+            // The language test reads the translation project's row whatever is compiled.
+            lid = TextOf(dm.dsTr, u"LID");
+            LogMessage(routine + QStringLiteral(" CharSet=") + QString::number(enc.CharsetNumber));
+            lines << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\"><html><head><meta name=\"GENERATOR\" content=\"") +
+                         d.Host().ProductTitle + QStringLiteral("\"><!-- Sitemap 1.0 --></head><body>");
+            lines << QStringLiteral("<object type=\"text/site properties\">");
+            if (merged)
+                lines << QStringLiteral("  <param name=\"WindowName\" value=\"$global_Main\">");
+            if (!charset.isEmpty()) {
+                const QString font = tr ? TextOf(dm.dsTr, u"FontName") : P(67);
+                const QString size = tr ? TextOf(dm.dsTr, u"FontSize") : P(68);
+                lines << QStringLiteral("  <param name=\"Font\" value=\"") + font + QLatin1Char(',') + size + QLatin1Char(',') +
+                             QString::number(enc.CharsetNumber) + QStringLiteral("\">");
+            }
+            lines << QStringLiteral("</object>") << QStringLiteral("<UL>");
+
+            const std::vector<KeyRow> base = ReadKeys(&dm.db, false);
+            QHash<int, const KeyRow *> baseById;
+            for (const KeyRow &r : base)
+                baseById.insert(r.Id, &r);
+            std::vector<KeyRow> translatedRows;
+            KeyTree tree;
+            if (tr) {
+                translatedRows = LoadTrVIndexTree(tree);
+            } else {
+                tree = BuildTree(base, false);
+            }
+            QHash<int, const KeyRow *> trById;
+            for (const KeyRow &r : translatedRows)
+                trById.insert(r.Id, &r);
+
+            const QHash<QString, PageFlags> pages = ReadPagesByContextString(&dm.db, QStringLiteral("Topics"), QStringLiteral("Title"));
+            QHash<QString, PageFlags> trPages;
+            if (tr && dm.dsTrT.Active())
+                trPages = ReadPagesByContextString(dm.dsTrT.GetConnection(), QStringLiteral("TranslatedTopics"),
+                                                   QStringLiteral("TranslatedTitle"));
+
+            // The keyword links read once, each keyword's in the table's order.
+            QHash<QString, QStringList> links;
+            {
+                DataSet qKT(&dm.db);
+                qKT.SetCommandText(QStringLiteral("select Keyword, ContextString from KeysTopics"));
+                qKT.Open();
+                for (qKT.First(); !qKT.Eof(); qKT.Next())
+                    links[qKT.FieldByName(u"Keyword").AsString().toCaseFolded()] << qKT.FieldByName(u"ContextString").AsString();
+            }
+            int memory = 0;
+            for (const int n : tree.Order()) {
+                ProcessMessages();
+                const KeyNode &node = tree.Nodes[size_t(n)];
+                const KeyRow *k = baseById.value(node.Id);
+                if (!k) {
+                    LogMessage(QStringLiteral("The index keyword has no row: ") + QString::number(node.Id));
+                    continue;
+                }
+                const QString keyword = k->Keyword;
+                if (!d.IncludeKeyword(tr ? keyword : node.Text, QStringLiteral("HtmlHelp")))
+                    continue;
+                d.labStatus->setText(LoadStrW(QStringLiteral("IDS_KEYWORD")) + QStringLiteral(": ") + node.Text);
+                const int L = node.Level;
+                if (memory == 0)
+                    memory = L;
+                for (int i = L; i < memory; ++i) {
+                    lines << QStringLiteral("</UL>");
+                    LogMessage(QStringLiteral("  <-/UL"));
+                }
+                const QString in = Indent(L);
+                lines << in + QStringLiteral("<LI><OBJECT type=\"text/sitemap\">");
+                const QString nameSource = tr ? (trById.contains(node.Id) ? trById.value(node.Id)->Translated : node.Text) : keyword;
+                lines << in + QStringLiteral(" <param name=\"Name\" value=\"") + Converted(nameSource) + QStringLiteral("\">");
+                for (const QString &cs : links.value(keyword.toCaseFolded())) {
+                    const auto page = pages.constFind(cs.toLower());
+                    if (page == pages.constEnd()) {
+                        LogMessage(QStringLiteral("Index link to a page that does not exist left out: ") + keyword + QStringLiteral(" -> ") + cs);
+                        continue;
+                    }
+                    if (page->Revised)
+                        continue;
+                    QString title = page->Title;
+                    if (tr) {
+                        const auto tp = trPages.constFind(cs.toLower());
+                        if (tp != trPages.constEnd()) {
+                            if (wx ? tp->ExcludeWxWidgets : tp->ExcludeHtmlHelp)
+                                continue;
+                            title = wx ? tp->Title : Converted(tp->Title, tp->Title);
+                        }
+                    } else if (wx ? page->ExcludeWxWidgets : page->ExcludeHtmlHelp) {
+                        continue;
+                    }
+                    lines << in + QStringLiteral(" <param name=\"Name\" value=\"") + title + QStringLiteral("\">");
+                    lines << in + QStringLiteral(" <param name=\"Local\" value=\"") + cs + ext + QStringLiteral("\">");
+                }
+                if (!k->Frame.isEmpty())
+                    lines << in + QStringLiteral(" <param name=\"FrameName\" value=\"") + k->Frame + QStringLiteral("\">");
+                if (!k->Window.isEmpty())
+                    lines << in + QStringLiteral(" <param name=\"WindowName\" value=\"") + (merged ? QStringLiteral("$global_") : QString()) +
+                                 k->Window + QStringLiteral("\">");
+                if (!k->Comment.isEmpty())
+                    lines << in + QStringLiteral(" <param name=\"Comment\" value=\"") + k->Comment + QStringLiteral("\">");
+                lines << in + QStringLiteral(" </OBJECT>");
+                LogMessage(QStringLiteral("This Level: ") + QString::number(L) + QStringLiteral(", LastLevel=") + QString::number(memory) +
+                           QStringLiteral(" : ") + node.Text);
+                if (tree.HasChildren(n)) {
+                    lines << QStringLiteral("<UL>");
+                    LogMessage(QStringLiteral("  UL->"));
+                }
+                memory = L;
+            }
+            lines << QStringLiteral("</UL></body></html>");
+            if (!SaveListLines(lines, fileName, enc))
+                throw std::runtime_error(("Cannot write " + fileName).toStdString());
+            if (!tr)
+                d.MainWindow().SetProjectProperty(23, QStringLiteral("No"));
+            return true;
+        } catch (const std::exception &e) {
+            LogErrorLine(routine, QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+
+    // The translated keyword tree, sorted, without repeated keywords; also fills the
+    // dialog's keyword list.
+    std::vector<KeyRow> LoadTrVIndexTree(KeyTree &tree)
+    {
+        std::vector<KeyRow> rows;
+        try {
+            LogMessage(QStringLiteral("LoadTrVIndexTree"));
+            Tdm &dm = d.DataModule();
+            Connection *c = dm.dsTrK.GetConnection() ? dm.dsTrK.GetConnection() : &dm.dbTr;
+            rows = ReadKeys(c, true);
+            tree = BuildTree(rows, true);
+            LogMessage(QStringLiteral("vtDb now loaded, TotalCount=") + QString::number(tree.Nodes.size()));
+            LogMessage(QStringLiteral("Finished loading nodes"));
+            auto byText = [&tree](int a, int b) {
+                return TfrmCompile::vtICompareNodes(tree.Nodes[size_t(a)].Text, tree.Nodes[size_t(b)].Text) < 0;
+            };
+            std::stable_sort(tree.Roots.begin(), tree.Roots.end(), byText);
+            for (KeyNode &n : tree.Nodes)
+                std::stable_sort(n.Children.begin(), n.Children.end(), byText);
+            QSet<QString> met;
+            for (const int n : tree.Order()) {
+                const QString key = tree.Nodes[size_t(n)].Text.normalized(QString::NormalizationForm_C).toCaseFolded();
+                if (met.contains(key))
+                    tree.Nodes[size_t(n)].Deleted = true; // with its sub-keywords: Order() no longer reaches them
+                else
+                    met.insert(key);
+            }
+            d.vtI.clear();
+            for (const int n : tree.Order())
+                d.vtI << tree.Nodes[size_t(n)].Text;
+        } catch (const std::exception &e) {
+            LogErrorLine(QStringLiteral("LoadTrVIndexTree"), QString::fromUtf8(e.what()));
+        }
+        return rows;
+    }
+};
+
+} // namespace
+
+bool TfrmCompile::SaveHtmlHelpIndex(const QString &fileName)
+{
+    IndexWriter w(*this, false);
+    return w.Run(fileName);
+}
+
+bool TfrmCompile::SaveTrHtmlHelpIndex(const QString &fileName)
+{
+    IndexWriter w(*this, true);
+    return w.Run(fileName);
+}
+
+bool TfrmCompile::PostProcessHHKFile(const QString &fileName)
+{
+    try {
+        LogMessage(QStringLiteral("TfrmCompile.PostProcessHHKFile: ") + fileName);
+        // The index is read and written back in the encoding its writer used.
+        const QString charset = TranslationCompiled() ? TextOf(m_dm.dsTr, u"FontCharset") : P(66);
+        THtmlListEncoding enc = HtmlListEncoding(charset, false);
+        bool utf8 = false;
+        QStringList lines = ReadListLines(fileName, enc.FileCodePage(), &utf8);
+        enc.Utf8 = utf8;
+        const int open = CountOpenLists(lines), close = CountCloseLists(lines);
+        if (close > open) {
+            const QString oops = QStringLiteral("OOPS - PostProcessHHKFile should not be doing this. There are ") + QString::number(close - open) +
+                                 QStringLiteral(" </UL> extra tags.");
+            SiMain().LogError(oops);
+            LogMessage(oops);
+            for (QString &l : lines) {
+                l.remove(QLatin1String("</UL>"), Qt::CaseInsensitive);
+                l.remove(QLatin1String("<UL>"), Qt::CaseInsensitive);
+            }
+            if (!SaveListLines(lines, fileName, enc))
+                throw std::runtime_error(("Cannot write " + fileName).toStdString());
+        }
+        return true;
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("PostProcessHHKFile"), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+} // namespace qv

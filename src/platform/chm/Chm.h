@@ -1,0 +1,59 @@
+#pragma once
+// Compiled HTML Help files: reading them back (entries and their bytes) and the repair of
+// the two header fields that some compilers write wrongly, after which every reader opens
+// the file and sees all of its directory.
+
+#include "platform/system/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct chmFile;
+
+namespace qv {
+
+class ChmError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ChmFile {
+public:
+    // Raises ChmError when the file cannot be opened as a compiled help file.
+    explicit ChmFile(const QString &path);
+    ~ChmFile();
+    ChmFile(const ChmFile &) = delete;
+    ChmFile &operator=(const ChmFile &) = delete;
+
+    // The names of the stored files ("/Installing.htm", "/MyHelp.hhc"), in directory order;
+    // withInternal adds the internal ones ("::DataSpace/...", "#SYSTEM").
+    QStringList Entries(bool withInternal = false) const;
+    bool Contains(const QString &name) const;
+    // Raises ChmError when there is no such entry or it cannot be read; at most maxSize bytes.
+    QByteArray Read(const QString &name, qint64 maxSize = qint64(64) << 20) const;
+    // The file name the context map gives for a context number ("Installing.htm"); empty
+    // when the number is not mapped.
+    QString FileForContextId(quint32 id) const;
+
+private:
+    ::chmFile *m_file = nullptr;
+};
+
+// What the header repair found and changed.
+struct ChmRepairResult {
+    bool ok = false;           // the file is a compiled help file whose header could be read
+    bool changed = false;      // something was written
+    bool secondGuidFixed = false;
+    bool firstListingChunkFixed = false;
+    int firstListingChunk = -1; // the listing chunk that has no previous chunk
+    QString error;
+};
+
+// Sets the ITSF header's second GUID to the directory GUID and makes the directory's
+// "first listing chunk" the chunk whose previous-chunk field is -1. Written through a
+// temporary file in the same folder; a file that is no compiled help file is left alone.
+ChmRepairResult RepairChmHeader(const QString &path);
+
+} // namespace qv
