@@ -2,6 +2,7 @@
 
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"
+#include "settings/qv_CompilerOptions.h"
 #include "settings/qv_MainProps_Refresh.h"
 
 #include <QHash>
@@ -75,6 +76,16 @@ void TCompileHost::RefreshAllPages() { RefreshAllPagesConditionMarks(m_dm); }
 
 bool TCompileHost::RunMenuCommand(const QString &command)
 {
+    // The compiler options open without a main window too; a host that has one runs its
+    // own commands, which save and refresh after OK.
+    if (command == QLatin1String("mnuProjectCompilerOptionsClick")) {
+        ShowWinHelpCompilerOptions(m_dm.Host(), m_dm);
+        return true;
+    }
+    if (command == QLatin1String("mnuHtmlHelpCompilerOptionsClick")) {
+        ShowHtmlHelpCompilerOptions(m_dm.Host(), m_dm);
+        return true;
+    }
     LogMessage(QStringLiteral("No main window command for the compile dialog: ") + command);
     return false;
 }

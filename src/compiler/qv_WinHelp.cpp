@@ -16,6 +16,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"
+#include "settings/qv_CompilerOptions.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -199,6 +200,8 @@ bool TWinHelpCompile::Compile32bit()
             Base = Base.left(Base.indexOf(QLatin1Char('.')));
         LogMessage(QStringLiteral("WinHelp file=") + OutFolder + QStringLiteral("/") + P(7));
 
+        // The options dialog's load, unseen: it writes the defaults its lists need.
+        LoadWinHelpCompilerOptionsHidden(mw, m_dm);
         if (P(65).isEmpty())
             SetP(65, QStringLiteral("English (United States)"));
         if (P(66).isEmpty())

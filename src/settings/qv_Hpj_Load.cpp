@@ -1,0 +1,176 @@
+// The WinHelp options dialog: loading its stores and OK.
+
+#include "settings/qv_Hpj.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_SectionText.h"
+#include "common/qv_generic.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "settings/qv_OptionsShared.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+} // namespace
+
+void TfrmHPJ::LoadSection(RichViewEdit *editor, const QString &column, bool keepQuestionMark)
+{
+    // A section that did not load is left out of OK, and the load goes on with the next
+    // one: writing back an empty editor would wipe the column.
+    try {
+        if (OnLoadSection)
+            OnLoadSection(column);
+        DataSet &ds = m_dm.ds;
+        const QByteArray blob = ds.Active() && !ds.IsEmpty() ? ds.FieldByName(column).AsBytes() : QByteArray();
+        LoadSectionIntoEditor(*editor, blob, keepQuestionMark);
+        m_unloaded.remove(column);
+    } catch (const std::exception &e) {
+        m_unloaded.insert(column);
+        editor->Clear();
+        editor->SetModified(false);
+        LogMessage(QStringLiteral("LoadFieldsEtc exception: ") + column + QStringLiteral(": ") + What(e));
+    }
+}
+
+void TfrmHPJ::SaveSection(RichViewEdit *editor, const QString &column)
+{
+    if (m_unloaded.contains(column)) {
+        LogMessage(QStringLiteral("Section not loaded, left as stored: ") + column);
+        return;
+    }
+    if (OnSaveSection)
+        OnSaveSection(column);
+    m_dm.ds.FieldByName(column).SetAsBytes(SectionBytesOfEditor(*editor));
+}
+
+void TfrmHPJ::LoadFieldsEtc()
+{
+    TDataHost &h = m_host;
+    auto step = [](int n) { LogMessage(QStringLiteral("  %1").arg(n, 3, 10, QLatin1Char('0'))); };
+    try {
+        step(1);
+        fldHelpTitle->setText(h.GetProjectProperty(8));
+        fldDefaultTopic->setText(h.GetProjectProperty(64));
+        step(2);
+        if (h.GetProjectProperty(65).isEmpty())
+            h.SetProjectProperty(65, QStringLiteral("English (United States)"));
+        SelectExactText(cbxLanguage, h.GetProjectProperty(65));
+        step(3);
+        if (h.GetProjectProperty(66).isEmpty())
+            h.SetProjectProperty(66, QStringLiteral("ANSI"));
+        SelectExactText(cbxCharSet, h.GetProjectProperty(66));
+        step(4);
+        fldCopyright->setText(h.GetProjectProperty(26));
+        cbxDialogFontname->setCurrentText(h.GetProjectProperty(67));
+        SelectExactText(cbxDialogSize, h.GetProjectProperty(68));
+        SelectExactText(cbxDialogCharset, h.GetProjectProperty(69));
+        step(5);
+        xbxFTS->setChecked(IsY(h.GetProjectProperty(70)));
+        xbxCompress->setChecked(IsY(h.GetProjectProperty(71)));
+        xbxDBCS->setChecked(IsY(h.GetProjectProperty(72)));
+        step(6);
+        fldIcon->setText(h.GetProjectProperty(27));
+        imgIcon->clear();
+        LoadIconPreview(false);
+        step(7);
+        xbxGenerateBasFile->setChecked(IsY(h.GetProjectProperty(73)));
+        fldPrecede->setText(h.GetProjectProperty(74));
+        fldConstantPrefix->setText(h.GetProjectProperty(75));
+        xbxGenerateHhFile->setChecked(IsY(h.GetProjectProperty(76)));
+        step(8);
+        const std::pair<RichViewEdit *, const char *> sections[] = {
+            {rvVbAppend, "VbAppend"}, {rvCitation, "HpjCitation"}, {rvOptions, "HpjOptions"}, {rvConfig, "HpjConfig"},
+            {rvFiles, "HpjFiles"},    {rvMap, "HpjMap"},           {rvAlias, "HpjAlias"},     {rvOther, "HpjOther"}};
+        for (const auto &[editor, column] : sections)
+            LoadSection(editor, QLatin1String(column));
+        LoadSection(rvWindows, QStringLiteral("HpjWindows"), true);
+        step(9);
+        LoadWindowNames();
+        step(10);
+        LoadSection(RvLinkFiles, QStringLiteral("HlpCntLinkFiles"));
+        LoadSection(RvIndexFiles, QStringLiteral("HlpCntIndexFiles"));
+        LoadSection(RvTabs, QStringLiteral("HlpCntTabs"));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("LoadFieldsEtc exception: ") + What(e));
+    }
+}
+
+void TfrmHPJ::btnOKClick()
+{
+    LogMessage(QStringLiteral("TfrmHPJ.btnOKClick"));
+    try {
+        SaveWindowProperties(cmbWindows->currentText());
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("btnOKClick"), What(e));
+    }
+    DataSet &ds = m_dm.ds;
+    bool began = false;
+    try {
+        m_dm.db.BeginTrans();
+        began = true;
+        if (ds.State() != DataSetState::Edit && ds.State() != DataSetState::Insert)
+            ds.Edit();
+        TDataHost &h = m_host;
+        h.SetProjectProperty(8, fldHelpTitle->text());
+        h.SetProjectProperty(64, fldDefaultTopic->text());
+        h.SetProjectProperty(65, cbxLanguage->currentText());
+        h.SetProjectProperty(66, cbxCharSet->currentText());
+        h.SetProjectProperty(26, fldCopyright->text());
+        h.SetProjectProperty(67, cbxDialogFontname->currentText());
+        h.SetProjectProperty(68, cbxDialogSize->currentText());
+        h.SetProjectProperty(69, cbxDialogCharset->currentText());
+        h.SetProjectProperty(70, YN(xbxFTS->isChecked()));
+        h.SetProjectProperty(71, YN(xbxCompress->isChecked()));
+        h.SetProjectProperty(72, YN(xbxDBCS->isChecked()));
+        h.SetProjectProperty(27, fldIcon->text());
+        h.SetProjectProperty(73, YN(xbxGenerateBasFile->isChecked()));
+        h.SetProjectProperty(74, fldPrecede->text());
+        h.SetProjectProperty(75, fldConstantPrefix->text());
+        h.SetProjectProperty(76, YN(xbxGenerateHhFile->isChecked()));
+        // The help title is shown by the main window too.
+        h.fldHelpTitle = fldHelpTitle->text();
+
+        SaveSection(rvVbAppend, QStringLiteral("VbAppend"));
+        if (rvCitation->Modified() && !m_unloaded.contains(QStringLiteral("HpjCitation")))
+            ds.FieldByName(u"HpjCitationModified").SetAsDateTime(QDateTime::currentDateTime());
+        SaveSection(rvCitation, QStringLiteral("HpjCitation"));
+        const std::pair<RichViewEdit *, const char *> sections[] = {
+            {rvOptions, "HpjOptions"},          {rvConfig, "HpjConfig"},            {rvFiles, "HpjFiles"},
+            {rvMap, "HpjMap"},                  {rvAlias, "HpjAlias"},              {rvOther, "HpjOther"},
+            {rvWindows, "HpjWindows"},          {RvLinkFiles, "HlpCntLinkFiles"}, {RvIndexFiles, "HlpCntIndexFiles"},
+            {RvTabs, "HlpCntTabs"}};
+        for (const auto &[editor, column] : sections)
+            SaveSection(editor, QLatin1String(column));
+        DeleteTempFile();
+        ds.Post();
+        m_dm.db.CommitTrans();
+        setResult(mrOk);
+        done(mrOk);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnOKClick exception: ") + What(e));
+        try {
+            if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert)
+                ds.Cancel();
+            if (began && m_dm.db.InTransaction())
+                m_dm.db.RollbackTrans();
+            LogMessage(QStringLiteral("Rolled Back Transaction"));
+        } catch (const std::exception &e2) {
+            LogErrorLine(QStringLiteral("btnOKClick"), What(e2));
+        }
+    }
+}
+
+} // namespace qv
