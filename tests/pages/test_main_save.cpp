@@ -247,6 +247,22 @@ TEST_F(PageSaveTest, CancelAlsoRefusesTheTabChangeAndAStrayFocusCallLoadsNothing
     EXPECT_EQ(TextOf(Stored(QStringLiteral("Topics"), QStringLiteral("RV"), 1)), QStringLiteral("Tab Eins"));
 }
 
+TEST_F(PageSaveTest, MakingAnUnknownIDCurrentFallsBackToTheFirstNode)
+{
+    TfrmMain &f = Window();
+    EXPECT_TRUE(f.GetNodeWithIDAndMakeCurrent(f.vtC, 3));
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 3);
+    for (const int id : {99, 0}) {
+        EXPECT_TRUE(f.GetNodeWithIDAndMakeCurrent(f.vtC, id));
+        EXPECT_EQ(f.vtC->FocusedNode(), f.vtC->GetFirst()) << id;
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, 3);
+    }
+    dm->db.Execute(QStringLiteral("DELETE FROM Popups"));
+    f.LoadVPopupsTree();
+    EXPECT_FALSE(f.GetNodeWithIDAndMakeCurrent(f.vtP, 1));
+    EXPECT_EQ(f.vtP->FocusedNode(), nullptr);
+}
+
 TEST_F(PageSaveTest, PopupsGetTheirMissingValuesAndPlainTextIsStoredPacked)
 {
     AnswererScope answers;
@@ -387,6 +403,12 @@ TEST_F(MainWindowTest, OnScreenTheSampleAsksBeforeLeavingAnEditedPage)
     ASSERT_GT(f.vtC->TotalCount(), 1);
     ASSERT_GT(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 0);
     f.SaveAllWithoutAsking = false;
+    // The first entry is a heading: open the topic below it, then type into its text.
+    PVirtualNode topic = f.vtC->GetNext(f.vtC->GetFirst());
+    QTest::mouseClick(f.vtC->viewport(), Qt::LeftButton, {}, f.vtC->GetDisplayRect(topic).center());
+    ASSERT_EQ(f.vtC->FocusedNode(), topic);
+    ASSERT_FALSE(f.pnlRvEdits->isHidden());
+    QTest::qWait(200);
     f.rvScroll->setFocus();
     QTest::keyClicks(f.rvScroll, QStringLiteral("Typed on screen. "));
     ASSERT_TRUE(f.BO_RV_MODIFIED);
