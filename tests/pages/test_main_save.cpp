@@ -1,9 +1,11 @@
 // Saving pages from the main window: the save question on leaving a page, restore points,
 // Save All, failed saves, the tab change, popups and restoring an earlier point.
 
+#include "common/KxIni.h"
 #include "data/qv_PropertyNumbers.h"
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_PageNodeData.h"
+#include "pages/qv_PageProperties.h"
 #include "pages/qv_RestorePoints.h"
 #include "pages/qv_Save.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -379,6 +381,65 @@ TEST_F(PageSaveTest, PagePropertiesAreCutOnlyByTheTopicsSaverAndColoursAreRepair
     f.ApplyProjectBackgroundColors();
     EXPECT_EQ(f.GetProjectProperty(pp::ScrollColor), QStringLiteral("16777215"));
     EXPECT_EQ(f.GetProjectProperty(pp::NonscrollColor), QStringLiteral("16750950"));
+}
+
+// The translation side as a double: a loaded translated page whose original may be locked.
+struct TranslationDouble : TTranslationPages {
+    bool original = false;
+    int cleared = 0;
+    bool OriginalOpenForEditing() override { return original; }
+    bool TranslatedPageLoaded() override { return true; }
+    void ClearSaveBeforeLeave(bool) override { ++cleared; }
+};
+
+TEST_F(PageSaveTest, TranslatedTopicsStoreTheirTextAndDateButALockedOriginalNever)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    const QString trFile = Dir() + QStringLiteral("/Übersetzung.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/TrMaster.mdb"), trFile));
+    QFile(trFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dm->dbTr.Open(trFile);
+    const QByteArray original = CompressStream(Rvf(QStringLiteral("Original")));
+    dm->dbTr.Execute(QStringLiteral("INSERT INTO TranslatedTopics (ID, TrLanguage, TranslatedTitle, RVOriginal, RVTranslation) "
+                                    "VALUES (4, 'Deutsch', 'Vier', :O, :T)"),
+                     {{QStringLiteral("O"), original}, {QStringLiteral("T"), CompressStream(Rvf(QStringLiteral("Alt")))}});
+    dm->dsTrT.Close();
+    dm->dsTrT.SetConnection(&dm->dbTr);
+    dm->dsTrT.SetCommandText(QStringLiteral("select * from TranslatedTopics"));
+    dm->dsTrT.Open();
+    auto *tr = new TranslationDouble;
+    f.SetTranslationPages(std::unique_ptr<TTranslationPages>(tr));
+    PVirtualNode n = f.vtTrC->AddChild(nullptr);
+    f.vtTrC->GetNodeData<TPageNodeData>(n)->TableID = 4;
+    f.vtTrC->GetNodeData<TPageNodeData>(n)->Title = QStringLiteral("Vier");
+    f.vtTrC->SetFocusedNode(n);
+    kxIni->CurrentTrProjectDataPath = Dir() + QStringLiteral("/Translations/Deutsch");
+    f.Props.rvTranslationPageProperties.SetItems(QStringList(101, QString()));
+
+    f.rvTrScroll->setPlainText(QStringLiteral("Übersetzt"));
+    f.rvTrOriginal->setPlainText(QStringLiteral("Geändert"));
+    f.rvTrOriginal->SetModified(true);
+    f.BO_TR_RV_MODIFIED = true;
+    answers->ExpectDialog(QStringLiteral("frmSave"), [](QDialog &) { return int(mrCancel); });
+    EXPECT_FALSE(f.SaveTrTopicHelpText(false));
+    EXPECT_EQ(tr->cleared, 1);
+
+    answers->ExpectDialog(QStringLiteral("frmSave"), [](QDialog &) { return int(mrYes); });
+    EXPECT_TRUE(f.SaveTrTopicHelpText(false));
+    EXPECT_FALSE(f.BO_TR_RV_MODIFIED);
+    DataSet q(&dm->dbTr);
+    q.SetCommandText(QStringLiteral("select * from TranslatedTopics where ID = 4"));
+    q.Open();
+    EXPECT_EQ(TextOf(q.FieldByName(u"RVTranslation").AsBytes()), QStringLiteral("Übersetzt"));
+    EXPECT_EQ(q.FieldByName(u"RVOriginal").AsBytes(), original) << "the original is locked against editing";
+    TPropertyStore props;
+    LoadTranslationPropertyText(props, q.FieldByName(u"TranslationProperties").AsString());
+    EXPECT_FALSE(props.Get(26).isEmpty());
+    EXPECT_EQ(ListRestorePoints(kxIni->CurrentTrProjectDataPath + QStringLiteral("/Restore Points/T4"), RestorePointKind::Topic).size(), 1);
+    q.Close();
+    dm->dsTrT.Close();
+    dm->dbTr.Close();
 }
 
 // On a real display (run under xvfb-run with QT_QPA_PLATFORM=xcb; QV_SAVE_SHOT names a
