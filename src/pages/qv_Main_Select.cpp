@@ -109,6 +109,16 @@ void TfrmMain::ConnectPageStore()
             e->OnEnter = [this, e] { ActiveEditor = e; };
     }
     ActiveEditor = rvScroll;
+    // Routines that walk pages through the page store (the compilers) put the open page's
+    // properties back afterwards.
+    Props.ReloadPageProperties = [this](bool popup) {
+        if (!dm)
+            return;
+        if (!popup && dm->qT.Active())
+            LoadTopicProperties();
+        else if (popup && SynchPopupsWithCurrentPopupEntry())
+            LoadPageProperties(dm->dsP);
+    };
 
     auto *guard = new TLeftTabGuard(*this, pcLeft);
     pcLeft->tabBar()->installEventFilter(guard);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QTabWidget>
 
 namespace qv {
 
@@ -133,7 +134,16 @@ void TfrmMain::LoadTopicProperties()
             props.SetModified(true);
             SaveV5TopicProperties();
         }
-        SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+        Props.PageIsPopup = false;
+        PagePropsPanel().LoadTopicConTree();
+        if (pcRtf && pcRtf->currentWidget() == tsProperties) {
+            PagePropsPanel().LoadLocalPageProperties(true);
+            PagePropsPanel().LoadKeywords();
+            SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+        } else {
+            LogMessage(QStringLiteral("done early... lod"));
+            SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+        }
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("LoadTopicProperties exception: ") + QString::fromUtf8(e.what()));
     }

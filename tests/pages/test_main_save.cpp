@@ -247,6 +247,15 @@ TEST_F(PageSaveTest, CancelAlsoRefusesTheTabChangeAndAStrayFocusCallLoadsNothing
     EXPECT_TRUE(f.ChangeLeftTab(f.tsP));
     EXPECT_EQ(f.pcLeft->currentWidget(), f.tsP);
     EXPECT_EQ(TextOf(Stored(QStringLiteral("Topics"), QStringLiteral("RV"), 1)), QStringLiteral("Tab Eins"));
+    EXPECT_TRUE(f.rvNonscroll->isHidden()) << "popups have one region";
+    EXPECT_FALSE(f.NoticePanel(QStringLiteral("pnlNoTopicsYet"))->isHidden()) << "this project has no popups";
+
+    // Back on Contents the topic shown last is read again, with both regions.
+    EXPECT_TRUE(f.ChangeLeftTab(f.tsC));
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 1);
+    EXPECT_FALSE(f.rvNonscroll->isHidden());
+    EXPECT_EQ(f.rvScroll->toPlainText(), QStringLiteral("Tab Eins"));
+    EXPECT_EQ(f.rvNonscroll->toPlainText(), QStringLiteral("Kopf"));
 }
 
 TEST_F(PageSaveTest, MakingAnUnknownIDCurrentFallsBackToTheFirstNode)
@@ -298,7 +307,22 @@ TEST_F(PageSaveTest, PopupsGetTheirMissingValuesAndPlainTextIsStoredPacked)
     ASSERT_EQ(points.size(), 1);
     EXPECT_EQ(qv::test::TempDirTest::ReadFile(points.first().filePath()), plain);
 
+    // Restoring a popup replaces its one region only.
+    f.rvNonscroll->setPlainText(QStringLiteral("Kopf bleibt"));
+    WriteRestorePoint(RestoreFolder(8, RestorePointKind::Popup), RestorePointKind::Popup, 5, 1,
+                      CompressStream(Rvf(QStringLiteral("Früher"))));
+    bool popupDialog = false;
+    answers->ExpectDialog(QStringLiteral("frmRestorePoint"), [&popupDialog](QDialog &d) {
+        popupDialog = static_cast<TfrmRestorePoint &>(d).IsPopup();
+        return int(mrOk);
+    });
+    f.mnuPopRestoretoanearlierPointClick();
+    EXPECT_TRUE(popupDialog);
+    EXPECT_EQ(f.rvScroll->toPlainText(), QStringLiteral("Früher"));
+    EXPECT_EQ(f.rvNonscroll->toPlainText(), QStringLiteral("Kopf bleibt"));
+
     // A referenced popup is read-only and nothing is written into it.
+    answers->ExpectDialog(QStringLiteral("frmSave"), [](QDialog &) { return int(mrNo); });
     f.GetNodeWithIDAndMakeCurrent(f.vtP, 9);
     EXPECT_EQ(f.I_CURRENT_POPUP_ID, 9);
     EXPECT_TRUE(f.rvScroll->isReadOnly());
