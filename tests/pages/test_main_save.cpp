@@ -8,6 +8,8 @@
 #include "pages/qv_PageProperties.h"
 #include "pages/qv_RestorePoints.h"
 #include "pages/qv_Save.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_RestorePoint.h"
@@ -256,6 +258,42 @@ TEST_F(PageSaveTest, CancelAlsoRefusesTheTabChangeAndAStrayFocusCallLoadsNothing
     EXPECT_FALSE(f.rvNonscroll->isHidden());
     EXPECT_EQ(f.rvScroll->toPlainText(), QStringLiteral("Tab Eins"));
     EXPECT_EQ(f.rvNonscroll->toPlainText(), QStringLiteral("Kopf"));
+}
+
+TEST_F(PageSaveTest, HotspotImagesAreStoredWithoutPicturesAndABrokenRestoreFolderStopsNothing)
+{
+    TfrmMain &f = Window();
+    // Something in the way of the restore-point folder: the save goes on without one.
+    QDir().mkpath(kxIni->CurrentProjectDataPath + QStringLiteral("Restore Points"));
+    QFile blocker(RestoreFolder(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto image = std::make_unique<RVControl>(QStringLiteral("TqvHotImage"));
+    image->SetProperty(QStringLiteral("ImageName"), QStringLiteral("bild.png"));
+    image->SetProperty(QStringLiteral("Picture"), QByteArray("picture bytes"));
+    f.rvScroll->moveCursor(QTextCursor::End);
+    ASSERT_TRUE(f.rvScroll->InsertControl(QStringLiteral("bild"), std::move(image)));
+    ASSERT_TRUE(f.BO_RV_MODIFIED);
+    LogCapture log;
+    f.btnSaveProjectClick(f.Control(QStringLiteral("btnSaveProject")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("EXCEPTION Saving Restore Point: ")));
+    QByteArray plain;
+    UnCompressStreamVar(Stored(QStringLiteral("Topics"), QStringLiteral("RV"), 1), plain);
+    const RVDocument doc = RVStream::ReadRVF(plain, f.rvScroll->Style());
+    int images = 0;
+    for (const RVItem &item : doc.Items())
+        if (item.Control && item.Control->ClassName() == QLatin1String("TqvHotImage")) {
+            ++images;
+            EXPECT_EQ(item.Control->StringProp(QStringLiteral("ImageName")), QStringLiteral("bild.png"));
+            EXPECT_TRUE(item.Control->Property(QStringLiteral("Picture")).toByteArray().isEmpty());
+        }
+    EXPECT_EQ(images, 1);
+    // The editor's own control keeps its picture.
+    bool kept = false;
+    for (int i = 0; i < f.rvScroll->ItemCount(); ++i)
+        if (RVControl *c = f.rvScroll->GetItemControl(i))
+            kept = c->Property(QStringLiteral("Picture")).toByteArray() == "picture bytes";
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(PageSaveTest, MakingAnUnknownIDCurrentFallsBackToTheFirstNode)
