@@ -504,6 +504,54 @@ TEST_F(PageSaveTest, TranslatedTopicsStoreTheirTextAndDateButALockedOriginalNeve
     dm->dbTr.Close();
 }
 
+TEST_F(PageSaveTest, TranslatedPopupsSaveOnlyFromTheirTabAndKeepTheirRestorePoints)
+{
+    TfrmMain &f = Window();
+    const QString trFile = Dir() + QStringLiteral("/Übersetzung.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/TrMaster.mdb"), trFile));
+    QFile(trFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dm->dbTr.Open(trFile);
+    dm->dbTr.Execute(QStringLiteral("INSERT INTO TranslatedPopups (ID, TrLanguage, TranslatedTitle, RVTranslation) "
+                                    "VALUES (6, 'Deutsch', 'Sechs', :T)"),
+                     {{QStringLiteral("T"), CompressStream(Rvf(QStringLiteral("Alt")))}});
+    dm->dsTrP.Close();
+    dm->dsTrP.SetConnection(&dm->dbTr);
+    dm->dsTrP.SetCommandText(QStringLiteral("select * from TranslatedPopups"));
+    dm->dsTrP.Open();
+    f.SetTranslationPages(std::make_unique<TranslationDouble>());
+    PVirtualNode n = f.vtTrP->AddChild(nullptr);
+    f.vtTrP->GetNodeData<TPageNodeData>(n)->TableID = 6;
+    f.vtTrP->SetFocusedNode(n);
+    kxIni->CurrentTrProjectDataPath = Dir() + QStringLiteral("/Translations/Deutsch");
+    const QString folder = kxIni->CurrentTrProjectDataPath + QStringLiteral("/Restore Points/P6");
+    for (uint32_t i = 1; i <= 5; ++i) {
+        const RestorePointWrite w = WriteRestorePoint(folder, RestorePointKind::Popup, 5, i, "old");
+        QFile h(w.Written.first());
+        ASSERT_TRUE(h.open(QIODevice::ReadWrite));
+        h.setFileTime(QDateTime::currentDateTime().addSecs(-100 + int(i)), QFileDevice::FileModificationTime);
+    }
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    f.rvTrScroll->setPlainText(QStringLiteral("Neu übersetzt"));
+    f.BO_TR_RV_MODIFIED = true;
+    const auto stored = [] {
+        DataSet q(&dm->dbTr);
+        q.SetCommandText(QStringLiteral("select RVTranslation from TranslatedPopups where ID = 6"));
+        q.Open();
+        return TextOf(q.FieldByName(u"RVTranslation").AsBytes());
+    };
+    f.pcTrContents->setCurrentWidget(f.tsTrContents);
+    EXPECT_TRUE(f.SaveTrPopupHelpText(false));
+    EXPECT_EQ(stored(), QStringLiteral("Alt")) << "not from the translated contents page";
+    f.pcTrContents->setCurrentWidget(f.tsTrPopups);
+    EXPECT_TRUE(f.SaveTrPopupHelpText(false));
+    EXPECT_EQ(stored(), QStringLiteral("Neu übersetzt"));
+    const QFileInfoList points = ListRestorePoints(folder, RestorePointKind::Popup);
+    EXPECT_EQ(points.size(), 5);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/PS00000001.qvr"))) << "the oldest went";
+    dm->dsTrP.Close();
+    dm->dbTr.Close();
+}
+
 // On a real display (run under xvfb-run with QT_QPA_PLATFORM=xcb; QV_SAVE_SHOT names a
 // screenshot to take while the question is up): the sample opens with its contents tree and
 // first page, and typing and clicking another page brings up the real save question.
