@@ -323,6 +323,7 @@ void TfrmMain::BuildControls()
     BuildRemainingTableControls();
     // The project commands: recent items, hidden project fields, menu and button connections.
     BuildProjectCommands();
+    ConnectPageStore();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));
