@@ -125,14 +125,8 @@ public:
 
     void AddPage()
     {
-        addTopic->fldTitle->clear();
-        addTopic->fldCS->clear();
-        addTopic->TemplateFile = QStringLiteral("NavyTitle.qvt");
-        addTopic->CurrentIsHeading = false;
-        addTopic->btnTopic->setChecked(true);
-        addTopic->rbtnCurrentLevel->setChecked(true);
-        addTopic->rbtnBelow->setChecked(true);
-        addTopic->btnTopicClick();
+        TPageNodeData *current = Focused();
+        addTopic->PresetForAdd(vtC->TotalCount() == 0 ? -1 : current && current->PageKind == 0 ? 0 : 1);
         active = addTopic;
         if (ShowModal(*addTopic) != mrOk)
             return;
@@ -142,6 +136,7 @@ public:
                        {{QStringLiteral("N"), addTopic->fldTitle->text()}, {QStringLiteral("C"), cs},
                         {QStringLiteral("H"), dm->GetNextHelpID()}});
         const int id = int(dm->db.LastInsertRowId());
+        TfrmAddTopic::RememberTemplate(addTopic->TemplateFile);
         std::printf("added %d %s template %s\n", id, qPrintable(cs), qPrintable(addTopic->TemplateFile));
         std::fflush(stdout);
         Reload();
