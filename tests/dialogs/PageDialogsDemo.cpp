@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +112,7 @@ public:
     {
         FillPageTree(*vtC, dm->db, ContentsTreeShape());
         FillPageTree(popups, dm->db, PopupsTreeShape());
+        navigation.Clear(); // built again on the link dialog's first demand
         vtC->FullExpand();
     }
     TPageNodeData *Focused() { return vtC->GetNodeData<TPageNodeData>(vtC->FocusedNode()); }
@@ -244,6 +246,15 @@ public:
             if (!l || !l->isVisible())
                 continue;
             Where("link.ok", l->btnOK);
+            auto tab = [](const char *name, QTabWidget *tabs, int index) {
+                const QPoint p = tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(index).center());
+                std::printf("%s %d %d\n", name, p.x(), p.y());
+            };
+            tab("link.tab.topics", l->pc, 0);
+            tab("link.tab.popups", l->pc, 1);
+            tab("link.tab.advanced", l->pc, 2);
+            if (l->pcTopics->isVisible())
+                tab("link.tab.nav", l->pcTopics, 1);
             WhereRow("link.row.Fresh Ideask", l->vtC, QStringLiteral("Fresh Ideask"));
             std::printf("link.target %s kind %d title %s\n", qPrintable(l->fldLinkTo->text()),
                         l->cbxType->currentIndex(), qPrintable(l->fldChosenTitle->text()));
@@ -252,7 +263,8 @@ public:
     }
 
     VirtualTree *vtC;
-    VirtualTree popups;
+    VirtualTree popups, navigation;
+    bool navigationRequested = false;
     QPushButton *btnAdd, *btnKeyword, *btnLink;
     QLineEdit *page;
     TfrmAddTopic *addTopic = nullptr;
@@ -318,6 +330,9 @@ int main(int argc, char **argv)
     TLinkDialogHost &h = LinkDialogHost();
     h.Contents = road.vtC;
     h.Popups = &road.popups;
+    h.Navigation = &road.navigation;
+    h.NavigationRequested = &road.navigationRequested;
+    h.LoadVNavTree = [&road] { FillPageTree(road.navigation, dm->db, NavigationTreeShape()); };
     h.LinkConfirmed = &road.linkConfirmed;
     h.WindowNames = [] { return QStringList{QString(), QStringLiteral("Main")}; };
     SetMainWindow(&road);
