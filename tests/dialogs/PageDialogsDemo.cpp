@@ -193,22 +193,17 @@ public:
         TPageNodeData *from = Focused();
         TfrmEditLink dlg(this);
         FillContentsView(*dlg.vtC, *vtC);
-        dlg.fldText->setText(page->selectedText());
-        dlg.fldHtmlPopupWidth->setText(QStringLiteral("250"));
+        PresetLinkDialog(dlg, page->selectedText(), nullptr);
         linkConfirmed = false;
         active = &dlg;
         const int result = ShowModal(dlg);
         active = nullptr;
         if (result != mrOk || !linkConfirmed)
             return;
+        const TLinkRow row = LinkRowFromDialog(dlg, from ? from->ContextString : QString());
+        const int linkId = dm->GetNewLinkID(row.LinkFromCS, row.LinkToCS, row.LinkType, row.HelpFile, row.Window,
+                                            row.Frame, row.Bookmark, QString::number(row.HtmlPopupWidth));
         const int kind = dlg.cbxType->currentIndex();
-        const QString window = kind == lkInternet
-                                   ? (dlg.xbxURLNewWindow->isChecked() ? QStringLiteral("_blank") : QString())
-                                   : dlg.cbxWindow->currentText();
-        const int linkId = dm->GetNewLinkID(from ? from->ContextString : QString(), dlg.fldLinkTo->text(),
-                                            LinkTypeLetter(kind), dlg.fldHelpFile->text(), window,
-                                            dlg.fldFrame->text(), dlg.fldBookmark->currentText(),
-                                            dlg.fldHtmlPopupWidth->text());
         std::printf("link %d %s %s\n", linkId, qPrintable(LinkTypeLetter(kind)), qPrintable(dlg.fldLinkTo->text()));
         std::fflush(stdout);
     }
