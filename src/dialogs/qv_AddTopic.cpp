@@ -187,6 +187,48 @@ TfrmAddTopic::TfrmAddTopic(QWidget *parent) : QDialog(parent ? parent : MainWind
     FormCreate();
 }
 
+void TfrmAddTopic::PresetForAdd(int currentKind)
+{
+    m_inTitleChange = true;
+    fldTitle->clear();
+    fldCS->clear();
+    m_inTitleChange = false;
+    TemplateFile = LastTemplate();
+    CurrentIsHeading = currentKind == 0;
+    btnTopic->setChecked(true);
+    btnHeading->setChecked(false);
+    for (QRadioButton *b : {rbtnTop, rbtnAbove, rbtnBelow, rbtnBottom})
+        b->setEnabled(true);
+    if (currentKind < 0) {
+        rbtnLeft->setChecked(true);
+        rbtnTop->setChecked(true);
+    } else if (currentKind == 0) {
+        rbtIndent->setChecked(true);
+        rbtnBelow->setChecked(true);
+        rbtnTop->setEnabled(false);
+        rbtnAbove->setEnabled(false);
+        rbtnBottom->setEnabled(false);
+    } else {
+        rbtnCurrentLevel->setChecked(true);
+        rbtnBelow->setChecked(true);
+        rbtnTop->setEnabled(false);
+        rbtnBottom->setEnabled(false);
+    }
+    btnTopicClick();
+}
+
+QString TfrmAddTopic::LastTemplate()
+{
+    const QString last = ReadIniString(IniFile(), QStringLiteral("LastUsedTemplates"), QStringLiteral("0"), QString());
+    return last.isEmpty() ? QStringLiteral("NavyTitle.qvt") : last;
+}
+
+void TfrmAddTopic::RememberTemplate(const QString &templateFile)
+{
+    if (!templateFile.isEmpty())
+        WriteIniString(IniFile(), QStringLiteral("LastUsedTemplates"), QStringLiteral("0"), templateFile);
+}
+
 void TfrmAddTopic::FormCreate()
 {
     try {

@@ -48,6 +48,14 @@ public:
     static constexpr int kTallHeight = 548;
     static constexpr int kShortHeight = 290;
 
+    // What the contents tree's Add command sets before showing: empty title and context
+    // string, the template used last, Topic, and the positions the current page allows
+    // (currentKind: 0 heading, 1 topic or other page, -1 for an empty contents).
+    void PresetForAdd(int currentKind);
+    // Remembers the template a new topic was made from, for the next Add.
+    static void RememberTemplate(const QString &templateFile);
+    static QString LastTemplate();
+
     void FormCreate();
     void LoadInternationalStrings();
     void FormShow();

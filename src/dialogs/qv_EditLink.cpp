@@ -1089,6 +1089,48 @@ void TfrmEditLink::FormDestroy()
     cbxType->clear();
 }
 
+void PresetLinkDialog(TfrmEditLink &dlg, const QString &linkText, const TLinkRow *existing)
+{
+    dlg.fldText->setText(linkText);
+    dlg.fldHtmlPopupWidth->setText(QStringLiteral("250"));
+    if (!existing)
+        return;
+    const int kind = LinkKindOfLetter(existing->LinkType);
+    dlg.cbxType->setCurrentIndex(kind);
+    dlg.fldLinkTo->setText(existing->LinkToCS);
+    dlg.labOriginalCS->setText(existing->LinkToCS);
+    dlg.fldHelpFile->setText(existing->HelpFile);
+    if (kind == lkInternet) {
+        dlg.xbxURLNewWindow->setChecked(!existing->Window.isEmpty());
+    } else {
+        const int i = dlg.cbxWindow->findText(existing->Window, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0)
+            dlg.cbxWindow->setCurrentIndex(i);
+    }
+    dlg.fldFrame->setText(existing->Frame);
+    dlg.InitialAnchor = existing->Bookmark;
+    if (existing->HtmlPopupWidth != 0)
+        dlg.fldHtmlPopupWidth->setText(QString::number(existing->HtmlPopupWidth));
+}
+
+TLinkRow LinkRowFromDialog(const TfrmEditLink &dlg, const QString &linkFromCS)
+{
+    TLinkRow row;
+    const int kind = dlg.cbxType->currentIndex();
+    row.LinkType = LinkTypeLetter(kind);
+    row.LinkFromCS = linkFromCS;
+    row.LinkToCS = dlg.fldLinkTo->text();
+    row.HelpFile = dlg.fldHelpFile->text();
+    if (kind == lkInternet)
+        row.Window = dlg.xbxURLNewWindow->isChecked() ? QStringLiteral("_blank") : QString();
+    else
+        row.Window = dlg.cbxWindow->currentText();
+    row.Frame = dlg.fldFrame->text();
+    row.Bookmark = dlg.fldBookmark->currentText();
+    row.HtmlPopupWidth = dlg.fldHtmlPopupWidth->text().trimmed().toInt();
+    return row;
+}
+
 bool PickTopic(QString &contextString, QString &title, QWidget *owner)
 {
     std::unique_ptr<TfrmEditLink> dlg;
@@ -1115,9 +1157,8 @@ void InstallLinkDialogTopicPicker()
         dlg.cbxType->setCurrentIndex(request.linkType >= 0 && request.linkType <= 3 ? request.linkType : 0);
         dlg.fldLinkTo->setText(request.link);
         dlg.InitialAnchor = request.anchor;
-        dlg.fldHtmlPopupWidth->setText(request.popupWidth.isEmpty() || request.popupWidth == QLatin1String("0")
-                                           ? QStringLiteral("250")
-                                           : request.popupWidth);
+        const int width = request.popupWidth.trimmed().toInt();
+        dlg.fldHtmlPopupWidth->setText(width == 0 ? QStringLiteral("250") : QString::number(width));
         if (ShowModal(dlg) != mrOk)
             return std::nullopt;
         TopicPick result;

@@ -174,6 +174,19 @@ private:
     QList<QIcon> m_kindImages;
 };
 
+// The columns of a Links row that the link command moves between the table and the dialog.
+struct TLinkRow {
+    QString LinkType = QStringLiteral("T");
+    QString LinkFromCS, LinkToCS, HelpFile, Window, Frame, Bookmark;
+    int HtmlPopupWidth = 0;
+};
+// Presets the dialog for a link: its text in the page and, for an existing link, its row
+// (the stored target also goes to labOriginalCS; a width of 0 shows "250").
+void PresetLinkDialog(TfrmEditLink &dlg, const QString &linkText, const TLinkRow *existing);
+// The row the dialog's controls make after OK. An internet link's window comes from the new
+// window box ("_blank" or empty), every other kind's from the window list.
+TLinkRow LinkRowFromDialog(const TfrmEditLink &dlg, const QString &linkFromCS);
+
 // Opens the dialog in page-picker mode over the main contents tree; true after OK with the
 // chosen topic's context string and title.
 bool PickTopic(QString &contextString, QString &title, QWidget *owner = nullptr);

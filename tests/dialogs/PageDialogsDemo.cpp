@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +112,7 @@ public:
     {
         FillPageTree(*vtC, dm->db, ContentsTreeShape());
         FillPageTree(popups, dm->db, PopupsTreeShape());
+        navigation.Clear(); // built again on the link dialog's first demand
         vtC->FullExpand();
     }
     TPageNodeData *Focused() { return vtC->GetNodeData<TPageNodeData>(vtC->FocusedNode()); }
@@ -125,14 +127,8 @@ public:
 
     void AddPage()
     {
-        addTopic->fldTitle->clear();
-        addTopic->fldCS->clear();
-        addTopic->TemplateFile = QStringLiteral("NavyTitle.qvt");
-        addTopic->CurrentIsHeading = false;
-        addTopic->btnTopic->setChecked(true);
-        addTopic->rbtnCurrentLevel->setChecked(true);
-        addTopic->rbtnBelow->setChecked(true);
-        addTopic->btnTopicClick();
+        TPageNodeData *current = Focused();
+        addTopic->PresetForAdd(vtC->TotalCount() == 0 ? -1 : current && current->PageKind == 0 ? 0 : 1);
         active = addTopic;
         if (ShowModal(*addTopic) != mrOk)
             return;
@@ -142,6 +138,7 @@ public:
                        {{QStringLiteral("N"), addTopic->fldTitle->text()}, {QStringLiteral("C"), cs},
                         {QStringLiteral("H"), dm->GetNextHelpID()}});
         const int id = int(dm->db.LastInsertRowId());
+        TfrmAddTopic::RememberTemplate(addTopic->TemplateFile);
         std::printf("added %d %s template %s\n", id, qPrintable(cs), qPrintable(addTopic->TemplateFile));
         std::fflush(stdout);
         Reload();
@@ -196,22 +193,17 @@ public:
         TPageNodeData *from = Focused();
         TfrmEditLink dlg(this);
         FillContentsView(*dlg.vtC, *vtC);
-        dlg.fldText->setText(page->selectedText());
-        dlg.fldHtmlPopupWidth->setText(QStringLiteral("250"));
+        PresetLinkDialog(dlg, page->selectedText(), nullptr);
         linkConfirmed = false;
         active = &dlg;
         const int result = ShowModal(dlg);
         active = nullptr;
         if (result != mrOk || !linkConfirmed)
             return;
+        const TLinkRow row = LinkRowFromDialog(dlg, from ? from->ContextString : QString());
+        const int linkId = dm->GetNewLinkID(row.LinkFromCS, row.LinkToCS, row.LinkType, row.HelpFile, row.Window,
+                                            row.Frame, row.Bookmark, QString::number(row.HtmlPopupWidth));
         const int kind = dlg.cbxType->currentIndex();
-        const QString window = kind == lkInternet
-                                   ? (dlg.xbxURLNewWindow->isChecked() ? QStringLiteral("_blank") : QString())
-                                   : dlg.cbxWindow->currentText();
-        const int linkId = dm->GetNewLinkID(from ? from->ContextString : QString(), dlg.fldLinkTo->text(),
-                                            LinkTypeLetter(kind), dlg.fldHelpFile->text(), window,
-                                            dlg.fldFrame->text(), dlg.fldBookmark->currentText(),
-                                            dlg.fldHtmlPopupWidth->text());
         std::printf("link %d %s %s\n", linkId, qPrintable(LinkTypeLetter(kind)), qPrintable(dlg.fldLinkTo->text()));
         std::fflush(stdout);
     }
@@ -249,6 +241,15 @@ public:
             if (!l || !l->isVisible())
                 continue;
             Where("link.ok", l->btnOK);
+            auto tab = [](const char *name, QTabWidget *tabs, int index) {
+                const QPoint p = tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(index).center());
+                std::printf("%s %d %d\n", name, p.x(), p.y());
+            };
+            tab("link.tab.topics", l->pc, 0);
+            tab("link.tab.popups", l->pc, 1);
+            tab("link.tab.advanced", l->pc, 2);
+            if (l->pcTopics->isVisible())
+                tab("link.tab.nav", l->pcTopics, 1);
             WhereRow("link.row.Fresh Ideask", l->vtC, QStringLiteral("Fresh Ideask"));
             std::printf("link.target %s kind %d title %s\n", qPrintable(l->fldLinkTo->text()),
                         l->cbxType->currentIndex(), qPrintable(l->fldChosenTitle->text()));
@@ -257,7 +258,8 @@ public:
     }
 
     VirtualTree *vtC;
-    VirtualTree popups;
+    VirtualTree popups, navigation;
+    bool navigationRequested = false;
     QPushButton *btnAdd, *btnKeyword, *btnLink;
     QLineEdit *page;
     TfrmAddTopic *addTopic = nullptr;
@@ -323,6 +325,9 @@ int main(int argc, char **argv)
     TLinkDialogHost &h = LinkDialogHost();
     h.Contents = road.vtC;
     h.Popups = &road.popups;
+    h.Navigation = &road.navigation;
+    h.NavigationRequested = &road.navigationRequested;
+    h.LoadVNavTree = [&road] { FillPageTree(road.navigation, dm->db, NavigationTreeShape()); };
     h.LinkConfirmed = &road.linkConfirmed;
     h.WindowNames = [] { return QStringList{QString(), QStringLiteral("Main")}; };
     SetMainWindow(&road);

@@ -488,3 +488,57 @@ TEST_F(EditLinkTest, IncrementalSearchInTheContentsView)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditLinkTest, LinkRowsGoInAndComeOut)
+{
+    struct Case {
+        const char *name;
+        TLinkRow stored;
+        bool newWindow; // ticked after showing
+        const char *windowOut;
+    };
+    const Case cases[] = {
+        {"topic with window and anchor",
+         {QStringLiteral("T"), {}, QStringLiteral("ShippingRates"), {}, QStringLiteral("Wide"), QStringLiteral("f1"),
+          QStringLiteral("Step1"), 0},
+         false, "Wide"},
+        {"internet in a new window",
+         {QStringLiteral("I"), {}, QStringLiteral("www.x.com"), {}, QStringLiteral("_blank"), {}, {}, 300}, true,
+         "_blank"},
+        {"internet in the same window", {QStringLiteral("I"), {}, QStringLiteral("www.x.com"), {}, {}, {}, {}, 0},
+         false, ""},
+        {"macro", {QStringLiteral("M"), {}, QStringLiteral("Beep()"), {}, QStringLiteral("Main"), {}, {}, 0}, false,
+         "Main"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmEditLink dlg;
+        FillContentsView(*dlg.vtC, mainC);
+        PresetLinkDialog(dlg, QStringLiteral("the text"), &c.stored);
+        EXPECT_EQ(dlg.labOriginalCS->text(), c.stored.LinkToCS);
+        EXPECT_EQ(dlg.fldHtmlPopupWidth->text(),
+                  c.stored.HtmlPopupWidth ? QString::number(c.stored.HtmlPopupWidth) : QStringLiteral("250"));
+        dlg.FormShow();
+        EXPECT_EQ(dlg.xbxURLNewWindow->isChecked(), c.newWindow);
+        dlg.btnOKClick();
+        ASSERT_EQ(dlg.result(), mrOk);
+        const TLinkRow row = LinkRowFromDialog(dlg, QStringLiteral("From"));
+        EXPECT_EQ(row.LinkType, c.stored.LinkType);
+        EXPECT_EQ(row.LinkFromCS, QStringLiteral("From"));
+        EXPECT_EQ(row.LinkToCS, c.stored.LinkToCS);
+        EXPECT_EQ(row.Window, QString::fromUtf8(c.windowOut));
+        EXPECT_EQ(row.Frame, c.stored.Frame);
+        EXPECT_EQ(row.Bookmark, c.stored.Bookmark);
+        EXPECT_EQ(row.HtmlPopupWidth, c.stored.HtmlPopupWidth ? c.stored.HtmlPopupWidth : 250);
+    }
+    // A new link starts at width 250 with its text kept for the guess.
+    TfrmEditLink fresh;
+    PresetLinkDialog(fresh, QStringLiteral("Returns"), nullptr);
+    EXPECT_EQ(fresh.fldText->text(), QStringLiteral("Returns"));
+    EXPECT_EQ(fresh.fldHtmlPopupWidth->text(), QStringLiteral("250"));
+    EXPECT_TRUE(fresh.labOriginalCS->text().isEmpty());
+}
+
+} // namespace

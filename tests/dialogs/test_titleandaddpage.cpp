@@ -230,3 +230,46 @@ TEST_F(TitleAndAddPageTest, EscapeAnswersCancelInEveryPageDialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TitleAndAddPageTest, AddCommandPresetsFollowTheCurrentPage)
+{
+    TfrmAddTopic pane;
+    pane.fldTitle->setText(QStringLiteral("left over"));
+    struct Case {
+        int currentKind;
+        QRadioButton *TfrmAddTopic::*horizontal;
+        QRadioButton *TfrmAddTopic::*vertical;
+        std::vector<QRadioButton *TfrmAddTopic::*> enabled;
+    };
+    const Case cases[] = {
+        {1, &TfrmAddTopic::rbtnCurrentLevel, &TfrmAddTopic::rbtnBelow,
+         {&TfrmAddTopic::rbtnAbove, &TfrmAddTopic::rbtnBelow}},
+        {0, &TfrmAddTopic::rbtIndent, &TfrmAddTopic::rbtnBelow, {&TfrmAddTopic::rbtnBelow}},
+        {-1, &TfrmAddTopic::rbtnLeft, &TfrmAddTopic::rbtnTop,
+         {&TfrmAddTopic::rbtnTop, &TfrmAddTopic::rbtnAbove, &TfrmAddTopic::rbtnBelow, &TfrmAddTopic::rbtnBottom}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.currentKind);
+        pane.PresetForAdd(c.currentKind);
+        EXPECT_TRUE(pane.fldTitle->text().isEmpty());
+        EXPECT_TRUE(pane.fldCS->text().isEmpty());
+        EXPECT_TRUE(pane.btnTopic->isChecked());
+        EXPECT_EQ(pane.CurrentIsHeading, c.currentKind == 0);
+        EXPECT_TRUE((pane.*c.horizontal)->isChecked());
+        EXPECT_TRUE((pane.*c.vertical)->isChecked());
+        for (auto b : {&TfrmAddTopic::rbtnTop, &TfrmAddTopic::rbtnAbove, &TfrmAddTopic::rbtnBelow,
+                       &TfrmAddTopic::rbtnBottom})
+            EXPECT_EQ((pane.*b)->isEnabled(), std::find(c.enabled.begin(), c.enabled.end(), b) != c.enabled.end())
+                << (pane.*b)->objectName().toStdString();
+    }
+    EXPECT_EQ(pane.TemplateFile, QStringLiteral("NavyTitle.qvt"));
+    TfrmAddTopic::RememberTemplate(QStringLiteral("Plain.qvt"));
+    FlushProfileCache();
+    pane.PresetForAdd(1);
+    EXPECT_EQ(pane.TemplateFile, QStringLiteral("Plain.qvt"));
+    EXPECT_EQ(pane.lblTitle->text(), QStringLiteral("Topic Title:"));
+}
+
+} // namespace
