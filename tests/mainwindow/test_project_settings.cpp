@@ -23,6 +23,7 @@ namespace {
 void Shot(QWidget &w, const char *name)
 {
     const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
+    QCoreApplication::processEvents(); // the layout follows the texts set when shown
     if (!dir.isEmpty())
         w.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
