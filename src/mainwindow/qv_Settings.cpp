@@ -74,7 +74,7 @@ void SelectColor(QComboBox *c, unsigned color)
 
 } // namespace
 
-// ---- small pieces -----------------------------------------------------------------------------
+// ---- number fields, language list, moved settings -----------------------------------------------------------------------------
 
 TNumberEdit::TNumberEdit(qint64 minimum, qint64 maximum, QWidget *parent) : QLineEdit(parent), Minimum(minimum), Maximum(maximum)
 {
