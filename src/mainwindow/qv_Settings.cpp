@@ -74,7 +74,7 @@ void SelectColor(QComboBox *c, unsigned color)
 
 } // namespace
 
-// ---- number fields, language list, moved settings -----------------------------------------------------------------------------
+// ---- number fields, the language list, moved settings ------------------------------------
 
 TNumberEdit::TNumberEdit(qint64 minimum, qint64 maximum, QWidget *parent) : QLineEdit(parent), Minimum(minimum), Maximum(maximum)
 {
