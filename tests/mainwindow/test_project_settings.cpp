@@ -263,3 +263,39 @@ TEST_F(ProjectTest, DeleteProjectDialogLooksRight)
     f.mnuDeleteProjectClick();
     EXPECT_TRUE(dm->db.Connected());
 }
+
+TEST_F(ProjectTest, ANewBackgroundImageLoadsTheSamePageAgain)
+{
+    const QString file = MakeProject(QStringLiteral("Bild"));
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("INSERT INTO Topics (ParentID, Sequence, PageType, Title, ContextString, HelpID, ReferencedProject) "
+                                 "VALUES (0, 1, 'T', 'Start', 'Start', 1, 0)"));
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dm && dm->db.Connected());
+    const int loaded = f.I_V5_CURRENTLY_LOADED_TOPIC_ID;
+    ASSERT_GT(loaded, 0);
+    qv::test::LogCapture log;
+    qv::test::AnswererScope answers;
+    auto run = [&](const QString &image) {
+        answers->ExpectDialog(QStringLiteral("frmSettings"), [&](QDialog &d) {
+            auto &s = static_cast<TfrmSettings &>(d);
+            s.FormShow();
+            s.fldBackImage->setText(image);
+            s.btnOKClick();
+            return s.result();
+        });
+        f.mnuProjectSettingsClick();
+    };
+    run(f.GetProjectProperty(10)); // unchanged: the page stays as it is
+    EXPECT_FALSE(log.Contains(QStringLiteral("LoadTopic - %1").arg(loaded)));
+    run(QStringLiteral("paper.png"));
+    EXPECT_TRUE(log.Contains(QStringLiteral("LoadTopic - %1").arg(loaded)));
+    EXPECT_FALSE(log.Contains(QStringLiteral("WILL NOT RELOAD")));
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, loaded);
+}
