@@ -120,6 +120,7 @@ TfrmDeleteProject::TfrmDeleteProject(QWidget *owner) : QDialog(owner ? owner : M
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     lay->addLayout(buttons);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmDeleteProject::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -374,10 +374,11 @@ void TfrmMain::mnuFileNewProjectClick()
     try {
         LogMessage(QStringLiteral("-- New Project"));
         btnSaveProjectClick();
-        BusyCursor busy;
         TfrmNewProject dialog(this);
         if (ShowModal(dialog) != mrOk)
             return;
+        // Not over the dialog: the author types into it.
+        BusyCursor busy;
         const QString name = dialog.fldProjectName->text();
         const QString folder = NoTrailingSlash(dialog.fldProjectDir->text());
         QDir().mkpath(folder);
@@ -487,7 +488,6 @@ void TfrmMain::mnuSaveProjectAsClick()
     try {
         LogMessage(QStringLiteral("New Project"));
         btnSaveProjectClick();
-        BusyCursor busy;
         TfrmNewProject dialog(this);
         dialog.SaveAsMode = true;
         dialog.SaveAsCaption = ControlCaption(QStringLiteral("mnuSaveProjectAs"));
@@ -495,6 +495,7 @@ void TfrmMain::mnuSaveProjectAsClick()
         dialog.fldTitle->setText(fldHelpTitle);
         if (ShowModal(dialog) != mrOk)
             return;
+        BusyCursor busy;
         const QString newName = dialog.fldProjectName->text();
         const QString newFolder = NoTrailingSlash(dialog.fldProjectDir->text());
         const QString newFile = newFolder + QLatin1Char('/') + newName + QStringLiteral(".mdb");

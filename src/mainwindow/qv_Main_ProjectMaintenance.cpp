@@ -123,25 +123,36 @@ void TfrmMain::mnuCompactClick()
         dm->dsPre.Open();
         LogMessage(QStringLiteral("dsPre emptied"));
 
-        DataSet &t = dm->dsT;
-        for (t.First(); !t.IsEmpty() && !t.Eof(); t.Next()) {
-            const QByteArray blob = t.FieldByName(u"Properties").AsBytes();
-            LogMessage(QStringLiteral("Clearing Excess Page Properties: Title=") + t.FieldByName(u"Title").AsString() +
-                       QStringLiteral(", ID=") + t.FieldByName(u"ID").AsString() + QStringLiteral(", size=") +
-                       QString::number(blob.size()));
-            TPropertyStore &doc = Props.rvPageProperties2;
-            doc.LoadFromUtf16(blob);
-            // Only text documents are cut; an old binary one would lose its bytes.
-            if (doc.Count() <= kMaxPagePropertyCount || !doc.IsTextPageStore())
-                continue;
-            doc.Truncate(kMaxPagePropertyCount);
-            const QByteArray cut = doc.PageStoreBlob();
-            t.Edit();
-            t.FieldByName(u"Properties").SetAsBytes(cut);
-            LogMessage(QStringLiteral("New size=") + QString::number(cut.size()));
-            doc.SetModified(false);
-            t.Post();
+        // One transaction for all the cut documents: a commit per page would make a large
+        // project take minutes.
+        DataSet t(&dm->db);
+        t.SetCommandText(QStringLiteral("select ID, Title, Properties from Topics"));
+        t.Open();
+        dm->db.BeginTrans();
+        try {
+            for (t.First(); !t.IsEmpty() && !t.Eof(); t.Next()) {
+                const QByteArray blob = t.FieldByName(u"Properties").AsBytes();
+                LogMessage(QStringLiteral("Clearing Excess Page Properties: Title=") + t.FieldByName(u"Title").AsString() +
+                           QStringLiteral(", ID=") + t.FieldByName(u"ID").AsString() + QStringLiteral(", size=") +
+                           QString::number(blob.size()));
+                TPropertyStore &doc = Props.rvPageProperties2;
+                doc.LoadFromUtf16(blob);
+                // Only text documents are cut; an old binary one would lose its bytes.
+                if (doc.Count() <= kMaxPagePropertyCount || !doc.IsTextPageStore())
+                    continue;
+                doc.Truncate(kMaxPagePropertyCount);
+                const QByteArray cut = doc.PageStoreBlob();
+                dm->db.Execute(QStringLiteral("UPDATE Topics SET Properties = :P WHERE ID = :ID"),
+                               {{QStringLiteral("P"), cut}, {QStringLiteral("ID"), t.FieldByName(u"ID").AsInteger()}});
+                LogMessage(QStringLiteral("New size=") + QString::number(cut.size()));
+                doc.SetModified(false);
+            }
+            dm->db.CommitTrans();
+        } catch (...) {
+            dm->db.RollbackTrans();
+            throw;
         }
+        t.Close();
         Props.rvPageProperties2.Clear();
 
         closed = dm->CloseProjectDatabase();

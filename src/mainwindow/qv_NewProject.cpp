@@ -97,7 +97,7 @@ TfrmNewProject::TfrmNewProject(QWidget *owner) : QDialog(owner ? owner : MainWin
     lay->addLayout(grid);
     lay->addSpacing(8);
     lay->addLayout(buttons);
-    setFixedSize(sizeHint());
+    lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(fldProjectName, &QLineEdit::textChanged, this, [this] { fldProjectNameChange(); });
     connect(fldProjectDir, &QLineEdit::textChanged, this, [this] { fldProjectDirChange(); });
@@ -106,6 +106,7 @@ TfrmNewProject::TfrmNewProject(QWidget *owner) : QDialog(owner ? owner : MainWin
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnHelp, &QPushButton::clicked, this, &TfrmNewProject::btnHelpClick);
     fldTitle->installEventFilter(this);
+    FormShow(); // the texts, so that the first layout has them
 }
 
 QString TfrmNewProject::ProjectFile() const

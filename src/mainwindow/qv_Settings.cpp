@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +74,7 @@ void SelectColor(QComboBox *c, unsigned color)
 
 } // namespace
 
-// ---- small pieces -----------------------------------------------------------------------------
+// ---- number fields, the language list, moved settings ------------------------------------
 
 TNumberEdit::TNumberEdit(qint64 minimum, qint64 maximum, QWidget *parent) : QLineEdit(parent), Minimum(minimum), Maximum(maximum)
 {
@@ -218,7 +219,7 @@ TfrmSettings::TfrmSettings(TfrmMain &main, QWidget *owner) : QDialog(owner ? own
     connect(btnOK, &QPushButton::clicked, this, &TfrmSettings::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnHelp, &QPushButton::clicked, this, &TfrmSettings::btnHelpClick);
-    resize(640, 520);
+    setMinimumSize(780, 660);
     FormCreate();
 }
 
@@ -384,7 +385,9 @@ void TfrmSettings::BuildColors()
         cob = new QComboBox(tsBackgroundColors);
         cob->setObjectName(QLatin1String(cobName));
         FillColors(cob);
-        pnl = new QWidget(tsBackgroundColors);
+        auto *frame = new QFrame(tsBackgroundColors);
+        frame->setFrameShape(QFrame::Box);
+        pnl = frame;
         pnl->setObjectName(QLatin1String(pnlName));
         pnl->setMinimumSize(220, 70);
         pnl->setAutoFillBackground(true);

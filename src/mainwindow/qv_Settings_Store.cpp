@@ -221,6 +221,7 @@ void TfrmSettings::LoadInternationalStrings()
             {xbxCS2Lower, "IDS_CS_CONVERT_TO_LOWERCASE", "Convert to lower case"},
             {labCSPrefix, "IDS_CS_PREFIX", "Prefix"},
             {tsPaths, "IDS_PATHS", "Paths"},
+            {tsCS, "IDS_CONTEXT_STRINGS", "Context Strings"},
             {grpProjectsFolder, "IDS_EXP_FOLDERS", "Folders"},
             {labProjectsFolder, "IDS_PROJECTS_FOLDER_INFO", "Projects and settings folder"},
             {labTemplates, "IDS_TEMPLATES_FOLDER_INFO", "Templates folder"},

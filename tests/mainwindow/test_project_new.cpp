@@ -2,6 +2,7 @@
 #include "ProjectFixture.h"
 #include "common/qv_GetResponse.h"
 #include "data/qv_ProjectFolders.h"
+#include "mainwindow/qv_DatabaseProblem.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -262,6 +263,12 @@ TEST_F(ProjectTest, SaveAsCopiesDatabaseTranslationsImagesAndMiscUnderTheNewName
     const QString guide = Dir() + QStringLiteral("/Guide/Guide.mdb");
     AddLanguage(guide, QStringLiteral("Guide"), QStringLiteral("Français"));
     AddLanguage(guide, QStringLiteral("Guide"), QStringLiteral("Deutsch"));
+    {
+        // A language name that would lead out of the Translations folder is left out, and said.
+        Connection c;
+        c.Open(guide);
+        c.Execute(QStringLiteral("INSERT INTO TranslatedProject (Project, TrLanguage) VALUES ('Guide', '../Escaped')"));
+    }
     WriteFile(QStringLiteral("Guide/Images/pic.png"), "pic");
     WriteFile(QStringLiteral("Guide/Misc/note.txt"), "misc");
     TfrmMain &f = Create();
@@ -280,7 +287,9 @@ TEST_F(ProjectTest, SaveAsCopiesDatabaseTranslationsImagesAndMiscUnderTheNewName
         proposedTitle = n.fldTitle->text();
         return FillNewProject(QStringLiteral("Handbook"), folder)(d);
     });
+    answers->ExpectBox(QStringLiteral("could not be copied into it: Translations/../Escaped"), IDOK);
     f.mnuSaveProjectAsClick();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Escaped")));
     EXPECT_EQ(proposedName, QStringLiteral("Guide1"));
     EXPECT_EQ(proposedFolder, ProjectsFolder + QStringLiteral("Guide1"));
     EXPECT_EQ(proposedTitle, QStringLiteral("The Guide"));
@@ -288,7 +297,7 @@ TEST_F(ProjectTest, SaveAsCopiesDatabaseTranslationsImagesAndMiscUnderTheNewName
     const QString copy = folder + QStringLiteral("/Handbook.mdb");
     EXPECT_EQ(dm->CurrentProjectFile(), copy);
     EXPECT_EQ(Sqlite(copy, QStringLiteral("select Project from Project")), QStringLiteral("Handbook"));
-    EXPECT_EQ(Sqlite(copy, QStringLiteral("select group_concat(Project||':'||TrLanguage, ',') from (select * from TranslatedProject order by TrLanguage)")),
+    EXPECT_EQ(Sqlite(copy, QStringLiteral("select group_concat(Project||':'||TrLanguage, ',') from (select * from TranslatedProject where TrLanguage not like '..%' order by TrLanguage)")),
               QStringLiteral("Handbook:Deutsch,Handbook:Français"));
     for (const char *l : {"Français", "Deutsch"}) {
         const QString lf = folder + QStringLiteral("/Translations/") + QString::fromUtf8(l);
@@ -358,4 +367,22 @@ TEST_F(ProjectTest, RenameChangesTheStoredNamesOnlyAndTheFileFieldRefusesExtensi
     EXPECT_EQ(f.GetProjectProperty(7), QStringLiteral("manual"));
     f.fldHelpTitleChange(QStringLiteral("Neuer Titel"));
     EXPECT_EQ(f.GetProjectProperty(8), QStringLiteral("Neuer Titel"));
+}
+
+TEST_F(ProjectTest, TheRecoveryDialogLeadsToNewProjectAndOpenProject)
+{
+    TfrmMain &f = Create();
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmDatabaseProblem"), [](QDialog &d) {
+        static_cast<TfrmDatabaseProblem &>(d).btnNewClick();
+        return int(mrOk);
+    });
+    answers->ExpectDialog(QStringLiteral("frmNewProject"), [](QDialog &) { return int(mrCancel); });
+    f.RecoverFromDatabaseOpenProblem();
+    answers->ExpectDialog(QStringLiteral("TfrmDatabaseProblem"), [](QDialog &d) {
+        static_cast<TfrmDatabaseProblem &>(d).btnOpenClick();
+        return int(mrOk);
+    });
+    answers->ExpectDialog(QStringLiteral("GetOpenFileName"), [](QDialog &) { return int(mrCancel); });
+    f.RecoverFromDatabaseOpenProblem();
 }

@@ -23,6 +23,7 @@ namespace {
 void Shot(QWidget &w, const char *name)
 {
     const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
+    QCoreApplication::processEvents(); // the layout follows the texts set when shown
     if (!dir.isEmpty())
         w.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
@@ -261,4 +262,40 @@ TEST_F(ProjectTest, DeleteProjectDialogLooksRight)
     });
     f.mnuDeleteProjectClick();
     EXPECT_TRUE(dm->db.Connected());
+}
+
+TEST_F(ProjectTest, ANewBackgroundImageLoadsTheSamePageAgain)
+{
+    const QString file = MakeProject(QStringLiteral("Bild"));
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("INSERT INTO Topics (ParentID, Sequence, PageType, Title, ContextString, HelpID, ReferencedProject) "
+                                 "VALUES (0, 1, 'T', 'Start', 'Start', 1, 0)"));
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dm && dm->db.Connected());
+    const int loaded = f.I_V5_CURRENTLY_LOADED_TOPIC_ID;
+    ASSERT_GT(loaded, 0);
+    qv::test::LogCapture log;
+    qv::test::AnswererScope answers;
+    auto run = [&](const QString &image) {
+        answers->ExpectDialog(QStringLiteral("frmSettings"), [&](QDialog &d) {
+            auto &s = static_cast<TfrmSettings &>(d);
+            s.FormShow();
+            s.fldBackImage->setText(image);
+            s.btnOKClick();
+            return s.result();
+        });
+        f.mnuProjectSettingsClick();
+    };
+    run(f.GetProjectProperty(10)); // unchanged: the page stays as it is
+    EXPECT_FALSE(log.Contains(QStringLiteral("LoadTopic - %1").arg(loaded)));
+    run(QStringLiteral("paper.png"));
+    EXPECT_TRUE(log.Contains(QStringLiteral("LoadTopic - %1").arg(loaded)));
+    EXPECT_FALSE(log.Contains(QStringLiteral("WILL NOT RELOAD")));
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, loaded);
 }

@@ -7,6 +7,7 @@
 #include "common/qv_generic.h"
 #include "data/cascade/qv_CascadeRun.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_ProjectFolders.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
@@ -406,12 +407,13 @@ bool TCascade::CascadeTrChangesSPLIT(const QString &Language, const QString &Rev
         SiMain().LogMessage(QStringLiteral("Creating Tr Project Dirs. Base=") + base);
         const QString trFolder = base + QStringLiteral("Translations");
         if (!QDir(trFolder).exists()) {
-            QDir().mkpath(trFolder);
+            MakeProjectFolder(base, QStringLiteral("Translations"));
             m_log.Line(QStringLiteral("Folders created: ") + trFolder);
         }
         const QString langFolder = SafeJoinOrThrow(trFolder, Language);
+        // Marked as the program's, so that deleting the project takes them along.
         for (const char *sub : {"WinHelp", "Images", "HtmlHelp", "Documents"})
-            QDir().mkpath(langFolder + QLatin1Char('/') + QLatin1String(sub));
+            MakeProjectFolder(base, QStringLiteral("Translations/") + Language + QLatin1Char('/') + QLatin1String(sub));
         setStatus(QStringLiteral("IDS_CASCADING_IMAGES"), QStringLiteral("Cascading Images"));
         m_log.Line(QStringLiteral("Images"));
         run.Images(langFolder + QStringLiteral("/Images"));
