@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth unzip poppler-utils
   libreoffice-writer-nogui
   libwmf-bin
+  python3-aiosmtpd python3-pyftpdlib imagemagick
 )
 
 missing=()
