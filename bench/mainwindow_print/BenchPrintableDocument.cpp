@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
@@ -35,15 +37,6 @@ RVDocument Document()
             doc.AddNL(ParagraphText(p, i), 0, 0);
     }
     return doc;
-}
-
-QString PlainText()
-{
-    QString text;
-    for (int p = 1; p <= kPages; ++p)
-        for (int i = 0; i < 8; ++i)
-            text += ParagraphText(p, i) + QLatin1Char('\n');
-    return text;
 }
 
 void BM_PrintableDocumentToPdf(benchmark::State &state)
@@ -77,15 +70,23 @@ void BM_PrintableDocumentToPdf(benchmark::State &state)
 void BM_QTextDocumentPrintToPdf(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString text = PlainText();
     for (auto _ : state) {
+        // The same words, a page break before each page's first paragraph.
         QTextDocument doc;
-        doc.setPlainText(text);
+        QTextCursor cursor(&doc);
+        for (int p = 1; p <= kPages; ++p)
+            for (int i = 0; i < 8; ++i) {
+                QTextBlockFormat block;
+                if (i == 0 && p > 1)
+                    block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                if (p > 1 || i > 0)
+                    cursor.insertBlock(block);
+                cursor.insertText(ParagraphText(p, i));
+            }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("plain.pdf")));
         doc.print(&printer);
-        state.counters["pages"] = doc.pageCount();
     }
 }
 
