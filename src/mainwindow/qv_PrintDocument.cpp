@@ -79,6 +79,26 @@ bool Walk(RVDocument &doc, const TPrintControlSources &sources, QString *error)
         } else if (cls == QLatin1String("TRzToolButton") || cls == QLatin1String("TzelButtonPanel") ||
                    cls == QLatin1String("TExpandablePara")) {
             DeleteItem(doc, i--);
+        } else if (cls == QLatin1String("TElLabel")) {
+            // A label prints as a picture of its caption on one line, in its size.
+            const QSize size = item.Control->Size();
+            QImage image(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                QFont font = painter.font();
+                if (const QString name = item.Control->StringProp(QStringLiteral("FontName")); !name.isEmpty())
+                    font.setFamily(name);
+                if (const qlonglong pt = item.Control->IntProp(QStringLiteral("FontSize")); pt > 0)
+                    font.setPixelSize(int(pt * 96 / 72));
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 item.Control->StringProp(QStringLiteral("Caption")));
+            }
+            item.StyleNo = rvsPicture;
+            item.Picture = RVPicture::FromImage(image);
+            item.Control.reset();
         } else if (cls == QLatin1String("TqvHotImage")) {
             const QString name = item.Control->StringProp(QStringLiteral("ImageName"));
             const std::optional<QString> path = FindFileNoCase(sources.ImagesFolder, name);

@@ -26,7 +26,8 @@ struct TPrintControlSources {
 
 // Conditions switched off become their "[$X$IF_CON<id>]" / "[$X$END_CON<id>]" texts, other
 // condition markers, buttons, button panels and expandable-paragraph markers go, hot images
-// become plain pictures from the images folder; tables are walked cell by cell. False, with
+// become plain pictures from the images folder, labels pictures of their caption; tables
+// are walked cell by cell. False, with
 // *error set and the document left part-way, when a picture cannot be read.
 bool ReplaceControlsForPrinting(RVDocument &doc, const TPrintControlSources &sources, QString *error);
 

@@ -79,20 +79,23 @@ TEST_F(PrintingTest, ControlsBecomeWhatPaperCanShow)
     doc.AddControl(QString(), Control("TExpandablePara", {{"Caption", QStringLiteral("1")}}), 0);
     doc.AddControl(QString(), Control("TzelButtonPanel", {}), 0);
     doc.AddControl(QString(), Control("TqvHotImage", {{"ImageName", QStringLiteral("shot.PNG")}}), 0);
+    doc.AddControl(QString(), Control("TElLabel", {{"Caption", QStringLiteral("Note")}, {"Width", 60}, {"Height", 20}}), 0);
 
     TPrintControlSources sources{images, &conditions};
     QString error;
     ASSERT_TRUE(ReplaceControlsForPrinting(doc, sources, &error)) << error.toStdString();
-    EXPECT_EQ(doc.GetPlainText(255), QStringLiteral("Before [$X$IF_CON5]only for some[$X$END_CON5]\r\nalways\r\n"));
+    EXPECT_TRUE(doc.GetPlainText(255).startsWith(QStringLiteral("Before [$X$IF_CON5]only for some[$X$END_CON5]\r\nalways\r\n")))
+        << doc.GetPlainText(255).toStdString();
+    EXPECT_EQ(doc.GetPlainText(255).trimmed(), QStringLiteral("Before [$X$IF_CON5]only for some[$X$END_CON5]\r\nalways"));
     int pictures = 0;
     for (const RVItem &item : doc.Items()) {
         EXPECT_NE(item.StyleNo, int(rvsControl));
-        if (item.StyleNo == rvsPicture) {
-            ++pictures;
+        if (item.StyleNo == rvsPicture && ++pictures == 1) {
             EXPECT_EQ(item.Picture.Image().pixelColor(1, 1), QColor(Qt::red));
         }
     }
-    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(doc.Items().back().Picture.Image().size(), QSize(60, 20));
 
     // A hot image whose picture is gone stops the print with the reason.
     RVDocument missing;
