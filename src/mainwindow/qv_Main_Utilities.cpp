@@ -94,6 +94,11 @@ void TfrmMain::ConnectProjectToolCommands()
     onAction("mnuViewHtmlHelpErrorLog", &TfrmMain::mnuViewHtmlHelpErrorLogClick);
     onAction("mnuViewWinHelpErrorLog", &TfrmMain::mnuViewWinHelpErrorLogClick);
     onAction("mnuHelpSearch", &TfrmMain::mnuHelpSearchClick);
+    // Help > Contents: this command's logs and folder change, then the program's help.
+    if (QAction *contents = Action(QStringLiteral("mnuHelpContents"))) {
+        disconnect(contents, &QAction::triggered, this, nullptr);
+        connect(contents, &QAction::triggered, this, &TfrmMain::mnuHelpContentsClick);
+    }
 
     // Printing.
     onAction("mnuFilePrintPage", &TfrmMain::mnuFilePrintPageClick);

@@ -89,7 +89,49 @@ TEST_F(ProjectCommandsTest, CompileDoesNothingWhileSavingOrBeforeTheContentsTree
     f.BO_FormLoaded = false;
     f.btnCompileClick();
     f.BO_FormLoaded = true;
+    // The option commands and printing wait for the page save too.
+    f.BO_SAVING = true;
+    for (auto command : {&TfrmMain::mnuHtmlHelpCompilerOptionsClick, &TfrmMain::mnuProjectCompilerOptionsClick,
+                         &TfrmMain::mnuWebsiteOptionsClick, &TfrmMain::mnuDocClick, &TfrmMain::mnuPDFOptionsClick,
+                         &TfrmMain::mnuPocketPCOptionsClick, &TfrmMain::mnuFilePrintPagePreviewClick,
+                         &TfrmMain::mnuAboutClick})
+        (f.*command)();
+    f.BO_SAVING = false;
     EXPECT_EQ(f.saves, 0);
+}
+
+TEST_F(ProjectCommandsTest, OptionDialogsAndImportWizardsAreOpenedAsTheirCommandsSay)
+{
+    CountingMain &f = Shown();
+    AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmHPJ"), [](QDialog &) { return int(mrOk); });
+    f.mnuProjectCompilerOptionsClick();
+    EXPECT_EQ(f.saves, 1); // WinHelp options save after OK
+    answers->ExpectDialog(QStringLiteral("TfrmHHP"), [](QDialog &) { return int(mrOk); });
+    f.mnuHtmlHelpCompilerOptionsClick();
+    EXPECT_EQ(f.saves, 1); // HTML Help options do not
+    answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &) {
+        EXPECT_TRUE(f.BO_IMPORTING);
+        return int(mrCancel);
+    });
+    f.mnuImportWinHelpClick();
+    EXPECT_FALSE(f.BO_IMPORTING);
+    EXPECT_EQ(f.saves, 2);
+
+    // The HTML-files wizard starts in the folder it showed last.
+    const QString folder = Dir() + QStringLiteral("/html in");
+    QDir().mkpath(folder);
+    SetIni("LastUsed", "LastVisitedHtmlFilesImportFolder", folder);
+    answers->ExpectDialog(QStringLiteral("TfrmImportHtmlFiles"), [&](QDialog &d) {
+        EXPECT_TRUE(f.BO_IMPORTING);
+        EXPECT_EQ(d.property("StartFolder").toString(), folder);
+        d.setProperty("StartFolder", Dir());
+        return int(mrOk);
+    });
+    f.mnuImportHtmlFilesClick();
+    EXPECT_FALSE(f.BO_IMPORTING);
+    EXPECT_EQ(Ini("LastUsed", "LastVisitedHtmlFilesImportFolder"), Dir());
+    EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics);
 }
 
 TEST_F(ProjectCommandsTest, TheDialogOpensOnTheLastChoiceAndCancelStillSavesTwice)
@@ -521,6 +563,16 @@ TEST_F(ProjectCommandsTest, ReferencedPagesAreRefreshedAndOrphansKeepTheirText)
     dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, Title, ReferencedProject, ReferencedID) VALUES (8001, 'Old', 3, 7001)"));
     dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, Title, ReferencedProject, ReferencedID) VALUES (8002, 'Keep me', 3, 9999)"));
     dm->dsRegister.Requery();
+    // Switched off, the registered projects are opened but no page changes.
+    SetIni("Preferences", "RefreshReferencedPagesWhenProjectOpens", QStringLiteral("0"));
+    f.InitialiseReferencedProjects();
+    {
+        DataSet old(&dm->db);
+        old.SetCommandText(QStringLiteral("select * from Topics where ID = 8001"));
+        old.Open();
+        EXPECT_EQ(old.FieldByName(u"Title").AsString(), QStringLiteral("Old"));
+    }
+    SetIni("Preferences", "RefreshReferencedPagesWhenProjectOpens", QStringLiteral("1"));
     f.InitialiseReferencedProjects();
     DataSet rows(&dm->db);
     rows.SetCommandText(QStringLiteral("select * from Topics where ID >= 8001 order by ID"));
