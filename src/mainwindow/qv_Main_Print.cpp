@@ -52,11 +52,8 @@ void TfrmMain::PrintCurrentPage(bool preview)
                            MB_OK | MB_ICONWARNING);
             return;
         }
-        if (!RVPrint1)
-            RVPrint1 = std::make_unique<RVPrint>();
-        RVPrint1->Clear();
-        RVPrint1->OnPagePrepaint = nullptr;
-        RVPrint1->NoHeaderFooterOnFirstPage = RVPrint1->NoHeaderFooterOnLastPage = false;
+        // A fresh layout: nothing of the last printable document (margins, covers, numbers) stays.
+        RVPrint1 = std::make_unique<RVPrint>();
         RVPrint1->AssignSource(doc);
         RVPrint1->FormatPages();
         if (preview) {
@@ -115,11 +112,19 @@ void TfrmMain::mnuDisplayPrintableDocClick()
             };
             const RVDocument header = band(u"Header", "F8AN3");
             const RVDocument footer = band(u"Footer", "F8AN4");
-            if (!RVPrint1)
-                RVPrint1 = std::make_unique<RVPrint>();
-            RVPrint1->Clear();
+            RVPrint1 = std::make_unique<RVPrint>();
             RVPrint1->SetPageSizeIndex(I_DOC_PAGE_SIZE);
             RVPrint1->SetOrientation(I_DOC_ORIENTATION == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            // The Documentation margins are screen pixels (as GetPDFPageWidth counts them);
+            // a margin not set keeps the layout's own.
+            if (haveRow) {
+                const std::pair<const char16_t *, double RVPrint::*> margins[] = {
+                    {u"LeftM", &RVPrint::LeftMarginMM}, {u"RightM", &RVPrint::RightMarginMM},
+                    {u"TopM", &RVPrint::TopMarginMM},   {u"BottomM", &RVPrint::BottomMarginMM}};
+                for (const auto &[field, member] : margins)
+                    if (const int px = doc.FieldByName(field).AsInteger(); px > 0)
+                        (*RVPrint1).*member = px * 25.4 / 96.0;
+            }
             RVPrint1->NoHeaderFooterOnFirstPage = BO_DOC_FRONT_COVER;
             RVPrint1->NoHeaderFooterOnLastPage = BO_DOC_BACK_COVER;
             RVPrint1->AssignSource(body);

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -123,6 +124,35 @@ TEST_F(PrintingTest, TheWarningStopsAPrintWhoseHotImageIsMissing)
     AnswererScope answers;
     answers->ExpectBox(QStringLiteral("The Compile Failed"), IDOK);
     f.PrintCurrentPage(true); // no preview follows
+}
+
+TEST_F(PrintingTest, ThePrintedPageStartsWithTheScrollingRegionWhenTheOtherIsEmpty)
+{
+    SetIni("IDE", "LastProject", MakeProject(QStringLiteral("shown")));
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    dm->db.Execute(QStringLiteral("INSERT INTO Conditions (ID, Condition, Use) VALUES (41, 'Beta', 0)"));
+    dm->dsConditions.Requery();
+    RVDocument scroll;
+    scroll.AddNL(QStringLiteral("First line of the page"), 0, 0);
+    scroll.AddControl(QString(), Control("TCondition", {{"Caption", QStringLiteral("41")}, {"Hint", QStringLiteral("IF")}}), 0);
+    scroll.AddNL(QStringLiteral("beta only"), 0, -1);
+    scroll.AddControl(QString(), Control("TCondition", {{"Caption", QStringLiteral("41")}, {"Hint", QStringLiteral("END")}}), -1);
+    f.rvScroll->LoadDocument(scroll);
+    f.rvNonscroll->LoadDocument(RVDocument());
+    const QString pdf = PathOf(QStringLiteral("page.pdf"));
+    AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+        QPrinter *printer = static_cast<QPrintDialog &>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    f.PrintCurrentPage(false);
+    const QString text = PdfPageText(pdf, 1).trimmed();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("First line of the page"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[$X$IF_CON41]beta only[$X$END_CON41]"))) << text.toStdString();
 }
 
 TEST_F(PrintingTest, ThePrintableDocumentNumbersAllButItsCovers)
