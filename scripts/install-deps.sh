@@ -18,7 +18,7 @@ PACKAGES=(
   xvfb xauth unzip poppler-utils
   libreoffice-writer-nogui
   libwmf-bin
-  python3-aiosmtpd python3-pyftpdlib imagemagick
+  python3-aiosmtpd python3-pyftpdlib
 )
 
 missing=()
