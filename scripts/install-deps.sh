@@ -19,6 +19,7 @@ PACKAGES=(
   libreoffice-writer-nogui
   libwmf-bin
   xdotool imagemagick
+  python3-aiosmtpd python3-pyftpdlib
 )
 
 missing=()

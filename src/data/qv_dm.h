@@ -118,6 +118,10 @@ public:
     bool HasAuthorSlot() const { return m_haveSlot; }
     QString TopicLockFile, PopupLockFile;
     QStringList TopicLocks;
+    // Clears every lock of the project for all authors: the Multi rows, both page-lock files
+    // and the ten author slots. For an administrator after crashed sessions; false (logged)
+    // when a step failed.
+    bool ClearAllLocks();
 
     // The project settings file (<data path><project>.HelpSettings).
     TProjectSettingsFile &ProjectSettings() { return m_settings; }

@@ -9,6 +9,7 @@
 #include "platform/forms/Application.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QAction>
@@ -348,6 +349,7 @@ void TfrmMain::BuildControls()
     Register(timerResizeFix, QStringLiteral("timerResizeFix"));
     timerResizeFix->setInterval(100);
     connect(timerResizeFix, &QTimer::timeout, this, &TfrmMain::timerResizeFixTimer);
+    ConnectProjectToolCommands();
 }
 
 void TfrmMain::BuildMenus()

@@ -26,6 +26,10 @@ class QAction;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
+class QDate;
+class QPainter;
+class QPushButton;
+class QRectF;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -50,6 +54,8 @@ class VirtualTree;
 struct VirtualNode;
 struct PageTreeShape;
 class TfrmMain;
+class TfrmCompile;
+class RVPrint;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -355,6 +361,85 @@ public:
 
     // Writes a picture of the window (the screenshot hook of the environment).
     bool SaveScreenshot(const QString &file);
+
+    // ---- compile and output commands, printing, tasks, imports, utilities, log sender ----
+    bool BO_SAVING = false;          // a page's text is being written: these commands do nothing
+    bool BO_COMPILE_AGAIN = false;   // "Compile again!" runs
+    bool BO_IMPORTING = false;       // an import wizard runs
+    int I_DOC_PAGE_SIZE = 2;         // printed documents: 1-based page-size list position
+    int I_DOC_ORIENTATION = 0;       // 0 portrait, 1 landscape
+    int I_DOC_PAGE_COUNT = 0;
+    bool BO_DOC_FRONT_COVER = false, BO_DOC_BACK_COVER = false;
+    int I_PDF_PAGE_WIDTH = 0, I_PDF_PAGE_HEIGHT = 0;
+    // Told of each compile dialog once it exists, before the last choice is selected.
+    std::function<void(TfrmCompile &)> OnCompileDialogCreated;
+    void ConnectProjectToolCommands(); // wires the handlers below into the menus and buttons
+    void btnCompileClick();
+    void mnuCompileAgainClick();
+    void mnuHtmlHelpCompilerOptionsClick();
+    void mnuProjectCompilerOptionsClick();
+    void mnuWebsiteOptionsClick();
+    void mnuDocClick();
+    void mnuPDFOptionsClick();
+    void mnuPocketPCOptionsClick();
+    void mnuProjectClick();
+    void btnDisplayCompiledHelpFileClick();
+    void mnuDisplayCHMClick();
+    void mnuDisplayHLPClick();
+    void mnuDisplayWebHelpClick();
+    void mnuDisplayRTFClick();
+    void mnuDisplayPDFClick();
+    void mnuDisplayPocketPCHelpClick();
+    void mnuDisplaywxWidgetsHelpClick();
+    void mnuTrDisplayPocketPCHelpClick();
+    void mnuTrDisplaywxWidgetsHelpClick();
+    void btnViewErrorLogClick();
+    void mnuViewHtmlHelpErrorLogClick();
+    void mnuViewWinHelpErrorLogClick();
+    void mnuHelpContentsClick();
+    void mnuHelpSearchClick();
+    int WinExecAndNoWaiting(const QString &commandLine, int showCommand);
+    // Printing and the printable document.
+    void mnuFilePrintPagePreviewClick();
+    void mnuFilePrintPageClick();
+    void PrintCurrentPage(bool preview);
+    void mnuDisplayPrintableDocClick();
+    void RVPrint1PagePrepaint(int pageNo, QPainter &painter, const QRectF &printRect);
+    int GetPDFPageWidth(int pageSize, int orientation);
+    std::unique_ptr<RVPrint> RVPrint1;
+    // Task list.
+    void LoadTasksGrid();
+    void btnAddTaskClick();
+    void btnDeleteTaskClick();
+    void btnTaskPri1Click(QObject *sender);
+    void gridTasksColEnter(int column);
+    void gridTasksMouseDown();
+    void rxCalendarClick(const QDate &date);
+    void btnCalOkClick();
+    void btnCalCancelClick();
+    QPushButton *btnCalOk = nullptr, *btnCalCancel = nullptr;
+    // Imports and referenced projects.
+    void mnuImportWinHelpClick();
+    void mnuImportCHMHtmlHelpProjectClick();
+    void mnuImportHtmlFilesClick();
+    void mnuImportMSOfficeDocumentsClick();
+    void mnuImportPagesfromotherProjectsClick();
+    void mnuHMFilesClick();
+    void mnuProjectRegisterClick();
+    void mnuPopAddaTopicfromanotherProjectClick();
+    void ImportHtmlFile(bool add, const QString &fileName, const QString &title);
+    void InitialiseReferencedProjects() override;
+    QStringList ImportList1, ImportList2; // the HTML imports' lists; the second "file=context string"
+    // Project utilities.
+    void mnuBackupRestoreProjectClick();
+    void BackupProjectNow(const QString &reason);
+    void mnuClearAllLocksClick();
+    void mnuCleartheWindowsHtmlHelpRememberedSettingsClick();
+    void mnuTemplatesClick();
+    void LoadControls();
+    void mnuDumpPropertiesFieldsClick();
+    void mnuAboutClick();
+    void mnuSendDiagnosticLogtoSupportClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,627 @@
+// The compile command, Compile again, the output option dialogs, showing the compiled
+// outputs and the compilers' error logs, and the program's help.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_generic.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_CompileHost.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "mainwindow/qv_CommandForms.h"
+#include "mainwindow/qv_OutputFiles.h"
+#include "pages/qv_PageProperties.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/system/Process.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+
+// The compile dialog's link back to this window: its option buttons run the window's
+// option commands, and "Compile again!" is read from the window's flag.
+class TMainCompileHost : public TCompileHost {
+public:
+    TMainCompileHost(Tdm &dm, TfrmMain &main) : TCompileHost(dm), m_main(main) {}
+    bool RunMenuCommand(const QString &command) override
+    {
+        const std::pair<const char *, void (TfrmMain::*)()> commands[] = {
+            {"mnuHtmlHelpCompilerOptionsClick", &TfrmMain::mnuHtmlHelpCompilerOptionsClick},
+            {"mnuProjectCompilerOptionsClick", &TfrmMain::mnuProjectCompilerOptionsClick},
+            {"mnuWebsiteOptionsClick", &TfrmMain::mnuWebsiteOptionsClick},
+            {"mnuDocClick", &TfrmMain::mnuDocClick},
+            {"mnuPDFOptionsClick", &TfrmMain::mnuPDFOptionsClick},
+            {"mnuPocketPCOptionsClick", &TfrmMain::mnuPocketPCOptionsClick},
+        };
+        for (const auto &[name, handler] : commands)
+            if (command == QLatin1String(name)) {
+                (m_main.*handler)();
+                return true;
+            }
+        return TCompileHost::RunMenuCommand(command);
+    }
+    void ShowHelpContext(int helpContext) override { m_main.ShowProgramHelp(helpContext); }
+
+private:
+    TfrmMain &m_main;
+};
+
+// Compiled HTML Help goes to xchm when it is installed; every other output (and a CHM
+// without xchm) to the desktop's viewer.
+bool OpenInViewer(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
+        const QString xchm = QStandardPaths::findExecutable(QStringLiteral("xchm"));
+        if (!xchm.isEmpty())
+            return StartDetached(xchm, {path}) == 0;
+    }
+    return ShellOpen(path, nullptr);
+}
+
+int PropertyInt(const QString &value, int fallback)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok ? n : fallback;
+}
+
+} // namespace
+
+void TfrmMain::btnCompileClick()
+{
+    if (BO_SAVING || !BO_FormLoaded || !ContentsTreeReady) {
+        LogMessage(QStringLiteral("btnCompileClick: not now (saving, starting or contents tree not ready)"));
+        return;
+    }
+    if (!dm || !dm->db.Connected())
+        return;
+    std::unique_ptr<TMainCompileHost> host;
+    std::unique_ptr<TfrmCompile> dialog;
+    QString failure;
+    try {
+        // 2. - 4.
+        btnSaveProjectClick();
+        // Property 155 says the AutoLink defaults are stored; it is set by the routine that
+        // stores them, which belongs to the page editor, so it is left alone until then.
+        dm->dsTGeneric.Close();
+        dm->dsTGeneric.Open();
+        dm->dsTGeneric.SetSort(QStringLiteral("ParentID, Sequence"));
+        // 5. - 6.
+        BusyCursor busy;
+        host = std::make_unique<TMainCompileHost>(*dm, *this);
+        host->CompileAgainRequested = BO_COMPILE_AGAIN;
+        dialog = std::make_unique<TfrmCompile>(*dm, *host, this);
+        dialog->setObjectName(QStringLiteral("TfrmCompile"));
+        if (OnCompileDialogCreated)
+            OnCompileDialogCreated(*dialog);
+        const QString choice =
+            ReadIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("LastCompileChoice"), QStringLiteral("HtmlHelp"));
+        struct Choice {
+            const char *name;
+            QWidget *tab;
+            QPushButton *button;
+            bool fallsBack;
+        };
+        const Choice choices[] = {
+            {"WinHelp", dialog->tsWinHelp, dialog->btnWinHelp, false},
+            {"HtmlHelp", dialog->tsHtmlHelp, dialog->btnHtmlHelp, true},
+            {"wxWidgets", dialog->tsWxWidgets, dialog->btnWx, true},
+            {"Website", dialog->tsWebsite, dialog->btnWebsite, true},
+            {"Doc", dialog->tsDoc, dialog->btnDoc, false},
+            {"PDF", dialog->tsPDF, dialog->btnPDF, false},
+            {"PocketPC", dialog->tsPocketPC, dialog->btnPocketPC, false},
+        };
+        for (const Choice &c : choices) {
+            if (choice != QLatin1String(c.name))
+                continue;
+            QPushButton *button = c.button;
+            QWidget *tab = c.tab;
+            if (c.fallsBack && button->isHidden()) {
+                button = dialog->btnWinHelp;
+                tab = dialog->tsWinHelp;
+            }
+            dialog->pcNav->setCurrentWidget(tab);
+            button->click();
+            dialog->pcNav->setCurrentWidget(tab);
+        }
+        // 7.
+        I_DOC_PAGE_SIZE = PropertyInt(GetProjectProperty(192), 2);
+        I_DOC_ORIENTATION = PropertyInt(GetProjectProperty(193), 0);
+        Settings.setProperty("I_DOC_PAGE_SIZE", I_DOC_PAGE_SIZE);
+        Settings.setProperty("I_DOC_ORIENTATION", I_DOC_ORIENTATION);
+        // 8.
+        if (ShowModal(*dialog) == mrOk) {
+            const std::pair<QWidget *, const char *> names[] = {
+                {dialog->tsWinHelp, "WinHelp"}, {dialog->tsHtmlHelp, "HtmlHelp"}, {dialog->tsWebsite, "Website"},
+                {dialog->tsDoc, "Doc"},         {dialog->tsPDF, "PDF"},           {dialog->tsPocketPC, "PocketPC"},
+                {dialog->tsWxWidgets, "wxWidgets"}};
+            for (const auto &[tab, name] : names)
+                if (dialog->pcNav->currentWidget() == tab)
+                    WriteIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("LastCompileChoice"),
+                                   QLatin1String(name));
+        }
+    } catch (const std::exception &e) {
+        failure = What(e);
+        SiMain().LogError(QStringLiteral("btnCompileClick exception: ") + failure);
+    }
+    // 9. Always.
+    try {
+        dialog.reset();
+        host.reset();
+        if (dm2)
+            dm2->CloseReferencedTrProjects();
+        ProcessMessages();
+        ForceMemoryFreedom();
+        const bool contents = pcLeft && pcLeft->currentWidget() == tsC;
+        DataSet &pages = contents ? dm->dsT : dm->dsP;
+        const int id = contents ? CurrentTopicID : CurrentPopupID;
+        if (pages.Active() && id > 0 && pages.Locate(QStringLiteral("ID"), id)) {
+            TPropertyStore &props = Props.rvPageProperties;
+            props.Clear();
+            const QByteArray blob = pages.FieldByName(u"Properties").AsBytes();
+            if (!blob.isEmpty())
+                props.LoadFromUtf16(blob);
+            CompletePageProperties(props, TPropertyStore::PageStoreFill::Blanks);
+            props.SetModified(false);
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("btnCompileClick exception: ") + What(e));
+    }
+    if (failure.contains(QLatin1String("Not enough storage")))
+        WideMessageBox(QStringLiteral("IDS_WARNING"),
+                       QStringLiteral("Your machine has run out of memory. Please close other applications and then retry."),
+                       QString(), MB_OK | MB_ICONWARNING);
+    // 10.
+    try {
+        btnSaveProjectClick();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("btnCompileClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuCompileAgainClick()
+{
+    BO_COMPILE_AGAIN = true;
+    try {
+        btnCompileClick();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuCompileAgainClick exception: ") + What(e));
+    }
+    BO_COMPILE_AGAIN = false;
+}
+
+// ---- option dialogs ----
+
+void TfrmMain::mnuProjectCompilerOptionsClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        int result = mrNone;
+        {
+            BusyCursor busy;
+            LogMessage(QStringLiteral("Opening WinHelp Options"));
+            auto form = CreateCommandForm(QStringLiteral("TfrmHPJ"), this);
+            LogMessage(QStringLiteral("Form Created"));
+            result = ShowModal(*form);
+        }
+        if (result == mrOk) {
+            btnSaveProjectClick();
+            LoadWindowNames();
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuProjectCompilerOptionsClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuHtmlHelpCompilerOptionsClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        LogMessage(QStringLiteral("mnuHtmlHelpCompilerOptionsClick"));
+        int result = mrNone;
+        {
+            BusyCursor busy;
+            auto form = CreateCommandForm(QStringLiteral("TfrmHHP"), this);
+            LogMessage(QStringLiteral("  About to show form"));
+            result = ShowModal(*form);
+        }
+        if (result == mrOk) {
+            LogMessage(QStringLiteral("  Applying Color changes and loading window names"));
+            LoadWindowNames();
+        }
+        LogMessage(QStringLiteral("END mnuHtmlHelpCompilerOptionsClick"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuHtmlHelpCompilerOptionsClick exception: ") + What(e));
+        LogMessage(QStringLiteral("* Exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuWebsiteOptionsClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        BusyCursor busy;
+        auto form = CreateCommandForm(QStringLiteral("TfrmWebsite"), this);
+        ShowModal(*form);
+        ProcessMessages();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuWebsiteOptionsClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuDocClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        BusyCursor busy;
+        auto form = CreateCommandForm(QStringLiteral("TfrmDoc"), this);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDocClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuPDFOptionsClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        auto form = CreateCommandForm(QStringLiteral("TfrmPDF"), this);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuPDFOptionsClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuPocketPCOptionsClick()
+{
+    if (BO_SAVING)
+        return;
+    try {
+        auto form = CreateCommandForm(QStringLiteral("TfrmPPC"), this);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuPocketPCOptionsClick exception: ") + What(e));
+    }
+}
+
+// ---- the Project menu and its Display submenu ----
+
+namespace {
+struct TDisplayEntry {
+    const char *action;
+    TOutputFile output;
+};
+const TDisplayEntry kDisplayEntries[] = {
+    {"mnuDisplayHLP", TOutputFile::WinHelp},          {"mnuDisplayCHM", TOutputFile::HtmlHelp},
+    {"mnuDisplayWebHelp", TOutputFile::Website},      {"mnuDisplayPrintableDoc", TOutputFile::PrintableDoc},
+    {"mnuDisplayRTF", TOutputFile::Rtf},              {"mnuDisplayPDF", TOutputFile::Pdf},
+    {"mnuDisplayPocketPCHelp", TOutputFile::PocketPC}, {"mnuDisplaywxWidgetsHelp", TOutputFile::WxWidgets},
+};
+} // namespace
+
+void TfrmMain::mnuProjectClick()
+{
+    try {
+        if (!kxIni)
+            return;
+        auto prop = [this](int n) { return GetProjectProperty(n); };
+        auto exists = [&](TOutputFile f) { return OutputFileExists(f, *kxIni, prop); };
+        QAction *display = Action(QStringLiteral("mnuProjectDisplayHelpFile"));
+        QAction *errors = Action(QStringLiteral("mnuViewErrorLog"));
+        if (display)
+            display->setVisible(false);
+        if (errors)
+            errors->setVisible(false);
+        if (errors && (exists(TOutputFile::HtmlHelpErrorLog) || exists(TOutputFile::WinHelpErrorLog)))
+            errors->setVisible(true);
+        const TOutputFile order[] = {TOutputFile::HtmlHelp, TOutputFile::Website, TOutputFile::PrintableDoc,
+                                     TOutputFile::WinHelp,  TOutputFile::Rtf,     TOutputFile::Pdf,
+                                     TOutputFile::PocketPC, TOutputFile::WxWidgets};
+        for (TOutputFile f : order)
+            if (exists(f)) {
+                if (display)
+                    display->setVisible(true);
+                break;
+            }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuProjectClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::btnDisplayCompiledHelpFileClick()
+{
+    try {
+        if (!kxIni)
+            return;
+        auto prop = [this](int n) { return GetProjectProperty(n); };
+        for (const TDisplayEntry &entry : kDisplayEntries)
+            if (QAction *a = Action(QLatin1String(entry.action)))
+                a->setVisible(OutputFileExists(entry.output, *kxIni, prop));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("btnDisplayCompiledHelpFileClick exception: ") + What(e));
+    }
+}
+
+namespace {
+
+// Opens an output with the desktop's viewer, or tells that it is missing.
+void ShowOutput(TfrmMain &main, TOutputFile output, const QString &missingKey, const QString &parameter)
+{
+    const QString path = kxIni ? OutputFilePath(output, *kxIni, [&main](int n) { return main.GetProjectProperty(n); })
+                               : QString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        if (path.isEmpty())
+            LogMessage(QStringLiteral("No output path: the project's file name properties lead outside the output folder"));
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), missingKey, parameter, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    BusyCursor busy;
+    OpenInViewer(path);
+}
+
+} // namespace
+
+void TfrmMain::mnuDisplayCHMClick()
+{
+    try {
+        // Popups of the WinHelp kind are found beside the compiled file.
+        if (GetProjectProperty(53) == QLatin1String("WinHelp") && kxIni && QFileInfo(kxIni->DirHtmlHelp).isDir())
+            QDir::setCurrent(kxIni->DirHtmlHelp);
+        ShowOutput(*this, TOutputFile::HtmlHelp, QStringLiteral("IDS_MSG_COMPILED_FILE_NOT_FOUND"), QString());
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplayCHMClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuDisplayHLPClick()
+{
+    try {
+        const QString os = CheckWindowsVersion();
+        if (os == QLatin1String("Vista")) {
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_WINHELP_VISTA"), QString(),
+                           MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        const QString path =
+            kxIni ? OutputFilePath(TOutputFile::WinHelp, *kxIni, [this](int n) { return GetProjectProperty(n); }) : QString();
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_COMPILED_FILE_NOT_FOUND"), QString(),
+                           MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        // A WinHelp viewer is a configured command; none is installed with the desktop.
+        const QString viewer = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("WinHelpViewer"), QString());
+        if (viewer.trimmed().isEmpty()) {
+            MessageBox(QStringLiteral("No viewer for WinHelp files is configured. Please name one as \"WinHelpViewer\" "
+                                      "in the [IDE] section of the program settings."),
+                       QStringLiteral("Quorvane"), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        BusyCursor busy;
+        QStringList args = QProcess::splitCommand(viewer);
+        const QString program = args.isEmpty() ? QString() : args.takeFirst();
+        if (StartDetached(program, args << path) != 0)
+            ShowExecuteError(2, program);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplayHLPClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuDisplayWebHelpClick()
+{
+    try {
+        ShowOutput(*this, TOutputFile::Website, QStringLiteral("IDS_MSG_COMPILED_FILE_NOT_FOUND"), QString());
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplayWebHelpClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuDisplayRTFClick()
+{
+    try {
+        ShowOutput(*this, TOutputFile::Rtf, QStringLiteral("IDS_MSG_DOCUMENT_FILE_NOT_FOUND"), QStringLiteral("RTF"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplayRTFClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuDisplayPDFClick()
+{
+    try {
+        ShowOutput(*this, TOutputFile::Pdf, QStringLiteral("IDS_MSG_DOCUMENT_FILE_NOT_FOUND"), QStringLiteral("PDF"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplayPDFClick exception: ") + What(e));
+    }
+}
+
+namespace {
+void OpenPocketPC(TfrmMain &main, TOutputFile output)
+{
+    const QString path = kxIni ? OutputFilePath(output, *kxIni, [&main](int n) { return main.GetProjectProperty(n); })
+                               : QString();
+    if (path.isEmpty()) {
+        LogMessage(QStringLiteral("No Pocket PC output path: its file name leads outside the output folder"));
+        return;
+    }
+    BusyCursor busy;
+    ShellOpen(path, nullptr); // opened without a test; a failing open is silent
+}
+
+void OpenWxWidgets(TfrmMain &main, TOutputFile output)
+{
+    const QString book = kxIni ? OutputFilePath(output, *kxIni, [&main](int n) { return main.GetProjectProperty(n); })
+                               : QString();
+    if (book.isEmpty() || !QFileInfo(book).isFile()) {
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_COMPILED_FILE_NOT_FOUND"), QString(),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    QString viewer = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
+    if (viewer.isEmpty()) {
+        const QString beside = main.ProgramDir + QStringLiteral("/Compilers/HelpView.exe");
+        if (!QFileInfo::exists(beside)) {
+            MessageBox(QStringLiteral("The \"HelpView.exe\" file, which is used to display your wxWidgets file, needs to be "
+                                      "specified first. Please select \"Project Settings\" and specify its location in the "
+                                      "\"Folder Paths\" tab."),
+                       QStringLiteral("Quorvane"), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        viewer = beside;
+        WriteIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), viewer);
+    }
+    // The book is one argument of its own; no shell sees it.
+    ExecuteFile(&main, viewer, book, QString(), 1, false);
+}
+} // namespace
+
+void TfrmMain::mnuDisplayPocketPCHelpClick()
+{
+    try {
+        OpenPocketPC(*this, TOutputFile::PocketPC);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplayPocketPCHelpClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuTrDisplayPocketPCHelpClick()
+{
+    try {
+        OpenPocketPC(*this, TOutputFile::TrPocketPC);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuTrDisplayPocketPCHelpClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuDisplaywxWidgetsHelpClick()
+{
+    try {
+        OpenWxWidgets(*this, TOutputFile::WxWidgets);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuDisplaywxWidgetsHelpClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuTrDisplaywxWidgetsHelpClick()
+{
+    try {
+        OpenWxWidgets(*this, TOutputFile::TrWxWidgets);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuTrDisplaywxWidgetsHelpClick exception: ") + What(e));
+    }
+}
+
+// ---- error logs ----
+
+void TfrmMain::btnViewErrorLogClick()
+{
+    try {
+        if (!kxIni)
+            return;
+        auto prop = [this](int n) { return GetProjectProperty(n); };
+        if (QAction *a = Action(QStringLiteral("mnuViewHtmlHelpErrorLog")))
+            a->setVisible(OutputFileExists(TOutputFile::HtmlHelpErrorLog, *kxIni, prop));
+        if (QAction *a = Action(QStringLiteral("mnuViewWinHelpErrorLog")))
+            a->setVisible(OutputFileExists(TOutputFile::WinHelpErrorLog, *kxIni, prop));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("btnViewErrorLogClick exception: ") + What(e));
+    }
+}
+
+namespace {
+// The log opens in the desktop's text viewer; no file type is registered for it (that
+// would change the author's desktop for every ".err" file).
+void OpenErrorLog(TfrmMain &main, TOutputFile log)
+{
+    const QString path = kxIni ? OutputFilePath(log, *kxIni, [&main](int n) { return main.GetProjectProperty(n); })
+                               : QString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_ERROR_LOG_NOT_FOUND"), QString(),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    LogMessage(QStringLiteral("err files are associated with: ") + FindAssociatedExecutable(path));
+    ShellOpen(path, nullptr);
+}
+} // namespace
+
+void TfrmMain::mnuViewHtmlHelpErrorLogClick()
+{
+    try {
+        OpenErrorLog(*this, TOutputFile::HtmlHelpErrorLog);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuViewHtmlHelpErrorLogClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuViewWinHelpErrorLogClick()
+{
+    try {
+        OpenErrorLog(*this, TOutputFile::WinHelpErrorLog);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuViewWinHelpErrorLogClick exception: ") + What(e));
+    }
+}
+
+// ---- program help ----
+
+void TfrmMain::mnuHelpContentsClick()
+{
+    try {
+        LogMessage(QStringLiteral("mnuHelpContentsClick"));
+        LogMessage(QStringLiteral("ChDir for Help to: ") + ProgramDir);
+        if (!QDir::setCurrent(ProgramDir))
+            LogMessage(QStringLiteral("CHDir Failed"));
+        if (!ReadIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("Project0"), QString()).isEmpty())
+            LogMessage(QStringLiteral("Program has run before"));
+        else
+            LogMessage(QStringLiteral("First Time Program run"));
+        if (!ShowProgramHelp(0))
+            LogMessage(QStringLiteral("Help file open failed - must be because we have updated to the latest update"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuHelpContentsClick exception: ") + What(e));
+        LogMessage(QStringLiteral("* mnuHelpContentsClick Exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuHelpSearchClick()
+{
+    // The desktop's help viewers search from their own window: the help opens at its start.
+    try {
+        const QString help = ProgramDir + QStringLiteral("/Quorvane.chm");
+        if (QFileInfo::exists(help))
+            DisplayHelpContext(help, 0);
+    } catch (...) {
+    }
+}
+
+int TfrmMain::WinExecAndNoWaiting(const QString &commandLine, int showCommand)
+{
+    try {
+        // Started without a shell; "still running" is the only exit code known at once.
+        constexpr int kStillActive = 259;
+        return StartProcess(commandLine, showCommand) == 0 ? kStillActive : -1;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("WinExecAndNoWaiting exception: ") + What(e));
+        return -1;
+    }
+}
+
+} // namespace qv

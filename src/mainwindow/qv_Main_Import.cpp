@@ -1,0 +1,416 @@
+// The import commands, adding pages of registered projects, the HTML importers' way of
+// adding a topic per imported file, and the refresh of referenced pages.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_generic.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "mainwindow/qv_CommandForms.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+
+// The ends of the commands that open a wizard while BO_IMPORTING is set.
+struct TImporting {
+    explicit TImporting(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~TImporting() { m_flag = false; }
+    bool &m_flag;
+};
+
+} // namespace
+
+void TfrmMain::mnuImportWinHelpClick()
+{
+    try {
+        btnSaveProjectClick();
+        {
+            TImporting importing(BO_IMPORTING);
+            auto form = CreateCommandForm(QStringLiteral("TfrmImportWinHelp"), this);
+            ShowModal(*form);
+        }
+        TrimWorkingSet();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuImportWinHelpClick exception: ") + What(e));
+        LogMessage(QStringLiteral("* EXCEPT mnuImportWinHelpClick: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuImportCHMHtmlHelpProjectClick()
+{
+    try {
+        btnSaveProjectClick();
+        ImportList1.clear();
+        ImportList2.clear();
+        {
+            TImporting importing(BO_IMPORTING);
+            auto form = CreateCommandForm(QStringLiteral("TfrmImportHtmlHelp"), this);
+            ShowModal(*form);
+        }
+        ImportList1.clear();
+        ImportList2.clear();
+        // The decompiled files are kept only for the program's own developers.
+        if (!QFileInfo::exists(ProgramDir + QStringLiteral("/Quorvane.dpr")))
+            DeleteFolder(ProjectsFolder + QStringLiteral("~decompiled001"));
+        TrimWorkingSet();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuImportCHMHtmlHelpProjectClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuImportHtmlFilesClick()
+{
+    try {
+        btnSaveProjectClick();
+        const QString start = ReadIniString(IniFile(), QStringLiteral("LastUsed"),
+                                            QStringLiteral("LastVisitedHtmlFilesImportFolder"),
+                                            kxIni ? kxIni->DirHtmlHelp : QString());
+        ImportList1.clear();
+        ImportList2.clear();
+        auto form = CreateCommandForm(QStringLiteral("TfrmImportHtmlFiles"), this);
+        if (QFileInfo(start).isDir())
+            form->setProperty("StartFolder", start);
+        {
+            TImporting importing(BO_IMPORTING);
+            ShowModal(*form);
+            // The wizard tells the folder it showed last through the same property.
+            const QString shown = form->property("StartFolder").toString();
+            if (!shown.isEmpty())
+                WriteIniString(IniFile(), QStringLiteral("LastUsed"), QStringLiteral("LastVisitedHtmlFilesImportFolder"), shown);
+            pcMain->setCurrentWidget(tsContentsTopics);
+            pcLeft->setCurrentWidget(tsC);
+            I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
+            if (vtC->FocusedNode())
+                vtCFocusChanged();
+        }
+        ImportList1.clear();
+        ImportList2.clear();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuImportHtmlFilesClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuImportMSOfficeDocumentsClick()
+{
+    try {
+        btnSaveProjectClick();
+        {
+            TImporting importing(BO_IMPORTING);
+            auto form = CreateCommandForm(QStringLiteral("TfrmImportWord"), this);
+            ShowModal(*form);
+        }
+        TrimWorkingSet();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("frmImportWord exception: ") + What(e));
+        LogMessage(QStringLiteral("* EXCEPT frmImportWord: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuImportPagesfromotherProjectsClick()
+{
+    try {
+        auto form = CreateCommandForm(QStringLiteral("TfrmImportPages"), this);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuImportPagesfromotherProjectsClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuHMFilesClick()
+{
+    try {
+        auto form = CreateCommandForm(QStringLiteral("TfrmImportList"), this);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuHMFilesClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuProjectRegisterClick()
+{
+    try {
+        auto form = CreateCommandForm(QStringLiteral("TfrmProjectRegister"), this);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuProjectRegisterClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuPopAddaTopicfromanotherProjectClick()
+{
+    try {
+        btnSaveProjectClick();
+        auto form = CreateCommandForm(QStringLiteral("TfrmAddReferencedPage"), this);
+        form->setProperty("ParentTableID", TableIDOf(vtC, vtC->FocusedNode()));
+        bool popups = false;
+        if (pcMain->currentWidget() == tsContentsTopics) {
+            popups = pcLeft->currentWidget() == tsP;
+            if (!popups && pcRtf && pcRtf->currentWidget() != tsRvEdit && tsRvEdit)
+                pcRtf->setCurrentWidget(tsRvEdit);
+        }
+        form->setProperty("AddPopups", popups);
+        ShowModal(*form);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuPopAddaTopicfromanotherProjectClick exception: ") + What(e));
+        LogMessage(QStringLiteral("* EXCEPT mnuPopAddaTopicfromanotherProjectClick: ") + What(e));
+    }
+}
+
+// ---- adding imported files ----
+
+void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &title)
+{
+    try {
+        LogMessage(QStringLiteral("ImportHtmlFile: ") + fileName + QStringLiteral(", ") + title);
+        LogMessage(QStringLiteral("  TfrmMain.ImportHtmlFile: ") + fileName + QStringLiteral(", ") + title);
+        pcMain->setCurrentWidget(tsContentsTopics);
+        if (!add || !dm || !dm->db.Connected())
+            return;
+        pcLeft->setCurrentWidget(tsC);
+
+        // 2. The sequence after the last top-level entry.
+        int sequence = 0;
+        if (VirtualNode *last = vtC->GetLastChild(nullptr)) {
+            const QVariant s = dm->dsT.Lookup(QStringLiteral("ID"), TableIDOf(vtC, last), QStringLiteral("Sequence"));
+            sequence = s.isValid() && !s.isNull() ? s.toInt() : 0;
+        }
+
+        // 3. A context string no topic and no popup has.
+        LogMessage(QStringLiteral("    Getting Context String"));
+        const QString name = QFileInfo(fileName).fileName();
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        QString base = dot < 0 ? name : name.left(dot);
+        base.replace(QLatin1Char(' '), QLatin1Char('_'));
+        auto taken = [&](const QString &cs) {
+            return dm->LocateW(QStringLiteral("Topics"), QStringLiteral("ContextString"), cs) ||
+                   dm->LocateW(QStringLiteral("Popups"), QStringLiteral("ContextString"), cs);
+        };
+        QString cs = base;
+        for (int n = 1; taken(cs); ++n)
+            cs = base + QString::number(n);
+        LogMessage(QStringLiteral("    stCS=") + cs);
+        ImportList2 << name + QLatin1Char('=') + cs;
+
+        // 4. The row.
+        LogMessage(QStringLiteral("    Adding Node"));
+        LogMessage(QStringLiteral("    Adding Record"));
+        const qint64 helpId = dm->GetNextHelpID();
+        DataSet &t = dm->dsT;
+        t.CheckBrowseMode();
+        t.Append();
+        t.FieldByName(u"ImageIndex").SetAsInteger(9);
+        t.FieldByName(u"PageType").SetAsString(QStringLiteral("T"));
+        t.FieldByName(u"HelpID").SetAsInt64(helpId);
+        t.FieldByName(u"ParentID").SetAsInteger(0);
+        t.FieldByName(u"Sequence").SetAsInteger(sequence + 1);
+        t.FieldByName(u"ContextString").SetAsString(cs);
+        t.FieldByName(u"Title").SetAsString(title);
+        t.FieldByName(u"BrowseID").SetAsInt64(helpId);
+        t.Post();
+        LogMessage(QStringLiteral("    Posting"));
+        const int id = t.FieldByName(u"ID").AsInteger();
+
+        // 5. The node.
+        LogMessage(QStringLiteral("    Setting Node Data"));
+        vtC->BeginUpdate();
+        VirtualNode *node = vtC->AddChild(nullptr);
+        auto fill = [&](TPageNodeData *d) {
+            if (!d)
+                return;
+            d->Title = title;
+            d->HelpID = QString::number(helpId);
+            d->ContextString = cs;
+            d->TableID = id;
+            d->ImageIndex = 9;
+            d->PageKind = 1;
+        };
+        fill(vtC->GetNodeData<TPageNodeData>(node));
+        LogMessage(QStringLiteral("dm.dsT.FieldByName(ID).AsInteger=") + QString::number(id));
+        vtC->EndUpdate();
+        vtC->ClearSelection();
+        vtC->SetSelected(node, true);
+        vtC->SetFocusedNode(node);
+        vtC->ScrollIntoView(node);
+
+        // 6. The navigation list, when it has been filled.
+        if (vtNav && vtNav->TotalCount() > 0) {
+            try {
+                LogMessage(QStringLiteral("    Addin Nav Node"));
+                VirtualNode *nav = vtNav->AddChild(nullptr);
+                fill(vtNav->GetNodeData<TPageNodeData>(nav));
+                LogMessage(QStringLiteral("    NavNode=") + QString::number(helpId) + QStringLiteral(" - ") + cs);
+                vtNav->ClearSelection();
+                vtNav->SetSelected(nav, true);
+                vtNav->SetFocusedNode(nav);
+                vtNav->ScrollIntoView(nav);
+            } catch (const std::exception &e) {
+                LogMessage(QStringLiteral("add contents - adding Nav Node exception: ") + What(e));
+            }
+        }
+
+        // 7. The page's keyword.
+        try {
+            LogMessage(QStringLiteral("    Update the KeysTopics"));
+            DataSet &kt = dm->dsKT;
+            kt.CheckBrowseMode();
+            kt.Append();
+            kt.FieldByName(u"Keyword").SetAsString(title);
+            kt.FieldByName(u"ContextString").SetAsString(cs);
+            kt.FieldByName(u"Title").SetAsString(title);
+            kt.Post();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("Error ImportHtmlFile: Update the KeysTopics exception: ") + What(e));
+            SiMain().LogError(QStringLiteral("ImportHtmlFile: Update the KeysTopics exception: ") + What(e));
+        }
+
+        // 8. The index entry, unless the keyword is there already.
+        if (!LocateW(QStringLiteral("Keys"), QStringLiteral("Keyword"), title)) {
+            LogMessage(QStringLiteral("    Adding Index entry"));
+            DataSet &k = dm->dsK;
+            k.CheckBrowseMode();
+            k.Append();
+            k.FieldByName(u"ParentID").SetAsInteger(0);
+            k.FieldByName(u"Sequence").SetAsInteger(0);
+            k.FieldByName(u"Keyword").SetAsString(title);
+            k.Post();
+            if (vtI) {
+                VirtualNode *key = vtI->AddChild(nullptr);
+                if (auto *d = vtI->GetNodeData<TPageNodeData>(key)) {
+                    d->SecondText = title;
+                    d->TableID = k.FieldByName(u"ID").AsInteger();
+                }
+            }
+            SetProjectProperty(23, QStringLiteral("Yes"));
+        }
+        LogMessage(QStringLiteral("  TfrmMain.ImportHtmlFile: END"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("ImportHtmlFile exception: ") + What(e));
+    }
+}
+
+// ---- referenced pages ----
+
+namespace {
+
+const char *const kTopicFields[] = {
+    "PageType",     "Title",       "SearchKeys",  "HLPContentsJump",  "CHMContentsJump", "MarkAsNew",
+    "Filter",       "Level",       "MergeFile",   "ModifiedDateTime", "Completed",       "PrimaryEditor",
+    "ExternalOnly", "BrowseName",  "Version",     "CompileFor",       "Revised",         "UserFlag",
+    "UserField",    "RtfNeedsWriting", "HtmlNeedsWriting", "Html",    "HtmlNonscroll",   "HtmlPrepared",
+    "Bookmarks",    "RV",          "RVNonscroll", "BuildTags",        "StatusIndex"};
+const char *const kPopupFields[] = {
+    "Title",          "HLPContentsJump", "CHMContentsJump", "MarkAsNew", "Filter",     "Level",
+    "MergeFile",      "ModifiedDateTime", "Completed",      "PrimaryEditor", "ExternalOnly", "Version",
+    "CompileFor",     "Revised",         "UserFlag",        "UserField", "RtfNeedsWriting", "HtmlNeedsWriting",
+    "Html",           "HtmlNonscroll",   "HtmlPrepared",    "Bookmarks", "RV",         "BuildTags",
+    "StatusIndex"};
+
+// Refreshes the referenced rows of one table; false when a post failed (the refresh stops).
+template <size_t N>
+bool RefreshReferenced(Tdm &dm, const char *table, bool topics, const char *const (&fields)[N], int found)
+{
+    DataSet &x = dm.dsX;
+    x.Close();
+    x.SetConnection(&dm.db);
+    x.SetCommandText(QStringLiteral("select * from %1 where ReferencedProject > 0").arg(QLatin1String(table)));
+    x.Open();
+    for (x.First(); !x.Eof(); x.Next()) {
+        DataSet *source = dm2 ? dm2->GetReferencedDataSet(x.FieldByName(u"ReferencedProject").AsInteger(), topics) : nullptr;
+        if (!source || !source->Active())
+            continue;
+        const bool exists = source->Locate(QStringLiteral("ID"), x.FieldByName(u"ReferencedID").AsInteger());
+        try {
+            x.Edit();
+            if (exists)
+                for (const char *name : fields) {
+                    Field *to = x.FindField(QLatin1String(name));
+                    Field *from = source->FindField(QLatin1String(name));
+                    if (to && from)
+                        to->SetValue(from->Value());
+                }
+            // A page whose source is gone keeps its text and only shows that it is orphaned.
+            x.FieldByName(u"ImageIndex").SetAsInteger(exists ? found : 58);
+            x.Post();
+        } catch (const std::exception &e) {
+            if (x.State() != DataSetState::Browse)
+                x.Cancel();
+            LogMessage(QStringLiteral("InitialiseReferencedProjects Posting TOPICS exception. Probably being edited in a "
+                                      "multi-user environment: ") +
+                       What(e));
+            x.Close();
+            return false;
+        }
+    }
+    x.Close();
+    return true;
+}
+
+} // namespace
+
+void TfrmMain::InitialiseReferencedProjects()
+{
+    try {
+        SiMain().EnterMethod(QStringLiteral("InitialiseReferencedProjects"));
+        if (!dm || !dm->db.Connected() || !dm2) {
+            SiMain().LeaveMethod(QStringLiteral("InitialiseReferencedProjects"));
+            return;
+        }
+        dm2->OpenReferencedProjects();
+        const int refresh = ReadIniString(IniFile(), QStringLiteral("Preferences"),
+                                          QStringLiteral("RefreshReferencedPagesWhenProjectOpens"), QStringLiteral("1"))
+                                .toInt();
+        if (refresh == 0) {
+            SiMain().LeaveMethod(QStringLiteral("InitialiseReferencedProjects"));
+            return;
+        }
+        BusyCursor busy;
+        LogMessage(QStringLiteral("  Topics"));
+        if (!RefreshReferenced(*dm, "Topics", true, kTopicFields, 55))
+            return;
+        LogMessage(QStringLiteral("  Popups"));
+        if (!RefreshReferenced(*dm, "Popups", false, kPopupFields, 56))
+            return;
+        LogMessage(QStringLiteral("  Register Table"));
+        DataSet &r = dm->dsX2;
+        r.Close();
+        r.SetConnection(&dm->db);
+        r.SetCommandText(QStringLiteral("select * from ProjectRegister"));
+        r.Open();
+        auto count = [this](const char *sql, int id) {
+            DataSet &c = dm->dsX3;
+            c.Close();
+            c.SetConnection(&dm->db);
+            c.SetCommandText(QLatin1String(sql));
+            c.ParamByName(QStringLiteral("R")).SetValue(id);
+            c.Open();
+            const int n = c.Fields(0).AsInteger();
+            c.Close();
+            return n;
+        };
+        for (r.First(); !r.Eof(); r.Next()) {
+            const int id = r.FieldByName(u"ID").AsInteger();
+            r.Edit();
+            r.FieldByName(u"UsedTopics").SetAsInteger(count("select count(*) from Topics where ReferencedProject = :R", id));
+            r.FieldByName(u"UsedPopups").SetAsInteger(count("select count(*) from Popups where ReferencedProject = :R", id));
+            r.Post();
+        }
+        r.Close();
+        SiMain().LeaveMethod(QStringLiteral("InitialiseReferencedProjects"));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("InitialiseReferencedProjects exception: ") + What(e));
+        LogMessage(QStringLiteral("* EXCEPT InitialiseReferencedProjects: ") + What(e));
+    }
+}
+
+} // namespace qv
