@@ -16,6 +16,7 @@
 // qv_Compile_ExternalCompilers.cpp, qv_Compile_HtmlHelpChecks.cpp, qv_Compile_Browse.cpp.
 
 #include "compiler/qv_CompileHost.h"
+#include "editor/qv_EditorSwitches.h"
 
 #include <QDialog>
 #include <QHash>
@@ -49,9 +50,9 @@ class TIniSettings;
 class Tdm;
 struct ProcessResult;
 
-// The RTF writer's links as Word bookmark fields ([Preferences] "LinksInRtf"), as the
-// compile dialog found it when last shown.
-bool BO_RTF_BOOKMARK_LINKS();
+// BO_RTF_BOOKMARK_LINKS, the RTF writer's links as Word bookmark fields ([Preferences]
+// "LinksInRtf") as the compile dialog found it when last shown, is one of the page editor's
+// output switches (editor/qv_EditorSwitches.h).
 
 class TfrmCompile : public QDialog {
     Q_OBJECT

@@ -27,18 +27,9 @@ namespace qv {
 
 namespace {
 
-// Set by the compile dialog when shown: RTF links as Word bookmark fields.
-bool &RtfBookmarkLinks()
-{
-    static bool on = false;
-    return on;
-}
-
 constexpr int kButtonLeft = 3, kButtonStep = 55, kButtonWidth = 110, kButtonHeight = 50;
 
 } // namespace
-
-bool BO_RTF_BOOKMARK_LINKS() { return RtfBookmarkLinks(); }
 
 void TfrmCompile::ConnectControlHandlers()
 {
@@ -114,7 +105,7 @@ void TfrmCompile::FormShow()
                                                            labWxAutolinks, labAutolinksWeb})
             w->show();
         // 5.
-        RtfBookmarkLinks() = pref("LinksInRtf", 0) != 0;
+        BO_RTF_BOOKMARK_LINKS = pref("LinksInRtf", 0) != 0;
         xbxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
         xbxWxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
         xbxAnsiWebsite->setChecked(pref("CompileWebsiteConvertToAnsi", 0) != 0);

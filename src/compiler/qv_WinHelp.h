@@ -11,6 +11,7 @@
 // qv_WinHelp_Pages.cpp (topic and popup passes), qv_WinHelp_Export.cpp (link and control
 // callbacks of the RTF writer), qv_WinHelp_Rewrite.cpp (markers to WinHelp RTF).
 
+#include "editor/qv_EditorSwitches.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVFormatCommon.h"
 
@@ -27,10 +28,7 @@ class Tdm;
 class RVControl;
 class TPropertyStore;
 
-// While set, the RTF export of every document writes hyperlinks as WinHelp hotspots whose
-// hidden text the link callback gives. The WinHelp compile sets it for its whole run and
-// clears it however the run ends.
-inline bool BO_RTF_WINHELP_LINKS = false;
+// BO_RTF_WINHELP_LINKS is one of the page editor's output switches (editor/qv_EditorSwitches.h).
 
 // "001", "012", "123", "1234": the number of an RTF part.
 QString WinHelpPartNumber(int number);

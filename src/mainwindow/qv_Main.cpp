@@ -216,6 +216,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     SetProjectNameSource([this] { return fldProject; });
     ProgramDir = ProgramFolder();
     BuildControls();
+    // The page editor's objects, hooks, templates and commands.
+    BuildEditorParts();
 }
 
 TfrmMain::~TfrmMain()

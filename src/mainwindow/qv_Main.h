@@ -9,6 +9,8 @@
 #include "mainwindow/qv_CommandLine.h"
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_PageLinks.h"
+#include "editor/qv_EditorCommands.h"
+#include "platform/richtext/RVActions.h"
 
 #include <QHash>
 #include <QImage>
@@ -56,6 +58,9 @@ struct PageTreeShape;
 class TfrmMain;
 class TfrmCompile;
 class RVPrint;
+class RVControl;
+class TfrmFind;
+class RVEditorBase;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -363,9 +368,7 @@ public:
     bool SaveScreenshot(const QString &file);
 
     // ---- compile and output commands, printing, tasks, imports, utilities, log sender ----
-    bool BO_SAVING = false;          // a page's text is being written: these commands do nothing
     bool BO_COMPILE_AGAIN = false;   // "Compile again!" runs
-    bool BO_IMPORTING = false;       // an import wizard runs
     int I_DOC_PAGE_SIZE = 2;         // printed documents: 1-based page-size list position
     int I_DOC_ORIENTATION = 0;       // 0 portrait, 1 landscape
     int I_DOC_PAGE_COUNT = 0;
@@ -440,6 +443,53 @@ public:
     void mnuDumpPropertiesFieldsClick();
     void mnuAboutClick();
     void mnuSendDiagnosticLogtoSupportClick();
+    // ---- page editor: active editor, edit commands, conditional text, expandable paragraphs
+    RichViewEdit *ActiveTrEditor = nullptr; // the translation editor used last
+    bool PageSaveInProgress = false;        // the page text is being saved
+    int I_CONDITION_ID = 0;                 // the open Begin IF; 0 when none
+    RVAControlPanel RVAControlPanel1;
+    RVRuler *RVRuler1 = nullptr;
+    std::unique_ptr<RVActionInsertTable> rvActionInsertTable1;
+    TfrmFind *frmFind = nullptr;
+    // The hidden templates the embedded objects take their handlers and looks from.
+    QWidget *pnlHidden = nullptr;
+    std::unique_ptr<RVControl> hsTemplate, tagTemplate, ExpandableParaTemplate, btnBookmarkTemplate;
+    QImage imgConditionInclude, imgConditionExclude;
+    // Until their own changes land: the horizontal line dialog, the spell checker of the
+    // all-popups run and the hot image's end-dock handler.
+    THorizontalLineDialogHook ShowHorizontalLineDialog;
+    TSpellCheckerHook *PopupSpellChecker = nullptr;
+    std::function<void(RVControl *image, RVEditorBase &target)> HotImageEndDock;
+    void BuildEditorParts();
+    // The editor the Format and Insert commands work on: ActiveEditor on the contents page,
+    // ActiveTrEditor on the translations page, else none.
+    RichViewEdit *WorkingEditor() const;
+    void RvScrollEnter(RichViewEdit *sender);
+    void rvScrollClick();
+    // The editors' change handler; the test and the mark are always the scrolling region's.
+    void rvScrollControlResized(RVEditorBase &editor, int itemNo, RVControl *control);
+    void mnuPCutClick();
+    void mnuPCopyClick();
+    void mnuPPasteClick();
+    void mnuPSelectAllClick();
+    void mnuEditClick();
+    void btnRvFindClick();
+    void btnReplaceClick();
+    void btnFindNextClick() {}
+    void mnuConvertToUnicodeClick();
+    void mnuFormatClick();
+    void mnuFormatLineClick();
+    void mnuClearProtectionSettingsClick();
+    void mnuTableInsertTableClick();
+    void AllPopups1Click();
+    void Showcharactercodes1Click();
+    void Showstyleinfo1Click();
+    void mnuConditionsClick();
+    void mnuInsertConditionBeginIfClick();
+    void mnuInsertConditionEndIfClick();
+    void mnuInsertClick();
+    void mnuExpandableParagraphClick();
+    void ExpandableParaTemplateDblClick() {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -96,16 +96,6 @@ void TfrmMain::rvPreSaverControlAction(RVControlAction action, int itemNo, RVCon
     }
 }
 
-void TfrmMain::rvScrollChange(RichViewEdit *editor)
-{
-    if (!editor)
-        editor = rvScroll;
-    if (editor->isReadOnly() || BO_LOADING_TOPIC || BO_LOADING_POPUP || BO_RV_MODIFIED)
-        return;
-    BO_RV_MODIFIED = true;
-    rvScroll->SetModified(true);
-}
-
 int TfrmMain::AskToSavePage(const QString &promptKey, const QString &title)
 {
     const QString englishPrompt = promptKey == QLatin1String("IDS_POPUP_CHANGED_SAVE_IT")

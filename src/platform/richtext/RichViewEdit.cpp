@@ -423,6 +423,59 @@ RVEditorBase *RVEditorBase::InplaceEditor() const
 
 // ---------------- RichViewEdit ----------------
 
+namespace {
+RVLoadControlHandler &DefaultLoadControl()
+{
+    static RVLoadControlHandler handler;
+    return handler;
+}
+RVFailureHandler &FailureHandler()
+{
+    static RVFailureHandler handler;
+    return handler;
+}
+} // namespace
+
+RVTextItemMouseMoveHandler &TextItemMouseMove()
+{
+    static RVTextItemMouseMoveHandler handler;
+    return handler;
+}
+
+void RichViewEdit::SetDefaultLoadControl(RVLoadControlHandler handler) { DefaultLoadControl() = std::move(handler); }
+void RichViewEdit::SetFailureHook(RVFailureHandler handler) { FailureHandler() = std::move(handler); }
+const RVFailureHandler &RichViewEdit::FailureHook() { return FailureHandler(); }
+void RichViewEdit::SetTextItemMouseMove(RVTextItemMouseMoveHandler handler) { TextItemMouseMove() = std::move(handler); }
+
+void RichViewEdit::Guarded(const char *routine, const std::function<void()> &fn)
+{
+    if (!FailureHandler()) {
+        fn();
+        return;
+    }
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        FailureHandler()(QLatin1String(routine), QString::fromUtf8(e.what()));
+    } catch (...) {
+        FailureHandler()(QLatin1String(routine), QStringLiteral("unknown error"));
+    }
+}
+
+Qt::CursorShape CursorShapeOfNumber(int cursor)
+{
+    switch (cursor) {
+    case crJump: return Qt::PointingHandCursor;
+    case -2: return Qt::ArrowCursor;       // crArrow
+    case -3: return Qt::CrossCursor;       // crCross
+    case -4: return Qt::IBeamCursor;       // crIBeam
+    case -11: return Qt::WaitCursor;       // crHourGlass
+    case -18: return Qt::ForbiddenCursor;  // crNo
+    case -21: return Qt::PointingHandCursor; // crHandPoint
+    default: return Qt::IBeamCursor;
+    }
+}
+
 RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(this), m_map(std::make_unique<RVTextMapping>(document()))
 {
     setAcceptRichText(false);
@@ -434,6 +487,7 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
     Layout = RVLayout();
+    LoadControl = DefaultLoadControl();
 }
 
 RichViewEdit::~RichViewEdit()
@@ -673,6 +727,8 @@ void RichViewEdit::LoadRVF(const QByteArray &data, const RVLoadOptions &options)
 {
     RVLoadOptions quiet = options;
     quiet.OnControlAction = nullptr;
+    if (!quiet.LoadControl)
+        quiet.LoadControl = LoadControl;
     RVDocument doc(StylePtr());
     doc.Layout = Layout;
     RVStream::LoadRVF(data, doc, quiet); // raises before anything changes
@@ -884,7 +940,9 @@ void RichViewEdit::FireAfterLoadFrom(int firstNewId)
 bool RichViewEdit::InsertRVFFromStream(const QByteArray &data)
 {
     bool hadStyles = false;
-    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
+    RVLoadOptions opt;
+    opt.LoadControl = LoadControl;
+    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles, opt);
     // Controls that arrive are loaded controls: the owner dresses them as after a load.
     const int lastId = m_map->NewItemId();
     if (!InsertItemsAtCaret(doc, hadStyles))
@@ -896,7 +954,9 @@ bool RichViewEdit::InsertRVFFromStream(const QByteArray &data)
 void RichViewEdit::AppendRVF(const QByteArray &data)
 {
     bool hadStyles = false;
-    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles);
+    RVLoadOptions opt;
+    opt.LoadControl = LoadControl;
+    RVDocument doc = RVStream::ReadRVF(data, Style(), &hadStyles, opt);
     RVDocument mapped(StylePtr());
     mapped.AppendDocument(doc, hadStyles);
     if (!hadStyles)

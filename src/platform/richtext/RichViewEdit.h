@@ -121,6 +121,12 @@ public:
     // Takes the cell properties of props (colours, borders, sizes, alignment, padding, extras).
     bool SetCellProperties(int tableItemNo, int row, int col, const RVTableCell &props);
 
+    // Horizontal lines: width, style, colour and tag of a line item, read and written as one
+    // undo step. Reading gives false for an item that is no line; writing raises
+    // qv::Exception for one and returns false in a read-only editor.
+    bool GetBreakInfo(int itemNo, RVBreakInfo &info, QString &tag) const;
+    bool SetBreakInfoEd(int itemNo, const RVBreakInfo &info, const QString &tag);
+
 protected:
     friend class RichViewEdit;
     explicit RVEditorBase(RichViewEdit *editor) : m_editor(editor) {}
@@ -142,6 +148,18 @@ public:
 private:
     RVScope m_scope;
 };
+
+// Builds a stored control before the normal path (class name and stored body); nullptr lets
+// the registry build it.
+using RVLoadControlHandler = std::function<std::unique_ptr<RVControl>(const QString &className, const QByteArray &body)>;
+// Tells the owner of a layout or restyling failure (the routine and the error's message).
+using RVFailureHandler = std::function<void(const QString &routine, const QString &message)>;
+// The mouse over a text item: the item's style; a handler that takes it sets the cursor
+// number (crJump, ...) and returns true.
+using RVTextItemMouseMoveHandler = std::function<bool(const RVTextStyle &style, int &cursor)>;
+
+// The Qt cursor of a cursor number of the style sheet (crJump is the hand).
+Qt::CursorShape CursorShapeOfNumber(int cursor);
 
 class RichViewEdit : public QTextEdit, public RVEditorBase {
     Q_OBJECT
@@ -271,6 +289,21 @@ public:
     // The scope of the innermost cell holding the caret (the document when none).
     RVEditorBase &InnermostEditor();
 
+    // ---- editor-wide hooks ----
+    // Builds stored controls for LoadRVF (unless its options name their own),
+    // InsertRVFFromStream, AppendRVF and paste. New editors start with the default.
+    RVLoadControlHandler LoadControl;
+    static void SetDefaultLoadControl(RVLoadControlHandler handler);
+    // Layout (Format) and restyling (style conversion) failures go to this hook instead of
+    // escaping; without a hook they are raised as before.
+    static void SetFailureHook(RVFailureHandler handler);
+    static const RVFailureHandler &FailureHook();
+    // The text item class of every editor: asked over text items for the mouse cursor.
+    static void SetTextItemMouseMove(RVTextItemMouseMoveHandler handler);
+    // The horizontal line at the caret (innermost scope).
+    bool GetCurrentBreakInfo(RVBreakInfo &info, QString &tag);
+    bool SetCurrentBreakInfo(const RVBreakInfo &info, const QString &tag);
+
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -285,6 +318,10 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
 
 private:
+    // Runs fn; an error goes to the failure hook (routine named) when there is one.
+    void Guarded(const char *routine, const std::function<void()> &fn);
+    void FormatUnguarded();
+    void ApplyStyleConversionUnguarded(int code);
     friend class RVEditorBase;
     friend class RVSpellHighlighter;
     friend class RVStoredItemUndo;

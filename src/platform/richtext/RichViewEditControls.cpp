@@ -521,6 +521,8 @@ void RichViewEdit::mouseDoubleClickEvent(QMouseEvent *e)
     (void)ed;
 }
 
+RVTextItemMouseMoveHandler &TextItemMouseMove();
+
 void RichViewEdit::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_resizing >= 0) {
@@ -545,10 +547,13 @@ void RichViewEdit::mouseMoveEvent(QMouseEvent *e)
     GetItemAt(p, editor, item, offs);
     const QTextCharFormat f = CharFormatAt(document(), cursorForPosition(p).position());
     const int s = f.intProperty(rvfpStyleNo);
-    if (Style().TextStyles.IsValid(s) && Style().TextStyles[s].Jump)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->setCursor(Qt::IBeamCursor);
+    int cursor = -4; // the I-beam over plain text
+    if (Style().TextStyles.IsValid(s)) {
+        const RVTextStyle &ts = Style().TextStyles[s];
+        if (!(TextItemMouseMove() && TextItemMouseMove()(ts, cursor)) && ts.Jump)
+            cursor = ts.JumpCursor;
+    }
+    viewport()->setCursor(CursorShapeOfNumber(cursor));
     if (OnRVMouseMove)
         OnRVMouseMove(item >= 0 ? editor : nullptr, item);
 }

@@ -155,6 +155,11 @@ void RichViewEdit::ApplyFormatChanges(const std::vector<FormatChange> &changes)
 
 void RichViewEdit::Format()
 {
+    Guarded("Format", [this] { FormatUnguarded(); });
+}
+
+void RichViewEdit::FormatUnguarded()
+{
     const bool modified = Modified();
     Quietly([&] {
         document()->setDocumentMargin(qBound(0, Layout.LeftMargin, 1000));
@@ -372,6 +377,11 @@ void RichViewEdit::ApplyTextStyle(int styleNo)
 }
 
 void RichViewEdit::ApplyStyleConversion(int code)
+{
+    Guarded("ApplyStyleConversion", [this, code] { ApplyStyleConversionUnguarded(code); });
+}
+
+void RichViewEdit::ApplyStyleConversionUnguarded(int code)
 {
     if (!OnStyleConversion)
         return;

@@ -139,8 +139,10 @@ private:
         }
         if (ts && ts->Unicode) {
             if (m_opt.ConvertToAnsi) {
-                int cp = m_opt.UseIntCharset ? RVHtmlWriter::CodePageOfDescription(m_opt.IntCharset, m_fileCp)
-                                             : CharsetToCodePage(ts->Charset, m_fileCp);
+                // A description that is no entry of the table leaves the text style's charset
+                // to decide, as without the international character set.
+                const int entry = m_opt.UseIntCharset ? RVHtmlWriter::CodePageOfTableEntry(m_opt.IntCharset) : -1;
+                int cp = entry > 1 ? entry : entry >= 0 ? m_fileCp : CharsetToCodePage(ts->Charset, m_fileCp);
                 if (!IsSupportedCodePage(cp))
                     cp = m_fileCp;
                 Text(text, !code, Mode::Bytes, Cache(cp));
@@ -692,9 +694,48 @@ void SaveFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-QByteArray RVHtmlWriter::SaveHTMLToBytes(const RVDocument &doc, const QString &folder, const RVHtmlSaveOptions &options,
-                                         bool useCss)
+namespace {
+RVHtmlWriter::OptionsHook &HtmlOptionsHook()
 {
+    static RVHtmlWriter::OptionsHook hook;
+    return hook;
+}
+} // namespace
+
+void RVHtmlWriter::SetOptionsHook(OptionsHook hook) { HtmlOptionsHook() = std::move(hook); }
+
+int RVHtmlWriter::CodePageOfTableEntry(const QString &description)
+{
+    static const char *const kTable[] = {
+        "0 Default ANSI code page",
+        "1 Default OEM code page",
+        "874 ANSI/OEM - Thai (same as 28605, ISO 8859-15)",
+        "932 ANSI/OEM - Japanese, Shift-JIS",
+        "936 ANSI/OEM - Simplified Chinese (PRC, Singapore)",
+        "949 ANSI/OEM - Korean (Unified Hangeul Code)",
+        "950 ANSI/OEM - Traditional Chinese (Taiwan; Hong Kong SAR, PRC)",
+        "1250 ANSI - Central European",
+        "1251 ANSI - Cyrillic",
+        "1252 ANSI - Latin I",
+        "1253 ANSI - Greek",
+        "1254 ANSI - Turkish",
+        "1255 ANSI - Hebrew",
+        "1256 ANSI - Arabic",
+        "1257 ANSI - Baltic",
+        "1258 ANSI/OEM - Vietnamese",
+    };
+    for (const char *entry : kTable)
+        if (description == QLatin1String(entry))
+            return QString::fromLatin1(entry).section(QLatin1Char(' '), 0, 0).toInt();
+    return -1;
+}
+
+QByteArray RVHtmlWriter::SaveHTMLToBytes(const RVDocument &doc, const QString &folder,
+                                         const RVHtmlSaveOptions &givenOptions, bool useCss)
+{
+    RVHtmlSaveOptions options = givenOptions;
+    if (HtmlOptionsHook())
+        HtmlOptionsHook()(options);
     Writer w(doc, folder, options, useCss);
     return w.Run();
 }

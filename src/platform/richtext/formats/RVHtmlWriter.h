@@ -53,6 +53,12 @@ struct RVHtmlSaveOptions {
 
 class RVHtmlWriter {
 public:
+    // The program-wide switches: every HTML save passes its options through this hook first.
+    using OptionsHook = std::function<void(RVHtmlSaveOptions &options)>;
+    static void SetOptionsHook(OptionsHook hook);
+    // The code page of an entry of the code-page table ("1252 ANSI - Latin I" gives 1252,
+    // "0 Default ANSI code page" 0); -1 for a text that is no entry.
+    static int CodePageOfTableEntry(const QString &description);
     // The HTML text. folder is where pictures the writer saves go (empty: none are saved).
     static QByteArray SaveHTMLToBytes(const RVDocument &doc, const QString &folder, const RVHtmlSaveOptions &options,
                                       bool useCss);

@@ -341,6 +341,25 @@ void RVPrint::DrawBand(QPainter &painter, QTextDocument &doc, const QPointF &at)
     painter.restore();
 }
 
+namespace {
+RVPrint::HeaderFooterRule &GlobalHeaderFooterRule()
+{
+    static RVPrint::HeaderFooterRule rule;
+    return rule;
+}
+} // namespace
+
+void RVPrint::SetHeaderFooterRule(HeaderFooterRule rule) { GlobalHeaderFooterRule() = std::move(rule); }
+
+bool RVPrint::HasHeaderFooter(int pageNo) const
+{
+    if (pageNo == 1 && NoHeaderFooterOnFirstPage)
+        return false;
+    if (pageNo == PagesCount() && NoHeaderFooterOnLastPage)
+        return false;
+    return !GlobalHeaderFooterRule() || GlobalHeaderFooterRule()(pageNo);
+}
+
 void RVPrint::DrawPage(int pageNo, QPainter &painter, const QRectF &target, bool preview)
 {
     RequirePage(pageNo);
@@ -355,7 +374,7 @@ void RVPrint::DrawPage(int pageNo, QPainter &painter, const QRectF &target, bool
         OnPagePrepaint(*this, pageNo, painter, preview, page, print);
         painter.restore();
     }
-    const bool bands = !(pageNo == 1 && NoHeaderFooterOnFirstPage) && !(pageNo == PagesCount() && NoHeaderFooterOnLastPage);
+    const bool bands = HasHeaderFooter(pageNo);
     if (bands && m_header)
         DrawBand(painter, m_header->doc, QPointF(print.left(), Units(HeaderYMM)));
     if (bands && m_footer)

@@ -75,6 +75,13 @@ public:
     RVPagePrepaintHandler OnPagePrepaint;
     RVPrintFormattingHandler OnFormatting;
 
+    // The program-wide rule for header and footer, asked for every page of every print
+    // besides the two flags above: false leaves the page without them.
+    using HeaderFooterRule = std::function<bool(int pageNo)>;
+    static void SetHeaderFooterRule(HeaderFooterRule rule);
+    // Whether page pageNo gets its header and footer.
+    bool HasHeaderFooter(int pageNo) const;
+
     // Forgets the source, header, footer and pagination.
     void Clear();
     // The documents to print; copied into the layout (the callers' documents may change or

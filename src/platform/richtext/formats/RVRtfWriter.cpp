@@ -785,8 +785,21 @@ private:
 
 } // namespace
 
-QByteArray RVRtfWriter::SaveRTFToBytes(const RVDocument &doc, const RVRtfSaveOptions &options)
+namespace {
+RVRtfWriter::OptionsHook &RtfOptionsHook()
 {
+    static RVRtfWriter::OptionsHook hook;
+    return hook;
+}
+} // namespace
+
+void RVRtfWriter::SetOptionsHook(OptionsHook hook) { RtfOptionsHook() = std::move(hook); }
+
+QByteArray RVRtfWriter::SaveRTFToBytes(const RVDocument &doc, const RVRtfSaveOptions &givenOptions)
+{
+    RVRtfSaveOptions options = givenOptions;
+    if (RtfOptionsHook())
+        RtfOptionsHook()(options);
     Writer w(doc, options);
     return w.Run();
 }

@@ -48,6 +48,9 @@ struct RVRtfSaveOptions {
 
 class RVRtfWriter {
 public:
+    // The program-wide switches: every RTF save passes its options through this hook first.
+    using OptionsHook = std::function<void(RVRtfSaveOptions &options)>;
+    static void SetOptionsHook(OptionsHook hook);
     static QByteArray SaveRTFToBytes(const RVDocument &doc, const RVRtfSaveOptions &options = {});
     // Writes the file through a temporary file in its folder; raises qv::Exception when it
     // cannot be written.

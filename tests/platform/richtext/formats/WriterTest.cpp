@@ -178,6 +178,9 @@ TEST(HtmlWriter, UnicodeTextInAnsiOutput)
         {"style charset", true, false, QString(), 204, "\xc6" "a&nbsp; &lt;b&gt;\xa0&#128512;"},
         {"international charset", true, true, QStringLiteral("1251 ANSI - Cyrillic"), 0, "\xc6" "a&nbsp; &lt;b&gt;\xa0&#128512;"},
         {"default entry", true, true, QStringLiteral("0 Default ANSI code page"), 0, "&#1046;a&nbsp; &lt;b&gt;\xa0&#128512;"},
+        // A description that is no entry of the table: the style's charset decides.
+        {"no table entry", true, true, QStringLiteral("1253 Greek"), 204, "\xc6" "a&nbsp; &lt;b&gt;\xa0&#128512;"},
+        {"empty description", true, true, QString(), 204, "\xc6" "a&nbsp; &lt;b&gt;\xa0&#128512;"},
     };
     for (const Case &c : cases) {
         auto style = std::make_shared<RVStyle>(RVStyle::MakeScrollSheet());
