@@ -224,3 +224,17 @@ TEST_F(PopupsTest, WebTopPage)
         srcs << e.attrs.value("src");
     EXPECT_EQ(srcs, QStringList({"Images/Index.png", "Images/Search.png"}));
 }
+
+TEST_F(PopupsTest, WebPopupPagesLookAtTheConditionMarkOnly)
+{
+    Exec("UPDATE Popups SET ExcludeWebsiteHelp = 1;"
+         "INSERT INTO Popups (ID, ParentID, Title, ContextString, HelpID, Revised) VALUES (2, 0, 'Off', 'Off_popup', 1001, 1);");
+    SetPopup(1, TextDoc({"Web popup [$HELPID]"}));
+    ASSERT_TRUE(Run(1));
+    const QByteArray html = Read(Web("A_note.htm"));
+    ExpectSoundPage(Web("A_note.htm"));
+    EXPECT_TRUE(html.startsWith("<!-- saved from url=(0014)about:internet -->\r\n"));
+    EXPECT_TRUE(html.contains("<TITLE>A note</TITLE>"));
+    EXPECT_TRUE(BodyText(html).contains("Web popup 1000"));
+    EXPECT_FALSE(QFileInfo::exists(Web("Off_popup.htm")));
+}
