@@ -346,3 +346,17 @@ TEST_F(PagesTest, TranslationPagesAndTheirStamps)
     EXPECT_FALSE(Read(trFile("First_steps.htm")).contains("kept"));
     EXPECT_EQ(trProps(3).Get(27), "2026-01-01 10:00");
 }
+
+TEST_F(PagesTest, CancelBetweenPagesEndsTheCompile)
+{
+    WriteIniInteger(host.ini.IniFile, "UserSettings", "WaitForDelayedWriteOnNetwork", 1);
+    // The first pause after a page file: the author presses Cancel.
+    HtmlCompileSeams().Wait = [this](int) { dialog->CancelRequested = true; };
+    LogCapture log;
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(log.Contains("USER PRESSED CANCEL on Progress screen"));
+    EXPECT_TRUE(QFileInfo::exists(Out("Installing.htm")));
+    EXPECT_FALSE(QFileInfo::exists(Out("Last_words.htm")));
+    EXPECT_FALSE(dialog->CompileRunning);
+    EXPECT_TRUE(dialog->btnOK->isEnabled());
+}
