@@ -360,3 +360,20 @@ TEST_F(PagesTest, CancelBetweenPagesEndsTheCompile)
     EXPECT_FALSE(dialog->CompileRunning);
     EXPECT_TRUE(dialog->btnOK->isEnabled());
 }
+
+TEST_F(PagesTest, WxBookPagesHaveOneBodyAndNoStyleSheetRules)
+{
+    WriteIniString(host.ini.IniFile, "IDE", "wxWidgetsHelpViewer", Dir() + "/compiler/chmcmd");
+    dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
+    dialog->fldWxFileName->setText("MyHelp");
+    dialog->xbxWxIncludeNonscroll->setChecked(true);
+    dialog->xbxWxAddBrowseButtons->setChecked(true);
+    dialog->xbxWxAutolink->setChecked(false);
+    ASSERT_TRUE(Run());
+    const QByteArray html = Read(Out("First_steps.htm"));
+    ExpectSoundPage(Out("First_steps.htm"));
+    EXPECT_EQ(html.count("<body"), 1) << html.toStdString();
+    EXPECT_TRUE(html.contains("scroll=\"no\" id=\"MainSection\"><div id=\"QVNonScroll\">"));
+    EXPECT_FALSE(html.contains("#QVNonScroll\r\n{"));
+    EXPECT_TRUE(html.contains("href=\"Installing.htm\"") && html.contains("href=\"Last_words.htm\""));
+}
