@@ -114,6 +114,17 @@ TEST_F(PopupsTest, WinHelpPopupProject)
     doc.AddNL(" or ", 0, -1);
     doc.AddNL("the steps", j, -1);
     doc.SetItemTag(3, "12");
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(host.ini.DirSharedImages + "/pic.png", "PNG"));
+    }
+    doc.AddControl("pic", MakeControl("TqvHotImage", {{"ImageName", "pic.png"}, {"Width", 8}, {"Height", 8}, {"ActualWidth", 8}, {"ActualHeight", 8}}), 0);
+    doc.AddControl("pic2", MakeControl("TqvHotImage", {{"ImageName", "pic.png"}, {"Width", 8}, {"Height", 8}, {"ActualWidth", 8}, {"ActualHeight", 8}}), 0);
+    Exec("INSERT INTO Conditions (ID, Condition, Use) VALUES (4, 'Internal', 0);");
+    doc.AddControl("if", MakeControl("TCondition", {{"Caption", "4"}, {"Hint", "IF"}}), 0);
+    doc.AddNL("hidden words", 0, -1);
+    doc.AddControl("end", MakeControl("TCondition", {{"Caption", "4"}, {"Hint", "END"}}), -1);
     SetPopup(1, doc);
     AnswererScope answers;
     answers->ExpectBox("", IDOK); // no WinHelp compiler here: told once, the compile goes on
@@ -126,6 +137,11 @@ TEST_F(PopupsTest, WinHelpPopupProject)
     EXPECT_TRUE(hpj.contains("TITLE=WinHelp Popups"));
     EXPECT_TRUE(hpj.contains("A_note 1000"));
     EXPECT_TRUE(hpj.contains("MyHelpPopups.rtf"));
+    const qsizetype bitmaps = hpj.indexOf("[Bitmaps]");
+    EXPECT_EQ(hpj.value(bitmaps + 1), "pic.bmp");
+    EXPECT_EQ(hpj.count("pic.bmp"), 1);
+    EXPECT_FALSE(rtf.contains("hidden words"));
+    EXPECT_FALSE(rtf.contains("[$X$"));
     const QByteArray page = Read(Out("Installing.htm"));
     EXPECT_TRUE(page.contains("<object id=\"QVWHPop13\" type=\"application/x-oleobject\""));
     EXPECT_TRUE(page.contains("<param name=\"Item1\" value=\"MyHelpPopups.hlp\">"));
