@@ -254,3 +254,14 @@ TEST_F(PopupsTest, WebPopupPagesLookAtTheConditionMarkOnly)
     EXPECT_TRUE(BodyText(html).contains("Web popup 1000"));
     EXPECT_FALSE(QFileInfo::exists(Web("Off_popup.htm")));
 }
+
+TEST_F(PopupsTest, FullTextSearchWords)
+{
+    WriteFile("stop.txt", "the\r\nAnd\r\n");
+    const RVDocument doc = TextDoc({"The quick (brown) fox and [hidden] a:b c/d c\\d ab", "Fox-trot; THE end!"});
+    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("stop.txt"), " ;,?!-()\""), "quick,brown,fox,Fox,trot,end");
+    // A missing stop-word file gives no words, and says so in the log.
+    LogCapture log;
+    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("missing.txt"), " "), QString());
+    EXPECT_TRUE(log.Contains("GetWebsiteFullSearchTextWordList exception: "));
+}
