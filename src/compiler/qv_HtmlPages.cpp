@@ -384,7 +384,9 @@ struct PageLoop {
             const bool ownPage = topic || Props().Get(22) == QLatin1String("Yes");
             const std::optional<QString> relative = PageRelativeFile(page.ContextString, run.Ext);
             if (ownPage && !relative) {
-                LogMessage(QStringLiteral("The context string leaves the output folder; the page is left out: ") + page.ContextString);
+                LogMessage((page.ContextString.trimmed().isEmpty() ? QStringLiteral("The page has no context string; the page is left out: ")
+                                                                    : QStringLiteral("The context string leaves the output folder; the page is left out: ")) +
+                           (page.ContextString.trimmed().isEmpty() ? rowTitle : page.ContextString));
                 continue;
             }
             if (relative) {

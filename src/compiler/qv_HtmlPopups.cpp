@@ -412,7 +412,19 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), QStringLiteral("WinHelp Popup")) + QStringLiteral("..."));
     RVRtfSaveOptions options;
     options.LinkMode = rvrlField;
-    d.ConnectExportEvents(options);
+    // The WinHelp generator's component events write the pictures as WinHelp references; the
+    // project lists each of them once.
+    TWinHelpCompile winHelp(d);
+    QStringList images;
+    options.OnSaveComponentToFile = [&winHelp, &images](const RVDocument &doc, int itemNo, RVControl *control, RVSaveFormat format,
+                                                        QString &out) {
+        winHelp.rvAllSaveComponentToFile(doc, itemNo, control, format, out);
+        if (out.startsWith(QLatin1String("\\{bml ")) && out.endsWith(QLatin1String("\\}"))) {
+            const QString reference = out.mid(6, out.size() - 8);
+            if (!images.contains(reference))
+                images << reference;
+        }
+    };
     options.OnWriteHyperlink = [](const RVDocument &doc, int itemNo, RVSaveFormat, QString &target, QString &) {
         target = doc.GetItemTag(itemNo);
     };
@@ -474,6 +486,14 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
         LogMessage(QStringLiteral("  Link Replaced, ") + QString::fromLatin1(replacement));
     }
 
+    // The blocks of switched-off conditions, which the component events mark.
+    {
+        THtmlText blocks;
+        blocks.SetBytes(text);
+        RemoveOffConditionBlocks(run, blocks, false);
+        text = blocks.Bytes();
+    }
+
     run.Status(LoadStrWDef(QStringLiteral("IDS_2_REPLACING"), QStringLiteral("Replacing")) + QStringLiteral(" hidden sections..."));
     WriteLogLine(QStringLiteral("  Replacing footnotes.."), 0);
     LogMessage(QStringLiteral("Replacing Footnotes"));
@@ -499,7 +519,7 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
     }
     run.Pause();
 
-    rvX << QString() << QStringLiteral("[Files]") << name + QStringLiteral("Popups.rtf") << QString() << QStringLiteral("[MAP]") << map;
+    rvX << images << QString() << QStringLiteral("[Files]") << name + QStringLiteral("Popups.rtf") << QString() << QStringLiteral("[MAP]") << map;
     const QString hpj = folder + QLatin1Char('/') + name + QStringLiteral("Popups.hpj");
     LogMessage(QStringLiteral("Saving Popup Project file: ") + hpj);
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), LoadStrW(QStringLiteral("IDS_PROJECT"))) + QStringLiteral("..."));

@@ -280,3 +280,100 @@ TEST_F(PagesTest, WebPagesBeginWithTheSavedFromComment)
         ExpectSoundPage(Web(name));
     }
 }
+
+TEST_F(PagesTest, TranslationPagesAndTheirStamps)
+{
+    {
+        Connection create;
+        create.Open(Dir() + "/tr.db", OpenMode::Create);
+        create.ExecuteScript("CREATE TABLE TranslatedTopics (ID INTEGER, TrLanguage TEXT, TranslatedTitle TEXT, TranslatedSearchKeys TEXT,"
+                             " RVTranslation BLOB, RVNonscrollTranslation BLOB, TranslationProperties TEXT,"
+                             " ExcludeHtmlHelp BOOLEAN DEFAULT 0, ExcludeWebsiteHelp BOOLEAN DEFAULT 0, ExcludeWxWidgets BOOLEAN DEFAULT 0);"
+                             "CREATE TABLE TranslatedPopups (ID INTEGER, TranslatedTitle TEXT, ContextString TEXT, HelpID INTEGER,"
+                             " RVTranslation BLOB, ExcludeHtmlHelp BOOLEAN DEFAULT 0);"
+                             "INSERT INTO TranslatedPopups (ID, TranslatedTitle, ContextString, HelpID) VALUES (1, 'Notiz', 'A_note', 1000);");
+        for (int id : {2, 3, 4})
+            create.Execute("INSERT INTO TranslatedTopics (ID, TrLanguage, TranslatedTitle, TranslatedSearchKeys, RVTranslation) VALUES"
+                           " (:I, 'German', :T, 'einrichten', :R)",
+                           {{"I", id}, {"T", QString("Seite %1").arg(id)}, {"R", Blob(TextDoc({QString("Deutscher Text %1").arg(id)}))}});
+    }
+    dmod->dbTr.Open(Dir() + "/tr.db");
+    dmod->dsTrT.SetConnection(&dmod->dbTr);
+    dmod->dsTrT.SetCommandText("select * from TranslatedTopics");
+    dmod->dsTrT.Open();
+    host.fldTrLanguage = "German";
+    host.ini.DirTrHtmlHelp = Dir() + "/tr/HTMLHelp";
+    host.ini.DirTrSharedImages = Dir() + "/tr/Images";
+    QDir().mkpath(host.ini.DirTrHtmlHelp);
+    QDir().mkpath(host.ini.DirTrSharedImages);
+    dialog->xbxCompileTr->setChecked(true);
+    dialog->labLanguage->setText("German");
+    dialog->xbxQuickCompile->setChecked(true);
+    auto trFile = [this](const char *name) { return host.ini.DirTrHtmlHelp + "/" + name; };
+    auto trProps = [this](int id) {
+        DataSet d(&dmod->dbTr);
+        d.SetCommandText("select TranslationProperties from TranslatedTopics where ID = :I");
+        d.ParamByName("I").SetValue(id);
+        d.Open();
+        TPropertyStore s;
+        s.SetItems(TPropertyStore::SplitItems(d.FieldByName(u"TranslationProperties").AsString()));
+        return s;
+    };
+    ASSERT_TRUE(Run());
+    const QByteArray html = Read(trFile("Installing.htm"));
+    EXPECT_TRUE(html.contains("<TITLE>Seite 2</TITLE>"));
+    EXPECT_TRUE(html.contains("<meta name=\"keywords\" content=\"einrichten\">"));
+    EXPECT_TRUE(BodyText(html).contains("Deutscher Text 2"));
+    ExpectSoundPage(trFile("Installing.htm"));
+    const TPropertyStore stamps = trProps(2);
+    EXPECT_FALSE(stamps.Get(24).isEmpty());
+    EXPECT_EQ(stamps.Get(25), stamps.Get(26));
+    EXPECT_EQ(stamps.Get(27), stamps.Get(26));
+
+    // Unchanged translated pages stay; a page whose last-modified stamp moved is written again.
+    for (const char *name : {"Installing.htm", "First_steps.htm"}) {
+        QFile f(trFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><TITLE>kept</TITLE></head><body>kept</body></html>");
+    }
+    TPropertyStore changed = trProps(3);
+    changed.Set(26, "2026-01-01 10:00");
+    dmod->dbTr.Execute("UPDATE TranslatedTopics SET TranslationProperties = :P WHERE ID = 3",
+                       {{"P", changed.Items().join("\r\n") + "\r\n"}});
+    dmod->dsTrT.Requery();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(Read(trFile("Installing.htm")).contains("kept"));
+    EXPECT_FALSE(Read(trFile("First_steps.htm")).contains("kept"));
+    EXPECT_EQ(trProps(3).Get(27), "2026-01-01 10:00");
+}
+
+TEST_F(PagesTest, CancelBetweenPagesEndsTheCompile)
+{
+    WriteIniInteger(host.ini.IniFile, "UserSettings", "WaitForDelayedWriteOnNetwork", 1);
+    // The first pause after a page file: the author presses Cancel.
+    HtmlCompileSeams().Wait = [this](int) { dialog->CancelRequested = true; };
+    LogCapture log;
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(log.Contains("USER PRESSED CANCEL on Progress screen"));
+    EXPECT_TRUE(QFileInfo::exists(Out("Installing.htm")));
+    EXPECT_FALSE(QFileInfo::exists(Out("Last_words.htm")));
+    EXPECT_FALSE(dialog->CompileRunning);
+    EXPECT_TRUE(dialog->btnOK->isEnabled());
+}
+
+TEST_F(PagesTest, WxBookPagesHaveOneBodyAndNoStyleSheetRules)
+{
+    WriteIniString(host.ini.IniFile, "IDE", "wxWidgetsHelpViewer", Dir() + "/compiler/chmcmd");
+    dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
+    dialog->fldWxFileName->setText("MyHelp");
+    dialog->xbxWxIncludeNonscroll->setChecked(true);
+    dialog->xbxWxAddBrowseButtons->setChecked(true);
+    dialog->xbxWxAutolink->setChecked(false);
+    ASSERT_TRUE(Run());
+    const QByteArray html = Read(Out("First_steps.htm"));
+    ExpectSoundPage(Out("First_steps.htm"));
+    EXPECT_EQ(html.count("<body"), 1) << html.toStdString();
+    EXPECT_TRUE(html.contains("scroll=\"no\" id=\"MainSection\"><div id=\"QVNonScroll\">"));
+    EXPECT_FALSE(html.contains("#QVNonScroll\r\n{"));
+    EXPECT_TRUE(html.contains("href=\"Installing.htm\"") && html.contains("href=\"Last_words.htm\""));
+}

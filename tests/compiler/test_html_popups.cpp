@@ -114,6 +114,17 @@ TEST_F(PopupsTest, WinHelpPopupProject)
     doc.AddNL(" or ", 0, -1);
     doc.AddNL("the steps", j, -1);
     doc.SetItemTag(3, "12");
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(host.ini.DirSharedImages + "/pic.png", "PNG"));
+    }
+    doc.AddControl("pic", MakeControl("TqvHotImage", {{"ImageName", "pic.png"}, {"Width", 8}, {"Height", 8}, {"ActualWidth", 8}, {"ActualHeight", 8}}), 0);
+    doc.AddControl("pic2", MakeControl("TqvHotImage", {{"ImageName", "pic.png"}, {"Width", 8}, {"Height", 8}, {"ActualWidth", 8}, {"ActualHeight", 8}}), 0);
+    Exec("INSERT INTO Conditions (ID, Condition, Use) VALUES (4, 'Internal', 0);");
+    doc.AddControl("if", MakeControl("TCondition", {{"Caption", "4"}, {"Hint", "IF"}}), 0);
+    doc.AddNL("hidden words", 0, -1);
+    doc.AddControl("end", MakeControl("TCondition", {{"Caption", "4"}, {"Hint", "END"}}), -1);
     SetPopup(1, doc);
     AnswererScope answers;
     answers->ExpectBox("", IDOK); // no WinHelp compiler here: told once, the compile goes on
@@ -126,6 +137,11 @@ TEST_F(PopupsTest, WinHelpPopupProject)
     EXPECT_TRUE(hpj.contains("TITLE=WinHelp Popups"));
     EXPECT_TRUE(hpj.contains("A_note 1000"));
     EXPECT_TRUE(hpj.contains("MyHelpPopups.rtf"));
+    const qsizetype bitmaps = hpj.indexOf("[Bitmaps]");
+    EXPECT_EQ(hpj.value(bitmaps + 1), "pic.bmp");
+    EXPECT_EQ(hpj.count("pic.bmp"), 1);
+    EXPECT_FALSE(rtf.contains("hidden words"));
+    EXPECT_FALSE(rtf.contains("[$X$"));
     const QByteArray page = Read(Out("Installing.htm"));
     EXPECT_TRUE(page.contains("<object id=\"QVWHPop13\" type=\"application/x-oleobject\""));
     EXPECT_TRUE(page.contains("<param name=\"Item1\" value=\"MyHelpPopups.hlp\">"));
@@ -223,4 +239,29 @@ TEST_F(PopupsTest, WebTopPage)
     for (const HtmlElement &e : imgs)
         srcs << e.attrs.value("src");
     EXPECT_EQ(srcs, QStringList({"Images/Index.png", "Images/Search.png"}));
+}
+
+TEST_F(PopupsTest, WebPopupPagesLookAtTheConditionMarkOnly)
+{
+    Exec("UPDATE Popups SET ExcludeWebsiteHelp = 1;"
+         "INSERT INTO Popups (ID, ParentID, Title, ContextString, HelpID, Revised) VALUES (2, 0, 'Off', 'Off_popup', 1001, 1);");
+    SetPopup(1, TextDoc({"Web popup [$HELPID]"}));
+    ASSERT_TRUE(Run(1));
+    const QByteArray html = Read(Web("A_note.htm"));
+    ExpectSoundPage(Web("A_note.htm"));
+    EXPECT_TRUE(html.startsWith("<!-- saved from url=(0014)about:internet -->\r\n"));
+    EXPECT_TRUE(html.contains("<TITLE>A note</TITLE>"));
+    EXPECT_TRUE(BodyText(html).contains("Web popup 1000"));
+    EXPECT_FALSE(QFileInfo::exists(Web("Off_popup.htm")));
+}
+
+TEST_F(PopupsTest, FullTextSearchWords)
+{
+    WriteFile("stop.txt", "the\r\nAnd\r\n");
+    const RVDocument doc = TextDoc({"The quick (brown) fox and [hidden] a:b c/d c\\d ab", "Fox-trot; THE end!"});
+    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("stop.txt"), " ;,?!-()\""), "quick,brown,fox,Fox,trot,end");
+    // A missing stop-word file gives no words, and says so in the log.
+    LogCapture log;
+    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("missing.txt"), " "), QString());
+    EXPECT_TRUE(log.Contains("GetWebsiteFullSearchTextWordList exception: "));
 }
