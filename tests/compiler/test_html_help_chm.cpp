@@ -305,3 +305,17 @@ TEST_F(ChmTest, WxBookHoldsItsFilesAndASecondCompileReplacesIt)
         names << e.name;
     EXPECT_TRUE(names.contains("More.htm"));
 }
+
+TEST_F(ChmTest, ListFilesThatCannotBeSavedStopTheCompile)
+{
+    for (const char *name : {"MyHelp.hhc", "MyHelp.hhk"}) {
+        SCOPED_TRACE(name);
+        QDir(host.ini.DirHtmlHelp).removeRecursively();
+        QDir().mkpath(Out(name));
+        AnswererScope answers;
+        answers->ExpectBox(Out(name), IDOK);
+        EXPECT_FALSE(Run());
+        EXPECT_FALSE(QFileInfo::exists(Chm()));
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
