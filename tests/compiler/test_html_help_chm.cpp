@@ -142,6 +142,14 @@ TEST_F(ChmTest, MissingPageFileFailsWithTheErrorLogAndShowsNothing)
     EXPECT_EQ(menus->commands, QStringList{"mnuViewHtmlHelpErrorLogClick"});
     EXPECT_NE(Read(Chm()), "ITSF old");
     EXPECT_TRUE(QFileInfo::exists(Out("MyHelp.err")));
+
+    // A command-line compile says so too and closes its dialog.
+    dialog->CommandLineTarget = "htmlhelp";
+    dialog->setResult(QDialog::Accepted);
+    answers->ExpectBox("Sorry, the compile failed to complete successfully", IDOK);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(ChmTest, CopyingAndShowingByKindOfCompile)
