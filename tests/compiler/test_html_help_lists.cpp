@@ -145,6 +145,12 @@ TEST_F(ContentsTest, EntryValues)
     EXPECT_EQ(b.filter("URL").size(), 1) << "a stored date and time is no address";
     EXPECT_EQ(b.filter("WindowName").size(), 1);
 
+    // An old project's page properties, stored as a rich-text document.
+    QStringList items(22, "N");
+    items[14] = "http://legacy.example/";
+    dmod->db.Execute("UPDATE Topics SET Properties = :P WHERE ID = 4", {{"P", Content(items)}});
+    EXPECT_TRUE(Body(Contents()).contains("   <param name=\"URL\" value=\"http://legacy.example/\">"));
+
     // Accented letters as entities when property 213 asks for it.
     host.SetProjectProperty(213, "Yes");
     Pages(QString::fromUtf8("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, PageType) VALUES (1, 0, 1, 'Café', 'Cafe', 'T');"));
