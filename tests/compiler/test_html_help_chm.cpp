@@ -246,7 +246,15 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
 TEST_F(ChmTest, RepairLeavesWhatIsNoCompiledHelpFileAlone)
 {
     const QString path = PathOf("x.chm");
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("ITSF"), QByteArray(200, 'x')}) {
+    // A directory offset or chunk count that points far outside the file.
+    QByteArray wild = "ITSF" + QByteArray(0x54, '\0');
+    QByteArray wildChunks = wild + "ITSP" + QByteArray(0x50, '\0');
+    qToLittleEndian<quint64>(~quint64(0x20), wild.data() + 0x48);
+    qToLittleEndian<quint64>(0x58, wildChunks.data() + 0x48);
+    qToLittleEndian<quint32>(0x54, wildChunks.data() + 0x58 + 8);
+    qToLittleEndian<quint32>(0x1000, wildChunks.data() + 0x58 + 0x10);
+    qToLittleEndian<quint32>(0xFFFFFFFF, wildChunks.data() + 0x58 + 0x2C);
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("ITSF"), QByteArray(200, 'x'), wild, wildChunks}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
