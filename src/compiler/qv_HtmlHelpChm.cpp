@@ -319,9 +319,7 @@ THtmlPhaseResult HtmlHelpContentsAndIndex(THtmlHelpRun &run)
     const QString hhc = FileIn(run, QStringLiteral(".hhc")), hhk = FileIn(run, QStringLiteral(".hhk"));
     run.Status(LoadStrW(QStringLiteral("IDS_2_SAVING_CONTENTS")));
     if (!(run.Tr ? d.SaveTrHtmlHelpContents(hhc) : d.SaveHtmlHelpContents(hhc))) {
-        // A translation whose tree names a missing page has said so already.
-        if (!run.Tr || QFileInfo::exists(hhc))
-            Warn(run, "IDS_FILE_COULD_NOT_BE_SAVED", hhc);
+        Warn(run, "IDS_FILE_COULD_NOT_BE_SAVED", hhc);
         return THtmlPhaseResult::Failed;
     }
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), hhk) + QStringLiteral("..."));

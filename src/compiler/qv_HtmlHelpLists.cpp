@@ -6,6 +6,7 @@
 #include "compiler/qv_Compile.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
+#include "pages/qv_PageProperties.h"
 #include "platform/system/CodePages.h"
 
 #include <QFile>
@@ -132,9 +133,9 @@ QStringList PagePropertyItems(const QByteArray &blob)
     if (blob.isEmpty())
         return {};
     TPropertyStore store;
-    store.LoadFromUtf16(blob);
-    if (!store.IsTextPageStore()) {
-        LogMessage(QStringLiteral("The page properties are not in their text form and are not read here"));
+    const PagePropertiesLoad load = LoadPagePropertyBlob(store, blob, RvfPropertyItems, TPropertyStore::PageStoreFill::Empty);
+    if (!load.Error.isEmpty()) {
+        LogMessage(QStringLiteral("The page properties could not be read: ") + load.Error);
         return {};
     }
     return store.Items();

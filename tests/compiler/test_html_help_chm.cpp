@@ -142,6 +142,14 @@ TEST_F(ChmTest, MissingPageFileFailsWithTheErrorLogAndShowsNothing)
     EXPECT_EQ(menus->commands, QStringList{"mnuViewHtmlHelpErrorLogClick"});
     EXPECT_NE(Read(Chm()), "ITSF old");
     EXPECT_TRUE(QFileInfo::exists(Out("MyHelp.err")));
+
+    // A command-line compile says so too and closes its dialog.
+    dialog->CommandLineTarget = "htmlhelp";
+    dialog->setResult(QDialog::Accepted);
+    answers->ExpectBox("Sorry, the compile failed to complete successfully", IDOK);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(ChmTest, CopyingAndShowingByKindOfCompile)
@@ -238,7 +246,15 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
 TEST_F(ChmTest, RepairLeavesWhatIsNoCompiledHelpFileAlone)
 {
     const QString path = PathOf("x.chm");
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("ITSF"), QByteArray(200, 'x')}) {
+    // A directory offset or chunk count that points far outside the file.
+    QByteArray wild = "ITSF" + QByteArray(0x54, '\0');
+    QByteArray wildChunks = wild + "ITSP" + QByteArray(0x50, '\0');
+    qToLittleEndian<quint64>(~quint64(0x20), wild.data() + 0x48);
+    qToLittleEndian<quint64>(0x58, wildChunks.data() + 0x48);
+    qToLittleEndian<quint32>(0x54, wildChunks.data() + 0x58 + 8);
+    qToLittleEndian<quint32>(0x1000, wildChunks.data() + 0x58 + 0x10);
+    qToLittleEndian<quint32>(0xFFFFFFFF, wildChunks.data() + 0x58 + 0x2C);
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("ITSF"), QByteArray(200, 'x'), wild, wildChunks}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -304,4 +320,18 @@ TEST_F(ChmTest, WxBookHoldsItsFilesAndASecondCompileReplacesIt)
     for (const ZipEntryInfo &e : ZipListArchive(book))
         names << e.name;
     EXPECT_TRUE(names.contains("More.htm"));
+}
+
+TEST_F(ChmTest, ListFilesThatCannotBeSavedStopTheCompile)
+{
+    for (const char *name : {"MyHelp.hhc", "MyHelp.hhk"}) {
+        SCOPED_TRACE(name);
+        QDir(host.ini.DirHtmlHelp).removeRecursively();
+        QDir().mkpath(Out(name));
+        AnswererScope answers;
+        answers->ExpectBox(Out(name), IDOK);
+        EXPECT_FALSE(Run());
+        EXPECT_FALSE(QFileInfo::exists(Chm()));
+        EXPECT_TRUE(opened.isEmpty());
+    }
 }

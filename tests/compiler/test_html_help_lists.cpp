@@ -145,6 +145,12 @@ TEST_F(ContentsTest, EntryValues)
     EXPECT_EQ(b.filter("URL").size(), 1) << "a stored date and time is no address";
     EXPECT_EQ(b.filter("WindowName").size(), 1);
 
+    // An old project's page properties, stored as a rich-text document.
+    QStringList items(22, "N");
+    items[14] = "http://legacy.example/";
+    dmod->db.Execute("UPDATE Topics SET Properties = :P WHERE ID = 4", {{"P", Content(items)}});
+    EXPECT_TRUE(Body(Contents()).contains("   <param name=\"URL\" value=\"http://legacy.example/\">"));
+
     // Accented letters as entities when property 213 asks for it.
     host.SetProjectProperty(213, "Yes");
     Pages(QString::fromUtf8("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, PageType) VALUES (1, 0, 1, 'Café', 'Cafe', 'T');"));
@@ -366,4 +372,22 @@ TEST_F(IndexTest, KeywordWindowInAMergedProject)
     EXPECT_TRUE(l.contains("   <param name=\"WindowName\" value=\"$global_Side\">"));
     EXPECT_TRUE(l.contains("   <param name=\"FrameName\" value=\"F\">"));
     EXPECT_TRUE(l.contains("   <param name=\"Comment\" value=\"C\">"));
+}
+
+TEST_F(TrListsTest, RussianTranslationIsWrittenInItsCodePage)
+{
+    dmod->db.Execute("UPDATE TranslatedProject SET FontCharset = 'RUSSIAN', FontName = 'Arial', FontSize = '9', LID = '0x0419'");
+    dmod->dsTr.Requery();
+    TrExec(QString::fromUtf8("UPDATE TranslatedTopics SET TranslatedTitle = 'Основы' WHERE ID = 1;"
+                             "INSERT INTO TranslatedKeys (ID, TrLanguage, ParentID, Sequence, KeywordTranslated) VALUES "
+                             "(1, 'German', 0, 1, 'Установка \"x\"');"));
+    ASSERT_TRUE(dialog->SaveTrHtmlHelpContents(Out("Tr.hhc")));
+    ASSERT_TRUE(dialog->SaveTrHtmlHelpIndex(Out("Tr.hhk")));
+    const QByteArray hhc = Read(Out("Tr.hhc")), hhk = Read(Out("Tr.hhk"));
+    EXPECT_TRUE(hhc.contains("  <param name=\"Font\" value=\"Arial,9,204\">"));
+    EXPECT_TRUE(hhc.contains("value=\"" + WideToCodePage(QString::fromUtf8("Основы"), 1251) + "\""));
+    EXPECT_TRUE(hhk.contains("  <param name=\"Font\" value=\"Arial,9,204\">"));
+    EXPECT_TRUE(hhk.contains("value=\"" + WideToCodePage(QString::fromUtf8("Установка ''x''"), 1251) + "\""));
+    EXPECT_TRUE(dialog->PostProcessHHKFile(Out("Tr.hhk")));
+    EXPECT_EQ(Read(Out("Tr.hhk")), hhk) << "a balanced index stays as written";
 }

@@ -120,8 +120,10 @@ ChmRepairResult RepairChmHeader(const QString &path)
         memcpy(bytes.data() + 0x28, kDirectoryGuid, 16);
         r.secondGuidFixed = true;
     }
+    const quint64 size = quint64(bytes.size());
     const quint64 itsp = qFromLittleEndian<quint64>(bytes.constData() + 0x48);
-    if (itsp + 0x54 > quint64(bytes.size()) || memcmp(bytes.constData() + itsp, "ITSP", 4) != 0) {
+    // Compared without sums, so that no offset from the file can wrap around.
+    if (itsp > size || size - itsp < 0x54 || memcmp(bytes.constData() + itsp, "ITSP", 4) != 0) {
         r.error = QStringLiteral("The directory header is missing: ") + path;
         return r;
     }
@@ -129,7 +131,8 @@ ChmRepairResult RepairChmHeader(const QString &path)
     const quint32 headerLength = qFromLittleEndian<quint32>(h + 8);
     const quint32 chunkSize = qFromLittleEndian<quint32>(h + 0x10);
     const quint32 chunks = qFromLittleEndian<quint32>(h + 0x2C);
-    if (chunkSize < 0x20 || headerLength < 0x54 || itsp + headerLength + quint64(chunkSize) * chunks > quint64(bytes.size())) {
+    const quint64 room = size - itsp;
+    if (chunkSize < 0x20 || headerLength < 0x54 || headerLength > room || chunks > (room - headerLength) / chunkSize) {
         r.error = QStringLiteral("The directory is damaged: ") + path;
         return r;
     }
