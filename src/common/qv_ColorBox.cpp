@@ -55,7 +55,7 @@ void TColorBox::Rebuild()
     }
     addItem(Swatch(kColorBoxNone), QStringLiteral("None"), qlonglong(kColorBoxNone));
     if (!known)
-        addItem(Swatch(m_value), QStringLiteral("#%1").arg(QString::number(m_value, 16).toUpper()), qlonglong(m_value));
+        addItem(Swatch(m_value), TColorToQColor(m_value).name().toUpper(), qlonglong(m_value));
     addItem(QStringLiteral("Custom..."), kCustomData);
     setCurrentIndex(findData(qlonglong(m_value)));
 }

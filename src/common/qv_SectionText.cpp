@@ -51,9 +51,8 @@ void LoadSectionIntoEditor(RichViewEdit &editor, const QByteArray &blob, bool ke
     // A column that an 8-bit round trip reduced to "?" held nothing worth showing.
     if (!keepQuestionMark && text == QLatin1String("?"))
         text.clear();
-    editor.Clear();
+    // Loading lays the text out; a second layout (Format) would only repeat it.
     editor.LoadText(text, 0, 0);
-    editor.Format();
     editor.SetModified(false);
 }
 

@@ -11,6 +11,7 @@
 #include "settings/qv_PickTopic.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QSignalBlocker>
 
 namespace qv {
@@ -29,6 +30,10 @@ void ShowOptionsHelp(QWidget *owner, int helpContext)
             return;
         }
         const QString help = ProgramFolder() + QStringLiteral("/Quorvane.chm");
+        if (!QFile::exists(help)) {
+            MessageBox(QStringLiteral("The help file [") + help + QStringLiteral("] was not found."), QStringLiteral("Quorvane"));
+            return;
+        }
         if (!DisplayHelpContext(help, helpContext))
             MessageBox(QStringLiteral("No viewer for the help file [") + help +
                            QStringLiteral("] could be started. Install xchm to read it."),

@@ -242,12 +242,14 @@ TEST_F(HhpTest, HelpOfEveryPageButMerging)
     EXPECT_EQ(helpContexts, (QList<int>{10180, 10187, 10182, 10360, 10184, 10185}));
 }
 
-TEST_F(HhpTest, MissingViewerIsTold)
+TEST_F(HhpTest, MissingHelpFileOrViewerIsTold)
 {
     OptionsSeams().ShowHelp = {};
     SetHelpOpener([](const QString &, int) { return false; });
     auto d = MakeHhp();
-    ScriptedAnswerer::Global().ExpectBox("could be started", IDOK);
+    // The build tree has no help file; an installation has one and no viewer here.
+    const bool present = QFile::exists(ProgramFolder() + "/Quorvane.chm");
+    ScriptedAnswerer::Global().ExpectBox(present ? "could be started" : "was not found", IDOK);
     d->btnHelpClick();
     SetHelpOpener({});
 }
