@@ -150,6 +150,8 @@ protected:
         seams.Now = [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4)); };
         seams.Wait = [](int) {};
         seams.ContentsAndIndex = [](THtmlHelpRun &) { return THtmlPhaseResult::Ok; };
+        // The compiled-help stage runs chmcmd and removes the project files these tests read.
+        seams.CompileAndShow = [](THtmlHelpRun &) { return THtmlPhaseResult::Ok; };
         SetHtmlCompileSeams(seams);
     }
     void TearDown() override

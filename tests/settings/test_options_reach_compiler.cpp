@@ -53,6 +53,8 @@ protected:
         };
         seams.PopupPhases = [](THtmlHelpRun &) { return THtmlPhaseResult::Ok; };
         seams.ContentsAndIndex = [](THtmlHelpRun &) { return THtmlPhaseResult::Ok; };
+        // The compiled-help stage runs chmcmd and removes the project files these tests read.
+        seams.CompileAndShow = [](THtmlHelpRun &) { return THtmlPhaseResult::Ok; };
         SetHtmlCompileSeams(seams);
         EXPECT_TRUE(CompileHtmlHelpDriver(*dialog, 0));
         QFile f(host.ini.DirHtmlHelp + "/MyHelp.hhp");
