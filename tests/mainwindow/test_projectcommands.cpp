@@ -305,6 +305,26 @@ TEST_F(ProjectCommandsTest, AHomePageOutsideTheWebFolderOpensNothing)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(ProjectCommandsTest, SmallCommandsStartProgramsAndShowTheirBoxes)
+{
+    CountingMain &f = Shown();
+    EXPECT_EQ(f.WinExecAndNoWaiting(QStringLiteral("true --ignored"), 1), 259);
+    EXPECT_EQ(f.WinExecAndNoWaiting(QStringLiteral("/no/such/program"), 1), -1);
+    AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("frmAbout"), [](QDialog &d) {
+        EXPECT_NE(d.findChild<QPushButton *>(), nullptr);
+        return int(mrOk);
+    });
+    f.mnuAboutClick();
+    answers->ExpectBox(QStringLiteral("The hh.dat file, which stores all the settings"), IDOK);
+    f.mnuCleartheWindowsHtmlHelpRememberedSettingsClick();
+    answers->ExpectDialog(QStringLiteral("TfrmTemplates"), [](QDialog &) { return int(mrCancel); });
+    f.mnuTemplatesClick();
+    answers->ExpectDialog(QStringLiteral("TfrmBackups"), [](QDialog &) { return int(mrCancel); });
+    f.mnuBackupRestoreProjectClick();
+    EXPECT_EQ(f.saves, 1);
+}
+
 // ---- utilities ----
 
 TEST_F(ProjectCommandsTest, BackupNamesLoseEveryPathCharacter)
