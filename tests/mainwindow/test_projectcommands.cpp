@@ -292,6 +292,23 @@ TEST_F(ProjectCommandsTest, OutputPathsStayInsideTheirFoldersAndKeepTheirExtensi
     }
 }
 
+TEST_F(ProjectCommandsTest, ViewersThatAreNotConfiguredAreToldClearly)
+{
+    CountingMain &f = Shown();
+    RecordOpens();
+    f.Settings.DirWinHelp = Dir() + QStringLiteral("/hlp");
+    f.SetProjectProperty(7, QStringLiteral("Help"));
+    Touch(f.Settings.DirWinHelp + QStringLiteral("/Help.hlp"));
+    Touch(f.Settings.CurrentProjectDataPath + QStringLiteral("wxWidgets/Help.htb"));
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("No viewer for WinHelp files is configured."), IDOK);
+    f.mnuDisplayHLPClick();
+    answers->ExpectBox(QStringLiteral("The \"HelpView.exe\" file, which is used to display your wxWidgets file"), IDOK);
+    f.mnuDisplaywxWidgetsHelpClick();
+    EXPECT_EQ(Ini("IDE", "wxWidgetsHelpViewer"), QStringLiteral("<none>"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(ProjectCommandsTest, AHomePageOutsideTheWebFolderOpensNothing)
 {
     CountingMain &f = Shown();
