@@ -292,6 +292,23 @@ TEST_F(ProjectCommandsTest, OutputPathsStayInsideTheirFoldersAndKeepTheirExtensi
     }
 }
 
+TEST_F(ProjectCommandsTest, ViewersThatAreNotConfiguredAreToldClearly)
+{
+    CountingMain &f = Shown();
+    RecordOpens();
+    f.Settings.DirWinHelp = Dir() + QStringLiteral("/hlp");
+    f.SetProjectProperty(7, QStringLiteral("Help"));
+    Touch(f.Settings.DirWinHelp + QStringLiteral("/Help.hlp"));
+    Touch(f.Settings.CurrentProjectDataPath + QStringLiteral("wxWidgets/Help.htb"));
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("No viewer for WinHelp files is configured."), IDOK);
+    f.mnuDisplayHLPClick();
+    answers->ExpectBox(QStringLiteral("The \"HelpView.exe\" file, which is used to display your wxWidgets file"), IDOK);
+    f.mnuDisplaywxWidgetsHelpClick();
+    EXPECT_EQ(Ini("IDE", "wxWidgetsHelpViewer"), QStringLiteral("<none>"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(ProjectCommandsTest, AHomePageOutsideTheWebFolderOpensNothing)
 {
     CountingMain &f = Shown();
@@ -303,6 +320,26 @@ TEST_F(ProjectCommandsTest, AHomePageOutsideTheWebFolderOpensNothing)
     answers->ExpectBox(QStringLiteral("Your compiled help file was not found."), IDOK);
     f.mnuDisplayWebHelpClick();
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ProjectCommandsTest, SmallCommandsStartProgramsAndShowTheirBoxes)
+{
+    CountingMain &f = Shown();
+    EXPECT_EQ(f.WinExecAndNoWaiting(QStringLiteral("true --ignored"), 1), 259);
+    EXPECT_EQ(f.WinExecAndNoWaiting(QStringLiteral("/no/such/program"), 1), -1);
+    AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("frmAbout"), [](QDialog &d) {
+        EXPECT_NE(d.findChild<QPushButton *>(), nullptr);
+        return int(mrOk);
+    });
+    f.mnuAboutClick();
+    answers->ExpectBox(QStringLiteral("The hh.dat file, which stores all the settings"), IDOK);
+    f.mnuCleartheWindowsHtmlHelpRememberedSettingsClick();
+    answers->ExpectDialog(QStringLiteral("TfrmTemplates"), [](QDialog &) { return int(mrCancel); });
+    f.mnuTemplatesClick();
+    answers->ExpectDialog(QStringLiteral("TfrmBackups"), [](QDialog &) { return int(mrCancel); });
+    f.mnuBackupRestoreProjectClick();
+    EXPECT_EQ(f.saves, 1);
 }
 
 // ---- utilities ----
