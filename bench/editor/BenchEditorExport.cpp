@@ -1,7 +1,7 @@
 // RTF and ANSI HTML export of a page of about 1 MB with 500 links and 100 condition markers,
 // under the switches of a WinHelp compile (WinHelp links) and of an HTML Help compile (ANSI
 // conversion in the project's character set), against QTextDocument::toHtml of the same
-// text in the same run.
+// text in the same run. Rates are characters of page text per second.
 
 #include "editor/Condition.h"
 #include "editor/qv_EditorAdaptations.h"
@@ -52,6 +52,13 @@ RVDocument &Page()
     return doc;
 }
 
+// The page's text in characters: the measure of all three, so that their rates compare.
+qint64 PageChars()
+{
+    static const qint64 chars = Page().GetPlainText(0).size();
+    return chars;
+}
+
 void SaveMarker(const RVDocument &, int, RVControl *c, RVSaveFormat, QString &out)
 {
     out = (c->StringProp(QStringLiteral("Hint")) == QLatin1String("IF") ? QStringLiteral("[$X$IF_CON")
@@ -71,7 +78,7 @@ void BM_RtfWinHelpCompile(benchmark::State &state)
     qint64 bytes = 0;
     for (auto _ : state) {
         const QByteArray rtf = RVRtfWriter::SaveRTFToBytes(doc, o);
-        bytes += rtf.size();
+        bytes += PageChars();
         benchmark::DoNotOptimize(rtf.data());
     }
     BO_RTF_WINHELP_LINKS = false;
@@ -90,7 +97,7 @@ void BM_HtmlAnsiHtmlHelpCompile(benchmark::State &state)
     qint64 bytes = 0;
     for (auto _ : state) {
         const QByteArray html = RVHtmlWriter::SaveHTMLToBytes(doc, QString(), o, true);
-        bytes += html.size();
+        bytes += PageChars();
         benchmark::DoNotOptimize(html.data());
     }
     BO_HTML_CONVERT_TO_ANSI = BO_HTML_USE_INT_CHARSET = false;
@@ -108,7 +115,7 @@ void BM_QTextDocumentToHtml(benchmark::State &state)
     qint64 bytes = 0;
     for (auto _ : state) {
         const QString html = ed->document()->toHtml();
-        bytes += html.size();
+        bytes += PageChars();
         benchmark::DoNotOptimize(html.data());
     }
     state.SetBytesProcessed(bytes);

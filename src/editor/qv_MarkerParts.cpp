@@ -71,7 +71,7 @@ void TElLabelPart::Paint(QPainter &p) const
     if (!Transparent)
         p.fillRect(r, Qt::white);
     p.setPen(ColorOfNumber(FontColor));
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Caption);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, Caption);
     p.restore();
 }
 

@@ -36,6 +36,18 @@ TEST_F(EditorCommandsTest, AChangeInEitherRegionMarksTheScrollingRegion)
     f.rvNonscroll->InsertText(QStringLiteral("b"));
     EXPECT_TRUE(f.BO_RV_MODIFIED);
     EXPECT_TRUE(f.rvScroll->Modified());
+
+    // A resized control marks the page through the window's resize handler.
+    RVDocument doc(f.rvScroll->StylePtr());
+    auto marker = std::make_unique<RVControl>(QStringLiteral("TCondition"));
+    marker->SetProperty(QStringLiteral("Width"), qlonglong(40));
+    doc.AddControl(QStringLiteral("Condition"), std::move(marker), 0);
+    f.rvScroll->LoadDocument(doc);
+    f.BO_RV_MODIFIED = false;
+    EXPECT_FALSE(f.rvScroll->ResizeControl(0, 40, f.rvScroll->GetItemControl(0)->Size().height()));
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_TRUE(f.rvScroll->ResizeControl(0, 60, 18));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
 }
 
 TEST_F(EditorCommandsTest, EnteringAnEditorMakesItTheActiveOne)
