@@ -184,6 +184,27 @@ void BM_HtmlHelpThousandPages(benchmark::State &state)
 }
 BENCHMARK(BM_HtmlHelpThousandPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The two list files alone, on the same project.
+void BM_ContentsFile(benchmark::State &state)
+{
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    const QString file = g_fixture->ini.DirHtmlHelp + QStringLiteral("/Bench.hhc");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_fixture->dialog->SaveHtmlHelpContents(file));
+}
+BENCHMARK(BM_ContentsFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_IndexFile(benchmark::State &state)
+{
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    const QString file = g_fixture->ini.DirHtmlHelp + QStringLiteral("/Bench.hhk");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_fixture->dialog->SaveHtmlHelpIndex(file));
+}
+BENCHMARK(BM_IndexFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)

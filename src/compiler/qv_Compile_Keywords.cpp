@@ -42,7 +42,9 @@ bool TfrmCompile::IncludeKeyword(const QString &keyword, const QString &outputTy
             return true;
         // Pages by exact context string, read apart from the page writer's own position.
         DataSet pages(&m_dm.db);
-        pages.SetCommandText(QStringLiteral("select * from Topics where ContextString=:C"));
+        // Only the columns the test reads: the page rows hold the page texts as well.
+        pages.SetCommandText(QStringLiteral("select ID, ContextString, Revised, ExcludeHtmlHelp, ExcludeWebsiteHelp, ExcludePrintable, "
+                                            "ExcludePDF, ExcludeRTF, ExcludePocketPC, ExcludeWxWidgets from Topics where ContextString=:C"));
         const char16_t *flag = ExclusionFlag(outputType);
         const bool wx = pcNav->currentWidget() == tsWxWidgets;
         const bool translated = TranslationCompiled() && m_dm.dsTrT.Active();

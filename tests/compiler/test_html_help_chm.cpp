@@ -307,6 +307,13 @@ TEST_F(ChmTest, WxBookHoldsItsFilesAndASecondCompileReplacesIt)
                              "Images/BrowseBlueLeft.png", "Images/BrowseBlueRight.png"})
         EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(host.ini.CurrentProjectDataPath + "wxWidgets/MyHelp.zip"));
+    // Another reader sees the same book.
+    if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+        const ProcessResult listed = RunAndWait(unzip, {"-l", book}, QString(), 60000);
+        EXPECT_EQ(listed.exitCode, 0);
+        for (const char *name : {"Installing.htm", "MyHelp.hhc", "MyHelp.hhk", "Images/Screen.png"})
+            EXPECT_TRUE(listed.output.contains(name)) << name;
+    }
     QElapsedTimer t;
     t.start();
     while (!QFileInfo::exists(marker) && t.elapsed() < 10000)
