@@ -213,7 +213,8 @@ THhpPopupsPage::THhpPopupsPage(TfrmHHP &dialog) : QObject(&dialog), m_dialog(dia
     labOriginallyUsedAsSheepdog->setWordWrap(true);
     pnlHideBaseOfArrow = Named(new TFlyoverPanel(pnlPreview), "pnlHideBaseOfArrow");
     pnlHideBaseOfArrow->Framed = false;
-    pnlHideBaseOfArrow->setGeometry(41, 0, 0, 2);
+    // Under the arrow: its left edge plus one, in the sample popup.
+    pnlHideBaseOfArrow->setGeometry(40 - 20 + 1, 0, 0, 2);
     imgArrowPreview = Named(new QLabel(area), "imgArrowPreview");
     imgArrowPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgArrowPreview->setGeometry(40, 102, 32, 11);
