@@ -1,6 +1,7 @@
 // File, folder and shell helpers, the printer's paper size and web colours.
 
 #include "common/qv_generic.h"
+#include "common/qv_WebColorHook.h"
 
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Exception.h"
@@ -358,10 +359,22 @@ TColor HtmlToColor(const QString &text)
     return TColor(v);
 }
 
+namespace {
+std::function<QString(const QString &)> &PickWebColorHook()
+{
+    static std::function<QString(const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+void SetPickWebColorHook(std::function<QString(const QString &current)> hook) { PickWebColorHook() = std::move(hook); }
+
 QString PickWebColor(const QString &current)
 {
     QString result = current;
     try {
+        if (PickWebColorHook())
+            return PickWebColorHook()(current);
         QColorDialog dlg(MainWindow());
         dlg.setObjectName(QStringLiteral("frmWebColor"));
         dlg.setWindowTitle(QStringLiteral("Pick a Color"));

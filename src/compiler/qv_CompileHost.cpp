@@ -3,6 +3,7 @@
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"
 #include "settings/qv_CompilerOptions.h"
+#include "settings/qv_FlyoverPopups.h"
 #include "settings/qv_MainProps_Refresh.h"
 
 #include <QHash>
@@ -84,6 +85,11 @@ bool TCompileHost::RunMenuCommand(const QString &command)
     }
     if (command == QLatin1String("mnuHtmlHelpCompilerOptionsClick")) {
         ShowHtmlHelpCompilerOptions(m_dm.Host(), m_dm);
+        return true;
+    }
+    // The flyover theme manager of the project settings.
+    if (command == QLatin1String("TfrmFlyoverPopups")) {
+        ShowFlyoverPopups(m_dm.Host());
         return true;
     }
     LogMessage(QStringLiteral("No main window command for the compile dialog: ") + command);

@@ -4,6 +4,7 @@
 #include "platform/forms/Dialogs.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
+#include "settings/dlg_WebColor.h"
 
 #include <memory>
 
@@ -38,5 +39,12 @@ void LoadWinHelpCompilerOptionsHidden(TDataHost &host, Tdm &dm)
         LogErrorLine(QStringLiteral("LoadWinHelpCompilerOptionsHidden"), QString::fromUtf8(e.what()));
     }
 }
+
+void RegisterSettingsHooks() { RegisterWebColorPicker(); }
+
+namespace {
+// The program links this unit with the options commands, and with it the hooks.
+const bool g_hooksRegistered = (RegisterSettingsHooks(), true);
+} // namespace
 
 } // namespace qv

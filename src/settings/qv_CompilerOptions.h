@@ -18,5 +18,8 @@ bool ShowHtmlHelpCompilerOptions(TDataHost &host, Tdm &dm, QWidget *owner = null
 // The WinHelp compile's hidden use: the dialog created and freed unseen, which runs its
 // whole load and with it the defaults the load writes (properties 65 and 66).
 void LoadWinHelpCompilerOptionsHidden(TDataHost &host, Tdm &dm);
+// The settings' own dialogs that other subsystems reach through hooks (the web colour
+// picker of PickWebColor). Runs once when this unit is linked; tests may call it again.
+void RegisterSettingsHooks();
 
 } // namespace qv

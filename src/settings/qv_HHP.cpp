@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_HhpG.h"
+#include "settings/qv_HhpPopups.h"
 #include "settings/qv_HhpW.h"
 #include "settings/qv_OptionsShared.h"
 
@@ -58,6 +59,7 @@ TfrmHHP::TfrmHHP(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner ? own
 {
     setObjectName(QStringLiteral("frmHHP"));
     BuildControls();
+    popups = new THhpPopupsPage(*this);
     FormCreate();
 }
 
@@ -373,6 +375,8 @@ void TfrmHHP::btnHelpClick()
     else if (page == tsPopups) {
         if (HhpPopupsSeams().HelpContext) {
             context = HhpPopupsSeams().HelpContext(*this);
+        } else if (popups) {
+            context = popups->HelpContext();
         } else {
             const QString style = m_host.GetProjectProperty(53);
             context = style == QLatin1String("Text") ? 10190 : style == QLatin1String("Html") ? 10191

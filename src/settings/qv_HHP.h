@@ -31,6 +31,7 @@ class Tdm;
 class TfrmHHP;
 class TfrmHhpG;
 class TfrmHhpW;
+class THhpPopupsPage;
 
 // The window whose fields the windows page shows.
 inline QString WS_CURRENT_WINDOW;
@@ -53,6 +54,8 @@ public:
     // The docked pages (created by the load).
     std::unique_ptr<TfrmHhpG> frmHhpG;
     std::unique_ptr<TfrmHhpW> frmHhpW;
+    // The Popups page's controls and behaviour (owned by the dialog).
+    THhpPopupsPage *popups = nullptr;
 
     QTabWidget *pcMain = nullptr, *pcAdvanced = nullptr;
     QWidget *tsGeneral = nullptr, *tsW = nullptr, *tsContents = nullptr, *tsPopups = nullptr, *tsAppSupport = nullptr,

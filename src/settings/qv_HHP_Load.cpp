@@ -13,6 +13,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_HhpG.h"
+#include "settings/qv_HhpPopups.h"
 #include "settings/qv_HhpW.h"
 #include "settings/qv_OptionsShared.h"
 
@@ -57,6 +58,10 @@ void TfrmHHP::FormShow()
             frmHhpW->pcWindows->setCurrentWidget(frmHhpW->tsLayout);
         if (HhpPopupsSeams().UpdateFlyoverPreview)
             HhpPopupsSeams().UpdateFlyoverPreview(*this);
+        else if (popups)
+            popups->UpdateFlyoverPreview();
+        if (popups)
+            popups->ApplyVistaRestriction();
         xbxMerged->setChecked(m_host.GetProjectProperty(4).toLatin1() == "Y");
         xbxMaster->setChecked(ReadProjectSettingInteger(kMergeSection, QStringLiteral("ThisIsTheMasterProject"), 0) == 1);
         xbxAddSlaveSupport->setChecked(
@@ -235,6 +240,8 @@ void TfrmHHP::LoadFieldsEtc()
             h.SetProjectProperty(204, QStringLiteral("Long Arrow Pale Blue"));
         if (HhpPopupsSeams().ApplyPopupStyle)
             HhpPopupsSeams().ApplyPopupStyle(*this);
+        else if (popups)
+            popups->ApplyPopupStyle();
 
         // Sections.
         LoadSection(rvVbAppend, QStringLiteral("VbAppend"));

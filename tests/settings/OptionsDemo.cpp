@@ -115,6 +115,7 @@ int main(int argc, char **argv)
     const QFileInfo project(QString::fromLocal8Bit(argv[1]));
     ini.CurrentProjectDataPath = project.absolutePath() + QLatin1Char('/');
     ini.DirTemplates = ProgramFolder() + QStringLiteral("/Templates");
+    ini.DirThemes = ini.DirTemplates + QStringLiteral("/Themes");
     ini.IniFile = g_out + QStringLiteral("/HelpSettings.ini");
     host.ProjectsFolder = g_out + QLatin1Char('/');
     Tdm data(host);
@@ -163,7 +164,8 @@ int main(int argc, char **argv)
     });
     std::printf("WinHelp options again, cancelled: %d\n", ShowWinHelpCompilerOptions(host, data));
 
-    // The HTML Help options.
+    // The HTML Help options, with the flyover page and its preview on the Popups page.
+    host.SetProjectProperty(53, QStringLiteral("Flyover"));
     QTimer::singleShot(900, [&] {
         auto *d = qobject_cast<TfrmHHP *>(QApplication::activeModalWidget());
         for (int i = 0; i < d->pcMain->count(); ++i) {

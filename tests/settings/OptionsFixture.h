@@ -38,6 +38,7 @@ protected:
         host.fldHelpTitle = QStringLiteral("My Help");
         host.SetProjectProperty(8, QStringLiteral("My Help"));
         host.ini.DirTemplates = ProgramFolder() + QStringLiteral("/Templates");
+        host.ini.DirThemes = host.ini.DirTemplates + QStringLiteral("/Themes");
     }
     void TearDown() override
     {
