@@ -9,12 +9,15 @@
 #include "data/qv_dm.h"
 #include "mainwindow/qv_BackupName.h"
 #include "mainwindow/qv_CommandForms.h"
+#include "mainwindow/qv_HorizontalLine.h"
 #include "mainwindow/qv_SendLog.h"
 #include "mainwindow/qv_Splash.h"
 #include "pages/qv_PageProperties.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/zip/Zip.h"
+#include "settings/qv_HHP.h"
+#include "settings/qv_Hpj.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -42,6 +45,25 @@ QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 void TfrmMain::ConnectProjectToolCommands()
 {
+    // The two compiler-option dialogs open on the project this window holds.
+    RegisterCommandForm(QStringLiteral("TfrmHPJ"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmHPJ>(*this, *DataModule, parent);
+    });
+    RegisterCommandForm(QStringLiteral("TfrmHHP"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmHHP>(*this, *DataModule, parent);
+    });
+    // Format > Horizontal Line edits the line at the caret through its dialog.
+    ShowHorizontalLineDialog = [this](THorizontalLineDialogValues &values) {
+        TfrmHorizontalLine dialog(this);
+        dialog.SetSelectedColor(static_cast<TColor>(values.Color));
+        dialog.SetLineWidth(values.WidthIndex + 1);
+        const int result = ShowModal(dialog);
+        if (result == mrOk) {
+            values.Color = static_cast<int>(dialog.SelectedColor());
+            values.WidthIndex = dialog.LineWidth() - 1;
+        }
+        return result;
+    };
     auto onAction = [this](const char *name, auto handler) {
         if (QAction *a = Action(QLatin1String(name)))
             connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
