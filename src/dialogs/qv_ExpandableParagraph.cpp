@@ -310,4 +310,17 @@ void TfrmExpandableParagraph::btnOKClick() { done(mrOk); }
 
 void TfrmExpandableParagraph::btnHelpClick() { ShowProgramHelp(kHelpContextExpandableParagraph, this); }
 
+void PresetFromLinkRow(TfrmExpandableParagraph &f, const QString &linkToCS, const QString &helpFile,
+                       const QString &bookmark, const std::function<QString(int)> &projectProperty)
+{
+    const QString hidden = linkToCS.isEmpty() && projectProperty ? projectProperty(kPropHiddenImage) : linkToCS;
+    const QString visible = helpFile.isEmpty() && projectProperty ? projectProperty(kPropVisibleImage) : helpFile;
+    f.fldHiddenImage->setText(hidden);
+    f.fldVisibleImage->setText(visible);
+    if (bookmark == QStringLiteral("none"))
+        f.rbtHidden->setChecked(true);
+    else
+        f.rbtVisible->setChecked(true);
+}
+
 } // namespace qv

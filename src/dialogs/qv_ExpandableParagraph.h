@@ -69,4 +69,10 @@ private:
     bool m_shown = false;
 };
 
+// Presets the dialog for editing a paragraph from its Links row: LinkToCS the hidden image,
+// HelpFile the visible one (the project's default pair, properties 21 and 22, when empty),
+// Visible checked unless Bookmark is "none".
+void PresetFromLinkRow(TfrmExpandableParagraph &f, const QString &linkToCS, const QString &helpFile,
+                       const QString &bookmark, const std::function<QString(int)> &projectProperty);
+
 } // namespace qv

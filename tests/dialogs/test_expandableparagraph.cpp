@@ -169,3 +169,28 @@ TEST_F(ExpandableParagraphTest, NamesThatLeaveTheFolderCountAsMissing)
     Open(f);
     EXPECT_EQ(f.fldHiddenImage->text(), QStringLiteral("ParagraphHidden.gif"));
 }
+
+TEST_F(ExpandableParagraphTest, EditingALinkRowPresetsStateAndNamesAndDropsNamesOutsideTheFolder)
+{
+    Put(QStringLiteral("ParagraphHidden.gif"));
+    Put(QStringLiteral("ParagraphHiddenBallRed.gif"));
+    Put(QStringLiteral("ParagraphVisibleBallRed.gif"));
+    const auto property = [](int n) {
+        return n == 22 ? QStringLiteral("ParagraphVisibleBallRed.gif") : QStringLiteral("Unused.gif");
+    };
+    {
+        TfrmExpandableParagraph f;
+        PresetFromLinkRow(f, QStringLiteral("ParagraphHiddenBallRed.gif"), QString(), QStringLiteral("none"), property);
+        Open(f);
+        EXPECT_TRUE(f.rbtHidden->isChecked());
+        EXPECT_EQ(f.fldHiddenImage->text(), QStringLiteral("ParagraphHiddenBallRed.gif"));
+        EXPECT_EQ(f.fldVisibleImage->text(), QStringLiteral("ParagraphVisibleBallRed.gif"));
+        EXPECT_TRUE(HasPreview(f.imgVisible));
+    }
+    TfrmExpandableParagraph f;
+    PresetFromLinkRow(f, QStringLiteral("../x.gif"), QStringLiteral("ParagraphVisibleBallRed.gif"), QString(), property);
+    Open(f);
+    EXPECT_TRUE(f.rbtVisible->isChecked());
+    // "../x.gif" names nothing inside the folder: the default image takes its place.
+    EXPECT_EQ(f.fldHiddenImage->text(), QStringLiteral("ParagraphHidden.gif"));
+}
