@@ -184,7 +184,7 @@ TfrmConditions::TfrmConditions(DataSet &conditions, QWidget *parent) : QDialog(p
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     lay->addLayout(bottom);
-    setFixedSize(640, 440);
+    setFixedSize(900, 440);
 
     FillColorBox(cobColor);
     FillColorBox(cobFontColor);
