@@ -66,8 +66,10 @@ void TfrmMain::mnuConditionsClick()
         return;
     try {
         btnSaveProjectClick();
+        if (!dm)
+            return;
         {
-            TfrmConditions dialog(this);
+            TfrmConditions dialog(dm->dsConditions, this);
             ShowModal(dialog);
         }
         LoadVConditionsTree();
@@ -92,8 +94,10 @@ void TfrmMain::mnuInsertConditionBeginIfClick()
     if (PageSaveInProgress)
         return;
     try {
+        if (!dm)
+            return;
         {
-            TfrmInsertCondition dialog(this);
+            TfrmInsertCondition dialog(dm->dsConditions, this);
             if (ShowModal(dialog) != mrOk)
                 return;
         }

@@ -54,6 +54,8 @@ void TfrmMain::mnuExpandableParagraphClick()
         const QString ini = Settings.IniFile.isEmpty() ? ProjectsFolder + QStringLiteral("HelpSettings.ini") : Settings.IniFile;
         const QString section = QStringLiteral("LastUsed");
         TfrmExpandableParagraph dialog(this);
+        dialog.ImagesFolder = Settings.DirTemplates + QStringLiteral("/Images");
+        dialog.SetProjectProperty = [this](int n, const QString &v) { SetProjectProperty(n, v); };
         dialog.fldHiddenImage->setText(ReadIniString(ini, section, QStringLiteral("ExpandabeParagraphHidden"), QString()));
         dialog.fldVisibleImage->setText(ReadIniString(ini, section, QStringLiteral("ExpandabeParagraphVisible"), QString()));
         if (ShowModal(dialog) != mrOk)
