@@ -5,7 +5,9 @@
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "common/KxIni.h"
 #include "dialogs/qv_DialogRichText.h"
+#include "dialogs/qv_DialogRichTextImages.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
@@ -135,6 +137,10 @@ TfrmVariables::TfrmVariables(DataSet &dsV, QWidget *parent) : QDialog(parent), m
     connect(cmbFont, &QComboBox::activated, this, [this](int) { cmbFontSelect(); });
     connect(cmbSizes, &QComboBox::activated, this, [this](int) { cmbSizesSelect(); });
     rvV->OnCurTextStyleChanged = [this] { rvVCurTextStyleChanged(); };
+    rvV->OnControlAction = [this](RVControlAction action, int itemNo, RVControl *control) {
+        rvVControlAction(action, itemNo, control);
+    };
+    connect(btnImage, &QToolButton::clicked, this, [this] { btnImageClick(); });
 }
 
 TfrmVariables::~TfrmVariables() = default;
@@ -270,6 +276,7 @@ void TfrmVariables::vtVFocusChanged()
         CurrentID = id;
         IgnoreCaret = true;
         rvV->Clear();
+        m_pictures.clear();
         m_valueUnreadable = false;
         const QByteArray value = m_dsV.FieldByName(u"ReplaceWith").AsBytes();
         if (!value.isEmpty()) {
@@ -477,6 +484,33 @@ void TfrmVariables::cmbSizesSelect()
     } catch (const std::exception &e) {
         LogFailure(QStringLiteral("cmbRvFontSizeChange"), e);
     }
+}
+
+void TfrmVariables::btnImageClick()
+{
+    RunInsertImageCommand(*rvV, this);
+    rvV->setFocus();
+}
+
+void TfrmVariables::rvVControlAction(RVControlAction action, int, RVControl *control)
+{
+    if (action != rvcaAfterRVFLoad || !control)
+        return;
+    try {
+        HotImageDressing how;
+        how.ImagesFolder = kxIni ? kxIni->DirSharedImages : QString();
+        DressedImage dressed = DressHotImageAfterLoad(*control, how);
+        if (!dressed.Picture.isNull())
+            m_pictures[control] = std::move(dressed.Picture);
+    } catch (const std::exception &e) {
+        LogFailure(QStringLiteral("rvScrollControlAction"), e);
+    }
+}
+
+const QImage *TfrmVariables::PictureOf(const RVControl *control) const
+{
+    auto it = m_pictures.find(control);
+    return it == m_pictures.end() ? nullptr : &it->second;
 }
 
 } // namespace qv

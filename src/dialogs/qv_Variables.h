@@ -13,6 +13,8 @@
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QDialog>
+#include <QImage>
+#include <map>
 #include <memory>
 
 class QCheckBox;
@@ -63,6 +65,11 @@ public:
     void rvVCurTextStyleChanged();
     void cmbFontSelect();
     void cmbSizesSelect();
+    void btnImageClick();
+    // Dresses the hot images of a value just loaded.
+    void rvVControlAction(RVControlAction action, int itemNo, RVControl *control);
+    // The pictures the dressed hot images show, by control.
+    const QImage *PictureOf(const RVControl *control) const;
 
     // Moves the list to an entry as a click does: the variable being left is saved, then
     // the entry is loaded.
@@ -83,6 +90,7 @@ private:
     void ClearEditor();
 
     DataSet &m_dsV;
+    std::map<const RVControl *, QImage> m_pictures;
     bool m_shown = false;
     bool m_moving = false;
     // The stored value could not be read: it is written back only once the author edits it.
