@@ -118,7 +118,7 @@ DressedImage DressHotImageAfterLoad(RVControl &control, const HotImageDressing &
     return result;
 }
 
-RVControl *InsertHotImageFile(RichViewEdit &editor, const QString &sourceFile, const QString &imagesFolder,
+std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QString &sourceFile, const QString &imagesFolder,
                               const THotSpots *hotSpots)
 {
     const QString name = QFileInfo(sourceFile).fileName();
@@ -175,10 +175,11 @@ RVControl *InsertHotImageFile(RichViewEdit &editor, const QString &sourceFile, c
         }
         control->SetProperty(QStringLiteral("HotSpots"), HotSpotsToLines(spots));
     }
-    RVControl *raw = control.get();
+    // The editor keeps the control it is given; the caller gets a copy to look at.
+    std::unique_ptr<RVControl> copy = control->Clone();
     if (!editor.InsertControl(name, std::move(control)))
         return nullptr;
-    return raw;
+    return copy;
 }
 
 void RunInsertImageCommand(RichViewEdit &editor, QWidget *owner)

@@ -46,9 +46,9 @@ QImage LoadAndAssignImage(RVControl &control, const QString &fileName);
 // copied into the images folder unless a file of that name (letter case aside) is already
 // there, which is used unchanged; the copy is announced once with a don't-show-again box.
 // hotSpots are those read from an SHG file (Width and Height hold the right and bottom
-// edges). A failed copy is reported and nothing is inserted. Returns the inserted control
-// (owned by the editor) or nullptr.
-RVControl *InsertHotImageFile(RichViewEdit &editor, const QString &sourceFile, const QString &imagesFolder,
+// edges). A failed copy is reported and nothing is inserted. Returns a copy of the
+// inserted control, or nullptr when nothing was inserted.
+std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QString &sourceFile, const QString &imagesFolder,
                               const THotSpots *hotSpots);
 
 // The whole insert-image command of the dialogs: the insert-image dialog with the

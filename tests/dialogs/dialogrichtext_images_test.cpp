@@ -86,7 +86,7 @@ TEST_F(DialogImagesTest, InsertedImagesGetTheirTypeAndTransparency)
         RichViewEdit editor;
         const QString source = Picture(PathOf("source/") + c.name, 30, 20, c.format);
         ExpectCopyNotice();
-        RVControl *control = InsertHotImageFile(editor, source, images, nullptr);
+        std::unique_ptr<RVControl> control = InsertHotImageFile(editor, source, images, nullptr);
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(QFileInfo::exists(images + "/" + c.name));
         EXPECT_EQ(control->StringProp("ImageType"), QString::fromLatin1(c.type));
@@ -104,7 +104,7 @@ TEST_F(DialogImagesTest, AFileAlreadyInTheFolderIsUsedNeitherCopiedNorAnnounced)
     const QByteArray before = ReadFile(kept);
     const QString source = Picture(PathOf("source/logo.PNG"), 40, 40, "PNG");
     RichViewEdit editor;
-    RVControl *control = InsertHotImageFile(editor, source, images, nullptr); // no box expected
+    std::unique_ptr<RVControl> control = InsertHotImageFile(editor, source, images, nullptr); // no box expected
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(ReadFile(kept), before);
     EXPECT_EQ(control->IntProp("Width"), 12);
@@ -135,7 +135,7 @@ TEST_F(DialogImagesTest, ShgHotspotsCoverTheirRightAndBottomEdges)
     s.JumpType = 3;
     RichViewEdit editor;
     ExpectCopyNotice();
-    RVControl *control = InsertHotImageFile(editor, source, images, &spots);
+    std::unique_ptr<RVControl> control = InsertHotImageFile(editor, source, images, &spots);
     ASSERT_NE(control, nullptr);
     const QList<ImageMapHotSpot> stored = HotSpotsFromLines(control->Property("HotSpots").toStringList());
     ASSERT_EQ(stored.size(), 1);
