@@ -304,15 +304,15 @@ QString TfrmTemplates::AskName(const QString &initial, const QString &except)
     const QString answer = prompt.editText->text();
     if (answer.isEmpty() || answer == initial)
         return {};
-    QString reason;
-    if (!TemplatePair::IsValidName(answer, &reason)) {
-        MessageBox(reason, LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
+    if (!TemplatePair::IsValidName(answer)) {
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_TEMPLATE_NAME_INVALID"), answer,
+                       MB_OK | MB_ICONWARNING, this);
         return {};
     }
     const QString taken = TemplatePair::ExistingName(Folder(), answer);
     if (!taken.isEmpty() && taken.compare(except, Qt::CaseInsensitive) != 0) {
-        MessageBox(QStringLiteral("A Template named \"%1\" already exists. Please type in a unique Template name.").arg(taken),
-                   LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_TEMPLATE_NAME_TAKEN"), taken,
+                       MB_OK | MB_ICONWARNING, this);
         return {};
     }
     return answer;

@@ -107,9 +107,13 @@ TEST_F(TemplatesTest, AddRenameAndDeleteWorkOnThePairs)
     EXPECT_TRUE(f.rvScroll->IsEmptyDocument());
 
     // Refused names write nothing.
-    for (const QString &bad : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("plain")}) {
-        ExpectName(bad);
-        ScriptedAnswerer::Global().ExpectBox(QString(), IDOK);
+    struct Refusal {
+        const char *name, *message;
+    };
+    for (const Refusal &r : {Refusal{"../x", "must be a plain file name"}, Refusal{"a/b", "must be a plain file name"},
+                             Refusal{"plain", "A Template with this name already exists. Please type in a unique Template name: Plain"}}) {
+        ExpectName(QString::fromUtf8(r.name));
+        ScriptedAnswerer::Global().ExpectBox(QString::fromUtf8(r.message), IDOK, QStringLiteral("Warning"));
         f.btnAddClick();
     }
     EXPECT_EQ(Files().size(), 6);
