@@ -12,10 +12,14 @@
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_TemplatesPair.h"
 #include "platform/database/DataSet.h"
+#include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -495,6 +499,45 @@ void TfrmTemplates::btnImageClick()
 {
     RunInsertImageCommand(*Current, this);
     Current->setFocus();
+}
+
+void TfrmTemplates::fldTemplatesButtonClick()
+{
+    try {
+        QString folder = fldTemplates->text();
+        if (!BrowseForFolder(LoadStrW(QStringLiteral("IDS_TEMPLATES")), folder, this))
+            return;
+        fldTemplates->setText(folder);
+        ApplyTemplatesFolder(folder);
+    } catch (const std::exception &e) {
+        LogFailure(QStringLiteral("fldTemplatesButtonClick"), e);
+    }
+}
+
+void TfrmTemplates::ApplyTemplatesFolder(const QString &chosen)
+{
+    try {
+        const QString folder = QDir::fromNativeSeparators(chosen.trimmed());
+        if (folder.isEmpty())
+            return;
+        fldTemplates->setText(folder);
+        QDir().mkpath(folder);
+        const QString old = kxIni ? kxIni->DirTemplates : QString();
+        const bool same = QFileInfo(folder).canonicalFilePath() == QFileInfo(old).canonicalFilePath() && !old.isEmpty();
+        if (QFileInfo(folder).isDir() && !same && kxIni) {
+            kxIni->DirTemplates = folder;
+            if (OnTemplatesFolderChanged)
+                OnTemplatesFolderChanged(folder);
+            if (!old.isEmpty() && QFileInfo(old).isDir()
+                && WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_COPY_TEMPLATE_FILES_NOW"), QString(),
+                                  MB_YESNO | MB_ICONQUESTION, this)
+                       == IDYES)
+                WinCopyThisFolder(old, folder);
+        }
+        FillTemplatesList();
+    } catch (const std::exception &e) {
+        LogFailure(QStringLiteral("fldTemplatesButtonClick"), e);
+    }
 }
 
 } // namespace qv

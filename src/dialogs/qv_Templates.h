@@ -9,6 +9,7 @@
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +63,14 @@ public:
     void cmbSizesSelect();
     void btnImageClick();
     void rvScrollEnter(RichViewEdit *editor);
+    // The folder button: the folder dialog, then ApplyTemplatesFolder.
+    void fldTemplatesButtonClick();
+    // A new folder (created when missing) becomes the templates folder: the opener's hook
+    // stores it in the project and saves everything, and the author may have the old
+    // folder's files copied. The same folder only refills the list.
+    void ApplyTemplatesFolder(const QString &folder);
+    // Set by the opener: store the folder as project property 183 and run Save All.
+    std::function<void(const QString &folder)> OnTemplatesFolderChanged;
 
     // Moves the list to an entry as a click does.
     void FocusEntry(int row);

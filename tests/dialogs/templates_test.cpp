@@ -171,4 +171,31 @@ TEST_F(TemplatesTest, InsertVariableIsProtectedAndConvertToUnicodeReports)
     f.btnCloseClick();
 }
 
+TEST_F(TemplatesTest, ANewFolderIsStoredAndMayReceiveTheFilesTheSameFolderOnlyRefills)
+{
+    TfrmTemplates f;
+    QStringList stored;
+    f.OnTemplatesFolderChanged = [&stored](const QString &folder) { stored << folder; };
+    f.FormShow();
+
+    f.ApplyTemplatesFolder(folder + "/");
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_EQ(f.vt->count(), 2);
+
+    const QString shared = PathOf("Geteilt ö/Vorlagen");
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("copy all your template files"), IDYES);
+    f.ApplyTemplatesFolder(QStringLiteral("  ") + shared + QStringLiteral(" "));
+    EXPECT_EQ(stored, QStringList{shared});
+    EXPECT_EQ(settings.DirTemplates, shared);
+    EXPECT_EQ(TemplatePair::ListNames(shared), (QStringList{"Intro", "Plain"}));
+    EXPECT_EQ(TemplatePair::ReadScroll(shared, "Intro"), TemplatePair::ReadScroll(folder, "Intro"));
+    EXPECT_EQ(f.vt->count(), 2);
+
+    const QString empty = PathOf("Leer");
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("copy all your template files"), IDNO);
+    f.ApplyTemplatesFolder(empty);
+    EXPECT_EQ(f.vt->count(), 0);
+    EXPECT_TRUE(QFileInfo(empty).isDir());
+}
+
 } // namespace
