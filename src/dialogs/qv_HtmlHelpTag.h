@@ -112,7 +112,7 @@ public:
     // never fails: a missing or malformed line gives empty fields.
     static THHTagFields Read(THHKind kind, const QStringList &lines);
 
-    // Pieces, public for the editor and the tests.
+    // Building blocks, public for the editor and the tests.
     static QString ParamLine(const QString &name, const QString &value);
     static QStringList OpeningLines(const THHTagSettings &s, const QString &sizeText);
     static QString SizeText(THHDisplay display, const QString &caption);
