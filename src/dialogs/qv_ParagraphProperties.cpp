@@ -27,7 +27,12 @@ namespace qv {
 
 namespace {
 
-QString Key(const char *k, const char *def) { return LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def)); }
+// The English text stands in when no table is loaded, so no message goes out empty.
+QString Key(const char *k, const char *def)
+{
+    const QString s = LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def));
+    return s.isEmpty() ? QString::fromLatin1(def) : s;
+}
 
 QSpinBox *Spin(QWidget *parent, int lo, int hi)
 {

@@ -31,7 +31,12 @@ namespace qv {
 
 namespace {
 
-QString Key(const char *k, const char *def) { return LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def)); }
+// The English text stands in when no table is loaded, so no message goes out empty.
+QString Key(const char *k, const char *def)
+{
+    const QString s = LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def));
+    return s.isEmpty() ? QString::fromLatin1(def) : s;
+}
 
 int PageIndex(THHKind kind) { return kind == THHKind::ALinkName ? 0 : int(kind); }
 
@@ -153,8 +158,9 @@ TfrmEditRelatedTopic::TfrmEditRelatedTopic(QWidget *parent) : QDialog(parent)
 void TfrmEditRelatedTopic::btnOKClick()
 {
     if (fldTopic->text().trimmed().isEmpty()) {
-        MessageBox(LoadStrWExV(QStringLiteral("IDS_SELECT_TOPIC_LINK"), Key("IDS_RELATED_TOPIC", "Related Topic"),
-                               QStringLiteral("Please select a Topic to link this %s too. You can click the ellipsis button to choose a Topic. Thank you.")),
+        MessageBox(Key("IDS_SELECT_TOPIC_LINK", "Please select a Topic to link this %s too. You can click the ellipsis "
+                                                "button to choose a Topic. Thank you.")
+                       .replace(QStringLiteral("%s"), Key("IDS_RELATED_TOPIC", "Related Topic")),
                    Key("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
         fldTopic->setFocus();
         return;
@@ -646,8 +652,8 @@ bool TfrmTagEditor::Warn(const QString &text, QWidget *focus)
 bool TfrmTagEditor::CheckPage()
 {
     auto noEntries = [](const QString &what) {
-        return LoadStrWExV(QStringLiteral("IDS_NO_RELATED_TOPICS_ADDED"), what,
-                           QStringLiteral("There are no %s. Please add some or select Cancel. Thank you."));
+        return Key("IDS_NO_RELATED_TOPICS_ADDED", "There are no %s. Please add some or select Cancel. Thank you.")
+            .replace(QStringLiteral("%s"), what);
     };
     if (m_kind == THHKind::RelatedTopics && listRT->count() == 0)
         return Warn(noEntries(Key("IDS_RELATED_TOPICS", "Related Topics")), nullptr);
