@@ -87,3 +87,71 @@ private:
 };
 
 } // namespace qv
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QPushButton;
+
+namespace qv {
+
+class TfrmStyleGallery : public QDialog {
+    Q_OBJECT
+public:
+    TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs, QWidget *parent = nullptr);
+    ~TfrmStyleGallery() override;
+
+    QString SampleText;
+    bool StylesModified() const { return m_model->StylesModified; }
+    TStyleGalleryModel &Model() { return *m_model; }
+    const TGalleryStyle &Loaded() const { return m_style; }
+
+    void LoadVStylesTree();
+    void FocusStyle(int styleID);
+    void UpdateFontPreview();
+    void UpdatePreview();
+    void fldStyleNameChange();
+    void btnAddParaStyleClick();
+    void btnAddTextStyleClick();
+    void btnDeleteStyleClick();
+
+    QTreeWidget *vtStyles = nullptr;
+    QLabel *labStyleName = nullptr, *labFontSample = nullptr;
+    QLineEdit *fldStyleName = nullptr;
+    QCheckBox *xbxDefaultStyle = nullptr;
+    QTabWidget *pcStyles = nullptr;
+    QWidget *tsLayout = nullptr, *tsFont = nullptr;
+    QToolButton *btnAlignLeft = nullptr, *btnAlignCenter = nullptr, *btnAlignRight = nullptr, *btnAlignJustify = nullptr;
+    QSpinBox *fldSpacingBefore = nullptr, *fldSpaceAfter = nullptr;
+    QComboBox *cmbLineSpacing = nullptr;
+    QSpinBox *fldIndentLeft = nullptr, *fldIndentRight = nullptr, *fldFirstIndent = nullptr;
+    QFontComboBox *cmbFontname = nullptr;
+    QComboBox *cmbSize = nullptr;
+    QToolButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderline = nullptr, *btnStrikeOut = nullptr;
+    QToolButton *btnOverline = nullptr, *btnAllCaps = nullptr, *btnSuperScript = nullptr, *btnSubScript = nullptr;
+    QCheckBox *xbxBackColorNone = nullptr, *xbxUnicode = nullptr;
+    QRadioButton *rbtnCodeNone = nullptr, *rbtnCodeHtml = nullptr, *rbtnCodeRtf = nullptr;
+    QPushButton *btnAddParaStyle = nullptr, *btnAddTextStyle = nullptr, *btnDeleteStyle = nullptr;
+    QPushButton *btnOK = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
+
+private:
+    void LoadStyle(int styleID);
+    bool AskName(bool paragraph, QString &name);
+    void SaveFailed();
+    std::unique_ptr<TStyleGalleryModel> m_model;
+    TGalleryStyle m_style;
+    bool m_loading = false;
+};
+
+} // namespace qv

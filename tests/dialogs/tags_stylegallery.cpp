@@ -159,3 +159,63 @@ TEST_F(StyleGallery, AddAndDelete)
     EXPECT_TRUE(model->StylesModified);
     EXPECT_EQ(changed.count(QString::number(pid)), 1);
 }
+
+#include "common/qv_GetResponse.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+TEST_F(StyleGallery, TheWindowLoadsAndSavesAsTheControlsChange)
+{
+    QStringList messages;
+    const MessageBoxHook oldBox = CurrentMessageBoxHook();
+    SetMessageBoxHook([&](const MessageBoxRequest &r) {
+        messages << r.text;
+        return int(IDYES);
+    });
+    db.Execute(QStringLiteral("UPDATE Styles SET LineSpacing = 120 WHERE StyleID = 6"));
+    ds->Requery();
+    QStringList ids;
+    TfrmStyleGallery g(*ds, ids);
+    g.LoadVStylesTree();
+    EXPECT_EQ(g.Loaded().StyleID, 0);
+    EXPECT_TRUE(g.xbxBackColorNone->isChecked());
+    EXPECT_EQ(g.pcStyles->currentWidget(), g.tsFont);
+    EXPECT_FALSE(g.StylesModified());
+
+    g.FocusStyle(6);
+    EXPECT_EQ(g.pcStyles->currentWidget(), g.tsLayout);
+    EXPECT_TRUE(g.btnAlignCenter->isChecked());
+    EXPECT_EQ(g.cmbLineSpacing->currentIndex(), 0);
+    EXPECT_FALSE(g.StylesModified()); // loading writes nothing
+    g.btnAlignJustify->click();
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6 and Alignment = 3 and LineSpacing = 100")), 1);
+
+    g.FocusStyle(1);
+    g.cmbSize->setCurrentIndex(g.cmbSize->findText(QStringLiteral("14")));
+    g.fldStyleName->clear();
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and Size = 14 and StyleName = 'Style1'")), 1);
+    EXPECT_TRUE(g.StylesModified());
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("6"), QStringLiteral("1")}));
+
+    // The default text style cannot go.
+    g.FocusStyle(0);
+    messages.clear();
+    g.btnDeleteStyleClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("You can delete any Style")));
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 0")), 1);
+
+    // Deleting the only paragraph style of its group focuses the default text style.
+    g.FocusStyle(6);
+    g.btnDeleteStyleClick();
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6")), 0);
+    EXPECT_EQ(g.Loaded().StyleID, 0);
+    SetMessageBoxHook(oldBox);
+}
