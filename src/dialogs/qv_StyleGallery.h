@@ -152,6 +152,7 @@ private:
     std::unique_ptr<TStyleGalleryModel> m_model;
     TGalleryStyle m_style;
     bool m_loading = false;
+    bool m_fontChosen = false;
 };
 
 } // namespace qv

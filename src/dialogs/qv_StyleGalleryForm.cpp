@@ -184,7 +184,11 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         for (QSpinBox *s : {fldSpacingBefore, fldSpaceAfter, fldIndentLeft, fldIndentRight, fldFirstIndent})
             connect(s, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
         connect(cmbLineSpacing, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
-        connect(cmbFontname, &QFontComboBox::currentFontChanged, this, [this] { UpdateFontPreview(); });
+        connect(cmbFontname, &QFontComboBox::currentFontChanged, this, [this] {
+            if (!m_loading)
+                m_fontChosen = true;
+            UpdateFontPreview();
+        });
         connect(cmbSize, &QComboBox::currentIndexChanged, this, [this] { UpdateFontPreview(); });
         for (QToolButton *b : {btnBold, btnItalic, btnUnderline, btnStrikeOut, btnOverline, btnAllCaps})
             connect(b, &QToolButton::toggled, this, [this] { UpdateFontPreview(); });
@@ -250,6 +254,7 @@ void TfrmStyleGallery::LoadStyle(int styleID)
             return;
         m_loading = true;
         m_style = s;
+        m_fontChosen = false;
         fldStyleName->setText(s.StyleName);
         xbxDefaultStyle->setChecked(s.DefaultStyle);
         const bool text = s.IsText();
@@ -309,7 +314,10 @@ void TfrmStyleGallery::UpdateFontPreview()
         if (!ok)
             throw std::runtime_error("the size is not a number");
         m_style.StyleName = fldStyleName->text();
-        m_style.FontName = cmbFontname->currentFont().family();
+        // A font this machine lacks is shown by a stand-in; the stored name stays until the
+        // author picks another font.
+        if (m_fontChosen)
+            m_style.FontName = cmbFontname->currentFont().family();
         m_style.Size = size;
         m_style.Bold = btnBold->isChecked();
         m_style.Italic = btnItalic->isChecked();

@@ -200,7 +200,7 @@ TEST_F(StyleGallery, TheWindowLoadsAndSavesAsTheControlsChange)
     g.FocusStyle(1);
     g.cmbSize->setCurrentIndex(g.cmbSize->findText(QStringLiteral("14")));
     g.fldStyleName->clear();
-    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and Size = 14 and StyleName = 'Style1'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and Size = 14 and StyleName = 'Style1' and FontName = 'Arial'")), 1);
     EXPECT_TRUE(g.StylesModified());
     EXPECT_EQ(ids, (QStringList{QStringLiteral("6"), QStringLiteral("1")}));
 
