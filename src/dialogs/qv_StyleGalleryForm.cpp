@@ -6,6 +6,7 @@
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QButtonGroup>
@@ -171,6 +172,7 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
 
         connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
         connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+        connect(btnHelp, &QPushButton::clicked, this, [this] { ShowProgramHelp(10080, this); });
         connect(btnAddParaStyle, &QPushButton::clicked, this, [this] { btnAddParaStyleClick(); });
         connect(btnAddTextStyle, &QPushButton::clicked, this, [this] { btnAddTextStyleClick(); });
         connect(btnDeleteStyle, &QPushButton::clicked, this, [this] { btnDeleteStyleClick(); });

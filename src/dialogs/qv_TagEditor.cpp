@@ -3,6 +3,7 @@
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 
@@ -152,6 +153,7 @@ TfrmEditRelatedTopic::TfrmEditRelatedTopic(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(btnTopic, &QToolButton::clicked, this, [this] { fldTopicButtonClick(); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowProgramHelp(10232, this); });
     resize(460, 160);
 }
 
@@ -379,6 +381,7 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
     top->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowProgramHelp(HelpContext(), this); });
     resize(560, 460);
     OpenNew(THHKind::Tag);
 }

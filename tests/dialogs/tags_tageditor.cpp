@@ -4,6 +4,7 @@
 
 #include "common/qv_GetResponse.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 
 #include "TempDir.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -313,4 +315,26 @@ TEST_F(TagImages, AFailedCopyIsReportedAndListsNothing)
     EXPECT_TRUE(dlg.optRT.editButton->text().isEmpty());
     ASSERT_EQ(answers.Messages.size(), 1);
     EXPECT_TRUE(answers.Messages[0].contains(QStringLiteral("could not be copied")));
+}
+
+TEST(TagEditor, HelpOpensAtThePageContext)
+{
+    struct { THHKind Kind; int Context; } rows[] = {
+        {THHKind::Tag, 10230},   {THHKind::ShortCut, 10231}, {THHKind::RelatedTopics, 10232}, {THHKind::CloseWindow, 10233},
+        {THHKind::ALinkSearch, 10234}, {THHKind::Splash, 10235}, {THHKind::WinHelp, 10236}, {THHKind::KLink, 10237},
+        {THHKind::Index, 10238}, {THHKind::TCard, 10239},
+    };
+    for (const auto &r : rows) {
+        TfrmTagEditor dlg;
+        dlg.OpenNew(r.Kind);
+        EXPECT_EQ(dlg.HelpContext(), r.Context);
+    }
+    // Without a help file the author is told so.
+    Answers answers;
+    SetProgramHelpFile(QStringLiteral("/nonexistent/help.chm"));
+    TfrmTagEditor dlg;
+    dlg.btnHelp->click();
+    SetProgramHelpFile(QString());
+    ASSERT_EQ(answers.Messages.size(), 1);
+    EXPECT_TRUE(answers.Messages[0].contains(QStringLiteral("help file")));
 }
