@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -117,6 +118,17 @@ TPlacedImage PlaceTagImage(const QString &file, bool relatedTopics, const QStrin
         hhpFiles = list;
     }
     return r;
+}
+
+QStringList WinHelpTestArguments(bool popup, const QString &window, const QString &helpID, const QString &file)
+{
+    QStringList args;
+    if (popup)
+        args << QStringLiteral("-p");
+    else if (!window.isEmpty())
+        args << QStringLiteral("-w") << window;
+    args << QStringLiteral("-n") << helpID << file;
+    return args;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -335,7 +347,7 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         g->addRow(Key("IDS_HELP_FILENAME", ".HLP File Name:"), editWTHelpFile);
         g->addRow(QStringLiteral("HelpID:"), editWTHelpID);
         btnTestWinHelp = new QPushButton(QStringLiteral("&") + Key("IDS_TEST", "Test"), grp);
-        btnTestWinHelp->setEnabled(false); // no WinHelp viewer is wired in yet
+        connect(btnTestWinHelp, &QPushButton::clicked, this, [this] { btnTestWinHelpClick(); });
         g->addRow(QString(), btnTestWinHelp);
         tsWinHelp->layout()->addWidget(grp);
     }
@@ -470,6 +482,30 @@ void TfrmTagEditor::OpenExisting(THHKind kind, const QStringList &lines)
         FocusTagText();
     else if (m_kind == THHKind::ShortCut)
         setWindowTitle(Key("IDS_SHORTCUT", "ShortCut"));
+}
+
+void TfrmTagEditor::btnTestWinHelpClick()
+{
+    const QString text = Key("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you");
+    if (editWTHelpFile->text().isEmpty()) {
+        Warn(text, editWTHelpFile);
+        return;
+    }
+    if (editWTHelpID->text().isEmpty()) {
+        Warn(text, editWTHelpID);
+        return;
+    }
+    if (WinHelpViewer.isEmpty()) {
+        MessageBox(QStringLiteral("No program for showing WinHelp (.hlp) files is set up, so the topic cannot be tested."),
+                   Key("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const QStringList args = WinHelpTestArguments(rbtnWTPopup->isChecked(), editWWindow->currentText(),
+                                                  editWTHelpID->text(), editWTHelpFile->text());
+    // A failed start is only logged: Test is a convenience.
+    const bool started = StartProgram ? StartProgram(WinHelpViewer, args) : QProcess::startDetached(WinHelpViewer, args);
+    if (!started)
+        LogMessage(QStringLiteral("btnTestWinHelpClick: could not start ") + WinHelpViewer);
 }
 
 void TfrmTagEditor::FocusTagText()

@@ -44,6 +44,10 @@ struct TPlacedImage {
 // (adding "Images\name" to the extra HTML Help files once), else into the HtmlHelp folder.
 TPlacedImage PlaceTagImage(const QString &file, bool relatedTopics, const QString &dirHtmlHelp, QString &hhpFiles);
 
+// The WinHelp viewer's arguments for Test, each value its own argument so that a typed value
+// cannot add switches: "-p", or "-w" and the window; "-n" and the HelpID; the file.
+QStringList WinHelpTestArguments(bool popup, const QString &window, const QString &helpID, const QString &file);
+
 class TfrmEditRelatedTopic : public QDialog {
     Q_OBJECT
 public:
@@ -81,6 +85,10 @@ public:
     std::function<void(const QString &)> WriteHhpFiles;
     std::function<bool(QString &target, QString &title)> PickTopic;
     QStringList WindowNames;
+    // The program that shows .hlp files for Test; empty when none is set up.
+    QString WinHelpViewer;
+    // Starts a program detached; replaceable for tests.
+    std::function<bool(const QString &program, const QStringList &args)> StartProgram;
 
     // Controls, named as the form names them.
     QStackedWidget *pc = nullptr;
@@ -126,6 +134,7 @@ public:
     void editSCButtonButtonClick();
     void editSplashButtonClick();
     void FocusTagText();
+    void btnTestWinHelpClick();
 
 private:
     QWidget *MakeButtonOptions(QWidget *page, TTagButtonOptions &o);

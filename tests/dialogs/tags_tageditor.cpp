@@ -338,3 +338,38 @@ TEST(TagEditor, HelpOpensAtThePageContext)
     ASSERT_EQ(answers.Messages.size(), 1);
     EXPECT_TRUE(answers.Messages[0].contains(QStringLiteral("help file")));
 }
+
+TEST(TagEditor, WinHelpTestPassesEachValueAsItsOwnArgument)
+{
+    EXPECT_EQ(WinHelpTestArguments(false, QString(), QStringLiteral("12"), QStringLiteral("a b.hlp")),
+              (QStringList{QStringLiteral("-n"), QStringLiteral("12"), QStringLiteral("a b.hlp")}));
+    EXPECT_EQ(WinHelpTestArguments(true, QStringLiteral("main"), QStringLiteral("1"), QStringLiteral("f.hlp")),
+              (QStringList{QStringLiteral("-p"), QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("f.hlp")}));
+    EXPECT_EQ(WinHelpTestArguments(false, QStringLiteral("main"), QStringLiteral("7 -x evil"), QStringLiteral("f.hlp")),
+              (QStringList{QStringLiteral("-w"), QStringLiteral("main"), QStringLiteral("-n"), QStringLiteral("7 -x evil"),
+                           QStringLiteral("f.hlp")}));
+
+    Answers answers;
+    TfrmTagEditor dlg;
+    dlg.OpenNew(THHKind::WinHelp);
+    QString program;
+    QStringList args;
+    dlg.StartProgram = [&](const QString &p, const QStringList &a) {
+        program = p;
+        args = a;
+        return true;
+    };
+    dlg.btnTestWinHelpClick();
+    EXPECT_EQ(answers.Messages, QStringList{QStringLiteral("Please select a WinHelp file and a HelpID. Thank you")});
+    dlg.editWTHelpFile->setText(QStringLiteral("x.hlp"));
+    dlg.editWTHelpID->setText(QStringLiteral("5"));
+    answers.Messages.clear();
+    dlg.btnTestWinHelpClick();
+    ASSERT_EQ(answers.Messages.size(), 1);
+    EXPECT_TRUE(answers.Messages[0].startsWith(QStringLiteral("No program for showing WinHelp")));
+    EXPECT_TRUE(program.isEmpty());
+    dlg.WinHelpViewer = QStringLiteral("/usr/bin/hlpview");
+    dlg.btnTestWinHelpClick();
+    EXPECT_EQ(program, QStringLiteral("/usr/bin/hlpview"));
+    EXPECT_EQ(args, (QStringList{QStringLiteral("-n"), QStringLiteral("5"), QStringLiteral("x.hlp")}));
+}
