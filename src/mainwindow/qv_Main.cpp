@@ -418,6 +418,7 @@ void TfrmMain::BuildMenus()
 
     connect(Action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &TfrmMain::btnExitClick);
     connect(Action(QStringLiteral("mnuHelpContents")), &QAction::triggered, this, [this] { ShowProgramHelp(0); });
+    ConnectFormatDialogs();
 }
 
 void TfrmMain::BuildToolBars()

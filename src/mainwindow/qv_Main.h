@@ -543,6 +543,15 @@ private:
     std::mutex m_fadeMutex;
     std::condition_variable m_fadeCv;
     bool m_framePending = false;
+
+public:
+    // Paragraph dialog, style gallery and the colour dialog they share.
+    void ConnectFormatDialogs();
+    void mnuFormatParagraphClick();
+    void mnuFormatStyleGalleryClick();
+    RichViewEdit *LastFocusedEditor() const;
+    QStringList ChangedStyleIDs;
+    QDialog *cd = nullptr; // a QColorDialog, made on first use
 };
 
 } // namespace qv

@@ -1,0 +1,94 @@
+#pragma once
+// The paragraph dialog: layout, border and background of the selected paragraphs with a
+// live sample. It stores nothing itself; LoadFromStyle and ApplyToStyle are the opener's
+// two halves, filling the controls from a paragraph style and taking them back after OK.
+
+#include "platform/richtext/RVStyle.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class QButtonGroup;
+
+namespace qv {
+
+class RichViewEdit;
+
+class TfrmParagraphProperties : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmParagraphProperties(QWidget *parent = nullptr);
+    ~TfrmParagraphProperties() override;
+
+    // The background colour the grid shows; set before showing, read after OK.
+    int ChosenBackColor = kColorNone;
+    // The main window's colour dialog for "More Colors"; the dialog makes its own when none.
+    QColorDialog *ColorDialog = nullptr;
+
+    void LoadFromStyle(const RVParaStyle &style);
+    void ApplyToStyle(RVParaStyle &style) const;
+    void UpdatePreview();
+    // The sample's driven paragraph style, for the tests.
+    const RVParaStyle &SampleStyle() const;
+    RichViewEdit *SampleEditor() const { return rv; }
+
+    // Controls, named as the form names them.
+    QTabWidget *pcMain = nullptr;
+    QToolButton *btnAlignLeft = nullptr, *btnAlignCenter = nullptr, *btnAlignRight = nullptr, *btnAlignJustify = nullptr;
+    QSpinBox *fldSpacingBefore = nullptr, *fldSpaceAfter = nullptr;
+    QComboBox *cmbLineSpacing = nullptr;
+    QSpinBox *btnIndentLeft = nullptr, *btnIndentRight = nullptr, *btnFirstIndent = nullptr;
+    QToolButton *btnIndented = nullptr, *btnHanging = nullptr;
+    QCheckBox *xbxR2L = nullptr, *xbxNoWrap = nullptr;
+    QPushButton *cobBorderColor = nullptr;
+    QSpinBox *fldBorderWidth = nullptr, *fldBorderInternalWidth = nullptr;
+    QSpinBox *fldBorderOffsetTop = nullptr, *fldBorderOffsetLeft = nullptr, *fldBorderOffsetRight = nullptr,
+             *fldBorderOffsetBottom = nullptr;
+    QToolButton *btnBorderVisibleTop = nullptr, *btnBorderVisibleLeft = nullptr, *btnBorderVisibleRight = nullptr,
+                *btnBorderVisibleBottom = nullptr;
+    QToolButton *btnBorderTypeNone = nullptr, *btnBorderTypeSingle = nullptr, *btnBorderTypeDouble = nullptr,
+                *btnBorderTypeTriple = nullptr, *btnBorderTypeThickInside = nullptr, *btnBorderTypeThickOutside = nullptr;
+    QList<QToolButton *> gridColor;   // cell 0 is "Transparent"
+    QPushButton *btnMoreColors = nullptr;
+    QSpinBox *fldPadTop = nullptr, *fldPadLeft = nullptr, *fldPadRight = nullptr, *fldPadBottom = nullptr;
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    RichViewEdit *rv = nullptr;
+
+    // Handlers.
+    void btnAlignLeftClick() { UpdatePreview(); }
+    void btnIndentedClick();
+    void btnHangingClick();
+    void gridColorColorChange(int cell);
+    void btnMoreColorsClick();
+    void btnOKClick() { done(QDialog::Accepted); }
+
+    // The grid's colours, cell 0 being "no colour".
+    static QList<int> GridColors();
+    int BorderColor = kColorBlack;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void ShowChosenColor();
+    int AlignmentValue() const;
+    int BorderStyleValue() const;
+    int LineSpacingValue(int fallback) const;
+    QButtonGroup *m_align = nullptr, *m_border = nullptr;
+};
+
+} // namespace qv
+
+namespace qv {
+// The page editor's "Paragraph" command: fills the dialog from the caret paragraph's style,
+// and after OK adds the changed copy as a paragraph style and applies it to the selected
+// paragraphs. Returns true after OK; Cancel changes neither the text nor the style sheet.
+bool RunParagraphProperties(RichViewEdit &editor, QColorDialog *colorDialog, QWidget *parent = nullptr);
+} // namespace qv
