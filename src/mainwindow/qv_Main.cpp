@@ -11,6 +11,8 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 
+#include "settings/qv_MainProps.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -322,6 +324,7 @@ void TfrmMain::BuildControls()
     BuildStatusBar();
     BuildRemainingTableControls();
     ConnectPageStore();
+    CreatePagePropertiesPanel(*this);
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));
