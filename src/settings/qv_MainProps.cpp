@@ -71,6 +71,11 @@ public:
     {
         // Called for every page the store loads: the tabs show the old page until refilled.
         BO_PP_GENERAL_LOADED = BO_PP_HTMLHELP_LOADED = BO_PP_WINHELP_LOADED = BO_PP_KEYWORDS_LOADED = false;
+        // The project's conditions are listed once per opened project.
+        if (dm && dm->db.Connected() && m_conditionsFor != dm->db.FileName()) {
+            m_conditionsFor = dm->db.FileName();
+            m_host.LoadVConditionsTree();
+        }
         if (m_host.CurrentIsTopic())
             m_host.LoadV5TopicConTree(dm->qT);
         else
@@ -94,6 +99,7 @@ private:
     TfrmMain &m_main;
     TfrmMainProps &m_host;
     TfrmMainPropsGeneral &m_general;
+    QString m_conditionsFor;
 };
 
 } // namespace
@@ -462,6 +468,24 @@ void CreatePagePropertiesPanel(TfrmMain &main)
         frmMainProps->pnlHTProps->show();
     }
     main.SetPagePropsPanel(std::make_unique<TMainPropsPanelLink>(main, *frmMainProps, *frmMainPropsGeneral));
+    // Showing the properties tab fills its active tab when that still shows another page.
+    if (main.pcRtf && main.tsProperties)
+        QObject::connect(main.pcRtf, &QTabWidget::currentChanged, frmMainProps, [&main](int index) {
+            if (!frmMainProps || main.pcRtf->widget(index) != main.tsProperties || !dm || !dm->db.Connected())
+                return;
+            const bool topic = frmMainProps->CurrentIsTopic();
+            DataSet &row = frmMainProps->CurrentRow();
+            if (!row.Active() || row.IsEmpty())
+                return;
+            QWidget *active = frmMainProps->pcProperties->currentWidget();
+            if (active == frmMainProps->tsKeywords) {
+                if (!BO_PP_KEYWORDS_LOADED)
+                    frmMainProps->LoadKeywords();
+            } else if (!BO_PP_GENERAL_LOADED) {
+                frmMainProps->LoadLocalPageProperties(topic, row);
+                frmMainPropsGeneral->LoadLocalPageProperties(topic);
+            }
+        });
     QObject::connect(&main, &QObject::destroyed, [] {
         frmMainProps = nullptr;
         frmMainPropsGeneral = nullptr;

@@ -104,7 +104,7 @@ public:
 private:
     void BuildConditionsTab();
     void BuildKeywordsTab();
-    void FillPageList(const QByteArray &buildTags);
+    void FillPageList(const QStringList &lines);
     QString FocusedConditionName() const;
     void SetPageNodeMark(bool topic, int pageId, bool revised);
     void SetRevised(DataSet &row, bool revised);

@@ -602,8 +602,7 @@ void TfrmMainPropsGeneral::btnRefreshClick()
                        Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
         };
         DataSet &reg = dm->dsRegister;
-        if (!reg.Active())
-            reg.Open();
+        reg.Active() ? reg.Requery() : reg.Open();
         if (registerId <= 0 || !reg.Locate(QStringLiteral("ID"), registerId))
             return refuse(QStringLiteral("register row not found"));
         DataSet *original = m_main.DataModule2 ? m_main.DataModule2->GetReferencedDataSet(registerId, topic) : nullptr;
@@ -620,8 +619,15 @@ void TfrmMainPropsGeneral::btnRefreshClick()
         if (topic)
             row.FieldByName(u"ImageIndex").SetAsInteger(55);
         for (const char16_t *f : fields)
-            row.FieldByName(f).SetValue(original->FieldByName(f).Value());
+            if (QStringView(f) != u"BuildTags")
+                row.FieldByName(f).SetValue(original->FieldByName(f).Value());
         row.Post();
+        // The condition list is stored as its bytes (its column is declared as text).
+        dm->db.Execute(topic ? QStringLiteral("UPDATE Topics SET BuildTags=:B WHERE ID=:I")
+                             : QStringLiteral("UPDATE Popups SET BuildTags=:B WHERE ID=:I"),
+                       {{QStringLiteral("B"), original->FieldByName(u"BuildTags").AsBytes()},
+                        {QStringLiteral("I"), row.FieldByName(u"ID").AsInteger()}});
+        row.Refresh();
         if (topic) {
             m_main.I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
             m_main.I_CURRENTLY_LOADED_TOPIC_ID = -1;
@@ -646,8 +652,7 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         const QString lastProject = ReadIniString(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
         DataSet &row = CurrentRow();
         DataSet &reg = dm->dsRegister;
-        if (!reg.Active())
-            reg.Open();
+        reg.Active() ? reg.Requery() : reg.Open();
         if (!reg.Locate(QStringLiteral("ID"), row.FieldByName(u"ReferencedProject").AsInteger())) {
             LogMessage(QStringLiteral("btnEditOriginalClick: register row not found"));
             return;

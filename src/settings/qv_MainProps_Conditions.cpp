@@ -45,6 +45,15 @@ QHash<int, QList<VirtualNode *>> NodesByPage(VirtualTree *tree)
     return map;
 }
 
+// Stores a list as its bytes: the column is declared as text, and the field layer would
+// pass the bytes through a text conversion (a byte-order mark or "Ä" would not survive).
+void StoreBuildTags(Connection &db, bool popup, int id, const QStringList &lines, bool bom)
+{
+    db.Execute(popup ? QStringLiteral("UPDATE Popups SET BuildTags=:B WHERE ID=:I")
+                     : QStringLiteral("UPDATE Topics SET BuildTags=:B WHERE ID=:I"),
+               {{QStringLiteral("B"), WriteBuildTags(lines, bom)}, {QStringLiteral("I"), id}});
+}
+
 // One page's list changed through `change` and stored with its exclusion mark, in a row of
 // its own; false when the page has no row or nothing was to change.
 bool ChangePageList(Connection &db, bool popup, int id, const std::function<bool(QStringList &)> &change,
@@ -57,8 +66,7 @@ bool ChangePageList(Connection &db, bool popup, int id, const std::function<bool
     d.Open();
     if (d.IsEmpty())
         return false;
-    QByteArray bytes = d.FieldByName(u"BuildTags").AsBytes();
-    QStringList lines = ReadBuildTags(bytes);
+    QStringList lines = ReadBuildTagsField(d.FieldByName(u"BuildTags"));
     if (repair) {
         QString text = lines.join(QLatin1Char('\n'));
         if (text.contains(QChar(0x266A))) {
@@ -70,14 +78,14 @@ bool ChangePageList(Connection &db, bool popup, int id, const std::function<bool
     if (!change(lines))
         return false;
     excluded = IsExcludedByConditions(lines, conditions);
-    d.Edit();
-    d.FieldByName(u"BuildTags").SetAsBytes(WriteBuildTags(lines, bom));
+    StoreBuildTags(db, popup, id, lines, bom);
     if (d.FieldByName(u"Revised").AsBoolean() != excluded) {
         if (!popup)
             LogMessage(QStringLiteral("Updating Exclude/Include Status for this page"));
+        d.Edit();
         d.FieldByName(u"Revised").SetAsBoolean(excluded);
+        d.Post();
     }
-    d.Post();
     return true;
 }
 
@@ -285,10 +293,10 @@ void TfrmMainProps::vtConChecked(VirtualTree *, VirtualNode *node)
     }
 }
 
-void TfrmMainProps::FillPageList(const QByteArray &buildTags)
+void TfrmMainProps::FillPageList(const QStringList &lines)
 {
     vtTCon->Clear();
-    rvC = ReadBuildTags(buildTags);
+    rvC = lines;
     for (const QString &line : std::as_const(rvC)) {
         if (line.isEmpty())
             continue;
@@ -308,7 +316,7 @@ void TfrmMainProps::LoadTopicConTree()
 {
     try {
         DataSet &p = dm->dsP;
-        FillPageList(p.Active() && !p.IsEmpty() ? p.FieldByName(u"BuildTags").AsBytes() : QByteArray());
+        FillPageList(p.Active() && !p.IsEmpty() ? ReadBuildTagsField(p.FieldByName(u"BuildTags")) : QStringList());
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("LoadTopicConTree exception: ") + Exc(e));
     }
@@ -317,7 +325,7 @@ void TfrmMainProps::LoadTopicConTree()
 void TfrmMainProps::LoadV5TopicConTree(DataSet &row)
 {
     try {
-        FillPageList(row.Active() && !row.IsEmpty() ? row.FieldByName(u"BuildTags").AsBytes() : QByteArray());
+        FillPageList(row.Active() && !row.IsEmpty() ? ReadBuildTagsField(row.FieldByName(u"BuildTags")) : QStringList());
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("LoadV5TopicConTree exception: ") + Exc(e));
     }
@@ -416,11 +424,10 @@ void TfrmMainProps::mnuPopAddClick()
         const bool before = row.FieldByName(u"Revised").AsBoolean();
         AddConditionName(rvC, name);
         const bool excluded = IsExcludedByConditions(rvC, ReadConditions(*dm));
-        row.Edit();
-        row.FieldByName(u"BuildTags").SetAsBytes(WriteBuildTags(rvC));
+        StoreBuildTags(dm->db, !topic, row.FieldByName(u"ID").AsInteger(), rvC, false);
+        row.Refresh();
         if (before != excluded)
-            row.FieldByName(u"Revised").SetAsBoolean(excluded);
-        row.Post();
+            SetRevised(row, excluded);
         SetPageNodeMark(topic, row.FieldByName(u"ID").AsInteger(), excluded);
         topic ? LoadV5TopicConTree(dm->qT) : LoadTopicConTree();
         for (VirtualNode *n = vtTCon->GetFirst(); n; n = vtTCon->GetNext(n))
@@ -469,11 +476,9 @@ void TfrmMainProps::mnuPopAddBelowClick()
         if (!ListHasCondition(rvC, name) && row.Active() && !row.IsEmpty()) {
             AddConditionName(rvC, name);
             const bool excluded = IsExcludedByConditions(rvC, conditions);
-            row.Edit();
-            row.FieldByName(u"BuildTags").SetAsBytes(WriteBuildTags(rvC));
-            if (row.FieldByName(u"Revised").AsBoolean() != excluded)
-                row.FieldByName(u"Revised").SetAsBoolean(excluded);
-            row.Post();
+            StoreBuildTags(dm->db, false, row.FieldByName(u"ID").AsInteger(), rvC, false);
+            row.Refresh();
+            SetRevised(row, excluded);
             SetPageNodeMark(true, row.FieldByName(u"ID").AsInteger(), excluded);
             LoadV5TopicConTree(dm->qT);
         }
@@ -592,9 +597,8 @@ void TfrmMainProps::mnuPopRemoveClick()
         RemoveConditionName(rvC, name);
         DataSet &row = CurrentRow();
         if (row.Active() && !row.IsEmpty()) {
-            row.Edit();
-            row.FieldByName(u"BuildTags").SetAsBytes(WriteBuildTags(rvC));
-            row.Post();
+            StoreBuildTags(dm->db, !CurrentIsTopic(), row.FieldByName(u"ID").AsInteger(), rvC, false);
+            row.Refresh();
         }
         UpdateConditionStatus();
         if (next) {

@@ -20,7 +20,7 @@ int RefreshTable(Tdm &dm, const QString &table, bool popup, const QList<TConditi
     int count = 0;
     for (d.First(); !d.Eof(); d.Next()) {
         ProcessMessages();
-        const bool mark = IsExcludedByConditions(ReadBuildTags(d.FieldByName(u"BuildTags").AsBytes()), conditions);
+        const bool mark = IsExcludedByConditions(ReadBuildTagsField(d.FieldByName(u"BuildTags")), conditions);
         const bool stored = d.FieldByName(u"Revised").AsBoolean();
         if (mark != stored) {
             if (!popup)

@@ -1,7 +1,9 @@
 #include "settings/qv_PageConditions.h"
 
 #include "data/qv_dm.h"
+#include "platform/database/Field.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace qv {
@@ -31,6 +33,25 @@ QStringList ReadBuildTags(const QByteArray &bytes)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'));
+}
+
+QStringList ReadBuildTagsField(const Field &field)
+{
+    const QByteArray bytes = field.AsBytes();
+    // Lists written by other tools may be 8-bit text: no NUL byte and valid UTF-8. What we
+    // write always has a NUL (an ASCII name) or is no valid UTF-8 (any other name).
+    if (!bytes.startsWith("\xff\xfe") && !bytes.startsWith("\xfe\xff") && !bytes.contains('\0')) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError() || bytes.size() % 2 != 0) {
+            if (text.isEmpty())
+                return {};
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            return text.split(QLatin1Char('\n'));
+        }
+    }
+    return ReadBuildTags(bytes);
 }
 
 QByteArray WriteBuildTags(const QStringList &lines, bool byteOrderMark)

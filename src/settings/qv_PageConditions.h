@@ -10,6 +10,7 @@
 
 namespace qv {
 
+class Field;
 class Tdm;
 
 struct TConditionUse {
@@ -19,6 +20,8 @@ struct TConditionUse {
 
 // The lines of a stored list; a leading mark is skipped, a swapped one turns the bytes.
 QStringList ReadBuildTags(const QByteArray &bytes);
+// The lines of a page row's `BuildTags` field; a value stored as text is read as text.
+QStringList ReadBuildTagsField(const Field &field);
 // The stored form; a mark first only when asked.
 QByteArray WriteBuildTags(const QStringList &lines, bool byteOrderMark = false);
 
