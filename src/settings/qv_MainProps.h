@@ -149,15 +149,26 @@ public:
     void btnApplyToChildPagesClick();
     void btnRefreshClick();
     void btnEditOriginalClick();
+    // HelpID and context string (the change dialogs).
+    void fldPPHelpIDButtonClick();
+    void fldPPCSButtonClick();
+    // Key-downs of the read-only fields: an editing key opens the change; true when it did.
+    bool fldPPHelpIDKeyDown(int key, const QString &text);
+    bool fldPPCSKeyDown(int key, const QString &text);
     // Edit the Original's start of the second instance (program, arguments); replaceable
     // for tests, as is the wait that follows it.
     std::function<bool(const QString &, const QStringList &)> StartDetached;
     int EditOriginalWaitSteps = 100;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool CurrentIsTopic() const;
     DataSet &CurrentRow() const;
     bool Referenced() const;
+    // Writes the new name into the page, its Links and KeysTopics rows in one transaction.
+    bool StoreNewContextString(bool topic, int pageId, const QString &oldCS, const QString &newCS);
     void ArrangeOptionalRows(bool isTopic);
     bool AutoLinkOffered() const;
     void SetNodeFlags(const std::function<void(struct TPageNodeData &)> &set, bool allViews);

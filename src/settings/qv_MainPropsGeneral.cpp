@@ -178,6 +178,10 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
     connect(btnApplyToChildPages, &QPushButton::clicked, this, [this] { btnApplyToChildPagesClick(); });
     connect(btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
     connect(btnEditOriginal, &QPushButton::clicked, this, [this] { btnEditOriginalClick(); });
+    connect(btnPPHelpID, &QToolButton::clicked, this, [this] { fldPPHelpIDButtonClick(); });
+    connect(btnPPCS, &QToolButton::clicked, this, [this] { fldPPCSButtonClick(); });
+    fldPPCS->installEventFilter(this);
+    fldPPHelpID->installEventFilter(this);
     StartDetached = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     };
@@ -669,6 +673,173 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         WriteIniString(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + Exc(e));
+    }
+}
+
+} // namespace qv
+
+// ---- HelpID and context string --------------------------------------------------------
+
+#include "settings/qv_ChangePageKeys.h"
+
+#include <QKeyEvent>
+
+namespace qv {
+
+namespace {
+
+void SetPageNodes(TfrmMain &main, bool topic, int id, const std::function<void(TPageNodeData &)> &set)
+{
+    const auto apply = [&](VirtualTree *t) {
+        if (!t)
+            return;
+        for (VirtualNode *n = t->GetFirst(); n; n = t->GetNext(n))
+            if (auto *rec = t->GetNodeData<TPageNodeData>(n); rec && rec->TableID == id) {
+                set(*rec);
+                t->InvalidateNode(n);
+            }
+    };
+    if (topic) {
+        apply(main.vtC);
+        apply(main.vtNav);
+    } else {
+        apply(main.vtP);
+    }
+}
+
+} // namespace
+
+bool TfrmMainPropsGeneral::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == fldPPCS || watched == fldPPHelpID)) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        // The key codes the editing-key rule knows: backspace 8, delete 46.
+        const int key = k->key() == Qt::Key_Backspace ? 8 : k->key() == Qt::Key_Delete ? 46 : k->key();
+        if (watched == fldPPCS ? fldPPCSKeyDown(key, k->text()) : fldPPHelpIDKeyDown(key, k->text()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmMainPropsGeneral::fldPPHelpIDKeyDown(int key, const QString &)
+{
+    if (!IsEditingKey(key))
+        return false;
+    fldPPHelpIDButtonClick();
+    return true;
+}
+
+bool TfrmMainPropsGeneral::fldPPCSKeyDown(int key, const QString &text)
+{
+    // Numeric-pad digits count as digits; the typed character is what the dialog receives.
+    PendingKey = text.size() == 1 ? text.at(0).unicode() : key;
+    if (!IsEditingKey(key)) {
+        PendingKey = 0;
+        return false;
+    }
+    fldPPCSButtonClick();
+    return true;
+}
+
+void TfrmMainPropsGeneral::fldPPHelpIDButtonClick()
+{
+    try {
+        const bool topic = CurrentIsTopic();
+        DataSet &row = CurrentRow();
+        if (!row.Active() || row.IsEmpty())
+            return;
+        TfrmChangeHelpID d(*dm, this);
+        d.fldOldHelpID->setText(row.FieldByName(u"HelpID").AsString());
+        d.fldNewHelpID->setText(d.fldOldHelpID->text());
+        d.fldNewHelpID->selectAll();
+        if (ShowModal(d) != mrOk)
+            return;
+        const QString text = d.fldNewHelpID->text();
+        row.Edit();
+        row.FieldByName(u"HelpID").SetAsInteger(text.toInt());
+        row.Post();
+        LogMessage(QStringLiteral("Posted New HelpID"));
+        SetPageNodes(m_main, topic, row.FieldByName(u"ID").AsInteger(), [&](TPageNodeData &r) { r.HelpID = text; });
+        fldPPHelpID->setText(text);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("fldPPHelpIDButtonClick exception: ") + Exc(e));
+    }
+}
+
+bool TfrmMainPropsGeneral::StoreNewContextString(bool topic, int pageId, const QString &oldCS, const QString &newCS)
+{
+    Connection &db = dm->db;
+    const QString table = topic ? QStringLiteral("Topics") : QStringLiteral("Popups");
+    db.BeginTrans();
+    try {
+        const ParameterList page{{QStringLiteral("N"), newCS}, {QStringLiteral("I"), pageId}};
+        db.Execute(QStringLiteral("UPDATE %1 SET ContextString=:N WHERE ID=:I").arg(table), page);
+        const ParameterList names{{QStringLiteral("N"), newCS}, {QStringLiteral("V"), oldCS}};
+        // Links into the page: only page links; an address or macro equal to the old name stays.
+        DataSet into(&db);
+        into.SetCommandText(QStringLiteral("select LinkID from Links where LinkToCS=:V and LinkType in ('T','P')"));
+        into.ParamByName(QStringLiteral("V")).SetValue(oldCS);
+        into.Open();
+        for (into.First(); !into.Eof(); into.Next())
+            LogMessage(QStringLiteral("Updated Link with LinkToCS=") + into.FieldByName(u"LinkID").AsString());
+        into.Close();
+        db.Execute(QStringLiteral("UPDATE Links SET LinkToCS=:N WHERE LinkToCS=:V and LinkType in ('T','P')"), names);
+        db.Execute(QStringLiteral("UPDATE Links SET LinkFromCS=:N WHERE LinkFromCS=:V"), names);
+        db.Execute(QStringLiteral("UPDATE KeysTopics SET ContextString=:N WHERE ContextString=:V"), names);
+        db.CommitTrans();
+        return true;
+    } catch (const std::exception &e) {
+        if (db.InTransaction())
+            db.RollbackTrans();
+        LogMessage(QStringLiteral("fldPPCSButtonClick exception: ") + Exc(e));
+        MessageBox(LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING_NOT_CHANGED"),
+                               QStringLiteral("The Context String could not be changed; nothing was changed.")) +
+                       QStringLiteral("\n\n") + Exc(e),
+                   Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+}
+
+void TfrmMainPropsGeneral::fldPPCSButtonClick()
+{
+    try {
+        const bool topic = CurrentIsTopic();
+        DataSet &row = CurrentRow();
+        if (!row.Active() || row.IsEmpty())
+            return;
+        if (topic && row.FieldByName(u"PageType").AsString() == QLatin1String("I")) {
+            PendingKey = 0;
+            MessageBox(QStringLiteral("Merge entries do not have Context Strings"), QString(), MB_OK);
+            return;
+        }
+        TfrmChangeCS d(*dm, this);
+        d.InitialCaret = fldPPCS->cursorPosition();
+        d.fldOldCS->setText(row.FieldByName(u"ContextString").AsString());
+        d.fldNewCS->setText(d.fldOldCS->text());
+        if ((PendingKey >= '0' && PendingKey <= '9') || (PendingKey >= 65 && PendingKey <= 122)) {
+            d.InitialText = QString(QChar(PendingKey)).toLower();
+            QCoreApplication::processEvents();
+        }
+        PendingKey = 0;
+        if (ReadIniString(ProjectsFolder + QStringLiteral("HelpSettings.ini"), QStringLiteral("Settings"),
+                          QStringLiteral("WhenEditingContextStringsSelectAllAtext"), QString()) == QLatin1String("1"))
+            d.fldNewCS->selectAll();
+        if (ShowModal(d) != mrOk)
+            return;
+        BusyCursor busy;
+        const QString oldCS = d.fldOldCS->text();
+        const QString newCS = d.fldNewCS->text();
+        const int id = row.FieldByName(u"ID").AsInteger();
+        if (!StoreNewContextString(topic, id, oldCS, newCS))
+            return;
+        row.Refresh();
+        SetPageNodes(m_main, topic, id, [&](TPageNodeData &r) { r.ContextString = newCS; });
+        for (DataSet *ds : {&dm->dsLinks, &dm->dsKT, topic ? &dm->dsT : &dm->dsP})
+            if (ds->Active())
+                ds->Requery();
+        fldPPCS->setText(newCS);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("fldPPCSButtonClick exception: ") + Exc(e));
     }
 }
 

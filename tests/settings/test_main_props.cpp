@@ -4,6 +4,7 @@
 #include "data/qv_dm.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/tree/VirtualTree.h"
+#include "settings/qv_ChangePageKeys.h"
 #include "settings/qv_MainProps.h"
 #include "settings/qv_PageConditions.h"
 #include "MainWindowFixture.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include "platform/richtext/RichViewEdit.h"
 
@@ -340,6 +342,88 @@ TEST_F(MainPropsTest, EditTheOriginalPassesAnArgumentListAndKeepsTheLastProject)
     FlushProfileCache();
     EXPECT_EQ(Ini("IDE", "LastProject"), last);
     (void)f;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPropsTest, HelpIDChangesAreCheckedAndReachTheRowAndTheTrees)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    TfrmMainPropsGeneral &g = *frmMainPropsGeneral;
+    answers->ExpectDialog("frmChangeHelpID", [](QDialog &d) {
+        auto &c = static_cast<TfrmChangeHelpID &>(d);
+        EXPECT_EQ(c.fldOldHelpID->text(), "7");
+        c.btnOKClick(); // unchanged: the page itself holds it
+        c.fldNewHelpID->setText("12a");
+        c.btnOKClick();
+        c.fldNewHelpID->setText("4711");
+        c.btnOKClick();
+        return d.result();
+    });
+    answers->ExpectBox("This HelpID already exists. Please enter a unique HelpID. Thank you", IDOK);
+    answers->ExpectBox("HelpIDs need to be numbers. Please type in a number. Thank you", IDOK);
+    g.fldPPHelpIDButtonClick();
+    EXPECT_EQ(Query("select HelpID from Topics where ID=7"), "4711");
+    EXPECT_EQ(f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 7))->HelpID, "4711");
+    EXPECT_EQ(g.fldPPHelpID->text(), "4711");
+}
+
+TEST_F(MainPropsTest, ContextStringChangesCarryIntoLinksAndKeywordsOrNotAtAll)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    TfrmMainPropsGeneral &g = *frmMainPropsGeneral;
+    dm->db.Execute("INSERT INTO Links (LinkID, LinkType, LinkFromCS, LinkToCS) VALUES (1, 'T', 'cs1', 'cs7'), "
+                   "(2, 'P', 'cs2', 'cs7'), (3, 'I', 'cs1', 'cs7'), (4, 'M', 'cs7', 'cs7'), (5, 'T', 'cs7', 'cs1')");
+    dm->db.Execute("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('k', 'cs7', 'Page 7')");
+    answers->ExpectDialog("frmChangeCS", [](QDialog &d) {
+        auto &c = static_cast<TfrmChangeCS &>(d);
+        c.FormShow();
+        EXPECT_EQ(c.fldNewCS->text(), "cs7k");
+        c.fldNewCS->setText("a.b");
+        c.btnOKClick();
+        c.fldNewCS->setText("CS1"); // used by page 1, without regard to case
+        c.btnOKClick();
+        c.fldNewCS->setText("my page-2");
+        c.btnOKClick();
+        return d.result();
+    });
+    answers->ExpectBox("Context Strings can only contain characters A to Z, numbers and underscores. Please remove all "
+                       "other characters. Thank you", IDOK);
+    answers->ExpectBox("This Context String has been used before. Please type in a unique Context String. Thank you", IDOK);
+    // "K" typed into the read-only field opens the dialog with "k" at the caret.
+    g.fldPPCS->setCursorPosition(3);
+    QTest::keyClick(g.fldPPCS, Qt::Key_K, Qt::ShiftModifier);
+    EXPECT_EQ(Query("select ContextString from Topics where ID=7"), "my page-2");
+    EXPECT_EQ(Query("select group_concat(LinkID||':'||LinkFromCS||'>'||LinkToCS, ' ') from (select * from Links order by LinkID)"),
+              "1:cs1>my page-2 2:cs2>my page-2 3:cs1>cs7 4:my page-2>cs7 5:my page-2>cs1");
+    EXPECT_EQ(Query("select ContextString from KeysTopics where Keyword='k'"), "my page-2");
+    EXPECT_EQ(f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 7))->ContextString, "my page-2");
+
+    // A failure after the page row is written leaves every row as it was.
+    dm->db.ExecuteScript("CREATE TRIGGER refuse BEFORE UPDATE ON KeysTopics BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answers->ExpectDialog("frmChangeCS", [](QDialog &d) {
+        static_cast<TfrmChangeCS &>(d).fldNewCS->setText("other");
+        static_cast<TfrmChangeCS &>(d).btnOKClick();
+        return d.result();
+    });
+    answers->ExpectBox("could not be changed", IDOK);
+    g.fldPPCSButtonClick();
+    EXPECT_EQ(Query("select ContextString from Topics where ID=7"), "my page-2");
+    EXPECT_EQ(Query("select count(*) from Links where LinkFromCS='other' or LinkToCS='other'"), "0");
+    EXPECT_EQ(g.fldPPCS->text(), "my page-2");
+    EXPECT_EQ(f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 7))->ContextString, "my page-2");
+
+    // The unchanged value closes as Cancel.
+    answers->ExpectDialog("frmChangeCS", [](QDialog &d) {
+        static_cast<TfrmChangeCS &>(d).btnOKClick();
+        return d.result();
+    });
+    g.fldPPCSButtonClick();
+    EXPECT_EQ(Query("select ContextString from Topics where ID=7"), "my page-2");
 }
 
 } // namespace
