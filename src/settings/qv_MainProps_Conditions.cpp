@@ -122,6 +122,10 @@ void TfrmMainProps::BuildConditionsTab()
     vtCon->header()->hide();
     vtCon->SetShowRoot(false);
     vtCon->SetNodeDataType<TPageNodeData>();
+    for (VirtualTree *t : {vtTCon, vtCon}) {
+        t->Header.AddColumn(QString(), 200);
+        t->header()->setStretchLastSection(true);
+    }
     lay->addWidget(vtTCon, 2, 0);
     lay->addWidget(vtCon, 2, 2);
     auto *mid = new QVBoxLayout;

@@ -427,3 +427,42 @@ TEST_F(MainPropsTest, ContextStringChangesCarryIntoLinksAndKeywordsOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of each tab in the real window on the sample, for a person to look at: runs
+// only when QV_PROPS_SHOTS names a folder (under a display).
+TEST_F(MainPropsTest, ScreenshotsOfEachTabOnTheSample)
+{
+    const QString shots = qEnvironmentVariable("QV_PROPS_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "QV_PROPS_SHOTS not set";
+    const QString folder = Dir() + QStringLiteral("/Welcome");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Welcome.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), file));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Create();
+    f.resize(1400, 900);
+    f.show();
+    QCoreApplication::processEvents();
+    f.pcRtf->setCurrentWidget(f.tsProperties);
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 12);
+    f.vtCFocusChanged();
+    TfrmMainProps &p = *frmMainProps;
+    for (int i = 0; i < p.pcProperties->count(); ++i) {
+        p.pcProperties->setCurrentIndex(i);
+        p.pcPropertiesTabClick(i);
+        QTest::qWait(300);
+        f.SaveScreenshot(shots + QStringLiteral("/tab%1.png").arg(i));
+    }
+    p.pcProperties->setCurrentWidget(p.tsConditions);
+    p.vtCon->SetCheckState(p.vtCon->GetFirst(), CheckState::Unchecked);
+    p.vtCon->SetFocusedNode(p.vtCon->GetFirst());
+    p.mnuPopAddClick();
+    QTest::qWait(300);
+    f.SaveScreenshot(shots + QStringLiteral("/conditions-excluded.png"));
+}
+
+} // namespace
