@@ -12,6 +12,8 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
 
+#include "settings/qv_MainProps.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -327,6 +329,7 @@ void TfrmMain::BuildControls()
     // The project commands: recent items, hidden project fields, menu and button connections.
     BuildProjectCommands();
     ConnectPageStore();
+    CreatePagePropertiesPanel(*this);
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

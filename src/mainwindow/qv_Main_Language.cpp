@@ -9,6 +9,8 @@
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 
+#include "settings/qv_MainProps.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -226,6 +228,11 @@ void TfrmMain::LoadInternationalStrings()
             img->hide();
         if (auto *img = qobject_cast<QWidget *>(m_controls.value(QStringLiteral("imgUnlocked"))))
             img->hide();
+        // The page-properties panel loads its own texts.
+        if (frmMainProps && frmMainPropsGeneral) {
+            frmMainProps->LoadInternationalStrings();
+            frmMainPropsGeneral->LoadInternationalStrings();
+        }
     } catch (const std::exception &e) {
         const QString m = QString::fromUtf8(e.what());
         SiMain().LogError(QStringLiteral("LoadInternationalStrings exception: ") + m);

@@ -66,8 +66,8 @@ TEST_F(IniTest, ConditionsAreSetAndEveryPageIsRefreshedEvenWhenNoneChanged)
 {
     Exec(R"(
         INSERT INTO Conditions (ID, Condition, Use) VALUES (1, 'Beta', 1), (2, 'Internal', 1);
-        UPDATE Topics SET BuildTags = 'Beta' WHERE ID = 1;
-        UPDATE Topics SET BuildTags = 'x' || char(13) || char(10) || '  Internal ' WHERE ID = 2;
+        UPDATE Topics SET BuildTags = X'4200650074006100' WHERE ID = 1;
+        UPDATE Topics SET BuildTags = X'78000D000A0049006E007400650072006E0061006C00' WHERE ID = 2;
         UPDATE Topics SET Revised = 1 WHERE ID = 3;
     )");
     WriteIni("[Conditions]\r\nInternal=N\r\nBeta=Yes\r\n");
