@@ -9,6 +9,7 @@
 #include "mainwindow/qv_CommandLine.h"
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_PageLinks.h"
+#include "pages/qv_IndexLinks.h"
 
 #include <QHash>
 #include <QImage>
@@ -29,6 +30,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -317,6 +319,41 @@ public:
     bool BO_VTTR_READY = false;
     // Restore to an earlier point (both menu items).
     void mnuPopRestoretoanearlierPointClick();
+
+    // ---- index tree and keywords --------------------------------------------------------
+    int I_INDEX_SEQUENCE = 0;       // the order number the renumbering walk wrote last
+    bool BO_VTI_READY = false;      // the index tree's handlers are wired
+    // The keyword dialogs (default: Cancel until they are wired; tests put doubles).
+    TIndexDialogs &IndexDialogs() { return *m_indexDialogs; }
+    void SetIndexDialogs(std::unique_ptr<TIndexDialogs> dialogs);
+    void ConnectIndexTree();
+    void btnIndexAddClick();
+    void btnIndexDeleteClick();
+    void btnIndexMoveUpClick();
+    void btnIndexMoveDownClick();
+    void btnIndexMoveLeftClick();
+    void btnIndexMoveRightClick();
+    void vtIDragDrop(VirtualTree *sender, VirtualTree *source, const QMimeData *data, const QPoint &point,
+                     DragEffect &effect, DropMode mode);
+    void btnIndexSortAscendingClick();
+    void SortIndexTree(bool silent);
+    void IndexTreeCallBack(VirtualTree *sender, VirtualNode *node);
+    // Writes Keys.Sequence 1, 2, 3 ... in full tree order.
+    void RenumberIndex();
+    void ReparentIndexNode(VirtualNode *node, const QString &titleLabel);
+    void btnEditKeywordClick();
+    void mnuPopAddKeywordClick();
+    void AddNewKeyword();
+    // Adds the keyword (when new) and its page row, unless the page has it already.
+    void AddKeywordForPage(const QString &keyword, const QString &title, const QString &contextString);
+    void btnIndexHideTopicsClick();
+    void btnIndexShowTopicsClick();
+    void ElPopupButton2Click();
+    void btnIndexShowAllKeysClick();
+    void vtIFocusChanged(VirtualTree *sender, VirtualNode *node, int column);
+    void vtIChange(VirtualTree *sender, VirtualNode *node);
+    void vtIDblClick();
+    std::unique_ptr<TIndexDialogs> m_indexDialogs = std::make_unique<TIndexDialogs>();
 
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).
