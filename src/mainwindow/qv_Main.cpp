@@ -323,6 +323,7 @@ void TfrmMain::BuildControls()
     BuildRemainingTableControls();
     ConnectPageStore();
     ConnectIndexTree();
+    ConnectNavigation();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

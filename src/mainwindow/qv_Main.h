@@ -355,6 +355,25 @@ public:
     void vtIDblClick();
     std::unique_ptr<TIndexDialogs> m_indexDialogs = std::make_unique<TIndexDialogs>();
 
+    // ---- navigation list and moving between pages ------------------------------------------
+    bool BO_NAV_SELECTING = false;  // the navigation list is making its page current
+    void ConnectNavigation();
+    // The navigation list in place of the contents tree (and back).
+    void ShowNavigationView(bool show);
+    bool NavigationViewShown() const { return m_navigationShown; }
+    void btnNavViewClick();
+    void btnContentsTreeViewClick();
+    void vtNavFocusChanging(VirtualTree *sender, VirtualNode *oldNode, VirtualNode *newNode, int oldColumn,
+                            int newColumn, bool &allowed);
+    void vtNavFocusChanged(VirtualTree *sender, VirtualNode *node, int column);
+    void MoveToNeighbour(bool forward);
+    void mnuNextClick();
+    void mnuPreviousClick();
+    void mnuGoToTopicNumberClick();
+    void TogglebetweenHelpTextandTopicList1Click();
+    void mnuRefreshAllPagesClick();
+    bool m_navigationShown = false;
+
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).
     bool ShowProgramHelp(int helpContext);
