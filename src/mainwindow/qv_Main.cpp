@@ -324,6 +324,7 @@ void TfrmMain::BuildControls()
     ConnectPageStore();
     ConnectIndexTree();
     ConnectNavigation();
+    ConnectTreeViews();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

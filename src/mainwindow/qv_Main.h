@@ -374,6 +374,16 @@ public:
     void mnuRefreshAllPagesClick();
     bool m_navigationShown = false;
 
+    // ---- page views: icons, colours, sorting, search, the navigation CSV ----------------
+    bool BO_SORT_BY_STATUS_IMAGE = false; // the help-ID column sorts by status number
+    bool BO_SHOW_STATUS_IMAGES = true;    // project property 211 is not "No"
+    void ConnectTreeViews();
+    // A left click on a header: sort by that column, ascending first, then toggling.
+    void HeaderClickSort(VirtualTree *tree, const HeaderClickInfo &info, bool scrollToFocused);
+    // "HelpID,Title,ContextString" and one line per row of the navigation list.
+    QString NavigationCsv();
+    void munPopNavSaveNavigationTreeasClick();
+
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).
     bool ShowProgramHelp(int helpContext);

@@ -6,8 +6,10 @@
 
 namespace qv {
 
+// Tree event types the main window's page-view handlers take.
 enum class DropMode;
 enum class DragEffect;
+struct HeaderClickInfo;
 
 // The add-keyword dialog's answer: the keyword and the page it leads to.
 struct TNewKeywordAnswer {

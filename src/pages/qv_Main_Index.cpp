@@ -10,6 +10,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageNodeData.h"
+#include "pages/qv_TreeViewRules.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
@@ -41,22 +42,6 @@ void SetNodeKeyword(VirtualTree *tree, PVirtualNode node, const QString &keyword
     if (id >= 0)
         rec->TableID = id;
     tree->SetText(node, keyword);
-}
-
-// Windows' CompareText on ANSI text: only the ASCII letters fold their case.
-int AnsiCompareText(const QString &a, const QString &b)
-{
-    const int n = int(std::min(a.size(), b.size()));
-    for (int i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // The page-list controls of the index tab that exist in this window.
