@@ -384,6 +384,22 @@ public:
     QString NavigationCsv();
     void munPopNavSaveNavigationTreeasClick();
 
+    // ---- status images of pages -------------------------------------------------------
+    // 1 for "popStatusImage01" ... 20 for "...20"; 0 for another name.
+    static int StatusNumberOfItem(const QString &itemName);
+    void popStatusImage01Click(int status);
+    void popPStatusImage01Click(int status);
+    void SetPageStatus(bool popup, int status);
+    void SortListBy(VirtualTree *tree, int column, bool byStatus);
+    void popNavSortByStatusImageClick();
+    void popNavSortByHelpIDClick();
+    void popNavSortByTitleClick();
+    void popNavSortByContextStringClick();
+    void popPSortByStatusImageClick();
+    void popPSortByHelpIDClick();
+    void popPSortByTitleClick();
+    void popPSortByContextStringClick();
+
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).
     bool ShowProgramHelp(int helpContext);

@@ -176,3 +176,38 @@ TEST_F(TreeViewTest, NavigationCsvKeepsThreeFieldsWhateverTheTitlesHold)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, SettingAStatusChangesRowContentsNodeAndNavigationNodeAtOnce)
+{
+    TfrmMain &f = Window();
+    dm->dsT.Requery();
+    EXPECT_EQ(TfrmMain::StatusNumberOfItem(QStringLiteral("popStatusImage05")), 5);
+    EXPECT_EQ(TfrmMain::StatusNumberOfItem(QStringLiteral("popPStatusImage20")), 20);
+    f.vtC->SetFocusedNode(f.GetNodeWithID(f.vtC, 3));
+    f.popStatusImage01Click(5);
+    DataSet q(&dm->db);
+    q.SetCommandText(QStringLiteral("select StatusIndex from Topics where ID=3"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 5);
+    EXPECT_EQ(f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 3))->SecondText, QStringLiteral("5"));
+    EXPECT_EQ(f.vtNav->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtNav, 3))->SecondText, QStringLiteral("5"));
+
+    // The status sort orders by the number and leaves the flag clear.
+    f.popNavSortByStatusImageClick();
+    EXPECT_EQ(f.TableIDOf(f.vtNav, f.vtNav->GetLast()), 3);
+    EXPECT_FALSE(f.BO_SORT_BY_STATUS_IMAGE);
+
+    // A referenced page is refused.
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ReferencedProject = 2 WHERE ID = 1"));
+    dm->dsT.Requery();
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("This page is Referenced (Read Only)"), IDOK);
+    f.vtC->SetFocusedNode(f.GetNodeWithID(f.vtC, 1));
+    f.popStatusImage01Click(7);
+    EXPECT_TRUE(f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 1))->SecondText.isEmpty() ||
+                f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 1))->SecondText == QStringLiteral("0"));
+}
+
+} // namespace
