@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -160,7 +162,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The window goes while the application still runs.
-    Shared().frm.reset();
-    return 0;
+    // The figures are out: end without tearing the window and the application down.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
