@@ -330,6 +330,9 @@ void TfrmMain::BuildControls()
     BuildProjectCommands();
     ConnectPageStore();
     CreatePagePropertiesPanel(*this);
+    ConnectIndexTree();
+    ConnectNavigation();
+    ConnectTreeViews();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

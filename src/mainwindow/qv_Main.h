@@ -11,6 +11,7 @@
 #include "pages/qv_PageLinks.h"
 #include "editor/qv_EditorCommands.h"
 #include "platform/richtext/RVActions.h"
+#include "pages/qv_IndexLinks.h"
 
 #include <QHash>
 #include <QImage>
@@ -35,6 +36,7 @@ class QRectF;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -359,6 +361,86 @@ public:
     bool BO_VTTR_READY = false;
     // Restore to an earlier point (both menu items).
     void mnuPopRestoretoanearlierPointClick();
+
+    // ---- index tree and keywords --------------------------------------------------------
+    int I_INDEX_SEQUENCE = 0;       // the order number the renumbering walk wrote last
+    bool BO_VTI_READY = false;      // the index tree's handlers are wired
+    // The keyword dialogs (default: Cancel until they are wired; tests put doubles).
+    TIndexDialogs &IndexDialogs() { return *m_indexDialogs; }
+    void SetIndexDialogs(std::unique_ptr<TIndexDialogs> dialogs);
+    void ConnectIndexTree();
+    void btnIndexAddClick();
+    void btnIndexDeleteClick();
+    void btnIndexMoveUpClick();
+    void btnIndexMoveDownClick();
+    void btnIndexMoveLeftClick();
+    void btnIndexMoveRightClick();
+    void vtIDragDrop(VirtualTree *sender, VirtualTree *source, const QMimeData *data, const QPoint &point,
+                     DragEffect &effect, DropMode mode);
+    void btnIndexSortAscendingClick();
+    void SortIndexTree(bool silent);
+    void IndexTreeCallBack(VirtualTree *sender, VirtualNode *node);
+    // Writes Keys.Sequence 1, 2, 3 ... in full tree order.
+    void RenumberIndex();
+    void ReparentIndexNode(VirtualNode *node, const QString &titleLabel);
+    void btnEditKeywordClick();
+    void mnuPopAddKeywordClick();
+    void AddNewKeyword();
+    // Adds the keyword (when new) and its page row, unless the page has it already.
+    void AddKeywordForPage(const QString &keyword, const QString &title, const QString &contextString);
+    void btnIndexHideTopicsClick();
+    void btnIndexShowTopicsClick();
+    void ElPopupButton2Click();
+    void btnIndexShowAllKeysClick();
+    void vtIFocusChanged(VirtualTree *sender, VirtualNode *node, int column);
+    void vtIChange(VirtualTree *sender, VirtualNode *node);
+    void vtIDblClick();
+    std::unique_ptr<TIndexDialogs> m_indexDialogs = std::make_unique<TIndexDialogs>();
+
+    // ---- navigation list and moving between pages ------------------------------------------
+    bool BO_NAV_SELECTING = false;  // the navigation list is making its page current
+    void ConnectNavigation();
+    // The navigation list in place of the contents tree (and back).
+    void ShowNavigationView(bool show);
+    bool NavigationViewShown() const { return m_navigationShown; }
+    void btnNavViewClick();
+    void btnContentsTreeViewClick();
+    void vtNavFocusChanging(VirtualTree *sender, VirtualNode *oldNode, VirtualNode *newNode, int oldColumn,
+                            int newColumn, bool &allowed);
+    void vtNavFocusChanged(VirtualTree *sender, VirtualNode *node, int column);
+    void MoveToNeighbour(bool forward);
+    void mnuNextClick();
+    void mnuPreviousClick();
+    void mnuGoToTopicNumberClick();
+    void TogglebetweenHelpTextandTopicList1Click();
+    void mnuRefreshAllPagesClick();
+    bool m_navigationShown = false;
+
+    // ---- page views: icons, colours, sorting, search, the navigation CSV ----------------
+    bool BO_SORT_BY_STATUS_IMAGE = false; // the help-ID column sorts by status number
+    bool BO_SHOW_STATUS_IMAGES = true;    // project property 211 is not "No"
+    void ConnectTreeViews();
+    // A left click on a header: sort by that column, ascending first, then toggling.
+    void HeaderClickSort(VirtualTree *tree, const HeaderClickInfo &info, bool scrollToFocused);
+    // "HelpID,Title,ContextString" and one line per row of the navigation list.
+    QString NavigationCsv();
+    void munPopNavSaveNavigationTreeasClick();
+
+    // ---- status images of pages -------------------------------------------------------
+    // 1 for "popStatusImage01" ... 20 for "...20"; 0 for another name.
+    static int StatusNumberOfItem(const QString &itemName);
+    void popStatusImage01Click(int status);
+    void popPStatusImage01Click(int status);
+    void SetPageStatus(bool popup, int status);
+    void SortListBy(VirtualTree *tree, int column, bool byStatus);
+    void popNavSortByStatusImageClick();
+    void popNavSortByHelpIDClick();
+    void popNavSortByTitleClick();
+    void popNavSortByContextStringClick();
+    void popPSortByStatusImageClick();
+    void popPSortByHelpIDClick();
+    void popPSortByTitleClick();
+    void popPSortByContextStringClick();
 
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).

@@ -63,6 +63,11 @@ public:
     virtual void SaveChanges() {}
     // The translated navigation list (not the translated contents tree) is shown.
     virtual bool NavigationListShown() { return false; }
+    // Next and Previous while a translation view is active: its own list moves.
+    virtual void MoveToNeighbour(bool /*forward*/) {}
+    // Refresh All Pages after the author switched to the translations: the translated page
+    // of the focused node is loaded and stored.
+    virtual void RefreshFocusedPage() {}
 };
 
 } // namespace qv

@@ -1,0 +1,216 @@
+// How the page views look: texts, icons, state images and colours of the contents tree, the
+// navigation list and the popups list, their sort rules and header clicks, incremental
+// search, and saving the navigation list as a comma-separated file.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "pages/qv_PageNodeData.h"
+#include "pages/qv_TreeViewRules.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/system/Exception.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Colours are stored as the system's BGR numbers.
+QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// The status-image column shows the state image of column 0 only.
+void StateImage(const TPageNodeData &rec, ImageKind kind, int column, int &index, bool &handled)
+{
+    handled = kind == ImageKind::State;
+    if (handled)
+        index = column == 0 ? StateImageOf(rec.SecondText) : -1;
+}
+
+} // namespace
+
+void TfrmMain::ConnectTreeViews()
+{
+    // Contents tree.
+    vtC->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
+        try {
+            const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n);
+            if (!rec || !BO_FormLoaded)
+                return;
+            bool state = false;
+            StateImage(*rec, kind, column, index, state);
+            if (state) {
+                if (!BO_SHOW_STATUS_IMAGES)
+                    index = -1;
+                return;
+            }
+            index = ContentsIcon(*rec, t->Expanded(n));
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("vtCGetImageIndex exception: ") + Msg(e));
+        }
+    };
+    const auto revisedRed = [](VirtualTree *t, TreeTextStyle &style, PVirtualNode n, int) {
+        if (const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n); rec && rec->Revised)
+            style.FontColor = Qt::red;
+    };
+    vtC->OnPaintText = revisedRed;
+    vtNav->OnPaintText = revisedRed;
+    vtP->OnPaintText = revisedRed;
+    vtC->OnBeforeItemErase = [](VirtualTree *t, PVirtualNode n, QColor &color) {
+        if (const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n); rec && ExcludedFromAnyOutput(*rec))
+            color = BgrColor(kExcludedRowColor);
+    };
+
+    // Navigation list.
+    vtNav->Header.SetShowSortGlyphs(true);
+    vtNav->Header.SetColumnsMovable(true);
+    vtNav->Header.SetColumnsResizable(true);
+    if (vtNav->Header.ColumnCount() >= 3) {
+        vtNav->Header.SetColumnAlignment(0, Qt::AlignRight);
+        vtNav->Header.SetColumnColor(0, BgrColor(kSortColumnColor));
+        vtNav->Header.SetColumnColor(2, BgrColor(16774636));
+    }
+    vtNav->SetGridLines(true);
+    vtNav->SetIncrementalSearch(IncrementalSearchMode::All);
+    vtNav->SetIncrementalSearchTimeout(2000);
+    vtNav->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
+        try {
+            const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n);
+            if (!rec)
+                return;
+            bool state = false;
+            StateImage(*rec, kind, column, index, state);
+            if (state) {
+                if (!BO_SHOW_STATUS_IMAGES)
+                    index = -1;
+                return;
+            }
+            index = column == 0 ? NavigationIcon(*rec) : -1;
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("vtNavGetImageIndex exception: ") + Msg(e));
+        }
+    };
+    vtNav->OnCompareNodes = [this](VirtualTree *t, PVirtualNode a, PVirtualNode b, int column, int &result) {
+        const TPageNodeData *x = t->GetNodeData<TPageNodeData>(a), *y = t->GetNodeData<TPageNodeData>(b);
+        result = 0;
+        if (!x || !y)
+            return;
+        if (column == 0) {
+            const qint64 p = NumberOrZero(BO_SORT_BY_STATUS_IMAGE ? x->SecondText : x->HelpID);
+            const qint64 q = NumberOrZero(BO_SORT_BY_STATUS_IMAGE ? y->SecondText : y->HelpID);
+            result = p < q ? -1 : p > q ? 1 : 0;
+        } else if (column == 1) {
+            result = AnsiCompareText(x->Title, y->Title);
+        } else {
+            result = AnsiCompareText(x->ContextString, y->ContextString);
+        }
+    };
+    vtNav->OnHeaderClick = [this](VirtualTree *t, const HeaderClickInfo &info) { HeaderClickSort(t, info, true); };
+    const auto search = [](VirtualTree *t, PVirtualNode n, const QString &typed, int &result) {
+        try {
+            LogMessage(QStringLiteral("IncrementalSearch=") + typed);
+            result = PrefixCompareText(typed, t->Text(n, std::max(0, t->FocusedColumn())));
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("IncrementalSearch exception: ") + Msg(e));
+        }
+    };
+    vtNav->OnIncrementalSearch = search;
+    vtI->OnIncrementalSearch = search;
+
+    // Popups list.
+    vtP->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
+        try {
+            const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n);
+            if (!rec || !BO_FormLoaded)
+                return;
+            bool state = false;
+            StateImage(*rec, kind, column, index, state);
+            if (state) {
+                if (!BO_SHOW_STATUS_IMAGES)
+                    index = -1;
+                return;
+            }
+            index = column == 0 ? PopupIcon(*rec) : -1;
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("vtPGetImageIndex exception: ") + Msg(e));
+        }
+    };
+    if (QAction *save = Action(QStringLiteral("munPopNavSaveNavigationTreeas")))
+        connect(save, &QAction::triggered, this, &TfrmMain::munPopNavSaveNavigationTreeasClick);
+}
+
+void TfrmMain::HeaderClickSort(VirtualTree *tree, const HeaderClickInfo &info, bool scrollToFocused)
+{
+    try {
+        if (info.Button != Qt::LeftButton || info.Column < 0)
+            return;
+        VirtualTreeHeader &h = tree->Header;
+        const int old = h.SortColumn();
+        if (old >= 0)
+            h.SetColumnColor(old, QColor());
+        SortDirection direction = SortDirection::Ascending;
+        if (old == info.Column)
+            direction = h.SortDirection() == SortDirection::Ascending ? SortDirection::Descending : SortDirection::Ascending;
+        h.SetSortColumn(info.Column);
+        h.SetSortDirection(direction);
+        h.SetColumnColor(info.Column, BgrColor(kSortColumnColor));
+        tree->SortTree(info.Column, direction);
+        if (scrollToFocused && tree->FocusedNode())
+            tree->ScrollIntoView(tree->FocusedNode());
+    } catch (const std::exception &e) {
+        LogMessage((scrollToFocused ? QStringLiteral("vtNavHeaderClick exception: ") : QStringLiteral("vtPHeaderClick exception: ")) +
+                   Msg(e));
+    }
+}
+
+QString TfrmMain::NavigationCsv()
+{
+    // Titles may hold commas, quotes and line breaks: such fields are quoted so that every
+    // line keeps its three columns.
+    QString out = QStringLiteral("HelpID,Title,ContextString\r\n");
+    for (PVirtualNode n = vtNav->GetFirst(); n; n = vtNav->GetNext(n))
+        if (const TPageNodeData *rec = vtNav->GetNodeData<TPageNodeData>(n))
+            out += CsvQuote(rec->HelpID) + QLatin1Char(',') + CsvQuote(rec->Title) + QLatin1Char(',') +
+                   CsvQuote(rec->ContextString) + QStringLiteral("\r\n");
+    return out;
+}
+
+void TfrmMain::munPopNavSaveNavigationTreeasClick()
+{
+    try {
+        const QString section = fldProject;
+        const QString iniFile = kxIni ? kxIni->IniFile : QString();
+        FileDialogOptions options;
+        options.filter = QStringLiteral("CSV|*.csv");
+        options.fileName = LoadStrWDef(QStringLiteral("IDS_CONTENTS"), QStringLiteral("Contents")) + QStringLiteral(".csv");
+        options.defaultExt = QStringLiteral("csv");
+        options.initialDir = ReadIniString(iniFile, section, QStringLiteral("SaveContentsListToFolder"),
+                                           (kxIni ? kxIni->CurrentProjectDataPath : QString()) + QStringLiteral("Reports"));
+        options.parent = this;
+        QString file;
+        if (!GetSaveFileName(options, file))
+            return;
+        if (!QFileInfo(file).fileName().contains(QLatin1Char('.')))
+            file += QStringLiteral(".csv");
+        WriteIniString(iniFile, section, QStringLiteral("SaveContentsListToFolder"),
+                       QFileInfo(file).absolutePath() + QLatin1Char('/'));
+        BusyCursor busy;
+        QSaveFile out(file);
+        const QByteArray bytes = NavigationCsv().toUtf8();
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw Exception(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + out.errorString());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("munPopNavSaveNavigationTreeasClick exception: ") + Msg(e));
+    }
+}
+
+} // namespace qv
