@@ -321,6 +321,7 @@ void TfrmMain::BuildControls()
     BuildPages();
     BuildStatusBar();
     BuildRemainingTableControls();
+    ConnectPageStore();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

@@ -8,6 +8,7 @@
 #include "data/qv_DataHost.h"
 #include "mainwindow/qv_CommandLine.h"
 #include "pages/qv_PageBlob.h"
+#include "pages/qv_PageLinks.h"
 
 #include <QHash>
 #include <QImage>
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -38,6 +41,9 @@ class QToolButton;
 namespace qv {
 
 class RichViewEdit;
+class DataSet;
+class Field;
+class RVControl;
 class Tdm;
 class Tdm2;
 class VirtualTree;
@@ -239,6 +245,79 @@ public:
     void CompressStreamV6() { qv::CompressStreamV6(PageStreams); }
     void UnCompressStreamV6(PageBlobState *state = nullptr) { qv::UnCompressStreamV6(PageStreams, state); }
 
+    // ---- page saving, selection protocol and popups --------------------------------------
+    // Flags of the page protocol (see the page store's files for their meanings).
+    bool BO_SAVING = false;             // a page's text is being written
+    bool BO_SAVE_RUNNING = false;       // Save All or a page save runs
+    bool BO_TOPIC_LEAVE_OK = false;     // the contents tree may move its focus
+    bool BO_POPUP_LEAVE_OK = false;     // the popups list may move its focus
+    bool BO_LEFT_TAB_SWITCHING = false; // pcLeft is changing its tab
+    bool BO_LOADING_POPUP = false;
+    bool BO_IMPORTING = false;
+    bool BO_ADDING_TOPIC = false;
+    bool BO_TR_RV_MODIFIED = false;
+    bool BO_PAGE_UNREADABLE = false;    // a blob of the open page could not be read
+    int I_CURRENT_POPUP_ID = -1;
+    bool &BO_SAVE_WITHOUT_ASKING = SaveAllWithoutAsking;
+    bool &BO_RESEQUENCING = Resequencing;
+    bool &BO_VTC_READY = ContentsTreeReady;
+    int &I_RESTORE_POINT_COUNT = RestorePointsKept;
+    RichViewEdit *ActiveEditor = nullptr;  // the page editor that last received the focus
+    // The neighbours page storage calls (defaults until they are wired; tests put doubles).
+    TPageEditorLink &PageEditorLink() { return *m_pageEditorLink; }
+    TPagePropsPanel &PagePropsPanel() { return *m_pagePropsPanel; }
+    TTranslationPages &TranslationPages() { return *m_translationPages; }
+    void SetPageEditorLink(std::unique_ptr<TPageEditorLink> link);
+    void SetPagePropsPanel(std::unique_ptr<TPagePropsPanel> panel);
+    void SetTranslationPages(std::unique_ptr<TTranslationPages> pages);
+    // The tick count that stamps restore points (replaceable for tests).
+    std::function<uint32_t()> RestorePointTicks;
+
+    // Save All (the Save button saves without asking; every other sender lets pages ask).
+    void btnSaveProjectClick(QObject *sender);
+    void SaveAll(QObject *sender);
+    void actSaveExecute();
+    // The page savers; false when the author chose Cancel or the page could not be stored.
+    bool SaveV5TopicHelpText(bool noConfirm);
+    bool SaveTopicHelpText(bool noConfirm);
+    bool SavePopupHelpText(bool noConfirm);
+    bool SaveTrTopicHelpText(bool noConfirm);
+    bool SaveTrPopupHelpText(bool noConfirm);
+    // The editors' change handler: unsaved edits unless the editor is read-only.
+    void rvScrollChange(RichViewEdit *editor = nullptr);
+    void rvPreSaverControlAction(RVControlAction action, int itemNo, RVControl *control);
+    // Page property documents of the page rows.
+    void LoadPageProperties(DataSet &ds);
+    void LoadPageProperties2(DataSet &ds);
+    void LoadCompilingPageProperties(DataSet &ds);
+    void LoadTranslationPageProperties(DataSet &ds);
+    void SaveTopicProperties();
+    void SavePopupProperties();
+    void ForcePagePropertiesToBeSaved();
+    void ApplyProjectBackgroundColors();
+    // The selection protocol of the contents tree and the popups list.
+    void vtCChange(VirtualTree *sender, VirtualNode *node);
+    void vtCFocusChanging(VirtualTree *sender, VirtualNode *oldNode, VirtualNode *newNode, int oldColumn,
+                          int newColumn, bool &allowed);
+    void vtCFocusChanged(VirtualTree *sender, VirtualNode *node, int column);
+    void vtPChange(VirtualTree *sender, VirtualNode *node);
+    void vtPFocusChanging(VirtualTree *sender, VirtualNode *oldNode, VirtualNode *newNode, int oldColumn,
+                          int newColumn, bool &allowed);
+    void vtPFocusChanged(VirtualTree *sender, VirtualNode *node, int column);
+    // The Contents/Popups tab change; refused only when the author cancels a save question.
+    void pcLeftChanging(int newIndex, bool &allowChange);
+    // Changes pcLeft's tab as the author's click does.
+    bool ChangeLeftTab(QWidget *page);
+    bool GetNodeWithIDAndMakeCurrent(VirtualTree *tree, int id);
+    bool SynchTopicsWithCurrentContentsEntry();
+    bool SynchPopupsWithCurrentPopupEntry();
+    bool SynchTrTopicsWithCurrentTrContentsEntry();
+    bool SynchTrPopupsWithCurrentTrPopupsEntry();
+    bool SynchKeysWithCurrentIndexEntry();
+    bool BO_VTTR_READY = false;
+    // Restore to an earlier point (both menu items).
+    void mnuPopRestoretoanearlierPointClick();
+
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).
     bool ShowProgramHelp(int helpContext);
@@ -275,6 +354,15 @@ private:
     void FadeWorker();
     void WriteUnattendedLine(const QString &line);
 
+    // Page storage: wiring, one region's write, the save question.
+    void ConnectPageStore();
+    void WritePageRegion(RichViewEdit *editor, Field &field, bool shared, const QString &nonscrollError,
+                         bool logAsError);
+    int AskToSavePage(const QString &promptKey, const QString &title);
+    void PageSaveFailed(const QString &routine, const QString &message);
+    std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();
+    std::unique_ptr<TPagePropsPanel> m_pagePropsPanel = std::make_unique<TPagePropsPanel>();
+    std::unique_ptr<TTranslationPages> m_translationPages = std::make_unique<TTranslationPages>();
     QHash<QString, QObject *> m_controls;
     bool m_shown = false;
     bool m_closeDone = false;

@@ -31,20 +31,6 @@ namespace {
 QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 } // namespace
 
-void TfrmMain::btnSaveProjectClick()
-{
-    // Page saving belongs to the page store; here the author is asked about unsaved page
-    // edits, and Cancel is remembered for the caller.
-    if (!BO_RV_MODIFIED || SaveAllWithoutAsking)
-        return;
-    const int answer = MessageBox(QStringLiteral("Save the changes to this page?"), QStringLiteral("Quorvane"),
-                                  MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        BO_SAVE_CANCELLED = true;
-    else
-        BO_RV_MODIFIED = false;
-}
-
 void TfrmMain::btnExitClick()
 {
     try {

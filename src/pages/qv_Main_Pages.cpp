@@ -135,15 +135,6 @@ PVirtualNode TfrmMain::GetNodeWithID(VirtualTree *tree, int id)
 
 int TfrmMain::FocusedContentsPageID() { return TableIDOf(vtC, vtC->FocusedNode()); }
 
-void TfrmMain::GetNodeWithIDAndMakeCurrent(int pageId)
-{
-    PVirtualNode node = GetNodeWithID(vtC, pageId);
-    if (!node)
-        return;
-    vtC->ClearSelection();
-    vtC->SetSelected(node, true);
-    vtC->SetFocusedNode(node);
-    vtC->ScrollIntoView(node);
-}
+void TfrmMain::GetNodeWithIDAndMakeCurrent(int pageId) { GetNodeWithIDAndMakeCurrent(vtC, pageId); }
 
 } // namespace qv

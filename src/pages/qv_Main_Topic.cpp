@@ -4,6 +4,7 @@
 
 #include "mainwindow/qv_Main.h"
 
+#include "common/KxIni.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
@@ -12,8 +13,11 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QTabWidget>
 
 namespace qv {
 
@@ -82,7 +86,11 @@ bool TfrmMain::IsItOkToContinue(PVirtualNode &node)
                    QString::number(rec->TableID));
         BO_LOADING_TOPIC = true;
         I_V5_CURRENTLY_LOADED_TOPIC_ID = rec->TableID;
+        I_CURRENTLY_LOADED_TOPIC_ID = rec->TableID;
         BO_PAGE_REFERENCED = false;
+        PageEditorLink().ClearPageImageNames();
+        PagePropsPanel().EnablePagePropertyControls(false);
+        BO_PAGE_UNREADABLE = false;
         if (statusUnicode)
             statusUnicode->hide();
         SetPageEditorsReadOnly(false);
@@ -126,7 +134,16 @@ void TfrmMain::LoadTopicProperties()
             props.SetModified(true);
             SaveV5TopicProperties();
         }
-        SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+        Props.PageIsPopup = false;
+        PagePropsPanel().LoadTopicConTree();
+        if (pcRtf && pcRtf->currentWidget() == tsProperties) {
+            PagePropsPanel().LoadLocalPageProperties(true);
+            PagePropsPanel().LoadKeywords();
+            SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+        } else {
+            LogMessage(QStringLiteral("done early... lod"));
+            SiMain().LeaveMethod(QStringLiteral("END LoadTopicProperties"));
+        }
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("LoadTopicProperties exception: ") + QString::fromUtf8(e.what()));
     }
@@ -197,15 +214,41 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
         const bool editableHeading = type == QLatin1String("H") && Props.rvPageProperties.Get(22) == QLatin1String("Yes");
         if (type == QLatin1String("H"))
             ClearPageEditors();
+        bool saveAfterLoad = false;
         if (type == QLatin1String("T") || editableHeading) {
+            ApplyProjectBackgroundColors();
             bool damaged = LoadPageBlob(rvNonscroll, dm->qT.FieldByName(u"RVNonscroll").AsBytes());
             damaged = LoadPageBlob(rvScroll, dm->qT.FieldByName(u"RV").AsBytes()) || damaged;
+            BO_PAGE_UNREADABLE = damaged;
             rvNonscroll->SetModified(false);
             rvScroll->SetModified(false);
             if (damaged)
                 SetPageEditorsReadOnly(true);
+            TPageEditorLink::MasterStylesResult styles;
+            if (!BO_PAGE_REFERENCED)
+                styles = PageEditorLink().LoadMasterStylesForCurrentPage();
+            try {
+                const int first = rvScroll->ItemCount() > 0 ? rvScroll->GetItemStyle(0) : -1;
+                statusUnicode->setVisible(first >= 0 && first < rvScroll->Style().TextStyles.Count() &&
+                                          rvScroll->Style().TextStyles[first].Unicode);
+            } catch (...) {
+            }
             if (Props.rvPageProperties.Get(16) == QLatin1String("Yes"))
                 rvScroll->SetBackgroundColor(Props.rvPageProperties.Get(17).toInt());
+            // The page's own background picture, else the project's; a missing file is skipped.
+            rvScroll->SetBackgroundPicture(QImage());
+            const QString images = kxIni ? kxIni->DirSharedImages : QString();
+            QString picture;
+            if (Props.rvPageProperties.Get(18) == QLatin1String("Yes"))
+                picture = Props.rvPageProperties.Get(19);
+            else if (!GetProjectProperty(10).isEmpty())
+                picture = GetProjectProperty(10);
+            if (!picture.isEmpty() && !images.isEmpty()) {
+                const QImage img(QDir(images).filePath(picture));
+                if (!img.isNull())
+                    rvScroll->SetBackgroundPicture(img);
+            }
+            saveAfterLoad = styles.StylesChanged || styles.SaveAfterLoad || PageEditorLink().SaveRequestedAfterLoad();
             NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
             NoticePanel(QStringLiteral("pnlNoticeMerge"))->hide();
             pnlNoticeHeading->hide();
@@ -228,6 +271,12 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
             pnlRvEdits->hide();
         }
         BO_RV_MODIFIED = false;
+        BO_SAVE_RUNNING = false;
+        if (saveAfterLoad && !rvScroll->isReadOnly()) {
+            rvScroll->SetModified(true);
+            BO_RV_MODIFIED = true;
+        }
+        PagePropsPanel().EnablePagePropertyControls(!rvScroll->isReadOnly());
         CurrentTopicID = id;
         BO_LOADING_TOPIC = false;
         SiMain().LeaveMethod(QStringLiteral("LoadTopic"));

@@ -227,14 +227,20 @@ TEST_F(MainWindowTest, KeyboardLayoutNames)
 TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
 {
     TfrmMain &f = CreateShown();
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title) VALUES (1, 0, 1, 'T', 'Seite')"));
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    f.GetNodeWithIDAndMakeCurrent(1);
+    f.vtCFocusChanged();
     f.BO_RV_MODIFIED = true;
     qv::test::AnswererScope answers;
-    answers->ExpectBox(QStringLiteral("Save the changes"), IDCANCEL);
+    const auto answer = [](int result) { return [result](QDialog &) { return result; }; };
+    answers->ExpectDialog(QStringLiteral("frmSave"), answer(mrCancel));
     f.btnExitClick();
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.BO_RV_MODIFIED);
     // The close button and Cancel: the same.
-    answers->ExpectBox(QStringLiteral("Save the changes"), IDCANCEL);
+    answers->ExpectDialog(QStringLiteral("frmSave"), answer(mrCancel));
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_NE(dm, nullptr);
@@ -243,7 +249,7 @@ TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
     QFile temp(f.WS_TEMPFILE);
     ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
     temp.close();
-    answers->ExpectBox(QStringLiteral("Save the changes"), IDNO);
+    answers->ExpectDialog(QStringLiteral("frmSave"), answer(mrNo));
     EXPECT_TRUE(f.close());
     EXPECT_EQ(dm, nullptr);
     EXPECT_EQ(UIStrings, nullptr);

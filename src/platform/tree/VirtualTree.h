@@ -253,6 +253,10 @@ public:
     void FullExpand(PVirtualNode node = nullptr);
     void FullCollapse(PVirtualNode node = nullptr);
     PVirtualNode HotNode() const { return m_hot; }
+    // Forgets that the left button is held over the tree: a modal dialog opened by a handler
+    // of the press received the button-up, so no drag may start from that press.
+    void ClearLeftButtonDown();
+    bool LeftButtonDown() const { return m_dragPossible; }
 
     // ---- texts, images, check boxes --------------------------------------------------
     // The text of a cell as shown: OnGetText, starting from the node's default text.
@@ -471,6 +475,7 @@ private:
     QPoint m_pressPos;
     PVirtualNode m_pressNode = nullptr;
     bool m_dragPossible = false;
+    bool m_leftButtonCleared = false;
     PVirtualNode m_dropTarget = nullptr;
     DropMode m_dropMode = DropMode::Nowhere;
     int m_headerPressSection = -1;

@@ -130,13 +130,22 @@ void VirtualTree::mousePressEvent(QMouseEvent *event)
                                                                              : qv::CheckState::Checked);
         } else {
             NodeGuard guard(*this, node);
+            m_leftButtonCleared = false;
             ClickNode(node, column, event->modifiers());
-            m_dragPossible = guard.node && guard.node == m_focused;
+            // A modal dialog shown by a handler took the button-up: no drag may follow.
+            m_dragPossible = !m_leftButtonCleared && guard.node && guard.node == m_focused;
         }
     } else if (event->button() == Qt::RightButton && m_rightClickSelect) {
         ClickNode(node, column, event->modifiers());
     }
     event->accept();
+}
+
+void VirtualTree::ClearLeftButtonDown()
+{
+    m_dragPossible = false;
+    m_pressNode = nullptr;
+    m_leftButtonCleared = true;
 }
 
 void VirtualTree::mouseReleaseEvent(QMouseEvent *event)

@@ -1,0 +1,241 @@
+// Saving the translated page open in the translation editors: the translated regions, the
+// translation page properties with the time of the save, and the original when its cascade
+// lock lets the author edit it. A save that cannot be stored keeps the page modified.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/KxIni.h"
+#include "common/qv_Log.h"
+#include "data/qv_PropertyNumbers.h"
+#include "data/qv_dm.h"
+#include "pages/qv_PageNodeData.h"
+#include "pages/qv_PageProperties.h"
+#include "pages/qv_RestorePoints.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/SystemInfo.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QDateTime>
+#include <QTabWidget>
+
+namespace qv {
+
+namespace {
+
+QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+
+bool Modified(const RichViewEdit *e) { return e && e->Modified(); }
+
+QString TrDataPath()
+{
+    QString p = kxIni ? kxIni->CurrentTrProjectDataPath : QString();
+    if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\'))
+        p += u'/';
+    return p;
+}
+
+} // namespace
+
+bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
+{
+    if (!dm || !dm->dsTrT.Active() || !BO_FormLoaded || !TranslationPages().TranslatedPageLoaded())
+        return true;
+    if (!BO_TR_RV_MODIFIED && !Modified(rvTrScroll) && !Modified(rvTrNonscroll) && !Modified(rvTrOriginalNonscroll) &&
+        !Modified(rvTrOriginal))
+        return true;
+    LogMessage(QStringLiteral("SaveTrTopicHelpText"));
+    VirtualTree *tree = TranslationPages().NavigationListShown() ? vtTrT : vtTrC;
+    DataSet &ds = dm->dsTrT;
+    bool began = false;
+    std::unique_ptr<BusyCursor> busy;
+    const auto end = [&] {
+        if (!began)
+            return;
+        began = false;
+        tree->setEnabled(true);
+        BO_SAVING = false;
+        busy.reset();
+    };
+    try {
+        const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(tree->FocusedNode());
+        if (!rec)
+            throw Exception(QStringLiteral("no focused translated topic"));
+        if (ds.FieldByName(u"ID").AsInteger() != rec->TableID)
+            ds.Locate(QStringLiteral("ID"), rec->TableID);
+        if (ds.FieldByName(u"ID").AsInteger() != rec->TableID) {
+            SiMain().LogWarning(QStringLiteral("Danger"));
+            return true;
+        }
+        if (!noConfirm && !BO_SAVE_WITHOUT_ASKING) {
+            const int answer = AskToSavePage(QStringLiteral("IDS_TOPIC_CHANGED_SAVE_IT"), rec->Title);
+            if (answer == mrNo)
+                return true;
+            if (answer != mrYes) {
+                TranslationPages().ClearSaveBeforeLeave(false);
+                BO_SAVE_CANCELLED = true;
+                return false;
+            }
+        }
+        tree->setEnabled(false);
+        BO_SAVING = true;
+        busy = std::make_unique<BusyCursor>();
+        began = true;
+        const int id = rec->TableID;
+        if (I_RESTORE_POINT_COUNT > 0) {
+            try {
+                LogMessage(QStringLiteral("Saving Restore Point"));
+                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
+                const RestorePointWrite w = WriteRestorePoint(
+                    RestorePointFolder(TrDataPath(), RestorePointKind::Topic, id), RestorePointKind::Topic,
+                    I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RVTranslation").AsBytes(),
+                    ds.FieldByName(u"RVNonscrollTranslation").AsBytes());
+                for (const QString &gone : w.Deleted)
+                    LogMessage(gone);
+            } catch (const std::exception &e) {
+                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
+            }
+        }
+        try {
+            if (!Editing(ds))
+                ds.Edit();
+            LogMessage(QStringLiteral("Saving Tr Nonscroll"));
+            WritePageRegion(rvTrNonscroll, ds.FieldByName(u"RVNonscrollTranslation"), false,
+                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
+            LogMessage(QStringLiteral("Saving Tr Scroll"));
+            WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), false,
+                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
+            Props.SetTranslationPageProperty(26, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            LogMessage(QStringLiteral("Saving Translation Page Properties"));
+            // Memo text: every character as typed, one property a line.
+            ds.FieldByName(u"TranslationProperties").SetAsString(TranslationPropertyText(Props.rvTranslationPageProperties));
+            const bool original = TranslationPages().OriginalOpenForEditing();
+            if (original && Modified(rvTrOriginalNonscroll)) {
+                LogMessage(QStringLiteral("Saving rvTrOriginalNonscroll"));
+                WritePageRegion(rvTrOriginalNonscroll, ds.FieldByName(u"RVNonscrollOriginal"), true,
+                                QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
+            }
+            if (original && Modified(rvTrOriginal)) {
+                LogMessage(QStringLiteral("Saving rvTrOriginal"));
+                WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
+                                QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
+            }
+            ds.Post();
+            for (RichViewEdit *e : {rvTrNonscroll, rvTrScroll})
+                e->SetModified(false);
+            if (original)
+                for (RichViewEdit *e : {rvTrOriginalNonscroll, rvTrOriginal})
+                    e->SetModified(false);
+            Props.rvTranslationPageProperties.SetModified(false);
+        } catch (...) {
+            if (ds.Active() && Editing(ds))
+                ds.Cancel();
+            throw;
+        }
+        LogMessage(QStringLiteral("saved tr date=") + Props.GetTranslationPageProperty(26));
+        end();
+        BO_TR_RV_MODIFIED = false;
+        return true;
+    } catch (const std::exception &e) {
+        end();
+        const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
+        PageSaveFailed(QStringLiteral("SaveTrTopicHelpText"), Msg(e));
+        BO_RV_MODIFIED = pageModified;
+        BO_TR_RV_MODIFIED = true;
+        return false;
+    }
+}
+
+bool TfrmMain::SaveTrPopupHelpText(bool noConfirm)
+{
+    if (!dm || pcTrContents->currentWidget() != tsTrPopups || !dm->db.Connected() || !dm->dsTrP.Active() ||
+        !TranslationPages().TranslatedPageLoaded() || vtTrP->TotalCount() == 0)
+        return true;
+    if (!BO_TR_RV_MODIFIED && !Modified(rvTrScroll) && !Modified(rvTrOriginal))
+        return true;
+    LogMessage(QStringLiteral("SaveTrPopupHelpText"));
+    DataSet &ds = dm->dsTrP;
+    bool began = false;
+    std::unique_ptr<BusyCursor> busy;
+    const auto end = [&] {
+        if (!began)
+            return;
+        began = false;
+        vtTrP->setEnabled(true);
+        BO_SAVING = false;
+        busy.reset();
+    };
+    try {
+        const TPageNodeData *rec = vtTrP->GetNodeData<TPageNodeData>(vtTrP->FocusedNode());
+        if (!rec)
+            throw Exception(QStringLiteral("no focused translated popup"));
+        if (ds.FieldByName(u"ID").AsInteger() != rec->TableID)
+            ds.Locate(QStringLiteral("ID"), rec->TableID);
+        if (ds.FieldByName(u"ID").AsInteger() != rec->TableID) {
+            SiMain().LogWarning(QStringLiteral("Danger"));
+            return true;
+        }
+        if (!noConfirm && !BO_SAVE_WITHOUT_ASKING) {
+            const int answer = AskToSavePage(QStringLiteral("IDS_POPUP_CHANGED_SAVE_IT"), rec->Title);
+            if (answer == mrNo)
+                return true;
+            if (answer != mrYes) {
+                TranslationPages().ClearSaveBeforeLeave(true);
+                BO_SAVE_CANCELLED = true;
+                return false;
+            }
+        }
+        vtTrP->setEnabled(false);
+        BO_SAVING = true;
+        busy = std::make_unique<BusyCursor>();
+        began = true;
+        if (I_RESTORE_POINT_COUNT > 0) {
+            try {
+                LogMessage(QStringLiteral("Saving Restore Point"));
+                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
+                const RestorePointWrite w = WriteRestorePoint(
+                    RestorePointFolder(TrDataPath(), RestorePointKind::Popup, rec->TableID), RestorePointKind::Popup,
+                    I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RVTranslation").AsBytes());
+                for (const QString &gone : w.Deleted)
+                    LogMessage(gone);
+            } catch (const std::exception &e) {
+                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
+            }
+        }
+        try {
+            if (!Editing(ds))
+                ds.Edit();
+            LogMessage(QStringLiteral("Saving Tr Scroll"));
+            WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), true,
+                            QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
+            const bool original = TranslationPages().OriginalOpenForEditing() && Modified(rvTrOriginal);
+            if (original) {
+                LogMessage(QStringLiteral("Saving rvTrOriginal"));
+                WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
+                                QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
+            }
+            ds.Post();
+            rvTrScroll->SetModified(false);
+            if (original)
+                rvTrOriginal->SetModified(false);
+        } catch (...) {
+            if (ds.Active() && Editing(ds))
+                ds.Cancel();
+            throw;
+        }
+        end();
+        BO_TR_RV_MODIFIED = false;
+        return true;
+    } catch (const std::exception &e) {
+        end();
+        const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
+        PageSaveFailed(QStringLiteral("SaveTrPopupHelpText"), Msg(e));
+        BO_RV_MODIFIED = pageModified;
+        BO_TR_RV_MODIFIED = true;
+        return false;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,104 @@
+#include "pages/qv_RestorePoints.h"
+
+#include "platform/system/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+QString Prefix(RestorePointKind kind) { return kind == RestorePointKind::Topic ? QStringLiteral("TS") : QStringLiteral("PS"); }
+
+void WriteWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception(QStringLiteral("Could not write the restore point ") + path + QStringLiteral(": ") +
+                        file.errorString());
+}
+
+} // namespace
+
+QString RestorePointFolder(const QString &dataPath, RestorePointKind kind, int id)
+{
+    QString base = dataPath;
+    if (!base.isEmpty() && !base.endsWith(u'/') && !base.endsWith(u'\\'))
+        base += u'/';
+    return base + QStringLiteral("Restore Points/") + (kind == RestorePointKind::Topic ? u'T' : u'P') +
+           QString::number(id);
+}
+
+QFileInfoList ListRestorePoints(const QString &folder, RestorePointKind kind)
+{
+    QDir dir(folder);
+    QFileInfoList files = dir.entryInfoList({Prefix(kind) + QStringLiteral("*.qvr")}, QDir::Files);
+    // Newest first; equal times keep the later stamp first so that the order is stable.
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        if (ta != tb)
+            return ta > tb;
+        return a.fileName() > b.fileName();
+    });
+    return files;
+}
+
+QString RestorePointStamp(uint32_t ticks) { return QStringLiteral("%1").arg(ticks, 8, 16, QLatin1Char('0')).toUpper(); }
+
+QString RestorePointTwin(const QFileInfo &scrollingFile)
+{
+    const QString name = scrollingFile.fileName();
+    if (!name.startsWith(QLatin1String("TS"), Qt::CaseInsensitive))
+        return {};
+    return scrollingFile.dir().filePath(QStringLiteral("TN") + name.mid(2));
+}
+
+RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind, int count, uint32_t ticks,
+                                    const QByteArray &scrolling, const QByteArray &nonscrolling)
+{
+    RestorePointWrite result;
+    if (count <= 0)
+        return result;
+    if (!QDir().mkpath(folder))
+        throw Exception(QStringLiteral("Could not create the folder ") + folder);
+    const QFileInfoList files = ListRestorePoints(folder, kind);
+    if (files.size() >= count) {
+        const QFileInfo &victim = files.at(count - 1);
+        if (QFile::remove(victim.filePath()))
+            result.Deleted << victim.filePath();
+        const QString twin = RestorePointTwin(victim);
+        if (!twin.isEmpty() && QFile::exists(twin) && QFile::remove(twin))
+            result.Deleted << twin;
+    }
+    // Tick counts repeat within a millisecond and after a restart: never overwrite a point.
+    QDir dir(folder);
+    uint32_t stamp = ticks;
+    const auto taken = [&](uint32_t s) {
+        const QString text = RestorePointStamp(s) + QStringLiteral(".qvr");
+        if (kind == RestorePointKind::Popup)
+            return dir.exists(QStringLiteral("PS") + text);
+        return dir.exists(QStringLiteral("TS") + text) || dir.exists(QStringLiteral("TN") + text);
+    };
+    for (int guard = 0; taken(stamp); ++guard) {
+        if (guard > 1000000)
+            throw Exception(QStringLiteral("No free restore point name in ") + folder);
+        ++stamp;
+    }
+    result.Stamp = RestorePointStamp(stamp);
+    const QString suffix = result.Stamp + QStringLiteral(".qvr");
+    if (kind == RestorePointKind::Topic) {
+        WriteWhole(dir.filePath(QStringLiteral("TN") + suffix), nonscrolling);
+        result.Written << dir.filePath(QStringLiteral("TN") + suffix);
+        WriteWhole(dir.filePath(QStringLiteral("TS") + suffix), scrolling);
+        result.Written << dir.filePath(QStringLiteral("TS") + suffix);
+    } else {
+        WriteWhole(dir.filePath(QStringLiteral("PS") + suffix), scrolling);
+        result.Written << dir.filePath(QStringLiteral("PS") + suffix);
+    }
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// Restore points: byte copies of a page's stored blobs taken before each save, in
+// "<data folder>Restore Points/T<ID>" (topics: a pair "TN<stamp>.qvr" non-scrolling and
+// "TS<stamp>.qvr" scrolling region) or ".../P<ID>" (popups: "PS<stamp>.qvr"). The stamp is
+// the millisecond tick count as eight upper-case hex digits; files are ordered by their
+// last-modified time, newest first. Errors raise qv::Exception.
+
+#include <QByteArray>
+#include <QFileInfoList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace qv {
+
+enum class RestorePointKind { Topic, Popup };
+
+// The folder of a page's restore points; dataPath ends with a separator.
+QString RestorePointFolder(const QString &dataPath, RestorePointKind kind, int id);
+
+// The restore-point files of the folder ("TS*.qvr" for topics, "PS*.qvr" for popups),
+// newest first.
+QFileInfoList ListRestorePoints(const QString &folder, RestorePointKind kind);
+
+// The eight hex digits of a stamp.
+QString RestorePointStamp(uint32_t ticks);
+
+struct RestorePointWrite {
+    QString Stamp;          // the stamp the new files carry
+    QStringList Deleted;    // files the rotation removed (full paths)
+    QStringList Written;    // files written, in order
+};
+
+// Writes one restore point when count > 0 (nothing, not even the folder, otherwise). With
+// at least count files present, the count-th newest goes (for a topic with its "TN" twin).
+// A stamp already used in the folder is increased until every name of the new point is
+// free. Each file is written whole before it takes its name.
+RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind, int count, uint32_t ticks,
+                                    const QByteArray &scrolling, const QByteArray &nonscrolling = {});
+
+// The two file names of a listed restore point (scrolling, non-scrolling; the second is
+// empty for a popup).
+QString RestorePointTwin(const QFileInfo &scrollingFile);
+
+} // namespace qv

@@ -1,0 +1,127 @@
+#include "tools/qv_RestorePoint.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+RichViewEdit *Editor(QWidget *parent, const char *name)
+{
+    auto *e = new RichViewEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+// A restore point holds a page blob in either form: packed, or the document itself.
+void LoadStored(RichViewEdit *editor, const QString &path)
+{
+    editor->Clear();
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray blob = f.readAll();
+    QByteArray plain;
+    PageBlobState state = PageBlobState::Unpacked;
+    UnCompressStreamVar(blob, plain, &state);
+    if (state == PageBlobState::Damaged)
+        return;
+    if (plain.isEmpty())
+        plain = blob;
+    if (!plain.isEmpty())
+        editor->LoadRVF(plain);
+}
+
+} // namespace
+
+TfrmRestorePoint::TfrmRestorePoint(QWidget *owner) : QDialog(owner ? owner : MainWindow())
+{
+    setObjectName(QStringLiteral("frmRestorePoint"));
+    resize(900, 560);
+    auto *top = new QHBoxLayout(this);
+    listRP = new QListWidget(this);
+    listRP->setObjectName(QStringLiteral("listRP"));
+    listRP->setMaximumWidth(220);
+    top->addWidget(listRP);
+    auto *right = new QVBoxLayout;
+    top->addLayout(right, 1);
+    labCurrent = new QLabel(QStringLiteral("Your Topic as it currently is."), this);
+    labCurrent->setObjectName(QStringLiteral("labCurrent"));
+    right->addWidget(labCurrent);
+    auto *panes = new QHBoxLayout;
+    right->addLayout(panes, 1);
+    splitCurrent = new QSplitter(Qt::Vertical, this);
+    splitCurrent->setObjectName(QStringLiteral("splitCurrent"));
+    rvNonscroll = Editor(splitCurrent, "rvNonscroll");
+    rvScroll = Editor(splitCurrent, "rvScroll");
+    splitCurrent->addWidget(rvNonscroll);
+    splitCurrent->addWidget(rvScroll);
+    panes->addWidget(splitCurrent, 1);
+    auto *preview = new QSplitter(Qt::Vertical, this);
+    rvPreviewNonScroll = Editor(preview, "rvPreviewNonScroll");
+    rvPreviewScroll = Editor(preview, "rvPreviewScroll");
+    preview->addWidget(rvPreviewNonScroll);
+    preview->addWidget(rvPreviewScroll);
+    panes->addWidget(preview, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("&Restore"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    right->addLayout(buttons);
+    connect(listRP, &QListWidget::currentRowChanged, this, [this] { listRPClick(); });
+    connect(btnOK, &QPushButton::clicked, this, &TfrmRestorePoint::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmRestorePoint::IsPopup() const { return rvNonscroll->isHidden(); }
+
+void TfrmRestorePoint::listRPClick()
+{
+    try {
+        const int n = listRP->currentRow();
+        if (n < 0 || n >= Files.size())
+            return;
+        const QFileInfo &file = Files.at(n);
+        const QString stamp = file.fileName().mid(2);
+        if (IsPopup()) {
+            rvPreviewNonScroll->Clear();
+            LoadStored(rvPreviewScroll, Folder + QStringLiteral("/PS") + stamp);
+        } else {
+            LoadStored(rvPreviewNonScroll, Folder + QStringLiteral("/TN") + stamp);
+            LoadStored(rvPreviewScroll, Folder + QStringLiteral("/TS") + stamp);
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("TfrmRestorePoint.listRPClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmRestorePoint::btnOKClick()
+{
+    const QString kind = IsPopup() ? LoadStrWDef(QStringLiteral("IDS_POPUP"), QStringLiteral("Popup"))
+                                   : LoadStrWDef(QStringLiteral("IDS_TOPIC"), QStringLiteral("Topic"));
+    const QString text = LoadStrWExV(QStringLiteral("IDS_RESTORE_OVERWRITES"), kind,
+                                     QStringLiteral("Restoring will delete your current %s text and overwrite it with "
+                                                    "the selected Restore Point. Are you sure you want to do this?"));
+    if (MessageBox(text, LoadStrWDef(QStringLiteral("IDS_CONFIRM"), QStringLiteral("Please Confirm")),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES)
+        done(mrOk);
+}
+
+} // namespace qv
