@@ -50,6 +50,8 @@ class VirtualTree;
 struct VirtualNode;
 struct PageTreeShape;
 class TfrmMain;
+class TfrmAddTopic;
+class TPageCommandLinks;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -325,6 +327,26 @@ public:
     // Writes a picture of the window (the screenshot hook of the environment).
     bool SaveScreenshot(const QString &file);
 
+    // ---- page commands: adding, moving, deleting, converting and editing entries ----------
+    void btnContentsAddClick(QObject *sender);
+    void btnAddPopupClick(QObject *sender);
+    void mnuAddTopicHeadingClick(QObject *sender);
+    // Renumber 10000, 20000, ... in tree order: the top level, or the level of a node.
+    void SequenceContentsRootNodes();
+    void ResequenceContentsCurrentLevel(VirtualNode *node);
+    // The one add-page dialog, made on first use.
+    TfrmAddTopic &AddTopicDialog();
+    // Makes the open page's text styles Unicode (stands in for the editor's conversion).
+    std::function<void()> ConvertPageToUnicode;
+    void mnuEditDeleteTopicClick(QObject *sender);
+    void btnDeletePopupClick(QObject *sender);
+    void mnuDeleteMultiplePagesClick(QObject *sender);
+    // Link removal and the delete-several-pages dialog (a default until they are wired).
+    TPageCommandLinks &PageCommandLinks();
+    void SetPageCommandLinks(std::shared_ptr<TPageCommandLinks> links) { m_pageCommandLinks = std::move(links); }
+    // Called between the steps of a page command's transaction (tests force failures).
+    std::function<void(const QString &step)> PageCommandStep;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -377,6 +399,8 @@ private:
     std::mutex m_fadeMutex;
     std::condition_variable m_fadeCv;
     bool m_framePending = false;
+    TfrmAddTopic *m_frmAddTopic = nullptr; // page commands; a child of the window
+    std::shared_ptr<TPageCommandLinks> m_pageCommandLinks;
 };
 
 } // namespace qv

@@ -1,0 +1,472 @@
+// The page commands of the main window, checked in the rows they leave behind.
+
+#include "dialogs/qv_AddTopic.h"
+#include "common/qv_GetResponse.h"
+#include "common/TntRwEdit.h"
+#include "pages/qv_PageCommandLinks.h"
+#include "pages/qv_PageNodeData.h"
+#include "pages/qv_PageSequence.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+#include "MainWindowFixture.h"
+
+#include <QProcess>
+#include <QRadioButton>
+#include <QToolButton>
+#include <sqlite3.h>
+
+using namespace qv;
+using qv::test::MainWindowTest;
+
+namespace {
+
+// Rows of a query as "a|b" lines joined by ",".
+QString Rows(const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    QStringList rows;
+    if (sqlite3_prepare_v2(dm->db.Handle(), sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QStringLiteral("<bad sql>");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cols;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+        rows << cols.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    return rows.join(QLatin1Char(','));
+}
+
+enum class Place { LeftTop, LeftAbove, LeftBelow, LeftBottom, Indent, CurrentAbove, CurrentBelow };
+
+struct AddAnswer {
+    QString title;
+    bool heading = false;
+    Place place = Place::CurrentBelow;
+    QString templateFile = QStringLiteral("NavyTitle.qvt");
+};
+
+// Answers the add-page dialog as the author would.
+class AddPageTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        SetModalHook(saved);
+        MainWindowTest::TearDown();
+    }
+    TfrmMain &Open()
+    {
+        TfrmMain &f = CreateShown();
+        for (const char *t : {"Topics", "Keys", "KeysTopics", "Popups"})
+            dm->db.Execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        f.LoadVContentsTree();
+        f.LoadVPopupsTree();
+        f.ContentsTreeReady = true;
+        return f;
+    }
+    void Rows(const QList<std::tuple<int, int, int, QString, QString>> &rows)
+    {
+        dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
+        for (const auto &[id, parent, seq, type, title] : rows)
+            dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) "
+                                          "VALUES (:I, :P, :S, :T, :N, :N)"),
+                           {{QStringLiteral("I"), id}, {QStringLiteral("P"), parent}, {QStringLiteral("S"), seq},
+                            {QStringLiteral("T"), type}, {QStringLiteral("N"), title}});
+        frm->LoadVContentsTree();
+        frm->ContentsTreeReady = true;
+    }
+    int Add(const AddAnswer &a, int focusId = 0)
+    {
+        TfrmMain &f = *frm;
+        if (focusId)
+            f.GetNodeWithIDAndMakeCurrent(f.vtC, focusId);
+        bool shown = false;
+        SetModalHook([&](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmAddTopic *>(&d);
+            if (!dlg)
+                return int(mrNo);
+            shown = true;
+            (a.heading ? dlg->btnHeading : dlg->btnTopic)->setChecked(true);
+            (a.heading ? dlg->btnTopic : dlg->btnHeading)->setChecked(false);
+            dlg->fldTitle->setText(a.title);
+            switch (a.place) {
+            case Place::LeftTop: dlg->rbtnLeft->setChecked(true); dlg->rbtnTop->setChecked(true); break;
+            case Place::LeftAbove: dlg->rbtnLeft->setChecked(true); dlg->rbtnAbove->setChecked(true); break;
+            case Place::LeftBelow: dlg->rbtnLeft->setChecked(true); dlg->rbtnBelow->setChecked(true); break;
+            case Place::LeftBottom: dlg->rbtnLeft->setChecked(true); dlg->rbtnBottom->setChecked(true); break;
+            case Place::Indent: dlg->rbtIndent->setChecked(true); dlg->rbtnBelow->setChecked(true); break;
+            case Place::CurrentAbove: dlg->rbtnCurrentLevel->setChecked(true); dlg->rbtnAbove->setChecked(true); break;
+            case Place::CurrentBelow: dlg->rbtnCurrentLevel->setChecked(true); dlg->rbtnBelow->setChecked(true); break;
+            }
+            dlg->TemplateFile = a.templateFile;
+            return int(mrOk);
+        });
+        f.btnContentsAddClick(nullptr);
+        EXPECT_TRUE(shown);
+        return ::Rows(QStringLiteral("SELECT MAX(ID) FROM Topics")).toInt();
+    }
+    QString Row(int id, const char *columns)
+    {
+        return ::Rows(QStringLiteral("SELECT %1 FROM Topics WHERE ID = %2").arg(QLatin1String(columns)).arg(id));
+    }
+    const ModalHook saved = CurrentModalHook();
+};
+
+} // namespace
+
+TEST(PageSequence, NewValueAndWhenTheLevelIsRenumbered)
+{
+    struct Case {
+        std::optional<int> prev, next;
+        int value;
+        bool renumber;
+    } cases[] = {
+        {{}, {}, 10000, false},           {{}, 20000, 10000, false},   {{}, 1, 0, true},
+        {{}, 0, 0, true},                 {10000, {}, 20000, false},  {10000, 20000, 15000, false},
+        {10000, 10001, 10000, true},      {5, 5, 5, true},            {-20, -10, -15, true},
+        {2000000000, 2100000000, 2050000000, false},
+    };
+    for (const Case &c : cases) {
+        const int v = NewEntrySequence(c.prev, c.next);
+        EXPECT_EQ(v, c.value) << c.prev.value_or(-1) << " " << c.next.value_or(-1);
+        EXPECT_EQ(LevelNeedsRenumbering(c.prev, c.next, v), c.renumber) << v;
+    }
+}
+
+TEST(PageSequence, EitherTemplateFileGivesBoth)
+{
+    TemplateFiles a = TemplateFilesOf(QStringLiteral("/t/X.qvt"));
+    EXPECT_EQ(a.Scroll, QStringLiteral("/t/X.qvt"));
+    EXPECT_EQ(a.Nonscroll, QStringLiteral("/t/XNonscroll.qvt"));
+    TemplateFiles b = TemplateFilesOf(QStringLiteral("/t/XNONSCROLL.qvt"));
+    EXPECT_TRUE(b.ChoseNonscroll);
+    EXPECT_EQ(b.Scroll, QStringLiteral("/t/X.qvt"));
+    EXPECT_EQ(b.Nonscroll, QStringLiteral("/t/XNONSCROLL.qvt"));
+}
+
+TEST_F(AddPageTest, FirstTopicOfAnEmptyProjectGetsItsRowIndexEntryAndTemplateTitle)
+{
+    TfrmMain &f = Open();
+    f.SetProjectProperty(23, QStringLiteral("No"));
+    const int id = Add({QStringLiteral("Getting Started")});
+    EXPECT_EQ(Row(id, "ParentID, Sequence, ImageIndex, StatusIndex, PageType, SearchKeys, HelpID = BrowseID"),
+              QStringLiteral("0|10000|9|1|T|Getting Started|1"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword, Title, ContextString FROM KeysTopics")),
+              QStringLiteral("Getting Started|Getting Started|") + Row(id, "ContextString"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ParentID, Sequence, Keyword FROM Keys")), QStringLiteral("0|0|Getting Started"));
+    EXPECT_EQ(f.GetProjectProperty(23), QStringLiteral("Yes"));
+    EXPECT_EQ(f.vtI->TotalCount(), 1);
+    ASSERT_EQ(f.vtC->TotalCount(), 1);
+    const TPageNodeData *rec = f.vtC->GetNodeData<TPageNodeData>(f.vtC->GetFirst());
+    EXPECT_EQ(rec->TableID, id);
+    EXPECT_EQ(rec->PageKind, 1);
+    EXPECT_EQ(rec->SecondText, QStringLiteral("1"));
+    EXPECT_EQ(f.vtC->CheckType(f.vtC->GetFirst()), CheckType::CheckBox);
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (1)"));
+    EXPECT_FALSE(f.BO_ADDING_TOPIC);
+
+    // Both regions come from the built template with the title in place of "[Title]", are
+    // stored, and the new page is the loaded one.
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, id);
+    EXPECT_TRUE(f.rvNonscroll->toPlainText().contains(QStringLiteral("Getting Started")));
+    EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("Getting Started")));
+    EXPECT_FALSE(f.rvNonscroll->toPlainText().contains(QStringLiteral("[Title]")));
+    EXPECT_FALSE(f.rvScroll->toPlainText().contains(QStringLiteral("[Title]")));
+    EXPECT_EQ(Row(id, "RV IS NOT NULL, RVNonscroll IS NOT NULL"), QStringLiteral("1|1"));
+
+    // The same rows as the sqlite3 tool reads them from the file.
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {dm->db.FileName(), QStringLiteral("SELECT ParentID, Sequence, PageType FROM Topics; "
+                                                                              "SELECT COUNT(*) FROM KeysTopics;")});
+    if (tool.waitForFinished(10000) && tool.exitCode() == 0)
+        EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), QStringLiteral("0|10000|T\n1"));
+}
+
+TEST_F(AddPageTest, NestedPlacementKeepsSiblingsDistinct)
+{
+    Open();
+    Rows({{1, 0, 10000, QStringLiteral("H"), QStringLiteral("Heading")},
+          {2, 1, 10000, QStringLiteral("T"), QStringLiteral("A")},
+          {3, 1, 20000, QStringLiteral("T"), QStringLiteral("B")},
+          {4, 1, 20001, QStringLiteral("T"), QStringLiteral("C")}});
+    const int between = Add({QStringLiteral("Between"), false, Place::CurrentBelow}, 2);
+    EXPECT_EQ(Row(between, "ParentID, Sequence"), QStringLiteral("1|15000"));
+    EXPECT_EQ(Row(3, "Sequence"), QStringLiteral("20000")) << "no renumbering";
+
+    // 20000 and 20001: the new row would tie with B, so the level is renumbered in tree order.
+    const int tie = Add({QStringLiteral("Tie"), false, Place::CurrentBelow}, 3);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ID, Sequence FROM Topics WHERE ParentID = 1 ORDER BY Sequence")),
+              QStringLiteral("2|10000,%1|20000,3|30000,%2|40000,4|50000").arg(between).arg(tie));
+
+    // Indented under the heading: the heading's ID, last child.
+    const int indented = Add({QStringLiteral("Indented"), false, Place::Indent}, 1);
+    EXPECT_EQ(Row(indented, "ParentID, Sequence"), QStringLiteral("1|60000"));
+
+    // Before a first child of Sequence 1: 0, so the level is renumbered.
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET Sequence = Sequence / 10000 WHERE ParentID = 1"));
+    frm->LoadVContentsTree();
+    frm->ContentsTreeReady = true;
+    const int first = Add({QStringLiteral("First"), false, Place::CurrentAbove}, 2);
+    EXPECT_EQ(Row(first, "Sequence"), QStringLiteral("10000"));
+    EXPECT_EQ(Row(2, "Sequence"), QStringLiteral("20000"));
+}
+
+TEST_F(AddPageTest, TopLevelIsRenumberedAndHeadingsGetNoIndexEntry)
+{
+    Open();
+    Rows({{1, 0, 5, QStringLiteral("T"), QStringLiteral("One")}, {2, 0, 7, QStringLiteral("T"), QStringLiteral("Two")}});
+    const int h = Add({QStringLiteral("Part Two"), true, Place::LeftBelow}, 1);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ID, Sequence FROM Topics WHERE ParentID = 0 ORDER BY Sequence")),
+              QStringLiteral("1|10000,%1|20000,2|30000").arg(h));
+    EXPECT_EQ(Row(h, "PageType, ImageIndex"), QStringLiteral("H|1"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM KeysTopics")), QStringLiteral("0"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Keys")), QStringLiteral("0"));
+    EXPECT_EQ(Row(h, "RV IS NULL"), QStringLiteral("1")) << "a heading stores no text";
+
+    const int top = Add({QStringLiteral("Cover"), false, Place::LeftTop}, 2);
+    const int bottom = Add({QStringLiteral("Appendix"), false, Place::LeftBottom}, 1);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ID FROM Topics WHERE ParentID = 0 ORDER BY Sequence")),
+              QStringLiteral("%1,1,%2,2,%3").arg(top).arg(h).arg(bottom));
+}
+
+TEST_F(AddPageTest, ExistingKeywordGetsOnlyTheTopicRow)
+{
+    Open();
+    dm->db.Execute(QStringLiteral("INSERT INTO Keys (ParentID, Sequence, Keyword) VALUES (0, 0, 'Basics')"));
+    Add({QStringLiteral("Basics")});
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Keys")), QStringLiteral("1"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword FROM KeysTopics")), QStringLiteral("Basics"));
+}
+
+TEST_F(AddPageTest, NonscrollChoiceLoadsBothFilesAndACyrillicTitleMakesThePageUnicode)
+{
+    TfrmMain &f = Open();
+    const QString title = QString::fromUtf8("Привет");
+    const int id = Add({title, false, Place::CurrentBelow, QStringLiteral("NavyTitleNonscroll.qvt")});
+    EXPECT_TRUE(f.rvScroll->toPlainText().contains(title));
+    EXPECT_TRUE(f.rvNonscroll->toPlainText().contains(title));
+    EXPECT_EQ(Row(id, "Title"), title);
+    bool unicode = false;
+    for (int i = 0; i < f.rvNonscroll->Style().TextStyles.Count(); ++i)
+        unicode = unicode || f.rvNonscroll->Style().TextStyles[i].Unicode;
+    EXPECT_TRUE(unicode);
+
+    // A missing template leaves the page empty but it is still added and saved.
+    const int bare = Add({QStringLiteral("Bare"), false, Place::CurrentBelow, QStringLiteral("Missing.qvt")}, id);
+    EXPECT_EQ(Row(bare, "Title, Sequence"), QStringLiteral("Bare|20000"));
+}
+
+TEST_F(AddPageTest, CancelAddsNothing)
+{
+    TfrmMain &f = Open();
+    SetModalHook([](QDialog &) { return int(mrCancel); });
+    f.btnContentsAddClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Topics")), QStringLiteral("0"));
+    EXPECT_FALSE(f.BO_ADDING_TOPIC);
+}
+
+TEST_F(AddPageTest, NewPopupStartsWithItsTitleInBoldUnlessSwitchedOff)
+{
+    TfrmMain &f = Open();
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) "
+                                  "VALUES (1, 0, 10000, 'T', 'Start', 'Start')"));
+    auto answer = [&](const QString &title) {
+        SetModalHook([title](QDialog &d) {
+            auto *p = dynamic_cast<TfrmGetResponse *>(&d);
+            if (!p)
+                return int(mrNo);
+            p->editText->setText(title);
+            return int(mrOk);
+        });
+    };
+    f.ChangeLeftTab(f.tsP);
+    answer(QStringLiteral("Start"));
+    f.btnAddPopupClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Title, StatusIndex FROM Popups")), QStringLiteral("Start|1"));
+    const QString cs = ::Rows(QStringLiteral("SELECT ContextString FROM Popups"));
+    EXPECT_FALSE(cs.isEmpty());
+    EXPECT_NE(cs, QStringLiteral("Start")) << "the context string is already a topic's";
+    EXPECT_TRUE(f.rvScroll->toPlainText().startsWith(QStringLiteral("Start")));
+    const int st = f.rvScroll->GetItemStyle(0);
+    ASSERT_GE(st, 0);
+    EXPECT_TRUE(f.rvScroll->Style().TextStyles[st].IsBold());
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsP)), QStringLiteral("Popups (1)"));
+
+    SetIni("Preferences", "AddTitleToPopupHelpText", QStringLiteral("0"));
+    FlushProfileCache();
+    answer(QStringLiteral("Quiet"));
+    f.btnAddPopupClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Popups")), QStringLiteral("2"));
+    EXPECT_TRUE(f.rvScroll->toPlainText().trimmed().isEmpty());
+
+    answer(QString());
+    f.btnAddPopupClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Popups")), QStringLiteral("2")) << "an empty title adds nothing";
+}
+
+namespace {
+
+// Answers message boxes in order, recording their texts.
+struct Boxes {
+    QStringList texts;
+    QList<int> answers;
+    Boxes()
+    {
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            texts << r.text;
+            return answers.isEmpty() ? int(IDYES) : answers.takeFirst();
+        });
+    }
+    ~Boxes() { SetMessageBoxHook({}); }
+};
+
+class RecordingLinks : public TPageCommandLinks {
+public:
+    QStringList removed;
+    int DeleteAllLinks(const QString &cs) override
+    {
+        removed << cs;
+        return TPageCommandLinks::DeleteAllLinks(cs);
+    }
+};
+
+} // namespace
+
+class DeletePageTest : public AddPageTest {
+protected:
+    TfrmMain &Fixture()
+    {
+        TfrmMain &f = Open();
+        Rows({{1, 0, 10000, QStringLiteral("H"), QStringLiteral("Heading")},
+              {2, 1, 10000, QStringLiteral("T"), QStringLiteral("Apples")},
+              {3, 1, 20000, QStringLiteral("T"), QStringLiteral("Pears")},
+              {4, 0, 20000, QStringLiteral("T"), QStringLiteral("Last")}});
+        for (const char *sql : {
+                 "INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (1, 0, 0, 'fruit'), (2, 0, 0, 'apples')",
+                 "INSERT INTO KeysTopics (Keyword, Title, ContextString) VALUES ('fruit', 'Apples', 'Apples'), "
+                 "('fruit', 'Pears', 'Pears'), ('apples', 'Apples', 'Apples')",
+                 "INSERT INTO Links (LinkType, LinkFromCS, LinkToCS) VALUES ('T', 'Pears', 'Apples'), ('T', 'Last', 'Apples')",
+                 "INSERT INTO ProjectRegister (ID, UsedTopics) VALUES (5, 1)",
+                 "UPDATE Topics SET ReferencedProject = 5 WHERE ID = 2"})
+            dm->db.Execute(QString::fromLatin1(sql));
+        f.LoadVIndexTree();
+        links = std::make_shared<RecordingLinks>();
+        f.SetPageCommandLinks(links);
+        return f;
+    }
+    QString Snapshot()
+    {
+        return ::Rows(QStringLiteral("SELECT ID, ParentID, Sequence FROM Topics ORDER BY ID")) + QLatin1Char('/') +
+               ::Rows(QStringLiteral("SELECT Keyword, ContextString FROM KeysTopics ORDER BY 1, 2")) + QLatin1Char('/') +
+               ::Rows(QStringLiteral("SELECT Keyword FROM Keys ORDER BY 1")) + QLatin1Char('/') +
+               ::Rows(QStringLiteral("SELECT LinkFromCS, LinkToCS FROM Links ORDER BY 1")) + QLatin1Char('/') +
+               ::Rows(QStringLiteral("SELECT UsedTopics FROM ProjectRegister WHERE ID = 5"));
+    }
+    std::shared_ptr<RecordingLinks> links;
+};
+
+TEST_F(DeletePageTest, HeadingWithChildrenIsRefusedAndDecliningChangesNothing)
+{
+    TfrmMain &f = Fixture();
+    const QString before = Snapshot();
+    {
+        Boxes boxes;
+        qv::test::LogCapture log;
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, 1);
+        f.mnuEditDeleteTopicClick(nullptr);
+        if (boxes.texts.isEmpty()) ADD_FAILURE() << log.Lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.texts[0],
+                  QStringLiteral("This entry has Topics below it. Please delete all the Topics below it first. Thank you."));
+    }
+    {
+        Boxes boxes;
+        boxes.answers = {IDNO};
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, 2);
+        f.mnuEditDeleteTopicClick(nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("There are other Topics that link to this.")));
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(links->removed.isEmpty());
+}
+
+TEST_F(DeletePageTest, LinkedTopicGoesWithItsLinksAndUnsharedKeywordsAndUnsavedEdits)
+{
+    TfrmMain &f = Fixture();
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 2);
+    f.vtCFocusChanged(f.vtC, f.vtC->FocusedNode(), 0);
+    f.rvScroll->setPlainText(QStringLiteral("unsaved words"));
+    f.BO_RV_MODIFIED = true;
+    Boxes boxes;
+    f.mnuEditDeleteTopicClick(nullptr);
+    ASSERT_EQ(boxes.texts.size(), 2) << "the link question stands for the confirmation";
+    EXPECT_EQ(boxes.texts[1], QStringLiteral("Link Integrity has removed 2 links that would otherwise have been orphaned."));
+    EXPECT_EQ(links->removed, QStringList{QStringLiteral("Apples")});
+    EXPECT_EQ(Snapshot(), QStringLiteral("1|0|10000,3|1|20000,4|0|20000/fruit|Pears/fruit//0"));
+    EXPECT_EQ(f.GetNodeWithID(f.vtI, 2), nullptr);
+    EXPECT_NE(f.GetNodeWithID(f.vtI, 1), nullptr);
+    EXPECT_EQ(f.FocusedContentsPageID(), 3) << "the entry after it shows";
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Topics WHERE RV LIKE '%unsaved%'")), QStringLiteral("0"));
+    EXPECT_FALSE(f.BO_RV_MODIFIED && f.I_V5_CURRENTLY_LOADED_TOPIC_ID == 2);
+
+    // Again on a page whose register count is already 0: the count stays 0.
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ReferencedProject = 5 WHERE ID = 4"));
+    boxes.texts.clear();
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 4);
+    f.mnuEditDeleteTopicClick(nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("Are you sure you want to permanently delete this Topic/Heading?"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT UsedTopics FROM ProjectRegister WHERE ID = 5")), QStringLiteral("0"));
+    EXPECT_EQ(f.FocusedContentsPageID(), 3) << "the last entry shows the one before it";
+}
+
+TEST_F(DeletePageTest, FailureHalfWayLeavesEveryRowAsItWas)
+{
+    TfrmMain &f = Fixture();
+    const QString before = Snapshot();
+    for (const char *at : {"links", "register", "index", "row"}) {
+        f.PageCommandStep = [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw std::runtime_error("forced");
+        };
+        Boxes boxes;
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, 2);
+        f.mnuEditDeleteTopicClick(nullptr);
+        EXPECT_EQ(Snapshot(), before) << at;
+        EXPECT_NE(f.GetNodeWithID(f.vtC, 2), nullptr) << at;
+    }
+    f.PageCommandStep = {};
+}
+
+TEST_F(DeletePageTest, PopupsAndTheLastEntryOfTheTree)
+{
+    TfrmMain &f = Fixture();
+    dm->db.Execute(QStringLiteral("INSERT INTO Popups (ID, Title, ContextString, HelpID) VALUES (7, 'Tip', 'Tip', 1)"));
+    dm->db.Execute(QStringLiteral("INSERT INTO Links (LinkType, LinkFromCS, LinkToCS) VALUES ('P', 'Pears', 'Tip')"));
+    f.LoadVPopupsTree();
+    f.ChangeLeftTab(f.tsP);
+    f.GetNodeWithIDAndMakeCurrent(f.vtP, 7);
+    Boxes boxes;
+    f.mnuEditDeleteTopicClick(nullptr); // on the Popups tab it deletes the popup
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Popups")), QStringLiteral("0"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Links WHERE LinkToCS = 'Tip'")), QStringLiteral("0"));
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsP)), QStringLiteral("Popups (0)"));
+
+    f.ChangeLeftTab(f.tsC);
+    Rows({{9, 0, 10000, QStringLiteral("T"), QStringLiteral("Only")}});
+    f.BO_TOPIC_LEAVE_OK = true;
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 9);
+    ASSERT_EQ(f.FocusedContentsPageID(), 9);
+    boxes.texts.clear();
+    f.mnuEditDeleteTopicClick(nullptr);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Are you sure you want to permanently delete this Topic/Heading?")});
+    EXPECT_EQ(f.vtC->TotalCount(), 0);
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (0)"));
+    auto *panel = qobject_cast<QWidget *>(f.Control(QStringLiteral("pnlNoTopicsYet")));
+    if (panel)
+        EXPECT_FALSE(panel->isHidden());
+}
