@@ -322,6 +322,7 @@ void TfrmMain::BuildControls()
     BuildStatusBar();
     BuildRemainingTableControls();
     ConnectPageStore();
+    ConnectPageCommands();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

@@ -52,6 +52,7 @@ struct PageTreeShape;
 class TfrmMain;
 class TfrmAddTopic;
 class TPageCommandLinks;
+enum class DropMode;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -346,6 +347,20 @@ public:
     void SetPageCommandLinks(std::shared_ptr<TPageCommandLinks> links) { m_pageCommandLinks = std::move(links); }
     // Called between the steps of a page command's transaction (tests force failures).
     std::function<void(const QString &step)> PageCommandStep;
+    void btnContentsMoveUpClick(QObject *sender);
+    void btnContentsMoveDownClick(QObject *sender);
+    void btnContentsMoveLeftClick(QObject *sender);
+    void btnContentsMoveRightClick(QObject *sender);
+    // A drop of the focused entry onto target (above, on or below it).
+    void vtCDragDrop(VirtualTree *sender, VirtualNode *target, DropMode mode);
+    void mnuCheckforCircularReferencesClick(QObject *sender);
+    // The moved entry's ParentID and its level's Sequence after a move.
+    void FinishContentsMove(VirtualNode *node);
+    // Wires the contents tree's drop to the page commands.
+    void ConnectPageCommands();
+    void btnTopicToPopupClick(QObject *sender);
+    void btnPopupToTopicClick(QObject *sender);
+    void popPConvertAllPopupsToTopicsClick(QObject *sender);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -9,6 +9,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageCommandLinks.h"
+#include "pages/qv_PageCommandRows.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -29,7 +30,8 @@ struct CursorGuard {
 };
 
 // The first column of a query's rows (bound text parameter :X).
-QList<QVariant> Column(const QString &sql, const QString &x)
+} // namespace
+QList<QVariant> PageCommandColumn(const QString &sql, const QString &x)
 {
     QList<QVariant> out;
     sqlite3_stmt *st = nullptr;
@@ -47,6 +49,7 @@ QList<QVariant> Column(const QString &sql, const QString &x)
     sqlite3_finalize(st);
     return out;
 }
+namespace {
 
 // Asks the link question; 0 no links, 1 accepted, -1 declined.
 int AskAboutLinks(const QString &cs)
@@ -96,6 +99,34 @@ void RequeryKeeping(DataSet &ds)
 }
 
 } // namespace
+
+// Deletes the index rows of a page's context string; a keyword no other page uses goes from
+// Keys too. The IDs of the Keys rows deleted. Runs inside the caller's transaction.
+QList<int> DeleteIndexRowsOf(const QString &cs)
+{
+    QList<int> removedKeys;
+    if (!cs.isEmpty()) {
+        const QList<QVariant> keywords =
+            PageCommandColumn(QStringLiteral("SELECT Keyword FROM KeysTopics WHERE ContextString = ? ORDER BY Keyword"), cs);
+        dm->db.Execute(QStringLiteral("DELETE FROM KeysTopics WHERE ContextString = :C"), {{QStringLiteral("C"), cs}});
+        for (const QVariant &k : keywords) {
+            const QString keyword = k.toString();
+            LogMessage(QStringLiteral("Removed KeysTopic entry for ") + keyword);
+            const QList<QVariant> others =
+                PageCommandColumn(QStringLiteral("SELECT ContextString FROM KeysTopics WHERE Keyword = ?"), keyword);
+            if (!others.isEmpty()) {
+                LogMessage(QStringLiteral("Another Topic [") + others.first().toString() +
+                           QStringLiteral("] still refers to this keyword, so leaving in Index"));
+                continue;
+            }
+            LogMessage(QStringLiteral("This keyword was only used by this page we are deleting, so removing from Index"));
+            for (const QVariant &keyId : PageCommandColumn(QStringLiteral("SELECT ID FROM Keys WHERE Keyword = ?"), keyword))
+                removedKeys << keyId.toInt();
+            dm->db.Execute(QStringLiteral("DELETE FROM Keys WHERE Keyword = :K"), {{QStringLiteral("K"), keyword}});
+        }
+    }
+    return removedKeys;
+}
 
 TPageCommandLinks &TfrmMain::PageCommandLinks()
 {
@@ -167,26 +198,7 @@ void TfrmMain::mnuEditDeleteTopicClick(QObject *sender)
                 dm->db.Execute(QStringLiteral("UPDATE ProjectRegister SET UsedTopics = UsedTopics - 1 WHERE ID = :R AND UsedTopics > 0"),
                                {{QStringLiteral("R"), referenced}});
             step("register");
-            if (!cs.isEmpty()) {
-                const QList<QVariant> keywords =
-                    Column(QStringLiteral("SELECT Keyword FROM KeysTopics WHERE ContextString = ? ORDER BY Keyword"), cs);
-                dm->db.Execute(QStringLiteral("DELETE FROM KeysTopics WHERE ContextString = :C"), {{QStringLiteral("C"), cs}});
-                for (const QVariant &k : keywords) {
-                    const QString keyword = k.toString();
-                    LogMessage(QStringLiteral("Removed KeysTopic entry for ") + keyword);
-                    const QList<QVariant> others =
-                        Column(QStringLiteral("SELECT ContextString FROM KeysTopics WHERE Keyword = ?"), keyword);
-                    if (!others.isEmpty()) {
-                        LogMessage(QStringLiteral("Another Topic [") + others.first().toString() +
-                                   QStringLiteral("] still refers to this keyword, so leaving in Index"));
-                        continue;
-                    }
-                    LogMessage(QStringLiteral("This keyword was only used by this page we are deleting, so removing from Index"));
-                    for (const QVariant &keyId : Column(QStringLiteral("SELECT ID FROM Keys WHERE Keyword = ?"), keyword))
-                        removedKeys << keyId.toInt();
-                    dm->db.Execute(QStringLiteral("DELETE FROM Keys WHERE Keyword = :K"), {{QStringLiteral("K"), keyword}});
-                }
-            }
+            removedKeys = DeleteIndexRowsOf(cs);
             step("index");
             dm->db.Execute(QStringLiteral("DELETE FROM Topics WHERE ID = :I"), {{QStringLiteral("I"), id}});
             step("row");

@@ -180,8 +180,9 @@ TEST_F(AddPageTest, FirstTopicOfAnEmptyProjectGetsItsRowIndexEntryAndTemplateTit
     QProcess tool;
     tool.start(QStringLiteral("sqlite3"), {dm->db.FileName(), QStringLiteral("SELECT ParentID, Sequence, PageType FROM Topics; "
                                                                               "SELECT COUNT(*) FROM KeysTopics;")});
-    if (tool.waitForFinished(10000) && tool.exitCode() == 0)
+    if (tool.waitForFinished(10000) && tool.exitCode() == 0) {
         EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), QStringLiteral("0|10000|T\n1"));
+    }
 }
 
 TEST_F(AddPageTest, NestedPlacementKeepsSiblingsDistinct)
@@ -467,6 +468,120 @@ TEST_F(DeletePageTest, PopupsAndTheLastEntryOfTheTree)
     EXPECT_EQ(f.vtC->TotalCount(), 0);
     EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (0)"));
     auto *panel = qobject_cast<QWidget *>(f.Control(QStringLiteral("pnlNoTopicsYet")));
-    if (panel)
+    if (panel) {
         EXPECT_FALSE(panel->isHidden());
+    }
+}
+
+class MovePageTest : public AddPageTest {
+protected:
+    // Heading 1 { 2, 3 }, heading 4 { 5 { 6 }, 7 }, topic 8.
+    TfrmMain &Fixture()
+    {
+        TfrmMain &f = Open();
+        Rows({{1, 0, 10000, QStringLiteral("H"), QStringLiteral("H1")}, {2, 1, 10000, QStringLiteral("T"), QStringLiteral("A")},
+              {3, 1, 20000, QStringLiteral("T"), QStringLiteral("B")}, {4, 0, 20000, QStringLiteral("H"), QStringLiteral("H4")},
+              {5, 4, 10000, QStringLiteral("H"), QStringLiteral("H5")}, {6, 5, 10000, QStringLiteral("T"), QStringLiteral("C")},
+              {7, 4, 20000, QStringLiteral("T"), QStringLiteral("D")}, {8, 0, 30000, QStringLiteral("T"), QStringLiteral("E")}});
+        f.BO_TOPIC_LEAVE_OK = true;
+        return f;
+    }
+    void Focus(int id)
+    {
+        frm->BO_TOPIC_LEAVE_OK = true;
+        frm->GetNodeWithIDAndMakeCurrent(frm->vtC, id);
+        ASSERT_EQ(frm->FocusedContentsPageID(), id);
+    }
+    // "id:parent:sequence" of every row, in ID order.
+    QString Tree() { return ::Rows(QStringLiteral("SELECT ID || ':' || ParentID || ':' || Sequence FROM Topics ORDER BY ID")); }
+};
+
+TEST_F(MovePageTest, ButtonsMoveTheRowsWithTheTree)
+{
+    TfrmMain &f = Fixture();
+    struct Case {
+        const char *what;
+        int id;
+        void (TfrmMain::*move)(QObject *);
+        const char *rows;
+    } cases[] = {
+        {"first child up: before its heading", 2, &TfrmMain::btnContentsMoveUpClick,
+         "1:0:20000,2:0:10000,3:1:20000,4:0:30000,5:4:10000,6:5:10000,7:4:20000,8:0:40000"},
+        // Only the level the entry joins is renumbered; its former siblings keep their values.
+        {"top-level entry up after a heading: its last child", 8, &TfrmMain::btnContentsMoveUpClick,
+         "1:0:20000,2:0:10000,3:1:20000,4:0:30000,5:4:10000,6:5:10000,7:4:20000,8:4:30000"},
+        {"left from level 1: after its heading", 3, &TfrmMain::btnContentsMoveLeftClick,
+         "1:0:20000,2:0:10000,3:0:30000,4:0:40000,5:4:10000,6:5:10000,7:4:20000,8:4:30000"},
+        {"left from level 2, parent not last: before its parent", 6, &TfrmMain::btnContentsMoveLeftClick,
+         "1:0:20000,2:0:10000,3:0:30000,4:0:40000,5:4:20000,6:4:10000,7:4:30000,8:4:40000"},
+        {"right under a topic", 5, &TfrmMain::btnContentsMoveRightClick,
+         "1:0:20000,2:0:10000,3:0:30000,4:0:40000,5:6:10000,6:4:10000,7:4:30000,8:4:40000"},
+        {"down with children: past its own subtree", 6, &TfrmMain::btnContentsMoveDownClick,
+         "1:0:20000,2:0:10000,3:0:30000,4:0:40000,5:6:10000,6:4:20000,7:4:10000,8:4:30000"},
+    };
+    for (const Case &c : cases) {
+        Focus(c.id);
+        (f.*c.move)(nullptr);
+        EXPECT_EQ(Tree(), QString::fromLatin1(c.rows)) << c.what;
+        EXPECT_EQ(f.FocusedContentsPageID(), c.id) << c.what;
+        EXPECT_EQ(f.TableIDOf(f.vtC, f.vtC->NodeParent(f.vtC->FocusedNode())),
+                  ::Rows(QStringLiteral("SELECT ParentID FROM Topics WHERE ID = %1").arg(c.id)).toInt())
+            << c.what;
+    }
+}
+
+TEST_F(MovePageTest, EdgesOfTheTreeSayWhyAndDropsFollowTheMode)
+{
+    TfrmMain &f = Fixture();
+    const QString before = Tree();
+    Boxes boxes;
+    Focus(1);
+    f.btnContentsMoveLeftClick(nullptr);
+    Focus(2);
+    f.btnContentsMoveRightClick(nullptr);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("You are as far left as you can go")));
+    EXPECT_TRUE(boxes.texts[1].startsWith(
+        QStringLiteral("You need to have a Heading above this entry, at the same level, before you can indent to the right.")));
+    EXPECT_EQ(Tree(), before);
+
+    // Onto itself, or into its own subtree: nothing.
+    Focus(4);
+    f.vtCDragDrop(f.vtC, f.GetNodeWithID(f.vtC, 4), DropMode::OnNode);
+    f.vtCDragDrop(f.vtC, f.GetNodeWithID(f.vtC, 6), DropMode::Below);
+    EXPECT_EQ(Tree(), before);
+
+    Focus(8);
+    f.vtCDragDrop(f.vtC, f.GetNodeWithID(f.vtC, 5), DropMode::OnNode);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ID || ':' || Sequence FROM Topics WHERE ParentID = 5 ORDER BY Sequence")),
+              QStringLiteral("6:10000,8:20000"));
+    Focus(8);
+    f.vtCDragDrop(f.vtC, f.GetNodeWithID(f.vtC, 1), DropMode::Above);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ID || ':' || Sequence FROM Topics WHERE ParentID = 0 ORDER BY Sequence")),
+              QStringLiteral("8:10000,1:20000,4:30000"));
+}
+
+TEST_F(MovePageTest, IntegrityCheckOffersEveryCycleAndOrphan)
+{
+    TfrmMain &f = Open();
+    Rows({{1, 0, 10000, QStringLiteral("T"), QStringLiteral("Fine")}, {2, 4, 10000, QStringLiteral("T"), QStringLiteral("Ring A")},
+          {3, 2, 10000, QStringLiteral("T"), QStringLiteral("Ring B")}, {4, 3, 10000, QStringLiteral("T"), QStringLiteral("Ring C")},
+          {5, 99, 10000, QStringLiteral("T"), QStringLiteral("Lost")}, {6, 1, 10000, QStringLiteral("T"), QStringLiteral("Child")},
+          {7, 8, 10000, QStringLiteral("T"), QStringLiteral("Pair A")}, {8, 7, 10000, QStringLiteral("T"), QStringLiteral("Pair B")}});
+    Boxes boxes;
+    boxes.answers = {IDYES, IDYES, IDNO, IDYES, IDOK};
+    f.mnuCheckforCircularReferencesClick(nullptr);
+    ASSERT_EQ(boxes.texts.size(), 5) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("The following Topic is in a circular reference. [Ring A]. When recovered it "
+                                             "will appear in the root of your Contents tree. Do you wish to recover it?"));
+    EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("[Lost]")));
+    EXPECT_TRUE(boxes.texts[1].startsWith(QStringLiteral("An Orphaned Topic has been found")));
+    EXPECT_TRUE(boxes.texts[2].contains(QStringLiteral("[Pair A]")));
+    EXPECT_TRUE(boxes.texts[3].contains(QStringLiteral("[Pair B]"))) << "declined, so the other one is offered";
+    EXPECT_TRUE(boxes.texts[4].startsWith(QStringLiteral("Checks completed successfully. Because there were changes")));
+    EXPECT_EQ(Tree(), QStringLiteral("1:0:10000,2:0:10000,3:2:10000,4:3:10000,5:0:10000,6:1:10000,7:8:10000,8:0:10000"));
+
+    boxes.texts.clear();
+    f.mnuCheckforCircularReferencesClick(nullptr);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Checks completed successfully.")});
 }
