@@ -354,6 +354,7 @@ protected:
             dm->db.Execute(QString::fromLatin1(sql));
         f.LoadVIndexTree();
         links = std::make_shared<RecordingLinks>();
+        f.BO_TOPIC_LEAVE_OK = true;
         f.SetPageCommandLinks(links);
         return f;
     }
@@ -584,4 +585,89 @@ TEST_F(MovePageTest, IntegrityCheckOffersEveryCycleAndOrphan)
     boxes.texts.clear();
     f.mnuCheckforCircularReferencesClick(nullptr);
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Checks completed successfully.")});
+}
+
+TEST_F(DeletePageTest, TopicToPopupRetypesLinksAndDropsUnsharedKeywords)
+{
+    TfrmMain &f = Fixture();
+    SetIni("CheckBoxQuestions", "ConvertTopicToPopup", QStringLiteral("1"));
+    FlushProfileCache();
+    Boxes boxes;
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 1);
+    f.btnTopicToPopupClick(nullptr);
+    EXPECT_EQ(boxes.texts.size(), 1) << "a heading with entries is refused";
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Popups")), QStringLiteral("0"));
+
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ReferencedProject = 0 WHERE ID = 2"));
+    f.BO_TOPIC_LEAVE_OK = true;
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 2);
+    f.btnTopicToPopupClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Title, ContextString FROM Popups")), QStringLiteral("Apples|Apples"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Topics WHERE ID = 2")), QStringLiteral("0"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT DISTINCT LinkType FROM Links WHERE LinkToCS = 'Apples'")), QStringLiteral("P"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword, ContextString FROM KeysTopics ORDER BY 1")), QStringLiteral("fruit|Pears"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword FROM Keys")), QStringLiteral("fruit"));
+    EXPECT_EQ(f.vtP->TotalCount(), 1);
+    EXPECT_EQ(f.GetNodeWithID(f.vtC, 2), nullptr);
+
+    // Back again: the last top-level entry, with an index entry, links typed "T". The popup
+    // loaded as modified is saved first.
+    SetModalHook([](QDialog &) { return int(mrYes); });
+    f.GetNodeWithIDAndMakeCurrent(f.vtP, f.TableIDOf(f.vtP, f.vtP->GetFirst()));
+    f.btnPopupToTopicClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Popups")), QStringLiteral("0"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Title, PageType, ImageIndex, HelpID = BrowseID FROM Topics WHERE ParentID = 0 "
+                                    "ORDER BY Sequence DESC LIMIT 1")),
+              QStringLiteral("Apples|T|9|1"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Sequence FROM Topics WHERE ParentID = 0 ORDER BY Sequence")),
+              QStringLiteral("10000,20000,30000"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT DISTINCT LinkType FROM Links WHERE LinkToCS = 'Apples'")), QStringLiteral("T"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM KeysTopics WHERE Keyword = 'Apples'")), QStringLiteral("1"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Keys WHERE Keyword = 'Apples'")), QStringLiteral("1"));
+}
+
+TEST_F(DeletePageTest, ConversionFailingHalfWayLeavesThePageAsItWas)
+{
+    TfrmMain &f = Fixture();
+    SetIni("CheckBoxQuestions", "ConvertTopicToPopup", QStringLiteral("1"));
+    FlushProfileCache();
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ReferencedProject = 0 WHERE ID = 2"));
+    const QString before = Snapshot();
+    Boxes boxes;
+    for (const char *at : {"new row", "index", "links"}) {
+        f.PageCommandStep = [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw std::runtime_error("forced");
+        };
+        f.BO_TOPIC_LEAVE_OK = true;
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, 2);
+        f.btnTopicToPopupClick(nullptr);
+        EXPECT_EQ(Snapshot(), before) << at;
+        EXPECT_EQ(::Rows(QStringLiteral("SELECT COUNT(*) FROM Popups")), QStringLiteral("0")) << at;
+        EXPECT_NE(f.GetNodeWithID(f.vtC, 2), nullptr) << at;
+    }
+    f.PageCommandStep = {};
+}
+
+TEST_F(AddPageTest, ConvertAllNumbersAfterTheTopicsAndKeepsReferencedPopups)
+{
+    TfrmMain &f = Open();
+    dm->db.Execute(QStringLiteral("INSERT INTO Popups (ID, Title, ContextString, HelpID, ReferencedProject) VALUES "
+                                  "(1, 'One', 'One', 1, 0), (2, 'Two', 'Two', 2, 3), (3, 'Three', 'Three', 3, 0), "
+                                  "(4, 'Four', 'Four', 4, 0)"));
+    dm->db.Execute(QStringLiteral("INSERT INTO Links (LinkType, LinkFromCS, LinkToCS) VALUES ('P', 'x', 'One'), ('P', 'x', 'Two')"));
+    f.LoadVPopupsTree();
+    f.ChangeLeftTab(f.tsP);
+    f.GetNodeWithIDAndMakeCurrent(f.vtP, 1);
+    Boxes boxes;
+    f.popPConvertAllPopupsToTopicsClick(nullptr);
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Title || ':' || Sequence FROM Topics ORDER BY Sequence")),
+              QStringLiteral("Four:2,One:3,Three:4")) << "in the order of the popups list";
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Title FROM Popups")), QStringLiteral("Two"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT LinkToCS || LinkType FROM Links ORDER BY 1")), QStringLiteral("OneT,TwoP"));
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(boxes.texts[1], QStringLiteral("Some Popups were not converted because they are Referenced from other Projects. "
+                                             "These popups need to be deleted manually."));
+    EXPECT_EQ(f.vtC->TotalCount(), 3);
+    EXPECT_EQ(f.vtP->TotalCount(), 1);
 }
