@@ -361,6 +361,8 @@ public:
     void btnTopicToPopupClick(QObject *sender);
     void btnPopupToTopicClick(QObject *sender);
     void popPConvertAllPopupsToTopicsClick(QObject *sender);
+    // Renames the focused contents entry (typed: the key that started the edit, or none).
+    void EditContentsTitle(QChar typed = QChar(), int caret = -1);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

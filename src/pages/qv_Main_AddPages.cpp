@@ -31,8 +31,6 @@ namespace qv {
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 bool SurvivesCodePage(const QString &text)
 {
     bool lossy = false;

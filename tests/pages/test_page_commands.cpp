@@ -1,6 +1,7 @@
 // The page commands of the main window, checked in the rows they leave behind.
 
 #include "dialogs/qv_AddTopic.h"
+#include "dialogs/qv_ChangeTitle.h"
 #include "common/qv_GetResponse.h"
 #include "common/TntRwEdit.h"
 #include "pages/qv_PageCommandLinks.h"
@@ -670,4 +671,52 @@ TEST_F(AddPageTest, ConvertAllNumbersAfterTheTopicsAndKeepsReferencedPopups)
                                              "These popups need to be deleted manually."));
     EXPECT_EQ(f.vtC->TotalCount(), 3);
     EXPECT_EQ(f.vtP->TotalCount(), 1);
+}
+
+TEST_F(DeletePageTest, RenameChangesOnlyThePagesOwnIndexRows)
+{
+    TfrmMain &f = Fixture();
+    // "Pears" is also a keyword of another page; "Apples" has its own keyword row.
+    dm->db.Execute(QStringLiteral("INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (3, 0, 0, 'Pears')"));
+    dm->db.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, Title, ContextString) VALUES ('Pears', 'Pears', 'Pears'), "
+                                  "('Pears', 'Last', 'Last')"));
+    auto rename = [&](int id, const QString &title) {
+        SetModalHook([title](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmChangeTitle *>(&d);
+            if (!dlg)
+                return int(mrYes); // the save question of the renamed page's edits
+            dlg->fldTitle->setText(title);
+            return int(mrOk);
+        });
+        f.BO_RV_MODIFIED = false;
+        f.rvNonscroll->SetModified(false);
+        f.rvScroll->SetModified(false);
+        f.BO_TOPIC_LEAVE_OK = true;
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, id);
+        ASSERT_EQ(f.FocusedContentsPageID(), id);
+        qv::test::LogCapture log;
+        f.EditContentsTitle();
+        if (!title.isEmpty() && Row(id, "Title") != title)
+            ADD_FAILURE() << log.Lines().join(QLatin1Char('\n')).toStdString();
+    };
+    const QString before = Snapshot();
+    rename(3, QStringLiteral("Pears"));
+    rename(3, QString());
+    EXPECT_EQ(Snapshot(), before) << "the same or an empty title does nothing";
+
+    rename(3, QStringLiteral("Ripe Pears"));
+    EXPECT_EQ(Row(3, "Title"), QStringLiteral("Ripe Pears"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword || '>' || ContextString FROM KeysTopics ORDER BY 1")),
+              QStringLiteral("Pears>Last,Ripe Pears>Pears,apples>Apples,fruit>Apples,fruit>Pears"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword FROM Keys ORDER BY 1")),
+              QStringLiteral("apples,fruit,Pears,Ripe Pears")) << "still used by another page, so a new row";
+
+    rename(4, QStringLiteral("Final"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword FROM KeysTopics WHERE ContextString = 'Last'")), QStringLiteral("Pears"))
+        << "a keyword that is not the old title stays";
+    dm->db.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, Title, ContextString) VALUES ('Final', 'Final', 'Last')"));
+    dm->db.Execute(QStringLiteral("INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (9, 0, 0, 'Final')"));
+    rename(4, QStringLiteral("The End"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword FROM Keys WHERE ID = 9")), QStringLiteral("The End"))
+        << "used by no other page, so renamed";
 }
