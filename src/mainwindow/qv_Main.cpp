@@ -333,6 +333,7 @@ void TfrmMain::BuildControls()
     ConnectIndexTree();
     ConnectNavigation();
     ConnectTreeViews();
+    ConnectPageCommands();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));

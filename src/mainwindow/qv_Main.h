@@ -63,6 +63,9 @@ class RVPrint;
 class RVControl;
 class TfrmFind;
 class RVEditorBase;
+class TfrmAddTopic;
+class TPageCommandLinks;
+enum class DropMode;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -572,6 +575,41 @@ public:
     void mnuInsertClick();
     void mnuExpandableParagraphClick();
     void ExpandableParaTemplateDblClick() {}
+    // ---- page commands: adding, moving, deleting, converting and editing entries ----------
+    void btnContentsAddClick(QObject *sender);
+    void btnAddPopupClick(QObject *sender);
+    void mnuAddTopicHeadingClick(QObject *sender);
+    // Renumber 10000, 20000, ... in tree order: the top level, or the level of a node.
+    void SequenceContentsRootNodes();
+    void ResequenceContentsCurrentLevel(VirtualNode *node);
+    // The one add-page dialog, made on first use.
+    TfrmAddTopic &AddTopicDialog();
+    // Makes the open page's text styles Unicode (stands in for the editor's conversion).
+    std::function<void()> ConvertPageToUnicode;
+    void mnuEditDeleteTopicClick(QObject *sender);
+    void btnDeletePopupClick(QObject *sender);
+    void mnuDeleteMultiplePagesClick(QObject *sender);
+    // Link removal and the delete-several-pages dialog (a default until they are wired).
+    TPageCommandLinks &PageCommandLinks();
+    void SetPageCommandLinks(std::shared_ptr<TPageCommandLinks> links) { m_pageCommandLinks = std::move(links); }
+    // Called between the steps of a page command's transaction (tests force failures).
+    std::function<void(const QString &step)> PageCommandStep;
+    void btnContentsMoveUpClick(QObject *sender);
+    void btnContentsMoveDownClick(QObject *sender);
+    void btnContentsMoveLeftClick(QObject *sender);
+    void btnContentsMoveRightClick(QObject *sender);
+    // A drop of the focused entry onto target (above, on or below it).
+    void vtCDragDrop(VirtualTree *sender, VirtualNode *target, DropMode mode);
+    void mnuCheckforCircularReferencesClick(QObject *sender);
+    // The moved entry's ParentID and its level's Sequence after a move.
+    void FinishContentsMove(VirtualNode *node);
+    // Wires the contents tree's drop to the page commands.
+    void ConnectPageCommands();
+    void btnTopicToPopupClick(QObject *sender);
+    void btnPopupToTopicClick(QObject *sender);
+    void popPConvertAllPopupsToTopicsClick(QObject *sender);
+    // Renames the focused contents entry (typed: the key that started the edit, or none).
+    void EditContentsTitle(QChar typed = QChar(), int caret = -1);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -634,6 +672,8 @@ public:
     RichViewEdit *LastFocusedEditor() const;
     QStringList ChangedStyleIDs;
     QDialog *cd = nullptr; // a QColorDialog, made on first use
+    TfrmAddTopic *m_frmAddTopic = nullptr; // page commands; a child of the window
+    std::shared_ptr<TPageCommandLinks> m_pageCommandLinks;
 };
 
 } // namespace qv
