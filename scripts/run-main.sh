@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job. With a display: the program's window on the Welcome sample. Without one:
-# the sample's unattended compile (its INI lives beside the built sample), one line per
-# target, or, while the INI names no target, a note saying so and a picture of the window
-# opened offscreen on the sample.
+# the sample's unattended compile (its INI lives beside the built sample: HTML Help), one
+# line per target naming the file it made, or, when the INI names no target, a note saying
+# so and a picture of the window opened offscreen on the sample.
 set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
@@ -17,8 +17,8 @@ fi
 targets=$(grep -iE '^[[:space:]]*(FormatToCompileTo|SecondCompile|ThirdCompile|FourthCompile|FifthCompile|SixthCompile|SeventhCompile)[[:space:]]*=' "$ini" \
   | cut -d= -f2- | tr -d '[:space:]' || true)
 if [ -z "$targets" ]; then
-  echo "No display. The Welcome sample's INI ($ini) names no compile target:"
-  echo "no output format can be compiled yet, so there is nothing to compile unattended."
+  echo "No display. The Welcome sample's INI ($ini) names no compile target,"
+  echo "so there is nothing to compile unattended."
   out=$(mktemp -d)
   QT_QPA_PLATFORM=offscreen QV_SCREENSHOT="$out/window.png" QV_SCREENSHOT_CLOSE=1 QV_SCREENSHOT_DELAY_MS=2500 \
     timeout 120 "$bin/quorvane" "$sample" >/dev/null 2>&1 || true

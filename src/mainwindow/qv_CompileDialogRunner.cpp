@@ -5,6 +5,9 @@
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qv {
 
 TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileRequest &request)
@@ -24,8 +27,26 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
         return result;
     }
     result.Compiled = dialog.RunCommandLineCompile();
-    if (!result.Compiled)
+    if (!result.Compiled) {
         result.Message = QStringLiteral("the compile did not succeed (the diagnostic log says why)");
+        return result;
+    }
+    // The report names the file the compile made, where the target has one.
+    if (const TIniSettings *kx = main.kxIni) {
+        const QString base = main.GetProjectProperty(7).section(QLatin1Char('.'), 0, 0);
+        const QString target = request.Target.trimmed().toLower();
+        QString file;
+        if (target == QLatin1String("htmlhelp"))
+            file = kx->DirHtmlHelp + QLatin1Char('/') + base + QStringLiteral(".chm");
+        else if (target == QLatin1String("wxwidgets"))
+            file = kx->CurrentProjectDataPath + QStringLiteral("wxWidgets/") + base + QStringLiteral(".htb");
+        else if (target == QLatin1String("winhelp"))
+            file = kx->DirWinHelp + QLatin1Char('/') + base + QStringLiteral(".hlp");
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            result.OutputFile = QDir::cleanPath(file);
+    }
+    if (result.OutputFile.isEmpty())
+        result.OutputFile = QStringLiteral("compiled");
     return result;
 }
 

@@ -205,7 +205,36 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         QHash<QString, bool> isPopup;
         int helpId = 10000;
         int headingId = 0, topSequence = 0, childSequence = 0;
-        QList<QPair<QString, QString>> links; // from page, href
+        QList<QPair<QString, QString>> links; // from page, target of a topic or popup link
+        // Each link of a page becomes a Links row; the page's link text carries the row's
+        // LinkID, which is how the compilers find the link's kind and target.
+        auto storeLinks = [&](const QString &from, TPage &p) {
+            QString html = QString::fromUtf8(p.html);
+            qsizetype at = 0;
+            for (const QString &href : p.links) {
+                QString type = QStringLiteral("T"), to = href;
+                if (href.startsWith(u"popup:")) {
+                    type = QStringLiteral("P");
+                    to = href.mid(6);
+                } else if (href.startsWith(u"http") || href.startsWith(u"www.")) {
+                    type = QStringLiteral("I");
+                }
+                if (type != u"I")
+                    links.append({from, to});
+                module.dsLinks.Append();
+                Fill(module.dsLinks, {{"LinkFromCS", from}, {"LinkToCS", to}, {"LinkType", type}});
+                module.dsLinks.Post();
+                const QString id = module.dsLinks.FieldByName(u"LinkID").AsString();
+                const QString quoted = QStringLiteral("href=\"") + href + QLatin1Char('"');
+                const qsizetype pos = html.indexOf(quoted, at);
+                if (pos < 0)
+                    continue;
+                const QString replacement = QStringLiteral("href=\"") + id + QLatin1Char('"');
+                html.replace(pos, quoted.size(), replacement);
+                at = pos + replacement.size();
+            }
+            p.html = html.toUtf8();
+        };
         for (const auto &e : d.contents) {
             const bool child = e.indent > 0;
             module.dsT.Append();
@@ -215,10 +244,9 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
                                   {"Title", e.text}, {"ContextString", QStringLiteral("Heading%1").arg(topSequence)},
                                   {"HelpID", helpId++}, {"ImageIndex", 1}, {"RVNonscroll", PackedTitle(e.text)}});
             } else {
-                const TPage p = ReadPage(sourceDir, e.text);
+                TPage p = ReadPage(sourceDir, e.text);
                 titleOf.insert(e.text, p.title);
-                for (const QString &l : p.links)
-                    links.append({e.text, l});
+                storeLinks(e.text, p);
                 Fill(module.dsT, {{"ParentID", child ? headingId : 0},
                                   {"Sequence", child ? ++childSequence : ++topSequence}, {"PageType", "T"},
                                   {"Title", p.title}, {"ContextString", e.text}, {"HelpID", helpId++},
@@ -231,11 +259,10 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         }
         int popupHelpId = 20000;
         for (const QString &page : d.popups) {
-            const TPage p = ReadPage(sourceDir, page);
+            TPage p = ReadPage(sourceDir, page);
             titleOf.insert(page, p.title);
             isPopup.insert(page, true);
-            for (const QString &l : p.links)
-                links.append({page, l});
+            storeLinks(page, p);
             module.dsP.Append();
             Fill(module.dsP, {{"Title", p.title}, {"ContextString", page},
                               {"HelpID", popupHelpId++}, {"RV", PackedPage(p.html, images)}});
@@ -259,21 +286,10 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
                 module.dsKT.Post();
             }
         }
-        // Links: "T" to a topic, "P" to a popup, "W" to a web address.
-        for (const auto &[from, href] : links) {
-            QString type = QStringLiteral("T"), to = href;
-            if (href.startsWith(u"popup:")) {
-                type = QStringLiteral("P");
-                to = href.mid(6);
-            } else if (href.startsWith(u"http")) {
-                type = QStringLiteral("W");
-            }
-            if (type != u"W" && !titleOf.contains(to))
+        // Every topic and popup link names a page of the sample.
+        for (const auto &[from, to] : links)
+            if (!titleOf.contains(to))
                 throw Exception(QStringLiteral("page ") + from + QStringLiteral(" links to a missing page ") + to);
-            module.dsLinks.Append();
-            Fill(module.dsLinks, {{"LinkFromCS", from}, {"LinkToCS", to}, {"LinkType", type}});
-            module.dsLinks.Post();
-        }
         for (const auto &[name, use] : d.conditions) {
             module.dsConditions.Append();
             Fill(module.dsConditions, {{"Condition", name}, {"Use", use}, {"ParentID", 0}});

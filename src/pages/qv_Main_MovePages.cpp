@@ -9,6 +9,8 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
@@ -42,6 +44,36 @@ bool AskToRecover(const char *key, const char *english, const QString &title)
 
 void TfrmMain::ConnectPageCommands()
 {
+    // The tool buttons and menu items of the contents and popups tabs.
+    using Handler = void (TfrmMain::*)(QObject *);
+    const std::pair<const char *, Handler> commands[] = {
+        {"btnContentsAdd", &TfrmMain::btnContentsAddClick},
+        {"mnuAddTopicHeading", &TfrmMain::mnuAddTopicHeadingClick},
+        {"mnuPopAddTopicHeading", &TfrmMain::btnContentsAddClick},
+        {"btnAddPopup", &TfrmMain::btnAddPopupClick},
+        {"mnuPopAddaPopup", &TfrmMain::btnAddPopupClick},
+        {"btnContentsDelete", &TfrmMain::mnuEditDeleteTopicClick},
+        {"mnuEditDeleteTopic", &TfrmMain::mnuEditDeleteTopicClick},
+        {"mnuPopDeletethisContentsentry", &TfrmMain::mnuEditDeleteTopicClick},
+        {"btnDeletePopup", &TfrmMain::btnDeletePopupClick},
+        {"mnuDeleteMultiplePages", &TfrmMain::mnuDeleteMultiplePagesClick},
+        {"btnContentsMoveUp", &TfrmMain::btnContentsMoveUpClick},
+        {"btnContentsMoveDown", &TfrmMain::btnContentsMoveDownClick},
+        {"btnContentsMoveLeft", &TfrmMain::btnContentsMoveLeftClick},
+        {"btnContentsMoveRight", &TfrmMain::btnContentsMoveRightClick},
+        {"mnuCheckforCircularReferences", &TfrmMain::mnuCheckforCircularReferencesClick},
+        {"btnPopupToTopic", &TfrmMain::btnPopupToTopicClick},
+        {"mnuConverttoaTopic", &TfrmMain::btnPopupToTopicClick},
+        {"popPConvertAllPopupsToTopics", &TfrmMain::popPConvertAllPopupsToTopicsClick},
+        {"popConvertAllPopupsToTopics", &TfrmMain::popPConvertAllPopupsToTopicsClick},
+    };
+    for (const auto &[name, handler] : commands) {
+        QObject *control = Control(QLatin1String(name));
+        if (auto *action = qobject_cast<QAction *>(control))
+            connect(action, &QAction::triggered, this, [this, handler, action] { (this->*handler)(action); });
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            connect(button, &QAbstractButton::clicked, this, [this, handler, button] { (this->*handler)(button); });
+    }
     if (vtC && !vtC->OnDragDrop)
         vtC->OnDragDrop = [this](VirtualTree *tree, VirtualTree *source, const QMimeData *, const QPoint &point,
                                  DragEffect &, DropMode mode) {

@@ -49,7 +49,18 @@ TEST_F(MainWindowTest, TheBuiltSampleOpensWithItsPagesKeywordsAndLinks)
     QSet<QString> types;
     for (dm->dsLinks.First(); !dm->dsLinks.Eof(); dm->dsLinks.Next())
         types << dm->dsLinks.FieldByName(u"LinkType").AsString();
-    EXPECT_EQ(types, QSet<QString>({QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("W")}));
+    EXPECT_EQ(types, QSet<QString>({QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("I")}));
+    // The page's link text carries the LinkID of its Links row, as the compilers expect.
+    int tagged = 0;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const QString tag = doc.GetItemTag(i);
+        if (tag.isEmpty())
+            continue;
+        ++tagged;
+        ASSERT_TRUE(dm->dsLinks.Locate("LinkID", tag.toInt(), {})) << tag.toStdString();
+        EXPECT_EQ(dm->dsLinks.FieldByName(u"LinkFromCS").AsString(), QStringLiteral("welcome"));
+    }
+    EXPECT_GE(tagged, 1);
     EXPECT_GE(dm->dsConditions.RecordCount(), 1);
     EXPECT_TRUE(dm->dsV.Locate("Variable", QStringLiteral("[$ProductName]"), {}));
     EXPECT_TRUE(QFile::exists(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Images/welcome.png")));
