@@ -6,6 +6,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
+#include "dialogs/qv_ConditionsPanel.h"
 #include "mainwindow/qv_Main.h"
 #include "pages/qv_PageLinks.h"
 #include "pages/qv_PageNodeData.h"
@@ -453,6 +454,29 @@ void TfrmMainProps::btnDeleteKeywordClick()
     }
 }
 
+namespace {
+// The conditions dialogs' project-wide actions, carried out by the panel.
+class TConditionsPanelLink : public IConditionsPanel {
+public:
+    void AddConditionToAllPages(const QString &condition) override
+    {
+        if (frmMainProps)
+            frmMainProps->AddConditionToAllPages(condition);
+    }
+    void RemoveConditionFromAllPages(const QString &condition) override
+    {
+        if (frmMainProps)
+            frmMainProps->RemoveConditionFromAllPages(condition);
+    }
+    void btnRefreshClick() override
+    {
+        if (frmMainProps)
+            frmMainProps->RefreshAllPages();
+    }
+};
+TConditionsPanelLink conditionsPanelLink;
+} // namespace
+
 void CreatePagePropertiesPanel(TfrmMain &main)
 {
     frmMainPropsGeneral = new TfrmMainPropsGeneral(main, &main);
@@ -468,6 +492,8 @@ void CreatePagePropertiesPanel(TfrmMain &main)
         frmMainProps->pnlHTProps->show();
     }
     main.SetPagePropsPanel(std::make_unique<TMainPropsPanelLink>(main, *frmMainProps, *frmMainPropsGeneral));
+    frmMainProps->AddNewKeyword = [&main] { main.AddNewKeyword(); };
+    SetConditionsPanel(&conditionsPanelLink);
     // Showing the properties tab fills its active tab when that still shows another page.
     if (main.pcRtf && main.tsProperties)
         QObject::connect(main.pcRtf, &QTabWidget::currentChanged, frmMainProps, [&main](int index) {
@@ -487,6 +513,8 @@ void CreatePagePropertiesPanel(TfrmMain &main)
             }
         });
     QObject::connect(&main, &QObject::destroyed, [] {
+        if (ConditionsPanel() == &conditionsPanelLink)
+            SetConditionsPanel(nullptr);
         frmMainProps = nullptr;
         frmMainPropsGeneral = nullptr;
         frmMainPropsHtmlHelp = nullptr;
