@@ -4,6 +4,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "dialogs/qv_DialogButtons.h"
 #include "dialogs/qv_EditLink.h"
 #include "platform/forms/Dialogs.h"
 
@@ -15,26 +16,6 @@
 #include <QToolButton>
 
 namespace qv {
-
-namespace {
-
-void AddButtons(QGridLayout *grid, int row, QDialog *dlg, QPushButton *&ok, QPushButton *&cancel)
-{
-    auto *buttons = new QHBoxLayout;
-    ok = new QPushButton(dlg);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(dlg);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, row, 0, 1, 2);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->done(mrCancel); });
-}
-
-} // namespace
 
 TfrmAddKeyword::TfrmAddKeyword(QWidget *parent) : QDialog(parent ? parent : MainWindow())
 {
@@ -58,7 +39,7 @@ TfrmAddKeyword::TfrmAddKeyword(QWidget *parent) : QDialog(parent ? parent : Main
     grid->addWidget(labTopicTitle, 2, 0, 1, 2);
     grid->addWidget(fldTopicTitle, 3, 0);
     grid->addWidget(btnTopicTitle, 3, 1);
-    AddButtons(grid, 4, this, btnOK, btnCancel);
+    AddOkCancelRow(grid, 4, this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnTopicTitle, &QToolButton::clicked, this, [this] { fldTopicTitleButtonClick(); });
     FormCreate();

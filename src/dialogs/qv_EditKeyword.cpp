@@ -4,6 +4,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "dialogs/qv_DialogButtons.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 
@@ -14,26 +15,6 @@
 #include <QPushButton>
 
 namespace qv {
-
-namespace {
-
-void AddButtons(QGridLayout *grid, int row, QDialog *dlg, QPushButton *&ok, QPushButton *&cancel)
-{
-    auto *buttons = new QHBoxLayout;
-    ok = new QPushButton(dlg);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(dlg);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, row, 0, 1, 2);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->done(mrCancel); });
-}
-
-} // namespace
 
 bool UpdatedKeywordTaken(const QStringList &keywords, const QString &current, const QString &updated)
 {
@@ -67,7 +48,7 @@ TfrmEditKeyword::TfrmEditKeyword(QWidget *parent) : QDialog(parent ? parent : Ma
     grid->addWidget(fldKeyword, 2, 0, 1, 2);
     grid->addWidget(labNote, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    AddButtons(grid, 4, this, btnOK, btnCancel);
+    AddOkCancelRow(grid, 4, this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     FormCreate();
     setFixedSize(420, sizeHint().height());

@@ -2,6 +2,7 @@
 
 #include "dialogs/qv_TemplatesPair.h"
 
+#include "dialogs/qv_TemplateFiles.h"
 #include "platform/system/Exception.h"
 
 #include <QDir>
@@ -67,19 +68,7 @@ QString TemplatePair::NonscrollFile(const QString &folder, const QString &name)
 
 QStringList TemplatePair::ListNames(const QString &folder)
 {
-    QStringList names;
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &file : files) {
-        if (!file.toLower().endsWith(QLatin1String("qvt")))
-            continue;
-        QString name = file;
-        if (name.size() > 5)
-            name.chop(4);
-        if (name.size() > 9 && name.endsWith(QLatin1String("Nonscroll")))
-            continue;
-        names << name;
-    }
-    return names;
+    return TemplateNamesOf(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name));
 }
 
 bool TemplatePair::IsValidName(const QString &name, QString *reason)

@@ -202,7 +202,6 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
 
         const QString images = sourceDir + QStringLiteral("/Images");
         QHash<QString, QString> titleOf;
-        QHash<QString, bool> isPopup;
         int helpId = 10000;
         int headingId = 0, topSequence = 0, childSequence = 0;
         QList<QPair<QString, QString>> links; // from page, target of a topic or popup link
@@ -261,7 +260,6 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         for (const QString &page : d.popups) {
             TPage p = ReadPage(sourceDir, page);
             titleOf.insert(page, p.title);
-            isPopup.insert(page, true);
             storeLinks(page, p);
             module.dsP.Append();
             Fill(module.dsP, {{"Title", p.title}, {"ContextString", page},
