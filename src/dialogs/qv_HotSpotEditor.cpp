@@ -4,6 +4,7 @@
 #include "common/qv_CodePages.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/images/Images.h"
@@ -499,6 +500,9 @@ void TfrmHotSpotEditor::btnPickTopicClick()
 {
     try {
         BusyCursor busy;
+        // Without a picker of the caller's (tests script one), the link dialog picks.
+        if (!Picker())
+            InstallLinkDialogTopicPicker();
         if (!Picker()) {
             LogMessage(QStringLiteral("BtnPickTopic: no page picker is available"));
             return;
