@@ -391,7 +391,8 @@ void TfrmInsertImage::SelectFile(const QString &path)
         fldFilename->setText(QFileInfo(path).fileName());
         HotSpots.Clear();
         HotSpotTable.Reset(0);
-        if (QFileInfo(path).fileName().toUpper().contains(QStringLiteral(".SHG")))
+        // By the name's own extension: "plan.shg.png" is a PNG and is previewed as one.
+        if (QFileInfo(path).fileName().endsWith(QStringLiteral(".shg"), Qt::CaseInsensitive))
             PreviewShgFile();
         else
             m_picture = QImage(path);

@@ -211,6 +211,19 @@ TEST_F(InsertImageTest, ChosenShgFillsTableAndListAndBecomesAPng)
     ScriptedAnswerer::Global().VerifyAllUsed();
 }
 
+TEST_F(InsertImageTest, OnlyTheExtensionMakesAFileAnShg)
+{
+    const QString png = PathOf("plan.shg.png");
+    ASSERT_TRUE(Picture().save(png, "PNG"));
+    TfrmInsertImage dlg;
+    Open(dlg);
+    dlg.SelectFile(png);
+    EXPECT_FALSE(dlg.imgPreview->pixmap().isNull());
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.result(), mrOk);
+    EXPECT_EQ(dlg.ChosenFile(), png);
+}
+
 TEST_F(InsertImageTest, APngThatCannotBeWrittenKeepsTheDialogOpen)
 {
     const QString shg = WriteShg("Blocked.shg");
