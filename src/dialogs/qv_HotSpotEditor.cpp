@@ -4,6 +4,7 @@
 #include "common/qv_CodePages.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/images/Images.h"
@@ -45,6 +46,15 @@ constexpr int kMinSize = 10;
 constexpr int kDefaultPopupWidth = 250;
 
 QString Key(const char *k) { return LoadStrW(QString::fromLatin1(k)); }
+
+// The keyed text with the value filled in; a table without the key still names the value.
+QString KeyedText(const char *key, const char *english, const QString &value)
+{
+    QString text = Key(key);
+    if (!text.contains(QStringLiteral("%s")))
+        text = QString::fromUtf8(english);
+    return FillPlaceholders(text, value);
+}
 
 int PopupWidthOf(const QString &text)
 {
@@ -490,6 +500,9 @@ void TfrmHotSpotEditor::btnPickTopicClick()
 {
     try {
         BusyCursor busy;
+        // Without a picker of the caller's (tests script one), the link dialog picks.
+        if (!Picker())
+            InstallLinkDialogTopicPicker();
         if (!Picker()) {
             LogMessage(QStringLiteral("BtnPickTopic: no page picker is available"));
             return;
@@ -742,21 +755,29 @@ void TfrmHotSpotEditor::btnOKClick()
             for (int i = 0; i < HotSpots.Count() && unfit.isEmpty(); ++i)
                 if (!FitsCodePage(HotSpots.Items(i).Hint, cp))
                     unfit = HotSpots.Items(i).Hint;
-            QString error;
+            QString error, told;
             if (!unfit.isEmpty()) {
-                error = QStringLiteral("The hotspot target \"%1\" cannot be written in code page %2, so no SHG file was written for %3.")
+                error = QStringLiteral("the hotspot target \"%1\" cannot be written in code page %2, so no SHG file was written for %3")
                             .arg(unfit).arg(cp).arg(target);
+                told = KeyedText("IDS_SHG_TEXT_NOT_IN_CODE_PAGE",
+                                 "No WinHelp hotspot picture was written: the hotspot target %s holds characters that "
+                                 "the project's ANSI code page cannot hold. The page keeps its hotspots.",
+                                 QStringLiteral("\"%1\"").arg(unfit));
             } else {
                 const QByteArray dib = DibForExport(error);
                 if (dib.isEmpty())
                     error = QStringLiteral("No SHG file was written for %1: %2").arg(target, error);
                 else if (WriteShgFile(target, HotSpotTable, dib, cp, error))
                     m_writtenShg = target;
+                if (!error.isEmpty())
+                    told = KeyedText("IDS_SHG_NOT_WRITTEN",
+                                     "The WinHelp hotspot picture %s could not be written. The page keeps its hotspots.",
+                                     target) + QStringLiteral("\n\n") + error;
             }
             if (!error.isEmpty()) {
                 // The page keeps its hotspots; only the WinHelp picture is missing.
                 LogMessage(QStringLiteral("TfrmHotSpotEditor.btnOKClick: ") + error);
-                MessageBox(error, LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
+                MessageBox(told, LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
             }
         }
         LogMessage(QStringLiteral("Finished"));

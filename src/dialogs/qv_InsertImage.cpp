@@ -55,6 +55,15 @@ QString FileTypeMasks(const QString &entry)
 
 namespace {
 QString g_helpFile;
+
+// The keyed text with the value filled in; a table without the key still names the value.
+QString KeyedText(const QString &key, const QString &english, const QString &value)
+{
+    QString text = LoadStrW(key);
+    if (!text.contains(QStringLiteral("%s")))
+        text = english;
+    return FillPlaceholders(text, value);
+}
 } // namespace
 
 void SetProgramHelpFile(const QString &path) { g_helpFile = path; }
@@ -65,14 +74,16 @@ void ShowProgramHelp(int helpContext, QWidget *owner)
     const QString help = g_helpFile.isEmpty() ? ProgramFolder() + QStringLiteral("/Quorvane.chm") : g_helpFile;
     if (!QFileInfo::exists(help)) {
         LogMessage(QStringLiteral("Help: the help file is missing: ") + help);
-        MessageBox(QStringLiteral("The program help cannot be shown: the help file %1 is missing.").arg(help),
-                   LoadStrW(QStringLiteral("IDS_HELP")), MB_OK | MB_ICONWARNING);
+        MessageBox(KeyedText(QStringLiteral("IDS_HELP_FILE_MISSING"),
+                             QStringLiteral("The program help cannot be shown: the help file %s is missing."), help),
+                   LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
         return;
     }
     if (!DisplayHelpContext(help, helpContext)) {
         LogMessage(QStringLiteral("Help: no viewer could open ") + help);
-        MessageBox(QStringLiteral("The program help cannot be shown: no help viewer could open %1.").arg(help),
-                   LoadStrW(QStringLiteral("IDS_HELP")), MB_OK | MB_ICONWARNING);
+        MessageBox(KeyedText(QStringLiteral("IDS_HELP_NO_VIEWER"),
+                             QStringLiteral("The program help cannot be shown: no help viewer could open %s."), help),
+                   LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -380,7 +391,8 @@ void TfrmInsertImage::SelectFile(const QString &path)
         fldFilename->setText(QFileInfo(path).fileName());
         HotSpots.Clear();
         HotSpotTable.Reset(0);
-        if (QFileInfo(path).fileName().toUpper().contains(QStringLiteral(".SHG")))
+        // By the name's own extension: "plan.shg.png" is a PNG and is previewed as one.
+        if (QFileInfo(path).fileName().endsWith(QStringLiteral(".shg"), Qt::CaseInsensitive))
             PreviewShgFile();
         else
             m_picture = QImage(path);

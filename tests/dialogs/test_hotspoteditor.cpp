@@ -6,6 +6,7 @@
 #include "common/KxIni.h"
 #include "common/qv_CodePages.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_EditLink.h"
 #include "platform/images/Images.h"
 #include "platform/shg/HotSpotBlock.h"
 #include "platform/shg/Shg.h"
@@ -234,6 +235,31 @@ TEST_F(HotSpotEditorTest, PickingATargetMapsTheKinds)
     EXPECT_EQ(ed.cbxType->currentIndex(), 2);
     EXPECT_EQ(asked, (std::vector<int>{3, 2}));
     EXPECT_EQ(LinkTypeForKind(4), 2);
+}
+
+TEST_F(HotSpotEditorTest, WithoutAPickerOfItsOwnTheLinkDialogPicks)
+{
+    TfrmHotSpotEditor ed;
+    Prepare(ed);
+    DrawRect(ed, {10, 10}, {30, 30});
+    SetTopicPicker({});
+    ed.cbxType->setCurrentIndex(2); // macro
+    ed.fldLink->setText("Beep()");
+    ed.fldPopupWidth->setText("");
+    ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TfrmEditLink"), [](QDialog &d) {
+        auto &link = static_cast<TfrmEditLink &>(d);
+        EXPECT_EQ(link.cbxType->currentIndex(), 3); // the link dialog's macro
+        EXPECT_EQ(link.fldLinkTo->text(), "Beep()");
+        link.cbxType->setCurrentIndex(1);
+        link.fldLinkTo->setText("glossary");
+        link.fldHtmlPopupWidth->setText("");
+        return int(mrOk);
+    });
+    ed.btnPickTopicClick();
+    ScriptedAnswerer::Global().VerifyAllUsed();
+    EXPECT_EQ(ed.cbxType->currentIndex(), 1);
+    EXPECT_EQ(ed.fldLink->text(), "glossary");
+    EXPECT_EQ(ed.fldPopupWidth->text(), "250");
 }
 
 TEST_F(HotSpotEditorTest, OkNeedsATargetAndWritesNoShgWithoutHotspots)

@@ -122,6 +122,28 @@ TEST_F(InsertImageTest, OkRefusesMissingExtensionAndMissingFile)
     ScriptedAnswerer::Global().VerifyAllUsed();
 }
 
+TEST_F(InsertImageTest, ATypedNameReplacesTheChoiceOnlyAsAFullPath)
+{
+    const QString listed = PathOf("listed.png");
+    const QString typed = PathOf("typed.png");
+    ASSERT_TRUE(Picture().save(listed));
+    ASSERT_TRUE(Picture().save(typed));
+    struct Case { const char *name; QString text; QString chosen; };
+    const Case cases[] = {
+        {"bare name", QStringLiteral("typed.png"), listed},
+        {"full path", typed, typed},
+    };
+    for (const auto &c : cases) {
+        TfrmInsertImage dlg;
+        Open(dlg);
+        dlg.SelectFile(listed);
+        dlg.fldFilename->setText(c.text);
+        dlg.btnOKClick();
+        EXPECT_EQ(dlg.result(), mrOk) << c.name;
+        EXPECT_EQ(dlg.ChosenFile(), c.chosen) << c.name;
+    }
+}
+
 TEST_F(InsertImageTest, FavouritesKeepTheFirstTwentyAndDefaultSizeOpensCentred)
 {
     const QString ini = settings.IniFile;
@@ -187,6 +209,19 @@ TEST_F(InsertImageTest, ChosenShgFillsTableAndListAndBecomesAPng)
     EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), Picture());
     EXPECT_TRUE(log.Contains(QStringLiteral("Saved SHG as png: ") + png));
     ScriptedAnswerer::Global().VerifyAllUsed();
+}
+
+TEST_F(InsertImageTest, OnlyTheExtensionMakesAFileAnShg)
+{
+    const QString png = PathOf("plan.shg.png");
+    ASSERT_TRUE(Picture().save(png, "PNG"));
+    TfrmInsertImage dlg;
+    Open(dlg);
+    dlg.SelectFile(png);
+    EXPECT_FALSE(dlg.imgPreview->pixmap().isNull());
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.result(), mrOk);
+    EXPECT_EQ(dlg.ChosenFile(), png);
 }
 
 TEST_F(InsertImageTest, APngThatCannotBeWrittenKeepsTheDialogOpen)
