@@ -79,6 +79,13 @@ public:
         if (dm && dm->db.Connected() && m_conditionsFor != dm->db.FileName()) {
             m_conditionsFor = dm->db.FileName();
             m_host.LoadVConditionsTree();
+            // The window lists of the HtmlHelp and WinHelp tabs, until the editor's own
+            // window-name list reloads them.
+            try {
+                m_host.AssignWindowNames();
+            } catch (const std::exception &e) {
+                LogMessage(QStringLiteral("AssignWindowNames exception: ") + Exc(e));
+            }
         }
         if (m_host.CurrentIsTopic())
             m_host.LoadV5TopicConTree(dm->qT);

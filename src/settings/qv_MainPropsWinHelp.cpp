@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -84,13 +85,20 @@ TfrmMainPropsWinHelp::TfrmMainPropsWinHelp(TfrmMain &main, QWidget *parent) : QW
     fldPPAFootnote = Row<QLineEdit>(grpFootnotes, labAFootnote, "labAFootnote", "fldPPAFootnote");
     fldPPBFootnote = Row<QLineEdit>(grpFootnotes, labBFootnote, "labBFootnote", "fldPPBFootnote");
     fldPPTopicMacro = Row<QLineEdit>(grpFootnotes, labTopicMacro, "labTopicMacro", "fldPPTopicMacro");
-    fldPPCustomChar = Row<QLineEdit>(grpFootnotes, labCustom, "labCustom", "fldPPCustomChar");
-    fldPPCustomChar->setMaximumWidth(40);
-    fldPPCustomText = Named<QLineEdit>(grpFootnotes, "fldPPCustomText");
     // The custom footnote's character and its text share a row.
     auto *footGrid = static_cast<QGridLayout *>(grpFootnotes->layout());
-    footGrid->addWidget(fldPPCustomText, footGrid->rowCount() - 1, 2);
-    footGrid->setColumnStretch(2, 3);
+    const int customRow = footGrid->rowCount();
+    labCustom = Named<QLabel>(grpFootnotes, "labCustom");
+    auto *custom = new QWidget(grpFootnotes);
+    auto *customLay = new QHBoxLayout(custom);
+    customLay->setContentsMargins(0, 0, 0, 0);
+    fldPPCustomChar = Named<QLineEdit>(custom, "fldPPCustomChar");
+    fldPPCustomChar->setFixedWidth(40);
+    fldPPCustomText = Named<QLineEdit>(custom, "fldPPCustomText");
+    customLay->addWidget(fldPPCustomChar);
+    customLay->addWidget(fldPPCustomText, 1);
+    footGrid->addWidget(labCustom, customRow, 0);
+    footGrid->addWidget(custom, customRow, 1);
     lay->addWidget(grpFootnotes);
     lay->addStretch(1);
 

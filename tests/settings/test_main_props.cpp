@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include "platform/richtext/RichViewEdit.h"
@@ -551,6 +552,10 @@ TEST_F(PageTabsTest, PageImageShowsItsEntryExceptTheStandardImages)
         dm->db.Execute(QStringLiteral("UPDATE Topics SET ImageIndex=%1 WHERE ID=%2").arg(c.image).arg(c.page));
     dm->dsT.Requery();
     TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    // The captions follow the UI language loaded after the panel was made.
+    EXPECT_EQ(h.labCustomImage->text(), "Custom Image:");
+    EXPECT_EQ(h.grpPPExternal->text(), "This is an External File");
+    EXPECT_EQ(frmMainPropsWinHelp->labAFootnote->text(), "A Footnote:");
     for (const auto &c : cases) {
         Open(f, c.page);
         EXPECT_EQ(h.fldPPImage->count(), 43);
@@ -916,6 +921,87 @@ TEST_F(PageTabsTest, RefreshFromOriginalCopiesTheOriginalsFields)
     answers->ExpectBox("could not be found", IDOK);
     frmMainPropsGeneral->btnRefreshClick();
     EXPECT_EQ(Query("select Title from Popups where ID=2"), "Original popup");
+}
+
+} // namespace
+
+namespace {
+
+// The HtmlHelp and WinHelp tabs used with mouse and keyboard events in the real window on
+// the sample, with pictures for a person to look at: runs only when QV_PROPS_SHOTS names a
+// folder (under a display).
+TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
+{
+    const QString shots = qEnvironmentVariable("QV_PROPS_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "QV_PROPS_SHOTS not set";
+    AnswererScope answers;
+    const QString folder = Dir() + QStringLiteral("/Welcome");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Welcome.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), file));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute("INSERT INTO Windows (Name) VALUES ('Main'), ('Wide')");
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Create();
+    f.resize(1400, 900);
+    f.show();
+    f.activateWindow();
+    QCoreApplication::processEvents();
+    f.pcRtf->setCurrentWidget(f.tsProperties);
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 12);
+    f.vtCFocusChanged();
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 12);
+    TfrmMainProps &p = *frmMainProps;
+    const auto clickTab = [&](QWidget *tab) {
+        QTabBar *bar = p.pcProperties->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.pcProperties->indexOf(tab)).center());
+        QTest::qWait(200);
+    };
+    const auto prop = [&](int n) { return Prop(12, n); };
+
+    clickTab(p.tsPPHtml);
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    ASSERT_GE(h.fldPPWindow->count(), 3);
+    QTest::mouseClick(h.fldPPAlt, Qt::LeftButton);
+    QTest::keyClicks(h.fldPPAlt, "other.htm");
+    EXPECT_EQ(prop(14), "other.htm");
+    h.fldPPWindow->setFocus();
+    QTest::keyClick(h.fldPPWindow, Qt::Key_End);
+    EXPECT_EQ(prop(13), "Wide");
+    QTest::mouseClick(h.grpPPBackColor, Qt::LeftButton);
+    EXPECT_EQ(prop(16), "Yes");
+    h.cobPPColor->setFocus();
+    QTest::keyClick(h.cobPPColor, Qt::Key_Home); // black
+    EXPECT_EQ(prop(17), "0");
+    EXPECT_EQ(f.rvScroll->Layout.Color, 0);
+    WriteFile(Dir() + "/pictures/paper.png", "not really a picture");
+    ChooseFile(Dir() + "/pictures/paper.png");
+    QTest::mouseClick(h.btnPPBackImage, Qt::LeftButton);
+    EXPECT_EQ(prop(19), "paper.png");
+    WriteFile(kxIni->DirHtmlHelp + "/sub/outside.htm", "<html></html>");
+    ChooseFile(kxIni->DirHtmlHelp + "/sub/outside.htm");
+    QTest::mouseClick(h.btnPPExternalFile, Qt::LeftButton);
+    EXPECT_EQ(prop(21), "sub\\outside.htm");
+    QTest::qWait(300);
+    f.SaveScreenshot(shots + QStringLiteral("/htmlhelp-used.png"));
+
+    clickTab(p.tsWinHelp);
+    TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
+    QTest::mouseClick(w.fldPPBrowseName, Qt::LeftButton);
+    QTest::keyClicks(w.fldPPBrowseName, "Tour");
+    EXPECT_EQ(Query("select BrowseName from Topics where ID=12"), w.fldPPBrowseName->text());
+    EXPECT_TRUE(w.fldPPBrowseName->text().endsWith("Tour"));
+    QTest::mouseClick(w.fldPPAFootnote, Qt::LeftButton);
+    QTest::keyClicks(w.fldPPAFootnote, "welcome;start");
+    EXPECT_EQ(prop(5), "welcome;start");
+    QTest::qWait(300);
+    f.SaveScreenshot(shots + QStringLiteral("/winhelp-used.png"));
 }
 
 } // namespace
