@@ -138,7 +138,8 @@ TfrmMainPropsHtmlHelp::TfrmMainPropsHtmlHelp(TfrmMain &main, QWidget *parent) : 
     connect(fldPPImage, &QComboBox::activated, this, [this](int i) { fldPPImageChange(i); });
     connect(xbxHeadingIsEditable, &QCheckBox::clicked, this, [this] { xbxHeadingIsEditableClick(); });
     connect(fldPPWindow, &QComboBox::activated, this, [this](int i) { fldPPWindowSelect(i); });
-    connect(fldPPWindow, &QComboBox::currentIndexChanged, this, [this] { fldPPWindowChange(); });
+    // The list takes no typing and a keyboard choice is an activation too, so fldPPWindowChange
+    // is not wired: refilling the list (a project opening) must not store a window.
     connect(fldPPAlt, &QLineEdit::textEdited, this, [this] { fldPPAltChange(); });
     connect(fldPPFrame, &QLineEdit::textEdited, this, [this] { fldPPFrameChange(); });
     connect(grpPPBackColor, &QCheckBox::clicked, this, [this] { grpPPBackColorClick(); });

@@ -6,6 +6,7 @@
 #include "platform/tree/VirtualTree.h"
 #include "settings/qv_ChangePageKeys.h"
 #include "settings/qv_MainProps.h"
+#include "settings/qv_FlyoverPopups.h"
 #include "settings/qv_MainPropsHtmlHelp.h"
 #include "settings/qv_MainPropsWinHelp.h"
 #include "common/qv_ColorBox.h"
@@ -140,6 +141,9 @@ TEST_F(MainPropsTest, PanelIsDockedInThePropertiesTabWithItsEnglishCaptions)
     EXPECT_EQ(frmMainPropsGeneral->fldPPHelpID->text(), "7");
     EXPECT_EQ(frmMainPropsGeneral->fldPPPageType->currentText(), "Topic");
     EXPECT_EQ(p.btnAdd->text(), "<- Add");
+    // The theme manager's Save All after a new themes folder is this window's.
+    ASSERT_TRUE(FlyoverSeams().SaveAll);
+    FlyoverSeams().SaveAll();
 }
 
 TEST_F(MainPropsTest, UnknownNamesIncludeAndUncheckingAConditionExcludesItsPages)
