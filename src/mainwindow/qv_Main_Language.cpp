@@ -10,6 +10,8 @@
 #include "platform/tree/VirtualTree.h"
 
 #include "settings/qv_MainProps.h"
+#include "settings/qv_MainPropsHtmlHelp.h"
+#include "settings/qv_MainPropsWinHelp.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -233,6 +235,11 @@ void TfrmMain::LoadInternationalStrings()
             frmMainProps->LoadInternationalStrings();
             frmMainPropsGeneral->LoadInternationalStrings();
         }
+        // The HtmlHelp and WinHelp tabs of the panel.
+        if (frmMainPropsHtmlHelp)
+            frmMainPropsHtmlHelp->LoadInternationalStrings();
+        if (frmMainPropsWinHelp)
+            frmMainPropsWinHelp->LoadInternationalStrings();
     } catch (const std::exception &e) {
         const QString m = QString::fromUtf8(e.what());
         SiMain().LogError(QStringLiteral("LoadInternationalStrings exception: ") + m);

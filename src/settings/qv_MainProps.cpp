@@ -3,6 +3,7 @@
 
 #include "settings/qv_MainProps.h"
 
+#include "common/qv_ColorBox.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
@@ -12,7 +13,9 @@
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
-#include "settings/qv_MainPropsTabsLeast.h"
+#include "settings/qv_FlyoverPopups.h"
+#include "settings/qv_MainPropsHtmlHelp.h"
+#include "settings/qv_MainPropsWinHelp.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -76,6 +79,13 @@ public:
         if (dm && dm->db.Connected() && m_conditionsFor != dm->db.FileName()) {
             m_conditionsFor = dm->db.FileName();
             m_host.LoadVConditionsTree();
+            // The window lists of the HtmlHelp and WinHelp tabs, until the editor's own
+            // window-name list reloads them.
+            try {
+                m_host.AssignWindowNames();
+            } catch (const std::exception &e) {
+                LogMessage(QStringLiteral("AssignWindowNames exception: ") + Exc(e));
+            }
         }
         if (m_host.CurrentIsTopic())
             m_host.LoadV5TopicConTree(dm->qT);
@@ -480,8 +490,8 @@ TConditionsPanelLink conditionsPanelLink;
 void CreatePagePropertiesPanel(TfrmMain &main)
 {
     frmMainPropsGeneral = new TfrmMainPropsGeneral(main, &main);
-    frmMainPropsHtmlHelp = new TfrmMainPropsHtmlHelp(&main);
-    frmMainPropsWinHelp = new TfrmMainPropsWinHelp(&main);
+    frmMainPropsHtmlHelp = new TfrmMainPropsHtmlHelp(main, &main);
+    frmMainPropsWinHelp = new TfrmMainPropsWinHelp(main, &main);
     frmMainProps = new TfrmMainProps(main, *frmMainPropsGeneral, *frmMainPropsHtmlHelp, *frmMainPropsWinHelp, &main);
     for (QWidget *w : std::initializer_list<QWidget *>{frmMainPropsGeneral, frmMainPropsHtmlHelp, frmMainPropsWinHelp, frmMainProps})
         w->hide();
@@ -494,6 +504,8 @@ void CreatePagePropertiesPanel(TfrmMain &main)
     main.SetPagePropsPanel(std::make_unique<TMainPropsPanelLink>(main, *frmMainProps, *frmMainPropsGeneral));
     frmMainProps->AddNewKeyword = [&main] { main.AddNewKeyword(); };
     SetConditionsPanel(&conditionsPanelLink);
+    // The theme manager saves everything after its themes folder changed.
+    FlyoverSeams().SaveAll = [&main] { main.btnSaveProjectClick(); };
     // Showing the properties tab fills its active tab when that still shows another page.
     if (main.pcRtf && main.tsProperties)
         QObject::connect(main.pcRtf, &QTabWidget::currentChanged, frmMainProps, [&main](int index) {
@@ -515,6 +527,7 @@ void CreatePagePropertiesPanel(TfrmMain &main)
     QObject::connect(&main, &QObject::destroyed, [] {
         if (ConditionsPanel() == &conditionsPanelLink)
             SetConditionsPanel(nullptr);
+        FlyoverSeams().SaveAll = nullptr;
         frmMainProps = nullptr;
         frmMainPropsGeneral = nullptr;
         frmMainPropsHtmlHelp = nullptr;

@@ -407,13 +407,17 @@ void TfrmMainPropsGeneral::xbxGhostClick()
         DataSet &row = dm->qT;
         const bool referenced = row.FieldByName(u"ReferencedProject").AsInteger() > 0;
         int image;
+        TPropertyStore &props = m_main.Props.rvPageProperties;
         if (xbxGhost->isChecked()) {
-            m_main.Props.rvPageProperties.Set(23, QStringLiteral("Y"));
-            m_main.Props.rvPageProperties.SetModified(true);
+            // Only turning the ghost off marks the page properties changed; the ghost state
+            // itself is kept by the image index.
+            const bool modified = props.Modified();
+            props.Set(23, QStringLiteral("Y"));
+            props.SetModified(modified);
             image = referenced ? 57 : 46;
         } else {
-            m_main.Props.rvPageProperties.Set(23, QStringLiteral("N"));
-            m_main.Props.rvPageProperties.SetModified(true);
+            props.Set(23, QStringLiteral("N"));
+            props.SetModified(true);
             image = row.FieldByName(u"PageType").AsString() == QLatin1String("H") ? 1 : referenced ? 55 : 9;
         }
         m_main.SaveTopicProperties();

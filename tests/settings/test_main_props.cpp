@@ -6,16 +6,30 @@
 #include "platform/tree/VirtualTree.h"
 #include "settings/qv_ChangePageKeys.h"
 #include "settings/qv_MainProps.h"
+#include "settings/qv_FlyoverPopups.h"
+#include "settings/qv_MainPropsHtmlHelp.h"
+#include "settings/qv_MainPropsWinHelp.h"
+#include "common/qv_ColorBox.h"
+#include "data/qv_PropertyStore.h"
+#include "data/qv_dm2.h"
+#include "mainwindow/qv_Main.h"
+#include "platform/forms/Dialogs.h"
+#include "LogCapture.h"
 #include "settings/qv_PageConditions.h"
 #include "MainWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include "platform/richtext/RichViewEdit.h"
@@ -127,6 +141,9 @@ TEST_F(MainPropsTest, PanelIsDockedInThePropertiesTabWithItsEnglishCaptions)
     EXPECT_EQ(frmMainPropsGeneral->fldPPHelpID->text(), "7");
     EXPECT_EQ(frmMainPropsGeneral->fldPPPageType->currentText(), "Topic");
     EXPECT_EQ(p.btnAdd->text(), "<- Add");
+    // The theme manager's Save All after a new themes folder is this window's.
+    ASSERT_TRUE(FlyoverSeams().SaveAll);
+    FlyoverSeams().SaveAll();
 }
 
 TEST_F(MainPropsTest, UnknownNamesIncludeAndUncheckingAConditionExcludesItsPages)
@@ -463,6 +480,532 @@ TEST_F(MainPropsTest, ScreenshotsOfEachTabOnTheSample)
     p.mnuPopAddClick();
     QTest::qWait(300);
     f.SaveScreenshot(shots + QStringLiteral("/conditions-excluded.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The HtmlHelp and WinHelp tabs: what a page's properties and row load as, and what the
+// author's changes store.
+class PageTabsTest : public MainPropsTest {
+protected:
+    // Writes a page's property list with the given items (the rest as a new page has them).
+    void SetProps(int id, const QMap<int, QString> &items, const char *table = "Topics")
+    {
+        TPropertyStore st;
+        for (int i = 0; i < 33; ++i)
+            st.Set(i, i < 5 ? QStringLiteral("N") : QString());
+        for (auto it = items.begin(); it != items.end(); ++it)
+            st.Set(it.key(), it.value());
+        dm->db.Execute(QStringLiteral("UPDATE %1 SET Properties=:B WHERE ID=:I").arg(QLatin1String(table)),
+                       {{QStringLiteral("B"), st.ToUtf16(true)}, {QStringLiteral("I"), id}});
+        for (DataSet *d : {&dm->dsT, &dm->dsP})
+            d->Requery();
+    }
+    QString Prop(int id, int n, const char *table = "Topics")
+    {
+        DataSet q(&dm->db);
+        q.SetCommandText(QStringLiteral("select Properties from %1 where ID=%2").arg(QLatin1String(table)).arg(id));
+        q.Open();
+        TPropertyStore st;
+        st.LoadFromUtf16(q.FieldByName(u"Properties").AsBytes());
+        return st.Get(n);
+    }
+    void ShowTab(QWidget *tab)
+    {
+        TfrmMainProps &p = *frmMainProps;
+        p.pcProperties->setCurrentWidget(tab);
+        p.pcPropertiesTabClick(p.pcProperties->indexOf(tab));
+    }
+    void OpenPopup(TfrmMain &f, int id)
+    {
+        ASSERT_TRUE(f.ChangeLeftTab(f.tsP));
+        f.GetNodeWithIDAndMakeCurrent(f.vtP, id);
+        f.vtPFocusChanged(f.vtP, f.vtP->FocusedNode(), 0);
+        ASSERT_EQ(dm->dsP.FieldByName(u"ID").AsInteger(), id);
+    }
+    static void ChooseFile(const QString &file)
+    {
+        qv::test::ScriptedAnswerer::Global().ExpectDialog("GetOpenFileName", [file](QDialog &dlg) {
+            static_cast<QFileDialog &>(dlg).selectFile(file);
+            return int(mrOk);
+        });
+    }
+    static void WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray ReadFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(PageTabsTest, PageImageShowsItsEntryExceptTheStandardImages)
+{
+    TfrmMain &f = Window();
+    const struct {
+        int page, image, entry;
+    } cases[] = {{1, 1, 0}, {2, 9, 0}, {3, 45, 0}, {5, 7, 7}, {6, 42, 42}};
+    for (const auto &c : cases)
+        dm->db.Execute(QStringLiteral("UPDATE Topics SET ImageIndex=%1 WHERE ID=%2").arg(c.image).arg(c.page));
+    dm->dsT.Requery();
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    // The captions follow the UI language loaded after the panel was made.
+    EXPECT_EQ(h.labCustomImage->text(), "Custom Image:");
+    EXPECT_EQ(h.grpPPExternal->text(), "This is an External File");
+    EXPECT_EQ(frmMainPropsWinHelp->labAFootnote->text(), "A Footnote:");
+    for (const auto &c : cases) {
+        Open(f, c.page);
+        EXPECT_EQ(h.fldPPImage->count(), 43);
+        EXPECT_EQ(h.fldPPImage->currentIndex(), c.entry) << "image " << c.image;
+        EXPECT_TRUE(h.fldPPImage->isEnabled());
+    }
+    // The author's choice goes into the row and the contents node.
+    h.fldPPImage->setCurrentIndex(12);
+    h.fldPPImageChange(12);
+    EXPECT_EQ(Query("select ImageIndex from Topics where ID=6"), "12");
+    EXPECT_EQ(f.vtC->GetNodeData<TPageNodeData>(f.vtC->FocusedNode())->ImageIndex, 12);
+}
+
+TEST_F(PageTabsTest, EditableHeadingImageChecksTheBoxAndMarksProperty22)
+{
+    TfrmMain &f = Window();
+    dm->db.Execute("UPDATE Topics SET ImageIndex=21, PageType='H' WHERE ID=5");
+    SetProps(5, {});
+    Open(f, 5);
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    EXPECT_TRUE(h.xbxHeadingIsEditable->isChecked());
+    EXPECT_EQ(f.Props.rvPageProperties.Get(22), "Yes");
+    EXPECT_EQ(h.fldPPImage->currentIndex(), 21);
+
+    // Unchecking makes it a plain heading again, with the heading's notice.
+    h.xbxHeadingIsEditable->click();
+    EXPECT_EQ(Query("select ImageIndex from Topics where ID=5"), "1");
+    EXPECT_EQ(Prop(5, 22), "No");
+    EXPECT_EQ(h.fldPPImage->currentIndex(), 1);
+    EXPECT_EQ(f.vtC->GetNodeData<TPageNodeData>(f.vtC->FocusedNode())->ImageIndex, 1);
+    EXPECT_FALSE(f.pnlNoticeHeading->isHidden());
+    EXPECT_TRUE(f.pnlRvEdits->isHidden());
+}
+
+TEST_F(PageTabsTest, TimesOfDayInWindowAndUrlAreDamageAndAreCleared)
+{
+    TfrmMain &f = Window();
+    const struct {
+        int page, n;
+        const char *stored, *shown, *after;
+    } cases[] = {
+        {1, 13, "10:15:00 PM", "", ""},
+        {2, 14, " 9:03 AM ", "", ""},
+        {3, 14, "C:\\x", "C:\\x", "C:\\x"},
+        {5, 14, "  http://x/a.htm ", "http://x/a.htm", "  http://x/a.htm "},
+        {6, 13, "12:00 noon", "", "12:00 noon"},
+    };
+    for (const auto &c : cases)
+        SetProps(c.page, {{c.n, QString::fromLatin1(c.stored)}});
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    for (const auto &c : cases) {
+        Open(f, c.page);
+        if (c.n == 14) {
+            EXPECT_EQ(h.fldPPAlt->text(), c.shown) << c.stored;
+        }
+        EXPECT_EQ(Prop(c.page, c.n), c.after) << c.stored;
+    }
+}
+
+TEST_F(PageTabsTest, WindowIsMatchedExactlyAndKeptUntilTheAuthorPicksOne)
+{
+    TfrmMain &f = Window();
+    dm->db.Execute("INSERT INTO Windows (Name) VALUES ('Main'), ('Second')");
+    frmMainProps->AssignWindowNames();
+    SetProps(1, {{13, "main"}, {11, "Nowhere"}});
+    SetProps(2, {{13, "Second"}, {11, "Main"}});
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
+    Open(f, 2);
+    EXPECT_EQ(h.fldPPWindow->currentText(), "Second");
+    EXPECT_EQ(w.fldPP32Window->currentText(), "Main");
+    Open(f, 1);
+    EXPECT_EQ(h.fldPPWindow->currentIndex(), -1);
+    EXPECT_EQ(w.fldPP32Window->currentIndex(), -1);
+    EXPECT_EQ(Prop(1, 13), "main");
+    EXPECT_EQ(Prop(1, 11), "Nowhere");
+    const int main = h.fldPPWindow->findText("Main");
+    h.fldPPWindow->setCurrentIndex(main);
+    h.fldPPWindowSelect(main);
+    EXPECT_EQ(Prop(1, 13), "Main");
+    w.fldPP32Window->setCurrentIndex(w.fldPP32Window->findText("Second"));
+    w.fldPP32WindowChange(w.fldPP32Window->currentIndex());
+    EXPECT_EQ(Prop(1, 11), "Second");
+}
+
+TEST_F(PageTabsTest, LoadingWithATextFieldFocusedStoresNothingElse)
+{
+    TfrmMain &f = Window();
+    SetProps(1, {{14, "one"}, {15, "f1"}, {5, "a1"}});
+    SetProps(7, {{14, " seven "}, {15, "f7"}, {5, "a7"}});
+    Open(f, 7);
+    f.activateWindow();
+    frmMainProps->pcProperties->setCurrentWidget(frmMainProps->tsPPHtml);
+    frmMainPropsHtmlHelp->fldPPAlt->setFocus();
+    Open(f, 1);
+    EXPECT_EQ(frmMainPropsHtmlHelp->fldPPAlt->text(), "one");
+    frmMainPropsWinHelp->fldPPAFootnote->setFocus();
+    Open(f, 7);
+    for (auto [id, alt, frame, a] : {std::tuple{1, "one", "f1", "a1"}, std::tuple{7, " seven ", "f7", "a7"}}) {
+        EXPECT_EQ(Prop(id, 14), alt);
+        EXPECT_EQ(Prop(id, 15), frame);
+        EXPECT_EQ(Prop(id, 5), a);
+    }
+    // Typing stores the text as typed.
+    QTest::keyClicks(frmMainPropsHtmlHelp->fldPPFrame, "x");
+    EXPECT_EQ(Prop(7, 15), "f7x");
+    QTest::keyClicks(frmMainPropsWinHelp->fldPPTopicMacro, "M()");
+    EXPECT_EQ(Prop(7, 7), "M()");
+}
+
+TEST_F(PageTabsTest, PopupShowsOnlyItsBackgroundAndExternalSettings)
+{
+    TfrmMain &f = Window();
+    SetProps(1, {{13, "Main"}, {14, "alt"}, {15, "frame"}, {16, "Yes"}, {17, "255"}, {18, "Yes"}, {19, "bg.gif"},
+                 {20, "Yes"}, {21, " sub\\p.htm "}, {5, "A keys"}, {10, "x.hlp"}, {12, "Macro()"}},
+             "Popups");
+    OpenPopup(f, 1);
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    for (QWidget *wgt : std::initializer_list<QWidget *>{h.fldPPImage, h.fldPPWindow, h.fldPPAlt, h.fldPPFrame}) {
+        EXPECT_FALSE(wgt->isEnabled()) << wgt->objectName().toStdString();
+        EXPECT_EQ(wgt->palette().color(QPalette::Base), QColor(0xDD, 0xDD, 0xDD)) << wgt->objectName().toStdString();
+    }
+    EXPECT_EQ(h.fldPPWindow->currentIndex(), -1);
+    EXPECT_EQ(h.fldPPAlt->text(), "");
+    EXPECT_EQ(h.fldPPFrame->text(), "");
+    EXPECT_TRUE(h.grpPPBackColor->isChecked());
+    EXPECT_EQ(h.cobPPColor->Selected(), 255u);
+    EXPECT_TRUE(h.grpPPBackImage->isChecked());
+    EXPECT_EQ(h.fldPPBackImage->text(), "bg.gif");
+    EXPECT_TRUE(h.grpPPExternal->isChecked());
+    EXPECT_EQ(h.fldPPExternalFile->text(), "sub\\p.htm");
+
+    TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
+    for (QLineEdit *e : {w.fldPP32HelpFile, w.fldPP32Macro, w.fldPPBrowseName, w.fldPPBrowseID}) {
+        EXPECT_FALSE(e->isEnabled());
+        EXPECT_EQ(e->text(), "");
+    }
+    EXPECT_EQ(w.fldPPAFootnote->text(), "A keys");
+
+    // The popup's external switch reaches its own row.
+    h.grpPPExternal->setChecked(false);
+    h.grpPPExternalClick();
+    EXPECT_EQ(Prop(1, 20, "Popups"), "No");
+    EXPECT_EQ(Query("select ExternalOnly+0 from Popups where ID=1"), "0");
+    // A browse name cannot reach any topic from here.
+    w.fldPPBrowseName->setText("seq");
+    w.fldPPBrowseNameChange();
+    EXPECT_EQ(Query("select count(*) from Topics where BrowseName='seq'"), "0");
+}
+
+TEST_F(PageTabsTest, ColourPickedWithTheOverrideOffIsStoredButNotShown)
+{
+    TfrmMain &f = Window();
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    const int project = f.rvScroll->Layout.Color;
+    EXPECT_FALSE(h.grpPPBackColor->isChecked());
+    EXPECT_EQ(h.cobPPColor->Selected(), kColorBoxNone);
+    h.cobPPColor->SetSelected(0x0000FF);
+    h.cobPPColorChange();
+    EXPECT_EQ(Prop(7, 17), QString::number(0x0000FF));
+    EXPECT_EQ(f.rvScroll->Layout.Color, project);
+    h.grpPPBackColor->click();
+    EXPECT_EQ(Prop(7, 16), "Yes");
+    h.cobPPColor->SetSelected(0x00FF00);
+    h.cobPPColorChange();
+    EXPECT_EQ(f.rvScroll->Layout.Color, 0x00FF00);
+    h.grpPPBackColor->click();
+    EXPECT_EQ(Prop(7, 16), "No");
+    EXPECT_EQ(f.rvScroll->Layout.Color, project);
+    // A stored value that is no number shows no colour.
+    SetProps(1, {{17, "red"}});
+    Open(f, 1);
+    EXPECT_EQ(h.cobPPColor->Selected(), kColorBoxNone);
+}
+
+TEST_F(PageTabsTest, BackgroundImageIsCopiedOnlyWhenTheImagesFolderLacksIt)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    const QString images = kxIni->DirSharedImages;
+    ASSERT_FALSE(images.isEmpty());
+    WriteFile(images + "/bg.png", "in images");
+    WriteFile(Dir() + "/elsewhere/bg.png", "elsewhere");
+    WriteFile(Dir() + "/elsewhere/new.png", "new");
+    ChooseFile(Dir() + "/elsewhere/bg.png");
+    h.fldPPBackImageButtonClick();
+    EXPECT_EQ(ReadFile(images + "/bg.png"), "in images");
+    EXPECT_EQ(h.fldPPBackImage->text(), "bg.png");
+    EXPECT_EQ(Prop(7, 19), "bg.png");
+    ChooseFile(Dir() + "/elsewhere/new.png");
+    h.fldPPBackImageButtonClick();
+    EXPECT_EQ(ReadFile(images + "/new.png"), "new");
+    EXPECT_EQ(Prop(7, 19), "new.png");
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 7) << "the page is shown again";
+}
+
+TEST_F(PageTabsTest, ExternalFileIsRelativeOnlyInsideTheHtmlHelpFolder)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    const QString html = kxIni->DirHtmlHelp;
+    ASSERT_FALSE(html.isEmpty());
+    WriteFile(html + "/sub/page.htm", "x");
+    WriteFile(html + "Old/page.htm", "x");
+    ChooseFile(html + "/sub/page.htm");
+    h.fldPPExternalFileButtonClick();
+    EXPECT_EQ(Prop(7, 21), "sub\\page.htm");
+    ChooseFile(html + "Old/page.htm");
+    h.fldPPExternalFileButtonClick();
+    EXPECT_EQ(Prop(7, 21), html + "Old/page.htm");
+    EXPECT_EQ(h.fldPPExternalFile->text(), html + "Old/page.htm");
+
+    h.grpPPExternal->click();
+    EXPECT_EQ(Prop(7, 20), "Yes");
+    EXPECT_EQ(Query("select ExternalOnly+0 from Topics where ID=7"), "1");
+    (void)f;
+}
+
+TEST(ExternalFileValue, RelativeOnlyBelowTheFolder)
+{
+    const struct {
+        const char *chosen, *folder, *value;
+    } cases[] = {
+        {"/p/HtmlHelp/sub/page.htm", "/p/HtmlHelp", "sub\\page.htm"},
+        {"/p/HtmlHelp/page.htm", "/p/HtmlHelp/", "page.htm"},
+        {"/p/HtmlHelpOld/page.htm", "/p/HtmlHelp", "/p/HtmlHelpOld/page.htm"},
+        {"/q/p/HtmlHelp/page.htm", "/p/HtmlHelp", "/q/p/HtmlHelp/page.htm"},
+        {"/p/HtmlHelp", "/p/HtmlHelp", "/p/HtmlHelp"},
+        {"/elsewhere/page.htm", "", "/elsewhere/page.htm"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfrmMainPropsHtmlHelp::ExternalFileValue(c.chosen, c.folder), c.value) << c.chosen << " in " << c.folder;
+}
+
+TEST_F(PageTabsTest, WinHelpYesInTheMacroClearsTheWinHelpProperties)
+{
+    TfrmMain &f = Window();
+    const QMap<int, QString> full{{5, "a"}, {6, "b"}, {7, "m"}, {8, "K"}, {9, "t"}, {10, "x.hlp"}, {11, "Main"}};
+    const struct {
+        int page;
+        const char *macro;
+        bool damaged;
+    } cases[] = {{1, "Yes", true}, {2, " Yes ", true}, {3, "Yes please", false}, {5, "yes", false}};
+    for (const auto &c : cases) {
+        QMap<int, QString> items = full;
+        items[12] = QString::fromLatin1(c.macro);
+        SetProps(c.page, items);
+    }
+    TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
+    // Loaded while the editor shows, the page is repaired by the tab when it is shown.
+    f.pcRtf->setCurrentWidget(f.tsRvEdit);
+    for (const auto &c : cases) {
+        Open(f, c.page);
+        qv::test::LogCapture log;
+        ShowTab(frmMainProps->tsWinHelp);
+        EXPECT_EQ(log.Contains("Corrupt WinHelp Property = Yes"), c.damaged) << c.macro;
+        for (int n = 5; n <= 12; ++n)
+            EXPECT_EQ(Prop(c.page, n).isEmpty(), c.damaged) << c.macro << " property " << n;
+        EXPECT_EQ(w.fldPP32Macro->text().isEmpty(), c.damaged) << c.macro;
+        EXPECT_EQ(w.fldPPAFootnote->text().isEmpty(), c.damaged) << c.macro;
+        EXPECT_EQ(w.fldPP32HelpFile->text().isEmpty(), c.damaged) << c.macro;
+    }
+}
+
+TEST_F(PageTabsTest, BrowseFieldsWriteIntoTheFocusedTopicOrNowhere)
+{
+    TfrmMain &f = Window();
+    TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
+    dm->db.Execute("UPDATE Topics SET BrowseName='seq', BrowseID=4 WHERE ID=7");
+    Open(f, 1);
+    Open(f, 7);
+    ShowTab(frmMainProps->tsWinHelp);
+    EXPECT_EQ(w.fldPPBrowseName->text(), "seq");
+    EXPECT_EQ(w.fldPPBrowseID->text(), "4");
+    QTest::keyClicks(w.fldPPBrowseName, "2");
+    EXPECT_EQ(Query("select BrowseName from Topics where ID=7"), "seq2");
+
+    // The navigation view showing: its focused node's topic takes the value.
+    f.BO_NAV_TREE_LOADED = true;
+    f.LoadVNavTree();
+    f.vtNav->show();
+    VirtualNode *nav = f.GetNodeWithID(f.vtNav, 3);
+    ASSERT_TRUE(nav);
+    f.vtNav->SetFocusedNode(nav);
+    w.fldPPBrowseID->setText("9");
+    w.fldPPBrowseIDChange();
+    EXPECT_EQ(Query("select BrowseID from Topics where ID=3"), "9");
+    EXPECT_EQ(dm->qT.FieldByName(u"ID").AsInteger(), 3);
+
+    // A node whose topic is gone: nothing is written, into no other topic either.
+    f.vtNav->GetNodeData<TPageNodeData>(nav)->TableID = 999;
+    qv::test::LogCapture log;
+    w.fldPPBrowseName->setText("lost");
+    w.fldPPBrowseNameChange();
+    EXPECT_EQ(Query("select count(*) from Topics where BrowseName='lost'"), "0");
+    EXPECT_TRUE(log.Contains("nothing stored"));
+}
+
+TEST_F(PageTabsTest, GhostMarksThePropertiesChangedOnlyWhenTurnedOff)
+{
+    TfrmMain &f = Window();
+    TfrmMainPropsGeneral &g = *frmMainPropsGeneral;
+    TPropertyStore &props = f.Props.rvPageProperties;
+    props.SetModified(false);
+    g.xbxGhost->click();
+    EXPECT_EQ(props.Get(23), "Y");
+    EXPECT_FALSE(props.Modified());
+    EXPECT_EQ(Query("select ImageIndex from Topics where ID=7"), "46");
+    g.xbxGhost->click();
+    EXPECT_EQ(props.Get(23), "N");
+    EXPECT_EQ(Prop(7, 23), "N") << "saved with the change flag";
+}
+
+TEST_F(PageTabsTest, RefreshFromOriginalCopiesTheOriginalsFields)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    // The referenced project: a second project whose topic 12 and popup 5 are the originals.
+    const QString other = MakeProject(QStringLiteral("original"));
+    {
+        Connection c;
+        c.Open(other);
+        c.Execute("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, ImageIndex, RV, Properties, "
+                  "RVNonscroll, Bookmarks, BuildTags, ModifiedDateTime) VALUES (12, 0, 1, 'H', 'Original', 'orig', 1, "
+                  "X'0102', X'FFFE4E00', X'0304', 'mark', X'570065006200', '2024-05-06 07:08:09')");
+        c.Execute("INSERT INTO Popups (ID, Title, ContextString, RV, Properties, BuildTags, ModifiedDateTime) VALUES "
+                  "(5, 'Original popup', 'op', X'0506', X'FFFE5900', X'5700', '2024-01-02 03:04:05')");
+        c.Close();
+    }
+    const QFileInfo fi(other);
+    dm->db.Execute(QStringLiteral("INSERT INTO ProjectRegister (ID, FolderPath, FolderPath2) VALUES (4, :P, :F)"),
+                   {{QStringLiteral("P"), fi.absolutePath() + QLatin1Char('/')}, {QStringLiteral("F"), fi.fileName()}});
+    dm->dsRegister.Active() ? dm->dsRegister.Requery() : dm->dsRegister.Open();
+    ASSERT_TRUE(f.DataModule2->OpenReferencedProjects());
+    dm->db.Execute("UPDATE Topics SET ReferencedProject=4, ReferencedID=12 WHERE ID=7");
+    dm->db.Execute("UPDATE Popups SET ReferencedProject=4, ReferencedID=5 WHERE ID=2");
+    dm->dsT.Requery();
+    dm->dsP.Requery();
+    Open(f, 1);
+    Open(f, 7);
+    frmMainPropsGeneral->btnRefreshClick();
+    const QString fields = "PageType||'|'||Title||'|'||hex(RV)||'|'||hex(Properties)||'|'||hex(RVNonscroll)||'|'||"
+                           "Bookmarks||'|'||hex(BuildTags)||'|'||ModifiedDateTime||'|'||ImageIndex";
+    EXPECT_EQ(Query("select " + fields + " from Topics where ID=7"),
+              "H|Original|0102|FFFE4E00|0304|mark|570065006200|2024-05-06 07:08:09|55");
+    EXPECT_EQ(Query("select ContextString from Topics where ID=7"), "cs7") << "the page keeps its own name";
+
+    // The original's text is not this project's: leaving it need not store it again.
+    answers->ExpectDialog(QStringLiteral("frmSave"), [](QDialog &) { return int(mrNo); });
+    OpenPopup(f, 2);
+    frmMainPropsGeneral->btnRefreshClick();
+    EXPECT_EQ(Query("select Title||'|'||hex(RV)||'|'||hex(BuildTags)||'|'||ModifiedDateTime from Popups where ID=2"),
+              "Original popup|0506|5700|2024-01-02 03:04:05");
+    // The short list copied is completed by the popup's reload, its first item kept.
+    EXPECT_TRUE(Query("select hex(Properties) from Popups where ID=2").startsWith("FFFE5900"));
+
+    // An original that is gone copies nothing and says so.
+    dm->db.Execute("UPDATE Popups SET ReferencedID=77 WHERE ID=2");
+    dm->dsP.Requery();
+    dm->dsP.Locate("ID", 2);
+    answers->ExpectBox("could not be found", IDOK);
+    frmMainPropsGeneral->btnRefreshClick();
+    EXPECT_EQ(Query("select Title from Popups where ID=2"), "Original popup");
+}
+
+} // namespace
+
+namespace {
+
+// The HtmlHelp and WinHelp tabs used with mouse and keyboard events in the real window on
+// the sample, with pictures for a person to look at: runs only when QV_PROPS_SHOTS names a
+// folder (under a display).
+TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
+{
+    const QString shots = qEnvironmentVariable("QV_PROPS_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "QV_PROPS_SHOTS not set";
+    AnswererScope answers;
+    const QString folder = Dir() + QStringLiteral("/Welcome");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Welcome.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), file));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute("INSERT INTO Windows (Name) VALUES ('Main'), ('Wide')");
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Create();
+    f.resize(1400, 900);
+    f.show();
+    f.activateWindow();
+    QCoreApplication::processEvents();
+    f.pcRtf->setCurrentWidget(f.tsProperties);
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 12);
+    f.vtCFocusChanged();
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 12);
+    TfrmMainProps &p = *frmMainProps;
+    const auto clickTab = [&](QWidget *tab) {
+        QTabBar *bar = p.pcProperties->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.pcProperties->indexOf(tab)).center());
+        QTest::qWait(200);
+    };
+    const auto prop = [&](int n) { return Prop(12, n); };
+
+    clickTab(p.tsPPHtml);
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    ASSERT_GE(h.fldPPWindow->count(), 3);
+    QTest::mouseClick(h.fldPPAlt, Qt::LeftButton);
+    QTest::keyClicks(h.fldPPAlt, "other.htm");
+    EXPECT_EQ(prop(14), "other.htm");
+    h.fldPPWindow->setFocus();
+    QTest::keyClick(h.fldPPWindow, Qt::Key_End);
+    EXPECT_EQ(prop(13), "Wide");
+    QTest::mouseClick(h.grpPPBackColor, Qt::LeftButton);
+    EXPECT_EQ(prop(16), "Yes");
+    h.cobPPColor->setFocus();
+    QTest::keyClick(h.cobPPColor, Qt::Key_Home); // black
+    EXPECT_EQ(prop(17), "0");
+    EXPECT_EQ(f.rvScroll->Layout.Color, 0);
+    WriteFile(Dir() + "/pictures/paper.png", "not really a picture");
+    ChooseFile(Dir() + "/pictures/paper.png");
+    QTest::mouseClick(h.btnPPBackImage, Qt::LeftButton);
+    EXPECT_EQ(prop(19), "paper.png");
+    WriteFile(kxIni->DirHtmlHelp + "/sub/outside.htm", "<html></html>");
+    ChooseFile(kxIni->DirHtmlHelp + "/sub/outside.htm");
+    QTest::mouseClick(h.btnPPExternalFile, Qt::LeftButton);
+    EXPECT_EQ(prop(21), "sub\\outside.htm");
+    QTest::qWait(300);
+    f.SaveScreenshot(shots + QStringLiteral("/htmlhelp-used.png"));
+
+    clickTab(p.tsWinHelp);
+    TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
+    QTest::mouseClick(w.fldPPBrowseName, Qt::LeftButton);
+    QTest::keyClicks(w.fldPPBrowseName, "Tour");
+    EXPECT_EQ(Query("select BrowseName from Topics where ID=12"), w.fldPPBrowseName->text());
+    EXPECT_TRUE(w.fldPPBrowseName->text().endsWith("Tour"));
+    QTest::mouseClick(w.fldPPAFootnote, Qt::LeftButton);
+    QTest::keyClicks(w.fldPPAFootnote, "welcome;start");
+    EXPECT_EQ(prop(5), "welcome;start");
+    QTest::qWait(300);
+    f.SaveScreenshot(shots + QStringLiteral("/winhelp-used.png"));
 }
 
 } // namespace
