@@ -40,8 +40,26 @@ QStringList DefaultDictionaryFolders()
     return folders;
 }
 
+namespace {
+RVAddictSpell3 *g_shared = nullptr;
+} // namespace
+
+RVAddictSpell3 *SharedSpellChecker()
+{
+    return g_shared;
+}
+
+void SetSharedSpellChecker(RVAddictSpell3 *spell)
+{
+    g_shared = spell;
+}
+
 RVAddictSpell3::RVAddictSpell3() = default;
-RVAddictSpell3::~RVAddictSpell3() = default;
+RVAddictSpell3::~RVAddictSpell3()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
 
 bool RVAddictSpell3::LoadDictionary(const TSpellLanguage &language, QString &error, const QStringList &folders)
 {

@@ -108,4 +108,9 @@ private:
     bool m_cancelled = false;
 };
 
+// The program's one spelling component (the main window's), for the other windows that
+// check spelling with it; null until it is made.
+RVAddictSpell3 *SharedSpellChecker();
+void SetSharedSpellChecker(RVAddictSpell3 *spell);
+
 } // namespace qv
