@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
 #include <hunspell.hxx>
 
@@ -63,8 +65,14 @@ void BM_EditorLoadWithLiveSpelling(benchmark::State &state)
         ed.SetLiveSpelling(true);
         state.ResumeTiming();
         ed.LoadDocument(fx.doc);
-        ed.RecheckSpelling(); // the underlines are current when the load returns
+        // The highlighter underlines while the document is filled: done when the load returns.
         benchmark::DoNotOptimize(ed.document());
+        state.PauseTiming();
+        int marked = 0;
+        for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next())
+            marked += b.layout() && !b.layout()->formats().isEmpty() ? 1 : 0;
+        state.counters["underlined_paragraphs"] = marked;
+        state.ResumeTiming();
     }
     state.counters["words"] = double(fx.words.size());
 }

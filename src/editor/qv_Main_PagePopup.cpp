@@ -38,6 +38,13 @@ void SetShown(TfrmMain &f, const char *name, bool shown)
         a->setVisible(shown);
 }
 
+// A caption of an item the text tables do not hold: its key's text once one exists.
+QString CaptionOf(const char *key, const char *english)
+{
+    const QString text = LoadStrWDef(QLatin1String(key), QLatin1String(english));
+    return text.isEmpty() ? QLatin1String(english) : text;
+}
+
 QSize NaturalSizeOf(const QString &file)
 {
     QImageReader reader(file);
@@ -70,8 +77,8 @@ void TfrmMain::BuildPageEditorMenus()
     for (const char *name : kSuggestionItems)
         make(popRV, name, QString(), first, false);
     make(popRV, "N60", QString(), first, true);
-    make(popRV, "mnuPopSpellAddtoDictionary", LoadStrWDef(QStringLiteral("IDS_ADD_TO_DICTIONARY"), QStringLiteral("Add to Dictionary")), first, false);
-    make(popRV, "mnuPopSpellIgnoreAll", LoadStrWDef(QStringLiteral("IDS_IGNORE_ALL"), QStringLiteral("Ignore All")), first, false);
+    make(popRV, "mnuPopSpellAddtoDictionary", CaptionOf("IDS_ADD_TO_DICTIONARY", "Add to Dictionary"), first, false);
+    make(popRV, "mnuPopSpellIgnoreAll", CaptionOf("IDS_IGNORE_ALL", "Ignore All"), first, false);
     make(popRV, "N59", QString(), first, true);
     if (QAction *table = Action(QStringLiteral("mnuPopTable"))) {
         const QList<QAction *> all = popRV->actions();
@@ -83,8 +90,8 @@ void TfrmMain::BuildPageEditorMenus()
         make(saveAs->menu(), "mnuSaveAsRVF", QStringLiteral("RVF"), nullptr, false);
     if (QMenu *popSpell = qobject_cast<QMenu *>(Control(QStringLiteral("popSpell")))) {
         QAction *allPopups = Action(QStringLiteral("AllPopups1"));
-        make(popSpell, "mnuSpellCheckCurrentPage", LoadStrWDef(QStringLiteral("IDS_CURRENT_PAGE"), QStringLiteral("Current Page")), allPopups, false);
-        make(popSpell, "AllTopics1", LoadStrWDef(QStringLiteral("IDS_ALL_TOPICS"), QStringLiteral("All Topics")), allPopups, false);
+        make(popSpell, "mnuSpellCheckCurrentPage", CaptionOf("IDS_CURRENT_PAGE", "Current Page"), allPopups, false);
+        make(popSpell, "AllTopics1", CaptionOf("IDS_ALL_TOPICS", "All Topics"), allPopups, false);
     }
     for (const char *name : {"mnuPopDeleteImage", "mnuPopResetImagetoOriginalSize"})
         SetShown(*this, name, false);

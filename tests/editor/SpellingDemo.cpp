@@ -45,6 +45,11 @@ int main(int argc, char **argv)
         ed.raise();
         ed.setFocus();
     });
+    QTimer::singleShot(1300, [&] {
+        QString before = shot;
+        before.insert(before.lastIndexOf(u'.'), QStringLiteral("-underlined"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(before);
+    });
     QTimer::singleShot(1400, [&] {
         QTextCursor c(ed.document()->findBlock(0));
         c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 19); // inside "mispeled"

@@ -147,6 +147,8 @@ TEST_F(PageToolsTest, TheMenuOffersSuggestionsForTheMisspelledWordAtTheCaret)
     f.popRVPopup();
     EXPECT_TRUE(Shown(f, "mnuPopSpellIgnoreAll"));
     EXPECT_TRUE(Shown(f, "mnuPopSpellAddtoDictionary"));
+    EXPECT_EQ(Caption(f, "mnuPopSpellAddtoDictionary"), QStringLiteral("Add to Dictionary"));
+    EXPECT_EQ(Caption(f, "mnuPopSpellIgnoreAll"), QStringLiteral("Ignore All"));
     EXPECT_TRUE(Shown(f, "N59"));
     EXPECT_TRUE(Shown(f, "mnuPopSpellSuggest1"));
     EXPECT_TRUE(Enabled(f, "mnuPopSpellSuggest1"));
