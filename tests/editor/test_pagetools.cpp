@@ -488,10 +488,15 @@ TEST_F(PageToolsTest, SaveAsWritesEachKindAndLeavesThePageUnmodified)
     EXPECT_EQ(ReadIniString(f.Settings.IniFile, QStringLiteral("LastUsed"), QStringLiteral("SaveAsTemplateDir"), QString()),
               Dir());
 
-    // HTML typed bare gets ".html" and carries the page's text; RTF reads back.
+    // HTML typed bare gets ".html" and carries the page's title and text; RTF reads back.
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title) VALUES (77, 0, 1, 'T', 'Seitentitel Ω')"));
+    dm->dsT.Close();
+    dm->dsT.Open();
+    ASSERT_TRUE(dm->dsT.Locate(QStringLiteral("ID"), 77));
     AnswerSave(answers, PathOf(QStringLiteral("page")));
     f.mnuSaveAsHtmlClick();
     ASSERT_TRUE(QFileInfo::exists(PathOf(QStringLiteral("page.html"))));
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(PathOf(QStringLiteral("page.html")))).contains(QStringLiteral("<TITLE>Seitentitel Ω</TITLE>")));
     RVDocument html(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
     RVHtmlReader::LoadHTML(html, ReadFile(PathOf(QStringLiteral("page.html"))));
     EXPECT_TRUE(html.GetPlainText().contains(QStringLiteral("Scrolling Ωmega")));
