@@ -567,11 +567,10 @@ TEST_F(PageToolsTest, PasteAsPlainTextKeepsOnlyTheTextInTheCaretsStyle)
 
     f.mnuPopPasteAsPlainTextClick();
     const RVDocument result = f.rvScroll->GetDocument();
-    QStringList lines;
     for (int i = 0; i < result.ItemCount(); ++i) {
-        EXPECT_GE(result.GetItem(i).StyleNo, 0) << "text only";
-        if (result.GetItem(i).StyleNo >= 0)
-            EXPECT_TRUE(f.rvScroll->Style().TextStyles[result.GetItem(i).StyleNo].Style & 1) << "the caret's style";
+        const int styleNo = result.GetItem(i).StyleNo;
+        ASSERT_GE(styleNo, 0) << "text only";
+        EXPECT_TRUE(f.rvScroll->Style().TextStyles[styleNo].Style & 1) << "the caret's style";
     }
     EXPECT_EQ(f.rvScroll->GetPlainText(), QStringLiteral("[Ωmega Жук\r\nleft\r\nright\r\n\r\nend]"));
     const QString held = QApplication::clipboard()->text();
