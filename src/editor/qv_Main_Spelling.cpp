@@ -29,7 +29,15 @@ QString What(const std::exception &e)
 class TMainSpellChecker : public TSpellCheckerHook {
 public:
     explicit TMainSpellChecker(RVAddictSpell3 &spell) : m_spell(spell) {}
-    bool UserCancelled() const override { return m_spell.UserCancelled(); }
+    // The all-pages runs ask once, after a page's check; the answer is used up then, so
+    // the next run does not stop before its first page.
+    bool UserCancelled() const override
+    {
+        const bool cancelled = m_spell.UserCancelled();
+        if (cancelled)
+            m_spell.ClearCancelled();
+        return cancelled;
+    }
     void CheckRichViewEdit(RichViewEdit &editor, int checkMode) override
     {
         m_spell.EndMessage = EndMessage == emNever ? RVAddictSpell3::emNever
@@ -111,6 +119,7 @@ void TfrmMain::mnuSpellAllTopicsClick()
         if (!spell)
             throw Exception(QStringLiteral("The spell checker is not available."));
         spell->EndMessage = RVAddictSpell3::emNever;
+        spell->ClearCancelled();
         VirtualTree *tree = nullptr;
         bool translation = false;
         if (pcMain->currentWidget() == tsContentsTopics) {

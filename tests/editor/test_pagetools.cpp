@@ -445,6 +445,22 @@ TEST_F(PageToolsTest, AllTopicsChecksEachPageAndClosesOnceAtTheLast)
     f.mnuSpellAllTopicsClick();
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(f.RVAddictSpell31->EndMessage, RVAddictSpell3::emExceptCancel);
+
+    // The next run starts afresh, and so does the all-popups run over the same checker.
+    asked.clear();
+    f.RVAddictSpell31->OnQuestion = [&](TSpellQuestion &q) {
+        asked.push_back(q.Word);
+        return TSpellAnswer::Ignore;
+    };
+    answers->ExpectBox(QStringLiteral("The spelling check is complete."), IDOK);
+    f.mnuSpellAllTopicsClick();
+    EXPECT_EQ(asked.size(), 6u);
+    ASSERT_EQ(f.PopupSpellChecker != nullptr, true);
+    f.RVAddictSpell31->OnQuestion = [](TSpellQuestion &) { return TSpellAnswer::Cancel; };
+    f.rvScroll->LoadText(QStringLiteral("wrongg"), 0, 0);
+    f.PopupSpellChecker->CheckRichViewEdit(*f.rvScroll, 2);
+    EXPECT_TRUE(f.PopupSpellChecker->UserCancelled());
+    EXPECT_FALSE(f.PopupSpellChecker->UserCancelled()) << "used up by the run that saw it";
 }
 
 TEST_F(PageToolsTest, TheThesaurusOpensWithTheWordAtTheCaret)

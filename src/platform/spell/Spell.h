@@ -78,6 +78,8 @@ public:
     void CheckRichViewEdit(RichViewEdit &editor, int checkMode);
     // Set when the author cancelled the last check.
     bool UserCancelled() const { return m_cancelled; }
+    // A run over several pages starts uncancelled whatever the last check ended with.
+    void ClearCancelled() { m_cancelled = false; }
     TEndMessage EndMessage = emExceptCancel;
     // The dialog of CheckRichViewEdit; a test may put its own.
     TSpellQuestionHandler OnQuestion;
