@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libzip-dev libgif-dev
   libcurl4-openssl-dev
   libhunspell-dev hunspell-en-us libmythes-dev mythes-en-us
+  hunspell-de-de hunspell-es hunspell-it hunspell-fr hunspell-pl hunspell-hu
   libchm-dev libchm-bin libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fp-utils

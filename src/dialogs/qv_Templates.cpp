@@ -146,6 +146,8 @@ TfrmTemplates::TfrmTemplates(DataSet *dsV, QWidget *parent) : QDialog(parent), m
         e->OnEnter = [this, e] { rvScrollEnter(e); };
         e->OnCurTextStyleChanged = [this] { CaretToBoxes(*Current, *cmbFont, *cmbSizes, UpdatingBoxes); };
     }
+    // Spelling in both regions and the context menu.
+    BuildSpellingMenu();
 }
 
 QString TfrmTemplates::Folder() const { return fldTemplates->text().trimmed(); }

@@ -14,7 +14,9 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolButton;
@@ -79,6 +81,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+public:
+    // ---- the editors' context menu with the program's spell checker
+    QMenu *popRV = nullptr;
+    void BuildSpellingMenu();
+    void popRVPopup();
+    void mnuPopSpellSuggest1Click(QAction *item);
+    void mnuPopSpellAddtoDictionaryClick();
+    void mnuPopSpellIgnoreAllClick();
 
 private:
     void ClearEditors();

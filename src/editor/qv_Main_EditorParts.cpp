@@ -142,6 +142,8 @@ void TfrmMain::BuildEditorParts()
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEditClick(); });
     connect(mnuFormat, &QMenu::aboutToShow, this, [this] { mnuFormatClick(); });
     mnuInsertClick();
+    // The context menu, spelling, saving as, plain-text paste and the PDF object.
+    BuildPageEditorMenus();
 }
 
 RichViewEdit *TfrmMain::WorkingEditor() const

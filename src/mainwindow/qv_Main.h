@@ -66,6 +66,9 @@ class RVEditorBase;
 class TfrmAddTopic;
 class TPageCommandLinks;
 enum class DropMode;
+class RVAddictSpell3;
+class TRVThesaurus3;
+class TPDFDocument;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -674,6 +677,70 @@ public:
     QDialog *cd = nullptr; // a QColorDialog, made on first use
     TfrmAddTopic *m_frmAddTopic = nullptr; // page commands; a child of the window
     std::shared_ptr<TPageCommandLinks> m_pageCommandLinks;
+
+public:
+    // ---- page editor: context menu, image commands, word counts, spelling, save as, plain paste, PDF
+    void BuildPageEditorMenus();
+    void popRVPopup();
+    // Shows popRV at a point of an editor's viewport (the right click).
+    void ShowPageEditorMenu(RichViewEdit *editor, const QPoint &viewportPos);
+    void mnuPopDeleteImageClick();
+    void mnuPopTrDeleteImageClick();
+    void mnuPopResetImagetoOriginalSizeClick();
+    void mnuPopTrResetImagetoOriginalSizeClick();
+    void mnuPopSaveImagetoanewnameClick();
+    void mnuPopReplaceImageClick();
+    void mnuPopTrReplaceImageClick();
+    void mnuPopRefreshImageClick();
+    void rvScrollPaste(RichViewEdit *editor, const QMimeData &data, bool &doDefault);
+    // Writes the pasted pictures of a scratch editor to the images folder as hot images;
+    // true when one was met (the images part of the page editor puts it).
+    std::function<bool(RichViewEdit &scratch)> SavePastedImages;
+    // A hot image's file changed: the holder of pictures reloads it (null: nothing to do).
+    std::function<void(RVControl &image, const QString &file)> ReloadHotImagePicture;
+    RichViewEdit *PasteScratchEditor();
+    static int GetWordListFromText(const QString &text, const QString &delimiters, bool keepDelimiters,
+                                   bool positions, QStringList *list);
+    int CountRvWords(RichViewEdit *editor);
+    void GetWebsiteFullSearchTextWordList(RichViewEdit *editor, const QString &stopWordFile,
+                                          const QString &delimiters, QString &result);
+    void mnuWordCountClick();
+    void mnuTrWordCountClick();
+    std::shared_ptr<RVAddictSpell3> RVAddictSpell31;
+    std::shared_ptr<TRVThesaurus3> RVThesaurus31;
+    // Empty while a dictionary is open; else why spelling is off (names the package).
+    QString SpellingUnavailableMessage;
+    void StartSpelling(const QString &uiLanguage);
+    void mnuSpellClick();
+    void mnuSpellAllTopicsClick();
+    void rvScrollSpellingCheck(const QString &word, bool &misspelled, int styleNo);
+    void rvNonscrollSpellingCheck(const QString &word, bool &misspelled, int styleNo);
+    void mnuPopSpellAddtoDictionaryClick();
+    void mnuPopSpellIgnoreAllClick();
+    void mnuPopSpellSuggest1Click(QAction *item);
+    void mnuThesaurusClick();
+    enum TSaveAsKind { saHtml, saRtf, saTemplate, saRvf };
+    void mnuPopSaveAsClick(TSaveAsKind kind);
+    void mnuSaveAsHtmlClick() { mnuPopSaveAsClick(saHtml); }
+    void mnuSaveAsRtfClick() { mnuPopSaveAsClick(saRtf); }
+    void mnuSaveAsQVTClick() { mnuPopSaveAsClick(saTemplate); }
+    void mnuSaveAsRVFClick();
+    RichViewEdit *rvUnicode = nullptr;
+    void mnuPopPasteAsPlainTextClick();
+    void mnuPopTrPasteAsPlainTextClick();
+    void mnuPPasteAsPlainTextClick();
+    void mnuMainPasteAsPlainTextClick();
+    std::shared_ptr<TPDFDocument> PdfDocument;
+    void RecreatePdfDocument();
+private:
+    RichViewEdit *m_pasteScratch = nullptr;
+    std::unique_ptr<TSpellCheckerHook> m_popupChecker;
+    RVEditorBase *HotImageScope(RichViewEdit *editor, int &itemNo, RVControl *&image);
+    void ReplaceImage(RichViewEdit *editor, const QString &folder, bool &modifiedFlag);
+    void ResetImageToOriginalSize(RichViewEdit *editor);
+    void PasteAsPlainText(RichViewEdit *target, bool applyCaretStyle, const QString &routine);
+    QString ClipboardAsPlainText(bool removeUnusedStyles);
+    QString SpellWordAtCaret(bool select);
 };
 
 } // namespace qv

@@ -238,6 +238,8 @@ void TfrmMain::FormCreate()
                     a->setVisible(l == u"English" && Beside(ProgramDir, "Roget.adt"));
             }
         }
+        // The dictionary and thesaurus of the language, live spelling of the page editors.
+        StartSpelling(Settings.Language);
         LogMessage(QStringLiteral("GUI Language = ") + Settings.Language + QStringLiteral(", ") +
                    FormattingActionsLanguage);
         BO_SPLIT_TR = true;

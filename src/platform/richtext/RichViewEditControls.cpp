@@ -633,9 +633,10 @@ void RichViewEdit::SetLiveSpelling(bool on)
         return;
     if (on) {
         m_speller = new RVSpellHighlighter(*this);
-        m_speller->rehighlight(); // now, not when the event loop next runs
+        // Now, not when the event loop next runs; new underlines are no edit of the text.
+        Quietly([this] { m_speller->rehighlight(); });
     } else {
-        delete m_speller;
+        Quietly([this] { delete m_speller; }); // removing the underlines is no edit either
         m_speller = nullptr;
     }
 }
@@ -643,7 +644,7 @@ void RichViewEdit::SetLiveSpelling(bool on)
 void RichViewEdit::RecheckSpelling()
 {
     if (m_speller)
-        m_speller->rehighlight();
+        Quietly([this] { m_speller->rehighlight(); });
 }
 
 bool RichViewEdit::GetMisspelledWordAtCaret(QString &word, int &linearStart)

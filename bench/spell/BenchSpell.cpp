@@ -1,0 +1,117 @@
+// Live spelling of a 20,000-word page as it loads into the editor, against Hunspell's own
+// spell calls over the same words (every occurrence, in page order) in the same run.
+
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/spell/Spell.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <benchmark/benchmark.h>
+#include <hunspell.hxx>
+
+using namespace qv;
+
+namespace {
+
+struct Fixture {
+    RVDocument doc{std::make_shared<RVStyle>(RVStyle::MakeDefault())};
+    std::vector<std::string> words;
+};
+
+const Fixture &Data()
+{
+    static Fixture f = [] {
+        Fixture fx;
+        // Help-text vocabulary with a misspelling now and then, 12 words a sentence.
+        const QStringList vocabulary = QStringLiteral(
+            "the author writes help pages for users who need clear answers about every command "
+            "window dialog option setting project topic index keyword link image table compile "
+            "output browser print document search select click open close save export import "
+            "recieve teh occured seperate definately accomodate").split(u' ');
+        int n = 0;
+        while (n < 20000) {
+            QString para;
+            for (int s = 0; s < 4 && n < 20000; ++s) {
+                for (int w = 0; w < 12 && n < 20000; ++w, ++n) {
+                    if (w)
+                        para += u' ';
+                    para += vocabulary[(n * 7 + s * 3 + w * w) % vocabulary.size()];
+                }
+                para += QStringLiteral(". ");
+            }
+            fx.doc.AddNL(para, 0, 0);
+        }
+        static const QRegularExpression re(QStringLiteral("[\\p{L}\\p{M}\\p{Nd}]+(?:['\\x{2019}][\\p{L}\\p{M}]+)*"));
+        for (int i = 0; i < fx.doc.ItemCount(); ++i)
+            for (auto it = re.globalMatch(fx.doc.GetItem(i).Text); it.hasNext();)
+                fx.words.push_back(it.next().captured().toStdString());
+        return fx;
+    }();
+    return f;
+}
+
+void BM_EditorLoadWithLiveSpelling(benchmark::State &state)
+{
+    const Fixture &fx = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RVAddictSpell3 spell;
+        QString error;
+        spell.LoadDictionary(SpellLanguageOf(QStringLiteral("English")), error);
+        RichViewEdit ed;
+        ed.OnSpellingCheck = [&spell](const QString &w, int, bool &bad) { bad = !spell.WordAcceptable(w); };
+        ed.SetLiveSpelling(true);
+        state.ResumeTiming();
+        ed.LoadDocument(fx.doc);
+        // The highlighter underlines while the document is filled: done when the load returns.
+        benchmark::DoNotOptimize(ed.document());
+        state.PauseTiming();
+        int marked = 0;
+        for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next())
+            marked += b.layout() && !b.layout()->formats().isEmpty() ? 1 : 0;
+        state.counters["underlined_paragraphs"] = marked;
+        state.ResumeTiming();
+    }
+    state.counters["words"] = double(fx.words.size());
+}
+
+void BM_EditorLoadWithoutSpelling(benchmark::State &state)
+{
+    const Fixture &fx = Data();
+    for (auto _ : state) {
+        RichViewEdit ed;
+        ed.LoadDocument(fx.doc);
+        benchmark::DoNotOptimize(ed.document());
+    }
+}
+
+void BM_HunspellSpellCalls(benchmark::State &state)
+{
+    const Fixture &fx = Data();
+    Hunspell engine("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic");
+    for (auto _ : state) {
+        int bad = 0;
+        for (const std::string &w : fx.words)
+            bad += engine.spell(w) ? 0 : 1;
+        benchmark::DoNotOptimize(bad);
+    }
+    state.counters["words"] = double(fx.words.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_EditorLoadWithLiveSpelling)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorLoadWithoutSpelling)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HunspellSpellCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,129 @@
+// Saving the page being edited as HTML, RTF, a page template pair or a raw document stream.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_dm.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/richtext/formats/RVRtfWriter.h"
+#include "platform/system/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace qv {
+
+namespace {
+QString What(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+void SaveBytes(const QString &file, const QByteArray &bytes)
+{
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, f.errorString()));
+}
+
+// The non-scrolling region is empty with no items or one empty text item of style 0.
+bool NonscrollEmpty(RichViewEdit &ed)
+{
+    if (ed.ItemCount() == 0)
+        return true;
+    return ed.ItemCount() == 1 && ed.GetItemStyle(0) == 0 && ed.GetItemText(0).isEmpty();
+}
+} // namespace
+
+void TfrmMain::mnuPopSaveAsClick(TSaveAsKind kind)
+{
+    struct KindInfo {
+        const char *filterKey, *filterDefault, *fileName, *ext, *dirKey, *append;
+    };
+    static const KindInfo kKinds[] = {
+        {"IDS_SAVE_FILTER_HTML", "HTML file (*.html)|.html", "*.htm; *.html", "htm", "SaveAsHtmlDir", ".html"},
+        {"IDS_SAVE_FILTER_RTF", "Document (*.rtf)|.rtf", "*.rtf", "rtf", "SaveAsRtfDir", ".rtf"},
+        {"IDS_SAVE_FILTER_QVT", "Quorvane Template (*.qvt)|.qvt", "*.qvt", "qvt", "SaveAsTemplateDir", ".qvt"},
+        {nullptr, "RVF|*.rvf", "*.rvf", "rvf", "SaveAsRvf", ""},
+    };
+    const KindInfo &k = kKinds[kind];
+    QString file;
+    try {
+        // The start folders of a Windows install become the documents folder.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString defaults[] = {Settings.DirHtmlHelp, Settings.DirDoc, Settings.DirTemplates, documents};
+        FileDialogOptions o;
+        o.filter = k.filterKey ? LoadStrWDef(QLatin1String(k.filterKey), QLatin1String(k.filterDefault))
+                               : QLatin1String(k.filterDefault);
+        // The table's filters name an extension without its "*" ("|.html"): Qt needs the pattern.
+        o.filter.replace(QLatin1String("|."), QLatin1String("|*."));
+        o.fileName = QLatin1String(k.fileName);
+        if (o.fileName.contains(u'*'))
+            o.fileName.clear();
+        // The dialog would add "htm"; the command adds the kind's own extension itself.
+        if (kind == saRvf)
+            o.defaultExt = QLatin1String(k.ext);
+        o.initialDir = ReadIniString(Settings.IniFile, QStringLiteral("LastUsed"), QLatin1String(k.dirKey),
+                                     defaults[kind].isEmpty() ? documents : defaults[kind]);
+        o.overwritePrompt = true;
+        ProcessMessages();
+        if (!GetSaveFileName(o, file) || file.isEmpty())
+            return;
+        // Only a name the author typed bare gets the kind's extension (".html", not ".htm").
+        if (!QFileInfo(file).fileName().contains(u'.'))
+            file += QLatin1String(k.append);
+        if (file.size() <= 4)
+            return;
+        const QString folder = QFileInfo(file).absolutePath();
+        switch (kind) {
+        case saHtml: {
+            RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
+            RVHtmlSaveOptions options;
+            if (dm && dm->dsT.Active() && !dm->dsT.Eof())
+                options.Title = dm->dsT.FieldByName(u"Title").AsString();
+            // UTF-8 keeps every character of the page; the title goes in as the document title.
+            options.SaveOptions = rvsoUTF8;
+            RVHtmlWriter::SaveHTML(ed->GetDocument(), file, options);
+            break;
+        }
+        case saRtf: {
+            RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
+            RVRtfWriter::SaveRTF(ed->GetDocument(), file);
+            break;
+        }
+        case saTemplate:
+            SaveBytes(file, rvScroll->SaveRVF());
+            if (!NonscrollEmpty(*rvNonscroll))
+                SaveBytes(file.left(file.size() - 4) + QStringLiteral("Nonscroll.qvt"), rvNonscroll->SaveRVF());
+            break;
+        case saRvf:
+            SaveBytes(file, rvScroll->SaveRVF());
+            break;
+        }
+        WriteIniString(Settings.IniFile, QStringLiteral("LastUsed"), QLatin1String(k.dirKey), folder);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuPopSaveAsClick exception: ") + What(e));
+        // The author learns which file is missing; the remembered folder stays as it was.
+        if (!file.isEmpty())
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"),
+                           QDir::toNativeSeparators(file), MB_OK | MB_ICONWARNING);
+    }
+}
+
+void TfrmMain::mnuSaveAsRVFClick()
+{
+    try {
+        mnuPopSaveAsClick(saRvf);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuSaveAsRVFClick exception: ") + What(e));
+    }
+}
+
+} // namespace qv
