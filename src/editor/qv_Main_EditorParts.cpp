@@ -142,6 +142,8 @@ void TfrmMain::BuildEditorParts()
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEditClick(); });
     connect(mnuFormat, &QMenu::aboutToShow, this, [this] { mnuFormatClick(); });
     mnuInsertClick();
+    // Links, anchors, following links, the link analyzer and window names.
+    BuildLinkCommands();
 }
 
 RichViewEdit *TfrmMain::WorkingEditor() const
