@@ -32,6 +32,10 @@ struct Project {
     Project()
     {
         file = dir.path() + QStringLiteral("/bench.mdb");
+        sqlite3 *created = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &created);
+        sqlite3_exec(created, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
+        sqlite3_close(created);
         db.Open(file);
         for (const char *sql :
              {"CREATE TABLE Links (LinkID INTEGER PRIMARY KEY AUTOINCREMENT, LinkToCS TEXT, LinkType TEXT, HelpFile TEXT, "
@@ -91,8 +95,12 @@ void BM_LinkAnalyzer(benchmark::State &state)
         }
         RVDocument report = BuildLinkReport(pages, checker.Counts, {QStringLiteral("Link Analyzer [bench]"), QString()}, false);
         benchmark::DoNotOptimize(report.ItemCount());
-        if (checker.Counts.Bad[0] != kTopics * kLinksPerTopic / 10)
-            state.SkipWithError("unexpected count of bad links");
+        if (checker.Counts.Bad[0] != kTopics * kLinksPerTopic / 10) {
+            static std::string why;
+            why = "unexpected counts: bad " + std::to_string(checker.Counts.Bad[0]) + ", good " +
+                  std::to_string(checker.Counts.Good[0]);
+            state.SkipWithError(why.c_str());
+        }
     }
     state.counters["pages/s"] = benchmark::Counter(double(kTopics) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -24,12 +24,6 @@ QString Text(const char *key, const char *english) { return LoadStrWDef(QLatin1S
 
 QString Fold(const QString &s) { return s.toCaseFolded(); }
 
-bool IsGoodAnalysis(const QString &a)
-{
-    return a == Text("IDS_VERIFIED_OK", "Verified OK") ||
-           a == Text("IDS_NOT_VERIFIED_PLEASE_CHECK_MANUALLY", "Check URLs manually.");
-}
-
 int CounterOf(const QString &kind)
 {
     if (kind == QLatin1String("P"))
@@ -149,7 +143,8 @@ void TLinkChecker::Add(std::vector<TReportedLink> &out, const QString &kind, con
          QStringLiteral("This link does not link to anything. It may be a pasted link from MS Word.")}};
     const QString key = QLatin1String(analysisKey);
     TReportedLink link{kind, text, target, LoadStrWDef(key, english.value(key)), false};
-    link.Good = IsGoodAnalysis(link.Analysis);
+    // Judged by the key: two languages' texts may read alike.
+    link.Good = key == QLatin1String("IDS_VERIFIED_OK") || key == QLatin1String("IDS_NOT_VERIFIED_PLEASE_CHECK_MANUALLY");
     (link.Good ? Counts.Good : Counts.Bad)[CounterOf(kind)]++;
     out.push_back(std::move(link));
 }
