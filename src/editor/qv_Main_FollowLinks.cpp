@@ -7,6 +7,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
+#include "data/qv_dm2.h"
 #include "editor/qv_LinkModel.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
@@ -210,6 +211,10 @@ void TfrmMain::rvScrollMouseMove(RVEditorBase *editor, int itemNo)
         }
         const QString tag = editor->GetItemTag(itemNo);
         DataSet *links = &dm->dsLinks;
+        // A referenced page's links are rows of the project it comes from.
+        if (BO_PAGE_REFERENCED && DataModule2)
+            if (DataSet *ref = DataModule2->GetReferencedLinksDataSet(I_REFERENCED_PROJECT_ID))
+                links = ref;
         TLinkTarget link = ReadLink(*links, tag);
         QString hint, status;
         if (!link.Found) {
