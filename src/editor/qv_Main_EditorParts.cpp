@@ -144,6 +144,8 @@ void TfrmMain::BuildEditorParts()
     mnuInsertClick();
     // The context menu, spelling, saving as, plain-text paste and the PDF object.
     BuildPageEditorMenus();
+    // Links, anchors, following links, the link analyzer and window names.
+    BuildLinkCommands();
 }
 
 RichViewEdit *TfrmMain::WorkingEditor() const

@@ -11,6 +11,7 @@
 #include "pages/qv_PageLinks.h"
 #include "editor/qv_EditorCommands.h"
 #include "platform/richtext/RVActions.h"
+#include "platform/richtext/RVHyperlinkAction.h"
 #include "pages/qv_IndexLinks.h"
 
 #include <QHash>
@@ -613,6 +614,63 @@ public:
     void popPConvertAllPopupsToTopicsClick(QObject *sender);
     // Renames the focused contents entry (typed: the key that started the edit, or none).
     void EditContentsTitle(QChar typed = QChar(), int caret = -1);
+
+    // ---- links, anchors, following links, the link analyzer and window names ----------------
+    bool LinkDialogConfirmed = false;   // set by the link dialog's OK
+    QString ChosenAnchorName;           // the anchor submenu's last choice
+    std::unique_ptr<RVActionInsertHyperlink> rvActionInsertHyperlink1;
+    void BuildLinkCommands();
+    int LinkFontColor() const;          // Preferences/LinkFontColor, default pure blue
+    // The referenced or locked warning of a read-only page.
+    void ShowReadOnlyPageWarning();
+    // The current page's context string (contents, popups or translation page).
+    QString CurrentPageContextString();
+    void mnuInsertLinkClick();
+    void EditLink(bool insertNew, QString &text, QString &target, bool &proceed);
+    void mnuPopCreateLinkSubClick();
+    void mnuPopLinkAnchor0Click(QAction *sender);
+    void CreateAnchorLink(bool insertNew, QString &text, QString &target, bool &proceed);
+    void mnuEditUnlinkClick();
+    void DeleteCurrentLink();
+    void mnuPopTrDeleteLinkClick();
+    bool SelectLinkUnderCaret(RichViewEdit &editor);
+    void RenameAnchorInLinks(const QString &oldText, const QString &newText);
+    void SyncTopicDatasetToTree();
+    // Removing the links to a page that is being deleted: raises on failure, so the
+    // deleting command's transaction takes everything back.
+    int DeleteAllLinks(const QString &contextString);
+    // Following links and the navigation history.
+    bool LiveLinkMode = false;
+    std::function<bool()> CtrlKeyHeld;  // the Ctrl key test (tests hold it down)
+    QMenu *popLinkNavBack = nullptr, *popLinkNavForward = nullptr;
+    QAction *mnuPopNavBack[20] = {};
+    int NavBackGlyph = 101, NavForwardGlyph = 103, LiveLinksGlyph = 98;
+    void rvScrollRVDblClick(RichViewEdit *sender);
+    void FollowLink();
+    void rvScrollJump(RVEditorBase &editor, int itemNo);
+    void rvScrollMouseMove(RVEditorBase *editor, int itemNo);
+    QString rvScrollURLNeeded(const QString &tag);
+    void LiveLinkTo(const QString &target);
+    void ResetNavigationHistory() override;
+    void btnLiveLinksClick();
+    void mnuPopNavBack0Click(QAction *sender);
+    // Anchors.
+    void mnuInsertBookmarkClick();
+    void btnBookmarkTemplateDblClick(RVEditorBase &editor, int itemNo, RVControl *anchor);
+    std::unique_ptr<RVControl> MakeAnchorObject(const QString &hint, const QString &caption) const;
+    // The link analyzer.
+    void mnuLinkAnalyzerClick();
+    void mnuTrLinkAnalyzerClick();
+    void RunLinkAnalyzer(bool translation);
+    RichViewEdit *rvLog = nullptr, *rvGeneric = nullptr;
+    QString LastLinkAnalysisFile;       // the report the last run saved
+    // Shows the report (the print preview; tests replace it).
+    std::function<void(RichViewEdit &report)> ShowLinkAnalysisPreview;
+    // Window names and the AutoLink defaults.
+    QComboBox *fldIndexWindow = nullptr;
+    void LoadWindowNames() override;
+    void AutoLinkAddDefaultProperties();
+    void mnuAutoLinkSettingsClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

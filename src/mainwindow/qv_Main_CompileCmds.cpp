@@ -94,8 +94,9 @@ void TfrmMain::btnCompileClick()
     try {
         // 2. - 4.
         btnSaveProjectClick();
-        // Property 155 says the AutoLink defaults are stored; it is set by the routine that
-        // stores them, which belongs to the page editor, so it is left alone until then.
+        // Property 155 says the AutoLink defaults are stored.
+        if (GetProjectProperty(155) != QLatin1String("Yes"))
+            AutoLinkAddDefaultProperties();
         dm->dsTGeneric.Close();
         dm->dsTGeneric.Open();
         dm->dsTGeneric.SetSort(QStringLiteral("ParentID, Sequence"));
