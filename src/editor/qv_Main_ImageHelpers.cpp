@@ -191,8 +191,9 @@ void TfrmMain::LoadAndAssignImage(const QString &fileName, RVControl *control)
         const int w = int(control->IntProp(QStringLiteral("Width"))), h = int(control->IntProp(QStringLiteral("Height")));
         if (w > 0 && h > 0)
             images::MitchellResampleInPlace(Image1, w, h);
+        // The control keeps it in the form the screen draws without converting.
         if (auto *image = dynamic_cast<TqvHotImage *>(control))
-            image->Picture = Image1;
+            image->Picture = Image1.convertToFormat(QImage::Format_RGB32);
         Image1 = QImage();
         LogMessage(QStringLiteral("  Image loaded"));
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 // opens the image properties. Given two file names it saves a picture of the window and
 // one of the dialog. Not part of the test run.
 
+#include "common/qv_UITexts.h"
 #include "dialogs/qv_HotImage.h"
 #include "mainwindow/qv_Main.h"
 #include "platform/forms/Dialogs.h"
@@ -11,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,11 +53,14 @@ int main(int argc, char **argv)
     img.save(QDir(dir.path()).filePath(QStringLiteral("logo.png")));
 
     TfrmMain f;
-    f.Settings.DirSharedImages = dir.path();
     f.resize(1400, 900);
     f.show();
-    f.pcMain->setCurrentWidget(f.tsContentsTopics);
     RichViewEdit &ed = *f.rvScroll;
+    // After the first showing (which clears the editors without a project) the page loads.
+    QTimer::singleShot(600, [&] {
+    LoadUILanguage(QStringLiteral("English"));
+    f.Settings.DirSharedImages = dir.path();
+    f.pcMain->setCurrentWidget(f.tsContentsTopics);
     ed.setReadOnly(false);
     RVDocument doc(ed.StylePtr());
     doc.AddNL(QStringLiteral("An image at its own size: "), 0, 0);
@@ -72,15 +78,38 @@ int main(int argc, char **argv)
     doc.AddControl(QStringLiteral("logo.png"), std::move(resized), -1);
     ed.LoadDocument(doc);
     ed.LoadRVF(ed.SaveRVF()); // as a page load: the control actions dress the images
+    // Without a project the window shows its notice over the editors.
+    for (QWidget *w : f.findChildren<QWidget *>())
+        if (w->isVisible() && w != &ed && w->parentWidget() == ed.parentWidget() && w->geometry().intersects(ed.geometry()))
+            w->hide();
+    f.pnlFade->hide();
+    f.splitScrollNonscroll->setSizes({50, 700});
+    ed.show();
+    ed.raise();
+    });
 
-    QTimer::singleShot(800, [&] {
+    QTimer::singleShot(1500, [&] {
         if (!windowShot.isEmpty())
             f.grab().save(windowShot);
         std::printf("images: %s\n", qPrintable(f.PageImageNames.join(QLatin1Char(','))));
-        for (int i = 0; i < ed.ItemCount(); ++i)
-            if (auto *image = dynamic_cast<TqvHotImage *>(ed.GetItemControl(i)))
-                if (image->HelpContext() && image->OnDblClick)
-                    image->OnDblClick(image);
+        // A real double click on the resized image: its place is found through the editor.
+        QPoint target(-1, -1);
+        for (int y = 0; y < ed.viewport()->height() && target.x() < 0; y += 4)
+            for (int x = 0; x < ed.viewport()->width() && target.x() < 0; x += 4) {
+                RVEditorBase *scope = nullptr;
+                int item = -1, offset = 0;
+                if (ed.GetItemAt(QPoint(x, y), scope, item, offset))
+                    if (auto *image = dynamic_cast<TqvHotImage *>(scope->GetItemControl(item)); image && image->HelpContext())
+                        target = QPoint(x + 8, y + 8);
+            }
+        std::printf("double click at %d,%d\n", target.x(), target.y());
+        const QPointF global = ed.viewport()->mapToGlobal(QPointF(target));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(target), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(target), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(ed.viewport(), &release);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(target), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed.viewport(), &dbl);
         QApplication::quit();
     });
     return app.exec();

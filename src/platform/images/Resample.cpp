@@ -61,7 +61,10 @@ QImage Resample(const QImage &source, int width, int height, bool outer, QRgb ou
 {
     if (source.isNull() || width < 1 || height < 1)
         return QImage();
-    const QImage src = source.convertToFormat(QImage::Format_ARGB32);
+    // RGB32 is read as it is (its alpha bytes are 255): no copy for opaque pictures.
+    const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_ARGB32);
     const int sw = src.width(), sh = src.height();
     const float oc[4] = {float(qBlue(outerColor)), float(qGreen(outerColor)), float(qRed(outerColor)),
                          float(qAlpha(outerColor))};
