@@ -16,7 +16,9 @@ void TOleContainer::LoadBody(const QByteArray &body)
     // form still survives unchanged.
     try {
         RVControl::LoadBody(body);
+        m_unreadable = false;
     } catch (const std::exception &) {
+        m_unreadable = true;
     }
 }
 

@@ -16,6 +16,9 @@ public:
     QByteArray SaveBody() const override;
     void LoadBody(const QByteArray &body) override;
     void Paint(QPainter &painter, const QRectF &rect) const override;
+    // A stored body that is not in the property form stays opaque to the outputs, as an
+    // unregistered control's would.
+    bool IsOpaque() const override { return m_unreadable; }
 
     // Run time only.
     std::function<void(TOleContainer *)> OnActivate, OnDeactivate, OnResize;
@@ -26,6 +29,7 @@ public:
 
 private:
     QByteArray m_body; // as stored; empty for a container made here
+    bool m_unreadable = false;
 };
 
 } // namespace qv
