@@ -21,6 +21,7 @@
 #include "platform/richtext/formats/RVFormatCommon.h"
 #include "platform/system/Paths.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -128,6 +129,10 @@ void TfrmMain::BuildImageParts()
         };
     }
     if (QAction *a = Action(QStringLiteral("mnuInsertImage")))
+        connect(a, &QAction::triggered, this, [this] { mnuInsertImageClick(); });
+    if (auto *b = qobject_cast<QAbstractButton *>(Control(QStringLiteral("btnImage"))))
+        connect(b, &QAbstractButton::clicked, this, [this] { mnuInsertImageClick(); });
+    else if (QAction *a = Action(QStringLiteral("btnImage")))
         connect(a, &QAction::triggered, this, [this] { mnuInsertImageClick(); });
     if (QAction *a = Action(QStringLiteral("mnuPopInsertImage")))
         connect(a, &QAction::triggered, this, [this] { mnuInsertImageClick(); });

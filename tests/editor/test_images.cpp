@@ -141,7 +141,7 @@ TEST_F(ImagesTest, ABitmapIsInsertedOpaque)
     const QString source = Picture(images + QStringLiteral("/photo.bmp"), 8, 8, Qt::gray, "bmp");
     AnswererScope answerer;
     ChooseInDialog(answerer, source);
-    f.mnuInsertImageClick();
+    f.Action(QStringLiteral("mnuInsertImage"))->trigger(); // the Insert menu's item runs the command
     ASSERT_NE(OnlyImage(*f.rvScroll), nullptr);
     EXPECT_FALSE(OnlyImage(*f.rvScroll)->BoolProp(QStringLiteral("Transparent")));
 }
