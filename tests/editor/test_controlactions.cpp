@@ -295,3 +295,24 @@ TEST_F(ControlActionsTest, PasteAsOleContainerSaysSoAndInsertsNothing)
     EXPECT_EQ(f.rvScroll->ItemCount(), 0);
     EXPECT_EQ(f.CurrentOleContainer, nullptr);
 }
+
+TEST_F(ControlActionsTest, ClickingMakesAnImageResizableAndResizingResamplesIt)
+{
+    TfrmMain &f = ReadyWithImages();
+    Picture(QStringLiteral("pic.png"), 40, 30);
+    RVDocument doc(f.rvScroll->StylePtr());
+    doc.AddNL(QStringLiteral("x"), 0, 0);
+    doc.AddControl(QStringLiteral("pic.png"), Image(QStringLiteral("pic.png"), 40, 30), -1);
+    StoreAndLoad(*f.rvScroll, doc);
+    auto *image = dynamic_cast<TqvHotImage *>(f.rvScroll->GetItemControl(1));
+    ASSERT_NE(image, nullptr);
+    image->OnClick(image);
+    int resizable = 0;
+    EXPECT_TRUE(f.rvScroll->GetItemExtraIntProperty(1, rvepResizable, resizable));
+    EXPECT_EQ(resizable, 1);
+
+    ASSERT_TRUE(f.rvScroll->ResizeControl(1, 20, 10));
+    EXPECT_EQ(image->HelpContext(), 1) << "it now counts as resized";
+    EXPECT_EQ(image->Picture.size(), QSize(20, 10));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+}
