@@ -73,6 +73,7 @@ void TfrmMain::BuildEditorParts()
     rvScroll->viewport()->installEventFilter(new TEditorClickFilter(rvScroll, [this] { rvScrollClick(); }));
     ActiveEditor = rvScroll;
     ActiveTrEditor = rvTrScroll;
+    BuildImageParts(); // embedded objects, images and OLE
     RVAControlPanel1.SetDefaultControl(rvScroll);
 
     // The ruler above the page editors, and the insert-table action.

@@ -614,6 +614,54 @@ public:
     void popPConvertAllPopupsToTopicsClick(QObject *sender);
     // Renames the focused contents entry (typed: the key that started the edit, or none).
     void EditContentsTitle(QChar typed = QChar(), int caret = -1);
+    // ---- control actions, OLE objects and images in pages ---------------------------------
+    bool BO_PAGE_CHANGED_ON_LOAD = false;   // a picture of the loaded page changed on disk
+    QStringList PageImageNames;             // image file names of the page in the editors
+    QStringList ImportedImageNames;         // image file names an HTML import met, in order
+    QStringList mBookmarks;                 // bookmark names an HTML import met
+    bool PastedImagesSaved = false;
+    RVControl *CurrentOleContainer = nullptr;
+    QImage Image1;                          // the conversions' scratch picture
+    bool Image1Transparent = false;
+    int pnlImageBackColor = 0xFFFFFF;       // colour number behind Image1
+    // Handlers that controls are attached to by name, filled by the commands that own them
+    // ("tagTemplateDblClick", "btnBookmarkTemplateDblClick").
+    QHash<QString, std::function<void(RVEditorBase &editor, int itemNo, RVControl *control)>> NamedControlHandlers;
+    void BuildImageParts();
+    void rvScrollControlAction(RichViewEdit *editor, RVControlAction action, int itemNo, RVControl *control);
+    void rvGenericControlAction(RVControlAction action, int itemNo, RVControl *control);
+    // The anchor footnote of the RTF export; false leaves the editor's output.
+    bool rvScrollSaveComponentToFile(RichViewEdit *editor, const QString &path, QString &outText, int saveFormat,
+                                     RVControl *control);
+    void mnuPasteasOLEContainerClick();
+    void OleContainerActivate(RVControl *container);
+    void OleContainerDeactivate(RVControl *container);
+    void OleContainerResize(RVControl *container);
+    void CloseCurrentOleContainer();
+    void mnuInsertImageClick();
+    void LoadAndAssignImage(const QString &fileName, RVControl *image);
+    QString CopyImageToTheImagesDir(const QString &fileName, const QByteArray &data, const QByteArray &format);
+    void SaveAllUnknownImages(RVEditorBase &scope, RichViewEdit &editor);
+    void SaveAllImportedImages2();
+    void EnumerateImages(RVEditorBase &scope);
+    void ConvertImportedLinks(const QString &importFolder);
+    void ConvertImage1BitmapToPNG(const QString &fileName);
+    void ConvertPNGToImage1Bitmap(const QString &fileName);
+    void ConvertImage1BitmapToJpg(const QString &fileName);
+    void ConvertJpgToImage1Bitmap(const QString &fileName);
+    void ConvertImage1BitmapToGif(const QString &fileName);
+    void ConvertGifToImage1Bitmap(const QString &fileName);
+    void LoadFileIntoImage1(const QString &fileName); // by the file's extension
+    void LoadResizeAndSave(const QString &source, const QString &target, int width, int height);
+    void LoadResizedImage(const QString &fileName, RVControl *image);
+    void hsTemplateClick(RVControl *image);
+    void hsTemplateOrigClick(RVControl *image);
+    void hsTemplateEndDock(RVControl *image);
+    void hsTemplateDblClick(RVControl *image);
+    void UpdateImagesTable(const QString &pageKey);
+    void mnuImagesReportClick();
+    // The images folder of the page in the editors (a referenced project's own "Images").
+    QString PageImagesFolder();
 
     // ---- links, anchors, following links, the link analyzer and window names ----------------
     bool LinkDialogConfirmed = false;   // set by the link dialog's OK

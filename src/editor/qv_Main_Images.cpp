@@ -1,0 +1,899 @@
+// Images in pages: the Insert Image command, pictures given a file in the shared images
+// folder (pasted and imported ones), the links and bookmarks of an imported page, the
+// Images table and report, and the image properties command.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_PageImages.h"
+#include "common/qv_Pictures.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "data/qv_dm.h"
+#include "dialogs/qv_DialogRichTextImages.h"
+#include "dialogs/qv_HotImage.h"
+#include "dialogs/qv_HotSpotEditor.h"
+#include "dialogs/qv_InsertImage.h"
+#include "dialogs/qv_ReportImages.h"
+#include "pages/qv_PageBlob.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <exception>
+#include <filesystem>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The file of an image name inside a folder, letter case aside; none for a name that
+// would leave the folder.
+std::optional<QString> ImageFileIn(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty() || !SafeJoin(folder, name))
+        return std::nullopt;
+    return FindFileNoCase(folder, name);
+}
+
+// Copies through a temporary file in the target's folder renamed into place, so that a
+// failed copy leaves an existing file as it was.
+bool CopyIntoPlace(const QString &source, const QString &target, QString &error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            error = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The control item the caret stands on or just after, in the innermost scope.
+int ControlItemAtCaret(RVEditorBase &scope, RVControl *&control)
+{
+    control = nullptr;
+    const int item = scope.GetCurrentItemNo();
+    for (int i : {item, item - 1, item + 1})
+        if (i >= 0 && i < scope.ItemCount())
+            if (RVControl *c = scope.GetItemControl(i)) {
+                control = c;
+                return i;
+            }
+    return -1;
+}
+
+// Puts the image file in before picture item i, shown at the picture's size, and only
+// then deletes the picture, so that a failed insertion loses nothing.
+bool ReplacePictureByImage(RVEditorBase &scope, RichViewEdit &editor, int i, const QString &file, int w, int h)
+{
+    const int before = scope.ItemCount();
+    scope.SetCaret(i, 0);
+    I_IMPORT_IMAGE_WIDTH = w > 0 ? w : 0;
+    I_IMPORT_IMAGE_HEIGHT = h > 0 ? h : 0;
+    InsertImageInRV(file, QStringLiteral("bmc"), editor);
+    I_IMPORT_IMAGE_WIDTH = 0;
+    I_IMPORT_IMAGE_HEIGHT = 0;
+    RVControl *control = scope.ItemCount() == before + 1 ? scope.GetItemControl(i) : nullptr;
+    if (!control)
+        return false;
+    // Shown at another size than the file's own: it counts as resized, so that loads
+    // resample it to that size.
+    const QSize own = QImageReader(file).size();
+    if (own.isValid() && control->Size() != own)
+        control->SetProperty(QStringLiteral("HelpContext"), qlonglong(1));
+    scope.SetSelectionBounds(i + 1, 0, i + 1, 1);
+    editor.DeleteSelection();
+    return true;
+}
+
+QString ExtensionOfFormat(QByteArray format)
+{
+    format = format.toLower();
+    if (format == "jpeg" || format == "jpg")
+        return QStringLiteral("jpg");
+    if (format.isEmpty())
+        return QStringLiteral("bmp");
+    return QString::fromLatin1(format);
+}
+
+} // namespace
+
+// ---- Insert Image ------------------------------------------------------------------------
+
+void TfrmMain::mnuInsertImageClick()
+{
+    if (PageSaveInProgress)
+        return;
+    try {
+        const bool translations = pcMain->currentWidget() == tsTranslations;
+        const bool stringsPage = translations && pcTranslations->currentWidget() == tsTrStrings;
+        const QString ini = kxIni ? kxIni->IniFile : QString();
+        const QString section = QStringLiteral("IDE");
+        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+
+        TfrmInsertImage dialog(this);
+        {
+            BusyCursor busy;
+            QString start = ReadIniString(ini, section, QStringLiteral("LastVisitedImageFolder"), QString());
+            if (start.isEmpty())
+                start = shared;
+            if (QFileInfo(start).isDir())
+                dialog.StartFolder = start;
+            dialog.cbxFileType->setCurrentText(ReadIniString(ini, section, QStringLiteral("LastImageFileType"),
+                                                             QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png;*.shg)")));
+            int view = ReadIniInteger(ini, section, QStringLiteral("LastImageFileView"), 1);
+            dialog.ViewStyle = view == -1 ? 0 : view;
+        }
+        if (ShowModal(dialog) != mrOk)
+            return;
+        WriteIniString(ini, section, QStringLiteral("LastVisitedImageFolder"), dialog.CurrentFolder());
+        WriteIniString(ini, section, QStringLiteral("LastImageFileType"), dialog.cbxFileType->currentText());
+        if (const int checked = dialog.CheckedView(); checked >= 0)
+            WriteIniInteger(ini, section, QStringLiteral("LastImageFileView"), checked);
+
+        const QString folder = translations && pcTranslations->currentWidget() == tsTrHelpText
+                                   ? (kxIni ? kxIni->DirTrSharedImages : QString())
+                                   : shared;
+        const QString chosen = dialog.ChosenFile();
+        LogMessage(QStringLiteral("Inserting image: ") + chosen);
+        if (chosen.isEmpty() || folder.isEmpty())
+            return;
+        const QString name = QFileInfo(chosen).fileName();
+        const std::optional<QString> joined = SafeJoin(folder, name);
+        if (!joined)
+            return;
+        QDir().mkpath(folder);
+        QString target = *joined;
+        QString error;
+        if (const std::optional<QString> existing = ImageFileIn(folder, name)) {
+            target = *existing;
+            const bool same = QFileInfo(*existing).absoluteFilePath().compare(QFileInfo(chosen).absoluteFilePath(),
+                                                                              Qt::CaseInsensitive) == 0;
+            if (!same) {
+                if (WideMessageBoxDef(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_FILE_EXISTS_OVERWRITE"),
+                                      QStringLiteral("This file already exists. Do you want to overwrite it?"), QString(),
+                                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    return;
+                if (!CopyIntoPlace(chosen, target, error)) {
+                    LogMessage(QStringLiteral("mnuInsertImageClick: cannot copy ") + chosen + QStringLiteral(": ") + error);
+                    WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_IMAGE_COPY_FAILED"),
+                                      QStringLiteral("The image could not be copied into the Images folder: %s"), target,
+                                      MB_OK | MB_ICONWARNING);
+                    return;
+                }
+            }
+        } else {
+            if (!CopyIntoPlace(chosen, target, error)) {
+                LogMessage(QStringLiteral("mnuInsertImageClick: cannot copy ") + chosen + QStringLiteral(": ") + error);
+                WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_IMAGE_COPY_FAILED"),
+                                  QStringLiteral("The image could not be copied into the Images folder: %s"), target,
+                                  MB_OK | MB_ICONWARNING);
+                return;
+            }
+            CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_IMAGE_COPIED_TO_SHARED"),
+                              QStringLiteral("InsertImageCopied"));
+        }
+
+        // The editor by the pages shown.
+        RichViewEdit *ed = nullptr;
+        bool pageEditor = false;
+        if (stringsPage) {
+            ed = qobject_cast<RichViewEdit *>(Control(QStringLiteral("rvNotes")));
+        } else if (pcMain->currentWidget() == tsContentsTopics) {
+            ed = ActiveEditor;
+            pageEditor = true;
+        } else if (translations) {
+            QWidget *tab = pcTranslations->currentWidget();
+            if (tab == tsTrHelpText) {
+                ed = ActiveTrEditor;
+                pageEditor = true;
+            } else if (tab == Control(QStringLiteral("tsTrWebsite"))) {
+                ed = qobject_cast<RichViewEdit *>(Control(QStringLiteral("rvTrWeb")));
+            } else if (tab == Control(QStringLiteral("tsTrV"))) {
+                ed = qobject_cast<RichViewEdit *>(Control(QStringLiteral("rvTrV")));
+            } else if (tab == Control(QStringLiteral("tsTrDoc"))) {
+                for (const char *n : {"rvTrFrontCover", "rvTrForeword", "rvTrAppendix", "rvTrBackCover"})
+                    if (auto *cand = qobject_cast<RichViewEdit *>(Control(QLatin1String(n))); cand && cand->isVisible())
+                        ed = cand;
+            }
+        }
+        if (!ed)
+            return;
+        PageImageNames << name;
+
+        // The common insertion builds the control (size, type, hint, transparency, the
+        // dialog's hotspots); the file is in the folder already, so it copies nothing.
+        if (!InsertHotImageFile(*ed, QDir(folder).filePath(name), folder, &dialog.HotSpots))
+            return;
+        for (int i = 0; i < dialog.HotSpots.Count(); ++i)
+            LogMessage(QStringLiteral("frmMain saving HotSpot: JumpType=") + QString::number(dialog.HotSpots.Items(i).JumpType) +
+                       QStringLiteral(", ID=") + QString::number(dialog.HotSpots.Items(i).JumpType));
+        LogMessage(QStringLiteral("Checking extension: ") + name.right(3).toLower());
+        RVEditorBase &scope = ed->InnermostEditor();
+        RVControl *control = nullptr;
+        const int item = ControlItemAtCaret(scope, control);
+        if (auto *image = dynamic_cast<TqvHotImage *>(control)) {
+            image->SetProperty(QStringLiteral("ImageType"), ImageTypeOf(name));
+            try {
+                image->Picture = QImage(target);
+                image->SetProperty(QStringLiteral("ModifiedDateTime"), GetFileModifiedTime(target));
+            } catch (...) {
+            }
+            image->OnClick = [this](TqvHotImage *i) { hsTemplateClick(i); };
+            image->OnEndDock = [this](TqvHotImage *i) { hsTemplateEndDock(i); };
+            if (stringsPage) {
+                image->SetProperty(QStringLiteral("Hint"), QString());
+            } else {
+                image->OnDblClick = [this](TqvHotImage *i) { hsTemplateDblClick(i); };
+            }
+            image->SetProperty(QStringLiteral("Cursor"), hsTemplate->Property(QStringLiteral("Cursor")));
+            image->SetProperty(QStringLiteral("HotSpotCursor"), hsTemplate->Property(QStringLiteral("HotSpotCursor")));
+            try {
+                scope.SetItemExtraIntPropertyEd(item, rvepResizable, 1);
+                scope.ControlChanged(item);
+            } catch (...) {
+            }
+        }
+        if (pageEditor)
+            rvScrollChange(ed);
+        else
+            ed->SetModified(true);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuInsertImageClick exception: ") + What(e));
+    }
+}
+
+// ---- pictures given a file in the shared folder --------------------------------------------
+
+QString TfrmMain::CopyImageToTheImagesDir(const QString &fileName, const QByteArray &data, const QByteArray &format)
+{
+    try {
+        const QString folder = kxIni ? kxIni->DirSharedImages : QString();
+        QString name = fileName.toLower();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        QString ext = dot >= 0 ? name.mid(dot) : QString();
+        QString base = dot >= 0 ? name.left(dot) : name;
+        LogMessage(QStringLiteral("Original image extension = ") + ext);
+        const bool convert = ext != QLatin1String(".jpg");
+        ext = QStringLiteral(".jpg");
+        name = base + ext;
+        LogMessage(QStringLiteral("Image we are checking is: ") + name);
+        if (!folder.isEmpty() && name.startsWith(QDir(folder).absolutePath() + QLatin1Char('/')))
+            return name;
+        const QString part = QFileInfo(name).fileName();
+        QString candidate = SafeJoinOrThrow(folder, part);
+        if (QFileInfo::exists(candidate) || FindFileNoCase(folder, part)) {
+            const QString stem = QFileInfo(part).completeBaseName();
+            quint32 n = QRandomGenerator::global()->bounded(2147483647u);
+            for (;; ++n) {
+                const QString free = stem + QString::number(n) + ext;
+                if (!FindFileNoCase(folder, free)) {
+                    candidate = QDir(folder).filePath(free);
+                    break;
+                }
+            }
+        }
+        QDir().mkpath(folder);
+        QSaveFile out(candidate);
+        if (!out.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(candidate, out.errorString()));
+        if (convert) {
+            LogMessage(QStringLiteral("Saving as JPG"));
+            const QImage picture = QImage::fromData(data);
+            if (picture.isNull())
+                throw Exception(QStringLiteral("The picture cannot be read"));
+            QImage flat(picture.size(), QImage::Format_RGB888);
+            flat.fill(Qt::white);
+            QPainter(&flat).drawImage(0, 0, picture);
+            QImageWriter writer(&out, "jpeg");
+            writer.setQuality(90);
+            writer.setProgressiveScanWrite(false);
+            if (!writer.write(flat))
+                throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(candidate, writer.errorString()));
+        } else if (out.write(data) != data.size()) {
+            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(candidate, out.errorString()));
+        }
+        if (!out.commit())
+            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(candidate, out.errorString()));
+        return candidate;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("CopyImageToTheImagesDir exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* CopyImageToTheImagesDir Exception: ") + What(e), 3);
+        return QString();
+    }
+}
+
+void TfrmMain::SaveAllUnknownImages(RVEditorBase &scope, RichViewEdit &editor)
+{
+    LogMessage(QStringLiteral("SaveAllUnknownImages"));
+    try {
+        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+        for (int i = 0; i < scope.ItemCount(); ++i) {
+            const int style = scope.GetItemStyle(i);
+            if (style == rvsTable) {
+                const RVDocument doc = scope.GetDocument();
+                const RVTable *table = doc.Items()[size_t(i)].Table.get();
+                for (int r = 0; table && r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (table->Cell(r, c))
+                            if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                                SaveAllUnknownImages(*cell, editor);
+                continue;
+            }
+            if (style != rvsPicture && style != rvsHotPicture)
+                continue;
+            PastedImagesSaved = true;
+            const QString itemName = scope.GetItemText(i);
+            if (ImageFileIn(shared, QFileInfo(itemName).fileName()) && !itemName.isEmpty())
+                continue;
+            const RVDocument doc = scope.GetDocument();
+            const RVPicture picture = doc.Items()[size_t(i)].Picture;
+            const QString file = CopyImageToTheImagesDir(QStringLiteral("Image.") + ExtensionOfFormat(picture.Format),
+                                                         picture.Data, picture.Format);
+            if (file.isEmpty())
+                continue; // the picture stays as it is
+            LogMessage(QStringLiteral("Saving pasted image: ") + file);
+            int w = 0, h = 0;
+            scope.GetItemExtraIntProperty(i, rvepImageWidth, w);
+            scope.GetItemExtraIntProperty(i, rvepImageHeight, h);
+            if (w <= 0)
+                w = picture.Width;
+            if (h <= 0)
+                h = picture.Height;
+            if (!ReplacePictureByImage(scope, editor, i, file, w, h))
+                continue;
+            if (RVControl *control = scope.GetItemControl(i)) {
+                const bool changed = BO_PAGE_CHANGED_ON_LOAD;
+                rvScrollControlAction(&editor, rvcaAfterRVFLoad, i, control); // picture, handlers, name
+                BO_PAGE_CHANGED_ON_LOAD = changed;
+            }
+            if (editor.objectName() == QLatin1String("rvNotes") && kxIni)
+                FileCopy(file, QDir(kxIni->DirTrSharedImages).filePath(QFileInfo(file).fileName()));
+        }
+    } catch (const std::exception &e) {
+        I_IMPORT_IMAGE_WIDTH = 0;
+        I_IMPORT_IMAGE_HEIGHT = 0;
+        SiMain().LogError(QStringLiteral("SaveAllUnknownImages exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* SaveAllUnknownImages Exception: ") + What(e), 3);
+    }
+}
+
+void TfrmMain::SaveAllImportedImages2()
+{
+    try {
+        ProcessMessages();
+        rvScroll->Format();
+        EnumerateImages(*rvScroll);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("frmMain.SaveAllImportedImages2 exception: ") + What(e));
+    }
+}
+
+void TfrmMain::EnumerateImages(RVEditorBase &scope)
+{
+    LogMessage(QStringLiteral("EnumerateImages"));
+    try {
+        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+        for (int i = 0; i < scope.ItemCount(); ++i) {
+            const int style = scope.GetItemStyle(i);
+            if (style == rvsTable) {
+                const RVDocument doc = scope.GetDocument();
+                const RVTable *table = doc.Items()[size_t(i)].Table.get();
+                for (int r = 0; table && r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (table->Cell(r, c))
+                            if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                                EnumerateImages(*cell);
+                continue;
+            }
+            if (style != rvsPicture && style != rvsHotPicture)
+                continue;
+            QString name;
+            scope.GetItemExtraStrProperty(i, rvespImageFileName, name);
+            if (name.isEmpty())
+                for (QString &entry : ImportedImageNames)
+                    if (!entry.isEmpty()) {
+                        name = entry;
+                        entry.clear();
+                        break;
+                    }
+            if (name.isEmpty())
+                continue;
+            int w = 0, h = 0;
+            scope.GetItemExtraIntProperty(i, rvepImageWidth, w);
+            scope.GetItemExtraIntProperty(i, rvepImageHeight, h);
+            name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString part = QFileInfo(name).fileName();
+            const std::optional<QString> joined = SafeJoin(shared, part);
+            if (!joined)
+                continue;
+            std::optional<QString> target = ImageFileIn(shared, part);
+            if (!target && QFileInfo(name).isFile()) {
+                QString error;
+                QDir().mkpath(shared);
+                if (CopyIntoPlace(name, *joined, error))
+                    target = *joined;
+                else
+                    LogMessage(QStringLiteral("EnumerateImages: cannot copy ") + name + QStringLiteral(": ") + error);
+            }
+            ProcessMessages();
+            // Without its file the picture stays where it is; the walk goes on.
+            if (!target)
+                continue;
+            if (!ReplacePictureByImage(scope, *rvScroll, i, *target, w, h))
+                continue;
+            if (RVControl *control = scope.GetItemControl(i)) {
+                const bool changed = BO_PAGE_CHANGED_ON_LOAD;
+                rvScrollControlAction(rvScroll, rvcaAfterRVFLoad, i, control);
+                BO_PAGE_CHANGED_ON_LOAD = changed;
+            }
+        }
+    } catch (const std::exception &e) {
+        I_IMPORT_IMAGE_WIDTH = 0;
+        I_IMPORT_IMAGE_HEIGHT = 0;
+        SiMain().LogError(QStringLiteral("EnumerateImages exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* EnumerateImages Exception: ") + What(e), 3);
+    }
+}
+
+// ---- links and bookmarks of an imported page -------------------------------------------------
+
+namespace {
+struct ImportedLink {
+    QString Target, Anchor, Type;
+};
+
+ImportedLink RetargetImportedLink(QString target, const QString &importFolder, const QString &currentContext)
+{
+    ImportedLink link;
+    const QString lower = target.toLower();
+    // Paths of this system use "/"; a backslash of a Windows path becomes one too.
+    if (!lower.contains(QLatin1String("http:")) && !lower.contains(QLatin1String("www.")))
+        target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (const qsizetype hash = target.indexOf(QLatin1Char('#')); hash >= 0) {
+        link.Anchor = target.mid(hash + 1);
+        target = target.left(hash);
+    }
+    auto dropExtension = [](QString &t) {
+        const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && dot > t.lastIndexOf(QLatin1Char('/')))
+            t = t.left(dot);
+    };
+    QString folder = importFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty() || !target.contains(folder, Qt::CaseInsensitive)) {
+        const QString upper = target.toUpper();
+        if (!upper.contains(QLatin1String("HTTP")) && !upper.contains(QLatin1String("WWW."))) {
+            dropExtension(target);
+            link.Type = target.isEmpty() ? QStringLiteral("I") : QStringLiteral("T");
+        } else {
+            link.Type = QStringLiteral("I");
+        }
+    } else {
+        if (!target.contains(QLatin1Char('.'))) {
+            const qsizetype at = target.indexOf(folder, 0, Qt::CaseInsensitive);
+            target = target.mid(at + folder.size() + 1);
+        } else {
+            target = QFileInfo(target).fileName();
+        }
+        link.Type = QStringLiteral("T");
+        dropExtension(target);
+    }
+    // An anchor of the same page: a page link to the current page, not an address.
+    if (!link.Anchor.isEmpty() && target.isEmpty()) {
+        target = currentContext;
+        link.Type = QStringLiteral("T");
+    }
+    link.Target = target;
+    return link;
+}
+} // namespace
+
+void TfrmMain::ConvertImportedLinks(const QString &importFolder)
+{
+    LogMessage(QStringLiteral("ConvertImportedLinks: ") + importFolder);
+    try {
+        if (!dm)
+            return;
+        const QString current = dm->dsT.Active() && !dm->dsT.Eof() ? dm->dsT.FieldByName(u"ContextString").AsString() : QString();
+        const RVStyle &st = rvScroll->Style();
+        std::function<void(RVEditorBase &)> walk = [&](RVEditorBase &scope) {
+            for (int i = 0; i < scope.ItemCount(); ++i) {
+                const int style = scope.GetItemStyle(i);
+                if (style == rvsTable) {
+                    const RVDocument doc = scope.GetDocument();
+                    const RVTable *table = doc.Items()[size_t(i)].Table.get();
+                    for (int r = 0; table && r < table->RowCount(); ++r)
+                        for (int c = 0; c < table->ColCount(); ++c)
+                            if (table->Cell(r, c))
+                                if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                                    walk(*cell);
+                    continue;
+                }
+                const bool link = style == rvsHotPicture || (style >= 0 && st.TextStyles.IsValid(style) && st.TextStyles[style].Jump);
+                if (!link)
+                    continue;
+                const QString tag = scope.GetItemTag(i);
+                if (tag.isEmpty()) {
+                    scope.SetItemTagEd(i, QString());
+                    continue;
+                }
+                const ImportedLink l = RetargetImportedLink(tag, importFolder, current);
+                const int id = dm->GetNewLinkID(current, l.Target, l.Type, QString(), QString(), QString(), l.Anchor,
+                                                QStringLiteral("250"));
+                LogMessage(l.Target);
+                scope.SetItemTagEd(i, QString::number(id));
+            }
+        };
+        walk(*rvScroll);
+
+        if (!mBookmarks.isEmpty() && dm->dsT.Active() && !dm->dsT.Eof()) {
+            dm->dsT.Edit();
+            dm->dsT.FieldByName(u"Bookmarks").SetAsString(mBookmarks.join(QLatin1Char('\n')));
+            dm->dsT.Post();
+        }
+        rvScroll->SetLinearCaretPos(0);
+        for (const QString &b : mBookmarks) {
+            if (b.isEmpty())
+                continue;
+            if (!rvScroll->SearchText(QStringLiteral("[$#BOOK") + b + QStringLiteral("]"), rvseoDown))
+                continue;
+            rvScroll->DeleteSelection();
+            auto anchor = RVControlRegistry::Instance().Create(QStringLiteral("TRzToolButton"));
+            if (!anchor)
+                anchor = std::make_unique<RVControl>(QStringLiteral("TRzToolButton"));
+            for (const char *p : {"Width", "Height"})
+                if (btnBookmarkTemplate && btnBookmarkTemplate->Property(QLatin1String(p)).isValid())
+                    anchor->SetProperty(QLatin1String(p), btnBookmarkTemplate->Property(QLatin1String(p)));
+            anchor->SetProperty(QStringLiteral("Flat"), false);
+            anchor->SetProperty(QStringLiteral("Transparent"), false);
+            anchor->SetProperty(QStringLiteral("ShowHint"), true);
+            anchor->SetProperty(QStringLiteral("Cursor"), qlonglong(crArrow));
+            anchor->SetProperty(QStringLiteral("ImageIndex"), qlonglong(34));
+            anchor->SetProperty(QStringLiteral("Hint"), b);
+            anchor->SetProperty(QStringLiteral("Caption"), current);
+            rvScroll->InsertControl(QStringLiteral("Bookmark"), std::move(anchor), rvvaBaseline);
+            rvScroll->Format();
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("ConvertImportedLinks exception: ") + What(e));
+    }
+}
+
+// ---- Images table and report ---------------------------------------------------------------
+
+void TfrmMain::UpdateImagesTable(const QString &pageKey)
+{
+    LogMessage(QStringLiteral("UpdateImagesTable"));
+    try {
+        if (!dm)
+            return;
+        LogMessage(QStringLiteral("Querying"));
+        DataSet &q = dm->dsX;
+        q.Close();
+        q.SetCommandText(QStringLiteral("select * from Images where PageID=:X"));
+        q.ParamByName(QStringLiteral("X")).SetValue(pageKey);
+        q.Open();
+        LogMessage(QStringLiteral("Queryed"));
+        q.First();
+        for (int n = q.RecordCount(); n > 0; --n) {
+            q.First();
+            q.Delete();
+        }
+        LogMessage(QStringLiteral("Deleted existing records"));
+        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+        for (const QString &name : PageImageNames) {
+            LogMessage(name);
+            if (q.RecordCount() > 0 && q.Locate(QStringLiteral("ImageName"), name, LocateOption::CaseInsensitive)) {
+                q.Edit();
+                q.FieldByName(u"Used").SetAsInteger(q.FieldByName(u"Used").AsInteger() + 1);
+            } else {
+                q.Insert();
+                q.FieldByName(u"PageID").SetAsString(pageKey);
+                q.FieldByName(u"ImageName").SetAsString(name);
+                q.FieldByName(u"Used").SetAsInteger(1);
+            }
+            if (const std::optional<QString> file = ImageFileIn(shared, name); file && QFileInfo(*file).isFile()) {
+                const qint64 size = GetFileSizeBytes(*file);
+                q.FieldByName(u"ISize").SetAsInt64(size);
+                q.FieldByName(u"Missing").SetAsBoolean(false);
+            } else {
+                q.FieldByName(u"Missing").SetAsBoolean(true);
+            }
+            q.Post();
+        }
+        q.Close();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
+    }
+}
+
+namespace {
+void CollectImageNames(const RVDocument &doc, QStringList &names)
+{
+    for (const RVItem &item : doc.Items()) {
+        if (item.Control && item.Control->ClassName() == QLatin1String("TqvHotImage"))
+            names << item.Control->StringProp(QStringLiteral("ImageName"));
+        if (item.Table)
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (const RVTableCell *cell = item.Table->Cell(r, c))
+                        CollectImageNames(cell->Doc, names);
+    }
+}
+} // namespace
+
+void TfrmMain::mnuImagesReportClick()
+{
+    try {
+        TfrmReportImages report(this);
+        LogMessage(QStringLiteral("mnuImagesReportClick"));
+        for (auto [from, to] : {std::pair{vtC, report.vtC}, std::pair{vtP, report.vtP}}) {
+            to->Clear();
+            if (from)
+                for (PVirtualNode n = from->GetFirstChild(nullptr); n; n = from->GetNextSibling(n))
+                    from->CopyTo(n, *to, nullptr, AttachMode::AddChildLast);
+            LogMessage(from == vtC ? QStringLiteral("Topic Tree Loaded") : QStringLiteral("Popup Tree Loaded"));
+        }
+        if (pcLeft->currentWidget() != tsC && vtP->FocusedNode()) {
+            report.StartPageKind = 0;
+            report.StartPageID = TableIDOf(vtP, vtP->FocusedNode());
+        } else if (pcLeft->currentWidget() == tsC && (!Control(QStringLiteral("pcTopics")) ||
+                   qobject_cast<QTabWidget *>(Control(QStringLiteral("pcTopics")))->currentWidget() == Control(QStringLiteral("tsHT"))) &&
+                   vtC->FocusedNode()) {
+            report.StartPageKind = 1;
+            report.StartPageID = TableIDOf(vtC, vtC->FocusedNode());
+        }
+        report.RefreshPage = [this](const QString &key) {
+            // The page's image names straight from its stored text, as a load would list them.
+            const bool popup = key.startsWith(QLatin1Char('P'));
+            DataSet q(&dm->db);
+            q.SetCommandText(popup ? QStringLiteral("select RV from Popups where ID=:ID")
+                                   : QStringLiteral("select RV, RVNonscroll from Topics where ID=:ID"));
+            q.ParamByName(QStringLiteral("ID")).SetValue(key.mid(1).toInt());
+            q.Open();
+            if (q.Eof())
+                return;
+            QStringList names;
+            for (const char *field : {"RV", "RVNonscroll"}) {
+                const Field *f = q.FindField(QLatin1String(field));
+                if (!f)
+                    continue;
+                QByteArray plain;
+                qv::UnCompressStreamVar(f->AsBytes(), plain);
+                if (!plain.isEmpty())
+                    CollectImageNames(RVStream::ReadRVF(plain, rvScroll->Style()), names);
+            }
+            const QStringList open = PageImageNames;
+            PageImageNames = names;
+            UpdateImagesTable(key);
+            PageImageNames = open;
+        };
+        LogMessage(QStringLiteral("Showing the form"));
+        ShowModal(report);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuImagesReportClick exception: ") + What(e));
+    }
+}
+
+// ---- image properties ----------------------------------------------------------------------
+
+namespace {
+struct AlignmentText {
+    const char *Key;
+    const char *Default;
+};
+constexpr AlignmentText kAlignments[] = {
+    {"IDS_DEFAULT", "Default"}, {"IDS_LEFT", "Left"}, {"IDS_RIGHT", "Right"}, {"IDS_TOP", "Top"},
+    {"IDS_TEXTTOP", "Top of Text"}, {"IDS_MIDDLE", "Middle"}, {"IDS_ABSMIDDLE", "Absolute middle"},
+    {"IDS_BASELINE", "Baseline"}, {"IDS_BOTTOM", "Bottom"}, {"IDS_ABSBOTTOM", "Absolute Bottom"},
+    {"IDS_CENTER", "Center"},
+};
+
+bool WholeNumber(const QString &text, int &value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    return ok;
+}
+} // namespace
+
+void TfrmMain::hsTemplateDblClick(RVControl *image)
+{
+    LogMessage(QStringLiteral("hsTemplateDblClick"));
+    try {
+        if (!image)
+            return;
+        TfrmHotSpotEditor dialog(this);
+        const bool translations = pcMain->currentWidget() == tsTranslations;
+        QString folder = kxIni ? (translations ? kxIni->DirTrSharedImages : kxIni->DirSharedImages) : QString();
+        if (!translations) {
+            btnSaveProjectClick();
+            if (ActiveEditor && ActiveEditor->isReadOnly()) {
+                if (BO_PAGE_REFERENCED)
+                    WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_REFERENCED_MSG"),
+                                      QStringLiteral("This page is Referenced (Read Only)"), QString(), MB_OK | MB_ICONWARNING);
+                else
+                    WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_PAGE_LOCKED"),
+                                      QStringLiteral("This page is currently locked to prevent further editing. You can "
+                                                     "un-lock it from the Properties tab below the editor."),
+                                      QString(), MB_OK | MB_ICONWARNING);
+                return;
+            }
+        }
+        const QString name = image->StringProp(QStringLiteral("ImageName"));
+        if (const std::optional<QString> file = ImageFileIn(folder, name); file && QFileInfo(*file).isFile()) {
+            if (image->IntProp(QStringLiteral("HelpContext")) != 0) {
+                LoadResizedImage(*file, image);
+                dialog.Picture = Image1;
+                Image1 = QImage();
+                dialog.UseResizedImage = true;
+            } else {
+                dialog.Picture = QImage(*file);
+            }
+            dialog.btZoomRSTClick();
+            try {
+                dialog.labFileSize->setText(QString::number(GetFileSizeBytes(*file)));
+                dialog.labModified->setText(QLocale().toString(GetFileModifiedTime(*file), QLocale::ShortFormat));
+            } catch (...) {
+            }
+        }
+        // The SHG file the dialog writes goes beside the image.
+        dialog.ImageFileName = folder.isEmpty() ? name : QDir(folder).filePath(name);
+        dialog.labFileName->setText(name);
+        LogMessage(QStringLiteral("ImageName=") + name);
+        dialog.labWidth->setText(QString::number(dialog.Picture.width()));
+        dialog.labHeight->setText(QString::number(dialog.Picture.height()));
+        const THotSpots spots = HotSpotsOfControl(*image);
+        dialog.labHotSpots->setText(QString::number(spots.Count()));
+
+        const int winHelp = int(image->IntProp(QStringLiteral("WinHelpAlignment")));
+        dialog.rbLeft->setChecked(winHelp == 0);
+        dialog.rbCentered->setChecked(winHelp == 1);
+        dialog.rbRight->setChecked(winHelp == 2);
+        const int html = std::max(0, int(image->IntProp(QStringLiteral("HtmlAlignment"))));
+        dialog.cbxAlignment->setCurrentIndex(std::min(html, dialog.cbxAlignment->count() - 1));
+        dialog.cbxBorderThickness->setCurrentIndex(
+            dialog.cbxBorderThickness->findText(QString::number(image->IntProp(QStringLiteral("BorderThickness")))));
+        dialog.fldHSpacing->setText(QString::number(image->IntProp(QStringLiteral("HSpacing"))));
+        dialog.fldVSpacing->setText(QString::number(image->IntProp(QStringLiteral("VSpacing"))));
+        dialog.fldLowRes->setText(image->StringProp(QStringLiteral("HtmlAltRes")));
+        dialog.fldAltText->setText(image->StringProp(QStringLiteral("HtmlAltText")));
+        dialog.fldUrl->setText(image->StringProp(QStringLiteral("Url")));
+        dialog.fldFrame->setText(image->StringProp(QStringLiteral("Target")));
+        dialog.fldEvent->setText(image->StringProp(QStringLiteral("HtmlEvent")));
+        dialog.fldStyle->setText(image->StringProp(QStringLiteral("HtmlStyle")));
+
+        dialog.HotSpots.Assign(spots);
+        for (int i = 0; i < spots.Count(); ++i) {
+            THotSpot &d = dialog.HotSpots.Items(i);
+            d.PopupWidth = spots.Items(i).PopupWidth;
+            d.ContextString = spots.Items(i).ContextString;
+            d.JumpType = spots.Items(i).ID; // a copy carries ID only
+            LogMessage(QStringLiteral("Template code Loading HotSpot: JumpType=") + QString::number(spots.Items(i).JumpType) +
+                       QStringLiteral(", ID=") + QString::number(spots.Items(i).ID));
+            LogMessage(QStringLiteral("Loading PopupWidth=") + QString::number(d.PopupWidth));
+        }
+        LogMessage(QStringLiteral("Waiting for user to make changes"));
+        if (dm && vtC && vtC->FocusedNode()) {
+            const int id = TableIDOf(vtC, vtC->FocusedNode());
+            if (id > 0 && dm->dsT.Active() && (dm->dsT.Eof() || dm->dsT.FieldByName(u"ID").AsInteger() != id))
+                dm->dsT.Locate(QStringLiteral("ID"), id);
+        }
+        if (ShowModal(dialog) != mrOk)
+            return;
+
+        // Every number first: a wrong one leaves the image as it was.
+        int border = 0, hSpacing = 0, vSpacing = 0;
+        const QString borderText = dialog.cbxBorderThickness->currentText();
+        for (auto [text, value] : {std::pair{borderText.isEmpty() ? QStringLiteral("0") : borderText, &border},
+                                   std::pair{dialog.fldHSpacing->text(), &hSpacing},
+                                   std::pair{dialog.fldVSpacing->text(), &vSpacing}})
+            if (!WholeNumber(text, *value)) {
+                WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMAGE_VALUE_NOT_WHOLE_NUMBER"),
+                                  QStringLiteral("The border thickness and the spacings must be whole numbers: %s"), text,
+                                  MB_OK | MB_ICONWARNING);
+                return;
+            }
+
+        LogMessage(QStringLiteral("Saving changes"));
+        THotSpots saved;
+        for (int i = 0; i < dialog.HotSpots.Count(); ++i) {
+            const THotSpot &d = dialog.HotSpots.Items(i);
+            THotSpot &s = saved.Add();
+            s.Name = d.Name;
+            LogMessage(QStringLiteral("  hotspot=") + d.Name);
+            s.SetX(d.X());
+            s.SetY(d.Y());
+            s.SetRight(d.Right());
+            s.SetBottom(d.Bottom());
+            s.Hint = d.Hint;
+            s.ContextString = d.ContextString;
+            s.JumpType = d.ID;
+            s.ID = d.ID;
+            LogMessage(QStringLiteral("frmMain Template code saving HotSpot: JumpType=") + QString::number(s.JumpType) +
+                       QStringLiteral(", ID=") + QString::number(s.ID));
+            s.PopupWidth = d.PopupWidth;
+        }
+        SetHotSpotsOfControl(*image, saved);
+        const QString alignText = dialog.cbxAlignment->currentText();
+        for (int v = 0; v < int(std::size(kAlignments)); ++v)
+            if (LoadStrWDef(QLatin1String(kAlignments[v].Key), QLatin1String(kAlignments[v].Default)) == alignText) {
+                image->SetProperty(QStringLiteral("HtmlAlignment"), qlonglong(v));
+                break;
+            }
+        image->SetProperty(QStringLiteral("BorderThickness"), qlonglong(border));
+        image->SetProperty(QStringLiteral("HSpacing"), qlonglong(hSpacing));
+        image->SetProperty(QStringLiteral("VSpacing"), qlonglong(vSpacing));
+        image->SetProperty(QStringLiteral("HtmlAltRes"), dialog.fldLowRes->text());
+        image->SetProperty(QStringLiteral("HtmlAltText"), dialog.fldAltText->text());
+        image->SetProperty(QStringLiteral("Url"), dialog.fldUrl->text());
+        image->SetProperty(QStringLiteral("Target"), dialog.fldFrame->text());
+        image->SetProperty(QStringLiteral("HtmlEvent"), dialog.fldEvent->text());
+        image->SetProperty(QStringLiteral("HtmlStyle"), dialog.fldStyle->text());
+        if (dialog.rbLeft->isChecked())
+            image->SetProperty(QStringLiteral("WinHelpAlignment"), qlonglong(0));
+        else if (dialog.rbCentered->isChecked())
+            image->SetProperty(QStringLiteral("WinHelpAlignment"), qlonglong(1));
+        else if (dialog.rbRight->isChecked())
+            image->SetProperty(QStringLiteral("WinHelpAlignment"), qlonglong(2));
+        PageImageNames << name;
+        LogMessage(QStringLiteral("Finished"));
+        if (translations) {
+            if (rvTrScroll)
+                rvTrScroll->SetModified(true);
+            BO_TR_RV_MODIFIED = true;
+        } else {
+            rvScroll->SetModified(true);
+            BO_RV_MODIFIED = true;
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("hsTemplateDblClick exception: ") + What(e));
+    }
+}
+
+} // namespace qv
