@@ -464,8 +464,6 @@ void TfrmConditions::btnDeleteClick()
     }
 }
 
-static QString FocusedName(QTreeWidget *list) { return list->currentItem() ? list->currentItem()->text(0) : QString(); }
-
 void TfrmConditions::btnRefreshClick()
 {
     try {

@@ -85,6 +85,13 @@ void TfrmMain::BuildImageParts()
     hsTemplate = std::move(templ);
     SetPageEditorLink(std::make_unique<TImagesEditorLink>(*this));
     HotImageEndDock = [this](RVControl *image, RVEditorBase &) { hsTemplateEndDock(image); };
+    // The paste hook and the editor menu's image commands reach the picture code here.
+    SavePastedImages = [this](RichViewEdit &scratch) {
+        PastedImagesSaved = false;
+        SaveAllUnknownImages(scratch, scratch);
+        return PastedImagesSaved;
+    };
+    ReloadHotImagePicture = [this](RVControl &image, const QString &file) { LoadAndAssignImage(file, &image); };
 
     for (RichViewEdit *ed : {rvScroll, rvNonscroll}) {
         ed->OnControlAction = [this, ed](RVControlAction a, int itemNo, RVControl *c) { rvScrollControlAction(ed, a, itemNo, c); };

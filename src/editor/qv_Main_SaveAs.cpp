@@ -90,12 +90,25 @@ void TfrmMain::mnuPopSaveAsClick(TSaveAsKind kind)
                 options.Title = dm->dsT.FieldByName(u"Title").AsString();
             // UTF-8 keeps every character of the page; the title goes in as the document title.
             options.SaveOptions = rvsoUTF8;
+            // Link tags become the pages and addresses they point to; the writer puts the
+            // handler's text in as it stands, so it is escaped here.
+            options.OnWriteHyperlink = [this](const RVDocument &, int, RVSaveFormat, QString &target, QString &) {
+                target = rvScrollURLNeeded(target).toHtmlEscaped();
+            };
             RVHtmlWriter::SaveHTML(ed->GetDocument(), file, options);
             break;
         }
         case saRtf: {
             RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
-            RVRtfWriter::SaveRTF(ed->GetDocument(), file);
+            RVRtfSaveOptions options;
+            // Anchors go out as the footnotes the help compilers read.
+            options.OnSaveComponentToFile = [this, ed, folder](const RVDocument &, int, RVControl *control,
+                                                               RVSaveFormat format, QString &out) {
+                QString text;
+                if (rvScrollSaveComponentToFile(ed, folder, text, format, control))
+                    out = text;
+            };
+            RVRtfWriter::SaveRTF(ed->GetDocument(), file, options);
             break;
         }
         case saTemplate:
