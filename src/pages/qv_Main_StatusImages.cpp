@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QBitmap>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -152,7 +154,11 @@ void TfrmMain::LoadStatusImages()
                 const QString file = folder + QLatin1Char('/') + name;
                 QPixmap picture;
                 if (QFileInfo::exists(file) && picture.load(file)) {
-                    icon = QIcon(picture.scaled(width, height));
+                    // As in image lists, the bottom-left pixel's colour is see-through.
+                    picture = picture.scaled(width, height);
+                    const QImage image = picture.toImage();
+                    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+                    icon = QIcon(picture);
                     const QString caption = ReadIniString(listFile, QStringLiteral("Captions"), key, QString()).trimmed();
                     StatusImageCaptions[n - 1] = caption;
                     for (bool popup : {false, true})

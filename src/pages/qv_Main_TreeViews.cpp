@@ -82,6 +82,14 @@ void TfrmMain::ConnectTreeViews()
     vtC->OnPaintText = revisedRed;
     vtNav->OnPaintText = revisedRed;
     vtP->OnPaintText = revisedRed;
+    // Entries are dragged onto each other; every drag over the tree is a move.
+    vtC->SetDragMode(DragMode::Automatic);
+    if (!vtC->OnDragOver)
+        vtC->OnDragOver = [](VirtualTree *, VirtualTree *, Qt::KeyboardModifiers, DragState, const QPoint &, DropMode,
+                             DragEffect &effect, bool &accept) {
+            effect = DragEffect::Move;
+            accept = true;
+        };
     vtC->OnBeforeItemErase = [](VirtualTree *t, PVirtualNode n, QColor &color) {
         if (const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n); rec && ExcludedFromAnyOutput(*rec))
             color = BgrColor(kExcludedRowColor);
@@ -220,6 +228,13 @@ void TfrmMain::ConnectTreeViews()
     LoadCustomImages();
     MakeStatusMenus();
     ConnectHoverPanel();
+    for (VirtualTree *t : {vtC, vtNav, vtP, vtI})
+        t->SetColor(BgrColor(16774636)); // the page views' light blue background
+    // Each view's context menu, unless another part has given it one already.
+    const std::pair<VirtualTree *, QMenu *> menus[] = {{vtC, popContents}, {vtNav, popNav}, {vtP, popPopup}, {vtI, popIndex}};
+    for (const auto &[tree, menu] : menus)
+        if (tree && !tree->PopupMenu)
+            tree->PopupMenu = menu;
 }
 
 void TfrmMain::ConnectContentsMenu()

@@ -885,3 +885,25 @@ TEST_F(DeletePageTest, ResetHelpIDsReloadsTheTreesOnlyAfterOK)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeletePageTest, RenamingReplacesOnlyTheFirstOldTitleOfTheNonscrollingRegion)
+{
+    TfrmMain &f = Fixture();
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 4);
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 4);
+    f.rvNonscroll->LoadText(QStringLiteral("Last words: Last"), 0, 0);
+    SetModalHook([](QDialog &d) {
+        auto *dlg = dynamic_cast<TfrmChangeTitle *>(&d);
+        if (!dlg)
+            return int(mrYes);
+        dlg->fldTitle->setText(QStringLiteral("Final"));
+        return int(mrOk);
+    });
+    f.EditContentsTitle();
+    EXPECT_EQ(f.rvNonscroll->GetPlainText().trimmed(), QStringLiteral("Final words: Last"));
+    EXPECT_EQ(Row(4, "Title"), QStringLiteral("Final"));
+}
+
+} // namespace
