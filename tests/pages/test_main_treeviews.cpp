@@ -474,3 +474,31 @@ TEST_F(TreeViewTest, TheHoverPanelOpensAfterAStillMouseAndClosesWhenItLeaves)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, BranchCallbacksTickOrClearABranchAndOpenIt)
+{
+    TfrmMain &f = Window();
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ParentID = 1 WHERE ID IN (2, 3)"));
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ParentID = 2 WHERE ID = 3"));
+    f.LoadVContentsTree();
+    for (PVirtualNode n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+        f.vtC->SetCheckType(n, CheckType::CheckBox);
+    f.vtC->FullCollapse();
+    PVirtualNode branch = f.GetNodeWithID(f.vtC, 1);
+    const auto states = [&] {
+        QString out;
+        for (PVirtualNode n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+            out += f.vtC->CheckState(n) == CheckState::Checked ? u'x' : u'-';
+        return out;
+    };
+    f.vtC->IterateSubtree(branch, [&](VirtualTree *t, PVirtualNode n, bool &abort) { CheckNodeCallBack(t, n, nullptr, abort); });
+    EXPECT_EQ(states(), QStringLiteral("xxx-")) << "the branch, not the entry after it";
+    EXPECT_TRUE(f.vtC->Expanded(branch) && f.vtC->Expanded(f.GetNodeWithID(f.vtC, 2)));
+    f.vtC->IterateSubtree(f.GetNodeWithID(f.vtC, 2),
+                          [&](VirtualTree *t, PVirtualNode n, bool &abort) { UncheckNodeCallBack(t, n, nullptr, abort); });
+    EXPECT_EQ(states().right(3), QStringLiteral("---"));
+}
+
+} // namespace
