@@ -304,6 +304,17 @@ TEST_F(TreeViewTest, StatusImageListsFollowTheProjectProperties)
     }
     EXPECT_TRUE(f.imgStatusImages.isEmpty());
     EXPECT_FALSE(submenu->menuAction()->isVisible());
+
+    // Tools > Status Images: whatever the dialog chose is loaded when it closes.
+    AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmStatusImages"), [&f](QDialog &) {
+        f.SetProjectProperty(212, QStringLiteral("Simple.txt"));
+        f.SetProjectProperty(210, QString());
+        return int(mrOk);
+    });
+    f.Action(QStringLiteral("mnuStatusImages"))->trigger();
+    EXPECT_EQ(f.imgStatusImages.size(), 20);
+    EXPECT_TRUE(submenu->menuAction()->isVisible());
 }
 
 TEST_F(TreeViewTest, ThePopupsListShowsItsThreeColumnsAndSortsByThem)
