@@ -118,6 +118,13 @@ void TfrmMain::LoadStatusImages()
         if (vtNav->Header.ColumnCount() > 0)
             vtNav->Header.SetColumnWidth(0, 86);
 
+        // An unattended compile has no one to answer: the messages only go to the log.
+        const auto tell = [this](const QString &text) {
+            if (Unattended)
+                LogMessage(text);
+            else
+                MessageBox(text, QString(), MB_OK);
+        };
         QString folder = GetProjectProperty(pp::StatusImagesFolder).trimmed();
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = Settings.DirStatusImages;
@@ -129,10 +136,9 @@ void TfrmMain::LoadStatusImages()
         const QString listFile = folder + QLatin1Char('/') + list;
         if (!QFileInfo::exists(listFile)) {
             LogMessage(QStringLiteral("Status Image List does not exist: ") + list);
-            MessageBox(QStringLiteral("The Status Image List was not found: ") + listFile +
-                           QStringLiteral(". You can specify a different Image List in the \"Status Images\" screen from "
-                                          "the \"Tools\" menu."),
-                       QString(), MB_OK);
+            tell(QStringLiteral("The Status Image List was not found: ") + listFile +
+                 QStringLiteral(". You can specify a different Image List in the \"Status Images\" screen from "
+                                "the \"Tools\" menu."));
             noStateImages();
             return;
         }
@@ -172,10 +178,9 @@ void TfrmMain::LoadStatusImages()
                             if (m)
                                 m->menuAction()->setVisible(true);
                 } else {
-                    MessageBox(QStringLiteral("The following Status Image was not found: ") + file +
-                                   QStringLiteral(". You can specify a different image in the \"Status Images\" screen "
-                                                  "from the \"Tools\" menu."),
-                               QString(), MB_OK);
+                    tell(QStringLiteral("The following Status Image was not found: ") + file +
+                         QStringLiteral(". You can specify a different image in the \"Status Images\" screen "
+                                        "from the \"Tools\" menu."));
                 }
             }
             imgStatusImages.append(icon);

@@ -5,6 +5,7 @@
 #include "platform/tree/VirtualTree.h"
 #include "MainWindowFixture.h"
 #include "ScriptedAnswerer.h"
+#include "LogCapture.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -304,6 +305,14 @@ TEST_F(TreeViewTest, StatusImageListsFollowTheProjectProperties)
     }
     EXPECT_TRUE(f.imgStatusImages.isEmpty());
     EXPECT_FALSE(submenu->menuAction()->isVisible());
+    {
+        // Unattended, nobody answers: the message only goes to the log.
+        qv::test::LogCapture log;
+        f.Unattended = true;
+        f.LoadStatusImages();
+        f.Unattended = false;
+        EXPECT_TRUE(log.Contains(QStringLiteral("The Status Image List was not found: ")));
+    }
 
     // Tools > Status Images: whatever the dialog chose is loaded when it closes.
     AnswererScope answers;
