@@ -8,6 +8,7 @@
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageNodeData.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QAction>
@@ -198,6 +199,10 @@ void TfrmMain::ConnectHoverPanel()
     }
     if (pnlCntRight)
         pnlCntRight->installEventFilter(watcher);
+    // Mouse moves over the page editors ask an open panel to close as well.
+    for (RichViewEdit *editor : {rvScroll, rvNonscroll})
+        if (editor && editor->viewport())
+            editor->viewport()->installEventFilter(watcher);
 }
 
 void TfrmMain::vtCHotChange()

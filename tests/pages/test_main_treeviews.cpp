@@ -2,6 +2,7 @@
 
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_TreeViewRules.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "MainWindowFixture.h"
 #include "ScriptedAnswerer.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -491,6 +493,12 @@ TEST_F(TreeViewTest, TheHoverPanelOpensAfterAStillMouseAndClosesWhenItLeaves)
     EXPECT_EQ(f.labTTStatusCaption->text(), QStringLiteral("Needs review"));
     rec->ReferencedProject = 0;
     EXPECT_EQ(f.FillHintPanel(node), 91);
+
+    // A mouse move over the page editor asks an open panel to close.
+    f.BO_HINT_HIDE_REQUEST = false;
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.rvScroll->viewport(), &move);
+    EXPECT_TRUE(f.BO_HINT_HIDE_REQUEST);
 }
 
 } // namespace
