@@ -15,9 +15,11 @@
 #include "pages/qv_IndexLinks.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -448,6 +450,60 @@ public:
     void popPSortByHelpIDClick();
     void popPSortByTitleClick();
     void popPSortByContextStringClick();
+
+    // ---- page views, more: context menu of the contents tree, printing, status-image list ----
+    bool BO_SNAPSHOT_HINTS = false;       // the hover panel over the contents tree is on
+    void ConnectContentsMenu();
+    void popContentsPopup();
+    void mnuPopEnableSnapShotInformationClick();
+    void mnuShowStatusImagesClick();
+    void popContentsExpandClick();
+    void popContentsCollapseClick();
+    void popContentsEditClick();
+    // Prints a view through the print dialog; false when cancelled or failed.
+    bool PrintView(VirtualTree *tree);
+    // Reads properties 210-212 and the list file into imgStatusImages and the status menus.
+    void LoadStatusImages() override;
+    void mnuStatusImagesClick();
+    QList<QIcon> imgStatusImages;
+    QStringList StatusImageCaptions; // caption of status n at n-1, empty when not shown
+    // The menu items "popStatusImage01".. and "popPStatusImage01".., made on first load.
+    void MakeStatusMenus();
+    // The views' icons by number (imgCustom 1-56).
+    void LoadCustomImages();
+    QList<QIcon> imgCustom;
+
+    // ---- contents hover panel ---------------------------------------------------------------
+    bool BO_HINT_HIDE_REQUEST = false;
+    int HintMouseX = -1, HintMouseY = -1;
+    QRect HintNodeRect;
+    int &I_HINT_SECONDS = CloseTopicHintsAfterXseconds; // the panel stays open this long
+    QTimer *timerVTCHints = nullptr, *timHint = nullptr;
+    // The waits run as timers: 75 checks 20 ms apart for a still mouse, then 200 ms passes
+    // while the panel is open; the mouse position in vtC comes from the cursor (tests set it).
+    QTimer *timHintStill = nullptr, *timHintOpen = nullptr;
+    int HintStillPasses = 0, HintOpenPassesLeft = 0;
+    std::function<QPoint()> HintCursorPos;
+    QLabel *labTTHelpID = nullptr, *labTTContextString = nullptr, *labTTModified = nullptr, *labTTTitle = nullptr,
+           *labTTStatusCaption = nullptr, *labTTReferenced = nullptr;
+    QWidget *pnlTTx = nullptr, *pnlSP_Status = nullptr, *pnlSP_Ref = nullptr;
+    void ConnectHoverPanel();
+    void vtCHotChange();
+    void vtCMouseMove(const QPoint &pos);
+    void timerVTCHintsTimer();
+    void timHintTimer();
+    void HideHintPanel();
+    // Fills pnlTT for a node and gives its height (73, 91 or 109).
+    int FillHintPanel(VirtualNode *node);
+
+    // ---- page commands, more: renaming popups, merge entries, editable headings, cascades ----
+    void popPopupEditTitleClick(QObject *sender = nullptr);
+    void mnuInsertMergeClick(QObject *sender = nullptr);
+    void btnMakeHeadingEditableClick(QObject *sender = nullptr);
+    void IterateContentsTreeAndCascadeProperties(VirtualTree *sender, VirtualNode *node, void *data, bool &abort);
+    // The panel's "apply to child pages": the walk over the focused heading's descendants.
+    void CascadePropertiesToChildPages();
+    void mnuResetHelpIDsClick(QObject *sender = nullptr);
 
     // Opens the program's help file ("Quorvane.chm" beside the program) at a context
     // number; a missing file or viewer is told (logged in an unattended run).

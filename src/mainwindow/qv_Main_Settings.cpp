@@ -77,6 +77,7 @@ void TfrmMain::mnuProjectSettingsClick()
                                                          QStringLiteral("ShowWinHelpOptionsUnderVista"), QStringLiteral("0"))) !=
                           u"0");
         Settings.setProperty("BO_SNAPSHOT_HINTS", false);
+        BO_SNAPSHOT_HINTS = false; // the window's own flag: the hover panel is off again
         CloseTopicHintsAfterXseconds = readI("IDE", "CloseTopicHintsAfterXseconds", 3);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuProjectSettingsClick exception: ") + QString::fromUtf8(e.what()));

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "settings/qv_MainProps.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -115,7 +116,9 @@ void TfrmMain::EditContentsTitle(QChar typed, int caret)
         LogMessage(QStringLiteral("Keywords tables updated"));
         for (DataSet *ds : {&dm->dsT, &dm->dsK, &dm->dsKT, &dm->qT})
             if (ds->Active() && ds->State() == DataSetState::Browse) {
-                const int at = ds->IsEmpty() ? 0 : ds->FieldByName(u"ID").AsInteger();
+                // Not every one of these has an ID column (the page rows of a keyword have none).
+                Field *key = ds->IsEmpty() ? nullptr : ds->FindField(u"ID");
+                const int at = key ? key->AsInteger() : 0;
                 ds->Requery();
                 if (at)
                     ds->Locate(QStringLiteral("ID"), at);
@@ -125,7 +128,12 @@ void TfrmMain::EditContentsTitle(QChar typed, int caret)
                 vtC->BeginUpdate();
                 r->Title = newTitle;
                 vtC->EndUpdate();
+                vtC->ClearSelection();
+                vtC->SetSelected(n, true);
+                vtC->SetFocusedNode(n);
             }
+        if (frmMainPropsGeneral && frmMainPropsGeneral->fldPPTitle)
+            frmMainPropsGeneral->fldPPTitle->setText(newTitle);
         if (renamedKey)
             if (VirtualNode *k = GetNodeWithID(vtI, renamedKey))
                 if (TPageNodeData *kr = vtI->GetNodeData<TPageNodeData>(k))

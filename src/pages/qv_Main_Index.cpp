@@ -3,6 +3,7 @@
 // a keyword for the current page, the index selection handlers and the page-list buttons.
 
 #include "mainwindow/qv_Main.h"
+#include "pages/qv_KeywordDialogs.h"
 
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
@@ -61,6 +62,8 @@ void TfrmMain::SetIndexDialogs(std::unique_ptr<TIndexDialogs> dialogs)
 
 void TfrmMain::ConnectIndexTree()
 {
+    // The index commands ask the author through the real keyword dialogs.
+    SetIndexDialogs(std::make_unique<TKeywordDialogs>(this));
     vtI->SetNodeDataType<TPageNodeData>();
     vtI->SetDragMode(DragMode::Automatic);
     vtI->SetFullRowSelect(true);

@@ -66,6 +66,10 @@ void TfrmMain::ConnectPageCommands()
         {"mnuConverttoaTopic", &TfrmMain::btnPopupToTopicClick},
         {"popPConvertAllPopupsToTopics", &TfrmMain::popPConvertAllPopupsToTopicsClick},
         {"popConvertAllPopupsToTopics", &TfrmMain::popPConvertAllPopupsToTopicsClick},
+        {"popPopupEditTitle", &TfrmMain::popPopupEditTitleClick},
+        {"mnuInsertMerge", &TfrmMain::mnuInsertMergeClick},
+        {"btnMakeHeadingEditable", &TfrmMain::btnMakeHeadingEditableClick},
+        {"mnuResetHelpIDs", &TfrmMain::mnuResetHelpIDsClick},
     };
     for (const auto &[name, handler] : commands) {
         QObject *control = Control(QLatin1String(name));

@@ -8,6 +8,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_TreeViewRules.h"
 #include "platform/forms/Dialogs.h"
@@ -15,8 +16,13 @@
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 
+#include "data/qv_PropertyNumbers.h"
+
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 
 namespace qv {
@@ -40,7 +46,18 @@ void StateImage(const TPageNodeData &rec, ImageKind kind, int column, int &index
 
 void TfrmMain::ConnectTreeViews()
 {
-    // Contents tree.
+    // Contents tree. The text comes from the record, so a renamed entry shows its new title
+    // without its node being rebuilt.
+    vtC->OnGetText = [this](VirtualTree *t, PVirtualNode n, int, QString &text) {
+        try {
+            if (const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n); rec && BO_FormLoaded)
+                text = rec->Title;
+        } catch (const std::exception &e) {
+            text.clear();
+            LogMessage(QStringLiteral("vtCGetText exception: ") + Msg(e));
+            WriteLogLine(QStringLiteral("* EXCEPT vtCGetText: ") + Msg(e), 3);
+        }
+    };
     vtC->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
         try {
             const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n);
@@ -65,6 +82,14 @@ void TfrmMain::ConnectTreeViews()
     vtC->OnPaintText = revisedRed;
     vtNav->OnPaintText = revisedRed;
     vtP->OnPaintText = revisedRed;
+    // Entries are dragged onto each other; every drag over the tree is a move.
+    vtC->SetDragMode(DragMode::Automatic);
+    if (!vtC->OnDragOver)
+        vtC->OnDragOver = [](VirtualTree *, VirtualTree *, Qt::KeyboardModifiers, DragState, const QPoint &, DropMode,
+                             DragEffect &effect, bool &accept) {
+            effect = DragEffect::Move;
+            accept = true;
+        };
     vtC->OnBeforeItemErase = [](VirtualTree *t, PVirtualNode n, QColor &color) {
         if (const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n); rec && ExcludedFromAnyOutput(*rec))
             color = BgrColor(kExcludedRowColor);
@@ -126,7 +151,60 @@ void TfrmMain::ConnectTreeViews()
     vtNav->OnIncrementalSearch = search;
     vtI->OnIncrementalSearch = search;
 
-    // Popups list.
+    // Popups list: title, help ID and context string, sorted by title from the start.
+    vtP->Header.ClearColumns();
+    vtP->Header.AddColumn(QStringLiteral("Popup Title"), 150, Qt::AlignLeft, BgrColor(kSortColumnColor));
+    vtP->Header.AddColumn(QStringLiteral("HelpID"), 78, Qt::AlignRight);
+    vtP->Header.AddColumn(QStringLiteral("Context String"), 150);
+    vtP->Header.SetVisible(true);
+    vtP->Header.SetShowSortGlyphs(true);
+    vtP->Header.SetColumnsMovable(true);
+    vtP->Header.SetColumnsResizable(true);
+    vtP->SetGridLines(true);
+    vtP->SetIncrementalSearch(IncrementalSearchMode::All);
+    vtP->SetIncrementalSearchTimeout(2000);
+    vtP->OnGetText = [this](VirtualTree *t, PVirtualNode n, int column, QString &text) {
+        try {
+            const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n);
+            if (!rec || !BO_FormLoaded)
+                return;
+            text = column == 1 ? rec->HelpID : column == 2 ? rec->ContextString : rec->Title;
+        } catch (const std::exception &e) {
+            text.clear();
+            LogMessage(QStringLiteral("vtPGetText exception: ") + Msg(e));
+            WriteLogLine(QStringLiteral("* EXCEPT vtPGetText: ") + Msg(e), 3);
+        }
+    };
+    vtP->OnCompareNodes = [this](VirtualTree *t, PVirtualNode a, PVirtualNode b, int column, int &result) {
+        result = 0;
+        const TPageNodeData *x = t->GetNodeData<TPageNodeData>(a), *y = t->GetNodeData<TPageNodeData>(b);
+        if (!x || !y || !BO_FormLoaded)
+            return;
+        if (column == 1) {
+            // A value that is not a number leaves the pair as it is.
+            bool okX = false, okY = false;
+            const QString &p = BO_SORT_BY_STATUS_IMAGE ? x->SecondText : x->HelpID;
+            const QString &q = BO_SORT_BY_STATUS_IMAGE ? y->SecondText : y->HelpID;
+            const qint64 u = p.trimmed().toLongLong(&okX), v = q.trimmed().toLongLong(&okY);
+            if (!okX || !okY) {
+                LogMessage(QStringLiteral("vtPCompareNodes exception: '") + (okX ? q : p) +
+                           QStringLiteral("' is not a valid integer value"));
+                return;
+            }
+            result = u < v ? -1 : u > v ? 1 : 0;
+        } else if (column == 2) {
+            result = AnsiCompareText(x->ContextString, y->ContextString);
+        } else {
+            result = AnsiCompareText(x->Title, y->Title);
+        }
+    };
+    vtP->OnHeaderClick = [this](VirtualTree *t, const HeaderClickInfo &info) {
+        if (BO_FormLoaded)
+            HeaderClickSort(t, info, false);
+    };
+    vtP->Header.SetSortColumn(0);
+    vtP->Header.SetSortDirection(SortDirection::Ascending);
+    vtP->SetAutoSort(true);
     vtP->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
         try {
             const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n);
@@ -146,6 +224,102 @@ void TfrmMain::ConnectTreeViews()
     };
     if (QAction *save = Action(QStringLiteral("munPopNavSaveNavigationTreeas")))
         connect(save, &QAction::triggered, this, &TfrmMain::munPopNavSaveNavigationTreeasClick);
+    ConnectContentsMenu();
+    LoadCustomImages();
+    MakeStatusMenus();
+    ConnectHoverPanel();
+    for (VirtualTree *t : {vtC, vtNav, vtP, vtI})
+        t->SetColor(BgrColor(16774636)); // the page views' light blue background
+    // Each view's context menu, unless another part has given it one already.
+    const std::pair<VirtualTree *, QMenu *> menus[] = {{vtC, popContents}, {vtNav, popNav}, {vtP, popPopup}, {vtI, popIndex}};
+    for (const auto &[tree, menu] : menus)
+        if (tree && !tree->PopupMenu)
+            tree->PopupMenu = menu;
+}
+
+void TfrmMain::ConnectContentsMenu()
+{
+    // The two toggles have no row in the text table; their captions come from popContentsPopup.
+    if (popContents) {
+        for (const char *name : {"mnuPopEnableSnapShotInformation", "mnuShowStatusImages"})
+            if (!Action(QLatin1String(name))) {
+                auto *a = new QAction(QLatin1String(name), popContents);
+                Register(a, QLatin1String(name));
+                popContents->addAction(a);
+            }
+    }
+    const auto bind = [this](const char *name, auto handler) {
+        if (QAction *a = Action(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, handler);
+    };
+    bind("popContentsExpand", [this] { popContentsExpandClick(); });
+    bind("popContentsCollapse", [this] { popContentsCollapseClick(); });
+    bind("popContentsEdit", [this] { popContentsEditClick(); });
+    bind("popContentsPrint", [this] { PrintView(vtC); });
+    bind("mnuPrintNavigationTree", [this] { PrintView(vtNav); });
+    bind("popPopupPrintPopupsList", [this] { PrintView(vtP); });
+    bind("mnuPopPrintIndexTree", [this] { PrintView(vtI); });
+    bind("mnuPopEnableSnapShotInformation", [this] { mnuPopEnableSnapShotInformationClick(); });
+    bind("mnuShowStatusImages", [this] { mnuShowStatusImagesClick(); });
+    if (popContents)
+        connect(popContents, &QMenu::aboutToShow, this, [this] { popContentsPopup(); });
+}
+
+void TfrmMain::popContentsPopup()
+{
+    // Captions follow the two toggles and the kind of the focused entry.
+    const auto caption = [this](const char *item, const char *key) {
+        if (QAction *a = Action(QLatin1String(item)))
+            a->setText(LoadStrWDef(QLatin1String(key), a->text()));
+    };
+    caption("mnuPopEnableSnapShotInformation",
+            BO_SNAPSHOT_HINTS ? "IDS_HIDE_SNAPSHOT_INFORMATION" : "IDS_SHOW_SNAPSHOT_INFORMATION");
+    caption("mnuShowStatusImages", BO_SHOW_STATUS_IMAGES ? "IDS_HIDE_STATUS_IMAGES" : "IDS_SHOW_STATUS_IMAGES");
+    if (const TPageNodeData *rec = vtC->GetNodeData<TPageNodeData>(vtC->FocusedNode()))
+        caption("mnuPopDeletethisContentsentry", rec->PageKind != 0 ? "IDS_DELETE_CONTENTS_ENTRY" : "IDS_DELETE_HEADING");
+}
+
+void TfrmMain::mnuPopEnableSnapShotInformationClick()
+{
+    const QString iniFile = kxIni ? kxIni->IniFile : QString();
+    if (!iniFile.isEmpty())
+        WriteIniInteger(iniFile, QStringLiteral("IDE"), QStringLiteral("EnableTopicHints"), BO_SNAPSHOT_HINTS ? 0 : 1);
+    BO_SNAPSHOT_HINTS = !BO_SNAPSHOT_HINTS;
+    if (!BO_SNAPSHOT_HINTS)
+        HideHintPanel();
+}
+
+void TfrmMain::mnuShowStatusImagesClick()
+{
+    SetProjectProperty(pp::ShowStatusImages, BO_SHOW_STATUS_IMAGES ? QStringLiteral("No") : QStringLiteral("Yes"));
+    LoadStatusImages();
+}
+
+void TfrmMain::popContentsExpandClick() { vtC->FullExpand(); }
+void TfrmMain::popContentsCollapseClick() { vtC->FullCollapse(); }
+void TfrmMain::popContentsEditClick() { EditContentsTitle(); }
+
+bool TfrmMain::PrintView(VirtualTree *tree)
+{
+    static const QHash<QString, QString> routine = {
+        {QStringLiteral("vtC"), QStringLiteral("popContentsPrintClick")},
+        {QStringLiteral("vtNav"), QStringLiteral("mnuPrintNavigationTreeClick")},
+        {QStringLiteral("vtP"), QStringLiteral("popPopupsPrintClick")},
+        {QStringLiteral("vtI"), QStringLiteral("PrintIndexTree1Click")}};
+    try {
+        QPrinter &printer = Printer();
+        QPrintDialog dialog(&printer, this);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        if (ShowModal(dialog) != QDialog::Accepted)
+            return false;
+        tree->Print(printer, false);
+        // The navigation list hands the focus back to the contents tree.
+        (tree == vtNav ? vtC : tree)->setFocus();
+        return true;
+    } catch (const std::exception &e) {
+        LogMessage(routine.value(tree->objectName(), QStringLiteral("Print")) + QStringLiteral(" exception: ") + Msg(e));
+        return false;
+    }
 }
 
 void TfrmMain::HeaderClickSort(VirtualTree *tree, const HeaderClickInfo &info, bool scrollToFocused)

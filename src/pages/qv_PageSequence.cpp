@@ -40,3 +40,25 @@ TemplateFiles TemplateFilesOf(const QString &path)
 }
 
 } // namespace qv
+
+namespace qv {
+
+QString HeadingContextStringCandidate(const QString &title)
+{
+    QString out;
+    bool upper = false;
+    for (const QChar c : title) {
+        if (c == QLatin1Char(' ')) {
+            upper = true;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'z')) {
+            out += upper ? c.toUpper() : c;
+            upper = false;
+        }
+    }
+    return out;
+}
+
+} // namespace qv

@@ -26,3 +26,12 @@ struct TemplateFiles {
 TemplateFiles TemplateFilesOf(const QString &path);
 
 } // namespace qv
+
+namespace qv {
+
+// The context-string candidate of an editable heading's title: digits and the characters
+// from "A" to "z" are kept, a space upper-cases the next kept one, the rest is dropped
+// ("My new page 2" -> "MyNewPage2").
+QString HeadingContextStringCandidate(const QString &title);
+
+} // namespace qv

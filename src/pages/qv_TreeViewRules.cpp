@@ -1,6 +1,8 @@
 #include "pages/qv_TreeViewRules.h"
 
+#include "common/qv_Log.h"
 #include "pages/qv_PageNodeData.h"
+#include "platform/tree/VirtualTree.h"
 
 #include <algorithm>
 
@@ -93,5 +95,24 @@ QString CsvQuote(const QString &field)
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+namespace {
+
+void CheckAndOpen(VirtualTree *sender, VirtualNode *node, CheckState state)
+{
+    try {
+        if (!sender || !node)
+            return;
+        sender->SetCheckState(node, state);
+        sender->SetExpanded(node, true);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("IndexTreeCallBack exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+void CheckNodeCallBack(VirtualTree *sender, VirtualNode *node, void *, bool &) { CheckAndOpen(sender, node, CheckState::Checked); }
+void UncheckNodeCallBack(VirtualTree *sender, VirtualNode *node, void *, bool &) { CheckAndOpen(sender, node, CheckState::Unchecked); }
 
 } // namespace qv

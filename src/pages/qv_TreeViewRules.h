@@ -7,6 +7,8 @@
 namespace qv {
 
 struct TPageNodeData;
+class VirtualTree;
+struct VirtualNode;
 
 // Windows' CompareText on ANSI text: only the ASCII letters fold their case.
 int AnsiCompareText(const QString &a, const QString &b);
@@ -25,6 +27,11 @@ int StateImageOf(const QString &statusNumber);
 bool ExcludedFromAnyOutput(const TPageNodeData &rec);
 // One CSV field; quoted when it holds a comma, a quote or a line break.
 QString CsvQuote(const QString &field);
+
+// Branch walks of the delete-several-pages dialog over the contents tree or the popups
+// list: tick or clear the node's check box, then open the node.
+void CheckNodeCallBack(VirtualTree *sender, VirtualNode *node, void *data, bool &abort);
+void UncheckNodeCallBack(VirtualTree *sender, VirtualNode *node, void *data, bool &abort);
 
 inline constexpr int kSortColumnColor = 16250871;  // BGR, the column a view is sorted by
 inline constexpr int kExcludedRowColor = 13421823; // BGR, light red

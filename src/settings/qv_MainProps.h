@@ -155,6 +155,8 @@ public:
     // Key-downs of the read-only fields: an editing key opens the change; true when it did.
     bool fldPPHelpIDKeyDown(int key, const QString &text);
     bool fldPPCSKeyDown(int key, const QString &text);
+    // The title is renamed by the page commands: the contents entry's or the popup's rename.
+    void fldPPTitleButtonClick(QChar typed = QChar(), int caret = -1);
     // Edit the Original's start of the second instance (program, arguments); replaceable
     // for tests, as is the wait that follows it.
     std::function<bool(const QString &, const QStringList &)> StartDetached;

@@ -180,6 +180,8 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
     connect(btnEditOriginal, &QPushButton::clicked, this, [this] { btnEditOriginalClick(); });
     connect(btnPPHelpID, &QToolButton::clicked, this, [this] { fldPPHelpIDButtonClick(); });
     connect(btnPPCS, &QToolButton::clicked, this, [this] { fldPPCSButtonClick(); });
+    connect(btnPPTitle, &QToolButton::clicked, this, [this] { fldPPTitleButtonClick(); });
+    fldPPTitle->installEventFilter(this);
     fldPPCS->installEventFilter(this);
     fldPPHelpID->installEventFilter(this);
     StartDetached = [](const QString &program, const QStringList &arguments) {
@@ -538,57 +540,23 @@ void TfrmMainPropsGeneral::xbxAutoLinkIgnoreThisPageClick()
     }
 }
 
-void TfrmMainPropsGeneral::btnApplyToChildPagesClick()
+void TfrmMainPropsGeneral::fldPPTitleButtonClick(QChar typed, int caret)
 {
     try {
-        m_main.SaveTopicProperties();
-        VirtualTree *t = m_main.vtC;
-        VirtualNode *focused = t ? t->FocusedNode() : nullptr;
-        if (!focused)
-            return;
-        const bool ghost = xbxGhost->isChecked();
-        const bool locked = xbxLock->isChecked();
-        const QString g31 = xbxDocNoNewPage->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-        const QString g32 = xbxAutoLinkIgnoreThisPage->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-        bool excl[8];
-        for (int i = 0; i < 8; ++i)
-            excl[i] = (this->*Exclusions[i].Box)->isChecked();
-        t->BeginUpdate();
-        t->IterateSubtree(focused, [&](VirtualTree *, VirtualNode *n, bool &) {
-            if (n == focused)
-                return;
-            auto *rec = t->GetNodeData<TPageNodeData>(n);
-            if (!rec)
-                return;
-            DataSet d(&dm->db);
-            d.SetCommandText(QStringLiteral("select * from Topics where ID=:I"));
-            d.ParamByName(QStringLiteral("I")).SetValue(rec->TableID);
-            d.Open();
-            if (d.IsEmpty())
-                return;
-            TPropertyStore props;
-            LoadPagePropertyBlob(props, d.FieldByName(u"Properties").AsBytes(), RvfPropertyItems,
-                                 TPropertyStore::PageStoreFill::Blanks);
-            props.Set(23, ghost ? QStringLiteral("Y") : QStringLiteral("N"));
-            props.Set(31, g31);
-            props.Set(32, g32);
-            const int image = ghost ? 46 : d.FieldByName(u"PageType").AsString() == QLatin1String("H") ? 1 : 9;
-            d.Edit();
-            d.FieldByName(u"ImageIndex").SetAsInteger(image);
-            d.FieldByName(u"Completed").SetAsBoolean(locked);
-            for (int i = 0; i < 8; ++i)
-                d.FieldByName(Exclusions[i].Field).SetAsBoolean(excl[i]);
-            d.FieldByName(u"Properties").SetAsBytes(props.PageStoreBlob());
-            d.Post();
-            rec->ImageIndex = image;
-            rec->Locked = locked;
-            for (int i = 0; i < 8; ++i)
-                rec->*(Exclusions[i].Flag) = excl[i];
-            t->SetImageIndex(n, image);
-        });
-        t->EndUpdate();
-        if (dm->dsTGeneric.Active())
-            dm->dsTGeneric.Requery();
+        if (CurrentIsTopic())
+            m_main.EditContentsTitle(typed, caret);
+        else
+            m_main.popPopupEditTitleClick();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("fldPPTitleButtonClick exception: ") + Exc(e));
+    }
+}
+
+void TfrmMainPropsGeneral::btnApplyToChildPagesClick()
+{
+    // The walk over the heading's descendants belongs to the contents tree's commands.
+    try {
+        m_main.CascadePropertiesToChildPages();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnApplyToChildPagesClick exception: ") + Exc(e));
     }
@@ -715,6 +683,14 @@ void SetPageNodes(TfrmMain &main, bool topic, int id, const std::function<void(T
 
 bool TfrmMainPropsGeneral::eventFilter(QObject *watched, QEvent *event)
 {
+    // A printable key typed into the read-only title goes on in the rename dialog.
+    if (event->type() == QEvent::KeyPress && watched == fldPPTitle) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.size() == 1 && text.at(0).isPrint()) {
+            fldPPTitleButtonClick(text.at(0), fldPPTitle->cursorPosition());
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == fldPPCS || watched == fldPPHelpID)) {
         auto *k = static_cast<QKeyEvent *>(event);
         // The key codes the editing-key rule knows: backspace 8, delete 46.

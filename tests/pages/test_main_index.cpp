@@ -1,6 +1,8 @@
 // The index tab's keyword commands on projects made from the template.
 
 #include "data/qv_PropertyNumbers.h"
+#include "dialogs/qv_AddKeyword.h"
+#include "dialogs/qv_EditKeyword.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
@@ -434,6 +436,54 @@ TEST_F(IndexTest, PageListButtonsShowAndHideTheirPanels)
     f.btnIndexShowTopicsClick();
     EXPECT_FALSE(panel->isHidden());
     EXPECT_TRUE(show->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// The window's own keyword dialogs: what the author types arrives, and an answer that
+// skipped the dialog's checks adds or renames nothing.
+TEST_F(IndexTest, TheRealKeywordDialogsAskTheAuthor)
+{
+    TfrmMain &f = CreateShown();
+    f.SetProjectProperty(pp::SortIndexAutomatically, QStringLiteral("No"));
+    SetKeys(f, {{1, 0, 1, QStringLiteral("Apfel")}});
+    const auto add = [&](const QString &keyword, const QString &cs) {
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmAddKeyword"), [&](QDialog &d) {
+            auto &dlg = static_cast<TfrmAddKeyword &>(d);
+            dlg.fldKeyword->setText(keyword);
+            dlg.fldTopicTitle->setText(QStringLiteral("Page"));
+            dlg.labCS->setText(cs);
+            return int(mrOk);
+        });
+        Focus(f, 1);
+        f.btnIndexAddClick();
+    };
+    add(QStringLiteral("Birne"), QStringLiteral("cs_b"));
+    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from KeysTopics where Keyword='Birne' and ContextString='cs_b'")), 1);
+    add(QStringLiteral("APFEL"), QStringLiteral("cs_a"));
+    add(QString(), QStringLiteral("cs_a"));
+    add(QStringLiteral("Kirsche"), QString());
+    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne")) << "taken, empty or without a page: nothing is added";
+
+    const auto rename = [&](const QString &text) {
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmEditKeyword"), [&](QDialog &d) {
+            auto &dlg = static_cast<TfrmEditKeyword &>(d);
+            EXPECT_EQ(dlg.labCurrent->text(), QStringLiteral("Apfel"));
+            dlg.fldKeyword->setText(text);
+            return int(mrOk);
+        });
+        Focus(f, 1);
+        f.btnEditKeywordClick();
+    };
+    rename(QStringLiteral("Birne"));
+    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne")) << "another keyword's text is refused";
+    rename(QStringLiteral("Apple"));
+    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apple Birne"));
 }
 
 } // namespace

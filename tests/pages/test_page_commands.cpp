@@ -2,6 +2,7 @@
 
 #include "dialogs/qv_AddTopic.h"
 #include "dialogs/qv_ChangeTitle.h"
+#include "tools/qv_ProjectToolForms.h"
 #include "common/qv_GetResponse.h"
 #include "common/TntRwEdit.h"
 #include "pages/qv_PageCommandLinks.h"
@@ -698,6 +699,8 @@ TEST_F(DeletePageTest, RenameChangesOnlyThePagesOwnIndexRows)
         f.EditContentsTitle();
         if (!title.isEmpty() && Row(id, "Title") != title)
             ADD_FAILURE() << log.Lines().join(QLatin1Char('\n')).toStdString();
+        // The tree shows the row's title, after every rename, not only the first.
+        EXPECT_EQ(f.vtC->Text(f.GetNodeWithID(f.vtC, id)), Row(id, "Title"));
     };
     const QString before = Snapshot();
     rename(3, QStringLiteral("Pears"));
@@ -720,3 +723,187 @@ TEST_F(DeletePageTest, RenameChangesOnlyThePagesOwnIndexRows)
     EXPECT_EQ(::Rows(QStringLiteral("SELECT Keyword FROM Keys WHERE ID = 9")), QStringLiteral("The End"))
         << "used by no other page, so renamed";
 }
+
+namespace {
+
+TEST(PageSequence, HeadingContextStringCandidate)
+{
+    const struct {
+        const char *title, *candidate;
+    } cases[] = {{"My new page 2", "MyNewPage2"}, {"a  b", "aB"}, {"x-y z", "xyZ"}, {" lead", "Lead"},
+                 {"under_score [x]", "under_score[x]"}, {"caf\u00e9 12", "caf12"}, {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(HeadingContextStringCandidate(QString::fromUtf8(c.title)), QLatin1String(c.candidate)) << c.title;
+}
+
+// Answers the one-line prompt with a text, and any save question with Yes.
+void AnswerPrompt(const QString &text, int result = mrOk)
+{
+    SetModalHook([text, result](QDialog &d) {
+        auto *prompt = dynamic_cast<TfrmGetResponse *>(&d);
+        if (!prompt)
+            return int(mrYes);
+        prompt->editText->setText(text);
+        return result;
+    });
+}
+
+// "id/parentID" of every contents node in tree order.
+QString TreeShape(TfrmMain &f)
+{
+    QStringList out;
+    for (VirtualNode *n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+        out << QStringLiteral("%1/%2").arg(f.TableIDOf(f.vtC, n)).arg(f.TableIDOf(f.vtC, f.vtC->NodeParent(n)));
+    return out.join(u' ');
+}
+
+TEST_F(DeletePageTest, RenamingAPopupChangesItsRowAndItsEntry)
+{
+    TfrmMain &f = Fixture();
+    dm->db.Execute(QStringLiteral("INSERT INTO Popups (ID, Title, ContextString, HelpID) VALUES (7, 'Tip', 'tip', 900), "
+                                  "(8, 'Zed', 'zed', 901)"));
+    dm->dsP.Requery();
+    f.LoadVPopupsTree();
+    const auto rename = [&](const QString &title) {
+        AnswerPrompt(title);
+        f.BO_POPUP_LEAVE_OK = true;
+        ASSERT_TRUE(f.GetNodeWithIDAndMakeCurrent(f.vtP, 7));
+        f.popPopupEditTitleClick();
+    };
+    const auto title = [] { return ::Rows(QStringLiteral("SELECT Title FROM Popups WHERE ID = 7")); };
+    for (const QString &t : {QString(), QStringLiteral("Tip")}) {
+        rename(t);
+        EXPECT_EQ(title(), QStringLiteral("Tip")) << "the same or an empty title changes nothing";
+    }
+    rename(QStringLiteral("Better tip"));
+    rename(QStringLiteral("Best tip"));
+    EXPECT_EQ(title(), QStringLiteral("Best tip"));
+    VirtualNode *n = f.GetNodeWithID(f.vtP, 7);
+    EXPECT_EQ(f.vtP->Text(n, 0), QStringLiteral("Best tip"));
+    EXPECT_EQ(f.vtP->Text(n, 1), QStringLiteral("900"));
+    EXPECT_EQ(f.vtP->Text(n, 2), QStringLiteral("tip")) << "links name the popup by its context string, which stays";
+    EXPECT_EQ(f.vtP->FocusedNode(), n);
+
+    f.vtP->SetFocusedNode(nullptr);
+    Boxes boxes;
+    f.popPopupEditTitleClick();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Please select a Popup to edit. Thank you.")});
+}
+
+TEST_F(DeletePageTest, AMergeEntryFollowsATopicOrEndsAHeadingAndStaysThereAfterReopening)
+{
+    TfrmMain &f = Fixture();
+    const auto merge = [&](int focusId, const QString &file, int result = mrOk) {
+        AnswerPrompt(file, result);
+        f.BO_TOPIC_LEAVE_OK = true;
+        f.GetNodeWithIDAndMakeCurrent(f.vtC, focusId);
+        f.mnuInsertMergeClick();
+        return ::Rows(QStringLiteral("SELECT MAX(ID) FROM Topics")).toInt();
+    };
+    const QString before = Snapshot();
+    merge(1, QStringLiteral("x.chm::/contents.hhc"), mrCancel);
+    merge(1, QString());
+    EXPECT_EQ(Snapshot(), before) << "Cancel or an empty name adds nothing";
+
+    const int underHeading = merge(1, QStringLiteral("a.chm::/contents.hhc"));
+    const int afterTopic = merge(2, QStringLiteral("b.chm::/contents.hhc"));
+    const int atTop = merge(4, QStringLiteral("c.chm::/contents.hhc"));
+    const QString shape = QStringLiteral("1/0 2/1 %2/1 3/1 %1/1 4/0 %3/0").arg(underHeading).arg(afterTopic).arg(atTop);
+    EXPECT_EQ(TreeShape(f), shape);
+    EXPECT_EQ(Row(underHeading, "PageType || ImageIndex || '|' || HelpID || '|' || ContextString || '|' || Title"),
+              QStringLiteral("I45|0||a.chm::/contents.hhc"));
+    EXPECT_EQ(::Rows(QStringLiteral("SELECT ID || ':' || Sequence FROM Topics WHERE ParentID = 1 ORDER BY Sequence")),
+              QStringLiteral("2:10000,%1:20000,3:30000,%2:40000").arg(afterTopic).arg(underHeading));
+    const TPageNodeData *rec = f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, atTop));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->PageKind, 2);
+    EXPECT_EQ(rec->ImageIndex, 45);
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (7)"));
+
+    f.LoadVContentsTree();
+    EXPECT_EQ(TreeShape(f), shape) << "the rows carry their tree parents";
+}
+
+TEST_F(DeletePageTest, MakingAHeadingEditableGivesItAHelpIDAndAContextString)
+{
+    TfrmMain &f = Fixture();
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET Title = 'My new page 2', ContextString = '', HelpID = NULL, "
+                                  "ImageIndex = 1 WHERE ID = 1"));
+    dm->dsT.Requery();
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    f.BO_TOPIC_LEAVE_OK = true;
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 1);
+    f.vtCFocusChanged();
+    ASSERT_EQ(dm->qT.FieldByName(u"ID").AsInteger(), 1);
+    SetModalHook([](QDialog &) { return int(mrYes); });
+    f.btnMakeHeadingEditableClick();
+    EXPECT_EQ(Row(1, "ImageIndex"), QStringLiteral("21"));
+    EXPECT_GT(Row(1, "HelpID").toLongLong(), 0);
+    EXPECT_TRUE(Row(1, "ContextString").startsWith(QStringLiteral("MyNewPage2"), Qt::CaseInsensitive)) << Row(1, "ContextString").toStdString();
+    EXPECT_EQ(f.Props.GetPageProperty(22), QStringLiteral("Yes"));
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 1) << "the heading is loaded again, now as an editable page";
+
+    // A page referenced from another project is refused.
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET ReferencedProject = 5, ImageIndex = 1 WHERE ID = 1"));
+    dm->qT.Requery();
+    Boxes boxes;
+    f.btnMakeHeadingEditableClick();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("This page is Referenced from another Project."))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(Row(1, "ImageIndex"), QStringLiteral("1"));
+}
+
+TEST_F(DeletePageTest, ResetHelpIDsReloadsTheTreesOnlyAfterOK)
+{
+    TfrmMain &f = Fixture();
+    const QString next = ::Rows(QStringLiteral("SELECT NextHelpID || '/' || NextPopupHelpID FROM Project"));
+    QString shown;
+    int answer = mrCancel;
+    SetModalHook([&](QDialog &d) {
+        auto *dlg = dynamic_cast<TfrmResetHelpIDs *>(&d);
+        if (!dlg)
+            return int(mrYes);
+        shown = dlg->fldTID->text() + QLatin1Char('/') + dlg->fldPID->text();
+        // What the dialog itself does on OK: new help IDs.
+        dm->db.Execute(QStringLiteral("UPDATE Topics SET HelpID = ID + 500"));
+        return answer;
+    });
+    const auto helpIdShown = [&] { return f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 4))->HelpID; };
+    const QString old = helpIdShown();
+    f.mnuResetHelpIDsClick();
+    EXPECT_EQ(shown, next);
+    EXPECT_EQ(helpIdShown(), old) << "cancelled: nothing reloads";
+
+    answer = mrOk;
+    f.BO_TOPIC_LEAVE_OK = true;
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 4);
+    f.mnuResetHelpIDsClick();
+    EXPECT_EQ(helpIdShown(), QStringLiteral("504"));
+    EXPECT_EQ(f.TableIDOf(f.vtC, f.vtC->FocusedNode()), 1) << "the first entry is made current";
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeletePageTest, RenamingReplacesOnlyTheFirstOldTitleOfTheNonscrollingRegion)
+{
+    TfrmMain &f = Fixture();
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 4);
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 4);
+    f.rvNonscroll->LoadText(QStringLiteral("Last words: Last"), 0, 0);
+    SetModalHook([](QDialog &d) {
+        auto *dlg = dynamic_cast<TfrmChangeTitle *>(&d);
+        if (!dlg)
+            return int(mrYes);
+        dlg->fldTitle->setText(QStringLiteral("Final"));
+        return int(mrOk);
+    });
+    f.EditContentsTitle();
+    EXPECT_EQ(f.rvNonscroll->GetPlainText().trimmed(), QStringLiteral("Final words: Last"));
+    EXPECT_EQ(Row(4, "Title"), QStringLiteral("Final"));
+}
+
+} // namespace

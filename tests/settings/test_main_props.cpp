@@ -2,6 +2,8 @@
 // on projects made from the template.
 
 #include "data/qv_dm.h"
+#include "dialogs/qv_ChangeTitle.h"
+#include "platform/forms/Dialogs.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/tree/VirtualTree.h"
 #include "settings/qv_ChangePageKeys.h"
@@ -1006,6 +1008,58 @@ TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
     EXPECT_EQ(prop(5), "welcome;start");
     QTest::qWait(300);
     f.SaveScreenshot(shots + QStringLiteral("/winhelp-used.png"));
+}
+
+TEST_F(MainPropsTest, ApplyToChildPagesPassesTheHeadingsSettingsDownItsBranch)
+{
+    TfrmMain &f = Window();
+    dm->db.Execute("UPDATE Topics SET PageType='H', ImageIndex=1 WHERE ID IN (1, 2)");
+    dm->dsT.Requery();
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    f.vtC->FullExpand();
+    Open(f, 1);
+    TfrmMainPropsGeneral &g = *frmMainPropsGeneral;
+    const auto column = [&](const char *name) {
+        return Query(QStringLiteral("select group_concat(v) from (select %1+0 as v from Topics order by ID)").arg(QLatin1String(name)));
+    };
+    f.Props.SetPageProjectProperty(23, "Y");
+    g.xbxLock->setChecked(true);
+    g.xbxPDF->setChecked(true);
+    g.btnApplyToChildPages->click();
+    EXPECT_EQ(column("ImageIndex"), "1,46,46,46,46,46,9") << "the heading itself and the page outside keep theirs";
+    EXPECT_EQ(column("Completed"), "0,1,1,1,1,1,0");
+    EXPECT_EQ(column("ExcludePDF"), "0,1,1,1,1,1,0");
+    const TPageNodeData *rec = f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 4));
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(rec->Locked && rec->ExcludePDF);
+    EXPECT_EQ(rec->ImageIndex, 46);
+
+    f.Props.SetPageProjectProperty(23, "N");
+    g.xbxLock->setChecked(false);
+    g.btnApplyToChildPages->click();
+    EXPECT_EQ(column("ImageIndex"), "1,1,9,9,9,9,9") << "without the ghost mark: headings 1, topics 9";
+    EXPECT_EQ(column("Completed"), "0,0,0,0,0,0,0");
+}
+
+TEST_F(MainPropsTest, TheTitleButtonRenamesThePage)
+{
+    TfrmMain &f = Window();
+    Open(f, 7);
+    TfrmMainPropsGeneral &g = *frmMainPropsGeneral;
+    const ModalHook saved = CurrentModalHook();
+    SetModalHook([](QDialog &d) {
+        if (auto *dlg = dynamic_cast<TfrmChangeTitle *>(&d)) {
+            dlg->fldTitle->setText("Renamed");
+            return int(mrOk);
+        }
+        return int(mrYes);
+    });
+    g.btnPPTitle->click();
+    SetModalHook(saved);
+    EXPECT_EQ(Query("select Title from Topics where ID=7"), "Renamed");
+    EXPECT_EQ(g.fldPPTitle->text(), "Renamed");
+    EXPECT_EQ(f.vtC->Text(f.GetNodeWithID(f.vtC, 7)), "Renamed");
 }
 
 } // namespace
