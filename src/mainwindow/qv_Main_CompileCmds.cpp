@@ -54,6 +54,8 @@ public:
         return TCompileHost::RunMenuCommand(command);
     }
     void ShowHelpContext(int helpContext) override { m_main.ShowProgramHelp(helpContext); }
+    // The index the compile writes is the window's tree, sorted and renumbered there.
+    void SortIndexTree(bool quiet) override { m_main.SortIndexTree(quiet); }
 
 private:
     TfrmMain &m_main;
