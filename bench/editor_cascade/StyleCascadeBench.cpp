@@ -3,6 +3,8 @@
 // the same blobs with plain sqlite3 and zlib. Compare the two times of one run; pages per
 // second are reported as the counter "pages/s".
 
+#include "common/qv_Log.h"
+#include "platform/system/Log.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
@@ -12,6 +14,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/tree/VirtualTree.h"
 #include "platform/zip/Zip.h"
 
 #include <QCheckBox>
@@ -106,7 +109,18 @@ void BM_StyleCascade2000Topics(benchmark::State &state)
     f->Arguments = {b.project};
     f->FormCreate();
     QCoreApplication::processEvents();
+    if (!dm || !dm->db.Connected())
+        dm->OpenProjectDatabase(b.project, false);
+    if (!dm->db.Connected() || f->rvsMaster.TextStyleByName(QStringLiteral("1")) < 0) {
+        state.SkipWithError("the project did not open");
+        return;
+    }
     const QByteArray blob = PageBlob(f->rvsMaster);
+    QStringList lines;
+    AddLogSink([&lines](const QString &l) {
+        if (l.contains(QLatin1String("LoadTopicHidden")) || l.contains(QLatin1String("exception")))
+            lines << l;
+    });
     for (auto _ : state) {
         state.PauseTiming();
         FillTopics(blob);
@@ -118,31 +132,52 @@ void BM_StyleCascade2000Topics(benchmark::State &state)
         f->SL_CHANGES_STYLES = {QStringLiteral("1")};
         state.ResumeTiming();
         RunStyleCascade(*f);
+        state.PauseTiming();
+        int restyled = 0;
+        for (PVirtualNode n = f->vtC->GetFirst(); n; n = f->vtC->GetNext(n))
+            ++restyled;
+        state.counters["tree_nodes"] = restyled;
+        for (const QString &l : lines)
+            if (l.contains(QLatin1String("exception")) || l.contains(QLatin1String("could not find"))) {
+                state.SkipWithError(qPrintable(l));
+                break;
+            }
+        lines.clear();
+        state.ResumeTiming();
     }
     state.counters["pages/s"] = benchmark::Counter(double(kTopics) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["blob_bytes"] = double(blob.size());
+    state.counters["rvf_bytes"] = double(UnCompressStream(blob).size());
     SetModalHook({});
     SetMessageBoxHook({});
     f.reset();
 }
 
-// zlib's raw inflate and deflate of the one zip entry of a page blob.
-QByteArray Inflate(const QByteArray &blob)
+// zlib's raw inflate of the one zip entry of a page blob: the deflated data follows the
+// local header (30 bytes, the name, the extra field); inflating stops at its end, which
+// gives where the data lies.
+QByteArray Inflate(const QByteArray &blob, int &dataStart, int &dataLength)
 {
-    // Local header: 30 bytes + name + extra; sizes from the central directory are not needed
-    // for this fixed blob form: the entry is deflated and followed by the directory.
     const auto *p = reinterpret_cast<const unsigned char *>(blob.constData());
+    if (blob.size() < 30)
+        return {};
     const int nameLen = p[26] | (p[27] << 8), extraLen = p[28] | (p[29] << 8);
-    const uLong size = p[22] | (p[23] << 8) | (p[24] << 16) | (uLong(p[25]) << 24);
-    const uLong csize = p[18] | (p[19] << 8) | (p[20] << 16) | (uLong(p[21]) << 24);
-    QByteArray out(int(size), Qt::Uninitialized);
+    const int offset = 30 + nameLen + extraLen;
+    dataStart = offset;
+    QByteArray out;
+    char chunk[65536];
     z_stream z{};
     inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<Bytef *>(p + 30 + nameLen + extraLen);
-    z.avail_in = uInt(csize);
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    inflate(&z, Z_FINISH);
+    z.next_in = const_cast<Bytef *>(p + offset);
+    z.avail_in = uInt(blob.size() - offset);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, int(sizeof chunk - z.avail_out));
+    }
+    dataLength = int(z.total_in);
     inflateEnd(&z);
     return out;
 }
@@ -174,12 +209,17 @@ void BM_PlainSqliteZlib2000Topics(benchmark::State &state)
         sqlite3_prepare_v2(db, "select ID, RV, RVNonscroll from Topics", -1, &read, nullptr);
         sqlite3_prepare_v2(db, "update Topics set RV = ?1, RVNonscroll = ?2 where ID = ?3", -1, &write, nullptr);
         int pages = 0;
+        qint64 plainBytes = 0;
         while (sqlite3_step(read) == SQLITE_ROW) {
             QByteArray out[2];
             for (int c = 0; c < 2; ++c) {
                 const QByteArray blob(static_cast<const char *>(sqlite3_column_blob(read, c + 1)),
                                       sqlite3_column_bytes(read, c + 1));
-                out[c] = Deflate(Inflate(blob));
+                int start = 0, length = 0;
+                const QByteArray plain = Inflate(blob, start, length);
+                plainBytes += plain.size();
+                // The same archive around the new data: header, deflated entry, directory.
+                out[c] = blob.left(start) + Deflate(plain) + blob.mid(start + length);
             }
             sqlite3_bind_blob(write, 1, out[0].constData(), int(out[0].size()), SQLITE_TRANSIENT);
             sqlite3_bind_blob(write, 2, out[1].constData(), int(out[1].size()), SQLITE_TRANSIENT);
@@ -194,6 +234,8 @@ void BM_PlainSqliteZlib2000Topics(benchmark::State &state)
         sqlite3_close(db);
         if (pages != kTopics)
             state.SkipWithError("the cascade benchmark must run first (it fills the topics)");
+        if (pages > 0)
+            state.counters["rvf_bytes"] = double(plainBytes) / double(2 * pages);
     }
     state.counters["pages/s"] = benchmark::Counter(double(kTopics) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

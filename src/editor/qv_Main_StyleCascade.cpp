@@ -259,6 +259,9 @@ void RunStyleCascade(TfrmMain &f)
         // Without an open page the cascade still covers every stored page.
         if (openTopic <= 0 && openPopup <= 0)
             LogMessage(QStringLiteral("Style cascade: no open page was found; every stored page is restyled"));
+        // The stored pages as they are now: another author may have added or changed some.
+        for (DataSet *ds : {&dm->dsT, &dm->dsP})
+            ds->Active() ? ds->Requery() : ds->Open();
         g_cascadeRows = ChangedRows(f.SL_CHANGES_STYLES);
         g_cascadeRowsValid = true;
         for (PVirtualNode n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n)) {
