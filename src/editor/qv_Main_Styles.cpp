@@ -16,7 +16,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolBar>
@@ -151,6 +154,26 @@ private:
 };
 
 class TPageEditorLinkDefault : public TPageEditorLink {};
+
+// The style box's pictures by StyleType: "a" for text styles, a pilcrow for paragraph
+// styles, the default styles' in bold.
+QIcon StyleIcon(int styleType)
+{
+    if (styleType < 0 || styleType > 3)
+        return {};
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(14);
+    font.setBold(styleType >= 2);
+    p.setFont(font);
+    const bool text = styleType == 0 || styleType == 2;
+    p.setPen(text ? QColor(0, 0, 128) : QColor(0, 100, 0));
+    p.drawText(pm.rect(), Qt::AlignCenter, text ? QStringLiteral("a") : QString(QChar(0x00B6)));
+    p.end();
+    return QIcon(pm);
+}
 } // namespace
 
 void RegisterTemplatesForm(TfrmMain &f);
@@ -291,6 +314,7 @@ void TfrmMain::BuildMasterStyles()
                 const int i = box->count() - 1;
                 box->setItemData(i, item.ImageIndex, Qt::UserRole);
                 box->setItemData(i, item.Caption, Qt::UserRole + 1);
+                box->setItemIcon(i, StyleIcon(item.ImageIndex));
             }
             box->setCurrentIndex(-1);
         }

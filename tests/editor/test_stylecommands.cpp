@@ -3,6 +3,7 @@
 
 #include "common/qv_GetResponse.h"
 #include "dialogs/qv_InsertVariable.h"
+#include "dialogs/qv_StyleGallery.h"
 #include "dialogs/qv_TagEditor.h"
 #include "dialogs/qv_Templates.h"
 #include "mainwindow/qv_CommandForms.h"
@@ -676,4 +677,24 @@ TEST_F(EditorCommandsTest, TemplatesManagerStyleBoxUsesTheMasterStyles)
     templates->CaretToStyleBox();
     EXPECT_EQ(templates->cmbS->currentIndex(), entry);
     answerer->VerifyAllUsed();
+}
+
+TEST_F(EditorCommandsTest, GalleryWithoutStyleChangesAsksNothingMore)
+{
+    TfrmMain &f = Ready();
+    const RVStyle masters = f.rvsMaster;
+    AnswererScope answerer;
+    // No change at all, then a change that touches no style's formatting: neither brings
+    // the cascade question (an unexpected dialog fails the test).
+    answerer->ExpectDialog(QStringLiteral("frmStyleGallery"), [](QDialog &) { return int(mrCancel); });
+    f.mnuFormatStyleGalleryClick();
+    answerer->ExpectDialog(QStringLiteral("frmStyleGallery"), [](QDialog &d) {
+        dynamic_cast<TfrmStyleGallery &>(d).Model().StylesModified = true;
+        return int(mrCancel);
+    });
+    f.mnuFormatStyleGalleryClick();
+    answerer->VerifyAllUsed();
+    EXPECT_TRUE(f.SL_CHANGES_STYLES.isEmpty());
+    EXPECT_EQ(f.rvsMaster, masters) << "the masters are not rebuilt";
+    EXPECT_EQ(f.rvsOldMaster.TextStyles, masters.TextStyles) << "the old masters are kept for the cascade";
 }
