@@ -483,7 +483,11 @@ protected:
         AddTopic(1, CompressStream(PageRVF(f)), {});
         AddTopic(2, CompressStream(PageRVF(f)), CompressStream(PageRVF(f, 1)));
         AddTopic(3, PageRVF(f), {});
+        dm->db.Execute(QStringLiteral("INSERT INTO Popups (ID, ParentID, Title, ContextString, RV) VALUES (7, 0, 'Tip', "
+                                      "'tip', :R)"),
+                       {{QStringLiteral("R"), CompressStream(PageRVF(f))}});
         f.LoadVContentsTree();
+        f.LoadVPopupsTree();
         f.ContentsTreeReady = true;
         f.pcLeft->setCurrentWidget(f.tsC);
         if (openFirst)
@@ -533,6 +537,9 @@ TEST_F(StyleCascadeTest, OkCarriesTheChangeIntoStoredPagesOnly)
     EXPECT_TRUE(three.startsWith("PK")) << "a page stored uncompressed is written compressed";
     EXPECT_EQ(Sizes(three), (std::vector<int>{20, 13}));
     EXPECT_EQ(Stored("RV", 1), open) << "the open topic reaches storage when it is saved";
+    dm->dsP.Requery();
+    ASSERT_TRUE(dm->dsP.Locate(QStringLiteral("ID"), 7));
+    EXPECT_EQ(Sizes(dm->dsP.FieldByName(u"RV").AsBytes()), (std::vector<int>{20, 13})) << "popups too";
     EXPECT_TRUE(f.BO_RV_MODIFIED);
     // Restore points off by count: none written, the folders made.
     for (int id : {1, 2, 3}) {
@@ -697,4 +704,22 @@ TEST_F(EditorCommandsTest, GalleryWithoutStyleChangesAsksNothingMore)
     EXPECT_TRUE(f.SL_CHANGES_STYLES.isEmpty());
     EXPECT_EQ(f.rvsMaster, masters) << "the masters are not rebuilt";
     EXPECT_EQ(f.rvsOldMaster.TextStyles, masters.TextStyles) << "the old masters are kept for the cascade";
+}
+
+TEST_F(EditorCommandsTest, TemplatesCommandStoresANewTemplatesFolder)
+{
+    TfrmMain &f = Ready();
+    AnswererScope answerer;
+    const QString folder = Dir() + QStringLiteral("/Vorlagen");
+    answerer->ExpectDialog(QStringLiteral("TfrmTemplates"), [&](QDialog &d) {
+        auto &templates = dynamic_cast<TfrmTemplates &>(d);
+        EXPECT_TRUE(templates.OnTemplatesFolderChanged);
+        if (templates.OnTemplatesFolderChanged)
+            templates.OnTemplatesFolderChanged(folder);
+        return int(mrCancel);
+    });
+    f.mnuTemplatesClick();
+    answerer->VerifyAllUsed();
+    EXPECT_EQ(f.GetProjectProperty(183), folder);
+    EXPECT_EQ(f.RVAControlPanel1.DefaultControl(), f.ActiveEditor);
 }
