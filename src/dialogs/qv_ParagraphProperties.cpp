@@ -503,7 +503,9 @@ bool RunParagraphProperties(RichViewEdit &editor, QColorDialog *colorDialog, QWi
         return false;
     dlg.ApplyToStyle(copy);
     copy.Standard = false;
-    editor.ApplyParaStyle(editor.Style().FindOrAddParaStyle(copy));
+    // Always a style of its own, also when an equal one exists: the next master-style merge
+    // names it only when it equals a master style.
+    editor.ApplyParaStyle(editor.Style().ParaStyles.Add(copy));
     return true;
 }
 

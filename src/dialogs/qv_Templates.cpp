@@ -111,6 +111,13 @@ TfrmTemplates::TfrmTemplates(DataSet *dsV, QWidget *parent) : QDialog(parent), m
     for (QWidget *w : std::initializer_list<QWidget *>{btnSave, btnAdd, btnDeleteTemplate, btnRename, cmbFont, cmbSizes, btnImage})
         toolbar->addWidget(w);
     toolbar->addStretch();
+    // The style box before the font box.
+    cmbS = new QComboBox(this);
+    cmbS->setObjectName(QStringLiteral("cmbS"));
+    cmbS->setMinimumWidth(150);
+    cmbS->setMaxVisibleItems(18);
+    toolbar->insertWidget(toolbar->indexOf(cmbFont), cmbS);
+    connect(cmbS, &QComboBox::activated, this, [this](int i) { cmbSSelect(i); });
     auto *left = new QVBoxLayout;
     left->addWidget(labVT);
     left->addWidget(vt, 1);
@@ -144,7 +151,10 @@ TfrmTemplates::TfrmTemplates(DataSet *dsV, QWidget *parent) : QDialog(parent), m
     connect(cmbSizes, &QComboBox::activated, this, [this](int) { cmbSizesSelect(); });
     for (RichViewEdit *e : {rvNonscroll, rvScroll}) {
         e->OnEnter = [this, e] { rvScrollEnter(e); };
-        e->OnCurTextStyleChanged = [this] { CaretToBoxes(*Current, *cmbFont, *cmbSizes, UpdatingBoxes); };
+        e->OnCurTextStyleChanged = [this] {
+            CaretToBoxes(*Current, *cmbFont, *cmbSizes, UpdatingBoxes);
+            CaretToStyleBox();
+        };
     }
     // Spelling in both regions and the context menu.
     BuildSpellingMenu();
@@ -179,6 +189,7 @@ void TfrmTemplates::FormShow()
         btnHelp->setToolTip(help.isEmpty() || help == QLatin1String("IDS_HELP") ? QStringLiteral("Help") : help);
         Current = rvScroll;
         fldTemplates->setText(kxIni ? kxIni->DirTemplates : QString());
+        BuildMasterStyles();
         FillTemplatesList();
         setWindowTitle(LoadStrW(QStringLiteral("IDS_TEMPLATES")));
         labTemplates->setText(LoadStrW(QStringLiteral("IDS_TEMPLATES_FOLDER_INFO")));
@@ -419,6 +430,7 @@ void TfrmTemplates::rvScrollEnter(RichViewEdit *editor)
     try {
         Current = editor;
         CaretToBoxes(*Current, *cmbFont, *cmbSizes, UpdatingBoxes);
+        CaretToStyleBox();
     } catch (const std::exception &e) {
         LogFailure(QStringLiteral("RvScrollEnter"), e);
     }

@@ -78,6 +78,14 @@ public:
     void FocusEntry(int row);
     QString Folder() const;
 
+    // ---- the style box: the project's master styles ----
+    QComboBox *cmbS = nullptr;
+    QStringList MasterStyleNames;  // the main window's "StyleID=StyleName" lines (set by the opener)
+    QString DefaultTextStyleName;  // shown for text style 0
+    void BuildMasterStyles();
+    void cmbSSelect(int index);
+    void CaretToStyleBox();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

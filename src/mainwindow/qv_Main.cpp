@@ -220,6 +220,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildControls();
     // The page editor's objects, hooks, templates and commands.
     BuildEditorParts();
+    // Master styles and the style boxes, variables, HTML Help control objects.
+    BuildStyleCommands();
 }
 
 TfrmMain::~TfrmMain()

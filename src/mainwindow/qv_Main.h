@@ -12,6 +12,7 @@
 #include "editor/qv_EditorCommands.h"
 #include "platform/richtext/RVActions.h"
 #include "platform/richtext/RVHyperlinkAction.h"
+#include "platform/richtext/RVStyle.h"
 #include "pages/qv_IndexLinks.h"
 
 #include <QHash>
@@ -903,6 +904,49 @@ private:
     void PasteAsPlainText(RichViewEdit *target, bool applyCaretStyle, const QString &routine);
     QString ClipboardAsPlainText(bool removeUnusedStyles);
     QString SpellWordAtCaret(bool select);
+public:
+    // ---- master styles, style boxes, variables, HTML Help control objects, style cascade ----
+    void BuildStyleCommands(); // boxes, menu items and handlers (at creation)
+    RVStyle rvsMaster;                   // the project's styles, each named by its StyleID
+    RVStyle rvsOldMaster;                // the masters before the gallery changed them
+    QStringList StyleNameMap;            // "StyleID=StyleName" per style box entry
+    QStringList SL_CHANGES_STYLES;       // StyleIDs the gallery changed
+    QString DefaultTextStyleName;
+    bool BO_STYLE_OPTIONS_CLEARED = false;
+    bool BO_UPDATING_STYLE_BOXES = false;
+    bool BO_LOADING_TR_VARIABLE = false; // the translation variables page loads a variable
+    QComboBox *cmbFont = nullptr, *cmbSizes = nullptr, *cmbFontTr = nullptr, *cmbSizesTr = nullptr;
+    RichViewEdit *rvPreSaver = nullptr;  // hidden: links check and the cascade's pages
+    void BuildMasterStyles() override;
+    TPageEditorLink::MasterStylesResult LoadMasterStylesForCurrentPage();
+    void LoadTrMasterStylesForCurrentPage();
+    void RvScrollCurTextStyleChanged();
+    void cmbSSelect(int index);
+    void cmbFontSelect();
+    void cmbSizesSelect();
+    void cmbFontTrSelect();
+    void cmbSizesTrSelect();
+    void rvGenericStyleConversion(RVEditorBase &sender, int styleNo, int &newStyleNo, int code);
+    void RvGeneric2StyleConversion(RVEditorBase &sender, int styleNo, int &newStyleNo, int code);
+    // The pause before the default text style is applied (tests make it instant).
+    std::function<void(int ms)> StyleBoxPause;
+    void mnuVariablesClick();
+    void mnuInsertVariableClick();
+    void mnuHHTagClick();
+    void mnuHHShortCutClick();
+    void mnuHHRelatedTopicsClick();
+    void mnuHHCloseWindowClick();
+    void mnuHHALinkClick();
+    void mnuHHSplashClick();
+    void mnuHHWinHelpClick();
+    void mnuHHKeywordSearchClick();
+    void mnuHHIndexFileClick();
+    void mnuHHTCardClick();
+    void mnuHHALinkNameClick();
+    void tagTemplateDblClick(RVControl *sender);
+    void ApplyStyleChangesForCurrentPage(RichViewEdit &editor);
+    void LoadTopicHidden(int kind, int id);
+    bool CascadeRestorePoints = false;   // the cascade dialog's restore-point choice
 };
 
 } // namespace qv

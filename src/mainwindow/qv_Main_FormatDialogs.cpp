@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QTabWidget>
 
 namespace qv {
 
@@ -33,8 +34,17 @@ RichViewEdit *TfrmMain::LastFocusedEditor() const
 
 void TfrmMain::mnuFormatParagraphClick()
 {
+    if (PageSaveInProgress)
+        return;
+    LogMessage(QStringLiteral("mnuFormatParagraphClick"));
     try {
-        RichViewEdit *editor = LastFocusedEditor();
+        // The contents page works on its editor, the translations page on the translation
+        // editor; no other page has a paragraph to format.
+        RichViewEdit *editor = nullptr;
+        if (pcMain->currentWidget() == tsContentsTopics)
+            editor = ActiveEditor;
+        else if (pcMain->currentWidget() == tsTranslations)
+            editor = ActiveTrEditor;
         if (!editor)
             return;
         if (!cd)
@@ -45,25 +55,44 @@ void TfrmMain::mnuFormatParagraphClick()
     }
 }
 
+void RunStyleCascade(TfrmMain &f);
+
 void TfrmMain::mnuFormatStyleGalleryClick()
 {
+    if (PageSaveInProgress)
+        return;
     try {
         if (!DataModule || !DataModule->db.Connected())
             return;
+        btnSaveProjectClick();
+        BusyCursor busy;
+        rvsOldMaster.TextStyles = rvsMaster.TextStyles;
+        rvsOldMaster.ParaStyles = rvsMaster.ParaStyles;
+        SL_CHANGES_STYLES.clear();
         ChangedStyleIDs.clear();
+        LogMessage(QStringLiteral("Start: Format-Style-Gallery"));
+        struct End {
+            ~End() { LogMessage(QStringLiteral("End: Format-Style-Gallery")); }
+        } end;
         // A dataset of its own: the shared one hides the default styles behind a filter.
         DataSet styles(&DataModule->db);
         styles.SetCommandText(QStringLiteral("select * from Styles order by StyleType, StyleName"));
         styles.Open();
-        TfrmStyleGallery gallery(styles, ChangedStyleIDs, this);
-        if (RichViewEdit *editor = LastFocusedEditor())
+        TfrmStyleGallery gallery(styles, SL_CHANGES_STYLES, this);
+        if (RichViewEdit *editor = ActiveEditor ? ActiveEditor : LastFocusedEditor())
             gallery.SampleText = editor->textCursor().selectedText();
         gallery.LoadVStylesTree();
         ShowModal(gallery);
-        if (gallery.StylesModified() && DataModule->dsStyles.Active())
-            DataModule->dsStyles.Requery();
-        if (!ChangedStyleIDs.isEmpty())
-            LogMessage(QStringLiteral("Style Gallery changed styles: ") + ChangedStyleIDs.join(QLatin1Char(',')));
+        ChangedStyleIDs = SL_CHANGES_STYLES;
+        if (!gallery.StylesModified())
+            return;
+        DataModule->dsStyles.Close();
+        DataModule->dsStyles.Open();
+        DataModule->dsStyles.SetSort(QStringLiteral("StyleType, StyleName"));
+        if (SL_CHANGES_STYLES.isEmpty())
+            return;
+        LogMessage(QStringLiteral("Style Gallery changed styles: ") + SL_CHANGES_STYLES.join(QLatin1Char(',')));
+        RunStyleCascade(*this);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuFormatStyleGalleryClick exception: ") + QString::fromUtf8(e.what()));
     }

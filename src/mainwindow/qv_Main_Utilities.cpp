@@ -330,6 +330,8 @@ void TfrmMain::mnuTemplatesClick()
     try {
         auto form = CreateCommandForm(QStringLiteral("TfrmTemplates"), this);
         ShowModal(*form);
+        // The dialog's own editors had the actions; they go back to the page editor.
+        RVAControlPanel1.SetDefaultControl(ActiveEditor);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuTemplatesClick exception: ") + What(e));
     }

@@ -1,0 +1,287 @@
+// The style cascade after the style gallery: page styles equal to the old form of a changed
+// master style take its new form, in the open page and, when the author agrees, in every
+// stored topic and popup, after an optional backup and with optional restore points.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_Progress.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_dm.h"
+#include "editor/qv_MasterStyles.h"
+#include "editor/qv_StylesCascadeChanges.h"
+#include "pages/qv_PageBlob.h"
+#include "pages/qv_RestorePoints.h"
+#include "platform/database/DataSet.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SystemInfo.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace qv {
+
+namespace {
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Rewrites the styles of a sheet that equal the old form of a changed master; true when one
+// changed.
+bool ApplyChangesToSheet(RVStyle &sheet, const RVStyle &oldMaster, const QStringList &changes,
+                         const QHash<QString, TStyleRow> &rows, bool log)
+{
+    bool changed = false;
+    for (const QString &id : changes) {
+        if (log)
+            LogMessage(QStringLiteral("StyleID: ") + id + QStringLiteral(" has changed"));
+        const auto row = rows.constFind(id);
+        for (const RVTextStyle &t : oldMaster.TextStyles) {
+            if (t.StyleName != id)
+                continue;
+            if (row == rows.constEnd()) {
+                SiMain().LogWarning(QStringLiteral("Could not find the TextStyle that needs changing"));
+                continue;
+            }
+            const int p = TovinsFindSuchTextStyle(sheet, t);
+            if (p < 0)
+                continue;
+            ApplyRowToTextStyle(*row, sheet.TextStyles[p]);
+            changed = true;
+            if (log)
+                LogMessage(QStringLiteral("Old Font=") + t.FontName + QStringLiteral(", New font=") +
+                           row->FontName.value_or(QString()));
+        }
+        for (const RVParaStyle &t : oldMaster.ParaStyles) {
+            if (t.StyleName != id)
+                continue;
+            if (row == rows.constEnd()) {
+                SiMain().LogWarning(QStringLiteral("Could not find the ParaStyle that needs changing"));
+                continue;
+            }
+            const int p = TovinsFindSuchParaStyle(sheet, t);
+            if (p < 0)
+                continue;
+            sheet.ParaStyles[p].StyleName = id;
+            ApplyRowToParaStyle(*row, sheet.ParaStyles[p]);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// One stored region restyled: the new blob, or nothing when the region is empty. A region
+// that cannot be read raises, so the page is left as it is stored.
+std::optional<QByteArray> RestyledBlob(const QByteArray &stored, const RVStyle &oldMaster, const QStringList &changes,
+                                       const QHash<QString, TStyleRow> &rows, const QString &sizeLabel)
+{
+    if (stored.isEmpty())
+        return std::nullopt;
+    PageBlobState state = PageBlobState::Unpacked;
+    QByteArray plain;
+    UnCompressStreamVar(stored, plain, &state);
+    LogMessage(sizeLabel + QString::number(plain.size()));
+    if (state == PageBlobState::Damaged || plain.isEmpty())
+        plain = stored; // stored before compression, or not a page at all (ReadRVF tells)
+    if (!RVStream::IsRVF(plain))
+        throw Exception(QStringLiteral("The stored page text could not be read."));
+    RVDocument doc = RVStream::ReadRVF(plain, RVStyle::MakeDefault());
+    ApplyChangesToSheet(doc.Style(), oldMaster, changes, rows, false);
+    QByteArray packed;
+    CompressStreamVar(RVStream::SaveRVF(doc), packed);
+    return packed;
+}
+} // namespace
+
+// Reads the rows of the styles dataset (qv_Main_Styles.cpp).
+std::vector<TStyleRow> StyleRowsOf(DataSet &ds);
+
+namespace {
+// The rows of the changed styles by StyleID.
+QHash<QString, TStyleRow> ChangedRows(const QStringList &ids)
+{
+    QHash<QString, TStyleRow> rows;
+    if (!dm)
+        return rows;
+    for (const TStyleRow &r : StyleRowsOf(dm->dsStyles))
+        if (ids.contains(QString::number(r.StyleID)))
+            rows.insert(QString::number(r.StyleID), r);
+    return rows;
+}
+} // namespace
+
+void TfrmMain::ApplyStyleChangesForCurrentPage(RichViewEdit &editor)
+{
+    try {
+        if (SL_CHANGES_STYLES.isEmpty()) {
+            LogMessage(QStringLiteral("Exiting --- SL_CHANGES_STYLES.Count = 0"));
+            return;
+        }
+        LogMessage(QStringLiteral("Total Styles that need updating") + QString::number(SL_CHANGES_STYLES.size()));
+        ApplyChangesToSheet(editor.Style(), rvsOldMaster, SL_CHANGES_STYLES, ChangedRows(SL_CHANGES_STYLES), true);
+        editor.Format();
+        editor.SetModified(true);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("ApplyStyleChangesForCurrentPage exception: ") + What(e));
+    }
+}
+
+namespace {
+// The rows of the cascade, kept for the run over every stored page.
+QHash<QString, TStyleRow> g_cascadeRows;
+bool g_cascadeRowsValid = false;
+} // namespace
+
+void TfrmMain::LoadTopicHidden(int kind, int id)
+{
+    LogMessage(QStringLiteral("LoadTopicHidden: ") + QString::number(id));
+    try {
+        if (!dm)
+            return;
+        const bool topic = kind == 1;
+        DataSet &ds = topic ? dm->dsT : dm->dsP;
+        if (!ds.Active())
+            ds.Open();
+        if (!ds.Locate(QStringLiteral("ID"), id)) {
+            LogMessage(QStringLiteral("LoadTopicHidden - could not find ID"));
+            return;
+        }
+        const QString context = ds.FieldByName(u"ContextString").AsString();
+        if (frmProgress) {
+            frmProgress->labStatus->setText(context + QStringLiteral("..."));
+            frmProgress->repaint();
+        }
+        LogMessage(QStringLiteral("ContextString=") + context);
+        ProcessMessages();
+
+        const QString dataPath = kxIni ? IncludeTrailingSlash(kxIni->CurrentProjectDataPath) : QString();
+        const RestorePointKind rk = topic ? RestorePointKind::Topic : RestorePointKind::Popup;
+        const QString folder = RestorePointFolder(dataPath, rk, id);
+        if (!QDir().mkpath(folder))
+            throw Exception(QStringLiteral("The folder could not be created: ") + folder);
+        const QByteArray scroll = ds.FieldByName(u"RV").AsBytes();
+        const QByteArray nonscroll = topic ? ds.FieldByName(u"RVNonscroll").AsBytes() : QByteArray();
+        if (CascadeRestorePoints && I_RESTORE_POINT_COUNT > 0) {
+            // The page store's writer: a stamp already taken never overwrites an older point.
+            const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
+            const RestorePointWrite w = WriteRestorePoint(folder, rk, I_RESTORE_POINT_COUNT, ticks, scroll, nonscroll);
+            LogMessage(QStringLiteral("New file name = ") + w.Stamp + QStringLiteral(".qvr"));
+        }
+        const QHash<QString, TStyleRow> rows = g_cascadeRowsValid ? g_cascadeRows : ChangedRows(SL_CHANGES_STYLES);
+        // Both regions are restyled before anything is written, so a page is changed whole or not at all.
+        std::optional<QByteArray> newNonscroll;
+        if (topic)
+            newNonscroll = RestyledBlob(nonscroll, rvsOldMaster, SL_CHANGES_STYLES, rows, QStringLiteral("NonScroll size = "));
+        const std::optional<QByteArray> newScroll =
+            RestyledBlob(scroll, rvsOldMaster, SL_CHANGES_STYLES, rows, QStringLiteral("Scroll size = "));
+        ds.Edit();
+        if (newNonscroll)
+            ds.FieldByName(u"RVNonscroll").SetAsBytes(*newNonscroll);
+        if (newScroll)
+            ds.FieldByName(u"RV").SetAsBytes(*newScroll);
+        ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+        ds.Post();
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("LoadTopicHidden exception: ") + What(e));
+        try {
+            if (dm)
+                for (DataSet *ds : {&dm->dsT, &dm->dsP})
+                    if (ds->State() == DataSetState::Edit)
+                        ds->Cancel();
+        } catch (...) {
+        }
+    }
+}
+
+// Runs after the gallery changed styles (the gallery command's step 3).
+void RunStyleCascade(TfrmMain &f)
+{
+    f.BuildMasterStyles();
+    TfrmStylesCascadeChanges dialog(&f);
+    TfrmProgress progress(&f);
+    TfrmProgress *previous = frmProgress;
+    frmProgress = &progress;
+    struct Restore {
+        TfrmProgress *p;
+        ~Restore()
+        {
+            frmProgress = p;
+            g_cascadeRowsValid = false;
+            g_cascadeRows.clear();
+        }
+    } restore{previous};
+    const QString ini = kxIni ? kxIni->IniFile : QString();
+    const QString prefs = QStringLiteral("Preferences");
+    dialog.xbxBackup->setChecked(ReadIniInteger(ini, prefs, QStringLiteral("CascadeStyleChangesBackupFirst"), 1) == 1);
+    dialog.xbxRestorePoints->setChecked(ReadIniInteger(ini, prefs, QStringLiteral("CascadeStyleChangesRestorePoints"), 1) == 1);
+    dialog.lblChanges->setText(LoadStrWDef(QStringLiteral("IDS_CHANGES_TO_STYLES"), QStringLiteral("You have made changes to %s Styles."))
+                                   .replace(QStringLiteral("%s"), QString::number(f.SL_CHANGES_STYLES.size())));
+    if (ShowModal(dialog) == mrOk) {
+        WriteIniInteger(ini, prefs, QStringLiteral("CascadeStyleChangesBackupFirst"), dialog.xbxBackup->isChecked() ? 1 : 0);
+        WriteIniInteger(ini, prefs, QStringLiteral("CascadeStyleChangesRestorePoints"),
+                        dialog.xbxRestorePoints->isChecked() ? 1 : 0);
+        f.CascadeRestorePoints = dialog.xbxRestorePoints->isChecked();
+        progress.btnCancelCompile->hide();
+        progress.SetTitle(LoadStrWDef(QStringLiteral("IDS_CASCADING_STYLE_CHANGES"), QStringLiteral("Cascading Style Changes")));
+        progress.labStatus->clear();
+        progress.show();
+        if (dialog.xbxBackup->isChecked()) {
+            progress.labStatus->setText(QStringLiteral("Backing up Project..."));
+            f.BackupProjectNow(QString());
+        }
+        progress.repaint();
+        ProcessMessages();
+        f.ApplyStyleChangesForCurrentPage(*f.rvNonscroll);
+        f.ApplyStyleChangesForCurrentPage(*f.rvScroll);
+        f.BO_RV_MODIFIED = true;
+
+        // The open page is restyled in the editors; its stored form follows when it is saved.
+        int openTopic = 0, openPopup = 0;
+        if (f.pcLeft->currentWidget() == f.tsP) {
+            openPopup = f.TableIDOf(f.vtP, f.vtP->FocusedNode());
+            if (openPopup == 0)
+                openPopup = f.CurrentPopupID;
+        } else {
+            openTopic = f.NavigationViewShown() ? f.TableIDOf(f.vtNav, f.vtNav->FocusedNode())
+                                                : f.TableIDOf(f.vtC, f.vtC->FocusedNode());
+            if (openTopic == 0)
+                openTopic = f.CurrentTopicID;
+        }
+        // Without an open page the cascade still covers every stored page.
+        if (openTopic <= 0 && openPopup <= 0)
+            LogMessage(QStringLiteral("Style cascade: no open page was found; every stored page is restyled"));
+        // The stored pages as they are now: another author may have added or changed some.
+        for (DataSet *ds : {&dm->dsT, &dm->dsP})
+            ds->Active() ? ds->Requery() : ds->Open();
+        g_cascadeRows = ChangedRows(f.SL_CHANGES_STYLES);
+        g_cascadeRowsValid = true;
+        for (PVirtualNode n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n)) {
+            const int id = f.TableIDOf(f.vtC, n);
+            if (id > 0 && id != openTopic)
+                f.LoadTopicHidden(1, id);
+        }
+        LogMessage(QStringLiteral("Checking Popups..."));
+        for (PVirtualNode n = f.vtP->GetFirst(); n; n = f.vtP->GetNext(n)) {
+            const int id = f.TableIDOf(f.vtP, n);
+            LogMessage(QStringLiteral("Popups=") + f.vtP->Text(n, 0));
+            if (id > 0 && id != openPopup)
+                f.LoadTopicHidden(0, id);
+        }
+        progress.hide();
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_STYLE_CHANGES_CASCADED_SUCCESSFULLY"), QString(),
+                       MB_OK | MB_ICONINFORMATION);
+    }
+    f.LoadMasterStylesForCurrentPage();
+    f.RvScrollCurTextStyleChanged();
+}
+
+} // namespace qv
