@@ -624,8 +624,11 @@ TEST_F(PageTabsTest, TimesOfDayInWindowAndUrlAreDamageAndAreCleared)
 TEST_F(PageTabsTest, WindowIsMatchedExactlyAndKeptUntilTheAuthorPicksOne)
 {
     TfrmMain &f = Window();
+    // Opening the project already gave it a "Main" window; these two are the whole list.
+    dm->db.Execute("DELETE FROM Windows");
     dm->db.Execute("INSERT INTO Windows (Name) VALUES ('Main'), ('Second')");
-    frmMainProps->AssignWindowNames();
+    dm->dsW.Requery();
+    f.LoadWindowNames(); // as after the author edits the windows; it passes the names on
     SetProps(1, {{13, "main"}, {11, "Nowhere"}});
     SetProps(2, {{13, "Second"}, {11, "Main"}});
     TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
