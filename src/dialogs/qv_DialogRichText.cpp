@@ -79,18 +79,15 @@ void CaretToBoxes(RichViewEdit &editor, QComboBox &cmbFont, QComboBox &cmbSizes,
     cmbSizes.setEditText(size);
 }
 
-void ApplyFontToSelection(RichViewEdit &editor, const QString *fontName, const int *size)
+void ConvertSelectionTextStyles(RichViewEdit &editor, const std::function<void(RVTextStyle &)> &change)
 {
     auto previous = editor.OnStyleConversion;
-    editor.OnStyleConversion = [&editor, fontName, size](RVEditorBase &, int styleNo, int &newStyleNo, int) {
+    editor.OnStyleConversion = [&editor, &change](RVEditorBase &, int styleNo, int &newStyleNo, int) {
         RVStyle &style = editor.Style();
         if (!style.TextStyles.IsValid(styleNo))
             return;
         RVTextStyle ts = style.TextStyles[styleNo];
-        if (fontName)
-            ts.FontName = *fontName;
-        if (size)
-            ts.Size = *size;
+        change(ts);
         newStyleNo = style.FindOrAddTextStyle(ts);
     };
     struct Restore {
@@ -99,6 +96,16 @@ void ApplyFontToSelection(RichViewEdit &editor, const QString *fontName, const i
         ~Restore() { e.OnStyleConversion = std::move(p); }
     } restore{editor, previous};
     editor.ApplyStyleConversion(0);
+}
+
+void ApplyFontToSelection(RichViewEdit &editor, const QString *fontName, const int *size)
+{
+    ConvertSelectionTextStyles(editor, [fontName, size](RVTextStyle &ts) {
+        if (fontName)
+            ts.FontName = *fontName;
+        if (size)
+            ts.Size = *size;
+    });
 }
 
 bool ApplyFontBox(RichViewEdit &editor, QComboBox &cmbFont)

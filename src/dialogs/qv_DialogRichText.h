@@ -5,12 +5,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 
 namespace qv {
 
 class RichViewEdit;
+struct RVTextStyle;
 
 // The sizes the size box offers; a size may also be typed.
 QStringList DialogFontSizes();
@@ -33,6 +35,9 @@ bool ApplySizeBox(RichViewEdit &editor, QComboBox &cmbSizes);
 // Sets the font name and/or the size of every text style in the selection (of the caret's
 // style when nothing is selected), keeping the rest of each style. One undo step.
 void ApplyFontToSelection(RichViewEdit &editor, const QString *fontName, const int *size);
+// Changes every text style of the selection (the caret's style when nothing is selected)
+// by change, each into an equal style of the sheet or a new one. One undo step.
+void ConvertSelectionTextStyles(RichViewEdit &editor, const std::function<void(RVTextStyle &)> &change);
 
 // A hook so that tests hear the system beep.
 using BeepHook = void (*)();

@@ -11,6 +11,7 @@
 #include "dialogs/HotSpots.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/images/Resample.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
@@ -75,7 +76,7 @@ QImage LoadAndAssignImage(RVControl &control, const QString &fileName)
     // Made opaque before resampling, as the page editor does.
     if (own.hasAlphaChannel())
         own = own.convertToFormat(QImage::Format_RGB32);
-    return own.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return images::MitchellResample(own, size.width(), size.height());
 }
 
 DressedImage DressHotImageAfterLoad(RVControl &control, const HotImageDressing &how)

@@ -7,7 +7,12 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "dialogs/qv_DialogRichText.h"
+#include "dialogs/qv_DialogMarkers.h"
 #include "dialogs/qv_DialogRichTextImages.h"
+#include "dialogs/qv_DialogRichTextToolbar.h"
+#include "dialogs/qv_HotImage.h"
+#include "editor/qv_EditorCommands.h"
+#include "editor/qv_MarkerDressing.h"
 #include "dialogs/qv_InsertImage.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_TemplatesPair.h"
@@ -15,6 +20,7 @@
 #include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/richtext/RVActions.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QComboBox>
@@ -110,6 +116,10 @@ TfrmTemplates::TfrmTemplates(DataSet *dsV, QWidget *parent) : QDialog(parent), m
     auto *toolbar = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{btnSave, btnAdd, btnDeleteTemplate, btnRename, cmbFont, cmbSizes, btnImage})
         toolbar->addWidget(w);
+    FormatBar = std::make_unique<TDialogFormatBar>(this, *toolbar, [this] { return Current; });
+    // The image button after the formatting buttons, as in the page editor's bar.
+    toolbar->removeWidget(btnImage);
+    toolbar->addWidget(btnImage);
     toolbar->addStretch();
     // The style box before the font box.
     cmbS = new QComboBox(this);
@@ -150,15 +160,21 @@ TfrmTemplates::TfrmTemplates(DataSet *dsV, QWidget *parent) : QDialog(parent), m
     connect(cmbFont, &QComboBox::activated, this, [this](int) { cmbFontSelect(); });
     connect(cmbSizes, &QComboBox::activated, this, [this](int) { cmbSizesSelect(); });
     for (RichViewEdit *e : {rvNonscroll, rvScroll}) {
+        e->OnControlAction = [this, e](RVControlAction action, int itemNo, RVControl *control) {
+            rvScrollControlAction(e, action, itemNo, control);
+        };
         e->OnEnter = [this, e] { rvScrollEnter(e); };
         e->OnCurTextStyleChanged = [this] {
             CaretToBoxes(*Current, *cmbFont, *cmbSizes, UpdatingBoxes);
             CaretToStyleBox();
+            FormatBar->CaretToButtons();
         };
     }
     // Spelling in both regions and the context menu.
     BuildSpellingMenu();
 }
+
+TfrmTemplates::~TfrmTemplates() = default;
 
 QString TfrmTemplates::Folder() const { return fldTemplates->text().trimmed(); }
 
@@ -169,6 +185,8 @@ void TfrmTemplates::showEvent(QShowEvent *event)
         FormShow();
         rvNonscroll->setFocus();
         Current = rvNonscroll;
+        if (ActionsPanel)
+            ActionsPanel->SetDefaultControl(Current);
     }
 }
 
@@ -429,10 +447,42 @@ void TfrmTemplates::rvScrollEnter(RichViewEdit *editor)
 {
     try {
         Current = editor;
+        if (ActionsPanel)
+            ActionsPanel->SetDefaultControl(editor);
         CaretToBoxes(*Current, *cmbFont, *cmbSizes, UpdatingBoxes);
         CaretToStyleBox();
+        FormatBar->CaretToButtons();
     } catch (const std::exception &e) {
         LogFailure(QStringLiteral("RvScrollEnter"), e);
+    }
+}
+
+void TfrmTemplates::rvScrollControlAction(RichViewEdit *editor, RVControlAction action, int, RVControl *control)
+{
+    if (action != rvcaAfterRVFLoad || !control)
+        return;
+    try {
+        if (control->ClassName() == QLatin1String("TqvHotImage")) {
+            HotImageDressing how;
+            how.ImagesFolder = kxIni ? kxIni->DirSharedImages : QString();
+            how.FollowFileDate = true;
+            DressedImage dressed = DressHotImageAfterLoad(*control, how);
+            if (auto *image = dynamic_cast<TqvHotImage *>(control))
+                image->Picture = std::move(dressed.Picture);
+            return;
+        }
+        TMarkerDressing markers;
+        markers.EditorColor = editor && editor->Layout.Color >= 0 && editor->Layout.Color <= 0xFFFFFF
+                                  ? qlonglong(editor->Layout.Color)
+                                  : kClWhite;
+        markers.Include = ConditionIncludePicture();
+        markers.Exclude = ConditionExcludePicture();
+        markers.FindCondition = [this](int id) -> std::optional<TConditionRow> {
+            return Conditions ? ConditionRowWithID(*Conditions, id) : std::nullopt;
+        };
+        DressMarkerAfterLoad(*control, markers);
+    } catch (const std::exception &e) {
+        LogFailure(QStringLiteral("rvScrollControlAction"), e);
     }
 }
 
@@ -471,14 +521,10 @@ void TfrmTemplates::mnuPopInsertVariableClick()
 void TfrmTemplates::ConverttoUnicode1Click()
 {
     try {
+        // Text is wide throughout, cells included; the styles' flag, which the writers use,
+        // is what changes, as in the page editor.
         for (RichViewEdit *e : {rvNonscroll, rvScroll}) {
-            e->ClearUndo();
-            // Text is wide throughout; what changes is the styles' flag, which the writers use.
-            RVStyle &style = e->Style();
-            for (int i = 0; i < style.TextStyles.Count(); ++i)
-                style.TextStyles[i].Unicode = true;
-            e->Format();
-            e->SetModified(true);
+            ConvertEditorToUnicode(*e);
         }
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_UNICODE_CONVERSION_COMPLETE"), QString(),
                        MB_OK | MB_ICONINFORMATION, this);

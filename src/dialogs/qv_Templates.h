@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -24,12 +25,15 @@ class QToolButton;
 namespace qv {
 
 class DataSet;
+class RVAControlPanel;
+class TDialogFormatBar;
 
 class TfrmTemplates : public QDialog {
 public:
     // dsV: the project's variables for Insert Variable (may be null: the command then
     // offers the reserved variables only).
     explicit TfrmTemplates(DataSet *dsV = nullptr, QWidget *parent = nullptr);
+    ~TfrmTemplates() override;
 
     QLabel *labTemplates, *labVT, *labNote;
     QLineEdit *fldTemplates;
@@ -40,6 +44,16 @@ public:
     QToolButton *btnSave, *btnAdd, *btnDeleteTemplate, *btnRename, *btnImage;
     QPushButton *btnClose;
     QToolButton *btnHelp;
+    // Bold ... text colour, working on the current editor.
+    std::unique_ptr<TDialogFormatBar> FormatBar;
+    // The main window's formatting actions (set by the opener): the current editor is
+    // their target while the dialog is open; the opener gives them back afterwards.
+    RVAControlPanel *ActionsPanel = nullptr;
+    // The project's conditions for the markers in templates (set by the opener; without
+    // it every condition marker shows as lost).
+    DataSet *Conditions = nullptr;
+    // Dresses hot images and condition / expandable-paragraph markers after a load.
+    void rvScrollControlAction(RichViewEdit *editor, RVControlAction action, int itemNo, RVControl *control);
 
     bool ListReady = false;
     QString CurrentName;

@@ -8,9 +8,12 @@
 #include "common/KxIni.h"
 #include "dialogs/qv_DialogRichText.h"
 #include "dialogs/qv_DialogRichTextImages.h"
+#include "dialogs/qv_DialogRichTextToolbar.h"
+#include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVActions.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QCheckBox>
@@ -100,6 +103,7 @@ TfrmVariables::TfrmVariables(DataSet &dsV, QWidget *parent) : QDialog(parent), m
     auto *toolbar = new QHBoxLayout;
     toolbar->addWidget(cmbFont, 2);
     toolbar->addWidget(cmbSizes, 1);
+    FormatBar = std::make_unique<TDialogFormatBar>(this, *toolbar, [this] { return rvV; });
     toolbar->addWidget(btnImage);
     toolbar->addStretch();
     auto *right = new QVBoxLayout;
@@ -144,6 +148,12 @@ TfrmVariables::TfrmVariables(DataSet &dsV, QWidget *parent) : QDialog(parent), m
 }
 
 TfrmVariables::~TfrmVariables() = default;
+
+void TfrmVariables::SetActionsPanel(RVAControlPanel *panel)
+{
+    if (panel)
+        panel->SetDefaultControl(rvV);
+}
 
 void TfrmVariables::showEvent(QShowEvent *event)
 {
@@ -459,6 +469,7 @@ void TfrmVariables::rvVCurTextStyleChanged()
         return;
     try {
         CaretToBoxes(*rvV, *cmbFont, *cmbSizes, UpdatingBoxes);
+        FormatBar->CaretToButtons();
     } catch (const std::exception &e) {
         LogFailure(QStringLiteral("rvVCurTextStyleChanged"), e);
     }
@@ -500,6 +511,9 @@ void TfrmVariables::rvVControlAction(RVControlAction action, int, RVControl *con
         HotImageDressing how;
         how.ImagesFolder = kxIni ? kxIni->DirSharedImages : QString();
         DressedImage dressed = DressHotImageAfterLoad(*control, how);
+        // The registered image class paints its own picture; the host keeps a copy too.
+        if (auto *image = dynamic_cast<TqvHotImage *>(control))
+            image->Picture = dressed.Picture;
         if (!dressed.Picture.isNull())
             m_pictures[control] = std::move(dressed.Picture);
     } catch (const std::exception &e) {

@@ -28,6 +28,8 @@ class QToolButton;
 namespace qv {
 
 class DataSet;
+class RVAControlPanel;
+class TDialogFormatBar;
 
 class TfrmVariables : public QDialog {
 public:
@@ -42,6 +44,8 @@ public:
     QCheckBox *xbxPlainText;
     QComboBox *cmbFont, *cmbSizes;
     QToolButton *btnImage;
+    // Bold ... text colour, working on rvV.
+    std::unique_ptr<TDialogFormatBar> FormatBar;
     RichViewEdit *rvV;
     QPushButton *btnAdd, *btnDelete, *btnOK, *btnCancel;
     QToolButton *btnHelp;
@@ -50,6 +54,9 @@ public:
     qint64 CurrentID = -1;
     bool IgnoreCaret = true;
     bool UpdatingBoxes = false;
+    // The main window's formatting actions (set by the opener): rvV is their target while
+    // the dialog is open; the opener gives them back to the page editor.
+    void SetActionsPanel(RVAControlPanel *panel);
 
     // Handlers, also driven by tests.
     void FormShow();

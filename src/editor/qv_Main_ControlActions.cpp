@@ -10,11 +10,13 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
+#include "dialogs/qv_DialogMarkers.h"
 #include "dialogs/qv_DialogRichTextImages.h"
 #include "dialogs/qv_HotImage.h"
 #include "editor/Condition.h"
 #include "editor/ExpandablePara.h"
 #include "editor/OleContainer.h"
+#include "editor/qv_MarkerDressing.h"
 #include "editor/qv_PanelControl.h"
 #include "pages/qv_PageLinks.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -241,79 +243,18 @@ void TfrmMain::rvScrollControlAction(RichViewEdit *editor, RVControlAction actio
             return;
         }
 
-        if (auto *marker = dynamic_cast<TCondition *>(control)) {
-            try {
-                marker->SetColor(EditorColorOf(editor));
-            } catch (...) {
-            }
-            TConditionRow row;
-            bool found = false;
-            const QString id = marker->Caption();
-            if (dm && dm->dsConditions.Active() && dm->dsConditions.Locate(QStringLiteral("ID"), id.toInt())) {
-                DataSet &ds = dm->dsConditions;
-                row.ID = ds.FieldByName(u"ID").AsInteger();
-                row.Condition = ds.FieldByName(u"Condition").AsString();
-                row.Use = ds.FieldByName(u"Use").AsBoolean();
-                if (!ds.FieldByName(u"Color").IsNull())
-                    row.Color = ds.FieldByName(u"Color").AsInteger();
-                if (!ds.FieldByName(u"FontColor").IsNull())
-                    row.FontColor = ds.FieldByName(u"FontColor").AsInteger();
-                found = true;
-            } else {
-                SiMain().LogWarning(QStringLiteral("Could not find Condition: ") + id);
-                // The marker names the lost condition by its ID in neutral colours; taking
-                // whichever row is current would show another condition's name.
-                row.Condition = QStringLiteral("#") + id;
-                row.Color = kClWhite;
-                row.FontColor = 0;
-            }
-            if (!marker->IsOpening()) {
-                marker->ElLabel.Caption = LoadStrWDef(QStringLiteral("IDS_ENDIF"), QStringLiteral("ENDIF")) + QLatin1Char(' ') + row.Condition;
-                marker->Arrow.Shape = TjvXShape::stFatArrowLeft;
-                marker->ElLabel.Left = 10;
-                marker->imgInclude.Picture = QImage();
-            } else {
-                marker->ElLabel.Caption = LoadStrWDef(QStringLiteral("IDS_IF"), QStringLiteral("IF")) + QLatin1Char(' ') + row.Condition;
-                marker->Arrow.Shape = TjvXShape::stFatArrowRight;
-                marker->ElLabel.Left = 17;
-                marker->imgInclude.Picture = !found ? QImage() : row.Use ? imgConditionInclude : imgConditionExclude;
-            }
-            marker->ElLabel.Top = 2;
-            marker->ElLabel.FontColor = row.FontColor;
-            marker->Arrow.BrushColor = row.Color;
-            marker->Arrow.Width = marker->ElLabel.Width() + marker->ElLabel.Left + 6;
-            marker->Arrow.Height = 18;
-            marker->ElLabel.Transparent = true;
-            marker->SetHeight(18);
-            marker->SetWidth(marker->Arrow.Width);
-            return;
+        TMarkerDressing markers;
+        try {
+            markers.EditorColor = EditorColorOf(editor);
+        } catch (...) {
         }
-
-        if (auto *para = dynamic_cast<TExpandablePara *>(control)) {
-            if (IsBeginCaption(para->Hint())) {
-                para->ElLabel.Caption = LoadStrWDef(QStringLiteral("IDS_BEGIN_EXPANDABLE_PARAGRAPH"),
-                                                    QStringLiteral("BEGIN ExpandableParagraph")) +
-                                        QLatin1Char('#') + para->Caption();
-                para->Arrow.Shape = TjvXShape::stFatArrowRight;
-                para->ElLabel.Left = 4;
-            } else {
-                para->ElLabel.Caption = QStringLiteral("  ") +
-                                        LoadStrWDef(QStringLiteral("IDS_END_EXPANDABLE_PARAGRAPH"),
-                                                    QStringLiteral("END ExpandableParagraph")) +
-                                        QLatin1Char('#') + para->Caption();
-                para->Arrow.Shape = TjvXShape::stFatArrowLeft;
-                para->ElLabel.Left = 10;
-            }
-            para->ElLabel.Top = 2;
-            para->ElLabel.FontColor = kClNavy;
-            para->Arrow.BrushColor = kClWhite;
-            para->Arrow.Width = para->ElLabel.Width() + 14;
-            para->Arrow.Height = 18;
-            para->ElLabel.Transparent = true;
-            para->SetHeight(18);
-            para->SetWidth(para->Arrow.Width);
+        markers.Include = imgConditionInclude;
+        markers.Exclude = imgConditionExclude;
+        markers.FindCondition = [](int id) -> std::optional<TConditionRow> {
+            return dm ? ConditionRowWithID(dm->dsConditions, id) : std::nullopt;
+        };
+        if (DressMarkerAfterLoad(*control, markers))
             return;
-        }
 
         if (control->ClassName() == QLatin1String("TRzToolButton")) {
             control->SetProperty(QStringLiteral("ImageIndex"), qlonglong(34));

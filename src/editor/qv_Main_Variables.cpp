@@ -29,7 +29,10 @@ void TfrmMain::mnuVariablesClick()
         if (!dm)
             return;
         TfrmVariables dialog(dm->dsV, this);
+        dialog.SetActionsPanel(&RVAControlPanel1);
         ShowModal(dialog);
+        // The dialog's editor had the actions; they go back to the page editor.
+        RVAControlPanel1.SetDefaultControl(ActiveEditor);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuVariablesClick exception: ") + What(e));
     }
@@ -80,6 +83,9 @@ void RegisterTemplatesForm(TfrmMain &f)
         auto form = std::make_unique<TfrmTemplates>(dm ? &dm->dsV : nullptr, parent);
         form->MasterStyleNames = f.StyleNameMap;
         form->DefaultTextStyleName = f.DefaultTextStyleName;
+        form->ActionsPanel = &f.RVAControlPanel1;
+        if (dm)
+            form->Conditions = &dm->dsConditions;
         form->OnTemplatesFolderChanged = [&f](const QString &folder) {
             f.SetProjectProperty(183, folder);
             f.btnSaveProjectClick();

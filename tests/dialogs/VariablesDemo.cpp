@@ -7,12 +7,17 @@
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_Templates.h"
 #include "dialogs/qv_TemplatesPair.h"
+#include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_Variables.h"
+#include "editor/ExpandablePara.h"
+#include "editor/qv_EditorAdaptations.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -64,10 +69,31 @@ int main(int argc, char **argv)
         dsV.FieldByName(u"ReplaceWith").SetAsBytes(e.SaveRVF());
         dsV.Post();
     }
+    InstallEditorAdaptations();
+    RegisterHotImageClass();
+    QDir().mkpath(settings.DirSharedImages);
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(QColor(30, 90, 200));
+    QPainter(&logo).fillRect(10, 10, 40, 40, QColor(250, 200, 0));
+    logo.save(settings.DirSharedImages + QStringLiteral("/logo.png"));
     for (const QString &t : {QStringLiteral("Intro"), QStringLiteral("Plain")}) {
         RichViewEdit top, body;
         top.LoadText(t + QStringLiteral(": [Title]"), 0, 0);
-        body.LoadText(QStringLiteral("The body of the ") + t + QStringLiteral(" template."), 0, 0);
+        RVDocument doc(body.StylePtr());
+        doc.AddNL(QStringLiteral("The body of the ") + t + QStringLiteral(" template. "), 0, 0);
+        if (t == QStringLiteral("Intro")) {
+            // A picture and an expandable paragraph, dressed when the template loads.
+            auto image = std::make_unique<TqvHotImage>();
+            image->SetProperty("ImageName", QStringLiteral("logo.png"));
+            image->SetProperty("Width", qlonglong(120));
+            image->SetProperty("Height", qlonglong(60));
+            doc.AddControl(QStringLiteral("logo.png"), std::move(image), -1);
+            auto para = std::make_unique<TExpandablePara>();
+            para->SetProperty("Caption", QStringLiteral("Details"));
+            para->SetProperty("Hint", QStringLiteral("BEGIN"));
+            doc.AddControl(QStringLiteral("e1"), std::move(para), 0);
+        }
+        body.LoadDocument(doc);
         TemplatePair::Write(settings.DirTemplates, t, top.SaveRVF(), body.SaveRVF());
     }
 

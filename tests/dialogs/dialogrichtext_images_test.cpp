@@ -3,6 +3,7 @@
 // that leave the folder).
 
 #include "dialogs/qv_DialogRichTextImages.h"
+#include "platform/images/Resample.h"
 
 #include "common/KxIni.h"
 #include "common/qv_PageImages.h"
@@ -166,6 +167,11 @@ TEST_F(DialogImagesTest, DressingFindsResamplesOrShowsThePlaceholder)
     DressedImage d = DressHotImageAfterLoad(resized, how);
     EXPECT_FALSE(d.Placeholder);
     EXPECT_EQ(d.Picture.size(), QSize(200, 100));
+    // The page editor's resampler, not Qt's smooth scaling.
+    QImage source(images + "/big.png");
+    if (source.hasAlphaChannel())
+        source = source.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(d.Picture, images::MitchellResample(source, 200, 100));
     EXPECT_EQ(resized.IntProp("ActualWidth"), 400);
     EXPECT_EQ(resized.IntProp("ActualHeight"), 200);
     EXPECT_TRUE(resized.BoolProp("Stretch"));
