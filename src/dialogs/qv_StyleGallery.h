@@ -92,7 +92,9 @@ private:
 
 #include <memory>
 
+class QButtonGroup;
 class QCheckBox;
+class QColorDialog;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
@@ -106,6 +108,8 @@ class QPushButton;
 
 namespace qv {
 
+class RichViewEdit;
+
 class TfrmStyleGallery : public QDialog {
     Q_OBJECT
 public:
@@ -113,6 +117,9 @@ public:
     ~TfrmStyleGallery() override;
 
     QString SampleText;
+    // The main window's colour dialog (run through the modal runner); the gallery makes its
+    // own when none is given.
+    QColorDialog *ColorDialog = nullptr;
     bool StylesModified() const { return m_model->StylesModified; }
     TStyleGalleryModel &Model() { return *m_model; }
     const TGalleryStyle &Loaded() const { return m_style; }
@@ -125,6 +132,16 @@ public:
     void btnAddParaStyleClick();
     void btnAddTextStyleClick();
     void btnDeleteStyleClick();
+    // Background colour of paragraph styles: a grid cell, or "More Colors" into the first cell.
+    void gridColorClick(int cell);
+    void btnMoreColorsClick();
+    int GridChosenColor() const;
+    // The colour buttons of the Border and Font pages.
+    void cobBorderColorClick();
+    void cobFontColorClick();
+    void cobBackColorClick();
+    // The sample's driven paragraph style (style 1), for the tests.
+    const RVParaStyle &SampleParaStyle() const;
 
     QTreeWidget *vtStyles = nullptr;
     QLabel *labStyleName = nullptr, *labFontSample = nullptr;
@@ -136,8 +153,24 @@ public:
     QSpinBox *fldSpacingBefore = nullptr, *fldSpaceAfter = nullptr;
     QComboBox *cmbLineSpacing = nullptr;
     QSpinBox *fldIndentLeft = nullptr, *fldIndentRight = nullptr, *fldFirstIndent = nullptr;
+    QToolButton *btnIndented = nullptr, *btnHanging = nullptr;   // indicators of the first-line indent
+    // Border page.
+    QWidget *tsBorder = nullptr, *tsBackground = nullptr;
+    QPushButton *cobBorderColor = nullptr;
+    QSpinBox *fldBorderWidth = nullptr, *fldBorderInternalWidth = nullptr;
+    QSpinBox *fldBorderTop = nullptr, *fldBorderLeft = nullptr, *fldBorderRight = nullptr, *fldBorderBottom = nullptr;
+    QToolButton *btnBorderVisibleTop = nullptr, *btnBorderVisibleLeft = nullptr, *btnBorderVisibleRight = nullptr,
+                *btnBorderVisibleBottom = nullptr;
+    QList<QToolButton *> btnBorderType;   // None, Single, Double, Triple, Thick Inside, Thick Outside
+    // Background page.
+    QList<QToolButton *> gridColor;       // cell 0 is "Transparent", or a colour outside the grid
+    QPushButton *btnMoreColors = nullptr;
+    QSpinBox *fldPadTop = nullptr, *fldPadLeft = nullptr, *fldPadRight = nullptr, *fldPadBottom = nullptr;
+    RichViewEdit *rv = nullptr;           // the paragraph sample
     QFontComboBox *cmbFontname = nullptr;
     QComboBox *cmbSize = nullptr;
+    QComboBox *cmbCharset = nullptr;
+    QPushButton *cobFontColor = nullptr, *cobBackColor = nullptr;
     QToolButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderline = nullptr, *btnStrikeOut = nullptr;
     QToolButton *btnOverline = nullptr, *btnAllCaps = nullptr, *btnSuperScript = nullptr, *btnSubScript = nullptr;
     QCheckBox *xbxBackColorNone = nullptr, *xbxUnicode = nullptr;
@@ -149,6 +182,13 @@ private:
     void LoadStyle(int styleID);
     bool AskName(bool paragraph, QString &name);
     void SaveFailed();
+    void ShowGrid();
+    void ShowIndicators();
+    void DrawSample();
+    bool PickColor(int &color);
+    QButtonGroup *m_borderType = nullptr;
+    int m_gridFirst = 0x1FFFFFFF;   // the first cell's colour; no colour until one outside the grid is shown
+    int m_gridChosen = 0;           // the chosen cell
     std::unique_ptr<TStyleGalleryModel> m_model;
     TGalleryStyle m_style;
     bool m_loading = false;

@@ -1,5 +1,5 @@
-// The style gallery's window over its model: the tree, the Layout and Font pages and the
-// samples; every change of a control is saved at once.
+// The style gallery's window over its model: the tree, the Layout, Border, Background and
+// Font pages and the two samples; every change of a control is saved at once.
 
 #include "dialogs/qv_StyleGallery.h"
 
@@ -7,13 +7,18 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "dialogs/qv_InsertImage.h"
+#include "dialogs/qv_ParagraphProperties.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RichViewEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +54,54 @@ QSpinBox *Spin(QWidget *parent, int lo, int hi)
     auto *s = new QSpinBox(parent);
     s->setRange(lo, hi);
     return s;
+}
+
+void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
+{
+    if (color == kColorNone) {
+        b->setText(noneText);
+        b->setStyleSheet(QString());
+    } else {
+        b->setText(QString());
+        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color & 0xFFFFFF).name()));
+    }
+}
+
+// The character sets of the font page, in the list's order.
+struct TCharsetEntry {
+    int Number;
+    const char *English;
+};
+const TCharsetEntry kCharsets[] = {
+    {0, "ANSI"}, {178, "ARABIC Simplified"}, {179, "ARABIC Traditional"}, {186, "BALTIC"}, {136, "CHINESEBIG5"},
+    {1, "DEFAULT"}, {238, "EASTEUROPE"}, {134, "GB2312"}, {161, "GREEK"}, {129, "HANGEUL"}, {177, "HEBREW"},
+    {77, "MAC"}, {255, "OEM"}, {254, "PC437"}, {204, "RUSSIAN"}, {128, "SHIFTJIS"}, {2, "SYMBOL"}, {222, "THAI"},
+    {162, "TURKISH"}, {130, "JOHAB"}, {163, "VIETNAMESE"}};
+
+// The list position of a stored character-set number; -1 when no entry stands for it.
+int CharsetIndex(const QString &number)
+{
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    for (int i = 0; ok && i < int(std::size(kCharsets)); ++i)
+        if (kCharsets[i].Number == n)
+            return i;
+    return -1;
+}
+
+// Four offsets laid out as top, left, right, bottom around the middle.
+QGridLayout *Around(QWidget *parent, QSpinBox *&top, QSpinBox *&left, QSpinBox *&right, QSpinBox *&bottom, int lo, int hi)
+{
+    auto *g = new QGridLayout(parent);
+    top = Spin(parent, lo, hi);
+    left = Spin(parent, lo, hi);
+    right = Spin(parent, lo, hi);
+    bottom = Spin(parent, lo, hi);
+    g->addWidget(top, 0, 1);
+    g->addWidget(left, 1, 0);
+    g->addWidget(right, 1, 2);
+    g->addWidget(bottom, 2, 1);
+    return g;
 }
 
 } // namespace
@@ -117,7 +170,82 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         lf->addRow(Key("IDS_LEFT", "Left") + QLatin1Char(':'), fldIndentLeft);
         lf->addRow(Key("IDS_RIGHT", "Right") + QLatin1Char(':'), fldIndentRight);
         lf->addRow(Key("IDS_FIRST_LINE", "First Line:"), fldFirstIndent);
+        // Indicators only: they follow the first-line indent.
+        btnIndented = Toggle(tsLayout, Key("IDS_INDENTED", "Indented"));
+        btnHanging = Toggle(tsLayout, Key("IDS_HANGING", "Hanging"));
+        auto *ind = new QHBoxLayout;
+        for (QToolButton *b : {btnIndented, btnHanging}) {
+            b->setAttribute(Qt::WA_TransparentForMouseEvents);
+            b->setFocusPolicy(Qt::NoFocus);
+            ind->addWidget(b);
+        }
+        ind->addStretch();
+        lf->addRow(QString(), ind);
         pcStyles->addTab(tsLayout, Key("IDS_LAYOUT", "Layout"));
+
+        // Border page.
+        tsBorder = new QWidget(pcStyles);
+        auto *bp = new QGridLayout(tsBorder);
+        auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), tsBorder);
+        auto *gset = new QFormLayout(grpSettings);
+        cobBorderColor = new QPushButton(grpSettings);
+        cobBorderColor->setObjectName(QStringLiteral("cobBorderColor"));
+        fldBorderWidth = Spin(grpSettings, 0, 100);
+        fldBorderInternalWidth = Spin(grpSettings, -100, 100);
+        gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), cobBorderColor);
+        gset->addRow(Key("IDS_THICKNESS", "Thickness:"), fldBorderWidth);
+        gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), fldBorderInternalWidth);
+        bp->addWidget(grpSettings, 0, 0);
+        auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), tsBorder);
+        auto *gsd = new QHBoxLayout(grpSides);
+        btnBorderVisibleTop = Toggle(grpSides, QStringLiteral("Top"));
+        btnBorderVisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
+        btnBorderVisibleRight = Toggle(grpSides, QStringLiteral("Right"));
+        btnBorderVisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
+        for (QToolButton *b : {btnBorderVisibleTop, btnBorderVisibleLeft, btnBorderVisibleRight, btnBorderVisibleBottom})
+            gsd->addWidget(b);
+        bp->addWidget(grpSides, 0, 1);
+        auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), tsBorder);
+        Around(grpOffsets, fldBorderTop, fldBorderLeft, fldBorderRight, fldBorderBottom, -100, 100);
+        bp->addWidget(grpOffsets, 1, 0);
+        auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), tsBorder);
+        auto *gt = new QGridLayout(grpType);
+        m_borderType = new QButtonGroup(this);
+        const char *typeNames[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
+        for (int i = 0; i < 6; ++i) {
+            QToolButton *b = Toggle(grpType, i == 0 ? Key("IDS_NONE", "None") : QString::fromLatin1(typeNames[i]));
+            m_borderType->addButton(b, i);
+            gt->addWidget(b, i / 3, i % 3);
+            btnBorderType << b;
+        }
+        btnBorderType[0]->setChecked(true);
+        bp->addWidget(grpType, 1, 1);
+        pcStyles->addTab(tsBorder, Key("IDS_BORDER", "Border"));
+
+        // Background page.
+        tsBackground = new QWidget(pcStyles);
+        auto *bkp = new QGridLayout(tsBackground);
+        auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), tsBackground);
+        auto *gg = new QGridLayout(grpBack);
+        const QList<int> colors = TfrmParagraphProperties::GridColors();
+        for (int i = 0; i < colors.size(); ++i) {
+            auto *cell = new QToolButton(grpBack);
+            cell->setCheckable(true);
+            cell->setMinimumSize(22, 22);
+            if (i == 0)
+                gg->addWidget(cell, 0, 0, 1, 8);
+            else
+                gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
+            connect(cell, &QToolButton::clicked, this, [this, i] { gridColorClick(i); });
+            gridColor << cell;
+        }
+        btnMoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
+        gg->addWidget(btnMoreColors, 7, 0, 1, 8);
+        bkp->addWidget(grpBack, 0, 0);
+        auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), tsBackground);
+        Around(grpPad, fldPadTop, fldPadLeft, fldPadRight, fldPadBottom, -100, 100);
+        bkp->addWidget(grpPad, 0, 1);
+        pcStyles->addTab(tsBackground, Key("IDS_BACKGROUND", "Background"));
 
         tsFont = new QWidget(pcStyles);
         auto *ff = new QFormLayout(tsFont);
@@ -127,6 +255,14 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
             cmbSize->addItem(QString::number(s));
         ff->addRow(Key("IDS_FONT", "Font") + QLatin1Char(':'), cmbFontname);
         ff->addRow(Key("IDS_SIZE", "Size") + QLatin1Char(':'), cmbSize);
+        cmbCharset = new QComboBox(tsFont);
+        // The shown name of each set; its number is the item's data, so a translated name maps back.
+        for (const TCharsetEntry &c : kCharsets)
+            cmbCharset->addItem(Key(("IDS_CHARSET_" + std::to_string(c.Number)).c_str(), c.English), c.Number);
+        ff->addRow(Key("IDS_CHARACTER_SET", "Character Set"), cmbCharset);
+        cobFontColor = new QPushButton(tsFont);
+        cobFontColor->setObjectName(QStringLiteral("cobFontColor"));
+        ff->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), cobFontColor);
         auto *fx = new QHBoxLayout;
         btnBold = Toggle(tsFont, QStringLiteral("B"));
         btnItalic = Toggle(tsFont, QStringLiteral("I"));
@@ -140,7 +276,13 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
             fx->addWidget(b);
         ff->addRow(Key("IDS_STYLE_EFFECTS", "Style Effects"), fx);
         xbxBackColorNone = new QCheckBox(Key("IDS_NONE", "None"), tsFont);
-        ff->addRow(Key("IDS_3_BACK_COLOR", "Background Color") + QLatin1Char(':'), xbxBackColorNone);
+        cobBackColor = new QPushButton(tsFont);
+        cobBackColor->setObjectName(QStringLiteral("cobBackColor"));
+        auto *back = new QHBoxLayout;
+        back->addWidget(cobBackColor);
+        back->addWidget(xbxBackColorNone);
+        back->addStretch();
+        ff->addRow(Key("IDS_3_BACK_COLOR", "Background Color") + QLatin1Char(':'), back);
         auto *code = new QHBoxLayout;
         rbtnCodeNone = new QRadioButton(Key("IDS_NONE", "None"), tsFont);
         rbtnCodeHtml = new QRadioButton(QStringLiteral("Html"), tsFont);
@@ -158,6 +300,25 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         ff->addRow(Key("IDS_SAMPLE", "Sample"), labFontSample);
         pcStyles->addTab(tsFont, Key("IDS_FONT", "Font"));
         right->addWidget(pcStyles, 1);
+
+        // The paragraph sample: three paragraphs, the middle one in the style the pages drive.
+        rv = new RichViewEdit(this);
+        rv->setObjectName(QStringLiteral("rv"));
+        rv->setReadOnly(true);
+        rv->setMinimumHeight(120);
+        auto sheet = std::make_shared<RVStyle>(RVStyle::MakeDefault());
+        while (sheet->ParaStyles.Count() < 2)
+            sheet->ParaStyles.Add(RVParaStyle());
+        while (sheet->TextStyles.Count() < 2)
+            sheet->TextStyles.Add(RVTextStyle());
+        rv->SetStyle(sheet);
+        RVDocument doc(sheet);
+        const QString preview = Key("IDS_PREVIEW_TEXT", "Preview Text");
+        doc.AddNL(preview, 0, 0);
+        doc.AddNL(preview, 1, 1);
+        doc.AddNL(preview, 0, 0);
+        rv->LoadDocument(doc);
+        right->addWidget(rv);
 
         auto *buttons = new QHBoxLayout;
         btnHelp = new QPushButton(Key("IDS_HELP", "Help"), this);
@@ -186,6 +347,18 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         for (QSpinBox *s : {fldSpacingBefore, fldSpaceAfter, fldIndentLeft, fldIndentRight, fldFirstIndent})
             connect(s, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
         connect(cmbLineSpacing, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
+        for (QSpinBox *s : {fldBorderWidth, fldBorderInternalWidth, fldBorderTop, fldBorderLeft, fldBorderRight,
+                            fldBorderBottom, fldPadTop, fldPadLeft, fldPadRight, fldPadBottom})
+            connect(s, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
+        for (QToolButton *b : {btnBorderVisibleTop, btnBorderVisibleLeft, btnBorderVisibleRight, btnBorderVisibleBottom})
+            connect(b, &QToolButton::toggled, this, [this] { UpdatePreview(); });
+        for (QToolButton *b : btnBorderType)
+            connect(b, &QToolButton::toggled, this, [this](bool on) { if (on) UpdatePreview(); });
+        connect(btnMoreColors, &QPushButton::clicked, this, [this] { btnMoreColorsClick(); });
+        connect(cobBorderColor, &QPushButton::clicked, this, [this] { cobBorderColorClick(); });
+        connect(cobFontColor, &QPushButton::clicked, this, [this] { cobFontColorClick(); });
+        connect(cobBackColor, &QPushButton::clicked, this, [this] { cobBackColorClick(); });
+        connect(cmbCharset, &QComboBox::currentIndexChanged, this, [this] { UpdateFontPreview(); });
         connect(cmbFontname, &QFontComboBox::currentFontChanged, this, [this] {
             if (!m_loading)
                 m_fontChosen = true;
@@ -206,7 +379,11 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         });
         for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{xbxBackColorNone, xbxUnicode, rbtnCodeNone, rbtnCodeHtml, rbtnCodeRtf})
             connect(b, &QAbstractButton::toggled, this, [this] { UpdateFontPreview(); });
-        resize(760, 520);
+        ShowGrid();
+        SetSwatch(cobBorderColor, 0, QString());
+        SetSwatch(cobFontColor, 0, QString());
+        SetSwatch(cobBackColor, kColorNone, Key("IDS_NONE", "None"));
+        resize(820, 620);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("Style Gallery FormCreate exception: ") + QString::fromUtf8(e.what()));
     }
@@ -261,9 +438,15 @@ void TfrmStyleGallery::LoadStyle(int styleID)
         xbxDefaultStyle->setChecked(s.DefaultStyle);
         const bool text = s.IsText();
         labStyleName->setText(text ? Key("IDS_TEXT_STYLE", "Text Style:") : Key("IDS_PARAGRAPH_STYLE", "Paragraph Style:"));
-        pcStyles->setTabVisible(0, !text);
-        pcStyles->setTabVisible(1, text);
-        pcStyles->setCurrentIndex(text ? 1 : 0);
+        const bool fontInFront = pcStyles->currentWidget() == tsFont;
+        for (QWidget *page : {tsLayout, tsBorder, tsBackground})
+            pcStyles->setTabVisible(pcStyles->indexOf(page), !text);
+        pcStyles->setTabVisible(pcStyles->indexOf(tsFont), text);
+        if (text)
+            pcStyles->setCurrentWidget(tsFont);
+        else if (fontInFront || !pcStyles->currentWidget() || pcStyles->currentWidget() == tsFont)
+            pcStyles->setCurrentWidget(tsLayout);
+        rv->setVisible(!text);
         if (text) {
             cmbFontname->setCurrentFont(QFont(s.FontName));
             const int size = cmbSize->findText(QString::number(s.Size));
@@ -278,6 +461,12 @@ void TfrmStyleGallery::LoadStyle(int styleID)
             btnSuperScript->setChecked(s.VShift == 50);
             btnSubScript->setChecked(s.VShift == -50);
             xbxBackColorNone->setChecked(s.BackColor == kColorNone);
+            // A stored number no list item stands for leaves the list as it was.
+            const int cs = CharsetIndex(s.Charset);
+            if (cs >= 0)
+                cmbCharset->setCurrentIndex(cs);
+            SetSwatch(cobFontColor, s.Color, QString());
+            SetSwatch(cobBackColor, s.BackColor, Key("IDS_NONE", "None"));
             (s.Code == TGalleryStyle::CodeRtf ? rbtnCodeRtf : s.Code == TGalleryStyle::CodeHtml ? rbtnCodeHtml : rbtnCodeNone)->setChecked(true);
             xbxUnicode->setChecked(s.Unicode);
         } else {
@@ -289,7 +478,32 @@ void TfrmStyleGallery::LoadStyle(int styleID)
             fldIndentLeft->setValue(s.LeftIndent);
             fldIndentRight->setValue(s.RightIndent);
             fldFirstIndent->setValue(s.FirstIndent);
+            ShowIndicators();
+            SetSwatch(cobBorderColor, s.BorderColor, QString());
+            fldBorderWidth->setValue(s.BorderWidth);
+            fldBorderInternalWidth->setValue(s.BorderInternalWidth);
+            btnBorderVisibleTop->setChecked(s.BorderVisibleTop);
+            btnBorderVisibleLeft->setChecked(s.BorderVisibleLeft);
+            btnBorderVisibleRight->setChecked(s.BorderVisibleRight);
+            btnBorderVisibleBottom->setChecked(s.BorderVisibleBottom);
+            btnBorderType.value(s.BorderStyle >= 0 && s.BorderStyle < 6 ? s.BorderStyle : 0)->setChecked(true);
+            fldBorderTop->setValue(s.BorderTop);
+            fldBorderLeft->setValue(s.BorderLeft);
+            fldBorderRight->setValue(s.BorderRight);
+            fldBorderBottom->setValue(s.BorderBottom);
+            // A colour the grid lacks goes into its first cell, chosen.
+            const QList<int> colors = TfrmParagraphProperties::GridColors();
+            const int cell = colors.indexOf(s.BackgroundColor);
+            m_gridFirst = cell > 0 || s.BackgroundColor == kColorNone ? kColorNone : s.BackgroundColor;
+            m_gridChosen = cell > 0 ? cell : 0;
+            ShowGrid();
+            fldPadTop->setValue(s.PadTop);
+            fldPadLeft->setValue(s.PadLeft);
+            fldPadRight->setValue(s.PadRight);
+            fldPadBottom->setValue(s.PadBottom);
         }
+        if (!text)
+            DrawSample(); // nothing is saved while a style loads
         m_loading = false;
         labFontSample->setText(QStringLiteral(">>>   ") + (SampleText.isEmpty() ? QStringLiteral("Text") : SampleText) + QStringLiteral("   <<<"));
     } catch (const std::exception &e) {
@@ -331,6 +545,9 @@ void TfrmStyleGallery::UpdateFontPreview()
         if (xbxBackColorNone->isChecked())
             m_style.BackColor = kColorNone;
         m_style.Unicode = xbxUnicode->isChecked();
+        if (cmbCharset->currentIndex() >= 0)
+            m_style.Charset = QString::number(cmbCharset->currentData().toInt());
+        SetSwatch(cobBackColor, m_style.BackColor, Key("IDS_NONE", "None"));
         m_style.Code = rbtnCodeRtf->isChecked() ? TGalleryStyle::CodeRtf : rbtnCodeHtml->isChecked() ? TGalleryStyle::CodeHtml : TGalleryStyle::CodeNone;
         QFont f(m_style.FontName, m_style.Size);
         f.setBold(m_style.Bold);
@@ -340,6 +557,14 @@ void TfrmStyleGallery::UpdateFontPreview()
         f.setOverline(m_style.Overline);
         f.setCapitalization(m_style.AllCaps ? QFont::AllUppercase : QFont::MixedCase);
         labFontSample->setFont(f);
+        QPalette pal = labFontSample->palette();
+        pal.setColor(QPalette::WindowText, ColorToQColor(m_style.Color & 0xFFFFFF, Qt::black));
+        labFontSample->setPalette(pal);
+        labFontSample->setAutoFillBackground(m_style.BackColor != kColorNone);
+        if (m_style.BackColor != kColorNone) {
+            pal.setColor(QPalette::Window, ColorToQColor(m_style.BackColor & 0xFFFFFF));
+            labFontSample->setPalette(pal);
+        }
         if (!m_model->SaveTextStyle(m_style))
             SaveFailed();
     } catch (const std::exception &e) {
@@ -349,9 +574,11 @@ void TfrmStyleGallery::UpdateFontPreview()
 
 void TfrmStyleGallery::UpdatePreview()
 {
-    if (m_loading || m_style.StyleID < 0 || m_style.IsText())
+    if (m_style.StyleID < 0 || m_style.IsText())
         return;
     try {
+        if (m_loading)
+            return;
         m_style.StyleName = fldStyleName->text();
         m_style.Alignment = btnAlignCenter->isChecked() ? rvaCenter : btnAlignRight->isChecked() ? rvaRight
             : btnAlignJustify->isChecked() ? rvaJustify : rvaLeft;
@@ -361,6 +588,24 @@ void TfrmStyleGallery::UpdatePreview()
         m_style.LeftIndent = fldIndentLeft->value();
         m_style.RightIndent = fldIndentRight->value();
         m_style.FirstIndent = fldFirstIndent->value();
+        m_style.BorderWidth = fldBorderWidth->value();
+        m_style.BorderInternalWidth = fldBorderInternalWidth->value();
+        m_style.BorderVisibleTop = btnBorderVisibleTop->isChecked();
+        m_style.BorderVisibleLeft = btnBorderVisibleLeft->isChecked();
+        m_style.BorderVisibleRight = btnBorderVisibleRight->isChecked();
+        m_style.BorderVisibleBottom = btnBorderVisibleBottom->isChecked();
+        m_style.BorderStyle = m_borderType->checkedId() < 0 ? rvbNone : m_borderType->checkedId();
+        m_style.BorderTop = fldBorderTop->value();
+        m_style.BorderLeft = fldBorderLeft->value();
+        m_style.BorderRight = fldBorderRight->value();
+        m_style.BorderBottom = fldBorderBottom->value();
+        m_style.BackgroundColor = GridChosenColor();
+        m_style.PadTop = fldPadTop->value();
+        m_style.PadLeft = fldPadLeft->value();
+        m_style.PadRight = fldPadRight->value();
+        m_style.PadBottom = fldPadBottom->value();
+        ShowIndicators();
+        DrawSample();
         if (!m_model->SaveParaStyle(m_style))
             SaveFailed();
     } catch (const std::exception &e) {
@@ -446,6 +691,155 @@ void TfrmStyleGallery::btnDeleteStyleClick()
             FocusStyle(focus);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnDeleteStyleClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmStyleGallery::DrawSample()
+{
+    RVParaStyle &p = rv->Style().ParaStyles[1];
+    p.Alignment = m_style.Alignment;
+    p.SpaceBefore = m_style.SpaceBefore;
+    p.SpaceAfter = m_style.SpaceAfter;
+    p.LineSpacing = m_style.LineSpacing;
+    p.LeftIndent = m_style.LeftIndent;
+    p.RightIndent = m_style.RightIndent;
+    p.FirstIndent = m_style.FirstIndent;
+    p.BorderStyle = m_style.BorderStyle;
+    p.BorderColor = m_style.BorderColor;
+    p.BorderWidth = m_style.BorderWidth;
+    p.BorderInternalWidth = m_style.BorderInternalWidth;
+    p.BorderVisibleTop = m_style.BorderVisibleTop;
+    p.BorderVisibleLeft = m_style.BorderVisibleLeft;
+    p.BorderVisibleRight = m_style.BorderVisibleRight;
+    p.BorderVisibleBottom = m_style.BorderVisibleBottom;
+    p.BorderTop = m_style.BorderTop;
+    p.BorderLeft = m_style.BorderLeft;
+    p.BorderRight = m_style.BorderRight;
+    p.BorderBottom = m_style.BorderBottom;
+    p.BackgroundColor = m_style.BackgroundColor;
+    p.PadTop = m_style.PadTop;
+    p.PadLeft = m_style.PadLeft;
+    p.PadRight = m_style.PadRight;
+    p.PadBottom = m_style.PadBottom;
+    rv->Format();
+}
+
+const RVParaStyle &TfrmStyleGallery::SampleParaStyle() const { return rv->Style().ParaStyles[1]; }
+
+void TfrmStyleGallery::ShowIndicators()
+{
+    const int first = fldFirstIndent->value();
+    btnIndented->setChecked(first > 0);
+    btnHanging->setChecked(first < 0);
+}
+
+int TfrmStyleGallery::GridChosenColor() const
+{
+    if (m_gridChosen == 0)
+        return m_gridFirst;
+    return TfrmParagraphProperties::GridColors().value(m_gridChosen, kColorNone);
+}
+
+void TfrmStyleGallery::ShowGrid()
+{
+    const QList<int> colors = TfrmParagraphProperties::GridColors();
+    for (int i = 0; i < gridColor.size(); ++i) {
+        SetSwatch(gridColor[i], i == 0 ? m_gridFirst : colors[i], Key("IDS_TRANSPARENT", "Transparent"));
+        gridColor[i]->setChecked(i == m_gridChosen);
+    }
+}
+
+void TfrmStyleGallery::gridColorClick(int cell)
+{
+    try {
+        if (cell < 0 || cell >= gridColor.size())
+            return;
+        // A click on the grid gives the first cell back its "no colour".
+        m_gridFirst = kColorNone;
+        m_gridChosen = cell;
+        ShowGrid();
+        UpdatePreview();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("gridColorClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmStyleGallery::PickColor(int &color)
+{
+    QColorDialog own(this);
+    QColorDialog &cd = ColorDialog ? *ColorDialog : own;
+    cd.setOption(QColorDialog::DontUseNativeDialog);
+    cd.setCurrentColor(ColorToQColor(color == kColorNone ? kColorWhite : (color & 0xFFFFFF)));
+    if (ShowModal(cd) != QDialog::Accepted)
+        return false;
+    color = QColorToColor(cd.currentColor());
+    return true;
+}
+
+void TfrmStyleGallery::btnMoreColorsClick()
+{
+    try {
+        int color = GridChosenColor();
+        if (PickColor(color)) {
+            m_gridFirst = color;
+            m_gridChosen = 0;
+            ShowGrid();
+        }
+        UpdatePreview();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnMoreColorsClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmStyleGallery::cobBorderColorClick()
+{
+    try {
+        if (m_style.StyleID < 0 || m_style.IsText())
+            return;
+        int color = m_style.BorderColor;
+        if (!PickColor(color))
+            return;
+        m_style.BorderColor = color;
+        SetSwatch(cobBorderColor, color, QString());
+        UpdatePreview();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnAlignLeftClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmStyleGallery::cobFontColorClick()
+{
+    try {
+        if (m_style.StyleID < 0 || !m_style.IsText())
+            return;
+        int color = m_style.Color;
+        if (!PickColor(color))
+            return;
+        m_style.Color = color;
+        SetSwatch(cobFontColor, color, QString());
+        UpdateFontPreview();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("cmbFontnameChange exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmStyleGallery::cobBackColorClick()
+{
+    try {
+        if (m_style.StyleID < 0 || !m_style.IsText())
+            return;
+        int color = m_style.BackColor;
+        if (!PickColor(color))
+            return;
+        m_style.BackColor = color;
+        {
+            // A chosen colour unticks "None" without saving twice.
+            const QSignalBlocker block(xbxBackColorNone);
+            xbxBackColorNone->setChecked(false);
+        }
+        UpdateFontPreview();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("cmbFontnameChange exception: ") + QString::fromUtf8(e.what()));
     }
 }
 

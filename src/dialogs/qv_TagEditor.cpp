@@ -3,6 +3,7 @@
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -61,6 +62,19 @@ QString CaptionOf(THHKind kind)
 }
 
 QLineEdit *Edit(QWidget *parent) { return new QLineEdit(parent); }
+
+// A field with its browse button beside it.
+QHBoxLayout *WithBrowse(QLineEdit *field, QWidget *parent, QObject *context, std::function<void()> click)
+{
+    auto *browse = new QToolButton(parent);
+    browse->setObjectName(field->objectName() + QStringLiteral("Button"));
+    browse->setText(QStringLiteral("..."));
+    QObject::connect(browse, &QToolButton::clicked, context, std::move(click));
+    auto *row = new QHBoxLayout;
+    row->addWidget(field);
+    row->addWidget(browse);
+    return row;
+}
 
 bool SameFolder(const QString &a, const QString &b)
 {
@@ -165,6 +179,8 @@ TfrmEditRelatedTopic::TfrmEditRelatedTopic(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(btnTopic, &QToolButton::clicked, this, [this] { fldTopicButtonClick(); });
+    // The link dialog in its page-picker mode, over a copy of the main contents tree.
+    PickTopic = [this](QString &target, QString &title) { return qv::PickTopic(target, title, this); };
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowProgramHelp(10232, this); });
     resize(460, 160);
 }
@@ -256,9 +272,11 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
     auto *tsProgram = new QWidget(pcShortCut);
     auto *fp = new QFormLayout(tsProgram);
     editSCProgram = Edit(tsProgram);
+    editSCProgram->setObjectName(QStringLiteral("editSCProgram"));
     editSCParameters = Edit(tsProgram);
     editSCClass = Edit(tsProgram);
-    fp->addRow(Key("IDS_PROGRAM", "Program") + QLatin1Char(':'), editSCProgram);
+    fp->addRow(Key("IDS_PROGRAM", "Program") + QLatin1Char(':'),
+               WithBrowse(editSCProgram, tsProgram, this, [this] { editSCProgramButtonClick(); }));
     fp->addRow(Key("IDS_PARAMETERS", "Parameters") + QLatin1Char(':'), editSCParameters);
     fp->addRow(Key("IDS_CLASS", "Class") + QLatin1Char(':'), editSCClass);
     pcShortCut->addTab(tsProgram, Key("IDS_PROGRAM", "Program"));
@@ -343,8 +361,10 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         g->addRow(rbtnWTPopup);
         g->addRow(rbtnWTInWindow, editWWindow);
         editWTHelpFile = Edit(grp);
+        editWTHelpFile->setObjectName(QStringLiteral("editWTHelpFile"));
         editWTHelpID = Edit(grp);
-        g->addRow(Key("IDS_HELP_FILENAME", ".HLP File Name:"), editWTHelpFile);
+        g->addRow(Key("IDS_HELP_FILENAME", ".HLP File Name:"),
+                  WithBrowse(editWTHelpFile, grp, this, [this] { editWTHelpFileButtonClick(); }));
         g->addRow(QStringLiteral("HelpID:"), editWTHelpID);
         btnTestWinHelp = new QPushButton(QStringLiteral("&") + Key("IDS_TEST", "Test"), grp);
         connect(btnTestWinHelp, &QPushButton::clicked, this, [this] { btnTestWinHelpClick(); });
@@ -357,10 +377,12 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
     {
         auto *f = new QFormLayout;
         editIndexPath = Edit(tsIndex);
+        editIndexPath->setObjectName(QStringLiteral("editIndexPath"));
         editIndexWidth = Edit(tsIndex);
         editIndexHeight = Edit(tsIndex);
         cbxIndexDimensionsPercentage = new QCheckBox(Key("IDS_DIMENSIONS_IN_PERCENTAGES", "Dimensions are Percentages"), tsIndex);
-        f->addRow(Key("IDS_INDEX_HHK_FILE", "Index (.hhk) file:"), editIndexPath);
+        f->addRow(Key("IDS_INDEX_HHK_FILE", "Index (.hhk) file:"),
+                  WithBrowse(editIndexPath, tsIndex, this, [this] { editIndexPathButtonClick(); }));
         f->addRow(Key("IDS_WIDTH", "Width") + QLatin1Char(':'), editIndexWidth);
         f->addRow(Key("IDS_HEIGHT", "Height") + QLatin1Char(':'), editIndexHeight);
         f->addRow(QString(), cbxIndexDimensionsPercentage);
@@ -758,7 +780,8 @@ void TfrmTagEditor::btnOKClick()
 bool TfrmTagEditor::EditTopic(QString &title, QString &page, QString &alt)
 {
     TfrmEditRelatedTopic dlg(this);
-    dlg.PickTopic = PickTopic;
+    if (PickTopic)
+        dlg.PickTopic = PickTopic;
     dlg.fldTitle->setText(title);
     dlg.fldTopic->setText(page);
     dlg.fldAlt->setText(alt);
@@ -939,6 +962,54 @@ void TfrmTagEditor::editSplashButtonClick()
                        Key("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("editSplashButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmTagEditor::PickFile(const QString &title, const QString &filter, QLineEdit *field, bool nameOnly)
+{
+    FileDialogOptions opt;
+    opt.title = title;
+    opt.filter = filter;
+    // A full path in the field opens its own folder; a bare name starts in the HtmlHelp folder.
+    const QFileInfo current(field->text());
+    opt.initialDir = !field->text().isEmpty() && current.isAbsolute() ? current.absolutePath() : DirHtmlHelp;
+    opt.fileName = field->text();
+    opt.parent = this;
+    QString file;
+    if (!GetOpenFileName(opt, file) || !QFileInfo::exists(file))
+        return false;
+    field->setText(nameOnly ? QFileInfo(file).fileName() : file);
+    return true;
+}
+
+void TfrmTagEditor::editSCProgramButtonClick()
+{
+    try {
+        // "|" between the filters: the two-entry list the system dialog shows.
+        PickFile(Key("IDS_SELECT_PROGRAM", "Select a Program"), QStringLiteral("All (*.*)|*.*|Executables (*.exe)|*.exe"),
+                 editSCProgram, true);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("editSCProgramButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmTagEditor::editWTHelpFileButtonClick()
+{
+    try {
+        PickFile(Key("IDS_SELECT_WINHELP_FILE", "Select a WinHelp File"), QStringLiteral("Help Files (*.hlp)|*.hlp"),
+                 editWTHelpFile, false);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("editWTHelpFileButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmTagEditor::editIndexPathButtonClick()
+{
+    try {
+        PickFile(Key("IDS_SELECT_INDEX_FILE", "Select an Index File"), QStringLiteral("Index File (*.hhk)|*.hhk"),
+                 editIndexPath, false);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("editIndexPathButtonClick exception: ") + QString::fromUtf8(e.what()));
     }
 }
 

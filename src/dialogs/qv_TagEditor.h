@@ -55,7 +55,8 @@ public:
     QLineEdit *fldTopic = nullptr, *fldTitle = nullptr, *fldAlt = nullptr;
     QToolButton *btnTopic = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
-    // The page picker (the link dialog in its picker mode); gives the target and the title.
+    // The page picker; by default the link dialog in its page-picker mode. Gives the target
+    // and the title.
     std::function<bool(QString &target, QString &title)> PickTopic;
     void btnOKClick();
     void fldTopicButtonClick();
@@ -133,6 +134,9 @@ public:
     void TakeButtonImage(const QString &file);
     void editSCButtonButtonClick();
     void editSplashButtonClick();
+    void editSCProgramButtonClick();
+    void editWTHelpFileButtonClick();
+    void editIndexPathButtonClick();
     void FocusTagText();
     void btnTestWinHelpClick();
 
@@ -146,6 +150,8 @@ private:
     void ListEdit(QListWidget *list, bool alink);
     void ListDelete(QListWidget *list);
     bool Prompt(bool alink, QString &text);
+    // The open dialog for a file field; true when a file was chosen (name alone or full path).
+    bool PickFile(const QString &title, const QString &filter, QLineEdit *field, bool nameOnly);
     bool EditTopic(QString &title, QString &page, QString &alt);
     void ShowPage(THHKind kind);
     THHKind m_kind = THHKind::Tag;

@@ -5,8 +5,11 @@
 
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
+#include "common/qv_SectionText.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "data/qv_dm.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_TagEditor.h"
 #include "editor/zelButtonPanel.h"
 #include "platform/forms/Dialogs.h"
@@ -117,6 +120,22 @@ void SetupTagEditor(TfrmTagEditor &dialog)
     dialog.Settings = THHTagSettings::FromIni(kxIni);
     if (kxIni)
         dialog.DirHtmlHelp = kxIni->DirHtmlHelp;
+    if (LinkDialogHost().WindowNames)
+        dialog.WindowNames = LinkDialogHost().WindowNames();
+    dialog.PickTopic = [&dialog](QString &target, QString &title) { return PickTopic(target, title, &dialog); };
+    // The project's extra HTML Help files: the HhpFiles section of the Project row.
+    dialog.ReadHhpFiles = [] {
+        if (!dm || !dm->ds.Active() || dm->ds.IsEmpty() || !dm->ds.FindField(QStringLiteral("HhpFiles")))
+            return QString();
+        return SectionColumnText(dm->ds.FieldByName(u"HhpFiles").AsBytes());
+    };
+    dialog.WriteHhpFiles = [](const QString &text) {
+        if (!dm || !dm->ds.Active() || dm->ds.IsEmpty() || !dm->ds.FindField(QStringLiteral("HhpFiles")))
+            return;
+        dm->ds.Edit();
+        dm->ds.FieldByName(u"HhpFiles").SetAsBytes(SectionBytes(text));
+        dm->ds.Post();
+    };
 }
 } // namespace
 

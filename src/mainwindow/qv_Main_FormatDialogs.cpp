@@ -79,6 +79,9 @@ void TfrmMain::mnuFormatStyleGalleryClick()
         styles.SetCommandText(QStringLiteral("select * from Styles order by StyleType, StyleName"));
         styles.Open();
         TfrmStyleGallery gallery(styles, SL_CHANGES_STYLES, this);
+        if (!cd)
+            cd = new QColorDialog(this);
+        gallery.ColorDialog = qobject_cast<QColorDialog *>(cd);
         if (RichViewEdit *editor = ActiveEditor ? ActiveEditor : LastFocusedEditor())
             gallery.SampleText = editor->textCursor().selectedText();
         gallery.LoadVStylesTree();

@@ -3,16 +3,23 @@
 #include "HtmlListsFixture.h"
 
 #include "compiler/qv_HtmlHelpChm.h"
+#include "dialogs/qv_HtmlHelpTag.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/chm/Chm.h"
 #include "platform/system/Process.h"
 #include "platform/zip/Zip.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <gumbo.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -340,5 +347,143 @@ TEST_F(ChmTest, ListFilesThatCannotBeSavedStopTheCompile)
         EXPECT_FALSE(Run());
         EXPECT_FALSE(QFileInfo::exists(Chm()));
         EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+// A page holding one HTML Help control of each kind: the compile's export writes every tag
+// line into the page, the help file keeps them verbatim, and each OBJECT parses with its PARAMs.
+namespace {
+
+struct ParsedObject {
+    QList<std::pair<QString, QString>> Params;
+};
+
+void CollectObjects(const GumboNode *node, QList<ParsedObject> &out)
+{
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return;
+    const GumboElement &e = node->v.element;
+    if (e.tag == GUMBO_TAG_OBJECT) {
+        ParsedObject o;
+        for (unsigned i = 0; i < e.children.length; ++i) {
+            const auto *c = static_cast<const GumboNode *>(e.children.data[i]);
+            if (c->type != GUMBO_NODE_ELEMENT || c->v.element.tag != GUMBO_TAG_PARAM)
+                continue;
+            const GumboAttribute *name = gumbo_get_attribute(&c->v.element.attributes, "name");
+            const GumboAttribute *value = gumbo_get_attribute(&c->v.element.attributes, "value");
+            o.Params.append({name ? QString::fromUtf8(name->value) : QString(), value ? QString::fromUtf8(value->value) : QString()});
+        }
+        out << o;
+    }
+    for (unsigned i = 0; i < e.children.length; ++i)
+        CollectObjects(static_cast<const GumboNode *>(e.children.data[i]), out);
+}
+
+// The name and value of every param line, read from the text itself.
+QList<std::pair<QString, QString>> ParamsOfLines(const QStringList &lines)
+{
+    static const QRegularExpression re(QStringLiteral("<param name=\"([^\"]*)\" value=\"([^\"]*)\">"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QList<std::pair<QString, QString>> params;
+    for (const QString &line : lines)
+        for (auto it = re.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            params.append({m.captured(1), m.captured(2)});
+        }
+    return params;
+}
+
+QList<QStringList> OneControlOfEachKind()
+{
+    const THHTagSettings s;
+    QList<QStringList> tags;
+    for (THHKind kind : THtmlHelpTag::AllKinds()) {
+        THHTagFields f;
+        switch (kind) {
+        case THHKind::Tag:
+            f.FreeLines = {QStringLiteral("<OBJECT id=free type=\"application/x-oleobject\" "
+                                          "classid=\"clsid:adb880a6-d8ff-11cf-9377-00aa003b7a11\">"),
+                           QStringLiteral("<param name=\"Command\" value=\"Close\">"), QStringLiteral("</OBJECT>")};
+            break;
+        case THHKind::ShortCut: f.Program = QStringLiteral("CALC.EXE"); break;
+        case THHKind::RelatedTopics: f.Topics = {{QStringLiteral("First steps"), QStringLiteral("First_steps"), QString()}}; break;
+        case THHKind::ALinkSearch: f.Names = {QStringLiteral("alpha")}; break;
+        case THHKind::KLink: f.Names = {QStringLiteral("beta")}; break;
+        case THHKind::Splash:
+            f.SplashImage = QStringLiteral("logo.bmp");
+            f.SplashSeconds = QStringLiteral("5");
+            break;
+        case THHKind::WinHelp:
+            f.HlpFile = QStringLiteral("old.hlp");
+            f.HelpID = QStringLiteral("7");
+            break;
+        case THHKind::Index:
+            f.IndexFile = QStringLiteral("MyHelp.hhk");
+            f.Width = QStringLiteral("50");
+            f.Height = QStringLiteral("60");
+            f.Percentages = true;
+            break;
+        case THHKind::TCard:
+            f.WParam = QStringLiteral("1");
+            f.LParam = QStringLiteral("2");
+            break;
+        case THHKind::ALinkName: f.ALinkName = QStringLiteral("gamma"); break;
+        case THHKind::CloseWindow: break;
+        }
+        QStringList lines = THtmlHelpTag::Compose(kind, f, s);
+        if (lines.isEmpty() && kind == THHKind::ALinkName)
+            lines = THtmlHelpTag::ALinkNameLines(f.ALinkName);
+        tags << lines;
+    }
+    return tags;
+}
+
+} // namespace
+
+TEST_F(ChmTest, ControlTagsReachTheHelpFileVerbatimAndParse)
+{
+    const QList<QStringList> tags = OneControlOfEachKind();
+    ASSERT_EQ(tags.size(), 11);
+    // The page's body as the compile's export writes the control objects.
+    QString body;
+    for (const QStringList &lines : tags) {
+        RVControl panel(QStringLiteral("TzelButtonPanel"));
+        panel.SetProperty(QStringLiteral("HHType"), QStringLiteral("ShortCut"));
+        panel.SetProperty(QStringLiteral("Lines"), lines);
+        QString out;
+        RVDocument doc;
+        dialog->RvScrollSaveComponentToFile(doc, 0, &panel, rvsfHTML, out);
+        body += out.replace(QStringLiteral("[$#VK_RETURN_HERE]"), QStringLiteral("\r\n"));
+    }
+    HtmlCompileSeams().PageLoop = [this, body](THtmlHelpRun &run) {
+        const THtmlPhaseResult r = WritePages(run);
+        QFile f(run.OutputFolder + "/Installing" + run.Ext);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<html><head><title>Installing</title></head><body>\r\n" + body.toUtf8() + "</body></html>");
+        return r;
+    };
+    ASSERT_TRUE(Run());
+    const QString extract = QStandardPaths::findExecutable("extract_chmLib");
+    if (extract.isEmpty())
+        GTEST_SKIP() << "extract_chmLib (chmlib) is not installed";
+    const QString to = Dir() + "/extracted";
+    ASSERT_EQ(RunAndWaitExitCode(extract, {Chm(), to}, QString(), 60000), 0);
+    QFile page(to + "/Installing.htm");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    const QStringList pageLines = QString::fromUtf8(html).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QStringList &lines : tags)
+        for (const QString &line : lines)
+            EXPECT_TRUE(pageLines.contains(line)) << line.toStdString();
+
+    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), size_t(html.size()));
+    QList<ParsedObject> objects;
+    CollectObjects(output->root, objects);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    ASSERT_EQ(objects.size(), tags.size());
+    for (int i = 0; i < tags.size(); ++i) {
+        SCOPED_TRACE(tags[i].join(QLatin1Char('\n')).toStdString());
+        EXPECT_FALSE(objects[i].Params.isEmpty());
+        EXPECT_EQ(objects[i].Params, ParamsOfLines(tags[i]));
     }
 }

@@ -3,6 +3,10 @@
 
 #include "dialogs/qv_ParagraphProperties.h"
 #include "dialogs/qv_StyleGallery.h"
+
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include "dialogs/qv_TagEditor.h"
 
 #include "platform/database/Connection.h"
@@ -77,6 +81,13 @@ int main(int argc, char **argv)
             Shoot(g, out + QStringLiteral("/gallery-text.png"));
             g.FocusStyle(6);
             Shoot(g, out + QStringLiteral("/gallery-para.png"));
+            g.btnBorderType[1]->click();
+            g.fldBorderWidth->setValue(2);
+            g.gridColorClick(36);
+            g.pcStyles->setCurrentWidget(g.tsBorder);
+            Shoot(g, out + QStringLiteral("/gallery-border.png"));
+            g.pcStyles->setCurrentWidget(g.tsBackground);
+            Shoot(g, out + QStringLiteral("/gallery-background.png"));
         }
     }
     return 0;

@@ -219,3 +219,103 @@ TEST_F(StyleGallery, TheWindowLoadsAndSavesAsTheControlsChange)
     EXPECT_EQ(g.Loaded().StyleID, 0);
     SetMessageBoxHook(oldBox);
 }
+
+#include "dialogs/qv_ParagraphProperties.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichViewEdit.h"
+
+#include <QColorDialog>
+#include <QSpinBox>
+
+TEST_F(StyleGallery, BorderBackgroundAndFontControlsSaveAtOnce)
+{
+    // A background colour that no grid cell holds, and a hanging first line.
+    const int outside = 0x123456;
+    db.Execute(QStringLiteral("UPDATE Styles SET BackgroundColor = %1, FirstIndent = -20, BorderStyle = 1 WHERE StyleID = 6")
+                   .arg(outside));
+    ds->Requery();
+    QColor picked;
+    int colorDialogs = 0;
+    const ModalHook oldModal = CurrentModalHook();
+    SetModalHook([&](QDialog &d) {
+        auto *cd = qobject_cast<QColorDialog *>(&d);
+        if (!cd)
+            return int(QDialog::Rejected);
+        ++colorDialogs;
+        cd->setCurrentColor(picked);
+        return int(QDialog::Accepted);
+    });
+    QStringList ids;
+    QColorDialog shared;
+    TfrmStyleGallery g(*ds, ids);
+    g.ColorDialog = &shared;
+    g.LoadVStylesTree();
+    g.FocusStyle(6);
+    auto shown = [&](QWidget *page) { return g.pcStyles->isTabVisible(g.pcStyles->indexOf(page)); };
+    EXPECT_TRUE(shown(g.tsBorder) && shown(g.tsBackground) && shown(g.tsLayout));
+    EXPECT_FALSE(shown(g.tsFont));
+    EXPECT_TRUE(g.btnHanging->isChecked());
+    EXPECT_FALSE(g.btnIndented->isChecked());
+    EXPECT_TRUE(g.gridColor[0]->isChecked());
+    EXPECT_EQ(g.GridChosenColor(), outside);
+    EXPECT_TRUE(g.btnBorderType[1]->isChecked());
+    // The sample draws the loaded style before anything is saved.
+    EXPECT_EQ(g.SampleParaStyle().BackgroundColor, outside);
+    EXPECT_EQ(g.SampleParaStyle().FirstIndent, -20);
+    EXPECT_FALSE(g.StylesModified());
+
+    g.fldBorderWidth->setValue(3);
+    g.btnBorderType[2]->click();
+    g.btnBorderVisibleTop->click();
+    g.fldBorderLeft->setValue(-4);
+    g.fldPadBottom->setValue(5);
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6 and BorderWidth = 3 and BorderStyle = 2 and BorderVisibleTop = 1 and "
+                                   "BorderVisibleLeft = 0 and BorderLeft = -4 and PadBottom = 5 and BackgroundColor = %1")
+                        .arg(outside)),
+              1);
+    EXPECT_EQ(g.SampleParaStyle().BorderStyle, 2);
+
+    // A grid cell: the first cell goes back to no colour.
+    g.gridColorClick(1);
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6 and BackgroundColor = %1").arg(TfrmParagraphProperties::GridColors()[1])), 1);
+    g.gridColorClick(0);
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6 and BackgroundColor = %1").arg(kColorNone)), 1);
+    // More Colors puts the chosen colour into the first cell.
+    picked = QColor(10, 20, 30);
+    g.btnMoreColorsClick();
+    EXPECT_EQ(g.GridChosenColor(), QColorToColor(picked));
+    EXPECT_TRUE(g.gridColor[0]->isChecked());
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6 and BackgroundColor = %1").arg(QColorToColor(picked))), 1);
+    picked = QColor(200, 0, 0);
+    g.cobBorderColorClick();
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 6 and BorderColor = %1").arg(QColorToColor(picked))), 1);
+
+    // The indicators follow the first-line indent; 0 leaves both up.
+    for (const auto &[indent, indented, hanging] : {std::tuple{15, true, false}, {0, false, false}, {-3, false, true}}) {
+        g.fldFirstIndent->setValue(indent);
+        EXPECT_EQ(g.btnIndented->isChecked(), indented) << indent;
+        EXPECT_EQ(g.btnHanging->isChecked(), hanging) << indent;
+    }
+
+    // Text style: character set by name, both colours; a colour unticks None.
+    g.FocusStyle(1);
+    EXPECT_FALSE(shown(g.tsBorder));
+    EXPECT_TRUE(shown(g.tsFont));
+    EXPECT_TRUE(g.rv->isHidden());
+    EXPECT_EQ(g.cmbCharset->count(), 21);
+    EXPECT_EQ(g.cmbCharset->currentText(), QStringLiteral("ANSI"));
+    g.cmbCharset->setCurrentIndex(g.cmbCharset->findText(QStringLiteral("RUSSIAN")));
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and Charset = '204'")), 1);
+    picked = QColor(0, 128, 0);
+    g.cobFontColorClick();
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and Color = %1").arg(QColorToColor(picked))), 1);
+    picked = QColor(255, 255, 0);
+    g.cobBackColorClick();
+    EXPECT_FALSE(g.xbxBackColorNone->isChecked());
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and BackColor = %1").arg(QColorToColor(picked))), 1);
+    g.xbxBackColorNone->click();
+    EXPECT_EQ(Count(QStringLiteral("StyleID = 1 and BackColor = %1").arg(kColorNone)), 1);
+    EXPECT_EQ(colorDialogs, 4);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("6"), QStringLiteral("1")}));
+    SetModalHook(oldModal);
+}

@@ -4,7 +4,10 @@
 
 #include "common/qv_GetResponse.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_InsertImage.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/tree/VirtualTree.h"
 #include "platform/forms/Dialogs.h"
 
 #include "TempDir.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QPushButton>
 #include <QFile>
@@ -32,12 +36,14 @@ struct Answers {
     MessageBoxHook OldBox = CurrentMessageBoxHook();
     ModalHook OldModal = CurrentModalHook();
     QStringList *OldUi = UIStrings;
+    QStringList *OldEnglish = EnglishUIStrings;
     QStringList Ui;
     Answers()
     {
         // The real English table, so that the texts checked are the shipped ones.
         EXPECT_TRUE(LoadUITextTable(QStringLiteral("English"), Ui));
         UIStrings = &Ui;
+        EnglishUIStrings = &Ui;
         SetMessageBoxHook([this](const MessageBoxRequest &r) {
             Messages << r.text;
             return int(IDOK);
@@ -47,6 +53,7 @@ struct Answers {
     ~Answers()
     {
         UIStrings = OldUi;
+        EnglishUIStrings = OldEnglish;
         SetMessageBoxHook(OldBox);
         SetModalHook(OldModal);
     }
@@ -237,7 +244,105 @@ TEST(TagEditor, RelatedTopicDialogNeedsATopic)
     EXPECT_EQ(picked.fldTitle->text(), QStringLiteral("P"));
 }
 
+TEST(TagEditor, RelatedTopicPickerIsTheLinkDialogInPickerMode)
+{
+    Answers answers;
+    // A main contents tree of two topics, as the main window holds it.
+    VirtualTree mainC;
+    mainC.SetNodeDataType<TPageNodeData>();
+    for (const char *cs : {"intro", "setup"}) {
+        TPageNodeData *d = mainC.GetNodeData<TPageNodeData>(mainC.AddChild());
+        d->ContextString = QString::fromLatin1(cs);
+        d->Title = d->ContextString.toUpper();
+        d->PageKind = 1;
+    }
+    TLinkDialogHost saved = LinkDialogHost();
+    LinkDialogHost().Contents = &mainC;
+    int opened = 0;
+    answers.OnDialog = [&](QDialog &d) {
+        auto *link = dynamic_cast<TfrmEditLink *>(&d);
+        if (!link)
+            return int(QDialog::Rejected);
+        ++opened;
+        EXPECT_EQ(link->windowTitle(), QStringLiteral("Pick Topic"));
+        EXPECT_TRUE(link->labOriginalCS->text().isEmpty());
+        EXPECT_TRUE(link->pnlTop->isHidden());
+        EXPECT_TRUE(link->pnlMid->isHidden());
+        EXPECT_FALSE(link->pc->isTabVisible(link->pc->indexOf(link->tsPopups)));
+        EXPECT_FALSE(link->pc->isTabVisible(link->pc->indexOf(link->tsAdvanced)));
+        EXPECT_EQ(link->vtC->TotalCount(), 2);
+        link->fldLinkTo->setText(QStringLiteral("setup"));
+        link->fldChosenTitle->setText(QStringLiteral("SETUP"));
+        return opened == 1 ? int(mrOk) : int(mrCancel);
+    };
+    TfrmTagEditor editor;
+    editor.OpenNew(THHKind::RelatedTopics);
+    TfrmEditRelatedTopic dlg(&editor);
+    dlg.fldTopicButtonClick();
+    EXPECT_EQ(dlg.fldTopic->text(), QStringLiteral("setup"));
+    EXPECT_EQ(dlg.fldTitle->text(), QStringLiteral("SETUP"));
+    // Cancelled: the fields keep what they hold.
+    dlg.fldTopic->setText(QStringLiteral("kept"));
+    dlg.fldTopicButtonClick();
+    EXPECT_EQ(dlg.fldTopic->text(), QStringLiteral("kept"));
+    EXPECT_EQ(opened, 2);
+    LinkDialogHost() = saved;
+}
+
 class TagImages : public test::TempDirTest {};
+
+TEST_F(TagImages, FilePickersFillTheirFields)
+{
+    Answers answers;
+    const QString html = PathOf(QStringLiteral("HtmlHelp"));
+    ASSERT_TRUE(QDir().mkpath(html));
+    const QString program = WriteFile(QStringLiteral("tools/calc.exe"), "MZ");
+    const QString hlp = WriteFile(QStringLiteral("old/Guide.hlp"), "?_");
+    const QString hhk = WriteFile(QStringLiteral("Index.hhk"), "<html>");
+    TfrmTagEditor dlg;
+    dlg.DirHtmlHelp = html;
+    struct Case {
+        THHKind Kind;
+        void (TfrmTagEditor::*Click)();
+        QLineEdit *TfrmTagEditor::*Field;
+        const char *Title, *Filter;
+        QString File, Shown;
+    } cases[] = {
+        {THHKind::ShortCut, &TfrmTagEditor::editSCProgramButtonClick, &TfrmTagEditor::editSCProgram, "Select a Program",
+         "Executables (*.exe)", program, QStringLiteral("calc.exe")},
+        {THHKind::WinHelp, &TfrmTagEditor::editWTHelpFileButtonClick, &TfrmTagEditor::editWTHelpFile,
+         "Select a WinHelp File", "Help Files (*.hlp)", hlp, hlp},
+        {THHKind::Index, &TfrmTagEditor::editIndexPathButtonClick, &TfrmTagEditor::editIndexPath, "Select an Index File",
+         "Index File (*.hhk)", hhk, hhk},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Title);
+        dlg.OpenNew(c.Kind);
+        QLineEdit *field = dlg.*c.Field;
+        QString title, start;
+        QStringList filters;
+        answers.OnDialog = [&](QDialog &d) {
+            auto &f = static_cast<QFileDialog &>(d);
+            EXPECT_EQ(d.objectName(), QStringLiteral("GetOpenFileName"));
+            title = f.windowTitle();
+            filters = f.nameFilters();
+            start = f.directory().absolutePath();
+            f.selectFile(c.File);
+            return int(mrOk);
+        };
+        (dlg.*c.Click)();
+        EXPECT_EQ(title, QString::fromLatin1(c.Title));
+        EXPECT_TRUE(filters.join(QLatin1Char(';')).contains(QString::fromLatin1(c.Filter))) << filters.join(QLatin1Char(';')).toStdString();
+        EXPECT_EQ(start, QDir(html).absolutePath());
+        EXPECT_EQ(field->text(), c.Shown);
+
+        // Cancelled, or a file that does not exist: the field keeps its text.
+        answers.OnDialog = [](QDialog &) { return int(mrCancel); };
+        (dlg.*c.Click)();
+        EXPECT_EQ(field->text(), c.Shown);
+    }
+    EXPECT_TRUE(answers.Messages.isEmpty());
+}
 
 TEST_F(TagImages, RelatedTopicsIconGoesToImagesAndIsListedOnce)
 {

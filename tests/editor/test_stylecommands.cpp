@@ -2,6 +2,9 @@
 // commands, on a project made from the template.
 
 #include "common/qv_GetResponse.h"
+#include "common/qv_SectionText.h"
+#include "data/qv_dm.h"
+#include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_StyleGallery.h"
 #include "dialogs/qv_TagEditor.h"
@@ -190,6 +193,32 @@ TEST_F(EditorCommandsTest, ControlObjectsTakeTheirKindsLook)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Caption(), LoadStrWDef(QStringLiteral("IDS_CLOSE_WINDOW"), QStringLiteral("Close Window")));
     EXPECT_EQ(p->Width(), QVGetLabelWidth(p->Caption()) + 12);
+    answerer->VerifyAllUsed();
+}
+
+TEST_F(EditorCommandsTest, TheTagEditorGetsTheProjectsWindowsPickerAndExtraFiles)
+{
+    TfrmMain &f = Ready();
+    AnswererScope answerer;
+    bool asked = false;
+    answerer->ExpectDialog(QStringLiteral("frmTagEditor"), [&](QDialog &d) {
+        auto &dlg = dynamic_cast<TfrmTagEditor &>(d);
+        asked = true;
+        EXPECT_EQ(dlg.WindowNames, LinkDialogHost().WindowNames());
+        EXPECT_TRUE(bool(dlg.PickTopic));
+        if (!dlg.ReadHhpFiles || !dlg.WriteHhpFiles) {
+            ADD_FAILURE() << "the extra HTML Help files are not connected";
+            return int(mrCancel);
+        }
+        // The list goes to the Project row's section and reads back from it.
+        const QString list = QStringLiteral("?extra.css\r\nImages\\b.ico");
+        dlg.WriteHhpFiles(list);
+        EXPECT_EQ(dm->ds.FieldByName(u"HhpFiles").AsBytes(), SectionBytes(list));
+        EXPECT_EQ(dlg.ReadHhpFiles(), list);
+        return int(mrCancel);
+    });
+    f.mnuHHRelatedTopicsClick();
+    EXPECT_TRUE(asked);
     answerer->VerifyAllUsed();
 }
 
