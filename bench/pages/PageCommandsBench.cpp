@@ -4,6 +4,7 @@
 
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
+#include "../support/BenchMainWindow.h"
 #include "platform/database/Connection.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -28,11 +29,7 @@ constexpr int kHeadingId = 1;
 
 QString MakeProject(const QString &folder)
 {
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/Pages.mdb");
-    QFile::remove(file);
-    QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString file = bench::CopyMasterProject(folder, QStringLiteral("Pages"));
     Connection c;
     c.Open(file);
     c.Execute(QStringLiteral("UPDATE Project SET Project = 'Pages'"));
@@ -58,35 +55,11 @@ QString MakeProject(const QString &folder)
     return file;
 }
 
-struct Fixture {
-    QString project;
-    std::unique_ptr<TfrmMain> frm;
-};
+using Fixture = bench::MainWindowFixture;
 
 Fixture &Shared()
 {
-    static int argc = 1;
-    static char name[] = "bench_page_commands";
-    static char *argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static std::unique_ptr<TApplication> app;
-    static Fixture fx;
-    if (!app) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", home.path().toUtf8());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        app = std::make_unique<TApplication>(argc, argv);
-        fx.project = MakeProject(home.path() + QStringLiteral("/Projekt"));
-        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        SetModalHook([](QDialog &) { return int(mrNo); });
-        fx.frm = std::make_unique<TfrmMain>();
-        fx.frm->Arguments = {fx.project};
-        fx.frm->FormCreate();
-        fx.frm->show();
-        QCoreApplication::processEvents();
-    }
-    return fx;
+    return bench::SharedMainWindow("bench_page_commands", MakeProject, int(mrNo));
 }
 
 // One transaction writing Sequence 10000, 20000, ... for the rows of IDs first..first+count-1.

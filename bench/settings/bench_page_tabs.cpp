@@ -5,6 +5,7 @@
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
+#include "../support/BenchMainWindow.h"
 #include "platform/database/Connection.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -29,11 +30,7 @@ constexpr int Pages = 1000;
 
 QString MakeProject(const QString &folder)
 {
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/Tabs.mdb");
-    QFile::remove(file);
-    QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString file = bench::CopyMasterProject(folder, QStringLiteral("Tabs"));
     Connection c;
     c.Open(file);
     c.Execute(QStringLiteral("UPDATE Project SET Project = 'Tabs'"));
@@ -62,37 +59,14 @@ QString MakeProject(const QString &folder)
     return file;
 }
 
-struct Fixture {
-    QString project;
-    std::unique_ptr<TfrmMain> frm;
-};
+using Fixture = bench::MainWindowFixture;
 
 Fixture &Shared()
 {
-    static int argc = 1;
-    static char name[] = "bench_page_tabs";
-    static char *argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static std::unique_ptr<TApplication> app;
-    static Fixture fx;
-    if (!app) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", home.path().toUtf8());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        app = std::make_unique<TApplication>(argc, argv);
-        fx.project = MakeProject(home.path() + QStringLiteral("/Projekt"));
-        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        SetModalHook([](QDialog &) { return int(mrCancel); });
-        fx.frm = std::make_unique<TfrmMain>();
-        fx.frm->Arguments = {fx.project};
-        fx.frm->FormCreate();
-        fx.frm->show();
-        QCoreApplication::processEvents();
+    return bench::SharedMainWindow("bench_page_tabs", MakeProject, int(mrCancel), [](TfrmMain &) {
         if (frmMainProps)
             frmMainProps->AssignWindowNames();
-    }
-    return fx;
+    });
 }
 
 void BM_LoadBothTabsFor1000Pages(benchmark::State &state)
