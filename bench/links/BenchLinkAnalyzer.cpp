@@ -3,7 +3,7 @@
 // reading and inflating the same page blobs with plain sqlite3 and zlib in the same run.
 // Rates are pages per second.
 
-#include "editor/qv_LinkAnalysis.h"
+#include "mainwindow/editor/qv_LinkAnalysis.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"

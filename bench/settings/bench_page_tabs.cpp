@@ -10,9 +10,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
-#include "settings/qv_MainProps.h"
-#include "settings/qv_MainPropsHtmlHelp.h"
-#include "settings/qv_MainPropsWinHelp.h"
+#include "mainwindow/settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
+#include "mainwindow/settings/qv_MainPropsWinHelp.h"
 
 #include <QDir>
 #include <QFile>

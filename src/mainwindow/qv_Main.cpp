@@ -12,7 +12,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
 
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -9,9 +9,9 @@
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 
-#include "settings/qv_MainProps.h"
-#include "settings/qv_MainPropsHtmlHelp.h"
-#include "settings/qv_MainPropsWinHelp.h"
+#include "mainwindow/settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
+#include "mainwindow/settings/qv_MainPropsWinHelp.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "editor/qv_LinkAnalysis.h"
+#include "mainwindow/editor/qv_LinkAnalysis.h"
 
 #include "common/qv_UITexts.h"
 #include "editor/qv_LinkModel.h"

@@ -1,4 +1,4 @@
-#include "settings/qv_MainPropsWinHelp.h"
+#include "mainwindow/settings/qv_MainPropsWinHelp.h"
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
@@ -8,7 +8,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include <QComboBox>
 #include <QGridLayout>

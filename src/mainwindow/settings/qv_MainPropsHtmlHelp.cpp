@@ -1,4 +1,4 @@
-#include "settings/qv_MainPropsHtmlHelp.h"
+#include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
 
 #include "common/KxIni.h"
 #include "common/qv_ColorBox.h"
@@ -11,7 +11,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // a keyword for the current page, the index selection handlers and the page-list buttons.
 
 #include "mainwindow/qv_Main.h"
-#include "pages/qv_KeywordDialogs.h"
+#include "mainwindow/pages/qv_KeywordDialogs.h"
 
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"

@@ -1,4 +1,4 @@
-#include "pages/qv_KeywordDialogs.h"
+#include "mainwindow/pages/qv_KeywordDialogs.h"
 
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"

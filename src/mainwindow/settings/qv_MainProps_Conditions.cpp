@@ -2,7 +2,7 @@
 // conditions with their on/off boxes (vtCon), adding and removing for this page, the pages
 // below it and all pages, and Refresh All Pages.
 
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"

@@ -1,7 +1,7 @@
 // The General tab of the page-properties panel: title, type, HelpID, context string, date,
 // ghost page, lock, the eight output exclusions, child pages and referenced pages.
 
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
@@ -652,7 +652,7 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
 
 // ---- HelpID and context string --------------------------------------------------------
 
-#include "settings/qv_ChangePageKeys.h"
+#include "mainwindow/settings/qv_ChangePageKeys.h"
 
 #include <QKeyEvent>
 

@@ -10,7 +10,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_LinkAnalyzer.h"
-#include "editor/qv_LinkAnalysis.h"
+#include "mainwindow/editor/qv_LinkAnalysis.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
 #include "platform/database/Field.h"

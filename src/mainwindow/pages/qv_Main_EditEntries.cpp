@@ -12,7 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

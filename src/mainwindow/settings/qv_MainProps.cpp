@@ -1,7 +1,7 @@
 // The page-properties panel host: its tabs, the page loaders, keywords, and the wiring
 // into the main window's properties tab.
 
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include "common/qv_ColorBox.h"
 #include "common/qv_Log.h"
@@ -14,8 +14,8 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
 #include "settings/qv_FlyoverPopups.h"
-#include "settings/qv_MainPropsHtmlHelp.h"
-#include "settings/qv_MainPropsWinHelp.h"
+#include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
+#include "mainwindow/settings/qv_MainPropsWinHelp.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -18,7 +18,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 #include "tools/qv_ProjectToolForms.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "platform/database/Field.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
-#include "settings/qv_MainProps.h"
+#include "mainwindow/settings/qv_MainProps.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "settings/qv_ChangePageKeys.h"
+#include "mainwindow/settings/qv_ChangePageKeys.h"
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
