@@ -1,6 +1,7 @@
 // The compiled help file made with chmcmd and read back with chmlib, the header repair, the
 // project clean-up chmcmd needs, copying and showing; and the wxWidgets book.
 #include "HtmlListsFixture.h"
+#include "SitemapReader.h"
 
 #include "compiler/qv_HtmlHelpChm.h"
 #include "dialogs/qv_HtmlHelpTag.h"
@@ -354,31 +355,6 @@ TEST_F(ChmTest, ListFilesThatCannotBeSavedStopTheCompile)
 // line into the page, the help file keeps them verbatim, and each OBJECT parses with its PARAMs.
 namespace {
 
-struct ParsedObject {
-    QList<std::pair<QString, QString>> Params;
-};
-
-void CollectObjects(const GumboNode *node, QList<ParsedObject> &out)
-{
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return;
-    const GumboElement &e = node->v.element;
-    if (e.tag == GUMBO_TAG_OBJECT) {
-        ParsedObject o;
-        for (unsigned i = 0; i < e.children.length; ++i) {
-            const auto *c = static_cast<const GumboNode *>(e.children.data[i]);
-            if (c->type != GUMBO_NODE_ELEMENT || c->v.element.tag != GUMBO_TAG_PARAM)
-                continue;
-            const GumboAttribute *name = gumbo_get_attribute(&c->v.element.attributes, "name");
-            const GumboAttribute *value = gumbo_get_attribute(&c->v.element.attributes, "value");
-            o.Params.append({name ? QString::fromUtf8(name->value) : QString(), value ? QString::fromUtf8(value->value) : QString()});
-        }
-        out << o;
-    }
-    for (unsigned i = 0; i < e.children.length; ++i)
-        CollectObjects(static_cast<const GumboNode *>(e.children.data[i]), out);
-}
-
 // The name and value of every param line, read from the text itself.
 QList<std::pair<QString, QString>> ParamsOfLines(const QStringList &lines)
 {
@@ -476,10 +452,7 @@ TEST_F(ChmTest, ControlTagsReachTheHelpFileVerbatimAndParse)
         for (const QString &line : lines)
             EXPECT_TRUE(pageLines.contains(line)) << line.toStdString();
 
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), size_t(html.size()));
-    QList<ParsedObject> objects;
-    CollectObjects(output->root, objects);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    const QList<ParsedObject> objects = SitemapObjects(html);
     ASSERT_EQ(objects.size(), tags.size());
     for (int i = 0; i < tags.size(); ++i) {
         SCOPED_TRACE(tags[i].join(QLatin1Char('\n')).toStdString());
