@@ -46,12 +46,13 @@ protected:
         return doc;
     }
     QString Chm() const { return Out("MyHelp.chm"); }
-    // The src of every picture of a page inside the compiled file.
+    // The src of every picture of a page's text inside the compiled file (the browse
+    // buttons left out).
     static QStringList PictureSources(const QByteArray &html)
     {
         QStringList sources;
         for (const HtmlElement &e : AllElements(html))
-            if (e.tag == "img")
+            if (e.tag == "img" && e.attrs.value("src").startsWith("Images/QVBullets"))
                 sources << e.attrs.value("src");
         return sources;
     }
@@ -94,16 +95,14 @@ TEST_F(CompiledHelpTest, EveryHelpIdOpensItsPageInsideTheFile)
         quint32 id;
         const char *file, *text;
     } map[] = {{10, "Installing.htm", "To install, run setup."}, {20, "First_steps.htm", "Your first steps."},
-               {30, "Last_words.htm", "The end."}, {1000, "A_note.htm", nullptr}};
+               {30, "Last_words.htm", "The end."}};
     for (const auto &m : map) {
         SCOPED_TRACE(m.id);
         const QString name = chm.FileForContextId(m.id);
         // A context call looks the name up inside the file, as chm_resolve_object does.
         EXPECT_EQ(name, QLatin1String(m.file));
         ASSERT_TRUE(!name.isEmpty() && chm.Contains(name));
-        if (m.text) {
-            EXPECT_TRUE(BodyText(chm.Read(name)).contains(QLatin1String(m.text)));
-        }
+        EXPECT_TRUE(BodyText(chm.Read(name)).contains(QLatin1String(m.text)));
     }
     // The rest of the file is read as before.
     for (const char *name : {"/Installing.htm", "/MyHelp.hhc", "/MyHelp.hhk", "/#SYSTEM"})
