@@ -303,17 +303,23 @@ struct IndexWriter {
                     }
                     if (page->Revised)
                         continue;
-                    QString title = Converted(page->Title, page->Title);
+                    // The title as the contents file writes it: variables replaced, converted,
+                    // its quotes made harmless.
+                    QString title;
+                    bool translated = false;
                     if (tr) {
                         const auto tp = trPages.constFind(cs.toLower());
                         if (tp != trPages.constEnd()) {
                             if (wx ? tp->ExcludeWxWidgets : tp->ExcludeHtmlHelp)
                                 continue;
                             title = Converted(tp->Title, tp->Title);
+                            translated = true;
                         }
                     } else if (wx ? page->ExcludeWxWidgets : page->ExcludeHtmlHelp) {
                         continue;
                     }
+                    if (!translated)
+                        title = Converted(page->Title, page->Title);
                     lines << in + QStringLiteral(" <param name=\"Name\" value=\"") + title + QStringLiteral("\">");
                     lines << in + QStringLiteral(" <param name=\"Local\" value=\"") + cs + ext + QStringLiteral("\">");
                 }
