@@ -39,6 +39,28 @@ QString Normalised(const QString &name) { return name.startsWith(QLatin1Char('/'
 const unsigned char kDirectoryGuid[16] = {0x11, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11,
                                           0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC};
 
+// The whole file, or nothing with error set.
+std::optional<QByteArray> ReadWhole(const QString &path, QString &error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read ") + path;
+        return std::nullopt;
+    }
+    return in.readAll();
+}
+
+// Written through a temporary file in the same folder; false with error set.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        error = QStringLiteral("Cannot write ") + path;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ChmFile::ChmFile(const QString &path)
@@ -112,13 +134,10 @@ QString ChmFile::FileForContextId(quint32 id) const
 ChmRepairResult RepairChmHeader(const QString &path)
 {
     ChmRepairResult r;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("Cannot read ") + path;
+    std::optional<QByteArray> whole = ReadWhole(path, r.error);
+    if (!whole)
         return r;
-    }
-    QByteArray bytes = in.readAll();
-    in.close();
+    QByteArray bytes = std::move(*whole);
     if (bytes.size() < 0x58 || !bytes.startsWith("ITSF")) {
         r.error = QStringLiteral("Not a compiled help file: ") + path;
         return r;
@@ -157,10 +176,8 @@ ChmRepairResult RepairChmHeader(const QString &path)
     r.ok = true;
     if (!r.secondGuidFixed && !r.firstListingChunkFixed)
         return r;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!WriteWhole(path, bytes, r.error)) {
         r.ok = false;
-        r.error = QStringLiteral("Cannot write ") + path;
         return r;
     }
     r.changed = true;
@@ -283,13 +300,10 @@ ChmContextMapResult RelativeChmContextMap(const QString &path, const QString &so
         strings = newStrings;
     }
 
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("Cannot read ") + path;
+    std::optional<QByteArray> whole = ReadWhole(path, r.error);
+    if (!whole)
         return r;
-    }
-    QByteArray bytes = in.readAll();
-    in.close();
+    QByteArray bytes = std::move(*whole);
     const quint64 size = quint64(bytes.size());
     auto damaged = [&r, &path](const char *what) {
         r.error = QStringLiteral("The context map cannot be rewritten (%1): %2").arg(QLatin1String(what), path);
@@ -395,11 +409,8 @@ ChmContextMapResult RelativeChmContextMap(const QString &path, const QString &so
     bytes += strings;
     if (qFromLittleEndian<quint32>(bytes.constData() + hs0) == 0x01FE)
         qToLittleEndian<quint64>(quint64(bytes.size()), bytes.data() + hs0 + 8);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        r.error = QStringLiteral("Cannot write ") + path;
+    if (!WriteWhole(path, bytes, r.error))
         return r;
-    }
     r.ok = true;
     r.changed = true;
     return r;
