@@ -230,6 +230,16 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
     ASSERT_TRUE(Run());
     QStringList pages = ChmFile(Chm()).Entries().filter(QRegularExpression("^/Page\\d+\\.htm$"));
     EXPECT_EQ(pages.size(), 1000);
+    {
+        // The context map of a directory of many chunks: every HelpID opens its page.
+        ChmFile chm(Chm());
+        int resolved = 0;
+        for (int i = 1; i <= 1000; ++i) {
+            const QString name = chm.FileForContextId(quint32(100 + i));
+            resolved += name == QString("Page%1.htm").arg(i) && chm.Contains(name);
+        }
+        EXPECT_EQ(resolved, 1000);
+    }
 
     // chmcmd's own header: the reader skips the directory's first chunk until it is repaired.
     QByteArray bytes = Read(Chm());
@@ -249,6 +259,33 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
     EXPECT_EQ(r.firstListingChunk, first);
     EXPECT_EQ(Read(broken), Read(Chm()));
     EXPECT_EQ(ChmFile(broken).Entries().filter(QRegularExpression("^/Page\\d+\\.htm$")).size(), 1000);
+}
+
+TEST_F(ChmTest, ContextMapRewriteIsDoneOnceAndLeavesDamagedFilesAlone)
+{
+    ASSERT_TRUE(Run());
+    const QByteArray compiled = Read(Chm());
+    const ChmContextMapResult again = RelativeChmContextMap(Chm(), Out(""));
+    EXPECT_TRUE(again.ok);
+    EXPECT_FALSE(again.changed) << "the names already are the pages inside the file";
+    EXPECT_EQ(again.numbers, 2);
+    EXPECT_EQ(Read(Chm()), compiled);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } const cases[] = {
+        {"no compiled help file", "plain text"},
+        {"cut off inside the directory", compiled.left(0x200)},
+        {"cut off inside the content", compiled.left(compiled.size() / 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOut("damaged.chm", c.bytes);
+        const ChmContextMapResult r = RelativeChmContextMap(Out("damaged.chm"), Out(""));
+        EXPECT_FALSE(r.changed);
+        EXPECT_TRUE(r.ok || !r.error.isEmpty()) << "a failure says why";
+        EXPECT_EQ(Read(Out("damaged.chm")), c.bytes);
+    }
 }
 
 TEST_F(ChmTest, RepairLeavesWhatIsNoCompiledHelpFileAlone)
