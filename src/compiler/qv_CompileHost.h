@@ -22,9 +22,12 @@ public:
     struct ContentsNode {
         int TableID = 0;
         bool Revised = false;
+        int Level = 0; // 0 at the top
     };
     // Every node of the contents tree in tree order (a parent before its children,
-    // siblings in order). By default the Topics rows by ParentID and Sequence.
+    // siblings in order). By default the rows and the shape of the main window's tree: the
+    // Topics rows by ParentID and Sequence, a row that is its own parent at the top, and a
+    // row whose parent does not exist left out with everything below it.
     virtual std::vector<ContentsNode> ContentsTreeOrder();
     // Sorts the index tree and renumbers its keywords.
     virtual void SortIndexTree(bool quiet);

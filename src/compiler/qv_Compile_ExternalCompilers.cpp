@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -120,6 +121,19 @@ void TfrmCompile::RemoveWarningsFromErrorLog(const QString &fileName)
     }
 }
 
+namespace {
+
+// chmcmd takes the popup calls of our pages ("JavaScript:DisplayHtmlPopup(...)") for file
+// names and says it cannot find them; the popups' own files are compiled all the same.
+bool IsOwnScriptLinkWarning(const QString &line)
+{
+    static const QRegularExpression re(QStringLiteral("^Warning: Found file javascript:.* while scanning .*, but couldn't find it on disk$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(line.trimmed()).hasMatch();
+}
+
+} // namespace
+
 void TfrmCompile::RemoveWarningsFromCHMErrorLog(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
@@ -127,12 +141,15 @@ void TfrmCompile::RemoveWarningsFromCHMErrorLog(const QString &fileName)
     try {
         QStringList out = LogHead(m_host.ProductTitle);
         bool failure = false, list = false;
+        int scriptLinks = 0;
         for (const QString &raw : SplitLines(ReadLog(fileName))) {
             const QString line = TrimControls(raw);
             if (line.contains(QLatin1String("HHC5003:"))) {
                 failure = true;
             } else if (line.contains(QLatin1String("HHC3015: Warning: An alias has been created to \""))) {
                 // dropped
+            } else if (IsOwnScriptLinkWarning(line)) {
+                ++scriptLinks;
             } else if (failure && !list) {
                 if (line.contains(QLatin1String("The following files were not compiled:")))
                     list = true;
@@ -145,6 +162,8 @@ void TfrmCompile::RemoveWarningsFromCHMErrorLog(const QString &fileName)
                 out << line;
             }
         }
+        if (scriptLinks)
+            LogMessage(QStringLiteral("Left out of the CHM error log: %1 notes on the pages' script links").arg(scriptLinks));
         SaveLog(fileName, out);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("RemoveWarningsFromCHMErrorLog exception: ") + QString::fromUtf8(e.what()));

@@ -144,6 +144,11 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
             QString name = P(7);
             if (name.contains(QLatin1Char('.')))
                 name = name.left(name.indexOf(QLatin1Char('.')));
+            // No name would make a book called ".htb".
+            if (name.trimmed().isEmpty()) {
+                Warn(this, "IDS_2_ENTER_FILENAME_TITLE");
+                return false;
+            }
             const QString base = kx ? (tr ? IncludeTrailingSlash(kx->CurrentTrProjectDataPath) : IncludeTrailingSlash(kx->CurrentProjectDataPath))
                                     : QString();
             const QString folder = base + QStringLiteral("wxWidgets");

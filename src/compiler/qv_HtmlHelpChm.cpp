@@ -105,6 +105,19 @@ bool UsableChm(const QString &chm)
     }
 }
 
+// chmcmd names the pages of the context map by where they lay on disk; a context call looks
+// them up inside the file, so each name becomes the page's path there.
+void MakeContextMapRelative(const QString &chm, const QString &folder)
+{
+    const ChmContextMapResult r = RelativeChmContextMap(chm, folder);
+    if (!r.ok)
+        LogMessage(QStringLiteral("CHM context map: ") + r.error);
+    else if (r.changed)
+        LogMessage(QStringLiteral("CHM context map: %1 of %2 context IDs now name their page inside the file").arg(r.renamed).arg(r.numbers));
+    for (const QString &name : r.unresolved)
+        LogMessage(QStringLiteral("CHM context map: no page inside the file for ") + name);
+}
+
 THtmlPhaseResult CompileChm(THtmlHelpRun &run)
 {
     TfrmCompile &d = run.Dialog;
@@ -195,6 +208,7 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     LogMessage(QStringLiteral("Displaying help file: ") + chm);
     if (!UsableChm(chm))
         return MissingOutput(run, chm);
+    MakeContextMapRelative(chm, folder);
     LogMessage(QStringLiteral("File Exists"));
     const QString copyFolder = d.btnCopyHtmlFilesTo->text().trimmed();
     const QString copy = copyFolder + QLatin1Char('/') + run.Base + QStringLiteral(".chm");

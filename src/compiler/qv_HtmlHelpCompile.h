@@ -11,6 +11,7 @@
 #include "compiler/qv_HelpContextHeaders.h"
 #include "compiler/qv_HhpFile.h"
 #include "compiler/qv_HtmlSupportFiles.h"
+#include "platform/richtext/formats/RVHtmlWriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,7 @@ struct THtmlHelpRun {
     QStringList MapList, BookmarkMapList, BookmarkAliasList, PopupFiles;
     QStringList ZipList; // the wxWidgets book's file list
     int OleImageCounter = 0, WinHelpPopupCounter = 0;
+    RVHtmlPictureFiles Pictures; // the pictures the page, nonscroll and popup exports write
     bool PagesFlag = false, PopupsFlag = false;
     bool HasPopups = false;
     QString ExcludeWordListPath;

@@ -60,6 +60,7 @@ struct ContentsWriter {
     bool wx = false, unicode = false, merged = false;
     QString ext, folder, product;
     THtmlListEncoding enc;
+    bool lost = false; // a title lost characters in its conversion
     QString lid;
     QStringList lines;
     TContentsTree tree;
@@ -213,7 +214,7 @@ struct ContentsWriter {
             return GetHtmlCodesForWideString(title);
         const bool byLanguage = tr && ConvertByLanguage(lid, title, enc);
         if (!byLanguage)
-            title = ToListCodePage(title, enc);
+            title = ToListCodePage(title, enc, &lost);
         title.replace(QLatin1Char('"'), QLatin1String("''"));
         if (!byLanguage && P(213) == QLatin1String("Yes"))
             title = ConvertDiactricsToHtml(title);
@@ -407,9 +408,12 @@ struct ContentsWriter {
             }
             Add(last + QStringLiteral("</body></html>"));
             LogMessage(QStringLiteral("About to save to: ") + fileName);
-            if (!SaveListLines(lines, fileName, enc))
+            bool lossy = false;
+            if (!SaveListLines(lines, fileName, enc, &lossy, lost))
                 throw std::runtime_error(("Cannot write " + fileName).toStdString());
             LogMessage(QStringLiteral("Save successful"));
+            if (lossy)
+                WarnListCharactersLost(fileName, enc.FileCodePage());
             if (tr)
                 d.RemoveTrExcludedContentsEntries(fileName);
             LogMessage(kHyphens);

@@ -176,9 +176,16 @@ struct IndexWriter {
     bool wx = false, unicode = false, merged = false;
     QString ext, lid;
     THtmlListEncoding enc;
+    bool lost = false; // a name lost characters in its conversion
     QStringList lines;
 
     QString P(int n) const { return d.MainWindow().GetProjectProperty(n); }
+    // The popups are written as HTML pages of their own (property 53, "Html" when unset).
+    bool HtmlPopupFilesCompiled() const
+    {
+        const QString kind = P(53).trimmed();
+        return kind.isEmpty() || kind == QLatin1String("Html");
+    }
 
     QString Converted(const QString &raw, const QString &pageTitle = QString())
     {
@@ -188,7 +195,7 @@ struct IndexWriter {
         if (unicode)
             return GetHtmlCodesForWideString(text);
         if (!ConvertByLanguage(lid, text, enc)) {
-            text = ToListCodePage(text, enc);
+            text = ToListCodePage(text, enc, &lost);
             if (P(213) == QLatin1String("Yes"))
                 text = ConvertDiactricsToHtml(text);
         }
@@ -241,7 +248,15 @@ struct IndexWriter {
             for (const KeyRow &r : translatedRows)
                 trById.insert(r.Id, &r);
 
-            const QHash<QString, PageFlags> pages = ReadPagesByContextString(&dm.db, QStringLiteral("Topics"), QStringLiteral("Title"));
+            QHash<QString, PageFlags> pages = ReadPagesByContextString(&dm.db, QStringLiteral("Topics"), QStringLiteral("Title"));
+            // A keyword may lead to a popup: the compiled file holds the HTML popups' own
+            // pages, by the same name as a page of the popup's context string.
+            if (!wx && HtmlPopupFilesCompiled()) {
+                const QHash<QString, PageFlags> popups = ReadPagesByContextString(&dm.db, QStringLiteral("Popups"), QStringLiteral("Title"));
+                for (auto it = popups.begin(); it != popups.end(); ++it)
+                    if (!pages.contains(it.key()))
+                        pages.insert(it.key(), it.value());
+            }
             QHash<QString, PageFlags> trPages;
             if (tr && dm.dsTrT.Active())
                 trPages = ReadPagesByContextString(dm.dsTrT.GetConnection(), QStringLiteral("TranslatedTopics"),
@@ -288,17 +303,23 @@ struct IndexWriter {
                     }
                     if (page->Revised)
                         continue;
-                    QString title = page->Title;
+                    // The title as the contents file writes it: variables replaced, converted,
+                    // its quotes made harmless.
+                    QString title;
+                    bool translated = false;
                     if (tr) {
                         const auto tp = trPages.constFind(cs.toLower());
                         if (tp != trPages.constEnd()) {
                             if (wx ? tp->ExcludeWxWidgets : tp->ExcludeHtmlHelp)
                                 continue;
-                            title = wx ? tp->Title : Converted(tp->Title, tp->Title);
+                            title = Converted(tp->Title, tp->Title);
+                            translated = true;
                         }
                     } else if (wx ? page->ExcludeWxWidgets : page->ExcludeHtmlHelp) {
                         continue;
                     }
+                    if (!translated)
+                        title = Converted(page->Title, page->Title);
                     lines << in + QStringLiteral(" <param name=\"Name\" value=\"") + title + QStringLiteral("\">");
                     lines << in + QStringLiteral(" <param name=\"Local\" value=\"") + cs + ext + QStringLiteral("\">");
                 }
@@ -319,8 +340,11 @@ struct IndexWriter {
                 memory = L;
             }
             lines << QStringLiteral("</UL></body></html>");
-            if (!SaveListLines(lines, fileName, enc))
+            bool lossy = false;
+            if (!SaveListLines(lines, fileName, enc, &lossy, lost))
                 throw std::runtime_error(("Cannot write " + fileName).toStdString());
+            if (lossy)
+                WarnListCharactersLost(fileName, enc.FileCodePage());
             if (!tr)
                 d.MainWindow().SetProjectProperty(23, QStringLiteral("No"));
             return true;

@@ -3,16 +3,19 @@
 #include "common/qv_Charsets.h"
 #include "common/qv_CodePages.h"
 #include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageProperties.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 
 namespace qv {
 
@@ -32,20 +35,27 @@ THtmlListEncoding HtmlListEncoding(const QString &charsetName, bool utf8)
     return e;
 }
 
-QString ToListCodePage(const QString &text, const THtmlListEncoding &enc)
+QString ToListCodePage(const QString &text, const THtmlListEncoding &enc, bool *lost)
 {
     if (FitsCodePage(text, AnsiCodePage()))
         return text;
     const int cp = enc.FileCodePage();
+    // The loss is found here, before the "?" it leaves looks like a character of the text.
+    bool l = false;
+    QString out;
     try {
-        return CodePageToWide(WideToCodePage(text, cp), cp);
+        out = CodePageToWide(WideToCodePage(text, cp, &l), cp);
     } catch (const std::exception &) {
-        QString q = text;
-        for (QChar &c : q)
-            if (c.unicode() > 0x7F)
+        out = text;
+        for (QChar &c : out)
+            if (c.unicode() > 0x7F) {
                 c = QLatin1Char('?');
-        return q;
+                l = true;
+            }
     }
+    if (l && lost)
+        *lost = true;
+    return out;
 }
 
 bool ConvertByLanguage(const QString &lid, QString &text, const THtmlListEncoding &enc)
@@ -70,7 +80,18 @@ bool ConvertByLanguage(const QString &lid, QString &text, const THtmlListEncodin
     return true;
 }
 
-bool SaveListLines(const QStringList &lines, const QString &fileName, const THtmlListEncoding &enc, bool *lossy)
+QString ListLossText(const QString &fileName, int codePage)
+{
+    return QStringLiteral("Some characters of ") + fileName + QStringLiteral(" are not in code page ") + QString::number(codePage) +
+           QStringLiteral(" and were written as \"?\"");
+}
+
+void WarnListCharactersLost(const QString &fileName, int codePage)
+{
+    WideMessageBox(QStringLiteral("IDS_WARNING"), ListLossText(fileName, codePage), QString(), MB_OK | MB_ICONWARNING);
+}
+
+bool SaveListLines(const QStringList &lines, const QString &fileName, const THtmlListEncoding &enc, bool *lossy, bool lostBefore)
 {
     QString text;
     for (const QString &l : lines)
@@ -81,11 +102,11 @@ bool SaveListLines(const QStringList &lines, const QString &fileName, const THtm
         bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     else
         bytes = WideToCodePage(text, enc.FileCodePage(), &lost);
+    lost = lost || lostBefore;
     if (lossy)
         *lossy = lost;
     if (lost)
-        LogMessage(QStringLiteral("Some characters of ") + fileName + QStringLiteral(" are not in code page ") +
-                   QString::number(enc.FileCodePage()) + QStringLiteral(" and were written as \"?\""));
+        LogMessage(ListLossText(fileName, enc.FileCodePage()));
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -185,30 +206,26 @@ TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
         if (here && tr.BookmarkValid(here))
             tr.GotoBookmark(here);
     }
-    // The shape: the display order of the main window's tree, each node under its row's
-    // parent when that parent came before it, else at the top (as the tree shows orphans).
-    QHash<int, int> indexOf;
+    // The shape: the main window's tree as the walk gives it, each node under the last node
+    // one level up.
+    std::vector<int> path;
     for (const TCompileHost::ContentsNode &n : dialog.Host().ContentsTreeOrder()) {
         TContentsEntry e;
-        const auto it = rows.constFind(n.TableID);
-        int parentId = 0;
-        if (it != rows.constEnd()) {
+        if (const auto it = rows.constFind(n.TableID); it != rows.constEnd())
             e = *it;
-            parentId = e.Parent;
-        } else {
+        else
             e.Id = n.TableID;
-        }
         e.Revised = n.Revised;
         e.Children.clear();
-        const auto p = indexOf.constFind(parentId);
-        e.Parent = parentId != 0 && p != indexOf.constEnd() ? *p : kRoot;
-        e.Level = e.Parent == kRoot ? 0 : t.Nodes[size_t(e.Parent)].Level + 1;
+        path.resize(std::min(path.size(), size_t(std::max(n.Level, 0))));
+        e.Parent = path.empty() ? kRoot : path.back();
+        e.Level = int(path.size());
         const int index = int(t.Nodes.size());
         if (e.Parent == kRoot)
             t.RootChildren.push_back(index);
         else
             t.Nodes[size_t(e.Parent)].Children.push_back(index);
-        indexOf.insert(e.Id, index);
+        path.push_back(index);
         t.Nodes.push_back(std::move(e));
     }
     return t;

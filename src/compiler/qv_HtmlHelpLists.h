@@ -25,14 +25,22 @@ struct THtmlListEncoding {
 THtmlListEncoding HtmlListEncoding(const QString &charsetName, bool utf8);
 
 // A title or keyword as the 8-bit file can hold it: unchanged when the ANSI code page
-// holds it, else through cp with "?" for what cp lacks.
-QString ToListCodePage(const QString &text, const THtmlListEncoding &enc);
+// holds it, else through cp with "?" for what cp lacks; lost (when given) is set when a
+// character became "?" and left alone otherwise.
+QString ToListCodePage(const QString &text, const THtmlListEncoding &enc, bool *lost = nullptr);
 // The Bulgarian, Russian and Polish translations keep their letters through their own
 // tables; false for any other language (text unchanged).
 bool ConvertByLanguage(const QString &lid, QString &text, const THtmlListEncoding &enc);
 
 // Lines written through a temporary file in the same folder; false when nothing was saved.
-bool SaveListLines(const QStringList &lines, const QString &fileName, const THtmlListEncoding &enc, bool *lossy = nullptr);
+// lossy tells whether characters were lost, in the writing or before it (lostBefore: the
+// writer's own conversions lost some); a loss is logged with ListLossText.
+bool SaveListLines(const QStringList &lines, const QString &fileName, const THtmlListEncoding &enc, bool *lossy = nullptr,
+                   bool lostBefore = false);
+// "Some characters of <file> are not in code page <cp> and were written as "?"".
+QString ListLossText(const QString &fileName, int codePage);
+// The loss told to the author as a compile warning (a warning box, logged in unattended runs).
+void WarnListCharactersLost(const QString &fileName, int codePage);
 // A saved list file read back: UTF-8 after a byte-order mark, else the code page.
 QStringList ReadListLines(const QString &fileName, int codePage, bool *utf8 = nullptr);
 

@@ -99,6 +99,7 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
     options.UseIntCharset = run.IntCharset;
     options.IntCharset = run.HtmlCharset;
     options.RightToLeft = run.RightToLeft;
+    options.PictureFiles = &run.Pictures;
     d.ConnectExportEvents(options);
     QByteArray body;
     try {

@@ -282,6 +282,7 @@ struct PageLoop {
         options.SaveOptions = (codePage == 0 ? int(rvsoUTF8) : 0) | (run.KeepImageDimensions ? int(rvsoImageSizes) : 0) |
                               (run.SaveListsAsText && !run.Wx ? int(rvsoListMarkersAsText) : 0);
         options.ImagesPrefix = QStringLiteral("Images\\QVBullets");
+        options.PictureFiles = &run.Pictures;
         options.AnsiCodePage = codePage == 0 ? 1252 : codePage;
         options.ConvertToAnsi = codePage != 0;
         options.UseIntCharset = run.IntCharset;

@@ -246,6 +246,7 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
         options.UseIntCharset = run.IntCharset;
         options.IntCharset = run.HtmlCharset;
         options.RightToLeft = run.RightToLeft;
+        options.PictureFiles = &run.Pictures;
         d.ConnectExportEvents(options);
         THtmlText t(codePage);
         t.SetBytes(RVHtmlWriter::SaveHTMLToBytes(doc, QFileInfo(file).absolutePath(), options, false));

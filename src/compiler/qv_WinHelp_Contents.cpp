@@ -8,6 +8,7 @@
 #include "common/qv_PageVariables.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
+#include "compiler/qv_HtmlHelpLists.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
@@ -22,7 +23,6 @@ namespace qv {
 namespace {
 
 struct PageRow {
-    int parent = 0;
     QString title, type, contextString;
     int imageIndex = 0, helpId = 0;
     bool excludeWinHelp = false;
@@ -34,12 +34,11 @@ QHash<int, PageRow> ReadPages(Tdm &dm)
 {
     QHash<int, PageRow> pages;
     DataSet d(&dm.db);
-    d.SetCommandText(QStringLiteral("select ID, ParentID, Title, PageType, ContextString, ImageIndex, HelpID, "
+    d.SetCommandText(QStringLiteral("select ID, Title, PageType, ContextString, ImageIndex, HelpID, "
                                     "ExcludeWinHelp, ModifiedDateTime, Properties from Topics"));
     d.Open();
     for (d.First(); !d.Eof(); d.Next()) {
         PageRow r;
-        r.parent = d.FieldByName(u"ParentID").AsInteger();
         r.title = d.FieldByName(u"Title").AsString();
         r.type = d.FieldByName(u"PageType").AsString().toUpper();
         r.contextString = d.FieldByName(u"ContextString").AsString();
@@ -51,14 +50,6 @@ QHash<int, PageRow> ReadPages(Tdm &dm)
         pages.insert(d.FieldByName(u"ID").AsInteger(), r);
     }
     return pages;
-}
-
-int Level(const QHash<int, PageRow> &pages, int id)
-{
-    int level = 1;
-    for (auto it = pages.find(id); it != pages.end() && it->parent != 0 && level < 1000; ++level)
-        it = pages.find(it->parent);
-    return level;
 }
 
 } // namespace
@@ -111,7 +102,8 @@ bool TWinHelpCompile::SaveWinHelpContents(const QString &fileName)
             props.LoadFromUtf16(page.properties);
             if (props.Get(20) == QLatin1String("Yes"))
                 continue;
-            const QString level = QString::number(Level(pages, node.TableID));
+            // The level of the tree the author sees, counted from 1.
+            const QString level = QString::number(node.Level + 1);
             QString line;
             if (page.type == QLatin1String("T")) {
                 if (page.imageIndex == 46 || excluded || node.Revised || page.excludeWinHelp)
@@ -155,10 +147,12 @@ bool TWinHelpCompile::SaveWinHelpContents(const QString &fileName)
             lossy = lossy || l;
         }
         if (lossy)
-            LogMessage(QStringLiteral("SaveWinHelpContents: some characters are not in code page ") + QString::number(codePage));
+            LogMessage(ListLossText(fileName, codePage));
         QSaveFile f(fileName);
         if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
             throw std::runtime_error(("Cannot write " + fileName).toStdString());
+        if (lossy)
+            WarnListCharactersLost(fileName, codePage);
         return true;
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("SaveWinHelpContents exception: ") + QString::fromUtf8(e.what()));

@@ -299,7 +299,8 @@ void TfrmHHP::btnOKClick()
         h.SetProjectProperty(64, g.fldDefaultTopic->text());
         h.SetProjectProperty(61, g.fldDefaultWindow->currentText());
         QString name = g.fldChmFileName->text();
-        if (name.size() > 4 && name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
+        // The extension alone is no name: the dialog shows ".chm" for a project without one.
+        if (name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
             name.chop(4);
         h.SetProjectProperty(7, name);
         h.fldFilename = name;

@@ -90,6 +90,10 @@ TEST_F(ChecksTest, EachFailingCheckShowsItsMessageAndStops)
              dialog->fldChmFileName->setText("My Help.chm");
          }, "your CHM file name cannot contain spaces"},
         {"no pages", [this] { Exec("DELETE FROM Topics;"); }, "you need to have some Topics"},
+        {"a wxWidgets book without a name", [this] {
+             dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
+             host.SetProjectProperty(7, "");
+         }, "please fill in your Project name, File name and Title"},
     };
     const QString old = Out("Manual.chm");
     const QByteArray path = qgetenv("PATH");

@@ -76,6 +76,11 @@ TEST_F(LogsTest, ChmLogKeepsLocalPathsOfTheFilesNotCompiled)
          "HHC5003: Error: Compilation failed\r\nreason\r\nThe following files were not compiled:\r\nhttp://x/y.htm\r\nC:\\p\\a.htm\r\n/home/a/b.htm",
          {"reason", "C:\\p\\a.htm", "/home/a/b.htm"}},
         {"lines ended by LF alone", "one\nHHC3015: Warning: An alias has been created to \"b\"\ntwo\n", {"one", "two", ""}},
+        {"chmcmd's notes on the pages' popup calls go, its other warnings stay",
+         "Warning: Found file JavaScript:DisplayHtmlPopup('Help.chm::/pop.htm',-1,-1,250) while scanning a.htm, but couldn't find it on disk\r\n"
+         "Warning: Found file javascript:void(0) while scanning b.htm, but couldn't find it on disk\r\n"
+         "Warning: Found file Images/gone.png while scanning a.htm, but couldn't find it on disk\r\nWriting CHM Help.chm",
+         {"Warning: Found file Images/gone.png while scanning a.htm, but couldn't find it on disk", "Writing CHM Help.chm"}},
     };
     for (const Case &c : cases) {
         const QStringList lines = Filtered(true, c.log);

@@ -1,6 +1,7 @@
 // The compiled help file made with chmcmd and read back with chmlib, the header repair, the
 // project clean-up chmcmd needs, copying and showing; and the wxWidgets book.
 #include "HtmlListsFixture.h"
+#include "SitemapReader.h"
 
 #include "compiler/qv_HtmlHelpChm.h"
 #include "dialogs/qv_HtmlHelpTag.h"
@@ -229,6 +230,16 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
     ASSERT_TRUE(Run());
     QStringList pages = ChmFile(Chm()).Entries().filter(QRegularExpression("^/Page\\d+\\.htm$"));
     EXPECT_EQ(pages.size(), 1000);
+    {
+        // The context map of a directory of many chunks: every HelpID opens its page.
+        ChmFile chm(Chm());
+        int resolved = 0;
+        for (int i = 1; i <= 1000; ++i) {
+            const QString name = chm.FileForContextId(quint32(100 + i));
+            resolved += name == QString("Page%1.htm").arg(i) && chm.Contains(name);
+        }
+        EXPECT_EQ(resolved, 1000);
+    }
 
     // chmcmd's own header: the reader skips the directory's first chunk until it is repaired.
     QByteArray bytes = Read(Chm());
@@ -248,6 +259,33 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
     EXPECT_EQ(r.firstListingChunk, first);
     EXPECT_EQ(Read(broken), Read(Chm()));
     EXPECT_EQ(ChmFile(broken).Entries().filter(QRegularExpression("^/Page\\d+\\.htm$")).size(), 1000);
+}
+
+TEST_F(ChmTest, ContextMapRewriteIsDoneOnceAndLeavesDamagedFilesAlone)
+{
+    ASSERT_TRUE(Run());
+    const QByteArray compiled = Read(Chm());
+    const ChmContextMapResult again = RelativeChmContextMap(Chm(), Out(""));
+    EXPECT_TRUE(again.ok);
+    EXPECT_FALSE(again.changed) << "the names already are the pages inside the file";
+    EXPECT_EQ(again.numbers, 2);
+    EXPECT_EQ(Read(Chm()), compiled);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } const cases[] = {
+        {"no compiled help file", "plain text"},
+        {"cut off inside the directory", compiled.left(0x200)},
+        {"cut off inside the content", compiled.left(compiled.size() / 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOut("damaged.chm", c.bytes);
+        const ChmContextMapResult r = RelativeChmContextMap(Out("damaged.chm"), Out(""));
+        EXPECT_FALSE(r.changed);
+        EXPECT_TRUE(r.ok || !r.error.isEmpty()) << "a failure says why";
+        EXPECT_EQ(Read(Out("damaged.chm")), c.bytes);
+    }
 }
 
 TEST_F(ChmTest, RepairLeavesWhatIsNoCompiledHelpFileAlone)
@@ -354,31 +392,6 @@ TEST_F(ChmTest, ListFilesThatCannotBeSavedStopTheCompile)
 // line into the page, the help file keeps them verbatim, and each OBJECT parses with its PARAMs.
 namespace {
 
-struct ParsedObject {
-    QList<std::pair<QString, QString>> Params;
-};
-
-void CollectObjects(const GumboNode *node, QList<ParsedObject> &out)
-{
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return;
-    const GumboElement &e = node->v.element;
-    if (e.tag == GUMBO_TAG_OBJECT) {
-        ParsedObject o;
-        for (unsigned i = 0; i < e.children.length; ++i) {
-            const auto *c = static_cast<const GumboNode *>(e.children.data[i]);
-            if (c->type != GUMBO_NODE_ELEMENT || c->v.element.tag != GUMBO_TAG_PARAM)
-                continue;
-            const GumboAttribute *name = gumbo_get_attribute(&c->v.element.attributes, "name");
-            const GumboAttribute *value = gumbo_get_attribute(&c->v.element.attributes, "value");
-            o.Params.append({name ? QString::fromUtf8(name->value) : QString(), value ? QString::fromUtf8(value->value) : QString()});
-        }
-        out << o;
-    }
-    for (unsigned i = 0; i < e.children.length; ++i)
-        CollectObjects(static_cast<const GumboNode *>(e.children.data[i]), out);
-}
-
 // The name and value of every param line, read from the text itself.
 QList<std::pair<QString, QString>> ParamsOfLines(const QStringList &lines)
 {
@@ -476,10 +489,7 @@ TEST_F(ChmTest, ControlTagsReachTheHelpFileVerbatimAndParse)
         for (const QString &line : lines)
             EXPECT_TRUE(pageLines.contains(line)) << line.toStdString();
 
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), size_t(html.size()));
-    QList<ParsedObject> objects;
-    CollectObjects(output->root, objects);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    const QList<ParsedObject> objects = SitemapObjects(html);
     ASSERT_EQ(objects.size(), tags.size());
     for (int i = 0; i < tags.size(); ++i) {
         SCOPED_TRACE(tags[i].join(QLatin1Char('\n')).toStdString());

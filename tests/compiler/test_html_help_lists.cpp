@@ -2,6 +2,10 @@
 // by hand from the line forms, and the nesting, naming, translation and repair rules on
 // small trees.
 #include "HtmlListsFixture.h"
+#include "SitemapReader.h"
+
+#include "pages/qv_PageTrees.h"
+#include "platform/tree/VirtualTree.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -281,6 +285,62 @@ TEST_F(TrListsTest, RepeatedTranslatedKeywordIsDroppedWithItsSubKeywords)
     EXPECT_TRUE(l.contains("   <param name=\"Name\" value=\"Installieren\">"));
     EXPECT_EQ(dialog->vtI, QStringList({"Installieren"}));
     EXPECT_EQ(l.filter("Installieren").size(), 2) << "the keyword and its translated page";
+}
+
+// The rows of the window's tree that the writers must walk too: a page that is its own
+// parent shows at the top, a page whose parent does not exist is hidden with its children.
+inline const char *kOddTree = R"(
+    INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES
+        (1, 0, 1, 'Top', 'Top', 1, 'T'),
+        (2, 1, 1, 'Child', 'Child', 2, 'T'),
+        (3, 3, 2, 'Self', 'Self', 3, 'T'),
+        (4, 3, 1, 'Under self', 'Under_self', 4, 'T'),
+        (5, 99, 1, 'Orphan', 'Orphan', 5, 'T'),
+        (6, 5, 1, 'Orphan child', 'Orphan_child', 6, 'T');
+)";
+
+TEST_F(ContentsTest, WritersWalkTheTreeTheWindowShows)
+{
+    Pages(kOddTree);
+    // The window's tree, filled as the main window fills it.
+    VirtualTree window;
+    FillPageTree(window, dmod->db, ContentsTreeShape());
+    QList<std::pair<QString, int>> shown;
+    for (PVirtualNode n = window.GetFirst(); n; n = window.GetNext(n))
+        shown.append({window.GetNodeData<TPageNodeData>(n)->Title, window.GetNodeLevel(n)});
+    const QList<std::pair<QString, int>> expected = {{"Top", 0}, {"Child", 1}, {"Self", 0}, {"Under self", 1}};
+    ASSERT_EQ(shown, expected);
+    // The compilers' walk: the same rows at the same levels.
+    QList<std::pair<QString, int>> walked;
+    const QHash<int, QString> titles = {{1, "Top"}, {2, "Child"}, {3, "Self"}, {4, "Under self"}, {5, "Orphan"}, {6, "Orphan child"}};
+    for (const TCompileHost::ContentsNode &n : compileHost->ContentsTreeOrder())
+        walked.append({titles.value(n.TableID), n.Level});
+    EXPECT_EQ(walked, expected);
+    // The contents file as a reader parses it.
+    Contents();
+    QStringList names;
+    for (const ParsedObject &o : SitemapObjects(Read(Out("MyHelp.hhc"))))
+        names << o.Values("Name");
+    EXPECT_EQ(names, QStringList({"Top", "Child", "Self", "Under self"}));
+}
+
+TEST_F(ContentsTest, CharactersTheCodePageLacksAreLoggedAndWarnedOf)
+{
+    // No character set: the files are written in code page 1252, which has no "ł".
+    host.SetProjectProperty(66, "");
+    Exec(QString::fromUtf8("UPDATE Topics SET Title = 'Okno główne' WHERE ID = 2;"
+                           "UPDATE Keys SET Keyword = 'Główne okno' WHERE ID = 1;"
+                           "UPDATE KeysTopics SET Keyword = 'Główne okno' WHERE Keyword = 'Installing';"));
+    AnswererScope answers;
+    answers->ExpectBox("MyHelp.hhc are not in code page 1252 and were written as \"?\"", IDOK);
+    answers->ExpectBox("MyHelp.hhk are not in code page 1252 and were written as \"?\"", IDOK);
+    LogCapture log;
+    Contents();
+    Index();
+    EXPECT_TRUE(Read(Out("MyHelp.hhc")).contains("Okno g?\xF3wne"));
+    for (const char *file : {"MyHelp.hhc", "MyHelp.hhk"})
+        EXPECT_TRUE(log.Contains("Some characters of " + Out(file) + " are not in code page 1252 and were written as \"?\""))
+            << file << "\n" << log.Lines().join('\n').toStdString();
 }
 
 // ---- Index ----

@@ -2,6 +2,8 @@
 // the pre-compile checks, the page passes and their parts, the rewriting of the markers,
 // the link and control forms, and a whole run with a stand-in compiler.
 #include "CompileFixture.h"
+#include "LogCapture.h"
+#include "ScriptedAnswerer.h"
 
 #include "common/mz_IniFuncs.h"
 #include "compiler/qv_WinHelp.h"
@@ -561,6 +563,28 @@ TEST_F(WinHelpTest, ContentsFileEntries)
                           "1 \xDC" "ber Widget\r\n2 Other file=of@other.hlp>Main\r\n2 [$unknown] caf\xE9=cafe\r\n"
                           "1 Run it=!CloseWindow()\r\n:include more.cnt\r\n\r\n"))
         << "accented letters in the file's code page, never as HTML entities";
+}
+
+TEST_F(WinHelpTest, ContentsFileWalksTheWindowsTreeAndWarnsOfLostCharacters)
+{
+    // A page that is its own parent stands at the top, with its children a level below; a
+    // page whose parent is gone is hidden in the window and left out with its children.
+    Exec(QString::fromUtf8("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) VALUES "
+                           "(1, 0, 1, 'H', 'Start', 'start'),"
+                           "(2, 1, 1, 'T', 'First', 'first'),"
+                           "(3, 3, 2, 'H', 'Self', 'self'),"
+                           "(4, 3, 1, 'T', 'Okno główne', 'okno'),"
+                           "(5, 99, 1, 'T', 'Orphan', 'orphan'),"
+                           "(6, 5, 1, 'T', 'Orphan child', 'orphan_child');"));
+    host.SetProjectProperty(66, "");
+    const QString file = host.ini.DirWinHelp + "/MyHelp.cnt";
+    AnswererScope answers;
+    answers->ExpectBox("MyHelp.cnt are not in code page 1252 and were written as \"?\"", IDOK);
+    LogCapture log;
+    ASSERT_TRUE(Generator()->SaveWinHelpContents(file));
+    EXPECT_EQ(ReadAll(file).toStdString(),
+              std::string(":Base MyHelp.hlp\r\n:Title My Help\r\n1 Start\r\n2 First=first\r\n1 Self\r\n2 Okno g?\xF3wne=okno\r\n\r\n"));
+    EXPECT_TRUE(log.Contains("Some characters of " + file + " are not in code page 1252"));
 }
 
 TEST_F(WinHelpTest, HeaderFilesHoldTheirOwnHeadsAndLines)

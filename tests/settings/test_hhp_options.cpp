@@ -15,20 +15,24 @@ namespace {
 class HhpTest : public OptionsTest {};
 } // namespace
 
-TEST_F(HhpTest, FileNameLosesItsExtensionOnlyWhenSomethingIsLeft)
+TEST_F(HhpTest, FileNameLosesItsExtensionAndTheExtensionAloneIsNoName)
 {
     struct Case {
-        const char *typed, *stored;
+        const char *start, *shown, *typed, *stored;
     };
-    for (const Case c : {Case{"MyHelp.CHM", "MyHelp"}, Case{".chm", ".chm"}, Case{"Other.chm", "Other"}, Case{"Plain", "Plain"}}) {
-        host.SetProjectProperty(7, "Start");
+    for (const Case c : {Case{"Start", "Start.chm", "MyHelp.CHM", "MyHelp"}, Case{"Start", "Start.chm", ".chm", ""},
+                         Case{"Start", "Start.chm", "Other.chm", "Other"}, Case{"Start", "Start.chm", "Plain", "Plain"},
+                         // A project without a name shows the extension alone; OK keeps it without one.
+                         Case{"", ".chm", nullptr, ""}}) {
+        host.SetProjectProperty(7, QLatin1String(c.start));
         auto d = MakeHhp();
-        EXPECT_EQ(d->frmHhpG->fldChmFileName->text(), "Start.chm");
-        d->frmHhpG->fldChmFileName->setText(QLatin1String(c.typed));
+        EXPECT_EQ(d->frmHhpG->fldChmFileName->text(), QLatin1String(c.shown));
+        if (c.typed)
+            d->frmHhpG->fldChmFileName->setText(QLatin1String(c.typed));
         d->btnOKClick();
-        ASSERT_EQ(d->result(), mrOk) << c.typed;
-        EXPECT_EQ(host.GetProjectProperty(7), QLatin1String(c.stored)) << c.typed;
-        EXPECT_EQ(host.fldFilename, QLatin1String(c.stored)) << c.typed;
+        ASSERT_EQ(d->result(), mrOk) << c.shown;
+        EXPECT_EQ(host.GetProjectProperty(7), QLatin1String(c.stored)) << c.shown;
+        EXPECT_EQ(host.fldFilename, QLatin1String(c.stored)) << c.shown;
     }
 }
 

@@ -1,10 +1,17 @@
 #include "platform/chm/Chm.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <chm_lib.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -31,6 +38,28 @@ QString Normalised(const QString &name) { return name.startsWith(QLatin1Char('/'
 // The directory GUID every reader expects as the second GUID of the ITSF header.
 const unsigned char kDirectoryGuid[16] = {0x11, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11,
                                           0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC};
+
+// The whole file, or nothing with error set.
+std::optional<QByteArray> ReadWhole(const QString &path, QString &error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read ") + path;
+        return std::nullopt;
+    }
+    return in.readAll();
+}
+
+// Written through a temporary file in the same folder; false with error set.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        error = QStringLiteral("Cannot write ") + path;
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -105,13 +134,10 @@ QString ChmFile::FileForContextId(quint32 id) const
 ChmRepairResult RepairChmHeader(const QString &path)
 {
     ChmRepairResult r;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("Cannot read ") + path;
+    std::optional<QByteArray> whole = ReadWhole(path, r.error);
+    if (!whole)
         return r;
-    }
-    QByteArray bytes = in.readAll();
-    in.close();
+    QByteArray bytes = std::move(*whole);
     if (bytes.size() < 0x58 || !bytes.startsWith("ITSF")) {
         r.error = QStringLiteral("Not a compiled help file: ") + path;
         return r;
@@ -150,12 +176,242 @@ ChmRepairResult RepairChmHeader(const QString &path)
     r.ok = true;
     if (!r.secondGuidFixed && !r.firstListingChunkFixed)
         return r;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!WriteWhole(path, bytes, r.error)) {
         r.ok = false;
-        r.error = QStringLiteral("Cannot write ") + path;
         return r;
     }
+    r.changed = true;
+    return r;
+}
+
+namespace {
+
+// A directory entry of a listing chunk.
+struct DirEntry {
+    QByteArray name;
+    quint64 section = 0, offset = 0, length = 0;
+};
+
+// The directory's variable-length numbers: 7 bits a byte, most significant first.
+std::optional<quint64> ReadEncInt(const QByteArray &b, qsizetype &at, qsizetype end)
+{
+    quint64 v = 0;
+    for (int n = 0; n < 10 && at < end; ++n) {
+        const uchar x = uchar(b[at++]);
+        v = (v << 7) | (x & 0x7F);
+        if (!(x & 0x80))
+            return v;
+    }
+    return std::nullopt;
+}
+
+void WriteEncInt(QByteArray &out, quint64 v)
+{
+    char bytes[10];
+    int n = 0;
+    do {
+        bytes[n++] = char(v & 0x7F);
+        v >>= 7;
+    } while (v);
+    for (int i = n - 1; i >= 0; --i)
+        out += char(bytes[i] | (i ? 0x80 : 0));
+}
+
+// The new name of one context-map string: its path inside the file, or nothing.
+QString PathInside(const ChmFile &chm, const QString &written, const QStringList &folders)
+{
+    QString name = written;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!name.startsWith(QLatin1Char('/')) && chm.Contains(name))
+        return name;
+    for (const QString &folder : folders)
+        if (!folder.isEmpty() && name.startsWith(folder + QLatin1Char('/')) && chm.Contains(name.mid(folder.size() + 1)))
+            return name.mid(folder.size() + 1);
+    // A folder spelt another way (a link, "./"): the longest tail that is a file of the CHM.
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString tail = parts.mid(i).join(QLatin1Char('/'));
+        if (chm.Contains(tail))
+            return tail;
+    }
+    return {};
+}
+
+} // namespace
+
+ChmContextMapResult RelativeChmContextMap(const QString &path, const QString &sourceFolder)
+{
+    ChmContextMapResult r;
+    QByteArray ivb, strings;
+    // The new names, read through chmlib as every viewer reads them.
+    {
+        std::optional<ChmFile> chm;
+        try {
+            chm.emplace(path);
+        } catch (const ChmError &e) {
+            r.error = QString::fromUtf8(e.what());
+            return r;
+        }
+        if (!chm->Contains(QStringLiteral("/#IVB")) || !chm->Contains(QStringLiteral("/#STRINGS"))) {
+            r.ok = true;
+            return r;
+        }
+        try {
+            ivb = chm->Read(QStringLiteral("/#IVB"));
+            strings = chm->Read(QStringLiteral("/#STRINGS"));
+        } catch (const ChmError &e) {
+            r.error = QString::fromUtf8(e.what());
+            return r;
+        }
+        QStringList folders{QDir::cleanPath(QDir::fromNativeSeparators(sourceFolder))};
+        if (const QString canonical = QFileInfo(sourceFolder).canonicalFilePath(); !canonical.isEmpty() && canonical != folders[0])
+            folders << canonical;
+        std::map<QByteArray, quint32> added; // new name -> its offset in the new strings
+        QByteArray newStrings = strings;
+        for (qsizetype at = 4; at + 8 <= ivb.size(); at += 8) {
+            ++r.numbers;
+            const quint32 offset = qFromLittleEndian<quint32>(ivb.constData() + at + 4);
+            if (offset >= quint32(strings.size())) {
+                r.unresolved << QStringLiteral("(no name)");
+                continue;
+            }
+            const QString written = QString::fromUtf8(strings.constData() + offset);
+            const QString inside = PathInside(*chm, written, folders);
+            if (inside.isEmpty()) {
+                r.unresolved << written;
+                continue;
+            }
+            if (inside == written)
+                continue;
+            const QByteArray bytes = inside.toUtf8();
+            auto it = added.find(bytes);
+            if (it == added.end()) {
+                it = added.emplace(bytes, quint32(newStrings.size())).first;
+                newStrings += bytes;
+                newStrings += '\0';
+            }
+            qToLittleEndian<quint32>(it->second, ivb.data() + at + 4);
+            ++r.renamed;
+        }
+        if (r.renamed == 0) {
+            r.ok = true;
+            return r;
+        }
+        strings = newStrings;
+    }
+
+    std::optional<QByteArray> whole = ReadWhole(path, r.error);
+    if (!whole)
+        return r;
+    QByteArray bytes = std::move(*whole);
+    const quint64 size = quint64(bytes.size());
+    auto damaged = [&r, &path](const char *what) {
+        r.error = QStringLiteral("The context map cannot be rewritten (%1): %2").arg(QLatin1String(what), path);
+        return r;
+    };
+    if (size < 0x58 || !bytes.startsWith("ITSF"))
+        return damaged("no header");
+    const quint32 version = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    const quint64 hs0 = qFromLittleEndian<quint64>(bytes.constData() + 0x38);
+    const quint64 itsp = qFromLittleEndian<quint64>(bytes.constData() + 0x48);
+    const quint64 itspLength = qFromLittleEndian<quint64>(bytes.constData() + 0x50);
+    const quint64 dataOffset = version >= 3 && size >= 0x60 ? qFromLittleEndian<quint64>(bytes.constData() + 0x58) : itsp + itspLength;
+    if (hs0 > size || size - hs0 < 0x18 || itsp > size || size - itsp < 0x54 || dataOffset > size ||
+        memcmp(bytes.constData() + itsp, "ITSP", 4) != 0)
+        return damaged("header sections");
+    const char *h = bytes.constData() + itsp;
+    const quint32 headerLength = qFromLittleEndian<quint32>(h + 8);
+    const quint32 chunkSize = qFromLittleEndian<quint32>(h + 0x10);
+    const quint32 density = qFromLittleEndian<quint32>(h + 0x14);
+    const quint32 chunks = qFromLittleEndian<quint32>(h + 0x2C);
+    const quint64 room = size - itsp;
+    if (chunkSize < 0x20 || chunkSize > 0x10000 || density > 8 || headerLength < 0x54 || headerLength > room ||
+        chunks > (room - headerLength) / chunkSize)
+        return damaged("directory");
+
+    // The new copies go at the end of the file, which is the end of the uncompressed section.
+    const quint64 ivbAt = size - dataOffset, stringsAt = ivbAt + quint64(ivb.size());
+    int moved = 0;
+    for (quint32 i = 0; i < chunks; ++i) {
+        const qsizetype start = qsizetype(itsp + headerLength + quint64(i) * chunkSize);
+        const QByteArray chunk = bytes.mid(start, chunkSize);
+        if (!chunk.startsWith("PMGL"))
+            continue;
+        const quint32 freeSpace = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        if (freeSpace > chunkSize - 20)
+            return damaged("listing chunk");
+        const qsizetype end = qsizetype(chunkSize - freeSpace);
+        std::vector<DirEntry> entries;
+        std::vector<qsizetype> starts;
+        bool touched = false;
+        for (qsizetype at = 20; at < end;) {
+            starts.push_back(at - 20);
+            DirEntry e;
+            const auto nameLength = ReadEncInt(chunk, at, end);
+            if (!nameLength || *nameLength > quint64(end - at))
+                return damaged("directory entry");
+            e.name = chunk.mid(at, qsizetype(*nameLength));
+            at += qsizetype(*nameLength);
+            const auto section = ReadEncInt(chunk, at, end), offset = ReadEncInt(chunk, at, end), length = ReadEncInt(chunk, at, end);
+            if (!section || !offset || !length)
+                return damaged("directory entry");
+            e.section = *section;
+            e.offset = *offset;
+            e.length = *length;
+            if (e.name == "/#IVB" || e.name == "/#STRINGS") {
+                const bool isIvb = e.name == "/#IVB";
+                e.section = 0;
+                e.offset = isIvb ? ivbAt : stringsAt;
+                e.length = quint64(isIvb ? ivb.size() : strings.size());
+                touched = true;
+                ++moved;
+            }
+            entries.push_back(e);
+        }
+        if (!touched)
+            continue;
+        // The quick-reference words at the chunk's end point at every n-th entry; they point
+        // at the same entries after the rewrite.
+        const qsizetype step = qsizetype(1) + (qsizetype(1) << density);
+        const qsizetype refs = qsizetype(entries.size()) / step;
+        std::vector<qsizetype> refEntries;
+        for (qsizetype k = 0; k < refs && quint32(4 + 2 * k) <= freeSpace; ++k) {
+            const quint16 ref = qFromLittleEndian<quint16>(chunk.constData() + chunkSize - 4 - 2 * k);
+            const auto found = std::find(starts.begin(), starts.end(), qsizetype(ref));
+            refEntries.push_back(found != starts.end() ? found - starts.begin() : (k + 1) * step);
+        }
+        QByteArray body;
+        std::vector<qsizetype> newStarts;
+        for (const DirEntry &e : entries) {
+            newStarts.push_back(body.size());
+            WriteEncInt(body, quint64(e.name.size()));
+            body += e.name;
+            WriteEncInt(body, e.section);
+            WriteEncInt(body, e.offset);
+            WriteEncInt(body, e.length);
+        }
+        const qsizetype tail = 2 + 2 * qsizetype(refEntries.size());
+        if (20 + body.size() + tail > qsizetype(chunkSize))
+            return damaged("no room in the listing chunk");
+        QByteArray rewritten = chunk.left(20) + body + QByteArray(qsizetype(chunkSize) - 20 - body.size(), '\0');
+        qToLittleEndian<quint32>(quint32(chunkSize - 20 - quint32(body.size())), rewritten.data() + 4);
+        qToLittleEndian<quint16>(quint16(entries.size()), rewritten.data() + chunkSize - 2);
+        for (size_t k = 0; k < refEntries.size(); ++k) {
+            const qsizetype e = refEntries[k];
+            const quint16 ref = e >= 0 && size_t(e) < newStarts.size() ? quint16(newStarts[size_t(e)]) : 0;
+            qToLittleEndian<quint16>(ref, rewritten.data() + chunkSize - 4 - 2 * k);
+        }
+        bytes.replace(start, qsizetype(chunkSize), rewritten);
+    }
+    if (moved != 2)
+        return damaged("the map's directory entries");
+    bytes += ivb;
+    bytes += strings;
+    if (qFromLittleEndian<quint32>(bytes.constData() + hs0) == 0x01FE)
+        qToLittleEndian<quint64>(quint64(bytes.size()), bytes.data() + hs0 + 8);
+    if (!WriteWhole(path, bytes, r.error))
+        return r;
+    r.ok = true;
     r.changed = true;
     return r;
 }

@@ -56,4 +56,22 @@ struct ChmRepairResult {
 // temporary file in the same folder; a file that is no compiled help file is left alone.
 ChmRepairResult RepairChmHeader(const QString &path);
 
+// What the context-map rewrite found and changed.
+struct ChmContextMapResult {
+    bool ok = false;        // the file could be read (a file without a context map is ok)
+    bool changed = false;   // something was written
+    int numbers = 0;        // context numbers in the map
+    int renamed = 0;        // numbers whose name now is the page's path inside the file
+    QStringList unresolved; // names that are no file of the compiled file, left as they were
+    QString error;
+};
+
+// Makes every name of the context map (#IVB and #STRINGS) the path of its page inside the
+// compiled file ("Sub/a.html"), where the compiler wrote where the page lay on disk
+// ("/home/x/HtmlHelp/Sub/a.html"), so that a context call finds its page. sourceFolder is the
+// folder the pages were compiled from. The rewritten map is appended to the uncompressed
+// section and its two directory entries point there; the old strings are kept, since other
+// system files point into them. Written through a temporary file in the same folder.
+ChmContextMapResult RelativeChmContextMap(const QString &path, const QString &sourceFolder);
+
 } // namespace qv

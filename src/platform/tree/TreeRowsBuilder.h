@@ -27,8 +27,19 @@ struct TreeBuildResult {
     QList<qint64> DroppedKeys;   // in row order
 };
 
+// One row of the tree in tree order: the row's index and its depth (0 at the top).
+struct TreeOrderEntry {
+    std::size_t Row = 0;
+    int Level = 0;
+};
+
 class TreeRowsBuilder {
 public:
+    // The rows the tree shows, in tree order (a parent before its children, siblings in row
+    // order), by the shaping rules above; rows left out are not listed. Build makes its
+    // nodes in this order, so whoever walks the rows walks the tree the author sees.
+    static std::vector<TreeOrderEntry> Order(const std::vector<TreeRow> &rows);
+
     // Called for each node made, with the index of its row, after the tree's OnInitNode.
     using InitRow = std::function<void(VirtualTree &, PVirtualNode, std::size_t row)>;
 

@@ -5,6 +5,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -574,7 +575,15 @@ private:
         const QString ext = enc.Format == "jpeg" ? QStringLiteral(".jpg") : QLatin1Char('.') + QString::fromLatin1(enc.Format);
         QString prefix = m_opt.ImagesPrefix;
         prefix.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString rel = prefix + QString::number(++m_imageCount) + ext;
+        RVHtmlPictureFiles *shared = m_opt.PictureFiles;
+        QByteArray key;
+        if (shared) {
+            key = (m_folder + QLatin1Char('\n') + prefix + ext + QLatin1Char('\n')).toUtf8() +
+                  QCryptographicHash::hash(enc.Data, QCryptographicHash::Sha256);
+            if (const auto it = shared->Written.constFind(key); it != shared->Written.constEnd())
+                return *it;
+        }
+        const QString rel = prefix + QString::number(shared ? ++shared->Count : ++m_imageCount) + ext;
         if (!m_folder.isEmpty()) {
             const std::optional<QString> path = SafeJoin(m_folder, rel);
             if (!path)
@@ -584,6 +593,8 @@ private:
             if (!f.open(QIODevice::WriteOnly) || f.write(enc.Data) != enc.Data.size() || !f.commit())
                 throw Exception(QStringLiteral("The picture %1 could not be written: %2").arg(*path, f.errorString()));
         }
+        if (shared)
+            shared->Written.insert(key, rel);
         return rel;
     }
 

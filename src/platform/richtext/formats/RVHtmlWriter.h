@@ -12,6 +12,7 @@
 #include "platform/richtext/formats/RVFormatCommon.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace qv {
@@ -30,12 +31,22 @@ enum RVSaveOption : int {
 using RVHTMLSaveImageHandler =
     std::function<void(const RVDocument &doc, int itemNo, const RVPicture &picture, QString &location, bool &doDefault)>;
 
+// The pictures written by several saves into one output (the pages of a compile): numbered
+// on from save to save, so that no save's picture replaces another's, and a picture whose
+// bytes were written before into the same folder is used again instead of written again.
+struct RVHtmlPictureFiles {
+    int Count = 0;
+    QHash<QByteArray, QString> Written; // folder, prefix and the picture's digest -> its name
+};
+
 struct RVHtmlSaveOptions {
     int SaveOptions = rvsoUTF8 | rvsoImageSizes;
     QString Title;
     // Start of the file names of pictures the writer saves, relative to the page's folder
     // (backslashes allowed: "Images\QVBullets").
     QString ImagesPrefix;
+    // Shared by the saves of one output; without it each save numbers its pictures from 1.
+    RVHtmlPictureFiles *PictureFiles = nullptr;
     QString ExtraStyles; // CSS text added to the style sheet
     // ANSI output (no rvsoUTF8): the code page of the file.
     int AnsiCodePage = 1252;
