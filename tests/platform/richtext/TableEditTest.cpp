@@ -109,8 +109,14 @@ TEST(EditorTables, CellBordersAreDrawnAsTheCellsGiveThem)
     EXPECT_TRUE(blueColumns.isEmpty()) << "B has no left or right side";
     ASSERT_EQ(blueRows.size(), 1) << "B's bottom, one pixel high";
     EXPECT_EQ(*blueRows.begin(), maxRedY) << "B's bottom runs on with A's";
-    if (const QString shots = qEnvironmentVariable("QV_SHOT_DIR"); !shots.isEmpty())
-        img.save(shots + "/cell-borders.png");
+    // With QV_SHOT_DIR set (run under a real display), the editor window is saved as a picture.
+    if (const QString shots = qEnvironmentVariable("QV_SHOT_DIR"); !shots.isEmpty()) {
+        ed.resize(420, 160);
+        ed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+        ed.grab().save(shots + "/cell-borders.png");
+        ed.hide();
+    }
 
     // The model stays as it was.
     const RVDocument back = ed.GetDocument();
