@@ -174,7 +174,7 @@ TEST(TagEditor, FreeTagIsAnHtmlSourceEditor)
     EXPECT_EQ(dlg.TagLines(), lines);
 
     ASSERT_TRUE(dynamic_cast<QsciLexerHTML *>(edit.lexer()));
-    edit.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    edit.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     auto styleAt = [&](const QString &what) {
         const int at = int(edit.text().toUtf8().indexOf(what.toUtf8()));
         return int(edit.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at));
