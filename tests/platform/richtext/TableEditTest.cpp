@@ -76,12 +76,11 @@ TEST(EditorTables, CellBordersAreDrawnAsTheCellsGiveThem)
     RichViewEdit ed;
     ed.LoadDocument(d);
     QTextDocument *doc = ed.document();
-    QImage img(doc->size().toSize() + QSize(4, 4), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        doc->drawContents(&p);
-    }
+    // The editor window as the author sees it.
+    ed.resize(420, 160);
+    ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    const QImage img = ed.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto is = [&](int x, int y, QRgb want) {
         const QRgb c = img.pixel(x, y);
         return qAbs(qRed(c) - qRed(want)) < 60 && qAbs(qGreen(c) - qGreen(want)) < 60 && qAbs(qBlue(c) - qBlue(want)) < 60;
@@ -109,14 +108,9 @@ TEST(EditorTables, CellBordersAreDrawnAsTheCellsGiveThem)
     EXPECT_TRUE(blueColumns.isEmpty()) << "B has no left or right side";
     ASSERT_EQ(blueRows.size(), 1) << "B's bottom, one pixel high";
     EXPECT_EQ(*blueRows.begin(), maxRedY) << "B's bottom runs on with A's";
-    // With QV_SHOT_DIR set (run under a real display), the editor window is saved as a picture.
-    if (const QString shots = qEnvironmentVariable("QV_SHOT_DIR"); !shots.isEmpty()) {
-        ed.resize(420, 160);
-        ed.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    if (const QString shots = qEnvironmentVariable("QV_SHOT_DIR"); !shots.isEmpty())
         ed.grab().save(shots + "/cell-borders.png");
-        ed.hide();
-    }
+    ed.hide();
 
     // The model stays as it was.
     const RVDocument back = ed.GetDocument();

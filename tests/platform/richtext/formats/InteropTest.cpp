@@ -381,8 +381,9 @@ TEST(HtmlReaderOfOtherPrograms, CellBordersGoOnThroughOurHtmlAndRtf)
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->Doc.GetPlainText().trimmed(), QLatin1String(want.text));
             EXPECT_EQ(cell->VisibleBorders, want.sides) << want.text;
-            if (want.sides)
+            if (want.sides) {
                 EXPECT_EQ(CellBorderColorOf(*t, *cell), want.color) << want.text;
+            }
         }
     };
     const RVDocument read = Html(test::BorderedCellsHtml());
@@ -403,7 +404,7 @@ TEST(HtmlReaderOfOtherPrograms, CellBordersGoOnThroughOurHtmlAndRtf)
     const RVDocument framed = Html("<table border=\"1\"><tr><td>x</td><td>y</td></tr></table>");
     const QByteArray plain = RVHtmlWriter::SaveHTMLToBytes(framed, QString(), {}, true);
     EXPECT_TRUE(plain.contains("<table border=\"1\"")) << plain.constData();
-    EXPECT_FALSE(plain.contains("solid")) << plain.constData();
+    EXPECT_FALSE(QString::fromUtf8(plain).contains(QRegularExpression(QStringLiteral("<td[^>]*style")))) << plain.constData();
 }
 
 class HtmlPictureSources : public qv::test::TempDirTest {};
