@@ -655,6 +655,15 @@ private:
             m_out += " bgcolor=\"" + ColorToHtml(t.Color, true).toLatin1() + '"';
         if (t.BorderWidth > 0 && t.BorderColor != kColorNone)
             m_out += " bordercolor=\"" + ColorToHtml(t.BorderColor, true).toLatin1() + '"';
+        // Cells with borders of their own share one line with their neighbours, as the
+        // editor draws them.
+        bool ownBorders = false;
+        for (int r = 0; r < t.RowCount() && !ownBorders; ++r)
+            for (int c = 0; c < t.ColCount() && !ownBorders; ++c)
+                if (const RVTableCell *cell = t.Cell(r, c))
+                    ownBorders = !CellBordersFollowTable(t, *cell);
+        if (ownBorders)
+            m_out += " style=\"border-collapse: collapse\"";
         Ascii(">");
         m_out += kCrLf;
         for (int r = 0; r < t.RowCount(); ++r) {

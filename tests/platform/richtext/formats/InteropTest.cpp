@@ -392,6 +392,7 @@ TEST(HtmlReaderOfOtherPrograms, CellBordersGoOnThroughOurHtmlAndRtf)
 
     const QByteArray html = RVHtmlWriter::SaveHTMLToBytes(read, QString(), {}, true);
     EXPECT_TRUE(html.contains("<table border=\"0\"")) << html.constData();
+    EXPECT_TRUE(html.contains("style=\"border-collapse: collapse\">")) << html.constData();
     EXPECT_TRUE(html.contains("border-top: 1px solid #000000; border-right: none; border-bottom: 1px solid #000000; "
                               "border-left: 1px solid #000000")) << html.constData();
     EXPECT_TRUE(html.contains("style=\"border: 1px solid #000000\"")) << html.constData();
