@@ -247,6 +247,33 @@ QList<ImageMapHotSpot> HotSpotsFromLines(const QStringList &lines)
     return out;
 }
 
+namespace {
+// A list property as the editor stores it, or as one text of lines.
+QStringList PropertyLines(const RVControl &control, const QString &name)
+{
+    const QVariant v = control.Property(name);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    return v.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+QList<ImageMapHotSpot> HotSpotsOfImage(const RVControl &control)
+{
+    const QStringList lines = PropertyLines(control, QStringLiteral("HotSpots"));
+    const QStringList extras = PropertyLines(control, kHotSpotExtras);
+    QList<ImageMapHotSpot> out;
+    for (int i = 0; i < lines.size(); ++i) {
+        QList<ImageMapHotSpot> one = HotSpotsFromLines({lines.at(i)});
+        if (one.isEmpty())
+            continue;
+        if (i < extras.size())
+            one.first().PopupWidth = qMax(0, extras.at(i).section(QLatin1Char(';'), 0, 0).toInt());
+        out << one.first();
+    }
+    return out;
+}
+
 QString ImageTypeOf(const QString &fileName)
 {
     return fileName.size() < 4 ? QString() : fileName.mid(fileName.size() - 4, 3).toLower();

@@ -33,6 +33,7 @@ struct ImageMapHotSpot {
     QList<QPoint> Points;                      // corners of a polygon
     QString Hint, ContextString;               // both the link
     int JumpType = hsJumpToPage, ID = hsJumpToPage;
+    int PopupWidth = 0;                        // pixels of a popup's window, 0: the default
     bool operator==(const ImageMapHotSpot &) const = default;
 };
 
@@ -47,6 +48,13 @@ QList<ImageMapHotSpot> ReadImageMapHotSpots(const QString &html, const QString &
 // "x,y x,y ..." and the texts percent-encoded.
 QStringList HotSpotsToLines(const QList<ImageMapHotSpot> &spots);
 QList<ImageMapHotSpot> HotSpotsFromLines(const QStringList &lines);
+
+// What the lines do not carry, kept by the hotspot editor beside them: one entry per line,
+// "popupWidth;name" (the name percent-encoded), in line order.
+inline const QString kHotSpotExtras = QStringLiteral("HotSpotExtras");
+// The hotspots of an image control with the popup widths of its extras; a damaged line is
+// left out without shifting the widths of the lines after it.
+QList<ImageMapHotSpot> HotSpotsOfImage(const RVControl &control);
 
 // ImageType of an image file: the three characters that end one before the name's last
 // one, lower-cased (".gi" for "photo.gif"), as the other image commands store it.

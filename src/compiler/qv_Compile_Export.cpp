@@ -201,22 +201,6 @@ const char *const kAlignments[] = {"",         "align=\"left\" ",   "align=\"rig
                                    "align=\"baseline\" ", "align=\"bottom\" ", "align=\"absbottom\" ",
                                    "align=\"center\" "};
 
-// The popup width of a stored hotspot line: an eleventh field when the hotspot editor wrote
-// one, else 0.
-int PopupWidthOf(const QString &line)
-{
-    const QStringList fields = line.split(QLatin1Char(';'));
-    return fields.size() > 10 ? fields.at(10).toInt() : 0;
-}
-
-QStringList HotSpotLines(const RVControl &c)
-{
-    const QVariant v = c.Property(QStringLiteral("HotSpots"));
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList();
-    return v.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 QString TfrmCompile::ExportBaseFolder(bool website) const
@@ -436,8 +420,7 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
 
     // Image map.
     QString usemap, map;
-    const QStringList lines = HotSpotLines(img);
-    const QList<ImageMapHotSpot> spots = HotSpotsFromLines(lines);
+    const QList<ImageMapHotSpot> spots = HotSpotsOfImage(img);
     if (!spots.isEmpty()) {
         LogMessage(QStringLiteral("Adding Image Map"));
         ++ImageMapCount;
@@ -471,8 +454,7 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
                 t = h.Hint;
                 break;
             case 1: {
-                const int pw = PopupWidthOf(i < lines.size() ? lines.at(i) : QString());
-                const QString w = pw == 0 ? QStringLiteral("240") : QString::number(pw);
+                const QString w = h.PopupWidth == 0 ? QStringLiteral("240") : QString::number(h.PopupWidth);
                 if (WebsitePageActive()) {
                     t = xbxFlyoverPopups->isChecked() ? FlyoverFor(h.Hint, w, true) : h.Hint + ext;
                 } else if (style53 == QLatin1String("Html")) {

@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 const QString kHotSpots = QStringLiteral("HotSpots");
-const QString kExtras = QStringLiteral("HotSpotExtras");
+const QString &kExtras = kHotSpotExtras;
 
 QString Enc(const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); }
 QString Dec(const QString &s) { return QUrl::fromPercentEncoding(s.toLatin1()); }

@@ -260,9 +260,8 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
 
     // Free tag.
     QWidget *tsTAG = newPage("tsTAG");
-    mHTML = new QPlainTextEdit(tsTAG);
-    mHTML->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    mHTML->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mHTML = new THtmlSourceEdit(tsTAG);
+    mHTML->setObjectName(QStringLiteral("mHTML"));
     tsTAG->layout()->addWidget(mHTML);
 
     // ShortCut.

@@ -4,6 +4,7 @@
 // related-topic entry dialog.
 
 #include "dialogs/qv_HtmlHelpTag.h"
+#include "platform/forms/HtmlSourceEdit.h"
 
 #include <QDialog>
 
@@ -14,7 +15,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -93,7 +93,7 @@ public:
 
     // Controls, named as the form names them.
     QStackedWidget *pc = nullptr;
-    QPlainTextEdit *mHTML = nullptr;
+    THtmlSourceEdit *mHTML = nullptr;
     TTagButtonOptions optSC, optRT, optCW, optAL, optKS, optWT, optTC;
     QTabWidget *pcShortCut = nullptr;
     QLineEdit *editSCProgram = nullptr, *editSCParameters = nullptr, *editSCClass = nullptr;

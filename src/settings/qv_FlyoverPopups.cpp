@@ -14,6 +14,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/system/Paths.h"
 #include "settings/qv_FlyoverThemes.h"
 #include "settings/qv_OptionsShared.h"
 
@@ -338,6 +339,17 @@ QString TfrmFlyoverPopups::FocusedThemeName() const
     return item ? item->text() : QString();
 }
 
+std::optional<QString> TfrmFlyoverPopups::FocusedThemeFile() const
+{
+    const QListWidgetItem *item = vt->currentItem();
+    if (!item)
+        return std::nullopt;
+    const QString fileName = item->data(Qt::UserRole).toString();
+    if (fileName.isEmpty())
+        return ThemeFilePath(fldThemes->text(), item->text());
+    return SafeJoin(fldThemes->text(), fileName);
+}
+
 void TfrmFlyoverPopups::FillThemesList()
 {
     BusyCursor busy;
@@ -347,11 +359,16 @@ void TfrmFlyoverPopups::FillThemesList()
             const QSignalBlocker block(vt);
             vt->clear();
         }
-        const QStringList names = ThemeNamesInFolder(fldThemes->text());
+        const QList<ListedTheme> themes = ThemesInFolder(fldThemes->text());
+        QStringList names;
         {
             const QSignalBlocker block(vt);
-            for (const QString &n : names)
-                vt->addItem(n);
+            for (const ListedTheme &t : themes) {
+                // The file it was listed from, whatever the case of its extension.
+                auto *item = new QListWidgetItem(t.Name, vt);
+                item->setData(Qt::UserRole, t.FileName);
+                names << t.Name;
+            }
             vt->setCurrentItem(nullptr);
         }
         m_themesListed = true;
@@ -379,7 +396,7 @@ void TfrmFlyoverPopups::vtFocusChanged()
         ClearPicture(imgDown);
         fldUpImage->clear();
         fldDownImage->clear();
-        const auto file = ThemeFilePath(folder, FocusedThemeName());
+        const auto file = FocusedThemeFile();
         if (!file || !QFileInfo::exists(*file)) {
             MessageBox(QStringLiteral("This Theme no longer exists. The file was not found. "), QString());
             return;
@@ -578,8 +595,12 @@ void TfrmFlyoverPopups::btnDeleteClick()
             neighbour = vt->item(row + 1)->text();
         else if (row > 0)
             neighbour = vt->item(row - 1)->text();
-        if (const auto file = ThemeFilePath(fldThemes->text(), FocusedThemeName()))
-            QFile::remove(*file);
+        // A theme whose file stays is still the project's theme.
+        if (const auto file = FocusedThemeFile(); file && QFileInfo::exists(*file) && !QFile::remove(*file)) {
+            LogMessage(QStringLiteral("btnDeleteClick: the theme file could not be deleted: ") + *file);
+            MessageBox(QStringLiteral("Sorry, there was a problem: the theme file could not be deleted: ") + *file, QString());
+            return;
+        }
         m_host.SetProjectProperty(pp::FlyoverTheme, neighbour);
         FillThemesList();
     } catch (const std::exception &e) {

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -81,6 +82,8 @@ public:
     const QString &CurrentThemeFile() const { return m_currentThemeFile; }
     // The theme name of the focused entry; empty when none is focused.
     QString FocusedThemeName() const;
+    // The file the focused entry was listed from; null when none is focused.
+    std::optional<QString> FocusedThemeFile() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -44,7 +44,14 @@ std::optional<QString> ThemeFilePath(const QString &themesFolder, const QString 
                        !themeName.contains(QLatin1Char('/')) && !themeName.contains(QLatin1Char('\\')) &&
                        !themeName.contains(QChar(0)) && !(themeName.size() >= 2 && themeName[1] == QLatin1Char(':'));
     if (plain) {
-        if (auto path = SafeJoin(themesFolder, themeName + kThemeExtension))
+        QString fileName = themeName + kThemeExtension;
+        if (!QFileInfo::exists(themesFolder + QLatin1Char('/') + fileName) && QFileInfo(themesFolder).isDir())
+            for (const ListedTheme &t : ThemesInFolder(themesFolder))
+                if (t.Name == themeName) {
+                    fileName = t.FileName;
+                    break;
+                }
+        if (auto path = SafeJoin(themesFolder, fileName))
             return path;
     }
     LogMessage(QStringLiteral("Theme name refused, it is not a plain file name: ") + themeName);
@@ -110,20 +117,28 @@ QString ThemeColorText(TColor color)
     return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-QStringList ThemeNamesInFolder(const QString &themesFolder)
+QList<ListedTheme> ThemesInFolder(const QString &themesFolder)
 {
-    QStringList names;
+    QList<ListedTheme> themes;
     const QDir dir(themesFolder);
     if (!dir.exists()) {
         LogMessage(QStringLiteral("Themes folder does not exist: ") + themesFolder);
-        return names;
+        return themes;
     }
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString &e : entries) {
         if (e.startsWith(QLatin1Char('.')) || e.right(9).compare(QLatin1String("HelpTheme"), Qt::CaseInsensitive) != 0)
             continue;
-        names << (e.size() > 10 ? e.left(e.size() - 10) : e);
+        themes.append({e.size() > 10 ? e.left(e.size() - 10) : e, e});
     }
+    return themes;
+}
+
+QStringList ThemeNamesInFolder(const QString &themesFolder)
+{
+    QStringList names;
+    for (const ListedTheme &t : ThemesInFolder(themesFolder))
+        names << t.Name;
     return names;
 }
 

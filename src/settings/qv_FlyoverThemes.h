@@ -28,8 +28,10 @@ const ThemeKey *NewThemeKeys(int *count);
 // The nine border styles of the style sheet, in list order.
 const QStringList &ThemeBorderStyles();
 
-// The theme file of a theme name; null (logged) when the name is not one plain file-name
-// component, so that no name can reach outside the themes folder.
+// The theme file of a theme name: the file the folder lists under that name (a theme may
+// end in ".HELPTHEME" or any other case of the extension), else the name with ".HelpTheme"
+// for a new theme; null (logged) when the name is not one plain file-name component, so
+// that no name can reach outside the themes folder.
 std::optional<QString> ThemeFilePath(const QString &themesFolder, const QString &themeName);
 // A stored image value ("Images\x.gif" or "Images/x.gif") inside the themes folder; null
 // (logged) when it is empty or leaves the folder.
@@ -48,8 +50,13 @@ TColor ThemeColor(const QString &text);
 // "#RRGGBB" with upper-case digits.
 QString ThemeColorText(TColor color);
 
-// The theme names of a folder's listing in the file system's order: names ending in
-// "HelpTheme" (any case), not beginning with ".", less their last ten characters.
+// The themes of a folder's listing in the file system's order: files ending in
+// "HelpTheme" (any case), not beginning with "."; the name is the file name less its last
+// ten characters.
+struct ListedTheme {
+    QString Name, FileName;
+};
+QList<ListedTheme> ThemesInFolder(const QString &themesFolder);
 QStringList ThemeNamesInFolder(const QString &themesFolder);
 
 // The sample popup of the previews: a filled panel with a one-pixel frame.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QLabel>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::test;
@@ -282,9 +283,23 @@ TEST_F(CompileTest, CaptionsComeFromTheUITextTable)
 {
     OpenProject();
     EXPECT_EQ(dialog->windowTitle(), "Compile");
-    EXPECT_EQ(dialog->btnPocketPC->text(), "Windows Mobile");
-    EXPECT_EQ(dialog->xbxEnableSSL->text(), "Allow access to this site via SSL");
-    EXPECT_EQ(dialog->xbxWebContents->text(), "Include Contents Tab");
+    const std::pair<QAbstractButton *, const char *> captions[] = {
+        {dialog->btnPocketPC, "Pocket PC"},
+        {dialog->xbxUseIntCharset, "Use International Charset"},
+        {dialog->xbxWxUseIntCharset, "Use International Charset"},
+        {dialog->cbxPNHeader, "In Header"},
+        {dialog->cbxPNFooter, "In Footer"},
+        {dialog->xbxCopyWxFileTo, "Copy .HTB file to..."},
+        {dialog->xbxCopyHtmlFilesTo, "Copy Compiled files to..."},
+        {dialog->xbxWebContents, "Include Contents"},
+        {dialog->xbxWebIndex, "Include Index"},
+        {dialog->xbxWebSearch, "Include Search"},
+        {dialog->xbxEnableSSL, "Allow access to this site via SSL"},
+    };
+    for (const auto &[control, caption] : captions)
+        EXPECT_EQ(control->text(), QLatin1String(caption)) << qPrintable(control->objectName());
+    for (QToolButton *b : {dialog->btnShowHtml, dialog->btnShowWinHelp, dialog->btnShowWx})
+        EXPECT_EQ(b->toolTip(), "Show/Hide Copy options") << qPrintable(b->objectName());
     EXPECT_EQ(dialog->labHHFilename->text(), "File name:");
     EXPECT_EQ(dialog->xbxWxQuickCompile->text(), dialog->xbxQuickCompile->text());
     EXPECT_EQ(dialog->btnDocOptions->text(), "&Documentation Options");

@@ -3,6 +3,8 @@
 // OLE snapshots, through the HTML and RTF writers.
 #include "ExportFixture.h"
 
+#include "dialogs/qv_HotImage.h"
+
 #include <QImageReader>
 
 using namespace qv;
@@ -130,6 +132,53 @@ TEST_F(ExportTest, PopupHotspotsFollowThePopupStyle)
                                              "<p>Popup text</p></div>");
         }
     }
+}
+
+// The hotspot editor keeps a popup's width beside the hotspot lines; every popup style
+// opens the window that wide, and a damaged line shifts no width onto another hotspot.
+TEST_F(ExportTest, PopupHotspotsOpenAsWideAsTheHotspotEditorSetThem)
+{
+    WriteImage(ImagesDir() + "/shot.png", 40, 20);
+    QFile popupPage(HtmlHelpDir() + "/Pop-Up-1.htm");
+    ASSERT_TRUE(popupPage.open(QIODevice::WriteOnly));
+    popupPage.write("<html><body><p>Popup text</p></body></html>");
+    popupPage.close();
+    auto image = [] {
+        auto img = HotImage("shot.png", 40, 20, 40, 20);
+        THotSpots spots;
+        for (const auto &[x, width] : {std::pair{0, 360}, std::pair{20, 0}}) {
+            THotSpot &s = spots.Add();
+            s.SetX(x), s.SetY(0), s.SetWidth(10), s.SetHeight(10);
+            s.JumpType = s.ID = 1;
+            s.Hint = "Pop-Up-1";
+            s.PopupWidth = width;
+        }
+        SetHotSpotsOfControl(*img, spots);
+        return img;
+    };
+    struct Case {
+        const char *style;
+        const char *wide, *standard;
+    };
+    for (const Case &c : {Case{"Html", "-1,-1,360)", "-1,-1,240)"},
+                          Case{"Flyover", "('QVFlyoverPopup1',360)", "('QVFlyoverPopup2',240)"}}) {
+        SCOPED_TRACE(c.style);
+        host.SetProjectProperty(53, c.style);
+        dialog->StartPageWriterRun();
+        dialog->StartPage();
+        const QString out = ComponentHtml(image());
+        EXPECT_TRUE(out.contains(QLatin1String(c.wide))) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QLatin1String(c.standard))) << qPrintable(out);
+    }
+
+    // A damaged first line: the second hotspot keeps its own width.
+    host.SetProjectProperty(53, "Html");
+    auto img = image();
+    img->SetProperty("HotSpots", QStringList{"damaged"} + img->Property("HotSpots").toStringList().mid(1));
+    img->SetProperty(kHotSpotExtras, QStringList{"500;", "300;"});
+    const QString out = ComponentHtml(std::move(img));
+    EXPECT_TRUE(out.contains("-1,-1,300)")) << qPrintable(out);
+    EXPECT_FALSE(out.contains("500")) << qPrintable(out);
 }
 
 TEST_F(ExportTest, BmpBecomesJpegOnlyWhenTheJpegIsWritten)

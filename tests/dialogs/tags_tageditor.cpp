@@ -25,6 +25,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <Qsci/qscilexerhtml.h>
+#include <QFontInfo>
+
 using namespace qv;
 
 namespace {
@@ -153,6 +156,39 @@ TEST(TagEditor, ReadsAStoredControlAndComposesItAgain)
     dw.OpenExisting(THHKind::WinHelp, wl);
     dw.btnOKClick();
     EXPECT_EQ(dw.TagLines(), wl);
+}
+
+// The free tag is edited as HTML source: coloured by the HTML lexer, numbered lines, a
+// fixed-pitch font; the text goes in and out line for line.
+TEST(TagEditor, FreeTagIsAnHtmlSourceEditor)
+{
+    Answers answers;
+    const QStringList lines{QStringLiteral("<object id=\"x\" type=\"application/x-oleobject\">"),
+                            QStringLiteral("<param name=\"Item1\" value=\"ä\">"), QStringLiteral("</object>")};
+    TfrmTagEditor dlg;
+    dlg.OpenExisting(THHKind::Tag, lines);
+    THtmlSourceEdit &edit = *dlg.mHTML;
+    EXPECT_EQ(edit.toPlainText().split(QLatin1Char('\n')), lines);
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.TagLines(), lines);
+
+    ASSERT_TRUE(dynamic_cast<QsciLexerHTML *>(edit.lexer()));
+    edit.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    auto styleAt = [&](const QString &what) {
+        const int at = int(edit.text().toUtf8().indexOf(what.toUtf8()));
+        return int(edit.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at));
+    };
+    EXPECT_EQ(styleAt(QStringLiteral("object")), QsciLexerHTML::Tag);
+    EXPECT_EQ(styleAt(QStringLiteral("type")), QsciLexerHTML::Attribute);
+    EXPECT_EQ(styleAt(QStringLiteral("\"application")), QsciLexerHTML::HTMLDoubleQuotedString);
+    EXPECT_NE(edit.lexer()->color(QsciLexerHTML::Tag), edit.lexer()->color(QsciLexerHTML::Attribute));
+
+    EXPECT_EQ(edit.marginType(0), QsciScintilla::NumberMargin);
+    EXPECT_GT(edit.marginWidth(0), 0);
+    EXPECT_EQ(edit.SourceFont().family(), QStringLiteral("Courier New"));
+    EXPECT_TRUE(QFontInfo(edit.SourceFont()).fixedPitch());
+    EXPECT_TRUE(QFontInfo(edit.lexer()->font(QsciLexerHTML::Tag)).fixedPitch());
 }
 
 TEST(TagEditor, RelatedTopicListsStayInStep)

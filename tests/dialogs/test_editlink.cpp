@@ -170,6 +170,7 @@ TEST_F(EditLinkTest, ExistingTargetChoosesItsRowAndAnchor)
     EXPECT_EQ(Focused(dlg->vtC)->TableID, shipping);
     EXPECT_EQ(dlg->fldBookmark->currentText(), QStringLiteral("Deep"));
     EXPECT_EQ(dlg->labLinkTo->text(), QStringLiteral("Link to the following Topic:"));
+    EXPECT_EQ(dlg->labHtmlPopupWidth->text(), QStringLiteral("Html Popup Width:"));
 }
 
 TEST_F(EditLinkTest, AnchorsOfStoredPages)

@@ -397,6 +397,54 @@ TEST_F(ThemesTest, DeletingSelectsANeighbour)
     EXPECT_EQ(host.GetProjectProperty(204), "");
 }
 
+// A theme file whose extension has another case is loaded, edited, previewed and deleted
+// through its own file; two files that list under one name each keep their own.
+TEST_F(ThemesTest, ThemeFilesAreUsedByTheirRealNames)
+{
+    auto write = [this](const QString &fileName, const QByteArray &body) {
+        QFile f(themes + QLatin1Char('/') + fileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Flyover Popups]\n" + body);
+    };
+    write("x.HELPTHEME", "ShowArrowImage=N\nPadding=9\nBackgroundColor=#FF0000\n");
+    write("y.HelpTheme", "ShowArrowImage=N\nPadding=3\n");
+    write("y.helptheme", "ShowArrowImage=N\nPadding=4\n");
+    const QString upper = themes + "/x.HELPTHEME";
+    host.SetProjectProperty(204, "x");
+
+    // The popups page of the HTML Help options previews it without a word.
+    {
+        auto h = MakeHhp();
+        EXPECT_EQ(h->popups->pnlPreview->Color, QColor(255, 0, 0));
+    }
+
+    auto d = Open();
+    ASSERT_EQ(d->FocusedThemeName(), "x");
+    EXPECT_EQ(d->CurrentThemeFile(), upper);
+    EXPECT_EQ(d->fldPadding->value(), 9);
+    d->fldPadding->setValue(12);
+    EXPECT_EQ(ReadThemeString(upper, "Padding", {}), "12");
+    EXPECT_FALSE(QFileInfo::exists(themes + "/x.HelpTheme")) << "no second file beside the listed one";
+
+    QStringList paddings;
+    for (int i = 0; i < d->vt->count(); ++i)
+        if (d->vt->item(i)->text() == "y") {
+            d->vt->setCurrentRow(i);
+            paddings << QString::number(d->fldPadding->value()) + " " + QFileInfo(d->CurrentThemeFile()).fileName();
+        }
+    paddings.sort();
+    EXPECT_EQ(paddings, (QStringList{"3 y.HelpTheme", "4 y.helptheme"}));
+
+    for (int i = 0; i < d->vt->count(); ++i)
+        if (d->vt->item(i)->text() == "x")
+            d->vt->setCurrentRow(i);
+    ASSERT_EQ(d->FocusedThemeName(), "x");
+    d->btnDeleteClick();
+    EXPECT_FALSE(QFileInfo::exists(upper));
+    EXPECT_EQ(d->vt->count(), 2);
+    EXPECT_EQ(host.GetProjectProperty(204), "y");
+}
+
 TEST_F(ThemesTest, ArrowImagesAreCopiedIntoTheThemesImagesOnlyFromElsewhere)
 {
     WriteTheme("T");

@@ -129,6 +129,21 @@ bool RVTableCell::operator==(const RVTableCell &o) const
         && ExtraInt == o.ExtraInt && ExtraStr == o.ExtraStr;
 }
 
+int CellBorderColorOf(const RVTable &table, const RVTableCell &cell)
+{
+    for (int c : {cell.BorderColor, table.CellBorderColor})
+        if (c != kColorNone && c != kColorDefault)
+            return c;
+    return kColorBlack;
+}
+
+bool CellBordersFollowTable(const RVTable &table, const RVTableCell &cell)
+{
+    const int tableColor = table.BorderColor == kColorNone || table.BorderColor == kColorDefault ? kColorBlack : table.BorderColor;
+    return table.BorderWidth > 0 && table.CellBorderWidth > 0 && cell.VisibleBorders == rvcbAll &&
+           CellBorderColorOf(table, cell) == tableColor;
+}
+
 RVTable::RVTable(int rows, int cols, std::shared_ptr<RVStyle> style) : m_rows(rows), m_cols(cols)
 {
     if (rows < 0 || cols < 0 || qint64(rows) * cols > 1000000)

@@ -75,4 +75,11 @@ private:
     std::vector<std::unique_ptr<RVTableCell>> m_cells; // row-major
 };
 
+// The colour of a cell's borders: its own, else the table's cell border colour, else black.
+int CellBorderColorOf(const RVTable &table, const RVTableCell &cell);
+// True when the table's own border already draws the cell's borders: a table border, all
+// four sides visible, in the table's border colour. Otherwise the writers and the editor
+// give the cell its borders side by side.
+bool CellBordersFollowTable(const RVTable &table, const RVTableCell &cell);
+
 } // namespace qv

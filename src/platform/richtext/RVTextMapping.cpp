@@ -415,6 +415,52 @@ void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items,
     }
 }
 
+void ApplyCellBorders(QTextTable *table)
+{
+    RVTable t(0, 0);
+    ReadTableProps(table->format(), t);
+    std::vector<std::pair<QTextTableCell, RVTableCell>> cells;
+    bool own = false;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int col = 0; col < table->columns(); ++col) {
+            const QTextTableCell qc = table->cellAt(r, col);
+            if (qc.row() != r || qc.column() != col)
+                continue; // covered by a span
+            RVTableCell cell;
+            ReadCellProps(qc.format(), cell);
+            own = own || !CellBordersFollowTable(t, cell);
+            cells.emplace_back(qc, std::move(cell));
+        }
+    QTextTableFormat tf = table->format();
+    if (tf.borderCollapse() != own) {
+        tf.setBorderCollapse(own);
+        table->setFormat(tf);
+    }
+    static const int kSides[4][4] = {
+        {rvcbLeft, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellLeftBorderStyle},
+        {rvcbTop, QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellTopBorderStyle},
+        {rvcbRight, QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderBrush, QTextFormat::TableCellRightBorderStyle},
+        {rvcbBottom, QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderBrush,
+         QTextFormat::TableCellBottomBorderStyle}};
+    for (auto &[qc, cell] : cells) {
+        QTextTableCellFormat cf = qc.format().toTableCellFormat();
+        const QBrush brush(ColorToQColor(CellBorderColorOf(t, cell), Qt::black));
+        for (const auto &side : kSides) {
+            if (!own) {
+                for (int k = 1; k < 4; ++k)
+                    cf.clearProperty(side[k]);
+                continue;
+            }
+            const bool shown = t.CellBorderWidth > 0 && (cell.VisibleBorders & side[0]) != 0;
+            cf.setProperty(side[1], shown ? qreal(qMin(t.CellBorderWidth, 20)) : qreal(0));
+            cf.setProperty(side[2], brush);
+            cf.setProperty(side[3], int(shown ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None));
+        }
+        if (cf != qc.format())
+            qc.setFormat(cf);
+    }
+}
+
 void RVTextMapping::InsertTable(QTextCursor &c, const RVItem &item, QHash<quint64, int> &counters)
 {
     const RVTable &t = *item.Table;
@@ -450,6 +496,7 @@ void RVTextMapping::InsertTable(QTextCursor &c, const RVItem &item, QHash<quint6
                 QTextCursor cc = table->cellAt(r, col).firstCursorPosition();
                 BuildItems(cc, cell->Doc.Items(), true, counters);
             }
+    ApplyCellBorders(table);
     c.setPosition(table->lastPosition() + 1);
 }
 

@@ -42,6 +42,11 @@ void WriteCellProps(QTextCharFormat &f, const RVTableCell &cell);
 void ReadCellProps(const QTextFormat &f, RVTableCell &cell);
 // The Qt look of a table's properties (border, padding, spacing, width, background).
 void ApplyTableLook(QTextTableFormat &f, const RVTable &t);
+// The cell borders of a Qt table from the properties its formats carry. A table whose own
+// border draws every cell's borders keeps Qt's plain grid; otherwise its borders collapse
+// and each cell gets its visible sides in its border colour and the table's cell border
+// width, so that cells side by side share one line as in the HTML and RTF written.
+void ApplyCellBorders(QTextTable *table);
 
 // Display size of a picture item: the size set in its extra properties, else the picture's.
 QSizeF PictureItemSize(const RVItem &item);

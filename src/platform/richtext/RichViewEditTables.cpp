@@ -117,6 +117,7 @@ bool RVEditorBase::SetTableProperties(int tableItemNo, const RVTable &props)
     if (f == t->format())
         return true;
     t->setFormat(f);
+    ApplyCellBorders(t);
     return true;
 }
 
@@ -144,6 +145,7 @@ bool RVEditorBase::SetCellProperties(int tableItemNo, int row, int col, const RV
     if (cf == cell.format())
         return true;
     cell.setFormat(cf);
+    ApplyCellBorders(t);
     return true;
 }
 

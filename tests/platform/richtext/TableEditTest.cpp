@@ -6,9 +6,13 @@
 #include "platform/system/Exception.h"
 
 #include <QScrollBar>
+#include <QSet>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -40,6 +44,92 @@ RVDocument TablePage()
 const RVTable &TableOf(const RVDocument &d) { return *d.GetItem(1).Table; }
 
 } // namespace
+
+namespace {
+QTextTable *FirstTable(QTextDocument *doc)
+{
+    for (QTextFrame *f : doc->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            return t;
+    return nullptr;
+}
+} // namespace
+
+// A table whose cells carry their own borders (as tables read from other programs do): the
+// editor draws each visible side in the cell's colour and nothing where a side is hidden;
+// the editor's own framed tables keep their plain grid.
+TEST(EditorTables, CellBordersAreDrawnAsTheCellsGiveThem)
+{
+    auto style = std::make_shared<RVStyle>(RVStyle::MakeScrollSheet());
+    RVDocument d(style);
+    auto t = std::make_unique<RVTable>(1, 2, style);
+    t->BorderWidth = 0;
+    t->CellBorderWidth = 1;
+    t->CellPadding = 8;
+    t->BestWidth = 300;
+    t->Cell(0, 0)->Doc.AddNL(QStringLiteral("A"), 0, 0);
+    t->Cell(0, 0)->BorderColor = 0x0000FF; // red
+    t->Cell(0, 1)->Doc.AddNL(QStringLiteral("B"), 0, 0);
+    t->Cell(0, 1)->BorderColor = 0xFF0000; // blue
+    t->Cell(0, 1)->VisibleBorders = rvcbBottom;
+    d.AddTable(std::move(t), 0);
+    RichViewEdit ed;
+    ed.LoadDocument(d);
+    QTextDocument *doc = ed.document();
+    // The editor window as the author sees it.
+    ed.resize(420, 160);
+    ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    const QImage img = ed.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto is = [&](int x, int y, QRgb want) {
+        const QRgb c = img.pixel(x, y);
+        return qAbs(qRed(c) - qRed(want)) < 60 && qAbs(qGreen(c) - qGreen(want)) < 60 && qAbs(qBlue(c) - qBlue(want)) < 60;
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    QSet<int> redColumns, blueRows, blueColumns;
+    int minRedY = img.height(), maxRedY = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (is(x, y, red)) {
+                minRedY = qMin(minRedY, y), maxRedY = qMax(maxRedY, y);
+            }
+            if (is(x, y, blue))
+                blueRows << y;
+        }
+    ASSERT_GT(maxRedY, minRedY + 4) << "cell A has a red frame";
+    const int middle = (minRedY + maxRedY) / 2;
+    for (int x = 0; x < img.width(); ++x) {
+        if (is(x, middle, red))
+            redColumns << x;
+        if (is(x, middle, blue))
+            blueColumns << x;
+    }
+    EXPECT_EQ(redColumns.size(), 2) << "A's left and right sides";
+    EXPECT_TRUE(blueColumns.isEmpty()) << "B has no left or right side";
+    ASSERT_EQ(blueRows.size(), 1) << "B's bottom, one pixel high";
+    EXPECT_EQ(*blueRows.begin(), maxRedY) << "B's bottom runs on with A's";
+    if (const QString shots = qEnvironmentVariable("QV_SHOT_DIR"); !shots.isEmpty())
+        ed.grab().save(shots + "/cell-borders.png");
+    ed.hide();
+
+    // The model stays as it was.
+    const RVDocument back = ed.GetDocument();
+    EXPECT_EQ(back.GetItem(0).Table->Cell(0, 1)->VisibleBorders, rvcbBottom);
+    EXPECT_EQ(back.GetItem(0).Table->Cell(0, 0)->BorderColor, 0x0000FF);
+
+    // Hiding A's sides through the cell properties takes its frame away.
+    RVTableCell plain = *back.GetItem(0).Table->Cell(0, 0);
+    plain.VisibleBorders = 0;
+    ASSERT_TRUE(ed.SetCellProperties(0, 0, 0, plain));
+    const QTextTableCellFormat cf = FirstTable(doc)->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_EQ(cf.leftBorderStyle(), QTextFrameFormat::BorderStyle_None);
+
+    // A framed table of the editor's own draws Qt's grid as before.
+    RichViewEdit framed;
+    framed.LoadDocument(TablePage());
+    EXPECT_FALSE(FirstTable(framed.document())->format().borderCollapse());
+    EXPECT_FALSE(FirstTable(framed.document())->cellAt(0, 0).format().hasProperty(QTextFormat::TableCellLeftBorder));
+}
 
 // Merge, split, insert a row and a column: four undo steps that undo back to the very bytes.
 TEST(EditorTables, StructureChangesUndoToTheSameStream)

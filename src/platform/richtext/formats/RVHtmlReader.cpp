@@ -758,8 +758,9 @@ private:
     }
 
     // The visible sides (rvcb bits) of the border declarations in css, with the widest width
-    // in pixels; -1 when css declares no border.
-    static int CssBorderSides(const QString &css, int &width)
+    // in pixels and the colour of a visible side (left as it was when none is given); -1
+    // when css declares no border.
+    static int CssBorderSides(const QString &css, int &width, int &color)
     {
         if (!css.contains(QLatin1String("border"), Qt::CaseInsensitive))
             return -1;
@@ -774,21 +775,32 @@ private:
             if (colon < 0)
                 continue;
             const auto m = decl.match(d.left(colon).trimmed().toLower());
-            if (!m.hasMatch() || m.captured(2) == QLatin1String("-color"))
+            if (!m.hasMatch())
                 continue;
+            if (m.captured(2) == QLatin1String("-color")) {
+                const int c = ParseColor(d.mid(colon + 1).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), kColorNone);
+                if (c != kColorNone)
+                    color = c;
+                continue;
+            }
             const QString side = m.captured(1);
             const int bits = side.isEmpty() ? int(rvcbAll) : side == QLatin1String("-top") ? int(rvcbTop)
                            : side == QLatin1String("-bottom") ? int(rvcbBottom) : side == QLatin1String("-left") ? int(rvcbLeft)
                                                                                                             : int(rvcbRight);
             const QStringList parts = d.mid(colon + 1).trimmed().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            int w = 0;
+            int w = 0, c = kColorNone;
             bool styled = false;
             for (const QString &part : parts) {
                 double px = 0;
                 if (ParseLength(part, 10, px))
                     w = qMax(1, int(px + 0.5));
-                styled |= styles.contains(part);
+                else if (styles.contains(part))
+                    styled = true;
+                else if (part != QLatin1String("none") && part != QLatin1String("hidden"))
+                    c = ParseColor(part, c);
             }
+            if (styled && c != kColorNone)
+                color = c;
             if (sides < 0)
                 sides = 0;
             if (m.captured(2) == QLatin1String("-width")) {
@@ -886,6 +898,7 @@ private:
         const int saveParaNo = m_paraNo;
         bool cssBorders = false;
         int cssBorderWidth = 0;
+        std::vector<RVTableCell *> undeclared; // cells whose CSS names no border
         const QString anchor = m_anchor;
         m_anchor.clear();
         for (const Cell &c : cells) {
@@ -906,12 +919,17 @@ private:
             if (!bg.isEmpty()) cell->Color = ParseColor(bg, kColorNone);
             Format probe = f;
             const QString cellCss = ElementCss(c.Node->v.element, probe);
-            int width = 0;
-            const int sides = CssBorderSides(cellCss, width);
+            int width = 0, borderColor = kColorNone;
+            const int sides = CssBorderSides(cellCss, width, borderColor);
             if (sides >= 0) {
                 cssBorders = true;
                 cell->VisibleBorders = sides;
+                // Black is the table's own cell border colour.
+                if (borderColor != kColorNone && borderColor != kColorBlack)
+                    cell->BorderColor = borderColor;
                 cssBorderWidth = qMax(cssBorderWidth, width);
+            } else {
+                undeclared.push_back(cell);
             }
             if (probe.Text.BackColor != f.Text.BackColor && probe.Text.BackColor != kColorNone)
                 cell->Color = probe.Text.BackColor;
@@ -922,10 +940,16 @@ private:
             else if (w.toInt() > 0) cell->BestWidth = w.toInt();
         }
         // Cell borders: as the cells' CSS gives them, else the table's border attribute.
-        if (cssBorders)
+        if (cssBorders) {
             table->CellBorderWidth = qBound(1, cssBorderWidth, 20);
-        else if (table->BorderWidth == 0)
+            // Beside cells with borders of their own, a cell without any has none, unless
+            // the table's border attribute draws it.
+            if (table->BorderWidth == 0)
+                for (RVTableCell *cell : undeclared)
+                    cell->VisibleBorders = 0;
+        } else if (table->BorderWidth == 0) {
             table->CellBorderWidth = 0;
+        }
         for (const Cell &c : cells)
             if (c.RowSpan > 1 || c.ColSpan > 1) {
                 try {

@@ -644,6 +644,19 @@ private:
         return QByteArray();
     }
 
+    // A cell's borders side by side, for cells whose borders the table's border attribute
+    // does not draw (tables read from other programs carry them on their cells).
+    static QByteArray CellBorderCss(const RVTable &t, const RVTableCell &cell)
+    {
+        const QByteArray line = QByteArray::number(qBound(1, t.CellBorderWidth, 20)) + "px solid " +
+                                ColorToHtml(CellBorderColorOf(t, cell)).toLatin1();
+        auto side = [&](int bit) { return t.CellBorderWidth > 0 && (cell.VisibleBorders & bit) ? line : QByteArray("none"); };
+        if ((cell.VisibleBorders & rvcbAll) == rvcbAll || (cell.VisibleBorders & rvcbAll) == 0 || t.CellBorderWidth <= 0)
+            return "border: " + side(rvcbAll);
+        return "border-top: " + side(rvcbTop) + "; border-right: " + side(rvcbRight) + "; border-bottom: " + side(rvcbBottom) +
+               "; border-left: " + side(rvcbLeft);
+    }
+
     void WriteTable(const RVTable &t, int depth)
     {
         m_out += "<table border=\"" + QByteArray::number(t.BorderWidth) + "\" cellpadding=\"" +
@@ -653,6 +666,15 @@ private:
             m_out += " bgcolor=\"" + ColorToHtml(t.Color, true).toLatin1() + '"';
         if (t.BorderWidth > 0 && t.BorderColor != kColorNone)
             m_out += " bordercolor=\"" + ColorToHtml(t.BorderColor, true).toLatin1() + '"';
+        // Cells with borders of their own share one line with their neighbours, as the
+        // editor draws them.
+        bool ownBorders = false;
+        for (int r = 0; r < t.RowCount() && !ownBorders; ++r)
+            for (int c = 0; c < t.ColCount() && !ownBorders; ++c)
+                if (const RVTableCell *cell = t.Cell(r, c))
+                    ownBorders = !CellBordersFollowTable(t, *cell);
+        if (ownBorders)
+            m_out += " style=\"border-collapse: collapse\"";
         Ascii(">");
         m_out += kCrLf;
         for (int r = 0; r < t.RowCount(); ++r) {
@@ -671,6 +693,10 @@ private:
                 m_out += WidthAttribute(cell->BestWidth);
                 if (cell->Color != kColorNone) m_out += " bgcolor=\"" + ColorToHtml(cell->Color, true).toLatin1() + '"';
                 m_out += cell->VAlign == 1 ? " valign=\"middle\"" : (cell->VAlign == 2 ? " valign=\"bottom\"" : " valign=\"top\"");
+                // A borderless table with borderless cells needs no word on them.
+                if (!CellBordersFollowTable(t, *cell) &&
+                    (t.BorderWidth > 0 || (t.CellBorderWidth > 0 && (cell->VisibleBorders & rvcbAll) != 0)))
+                    m_out += " style=\"" + CellBorderCss(t, *cell) + '"';
                 Ascii(">");
                 WriteDoc(cell->Doc, depth + 1);
                 Ascii("</td>");

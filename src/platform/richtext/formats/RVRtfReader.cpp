@@ -68,6 +68,9 @@ struct CellDef {
     int Right = 0;
     bool VFirst = false, VCont = false, HFirst = false, HCont = false;
     int Bg = 0, VAlign = 0;
+    // Cell borders: the sides named (rvcb bits), the widest width in twips, the colour index.
+    bool Borders = false;
+    int Sides = 0, BorderWidth = 0, BorderColor = 0;
 };
 
 struct CellBuild {
@@ -617,6 +620,17 @@ private:
             throw Exception(QStringLiteral("The RTF text holds a table larger than the reader takes (more than %1 cells).")
                                 .arg(kMaxCells));
         auto table = std::make_unique<RVTable>(nRows, nCols, m_doc.StylePtr());
+        // A table whose cells name their borders draws them cell by cell; one that names none
+        // keeps the framed grid.
+        int cellBorderTwips = -1;
+        for (const RowBuild &r : rows)
+            for (const CellDef &d : r.Defs)
+                if (d.Borders)
+                    cellBorderTwips = qMax(cellBorderTwips, d.BorderWidth);
+        if (cellBorderTwips >= 0) {
+            table->BorderWidth = 0;
+            table->CellBorderWidth = qBound(1, (cellBorderTwips + kTwipsPerPixel / 2) / kTwipsPerPixel, 20);
+        }
         struct Span { int Row, Col, RowSpan, ColSpan; };
         std::vector<Span> spans;
         std::vector<int> owner(size_t(nRows) * size_t(nCols), -1); // span index per position
@@ -646,6 +660,13 @@ private:
                 cell->Color = ColorAt(def.Bg, kColorNone);
                 cell->VAlign = def.VAlign;
                 cell->BestWidth = qMax(0, (def.Right - left) / kTwipsPerPixel);
+                if (cellBorderTwips >= 0) {
+                    cell->VisibleBorders = def.Sides;
+                    // Black is the table's own cell border colour.
+                    const int bc = ColorAt(def.BorderColor, kColorNone);
+                    if (def.Sides && bc != kColorBlack)
+                        cell->BorderColor = bc;
+                }
                 spans.push_back({r, col, 1, span});
                 for (int c = col; c <= endCol; ++c)
                     owner[size_t(r * nCols + c)] = int(spans.size()) - 1;
@@ -1191,8 +1212,10 @@ private:
             return;
         }
         if (w == "brdrnone") {
-            if (m_cellBorder)
+            if (m_cellBorder) {
+                m_def.Sides &= ~m_cellSide;
                 return;
+            }
             if (m_borderSide == &para.BorderTop || m_borderSide == &para.BorderBottom || m_borderSide == &para.BorderLeft ||
                 m_borderSide == &para.BorderRight)
                 *m_borderSide = false;
@@ -1201,8 +1224,14 @@ private:
             m_borderSide = nullptr;
             return;
         }
-        if (w == "brdrw") { if (m_cellBorder) return; para.BorderWidth = qBound(0, p, 750); return; }
-        if (w == "brdrcf") { if (m_cellBorder) return; para.BorderColor = p; return; }
+        if (w == "brdrw") {
+            if (m_cellBorder)
+                m_def.BorderWidth = qMax(m_def.BorderWidth, qBound(0, p, 750));
+            else
+                para.BorderWidth = qBound(0, p, 750);
+            return;
+        }
+        if (w == "brdrcf") { (m_cellBorder ? m_def.BorderColor : para.BorderColor) = p; return; }
         if (w == "cbpat") { para.Shading = p; return; }
         // Table definitions.
         if (w == "trowd") { m_row.Defs.clear(); m_def = CellDef(); m_cellBorder = false; return; }
@@ -1214,7 +1243,13 @@ private:
         if (w == "clvertalc") { m_def.VAlign = 1; return; }
         if (w == "clvertalb") { m_def.VAlign = 2; return; }
         if (w == "clvertalt") { m_def.VAlign = 0; return; }
-        if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") { m_cellBorder = true; return; }
+        if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") {
+            m_cellBorder = true;
+            m_cellSide = w == "clbrdrt" ? rvcbTop : w == "clbrdrb" ? rvcbBottom : w == "clbrdrl" ? rvcbLeft : rvcbRight;
+            m_def.Borders = true;
+            m_def.Sides |= m_cellSide;
+            return;
+        }
         if (w == "cellx") {
             m_def.Right = qBound(-100000, p, 1000000);
             if (m_def.HCont && !m_row.Defs.empty())
@@ -1357,6 +1392,7 @@ private:
     std::vector<CellDef> m_lastDefs;
     CellDef m_def;
     bool m_cellBorder = false;
+    int m_cellSide = 0; // the cell border side the last \clbrdrX named
     bool *m_borderSide = nullptr; // the paragraph border side the last \brdrX named
 };
 

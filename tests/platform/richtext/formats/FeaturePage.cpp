@@ -117,4 +117,16 @@ RVDocument MakeFeaturePage()
     return doc;
 }
 
+QByteArray BorderedCellsHtml()
+{
+    return "<html><body><table width=\"400\" cellpadding=\"4\" cellspacing=\"0\">\n"
+           "<tr valign=\"top\"><td width=\"200\" style=\"border-top: 1px solid #000000; border-bottom: 1px solid #000000; "
+           "border-left: 1px solid #000000; border-right: none; padding: 0.1cm\"><p>A1</p></td>\n"
+           "<td width=\"200\" style=\"border: 1px solid #000000; padding: 0.1cm\"><p>B1</p></td></tr>\n"
+           "<tr valign=\"top\"><td style=\"border-top: none; border-bottom: 1px solid #ff0000; border-left: none; "
+           "border-right: none; padding: 0.1cm\"><p>A2</p></td>\n"
+           "<td style=\"padding: 0.1cm\"><p>B2</p></td></tr>\n"
+           "</table></body></html>";
+}
+
 } // namespace qv::test

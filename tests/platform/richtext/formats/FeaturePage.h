@@ -16,4 +16,16 @@ RVDocument MakeFeaturePage();
 // The texts of the page, each of which every reader must keep.
 QStringList FeaturePageTexts();
 
+// A 2x2 table as LibreOffice writes it in HTML: no table border, the cell borders in CSS.
+// A1 has its top, bottom and left sides, B1 all four (so A1 and B1 share one line), A2 only
+// a red bottom, B2 none.
+QByteArray BorderedCellsHtml();
+struct CellSides {
+    const char *text;
+    int sides;  // rvcb bits
+    int color;  // of the visible sides
+};
+inline const CellSides kBorderedCells[] = {
+    {"A1", 1 | 2 | 8, 0x000000}, {"B1", 15, 0x000000}, {"A2", 8, 0x0000FF}, {"B2", 0, 0x000000}};
+
 } // namespace qv::test

@@ -358,6 +358,56 @@ TEST(HtmlReaderOfOtherPrograms, StyleSheetRules)
     EXPECT_EQ(table->Cell(0, 0)->VisibleBorders, rvcbTop | rvcbLeft);
 }
 
+// Cell borders of a table read from another program's HTML: kept in the model, written
+// side by side by the HTML writer (not left to a table border of 0) and by the RTF writer,
+// and read back from both as they were.
+TEST(HtmlReaderOfOtherPrograms, CellBordersGoOnThroughOurHtmlAndRtf)
+{
+    auto tableOf = [](const RVDocument &doc) -> const RVTable * {
+        for (const RVItem &item : doc.Items())
+            if (item.StyleNo == rvsTable)
+                return item.Table.get();
+        return nullptr;
+    };
+    auto expectCells = [&](const RVDocument &doc, const char *where) {
+        SCOPED_TRACE(where);
+        const RVTable *t = tableOf(doc);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->RowCount() * t->ColCount(), 4);
+        EXPECT_EQ(t->CellBorderWidth, 1);
+        for (int i = 0; i < 4; ++i) {
+            const RVTableCell *cell = t->Cell(i / 2, i % 2);
+            const test::CellSides &want = test::kBorderedCells[i];
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->Doc.GetPlainText().trimmed(), QLatin1String(want.text));
+            EXPECT_EQ(cell->VisibleBorders, want.sides) << want.text;
+            if (want.sides) {
+                EXPECT_EQ(CellBorderColorOf(*t, *cell), want.color) << want.text;
+            }
+        }
+    };
+    const RVDocument read = Html(test::BorderedCellsHtml());
+    expectCells(read, "read");
+    EXPECT_EQ(tableOf(read)->BorderWidth, 0);
+
+    const QByteArray html = RVHtmlWriter::SaveHTMLToBytes(read, QString(), {}, true);
+    EXPECT_TRUE(html.contains("<table border=\"0\"")) << html.constData();
+    EXPECT_TRUE(html.contains("style=\"border-collapse: collapse\">")) << html.constData();
+    EXPECT_TRUE(html.contains("border-top: 1px solid #000000; border-right: none; border-bottom: 1px solid #000000; "
+                              "border-left: 1px solid #000000")) << html.constData();
+    EXPECT_TRUE(html.contains("style=\"border: 1px solid #000000\"")) << html.constData();
+    EXPECT_TRUE(html.contains("border-bottom: 1px solid #FF0000")) << html.constData();
+    expectCells(Html(html), "our HTML");
+    expectCells(Html(RVHtmlWriter::SaveHTMLToBytes(read, QString(), {}, false)), "our HTML without a style sheet");
+    expectCells(Rtf(RVRtfWriter::SaveRTFToBytes(read)), "our RTF");
+
+    // A table whose border draws its cells is written as before, without a word on its cells.
+    const RVDocument framed = Html("<table border=\"1\"><tr><td>x</td><td>y</td></tr></table>");
+    const QByteArray plain = RVHtmlWriter::SaveHTMLToBytes(framed, QString(), {}, true);
+    EXPECT_TRUE(plain.contains("<table border=\"1\"")) << plain.constData();
+    EXPECT_FALSE(QString::fromUtf8(plain).contains(QRegularExpression(QStringLiteral("<td[^>]*style")))) << plain.constData();
+}
+
 class HtmlPictureSources : public qv::test::TempDirTest {};
 
 TEST_F(HtmlPictureSources, OtherSchemesAndPathsOutsideTheFolderAreRefused)

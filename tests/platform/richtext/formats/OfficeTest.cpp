@@ -123,6 +123,7 @@ public:
         QString Text;
         int ColSpan = 1, RowSpan = 1;
         bool Covered = false;
+        QString Style;
     };
 
     // folder: where pictures the file links to are.
@@ -187,6 +188,14 @@ public:
         return m_defaults.value(name);
     }
     QString ParaProp(const Para &p, const QString &name) const { return Prop(Run{QString(), {p.Style}}, name); }
+    // The border of a cell's side ("left", "top", ...): "none" when it has none.
+    QString CellBorder(const Cell &c, const QString &side) const
+    {
+        const Run probe{QString(), {c.Style}};
+        const QString own = Prop(probe, QStringLiteral("border-") + side);
+        const QString all = own.isEmpty() ? Prop(probe, QStringLiteral("border")) : own;
+        return all.isEmpty() ? QStringLiteral("none") : all;
+    }
 
     // The first run whose text is exactly text.
     const Run *FindRun(const QString &text) const
@@ -300,6 +309,7 @@ private:
             } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
                 Cell c;
                 c.Covered = name != QLatin1String("table-cell");
+                c.Style = k.attributeNS(kTable, QStringLiteral("style-name"));
                 c.ColSpan = qMax(1, k.attributeNS(kTable, QStringLiteral("number-columns-spanned")).toInt());
                 c.RowSpan = qMax(1, k.attributeNS(kTable, QStringLiteral("number-rows-spanned")).toInt());
                 Cell *outer = m_cell;
@@ -519,6 +529,44 @@ TEST_F(OfficeTest, OurReadersReadWhatLibreOfficeWrites)
         EXPECT_EQ(table->Cell(0, 0)->ColSpan, 2);
         EXPECT_EQ(table->Cell(1, 2)->RowSpan, 2);
         EXPECT_GT(table->CellBorderWidth, 0);
+    }
+}
+
+// A table LibreOffice wrote in HTML, read by us and written as our RTF and HTML: LibreOffice
+// finds every cell's borders where they were, in their colour, and none where there were none.
+TEST_F(OfficeTest, LibreOfficeFindsTheCellBordersOfAnImportedTable)
+{
+    REQUIRE_SOFFICE();
+    RVDocument page(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    RVHtmlReader::LoadHTML(page, test::BorderedCellsHtml());
+    Write(QStringLiteral("cells-rtf.rtf"), RVRtfWriter::SaveRTFToBytes(page));
+    RVHtmlWriter::SaveHTMLEx(page, Path(QStringLiteral("cells-css.html")));
+    const QStringList names{QStringLiteral("cells-rtf.rtf"), QStringLiteral("cells-css.html")};
+    Convert(names, QStringLiteral("fodt:OpenDocument Text Flat XML"), QStringLiteral("out"));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const OdfText odf(Read(Path(QStringLiteral("out/") + QFileInfo(name).completeBaseName() + QStringLiteral(".fodt"))),
+                          Path(QStringLiteral("out")));
+        ASSERT_TRUE(odf.Ok);
+        ASSERT_EQ(odf.Tables.size(), 1u);
+        const auto &t = odf.Tables[0];
+        ASSERT_EQ(t.size(), 2u);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(t[size_t(i / 2)].size(), 2u);
+            const OdfText::Cell &cell = t[size_t(i / 2)][size_t(i % 2)];
+            const test::CellSides &want = test::kBorderedCells[i];
+            EXPECT_EQ(cell.Text, QLatin1String(want.text));
+            const std::pair<const char *, int> sides[] = {{"left", rvcbLeft}, {"top", rvcbTop}, {"right", rvcbRight}, {"bottom", rvcbBottom}};
+            for (const auto &[side, bit] : sides) {
+                const QString border = odf.CellBorder(cell, QLatin1String(side)).toLower();
+                if (want.sides & bit) {
+                    EXPECT_TRUE(border.contains(QLatin1String("solid"))) << want.text << " " << side << ": " << border.toStdString();
+                    EXPECT_TRUE(border.contains(ColorToHtml(want.color, true))) << want.text << " " << side << ": " << border.toStdString();
+                } else {
+                    EXPECT_EQ(border, QLatin1String("none")) << want.text << " " << side;
+                }
+            }
+        }
     }
 }
 
