@@ -794,12 +794,11 @@ void TfrmCompile::LoadUITexts()
         {xbxWxAutomaticallySortIndexHtml, xbxAutomaticallySortIndexHtml},
         {xbxWxQuickCompile, xbxQuickCompile},
         {xbxWxConvertBmps2Jpgs, xbxHtmlHelpConvertBmps2Jpgs},
-        {xbxWxAutolink, xbxAutolink}};
+        {xbxWxAutolink, xbxAutolink},
+        {xbxCopyWxFileTo, xbxCopyHtmlFilesTo}};
     for (const auto &[twin, original] : twins)
         twin->setText(original->text());
     labWxAutolinks->setText(labAutolinks->text());
-    // The wxWidgets output is one book file, not the compiled files of the other outputs.
-    xbxCopyWxFileTo->setText(QStringLiteral("Copy .HTB file to..."));
     for (QToolButton *b : {btnShowWinHelp, btnShowHtml, btnShowWx})
         b->setToolTip(QStringLiteral("Show/Hide Copy options"));
 }

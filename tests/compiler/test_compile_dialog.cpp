@@ -284,16 +284,16 @@ TEST_F(CompileTest, CaptionsComeFromTheUITextTable)
     OpenProject();
     EXPECT_EQ(dialog->windowTitle(), "Compile");
     const std::pair<QAbstractButton *, const char *> captions[] = {
-        {dialog->btnPocketPC, "Pocket PC"},
-        {dialog->xbxUseIntCharset, "Use International Charset"},
-        {dialog->xbxWxUseIntCharset, "Use International Charset"},
-        {dialog->cbxPNHeader, "In Header"},
-        {dialog->cbxPNFooter, "In Footer"},
-        {dialog->xbxCopyWxFileTo, "Copy .HTB file to..."},
+        {dialog->btnPocketPC, "Windows Mobile"},
+        {dialog->xbxUseIntCharset, "Use International Character Set"},
+        {dialog->xbxWxUseIntCharset, "Use International Character Set"},
+        {dialog->cbxPNHeader, "Show in Header"},
+        {dialog->cbxPNFooter, "Show in Footer"},
+        {dialog->xbxCopyWxFileTo, "Copy Compiled files to..."},
         {dialog->xbxCopyHtmlFilesTo, "Copy Compiled files to..."},
-        {dialog->xbxWebContents, "Include Contents"},
-        {dialog->xbxWebIndex, "Include Index"},
-        {dialog->xbxWebSearch, "Include Search"},
+        {dialog->xbxWebContents, "Include Contents Tab"},
+        {dialog->xbxWebIndex, "Include Index Tab"},
+        {dialog->xbxWebSearch, "Include Search Tab"},
         {dialog->xbxEnableSSL, "Allow access to this site via SSL"},
     };
     for (const auto &[control, caption] : captions)
