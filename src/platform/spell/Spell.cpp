@@ -94,14 +94,17 @@ void RVAddictSpell3::SetUserDictionaryFile(const QString &file)
 {
     m_userFile = file;
     m_userWords.clear();
+    m_userWordSet.clear();
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) {
         QTextStream in(&f);
         in.setEncoding(QStringConverter::Utf8);
         while (!in.atEnd()) {
             const QString w = in.readLine().trimmed();
-            if (!w.isEmpty() && !m_userWords.contains(w))
-                m_userWords << w;
+            if (w.isEmpty() || m_userWordSet.contains(w))
+                continue;
+            m_userWordSet.insert(w);
+            m_userWords << w;
         }
     }
     if (m_hunspell)
@@ -158,7 +161,7 @@ bool RVAddictSpell3::WordAcceptable(const QString &word) const
             letters = true;
             break;
         }
-    if (!letters || m_ignored.contains(word) || m_userWords.contains(word))
+    if (!letters || m_ignored.contains(word) || m_userWordSet.contains(word))
         return true;
     auto it = m_known.constFind(word);
     if (it != m_known.constEnd())
@@ -186,8 +189,10 @@ bool RVAddictSpell3::AddToUserDictionary(const QString &word)
 {
     if (word.isEmpty())
         return true;
-    if (!m_userWords.contains(word))
+    if (!m_userWordSet.contains(word)) {
+        m_userWordSet.insert(word);
         m_userWords << word;
+    }
     if (m_hunspell) {
         bool ok = true;
         const QByteArray b = Encode(word, ok);
