@@ -46,14 +46,24 @@ QString TemplateNonscrollFile(const QString &folder, const QString &name)
 namespace {
 // Whether a file can be made in the folder: the permission bits alone do not tell (a
 // read-only mount, another owner's folder with group rights).
+std::function<bool(const QString &)> &WritableCheck()
+{
+    static std::function<bool(const QString &)> check;
+    return check;
+}
+
 bool CanWriteIn(const QString &folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
+    if (WritableCheck())
+        return WritableCheck()(folder);
     QTemporaryFile probe(folder + QStringLiteral("/.qvwrite.XXXXXX"));
     return probe.open();
 }
 } // namespace
+
+void SetTemplatesFolderWritableCheck(std::function<bool(const QString &folder)> check) { WritableCheck() = std::move(check); }
 
 QString TemplatesWriteFolder(const QString &templatesFolder)
 {

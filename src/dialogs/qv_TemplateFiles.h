@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qv {
 
@@ -23,6 +24,9 @@ QString TemplateNonscrollFile(const QString &folder, const QString &name);
 // (an installed program's own folder) the per-user folder "My Templates" of the projects
 // and settings folder, made when missing. The shipped templates stay where they are.
 QString TemplatesWriteFolder(const QString &templatesFolder);
+// Replaces the test of whether a folder can be written (tests run as any user); empty: the
+// real one.
+void SetTemplatesFolderWritableCheck(std::function<bool(const QString &folder)> check);
 // The folders templates are read from, the one written to first; no folder twice.
 QStringList TemplatesReadFolders(const QString &templatesFolder);
 // The template names of all read folders, a name once (the written folder's wins).

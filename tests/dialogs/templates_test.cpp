@@ -146,16 +146,18 @@ TEST_F(TemplatesTest, AddRenameAndDeleteWorkOnThePairs)
 
 TEST_F(TemplatesTest, AFolderThatCannotBeWrittenKeepsTheShippedTemplatesAndSavesInThePerUserFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    // An installed program's own templates folder.
+    // An installed program's own templates folder (root writes into any folder: for it the
+    // folder is only said to be read-only).
     QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() == 0)
+        SetTemplatesFolderWritableCheck([this](const QString &f) { return QDir::cleanPath(f) != QDir::cleanPath(folder); });
     struct Restore {
         QString folder, projects = ProjectsFolder;
         ~Restore()
         {
             QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             ProjectsFolder = projects;
+            SetTemplatesFolderWritableCheck({});
         }
     } restore{folder};
     ProjectsFolder = PathOf("Projects") + u'/';
@@ -185,7 +187,8 @@ TEST_F(TemplatesTest, AFolderThatCannotBeWrittenKeepsTheShippedTemplatesAndSaves
     EXPECT_EQ(TemplateFolderOf(TemplatesReadFolders(folder), QStringLiteral("Intro")), mine) << "the author's copy first";
     EXPECT_EQ(TemplateFolderOf(TemplatesReadFolders(folder), QStringLiteral("Plain")), folder);
     QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(TemplatesWriteFolder(folder), folder) << "a folder that can be written is used as it is";
+    SetTemplatesFolderWritableCheck({});
+    EXPECT_EQ(TemplatesWriteFolder(folder), QDir::cleanPath(folder)) << "a folder that can be written is used as it is";
 }
 
 TEST_F(TemplatesTest, InsertVariableIsProtectedAndConvertToUnicodeReports)

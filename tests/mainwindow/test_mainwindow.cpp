@@ -263,9 +263,7 @@ TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
 
 TEST_F(MainWindowTest, F1RunsHelpContentsWhichSaysThatTheProgramsHelpIsNotInstalled)
 {
-    TfrmMain &f = Create();
-    f.show();
-    QCoreApplication::processEvents();
+    TfrmMain &f = CreateShown();
     qv::test::AnswererScope answers;
     answers->ExpectBox(QStringLiteral("The program's help is not installed: its help file ") + programDir +
                            QStringLiteral("/Quorvane.chm is not on this computer."),

@@ -41,7 +41,7 @@ protected:
                       {{QStringLiteral("I"), id}, {QStringLiteral("T"), QStringLiteral("Pop %1").arg(id)},
                        {QStringLiteral("H"), 20000 + id}, {QStringLiteral("C"), QStringLiteral("pop%1").arg(id)},
                        {QStringLiteral("B"), PageText(QStringLiteral("Popup text %1").arg(id))}});
-        c.Execute(QStringLiteral("UPDATE Project SET NextPopupHelpID = 20002"));
+        c.Execute(QStringLiteral("UPDATE Project SET NextPopupHelpID = 20001")); // the last one given
         c.Close();
         return file;
     }
