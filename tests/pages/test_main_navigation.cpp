@@ -196,6 +196,12 @@ TEST_F(NavigationTest, RefreshAllPagesOnTheSampleStoresEachPageOnceWithoutConfli
     ASSERT_GT(f.vtP->TotalCount(), 0);
     const QString data = QFileInfo(copy).absolutePath() + u'/';
     AnswererScope answers;
+    // Twice, the second time on pages already stored (in another session) as the first stored them.
+    answers->ExpectBox(QStringLiteral("Refresh complete."), IDOK);
+    f.mnuRefreshAllPagesClick();
+    answers->VerifyAllUsed();
+    ASSERT_TRUE(dm->OpenProjectDatabase(copy, false));
+    QDir(data + QStringLiteral("Restore Points")).removeRecursively();
     answers->ExpectBox(QStringLiteral("Refresh complete."), IDOK);
     f.mnuRefreshAllPagesClick();
     answers->VerifyAllUsed();
