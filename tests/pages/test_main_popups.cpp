@@ -68,8 +68,6 @@ TEST_F(PopupsTest, OpenPopupOnTheCommandLineSelectsAndLoadsIt)
     EXPECT_EQ(f.TableIDOf(f.vtP, f.vtP->FocusedNode()), 8);
     EXPECT_EQ(f.I_CURRENT_POPUP_ID, 8);
     EXPECT_TRUE(EditorText(f).contains(QStringLiteral("Popup text 8"))) << EditorText(f).toStdString();
-    if (qEnvironmentVariableIsSet("QV_SCREENSHOT_POPUP"))
-        f.grab().save(qEnvironmentVariable("QV_SCREENSHOT_POPUP"));
 }
 
 TEST_F(PopupsTest, TheHeadingNoticeOfTheContentsTreeIsHiddenAboveAPopup)
@@ -85,6 +83,9 @@ TEST_F(PopupsTest, TheHeadingNoticeOfTheContentsTreeIsHiddenAboveAPopup)
     EXPECT_TRUE(EditorText(f).contains(QStringLiteral("Popup text 7")));
     EXPECT_FALSE(f.pnlNoticeHeading->isVisibleTo(&f));
     EXPECT_TRUE(f.pnlRvEdits->isVisibleTo(&f));
+    // QV_POPUP_SHOT names a picture of the window with the popup (for a look under Xvfb).
+    if (qEnvironmentVariableIsSet("QV_POPUP_SHOT"))
+        f.grab().save(qEnvironmentVariable("QV_POPUP_SHOT"));
 
     // Back on the heading, its notice is there again.
     ASSERT_TRUE(f.ChangeLeftTab(f.tsC));
