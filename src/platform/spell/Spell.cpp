@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTextStream>
+#include <QStringTokenizer>
 
 #include <hunspell.hxx>
 
@@ -97,14 +97,19 @@ void RVAddictSpell3::SetUserDictionaryFile(const QString &file)
     m_userWordSet.clear();
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) {
-        QTextStream in(&f);
-        in.setEncoding(QStringConverter::Utf8);
-        while (!in.atEnd()) {
-            const QString w = in.readLine().trimmed();
-            if (w.isEmpty() || m_userWordSet.contains(w))
+        // One read and one pass: a list of many thousand words is read at every start.
+        QString text = QString::fromUtf8(f.readAll());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        for (const QStringView line : QStringTokenizer(text, u'\n')) {
+            const QStringView w = line.trimmed();
+            if (w.isEmpty())
                 continue;
-            m_userWordSet.insert(w);
-            m_userWords << w;
+            const QString word = w.toString();
+            if (m_userWordSet.contains(word))
+                continue;
+            m_userWordSet.insert(word);
+            m_userWords << word;
         }
     }
     if (m_hunspell)
