@@ -1,11 +1,15 @@
 // Live spelling of a 20,000-word page as it loads into the editor, against Hunspell's own
-// spell calls over the same words (every occurrence, in page order) in the same run.
+// spell calls over the same words (every occurrence, in page order) in the same run; and the
+// spelling component's start (dictionary and user dictionary) with 100,000 user words against
+// the same start without them, whose difference is what the user words add to start-up.
 
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/spell/Spell.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <benchmark/benchmark.h>
@@ -100,8 +104,38 @@ void BM_HunspellSpellCalls(benchmark::State &state)
     state.counters["words"] = double(fx.words.size());
 }
 
+// A user dictionary of n distinct made-up words, one a line.
+QString UserDictionary(int n)
+{
+    static QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/UserDictionary%1.txt").arg(n);
+    if (!QFile::exists(file)) {
+        QByteArray text;
+        for (int i = 0; i < n; ++i)
+            text += "quorvword" + QByteArray::number(i, 36) + '\n';
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    }
+    return file;
+}
+
+void BM_SpellingStartWithUserWords(benchmark::State &state)
+{
+    const QString file = UserDictionary(int(state.range(0)));
+    for (auto _ : state) {
+        RVAddictSpell3 spell;
+        QString error;
+        spell.LoadDictionary(SpellLanguageOf(QStringLiteral("English")), error);
+        spell.SetUserDictionaryFile(file);
+        benchmark::DoNotOptimize(spell.WordAcceptable(QStringLiteral("quorvword1")));
+        state.counters["user_words"] = double(spell.UserWords().size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SpellingStartWithUserWords)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorLoadWithLiveSpelling)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditorLoadWithoutSpelling)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HunspellSpellCalls)->Unit(benchmark::kMillisecond)->Iterations(5);

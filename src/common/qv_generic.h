@@ -143,6 +143,9 @@ bool IsCtrlKeyDown();
 // ---- Files and folders ----
 
 bool CopyFileOverwrite(const QString &source, const QString &destination);
+// Puts `from` in the place of `to` in one rename (both in the same folder): `to` is the old
+// file or the new one at every moment, never missing. False, with `to` untouched, on failure.
+bool ReplaceFileAtomically(const QString &from, const QString &to);
 // Copies the bytes and gives the copy the source's file times.
 bool FileCopy(const QString &source, const QString &destination);
 bool FolderExists(const QString &path);

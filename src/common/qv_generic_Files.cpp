@@ -8,6 +8,7 @@
 #include "platform/system/Process.h"
 #include "platform/system/SystemInfo.h"
 
+#include <cstdio>
 #include <QColorDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -196,6 +197,12 @@ bool CopyFileOverwrite(const QString &source, const QString &destination)
             return false;
     }
     return out.commit();
+}
+
+bool ReplaceFileAtomically(const QString &from, const QString &to)
+{
+    // rename(2) replaces an existing target atomically, where QFile::rename refuses one.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool FileCopy(const QString &source, const QString &destination)

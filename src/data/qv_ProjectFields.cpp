@@ -88,9 +88,7 @@ bool LoadProjectFields(TDataHost &host, Tdm &dm)
         ApplyCompilerFolder(host, pp::HtmlHelpCompilerFolder, QStringLiteral("HHC"), QStringLiteral("HHC.exe"));
 
         host.SaveAllWithoutAsking = host.GetProjectProperty(pp::SaveWithoutAsking) == u"Yes";
-        bool ok = false;
-        const int kept = host.GetProjectProperty(pp::RestorePointsKept).trimmed().toInt(&ok);
-        host.RestorePointsKept = ok ? kept : 5;
+        host.RestorePointsKept = RestorePointsKeptOf(host.GetProjectProperty(pp::RestorePointsKept));
 
         SiMain().LogMessage(QStringLiteral("LoadWindowNames"));
         host.LoadWindowNames();

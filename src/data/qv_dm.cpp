@@ -10,6 +10,7 @@
 #include "platform/system/Secrets.h"
 #include "platform/system/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -93,6 +94,7 @@ Tdm::Tdm(TDataHost &host) : m_host(host)
     dsTasks.AddCalcField(QStringLiteral("OK"), FieldType::Integer);
     BindHandlers();
     AuthorIdentity = UserName() + QLatin1Char('@') + QSysInfo::machineHostName();
+    InstanceProcessId = QCoreApplication::applicationPid();
     locateWModule = this;
     SetLocateWSources([this] { return LocateWSources{&dsFind, &db, &dbTr, BO_SPLIT_TR}; });
 }

@@ -108,12 +108,22 @@ public:
     void MultiUserClearAllModifyRequestsOnClosingProject();
     // Stops the shared-use timer and forgets the slot (the project closed).
     void StopSharedUse();
-    // Whether an author other than this one holds a slot of the project's shared-use list;
-    // read from the project settings file, so it answers with the project closed too.
+    // Whether a running instance other than this one (another author's, or another run of
+    // this author's, such as an unattended compile) holds a slot of the project's shared-use
+    // list; read from the project settings file, so it answers with the project closed too.
+    // Slots of processes of this machine that no longer run do not count.
     bool AnotherAuthorHasProjectOpen() const;
-    static bool AnotherAuthorHasProjectOpen(const QString &settingsFile, const QString &author);
-    // Identifies this author's slot and locks; the same on every run of the same author.
+    static bool AnotherAuthorHasProjectOpen(const QString &settingsFile, const QString &instance);
+    // The author ("user@host"); the same on every run of the same author.
     QString AuthorIdentity;
+    // The process this instance runs in; with the author it names this instance's slot and
+    // page locks ("user@host#pid"), so that two runs of one author never share them.
+    qint64 InstanceProcessId = 0;
+    QString InstanceIdentity() const;
+    // Whether `holder` (a slot or lock owner) names an instance of this machine that no
+    // longer runs, judged from `self`'s machine: an entry of a dead process, or one in the
+    // form before instances had their own ("user@host") that equals `self`'s author.
+    static bool HolderIsGone(const QString &holder, const QString &self);
     // False after a logon that found all ten slots taken by others: no editing rights.
     bool HasAuthorSlot() const { return m_haveSlot; }
     QString TopicLockFile, PopupLockFile;

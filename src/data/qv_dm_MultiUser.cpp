@@ -1,6 +1,8 @@
 // Shared use by up to ten authors: slotValues in the project settings file and topic locks in
 // the ".TopicLocks" file beside the project. Both files are changed read-modify-write under
-// a lock file, so that two authors never lose each other's entries.
+// a lock file, so that two authors never lose each other's entries. Every running instance
+// has a slot of its own ("user@host#pid"): an unattended compile that ends must not make the
+// project look unused while the author's window still has it open.
 #include "data/qv_dm.h"
 
 #include "common/qv_Log.h"
@@ -10,7 +12,11 @@
 #include "platform/system/SystemInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
 
 namespace qv {
 
@@ -39,6 +45,58 @@ int IndexOfName(const QStringList &lines, const QString &name)
     }
     return -1;
 }
+
+// Whether a process of this machine runs under `pid` as this program: a process that ended,
+// or whose number now belongs to another program, holds nothing. A process of another user,
+// whose program cannot be read, counts as running.
+bool ProcessRuns(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return exe.isEmpty() || self.isEmpty() || QFileInfo(exe).fileName() == QFileInfo(self).fileName();
+}
+
+QString AuthorOf(const QString &holder)
+{
+    const qsizetype hash = holder.lastIndexOf(u'#');
+    return hash < 0 ? holder : holder.left(hash);
+}
+
+QString HostOf(const QString &author)
+{
+    const qsizetype at = author.lastIndexOf(u'@');
+    return at < 0 ? QString() : author.mid(at + 1);
+}
+
+} // namespace
+
+bool Tdm::HolderIsGone(const QString &holder, const QString &self)
+{
+    if (holder.isEmpty())
+        return true;
+    const QString author = AuthorOf(holder);
+    const QString selfAuthor = AuthorOf(self);
+    const qsizetype hash = holder.lastIndexOf(u'#');
+    if (hash < 0)
+        return author == selfAuthor; // left by this author's run of an earlier version
+    // A process number is only known on its own machine.
+    if (HostOf(author).compare(HostOf(selfAuthor), Qt::CaseInsensitive) != 0)
+        return false;
+    bool ok = false;
+    const qint64 pid = holder.mid(hash + 1).toLongLong(&ok);
+    return ok && !ProcessRuns(pid);
+}
+
+QString Tdm::InstanceIdentity() const
+{
+    return AuthorIdentity + u'#' + QString::number(InstanceProcessId);
+}
+
+namespace {
 
 QStringList ReadLockLines(const QString &file)
 {
@@ -69,6 +127,7 @@ bool Tdm::MultiUserLogon()
     try {
         if (!m_host.timMultiUserEnabled)
             m_host.timMultiUserEnabled = true;
+        const QString self = InstanceIdentity();
         int count = 0;
         bool have = false;
         const bool ok = m_settings.Update(kSection, [&](TProjectSettingsFile::Section &values) {
@@ -77,20 +136,24 @@ bool Tdm::MultiUserLogon()
                 for (const auto &[k, v] : values)
                     if (k.compare(SlotKey(i + 1), Qt::CaseInsensitive) == 0)
                         slotValues[i] = v;
-            // A slot left by this author's earlier run is taken again before a free one.
-            int mine = int(slotValues.indexOf(AuthorIdentity));
             bool changed = false;
-            if (mine < 0) {
-                for (int i = 0; i < kSlots && mine < 0; ++i)
-                    if (slotValues.at(i).isEmpty()) {
-                        slotValues[i] = AuthorIdentity;
-                        mine = i;
-                        changed = true;
-                    }
-            }
+            // Slots of instances that no longer run are taken back, whoever left them.
+            for (QString &v : slotValues)
+                if (!v.isEmpty() && v != self && HolderIsGone(v, self)) {
+                    SiMain().LogMessage(QStringLiteral("Shared use: the slot of %1, which no longer runs, is free again").arg(v));
+                    v.clear();
+                    changed = true;
+                }
+            int mine = int(slotValues.indexOf(self));
+            for (int i = 0; i < kSlots && mine < 0; ++i)
+                if (slotValues.at(i).isEmpty()) {
+                    slotValues[i] = self;
+                    mine = i;
+                    changed = true;
+                }
             have = mine >= 0;
-            for (const QString &s : slotValues)
-                count += s.isEmpty() ? 0 : 1;
+            for (const QString &v : slotValues)
+                count += v.isEmpty() ? 0 : 1;
             if (!changed)
                 return false;
             for (int i = 0; i < kSlots; ++i) {
@@ -133,8 +196,9 @@ void Tdm::MultiUserLogout()
     try {
         m_settings.Update(kSection, [&](TProjectSettingsFile::Section &values) {
             bool changed = false;
+            const QString self = InstanceIdentity();
             for (auto &[k, v] : values)
-                if (k.startsWith(u"User", Qt::CaseInsensitive) && v == AuthorIdentity) {
+                if (k.startsWith(u"User", Qt::CaseInsensitive) && v == self) {
                     v.clear();
                     changed = true;
                 }
@@ -155,17 +219,17 @@ void Tdm::StopSharedUse()
 
 bool Tdm::AnotherAuthorHasProjectOpen() const
 {
-    return AnotherAuthorHasProjectOpen(m_settings.FileName(), AuthorIdentity);
+    return AnotherAuthorHasProjectOpen(m_settings.FileName(), InstanceIdentity());
 }
 
-bool Tdm::AnotherAuthorHasProjectOpen(const QString &settingsFile, const QString &author)
+bool Tdm::AnotherAuthorHasProjectOpen(const QString &settingsFile, const QString &instance)
 {
     if (settingsFile.isEmpty())
         return false;
     const TProjectSettingsFile file(settingsFile);
     for (int i = 0; i < kSlots; ++i) {
         const QString holder = file.ReadString(kSection, SlotKey(i + 1), QString());
-        if (!holder.isEmpty() && holder != author)
+        if (!holder.isEmpty() && holder != instance && !HolderIsGone(holder, instance))
             return true;
     }
     return false;
@@ -208,14 +272,15 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
             LoadTopicLockFile();
             const int i = IndexOfName(TopicLocks, id);
             const QString value = i >= 0 ? TopicLocks.at(i).mid(TopicLocks.at(i).indexOf(u'=') + 1) : QString();
-            if (!value.isEmpty()) {
-                const qsizetype colon = value.indexOf(u':');
-                const QString owner = colon >= 0 ? value.left(colon) : QString();
-                const QString user = colon >= 0 ? value.mid(colon + 1) : QString();
-                if (owner == AuthorIdentity) {
-                    result = true;
-                    return true;
-                }
+            const qsizetype colon = value.indexOf(u':');
+            const QString owner = colon >= 0 ? value.left(colon) : QString();
+            const QString user = colon >= 0 ? value.mid(colon + 1) : QString();
+            if (!value.isEmpty() && owner == InstanceIdentity()) {
+                result = true;
+                return true;
+            }
+            // The lock of an instance that no longer runs is taken over.
+            if (!value.isEmpty() && !(!owner.isEmpty() && HolderIsGone(owner, InstanceIdentity()))) {
                 m_host.statusEditConflictCaption = LoadStrW(QStringLiteral("IDS_MULTI_USER_TOPIC_LOCKED")) + u' ' + user;
                 m_host.statusEditConflictVisible = true;
                 result = false;
@@ -223,7 +288,7 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
             }
             if (i >= 0)
                 TopicLocks.removeAt(i);
-            TopicLocks << id + u'=' + AuthorIdentity + u':' + UserName();
+            TopicLocks << id + u'=' + InstanceIdentity() + u':' + UserName();
             SaveTopicLockFile();
             result = true;
             return true;
@@ -251,7 +316,7 @@ void Tdm::MultiUserClearModifyRequest(bool isTopic)
                 return true;
             const QString value = TopicLocks.at(i).mid(TopicLocks.at(i).indexOf(u'=') + 1);
             const qsizetype colon = value.indexOf(u':');
-            if ((colon >= 0 ? value.left(colon) : value) == AuthorIdentity) {
+            if ((colon >= 0 ? value.left(colon) : value) == InstanceIdentity()) {
                 TopicLocks.removeAt(i);
                 SaveTopicLockFile();
             }
@@ -274,7 +339,7 @@ void Tdm::MultiUserClearAllModifyRequestsOnClosingProject()
             for (QString &line : TopicLocks) {
                 const qsizetype eq = line.indexOf(u'=');
                 const qsizetype colon = eq >= 0 ? line.indexOf(u':', eq + 1) : -1;
-                if (colon > eq && line.mid(eq + 1, colon - eq - 1) == AuthorIdentity) {
+                if (colon > eq && line.mid(eq + 1, colon - eq - 1) == InstanceIdentity()) {
                     line.clear();
                     changed = true;
                 }

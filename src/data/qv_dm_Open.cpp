@@ -85,6 +85,29 @@ bool HasColumn(const std::vector<ColumnInfo> &cols, const QString &name)
     return false;
 }
 
+// The columns no page can do without: a project lacking one would open and compile every
+// page empty, so it is refused as a project whose table is missing is.
+void CheckRequiredColumns(Connection &c)
+{
+    static const struct {
+        const char *table;
+        std::initializer_list<const char *> columns;
+    } kRequired[] = {
+        {"Project", {"Project", "Properties", "NextHelpID", "NextPopupHelpID"}},
+        {"Topics", {"ID", "ParentID", "Sequence", "PageType", "Title", "ContextString", "HelpID", "RV", "RVNonscroll", "Properties"}},
+        {"Popups", {"ID", "Title", "ContextString", "HelpID", "RV", "Properties"}},
+    };
+    for (const auto &t : kRequired) {
+        const QString table = QLatin1String(t.table);
+        const std::vector<ColumnInfo> have = c.GetColumns(table);
+        if (have.empty())
+            throw Exception(QStringLiteral("no such table: ") + table);
+        for (const char *col : t.columns)
+            if (!HasColumn(have, QLatin1String(col)))
+                throw Exception(QStringLiteral("no such column: %1.%2").arg(table, QLatin1String(col)));
+    }
+}
+
 // Adds each listed column the table lacks, one statement per column, so that a table that
 // already has some of them still gains the rest. Returns the columns that failed.
 QStringList AddMissingColumns(Connection &c, const QString &table, const ColumnAdd *begin, const ColumnAdd *end)
@@ -338,6 +361,7 @@ void Tdm::OpenTables(bool newDatabase)
     } catch (const std::exception &e) {
         SiMain().LogMessage(QStringLiteral("Kazakh fix failed: ") + What(e));
     }
+    CheckRequiredColumns(db);
     CheckProjectTableStructure();
     ds.Close();
     ds.Open();

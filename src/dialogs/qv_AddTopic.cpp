@@ -345,7 +345,7 @@ void TfrmAddTopic::FillTemplatesList()
         {
             BusyCursor busy;
             vt->BeginUpdate();
-            for (const QString &name : TemplateNamesInFolder(TemplatesFolder())) {
+            for (const QString &name : TemplateNamesOfFolders(TemplatesReadFolders(TemplatesFolder()))) {
                 VirtualNode *n = vt->AddChild(nullptr);
                 vt->SetText(n, name);
                 vt->SetImageIndex(n, 0);
@@ -414,7 +414,7 @@ void TfrmAddTopic::vtFocusChanged(VirtualNode *node)
         const QString name = TemplateName(node);
         CurrentTemplateTitle = name;
         vt->SetSelected(node, true);
-        const QString folder = TemplatesFolder();
+        const QString folder = TemplateFolderOf(TemplatesReadFolders(TemplatesFolder()), name);
         try {
             LoadPreview(rvNonscrollX, TemplateNonscrollFile(folder, name));
         } catch (const std::exception &e) {

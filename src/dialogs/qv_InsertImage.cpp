@@ -68,23 +68,30 @@ QString KeyedText(const QString &key, const QString &english, const QString &val
 
 void SetProgramHelpFile(const QString &path) { g_helpFile = path; }
 
-void ShowProgramHelp(int helpContext, QWidget *owner)
+bool ShowProgramHelp(int helpContext, QWidget *owner)
 {
     Q_UNUSED(owner);
-    const QString help = g_helpFile.isEmpty() ? ProgramFolder() + QStringLiteral("/Quorvane.chm") : g_helpFile;
+    return ShowProgramHelpFile(g_helpFile.isEmpty() ? ProgramFolder() + QStringLiteral("/Quorvane.chm") : g_helpFile,
+                               helpContext);
+}
+
+bool ShowProgramHelpFile(const QString &help, int helpContext)
+{
     if (!QFileInfo::exists(help)) {
         LogMessage(QStringLiteral("Help: the help file is missing: ") + help);
         MessageBox(KeyedText(QStringLiteral("IDS_HELP_FILE_MISSING"),
-                             QStringLiteral("The program help cannot be shown: the help file %s is missing."), help),
+                             QStringLiteral("The program's help is not installed: its help file %s is not on this computer."), help),
                    LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
     if (!DisplayHelpContext(help, helpContext)) {
         LogMessage(QStringLiteral("Help: no viewer could open ") + help);
         MessageBox(KeyedText(QStringLiteral("IDS_HELP_NO_VIEWER"),
                              QStringLiteral("The program help cannot be shown: no help viewer could open %s."), help),
                    LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
+        return false;
     }
+    return true;
 }
 
 TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)

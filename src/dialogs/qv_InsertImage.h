@@ -91,7 +91,9 @@ private:
 QString FileTypeMasks(const QString &entry);
 
 // Opens the program's help at a context number; a message names what is missing.
-void ShowProgramHelp(int helpContext, QWidget *owner = nullptr);
+bool ShowProgramHelp(int helpContext, QWidget *owner = nullptr);
+// The same for a given help file (the main window's, beside its program folder).
+bool ShowProgramHelpFile(const QString &helpFile, int helpContext);
 // The help file ShowProgramHelp opens; empty restores the one beside the program.
 void SetProgramHelpFile(const QString &path);
 

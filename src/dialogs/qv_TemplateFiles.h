@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qv {
 
@@ -18,5 +19,19 @@ QStringList TemplateNamesOf(const QStringList &fileNames);
 // "<folder>/N.qvt" and "<folder>/NNonscroll.qvt".
 QString TemplateScrollFile(const QString &folder, const QString &name);
 QString TemplateNonscrollFile(const QString &folder, const QString &name);
+
+// Where the templates authors save go: the templates folder when it can be written, else
+// (an installed program's own folder) the per-user folder "My Templates" of the projects
+// and settings folder, made when missing. The shipped templates stay where they are.
+QString TemplatesWriteFolder(const QString &templatesFolder);
+// Replaces the test of whether a folder can be written (tests run as any user); empty: the
+// real one.
+void SetTemplatesFolderWritableCheck(std::function<bool(const QString &folder)> check);
+// The folders templates are read from, the one written to first; no folder twice.
+QStringList TemplatesReadFolders(const QString &templatesFolder);
+// The template names of all read folders, a name once (the written folder's wins).
+QStringList TemplateNamesOfFolders(const QStringList &folders);
+// The first read folder holding a file of the template (either region), else the first.
+QString TemplateFolderOf(const QStringList &folders, const QString &name);
 
 } // namespace qv

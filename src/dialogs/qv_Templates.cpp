@@ -15,6 +15,7 @@
 #include "editor/qv_MarkerDressing.h"
 #include "dialogs/qv_InsertImage.h"
 #include "dialogs/qv_InsertVariable.h"
+#include "dialogs/qv_TemplateFiles.h"
 #include "dialogs/qv_TemplatesPair.h"
 #include "platform/database/DataSet.h"
 #include "common/qv_generic.h"
@@ -178,6 +179,22 @@ TfrmTemplates::~TfrmTemplates() = default;
 
 QString TfrmTemplates::Folder() const { return fldTemplates->text().trimmed(); }
 
+QString TfrmTemplates::FolderOf(const QString &name) const
+{
+    return ReadFolders.isEmpty() ? Folder() : TemplateFolderOf(ReadFolders, name);
+}
+
+// The configured templates folder, or the per-user one when it cannot be written; the
+// folder box names the one written to.
+void TfrmTemplates::UseTemplatesFolder(const QString &configured)
+{
+    ReadFolders = TemplatesReadFolders(configured);
+    fldTemplates->setText(ReadFolders.front());
+    fldTemplates->setToolTip(ReadFolders.size() > 1 ? ReadFolders.join(u'\n') : QString());
+    if (ReadFolders.size() > 1)
+        LogMessage(QStringLiteral("Templates: %1 cannot be written; templates are saved in %2").arg(configured, ReadFolders.front()));
+}
+
 void TfrmTemplates::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -206,7 +223,7 @@ void TfrmTemplates::FormShow()
         const QString help = LoadStrW(QStringLiteral("IDS_HELP"));
         btnHelp->setToolTip(help.isEmpty() || help == QLatin1String("IDS_HELP") ? QStringLiteral("Help") : help);
         Current = rvScroll;
-        fldTemplates->setText(kxIni ? kxIni->DirTemplates : QString());
+        UseTemplatesFolder(kxIni ? kxIni->DirTemplates : QString());
         BuildMasterStyles();
         FillTemplatesList();
         setWindowTitle(LoadStrW(QStringLiteral("IDS_TEMPLATES")));
@@ -242,7 +259,7 @@ void TfrmTemplates::FillTemplatesList()
             vt->clear();
             ClearEditors();
             CurrentName.clear();
-            vt->addItems(TemplatePair::ListNames(Folder()));
+            vt->addItems(ReadFolders.size() > 1 ? TemplateNamesOfFolders(ReadFolders) : TemplatePair::ListNames(Folder()));
         }
         ListReady = true;
         if (vt->count() > 0) {
@@ -280,13 +297,13 @@ void TfrmTemplates::vtFocusChanged()
             e->setReadOnly(false);
         // A file that cannot be read leaves its region empty.
         try {
-            LoadRegion(*rvNonscroll, TemplatePair::ReadNonscroll(Folder(), name));
+            LoadRegion(*rvNonscroll, TemplatePair::ReadNonscroll(FolderOf(name), name));
         } catch (const std::exception &e) {
             LoadRegion(*rvNonscroll, {});
             throw;
         }
         try {
-            LoadRegion(*rvScroll, TemplatePair::ReadScroll(Folder(), name));
+            LoadRegion(*rvScroll, TemplatePair::ReadScroll(FolderOf(name), name));
         } catch (const std::exception &e) {
             LoadRegion(*rvScroll, {});
             throw;
@@ -344,7 +361,10 @@ QString TfrmTemplates::AskName(const QString &initial, const QString &except)
                        MB_OK | MB_ICONWARNING, this);
         return {};
     }
-    const QString taken = TemplatePair::ExistingName(Folder(), answer);
+    QString taken;
+    for (const QString &folder : ReadFolders.isEmpty() ? QStringList{Folder()} : ReadFolders)
+        if (taken.isEmpty())
+            taken = TemplatePair::ExistingName(folder, answer);
     if (!taken.isEmpty() && taken.compare(except, Qt::CaseInsensitive) != 0) {
         WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_TEMPLATE_NAME_TAKEN"), taken,
                        MB_OK | MB_ICONWARNING, this);
@@ -581,6 +601,7 @@ void TfrmTemplates::ApplyTemplatesFolder(const QString &chosen)
         if (folder.isEmpty())
             return;
         fldTemplates->setText(folder);
+        ReadFolders = {folder};
         QDir().mkpath(folder);
         const QString old = kxIni ? kxIni->DirTemplates : QString();
         const bool same = QFileInfo(folder).canonicalFilePath() == QFileInfo(old).canonicalFilePath() && !old.isEmpty();

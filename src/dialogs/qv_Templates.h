@@ -9,6 +9,7 @@
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -90,7 +91,13 @@ public:
 
     // Moves the list to an entry as a click does.
     void FocusEntry(int row);
+    // The folder templates are written to (shown in the folder box), and the folders they
+    // are read from: the written one first, then the configured templates folder when that
+    // cannot be written (the shipped templates of an installed program).
     QString Folder() const;
+    QStringList ReadFolders;
+    QString FolderOf(const QString &name) const;
+    void UseTemplatesFolder(const QString &configured);
 
     // ---- the style box: the project's master styles ----
     QComboBox *cmbS = nullptr;

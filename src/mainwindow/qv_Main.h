@@ -297,8 +297,9 @@ public:
     QString CurrentProjectFileName() const;
     // Opens the settings dialog; true when it closed with OK.
     bool RunSettingsDialog(bool onBackgroundColors);
-    // The renames of Compact and Repair (tests make one fail); empty: QFile::rename.
-    std::function<bool(const QString &from, const QString &to)> CompactRename;
+    // The step of Compact and Repair that puts the compacted copy in the original's place
+    // (tests stop it or make it fail); empty: ReplaceFileAtomically.
+    std::function<bool(const QString &from, const QString &to)> CompactReplace;
     // ---- page saving, selection protocol and popups --------------------------------------
     // Flags of the page protocol (see the page store's files for their meanings).
     bool BO_SAVING = false;             // a page's text is being written

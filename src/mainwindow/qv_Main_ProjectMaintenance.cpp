@@ -103,8 +103,10 @@ void TfrmMain::mnuCompactClick()
         BusyCursor busy;
         btnSaveProjectClick();
         const QString settingsFile = dm->ProjectSettingsFileName();
-        const QString author = dm->AuthorIdentity;
-        // Another author's copy of the rows would be overwritten by the old file's.
+        const QString author = dm->InstanceIdentity();
+        // Another author's copy of the rows would be overwritten by the old file's; so would
+        // those of this author's other running instances (an unattended compile, a second
+        // window).
         if (Tdm::AnotherAuthorHasProjectOpen(settingsFile, author)) {
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_IS_LOCKED"), QString(), MB_OK);
             return;
@@ -184,41 +186,24 @@ void TfrmMain::mnuCompactClick()
             return;
         }
 
-        // The old backup stays until the new one is in place; any failure puts the original
-        // file back under its name.
-        const auto rename = [this](const QString &from, const QString &to) {
-            return CompactRename ? CompactRename(from, to) : QFile::rename(from, to);
-        };
-        QString previousBackup;
-        if (QFileInfo::exists(backup)) {
-            previousBackup = backup + QStringLiteral(".previous");
-            for (int n = 2; QFileInfo::exists(previousBackup); ++n)
-                previousBackup = backup + QStringLiteral(".previous%1").arg(n);
-            if (!rename(backup, previousBackup))
-                throw Exception(QStringLiteral("The backup file ") + backup + QStringLiteral(" could not be replaced."));
-        }
-        auto restoreBackup = [&] {
-            if (!previousBackup.isEmpty())
-                rename(previousBackup, backup);
-        };
-        if (!rename(file, backup)) {
+        // The project keeps its name at every step: the backup is a copy of the original
+        // (written beside it and renamed over the old backup), and the compacted copy then
+        // replaces the original in one rename. A crash at any point leaves a project that
+        // opens under its own name.
+        if (!FileCopy(file, backup)) {
             QFile::remove(temp);
-            restoreBackup();
             reopen();
-            throw Exception(QStringLiteral("The project file ") + file + QStringLiteral(" could not be moved to ") + backup);
+            throw Exception(QStringLiteral("The project file ") + file + QStringLiteral(" could not be copied to ") + backup);
         }
-        if (!rename(temp, file)) {
-            const bool back = rename(backup, file);
-            if (back) {
-                QFile::remove(temp);
-                restoreBackup();
-                reopen();
-            }
+        const auto replace = [this](const QString &from, const QString &to) {
+            return CompactReplace ? CompactReplace(from, to) : ReplaceFileAtomically(from, to);
+        };
+        if (!replace(temp, file)) {
+            QFile::remove(temp);
+            reopen();
             throw Exception(QStringLiteral("The compacted copy ") + temp + QStringLiteral(" could not take the name ") + file +
-                            (back ? QString() : QStringLiteral("; the original is kept as ") + backup));
+                            QStringLiteral("; the project is unchanged"));
         }
-        if (!previousBackup.isEmpty())
-            QFile::remove(previousBackup);
         const qint64 newSize = QFileInfo(file).size();
         if (dm->OpenProjectDatabase(file, false)) {
             closed = false;

@@ -3,6 +3,8 @@
 
 #include "mainwindow/qv_Main.h"
 
+#include "dialogs/qv_InsertImage.h"
+
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
@@ -542,7 +544,10 @@ void TfrmMain::FormShow()
                 GetNodeWithIDAndMakeCurrent(id);
                 LoadTopicIntoEditors(id);
             } else {
-                pcLeft->setCurrentWidget(tsP);
+                // As for a topic: the popup is made current in the popups list and loaded.
+                ChangeLeftTab(tsP);
+                if (GetNodeWithIDAndMakeCurrent(vtP, id))
+                    vtPFocusChanged(vtP, vtP->FocusedNode(), 0);
             }
             CommandLine.Value.clear();
         }
@@ -576,20 +581,9 @@ void TfrmMain::FormShow()
 
 bool TfrmMain::ShowProgramHelp(int helpContext)
 {
-    const QString help = ProgramDir + QStringLiteral("/Quorvane.chm");
-    if (!QFile::exists(help)) {
-        MessageBox(QStringLiteral("The help file [") + help + QStringLiteral("] was not found."), QStringLiteral("Quorvane"));
-        return false;
-    }
-    const QString xchm = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-    const bool started = !xchm.isEmpty()
-                             ? QProcess::startDetached(xchm, {QStringLiteral("-c"), QString::number(helpContext), help})
-                             : ShellOpen(help, this);
-    if (!started)
-        MessageBox(QStringLiteral("No viewer for the help file [") + help +
-                       QStringLiteral("] could be started. Install xchm to read it."),
-                   QStringLiteral("Quorvane"));
-    return started;
+    // One way to the program's help for the window and its dialogs, with one message for a
+    // help that is not installed.
+    return ShowProgramHelpFile(ProgramDir + QStringLiteral("/Quorvane.chm"), helpContext);
 }
 
 void TfrmMain::WriteUnattendedLine(const QString &line)

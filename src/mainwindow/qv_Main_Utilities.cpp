@@ -120,6 +120,11 @@ void TfrmMain::ConnectProjectToolCommands()
     if (QAction *contents = Action(QStringLiteral("mnuHelpContents"))) {
         disconnect(contents, &QAction::triggered, this, nullptr);
         connect(contents, &QAction::triggered, this, &TfrmMain::mnuHelpContentsClick);
+        // F1 opens the help wherever the focus is in the window.
+        contents->setShortcut(QKeySequence::HelpContents);
+        contents->setShortcutContext(Qt::WindowShortcut);
+        if (!actions().contains(contents))
+            addAction(contents);
     }
 
     // Printing.

@@ -306,8 +306,7 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         QFile::remove(outFile + QStringLiteral(".tmp"));
         if (!QFile::copy(temp, outFile + QStringLiteral(".tmp")))
             throw Exception(QStringLiteral("cannot write ") + outFile);
-        QFile::remove(outFile);
-        if (!QFile::rename(outFile + QStringLiteral(".tmp"), outFile))
+        if (!ReplaceFileAtomically(outFile + QStringLiteral(".tmp"), outFile))
             throw Exception(QStringLiteral("cannot write ") + outFile);
         return true;
     } catch (const std::exception &e) {

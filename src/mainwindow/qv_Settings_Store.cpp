@@ -3,6 +3,8 @@
 #include "mainwindow/qv_Settings.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_ProjectFields.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/qv_MainRules.h"
@@ -86,9 +88,7 @@ void TfrmSettings::FormShow()
         xbxHtmlDirection->setChecked(prop(201) == u"Yes");
         xbxAutoSortIndex->setChecked(prop(40) == u"Yes");
         xbxAutoSave->setChecked(prop(149) == u"Yes");
-        bool ok = false;
-        const int points = prop(150).trimmed().toInt(&ok);
-        fldRestorePoints->setValue(ok ? points : 3);
+        fldRestorePoints->setValue(RestorePointsKeptOf(prop(pp::RestorePointsKept)));
         xbxAddTitleToPopupHelpText->setChecked(iniS("Preferences", "AddTitleToPopupHelpText", "1") == u"1");
         xbxHPJAsUnicode->setChecked(iniS("Preferences", "SaveHPJAsUnicode", "0") == u"1");
         xbxShowStatusImages->setChecked(prop(211) == u"Yes");
@@ -442,7 +442,7 @@ void TfrmSettings::btnOKClick()
         setP(40, YesNo(xbxAutoSortIndex->isChecked()));
         setP(149, YesNo(xbxAutoSave->isChecked()));
         Main.SaveAllWithoutAsking = xbxAutoSave->isChecked();
-        setP(150, QString::number(fldRestorePoints->value()));
+        setP(pp::RestorePointsKept, QString::number(fldRestorePoints->value()));
         Main.RestorePointsKept = fldRestorePoints->value();
         putS("Preferences", "SaveHPJAsUnicode", one(xbxHPJAsUnicode));
         putI("IDE", "EnableLiveSpelling", xbxLiveSpelling->isChecked() ? 1 : 0);

@@ -82,7 +82,8 @@ int RunProgram(int argc, char **argv)
         const bool diagnostic = QFile::exists(programDir + QStringLiteral("/Test.txt"));
         // 4.
         LogMessage(QStringLiteral("Initialized"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+        // No display name: the platform would append it to every window title, and the main
+        // window's caption already names the program.
         const QStringList arguments = app.arguments().mid(1);
         // 5. - 6.
         const QString ado = GetADOVersion();

@@ -1,5 +1,9 @@
 #include "DataFixture.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <cstdio>
+
 using namespace qv;
 using qv::test::DataTest;
 using qv::test::ScriptedAnswerer;
@@ -31,17 +35,19 @@ protected:
 TEST_F(MultiUserTest, FirstAndSecondAuthor)
 {
     ASSERT_TRUE(Open(file));
-    EXPECT_EQ(SlotValue(1), QStringLiteral("alice@host1"));
+    const QString alice = dm->InstanceIdentity();
+    EXPECT_EQ(alice, QStringLiteral("alice@host1#%1").arg(QCoreApplication::applicationPid()));
+    EXPECT_EQ(SlotValue(1), alice);
     EXPECT_EQ(host.statusSharedImage, 0);
     EXPECT_EQ(host.statusSharedCaption, QStringLiteral("This Project is currently only being used by you."));
 
     dm->AuthorIdentity = "bob@host2";
     ASSERT_TRUE(dm->MultiUserLogon());
-    EXPECT_EQ(SlotValue(2), QStringLiteral("bob@host2"));
+    EXPECT_EQ(SlotValue(2), dm->InstanceIdentity());
     EXPECT_EQ(host.statusSharedCaption, QStringLiteral("This Project is currently being shared by you and 1 other users."));
     dm->MultiUserLogout();
     EXPECT_EQ(SlotValue(2), QString());
-    EXPECT_EQ(SlotValue(1), QStringLiteral("alice@host1"));
+    EXPECT_EQ(SlotValue(1), alice);
 }
 
 TEST_F(MultiUserTest, TheWindowHearsOfEveryStatusChangeAndOtherAuthorsAreSeenWithTheProjectClosed)
@@ -49,8 +55,8 @@ TEST_F(MultiUserTest, TheWindowHearsOfEveryStatusChangeAndOtherAuthorsAreSeenWit
     ASSERT_TRUE(Open(file));
     const int afterOpen = host.sharedChanges;
     EXPECT_GE(afterOpen, 1);
-    EXPECT_FALSE(dm->AnotherAuthorHasProjectOpen()) << "only this author's own slot";
-    Slot(5, "bob@host2");
+    EXPECT_FALSE(dm->AnotherAuthorHasProjectOpen()) << "only this instance's own slot";
+    Slot(5, "bob@host2#77");
     ASSERT_TRUE(dm->MultiUserLogon());
     EXPECT_EQ(host.sharedChanges, afterOpen + 1);
     EXPECT_TRUE(host.statusSharedCaption.contains("1 other"));
@@ -59,19 +65,95 @@ TEST_F(MultiUserTest, TheWindowHearsOfEveryStatusChangeAndOtherAuthorsAreSeenWit
     ASSERT_TRUE(dm->CloseProjectDatabase());
     EXPECT_GT(host.sharedChanges, afterOpen + 1) << "closing hides the shared-use panel";
     EXPECT_FALSE(host.statusSharedVisible);
+    // Another machine's process cannot be looked at: its slot counts while it is there.
     EXPECT_TRUE(dm->AnotherAuthorHasProjectOpen());
-    EXPECT_TRUE(Tdm::AnotherAuthorHasProjectOpen(settings, "alice@host1"));
+    EXPECT_TRUE(Tdm::AnotherAuthorHasProjectOpen(settings, dm->InstanceIdentity()));
     Slot(5, "");
     EXPECT_FALSE(dm->AnotherAuthorHasProjectOpen());
-    EXPECT_FALSE(Tdm::AnotherAuthorHasProjectOpen(QString(), "alice@host1"));
+    EXPECT_FALSE(Tdm::AnotherAuthorHasProjectOpen(QString(), dm->InstanceIdentity()));
 }
 
-TEST_F(MultiUserTest, StaleSlotIsReusedBeforeAFreeOne)
+TEST_F(MultiUserTest, SlotsOfThisMachinesEndedProcessesAndOfEarlierVersionsAreTakenBack)
 {
-    Slot(3, "alice@host1");
+    // A process that has ended: its number names no running instance.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 gone = ended.processId() > 0 ? ended.processId() : 999999;
+    Slot(2, QStringLiteral("alice@host1#%1").arg(gone));
+    Slot(3, "alice@host1");          // this author's slot written before instances had their own
+    Slot(4, "carol@host1#%1");       // not a process number
+    Slot(6, QStringLiteral("bob@host2#%1").arg(gone)); // another machine's: kept
+    EXPECT_TRUE(Tdm::AnotherAuthorHasProjectOpen(settings, "alice@host1#1")) << "bob's slot";
     ASSERT_TRUE(Open(file));
-    EXPECT_EQ(SlotValue(1), QStringLiteral("<none>"));
-    EXPECT_EQ(SlotValue(3), QStringLiteral("alice@host1"));
+    EXPECT_EQ(SlotValue(1), dm->InstanceIdentity());
+    EXPECT_EQ(SlotValue(2), QString());
+    EXPECT_EQ(SlotValue(3), QString());
+    EXPECT_EQ(SlotValue(4), QStringLiteral("carol@host1#%1"));
+    EXPECT_EQ(SlotValue(6), QStringLiteral("bob@host2#%1").arg(gone));
+    EXPECT_EQ(host.statusSharedImage, 2);
+}
+
+// The second instance of the test below: opens the project it is given as the same author,
+// says which slot it holds and waits until it is killed.
+TEST_F(MultiUserTest, SecondInstance)
+{
+    const QString project = qEnvironmentVariable("QV_TEST_SECOND_INSTANCE");
+    if (project.isEmpty())
+        GTEST_SKIP() << "started by TwoInstancesOfOneAuthorHaveASlotEach";
+    ASSERT_TRUE(Open(project));
+    std::printf("holding %s\n", qPrintable(dm->InstanceIdentity()));
+    std::fflush(stdout);
+    std::getchar();
+}
+
+TEST_F(MultiUserTest, TwoInstancesOfOneAuthorHaveASlotEach)
+{
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_TEST_SECOND_INSTANCE"), file);
+    // Its temporary folders, which a killed process cannot remove, go with this test's.
+    QDir().mkpath(Dir() + QStringLiteral("/second"));
+    env.insert(QStringLiteral("TMPDIR"), Dir() + QStringLiteral("/second"));
+    second.setProcessEnvironment(env);
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MultiUserTest.SecondInstance")});
+    ASSERT_TRUE(second.waitForStarted());
+    struct KillAtEnd {
+        QProcess &p;
+        ~KillAtEnd()
+        {
+            p.kill();
+            p.waitForFinished();
+        }
+    } killAtEnd{second};
+    // Its line after the test framework's own.
+    QByteArray said;
+    const auto line = [&] {
+        const qsizetype at = said.indexOf("holding ");
+        return at >= 0 && said.indexOf('\n', at) > at ? said.mid(at, said.indexOf('\n', at) - at) : QByteArray();
+    };
+    while (line().isEmpty() && second.waitForReadyRead(30000))
+        said += second.readAllStandardOutput();
+    const QString secondSlot = QStringLiteral("alice@host1#%1").arg(second.processId());
+    ASSERT_EQ(line(), "holding " + secondSlot.toUtf8()) << said.toStdString();
+    EXPECT_EQ(SlotValue(1), secondSlot);
+
+    // This instance (an unattended compile, say) opens the project beside it and ends.
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(SlotValue(2), dm->InstanceIdentity());
+    EXPECT_TRUE(host.statusSharedCaption.contains("1 other"));
+    EXPECT_TRUE(dm->AnotherAuthorHasProjectOpen()) << "Compact must be refused";
+    dm->MultiUserLogout();
+    EXPECT_EQ(SlotValue(1), secondSlot) << "ending one instance leaves the other's slot";
+    EXPECT_TRUE(Tdm::AnotherAuthorHasProjectOpen(settings, dm->InstanceIdentity()));
+
+    // The other instance dies without logging out: its slot no longer counts and is taken back.
+    second.kill();
+    ASSERT_TRUE(second.waitForFinished());
+    EXPECT_FALSE(Tdm::AnotherAuthorHasProjectOpen(settings, dm->InstanceIdentity()));
+    ASSERT_TRUE(dm->MultiUserLogon());
+    EXPECT_EQ(SlotValue(1), dm->InstanceIdentity());
+    EXPECT_EQ(SlotValue(2), QString());
     EXPECT_EQ(host.statusSharedImage, 0);
 }
 
@@ -94,7 +176,7 @@ TEST_F(MultiUserTest, EleventhAuthorIsToldAndGetsNoEditingRights)
     Slot(4, "");
     EXPECT_TRUE(dm->MultiUserLogon());
     EXPECT_TRUE(dm->HasAuthorSlot());
-    EXPECT_EQ(SlotValue(4), QStringLiteral("alice@host1"));
+    EXPECT_EQ(SlotValue(4), dm->InstanceIdentity());
 }
 
 TEST_F(MultiUserTest, TopicLocks)
@@ -112,7 +194,7 @@ TEST_F(MultiUserTest, TopicLocks)
 
     host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 58;
     EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(true));
-    EXPECT_TRUE(ReadFile(LockFile()).contains("58=alice@host1:" + UserName().toUtf8()));
+    EXPECT_TRUE(ReadFile(LockFile()).contains("58=" + dm->InstanceIdentity().toUtf8() + ":" + UserName().toUtf8()));
     EXPECT_TRUE(ReadFile(LockFile()).endsWith("\r\n\r\n"));
     EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(true)) << "our own lock";
     dm->MultiUserClearModifyRequest(true);
@@ -134,11 +216,13 @@ TEST_F(MultiUserTest, TopicLocks)
 TEST_F(MultiUserTest, ClosingRemovesOnlyOwnLocks)
 {
     ASSERT_TRUE(Open(file));
-    WriteFile("Shared/Shared.TopicLocks", "1=alice@host1:a\r\n2=bob@host2:b\r\n3=alice@host1:a\r\n");
+    const QByteArray me = dm->InstanceIdentity().toUtf8();
+    // Another instance of the same author keeps its locks too.
+    WriteFile("Shared/Shared.TopicLocks", "1=" + me + ":a\r\n2=bob@host2:b\r\n3=" + me + ":a\r\n4=alice@host1#12:a\r\n");
     EXPECT_TRUE(dm->CloseProjectDatabase());
     dm->TopicLockFile = LockFile();
     dm->LoadTopicLockFile();
-    EXPECT_EQ(dm->TopicLocks, QStringList{"2=bob@host2:b"});
+    EXPECT_EQ(dm->TopicLocks, (QStringList{"2=bob@host2:b", "4=alice@host1#12:a"}));
 }
 
 TEST_F(MultiUserTest, SettingsFileKeepsOtherEntriesAndStaysUnicode)

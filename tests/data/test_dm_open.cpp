@@ -89,6 +89,22 @@ TEST_F(DataTest, RandomBytesGiveAMessageAndStayUntouched)
     EXPECT_EQ(ReadFile(cut), bytes);
 }
 
+TEST_F(DataTest, AProjectWithoutAColumnPagesLiveInIsRefusedAsAMissingTableIs)
+{
+    // Each of these would open with every page (or the project's settings) empty.
+    for (const char *drop : {"ALTER TABLE Topics DROP COLUMN RV", "ALTER TABLE Topics DROP COLUMN Properties",
+                             "ALTER TABLE Popups DROP COLUMN RV", "ALTER TABLE Project DROP COLUMN Properties"}) {
+        SCOPED_TRACE(drop);
+        const QString file = MakeProject(QStringLiteral("NoColumn"), QLatin1String(drop));
+        ScriptedAnswerer::Global().ExpectBox(QStringLiteral("it is not a Quorvane Project"), IDOK);
+        EXPECT_FALSE(Open(file));
+        ScriptedAnswerer::Global().VerifyAllUsed();
+    }
+    const QString noTable = MakeProject(QStringLiteral("NoTable"), QStringLiteral("DROP TABLE Popups"));
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("it is not a Quorvane Project"), IDOK);
+    EXPECT_FALSE(Open(noTable));
+}
+
 TEST_F(DataTest, EmptyYesNoValuesOfAnEarlierUpgradeReadNoAfterOpening)
 {
     // As earlier builds left a Yes/No column added to a table with rows; such files carry

@@ -3,9 +3,11 @@
 
 #include "dialogs/qv_Templates.h"
 #include "dialogs/qv_TemplatesPair.h"
+#include "dialogs/qv_TemplateFiles.h"
 #include "dialogs/qv_InsertVariable.h"
 
 #include "common/KxIni.h"
+#include "common/qv_generic.h"
 #include "common/qv_GetResponse.h"
 #include "common/qv_UITexts.h"
 #include "platform/richtext/RVStyle.h"
@@ -14,8 +16,11 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qv;
 using qv::test::ScriptedAnswerer;
@@ -137,6 +142,53 @@ TEST_F(TemplatesTest, AddRenameAndDeleteWorkOnThePairs)
     EXPECT_TRUE(f.rvScroll->IsEmptyDocument());
     f.btnCloseClick(); // asks nothing, writes nothing back
     EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(TemplatesTest, AFolderThatCannotBeWrittenKeepsTheShippedTemplatesAndSavesInThePerUserFolder)
+{
+    // An installed program's own templates folder (root writes into any folder: for it the
+    // folder is only said to be read-only).
+    QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() == 0)
+        SetTemplatesFolderWritableCheck([this](const QString &f) { return QDir::cleanPath(f) != QDir::cleanPath(folder); });
+    struct Restore {
+        QString folder, projects = ProjectsFolder;
+        ~Restore()
+        {
+            QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            ProjectsFolder = projects;
+            SetTemplatesFolderWritableCheck({});
+        }
+    } restore{folder};
+    ProjectsFolder = PathOf("Projects") + u'/';
+    const QString mine = PathOf("Projects/My Templates");
+    {
+        TfrmTemplates f;
+        f.FormShow();
+        EXPECT_EQ(f.fldTemplates->text(), mine) << "the dialog names the folder it writes to";
+        ASSERT_EQ(f.vt->count(), 2) << "the shipped templates are listed";
+        EXPECT_EQ(f.CurrentName, QStringLiteral("Intro"));
+        EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("intro body")));
+
+        ExpectName(QStringLiteral("Mine"));
+        f.btnAddClick();
+        EXPECT_TRUE(QFileInfo::exists(mine + "/Mine.qvt"));
+        EXPECT_EQ(f.vt->count(), 3);
+        // A shipped template changed by the author is saved as the author's own copy.
+        f.FocusEntry(0);
+        ASSERT_EQ(f.CurrentName, QStringLiteral("Intro"));
+        f.rvScroll->LoadText(QStringLiteral("my intro"), 0, 0);
+        f.SaveTemplate(false);
+        EXPECT_TRUE(TemplatePair::ReadScroll(mine, "Intro").size() > 0);
+    }
+    EXPECT_EQ(Files(), (QStringList{"Intro.qvt", "IntroNonscroll.qvt", "Plain.qvt", "PlainNonscroll.qvt"}))
+        << "nothing written into the shipped folder";
+    EXPECT_EQ(TemplateNamesOfFolders(TemplatesReadFolders(folder)), (QStringList{"Intro", "Mine", "Plain"}));
+    EXPECT_EQ(TemplateFolderOf(TemplatesReadFolders(folder), QStringLiteral("Intro")), mine) << "the author's copy first";
+    EXPECT_EQ(TemplateFolderOf(TemplatesReadFolders(folder), QStringLiteral("Plain")), folder);
+    QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SetTemplatesFolderWritableCheck({});
+    EXPECT_EQ(TemplatesWriteFolder(folder), QDir::cleanPath(folder)) << "a folder that can be written is used as it is";
 }
 
 TEST_F(TemplatesTest, InsertVariableIsProtectedAndConvertToUnicodeReports)

@@ -51,7 +51,7 @@ TEST_F(DialogHelpTest, HelpButtonsOpenTheirContexts)
     ScriptedAnswerer::Global().ExpectBox(QStringLiteral("no help viewer could open"), IDOK);
     insert.btnHelp->click();
     SetProgramHelpFile(PathOf("gone.chm"));
-    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("the help file ") + PathOf("gone.chm") + QStringLiteral(" is missing"), IDOK);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("The program's help is not installed: its help file ") + PathOf("gone.chm") + QStringLiteral(" is not on this computer."), IDOK);
     editor.btnHelp->click();
     EXPECT_EQ(opened.size(), 3);
     ScriptedAnswerer::Global().VerifyAllUsed();

@@ -109,7 +109,7 @@ TEST_F(InsertImageTest, OkRefusesMissingExtensionAndMissingFile)
     Open(dlg);
     const QString noExt = WriteFile("README", "x");
     dlg.SelectFile(noExt);
-    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("This image has no extension, such as .gif"), IDOK, QStringLiteral("Warning"));
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("the name of this image file has no extension, such as .gif or .png. Rename the file"), IDOK, QStringLiteral("Warning"));
     dlg.btnOKClick();
     EXPECT_NE(dlg.result(), mrOk);
 

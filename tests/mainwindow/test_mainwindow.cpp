@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace qv;
 using qv::test::MainWindowTest;
@@ -260,10 +261,18 @@ TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
     BO_CLOSING = false;
 }
 
-TEST_F(MainWindowTest, AMissingHelpFileIsToldClearly)
+TEST_F(MainWindowTest, F1RunsHelpContentsWhichSaysThatTheProgramsHelpIsNotInstalled)
 {
-    TfrmMain &f = Create();
+    TfrmMain &f = CreateShown();
     qv::test::AnswererScope answers;
-    answers->ExpectBox(QStringLiteral("Quorvane.chm] was not found."), IDOK);
+    answers->ExpectBox(QStringLiteral("The program's help is not installed: its help file ") + programDir +
+                           QStringLiteral("/Quorvane.chm is not on this computer."),
+                       IDOK, QStringLiteral("Help"));
     EXPECT_FALSE(f.ShowProgramHelp(0));
+    answers->VerifyAllUsed();
+
+    qv::test::LogCapture log;
+    answers->ExpectBox(QStringLiteral("The program's help is not installed"), IDOK);
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("mnuHelpContentsClick")).size(), 1) << "Help > Contents ran";
 }

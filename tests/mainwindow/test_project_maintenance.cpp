@@ -107,16 +107,11 @@ TEST_F(CompactTest, AnotherProjectsFileUnderTheTemporaryNameIsLeftAlone)
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("*.mdb")}, QDir::Files).size(), 2);
 }
 
-TEST_F(CompactTest, AFailedRenameLeavesTheOriginalUnderItsNameWithEveryRow)
+TEST_F(CompactTest, AFailedReplaceLeavesTheOriginalUnderItsNameWithEveryRow)
 {
     TfrmMain &f = Guide();
     const QString topics = Sqlite(file, QStringLiteral("select count(*) from Topics"));
-    int renamesToFile = 0;
-    f.CompactRename = [&](const QString &from, const QString &to) {
-        if (to == file && ++renamesToFile == 1)
-            return false; // the compacted copy cannot take the name
-        return QFile::rename(from, to);
-    };
+    f.CompactReplace = [](const QString &, const QString &) { return false; };
     qv::test::AnswererScope answers;
     answers->ExpectBox(QStringLiteral("compact and repair"), IDYES);
     answers->ExpectBox(QStringLiteral("could not take the name"), IDOK, QStringLiteral("Warning"));
@@ -127,7 +122,39 @@ TEST_F(CompactTest, AFailedRenameLeavesTheOriginalUnderItsNameWithEveryRow)
     EXPECT_EQ(Sqlite(file, QStringLiteral("select count(*) from Topics")), topics);
     EXPECT_EQ(Sqlite(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_FALSE(QFileInfo::exists(Stem() + QStringLiteral("1.mdb")));
-    EXPECT_FALSE(QFileInfo::exists(Stem() + QStringLiteral(".Backup"))) << "moved back under its name";
+}
+
+TEST_F(CompactTest, AKillBeforeTheCompactedCopyTakesTheNameLeavesAProjectThatOpens)
+{
+    TfrmMain &f = Guide();
+    const QString topics = Sqlite(file, QStringLiteral("select count(*) from Topics"));
+    // The folder as a kill at the last step would leave it, copied aside.
+    const QString crashed = Dir() + QStringLiteral("/Crashed");
+    f.CompactReplace = [&](const QString &from, const QString &to) {
+        QDir().mkpath(crashed);
+        for (const QFileInfo &fi : QDir(QFileInfo(file).absolutePath()).entryInfoList(QDir::Files))
+            QFile::copy(fi.absoluteFilePath(), crashed + u'/' + fi.fileName());
+        return ReplaceFileAtomically(from, to);
+    };
+    // An earlier backup is replaced, never left missing.
+    WriteFile(QStringLiteral("Guide/Guide.Backup"), "an older backup");
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("compact and repair"), IDYES);
+    answers->ExpectBox(QStringLiteral("successfully Compacted"), IDOK);
+    f.mnuCompactClick();
+    const QString left = crashed + QStringLiteral("/Guide.mdb");
+    ASSERT_TRUE(QFileInfo::exists(left)) << "the project keeps its name at the kill";
+    EXPECT_EQ(Sqlite(left, QStringLiteral("select count(*) from Topics")), topics);
+    EXPECT_EQ(Sqlite(crashed + QStringLiteral("/Guide.Backup"), QStringLiteral("select count(*) from Topics")), topics);
+    EXPECT_TRUE(QFileInfo::exists(crashed + QStringLiteral("/Guide1.mdb")));
+    // The next start opens it.
+    Connection c;
+    EXPECT_NO_THROW(c.Open(left));
+    // Without the kill the run completes: the compacted project, and the backup of the original.
+    EXPECT_EQ(Items(QStringLiteral("Forty")), 33);
+    EXPECT_EQ(Sqlite(Stem() + QStringLiteral(".Backup"), QStringLiteral("select count(*) from Topics")), topics);
+    EXPECT_FALSE(QFileInfo::exists(Stem() + QStringLiteral("1.mdb")));
+    EXPECT_TRUE(dm->db.Connected());
 }
 
 TEST_F(CompactTest, BackupProjectsAndProjectsOpenElsewhereAreNotCompacted)
@@ -140,7 +167,7 @@ TEST_F(CompactTest, BackupProjectsAndProjectsOpenElsewhereAreNotCompacted)
         EXPECT_EQ(Items(QStringLiteral("Forty")), 40);
     }
     TfrmMain &f = Guide(QStringLiteral("Shared"));
-    dm->ProjectSettings().WriteString(QStringLiteral("Multi-Users"), QStringLiteral("User07"), QStringLiteral("bob@elsewhere"));
+    dm->ProjectSettings().WriteString(QStringLiteral("Multi-Users"), QStringLiteral("User07"), QStringLiteral("bob@elsewhere#5"));
     qv::test::AnswererScope answers;
     answers->ExpectBox(QStringLiteral("compact and repair"), IDYES);
     answers->ExpectBox(QStringLiteral("This Project is open by another user."), IDOK);

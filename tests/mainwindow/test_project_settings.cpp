@@ -73,6 +73,38 @@ TEST_F(ProjectTest, SettingsStoreBlackAsOneAndReplaceAnEmptyStringsFormat)
     f.mnuPopSetProjectBackgroundColorsClick();
 }
 
+TEST_F(ProjectTest, AProjectThatNeverSetItsRestorePointsKeepsFiveEverywhere)
+{
+    // A project made from the template stores no count.
+    TfrmMain &f = CreateShown();
+    ASSERT_TRUE(f.GetProjectProperty(150).isEmpty());
+    EXPECT_EQ(f.RestorePointsKept, 5);
+    f.pcMain->setCurrentWidget(f.tsContentsTopics);
+    for (QWidget *tab : {static_cast<QWidget *>(f.tsC), static_cast<QWidget *>(f.tsP)}) {
+        f.pcLeft->setCurrentWidget(tab);
+        f.mnuEditClick();
+        EXPECT_TRUE(f.Action(QStringLiteral("mnuRestoretoanearlierPoint"))->isEnabled());
+        f.popRVPopup();
+        EXPECT_TRUE(f.Action(QStringLiteral("mnuPopRestoretoanearlierPoint"))->isEnabled());
+    }
+    // OK without a change stores the count the savers used.
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("frmSettings"), [](QDialog &d) {
+        auto &s = static_cast<TfrmSettings &>(d);
+        s.FormShow();
+        EXPECT_EQ(s.fldRestorePoints->value(), 5);
+        s.btnOKClick();
+        return s.result();
+    });
+    f.mnuProjectSettingsClick();
+    EXPECT_EQ(f.GetProjectProperty(150), QStringLiteral("5"));
+    EXPECT_EQ(f.RestorePointsKept, 5);
+    // None kept: the commands are off.
+    f.SetProjectProperty(150, QStringLiteral("0"));
+    f.mnuEditClick();
+    EXPECT_FALSE(f.Action(QStringLiteral("mnuRestoretoanearlierPoint"))->isEnabled());
+}
+
 TEST_F(ProjectTest, SettingsLanguageAppliesAtOnceButCancelDoesNotStoreIt)
 {
     TfrmMain &f = CreateShown();

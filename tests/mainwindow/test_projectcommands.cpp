@@ -4,6 +4,7 @@
 
 #include "common/qv_ContextStrings.h"
 #include "common/qv_GetResponse.h"
+#include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
 #include "data/qv_dm2.h"
 #include "mainwindow/qv_BackupName.h"
@@ -20,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -337,7 +339,18 @@ TEST_F(ProjectCommandsTest, SmallCommandsStartProgramsAndShowTheirBoxes)
     f.mnuCleartheWindowsHtmlHelpRememberedSettingsClick();
     answers->ExpectDialog(QStringLiteral("TfrmTemplates"), [](QDialog &) { return int(mrCancel); });
     f.mnuTemplatesClick();
-    answers->ExpectDialog(QStringLiteral("TfrmBackups"), [](QDialog &) { return int(mrCancel); });
+    // A command whose part is not built says so, from the UI table, under the command's name.
+    answers->ExpectDialog(QStringLiteral("TfrmBackups"), [&](QDialog &d) {
+        QString caption = f.Action(QStringLiteral("mnuBackupRestoreProject"))->text();
+        caption.remove(u'&');
+        while (caption.endsWith(u'.'))
+            caption.chop(1);
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_EQ(d.windowTitle(), caption);
+        const QLabel *text = d.findChild<QLabel *>(QStringLiteral("labNotBuilt"));
+        EXPECT_TRUE(text && text->text() == LoadStrW(QStringLiteral("IDS_COMMAND_NOT_BUILT")));
+        return int(mrCancel);
+    });
     f.mnuBackupRestoreProjectClick();
     EXPECT_EQ(f.saves, 1);
 }

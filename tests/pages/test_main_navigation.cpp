@@ -3,12 +3,16 @@
 
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_PageNodeData.h"
+#include "pages/qv_RestorePoints.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "MainWindowFixture.h"
 #include "ScriptedAnswerer.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -169,6 +173,55 @@ TEST_F(NavigationTest, RefreshAllPagesStoresEveryPageWithoutAsking)
     q.Open();
     EXPECT_EQ(q.FieldByName(u"N").AsInteger(), 7);
     EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+}
+
+// The shipped sample, with the author's one window: every page is stored once, no box but
+// the closing one comes up (QV_REFRESH_SHOT names a picture of the window afterwards).
+TEST_F(NavigationTest, RefreshAllPagesOnTheSampleStoresEachPageOnceWithoutConflicts)
+{
+    const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+    ASSERT_TRUE(QFile::exists(sample));
+    QDir().mkpath(Dir() + QStringLiteral("/Welcome"));
+    const QString copy = Dir() + QStringLiteral("/Welcome/Welcome.mdb");
+    ASSERT_TRUE(QFile::copy(sample, copy));
+    QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SetIni("IDE", "LastProject", copy);
+    TfrmMain &f = Create();
+    f.resize(1400, 900);
+    f.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dm && dm->db.Connected());
+    f.SaveAllWithoutAsking = false; // a second save of a page would ask
+    ASSERT_GT(f.vtC->TotalCount(), 1);
+    ASSERT_GT(f.vtP->TotalCount(), 0);
+    const QString data = QFileInfo(copy).absolutePath() + u'/';
+    AnswererScope answers;
+    // Twice, the second time on pages already stored (in another session) as the first stored them.
+    answers->ExpectBox(QStringLiteral("Refresh complete."), IDOK);
+    f.mnuRefreshAllPagesClick();
+    answers->VerifyAllUsed();
+    ASSERT_TRUE(dm->OpenProjectDatabase(copy, false));
+    QDir(data + QStringLiteral("Restore Points")).removeRecursively();
+    answers->ExpectBox(QStringLiteral("Refresh complete."), IDOK);
+    f.mnuRefreshAllPagesClick();
+    answers->VerifyAllUsed();
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+    // One restore point for each page with text: each was stored once.
+    int stored = 0;
+    DataSet q(&dm->db);
+    q.SetCommandText(QStringLiteral("select ID, PageType from Topics"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(u"ID").AsInteger();
+        const int points = int(ListRestorePoints(RestorePointFolder(data, RestorePointKind::Topic, id), RestorePointKind::Topic).size());
+        if (q.FieldByName(u"PageType").AsString() == u"T") {
+            EXPECT_EQ(points, 1) << "topic " << id;
+            ++stored;
+        }
+    }
+    EXPECT_GT(stored, 1);
+    if (qEnvironmentVariableIsSet("QV_REFRESH_SHOT"))
+        f.grab().save(qEnvironmentVariable("QV_REFRESH_SHOT"));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "mainwindow/qv_Main.h"
 
+#include "dialogs/qv_TemplateFiles.h"
+
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
@@ -58,7 +60,9 @@ void TfrmMain::mnuPopSaveAsClick(TSaveAsKind kind)
     try {
         // The start folders of a Windows install become the documents folder.
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString defaults[] = {Settings.DirHtmlHelp, Settings.DirDoc, Settings.DirTemplates, documents};
+        // Templates go where the author can write them, not into an installed program's folder.
+        const QString templates = Settings.DirTemplates.isEmpty() ? QString() : TemplatesWriteFolder(Settings.DirTemplates);
+        const QString defaults[] = {Settings.DirHtmlHelp, Settings.DirDoc, templates, documents};
         FileDialogOptions o;
         o.filter = k.filterKey ? LoadStrWDef(QLatin1String(k.filterKey), QLatin1String(k.filterDefault))
                                : QLatin1String(k.filterDefault);

@@ -25,6 +25,16 @@ QString What(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The closing message of a check, in the UI language of the moment: the component is made
+// before the language's texts are read, and the language can change while the program runs.
+void UseUITexts(RVAddictSpell3 &spell)
+{
+    const QString caption = LoadStrWDef(QStringLiteral("IDS_SPELL_CHECK"), QString());
+    const QString text = LoadStrWDef(QStringLiteral("IDS_SPELL_CHECK_COMPLETE"), QString());
+    spell.EndCaption = caption.isEmpty() ? QStringLiteral("Spell Check") : caption;
+    spell.EndText = text.isEmpty() ? QStringLiteral("The spelling check is complete.") : text;
+}
+
 // The all-pages runs drive the spelling component through the checker interface.
 class TMainSpellChecker : public TSpellCheckerHook {
 public:
@@ -43,6 +53,7 @@ public:
         m_spell.EndMessage = EndMessage == emNever ? RVAddictSpell3::emNever
                              : EndMessage == emAlways ? RVAddictSpell3::emAlways
                                                       : RVAddictSpell3::emExceptCancel;
+        UseUITexts(m_spell);
         m_spell.CheckRichViewEdit(editor, checkMode);
     }
 
@@ -54,7 +65,7 @@ private:
 void TfrmMain::StartSpelling(const QString &uiLanguage)
 {
     auto spell = std::make_shared<RVAddictSpell3>();
-    spell->EndCaption = LoadStrWDef(QStringLiteral("IDS_SPELL_CHECK"), QStringLiteral("Spell Check"));
+    UseUITexts(*spell);
     QString error;
     if (!spell->LoadDictionary(SpellLanguageOf(uiLanguage), error)) {
         SpellingUnavailableMessage = error;
@@ -101,6 +112,7 @@ void TfrmMain::mnuSpellClick()
             return;
         }
         RVAddictSpell31->EndMessage = RVAddictSpell3::emExceptCancel;
+        UseUITexts(*RVAddictSpell31);
         if (pcMain->currentWidget() == tsContentsTopics && ActiveEditor)
             RVAddictSpell31->CheckRichViewEdit(*ActiveEditor, 3);
         else if (pcMain->currentWidget() == tsTranslations && pcTranslations->currentWidget() == tsTrHelpText &&
@@ -120,6 +132,7 @@ void TfrmMain::mnuSpellAllTopicsClick()
             throw Exception(QStringLiteral("The spell checker is not available."));
         spell->EndMessage = RVAddictSpell3::emNever;
         spell->ClearCancelled();
+        UseUITexts(*spell);
         VirtualTree *tree = nullptr;
         bool translation = false;
         if (pcMain->currentWidget() == tsContentsTopics) {

@@ -12,6 +12,7 @@
 #include "common/TntRwEdit.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_AddTopic.h"
+#include "dialogs/qv_TemplateFiles.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_PageSequence.h"
 #include "platform/forms/Dialogs.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -100,6 +102,17 @@ bool LoadTemplateFile(RichViewEdit &editor, const QString &file)
     editor.LoadRVF(f.readAll());
     editor.Format();
     return true;
+}
+
+// A template file ("Name.qvt" or "NameNonscroll.qvt") in the folder that holds it: the
+// author's own templates are read before the shipped ones.
+QString TemplatePathOf(const QString &templatesFolder, const QString &fileName)
+{
+    const QStringList folders = TemplatesReadFolders(templatesFolder);
+    for (const QString &folder : folders)
+        if (QFileInfo::exists(folder + QLatin1Char('/') + fileName))
+            return folder + QLatin1Char('/') + fileName;
+    return templatesFolder + QLatin1Char('/') + fileName;
 }
 
 TemplateFiles LogTemplateFiles(const QString &path)
@@ -294,7 +307,7 @@ void TfrmMain::btnContentsAddClick(QObject *)
         };
 
         if (!templateName.isEmpty() && !heading) {
-            const QString path = Settings.DirTemplates + QLatin1Char('/') + templateName;
+            const QString path = TemplatePathOf(Settings.DirTemplates, templateName);
             LogMessage(QStringLiteral("Template = ") + path);
             const TemplateFiles files = LogTemplateFiles(path);
             LoadTemplateFile(*rvScroll, files.Scroll);
@@ -451,7 +464,7 @@ void TfrmMain::btnAddPopupClick(QObject *)
         } else {
             const QString last = ReadIniString(ini, QStringLiteral("LastUsedTemplates"), QStringLiteral("0"), QString());
             if (!last.isEmpty()) {
-                const TemplateFiles files = LogTemplateFiles(Settings.DirTemplates + QLatin1Char('/') + last);
+                const TemplateFiles files = LogTemplateFiles(TemplatePathOf(Settings.DirTemplates, last));
                 LoadTemplateFile(*rvScroll, files.Scroll);
             }
             rvScroll->setFocus();

@@ -304,35 +304,51 @@ void TfrmMain::mnuRefreshAllPagesClick()
         pcMain->setCurrentWidget(tsContentsTopics);
         ChangeLeftTab(tsC);
         ShowNavigationView(false);
+        // Each page is made current (which loads it), then stored once, without asking, from
+        // the row as the database holds it now: the load may itself have stored the page, and
+        // a save from values read before that would be refused as another user's change.
         const auto walk = [this](VirtualTree *tree) {
             const int steps = tree->TotalCount();
             PVirtualNode node = tree->GetFirst();
-            for (int i = 0; i < steps; ++i) {
-                if (!node) {
-                    WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("Refresh Complete"), QString(), MB_OK);
-                    continue;
-                }
+            for (int i = 0; i < steps && node; ++i, node = tree->GetNext(node)) {
                 MakeNodeCurrent(tree, node);
                 tree->ScrollIntoView(node);
-                if (const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(node))
+                const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(node);
+                if (rec)
                     LogMessage(QStringLiteral("REFRESHED: ") + rec->Title);
                 if (pcMain->currentWidget() != tsContentsTopics) {
                     // The author went elsewhere: the translated pages take over the rest.
                     TranslationPages().RefreshFocusedPage();
-                } else if (pcLeft->currentWidget() == tsC) {
-                    vtCFocusChanged(vtC, vtC->FocusedNode(), 0);
+                    continue;
+                }
+                if (!rec)
+                    continue;
+                const int id = rec->TableID;
+                if (tree == vtC) {
+                    vtCFocusChanged(vtC, vtC->FocusedNode(), 0); // loads it when the focus change did not
                     ProcessMessages();
+                    // A heading without text, an external page, a read-only or unreadable
+                    // page has no text in the editors to store.
+                    if (I_V5_CURRENTLY_LOADED_TOPIC_ID != id || !pnlRvEdits->isVisibleTo(this) || rvScroll->isReadOnly() ||
+                        BO_PAGE_UNREADABLE || !dm->GetTopicFromTable(id))
+                        continue;
                     rvScroll->SetModified(true);
                     BO_RV_MODIFIED = true;
-                    SaveTopicHelpText(true);
+                    SaveV5TopicHelpText(true);
                 } else {
                     vtPFocusChanged(vtP, vtP->FocusedNode(), 0);
                     ProcessMessages();
+                    if (I_CURRENT_POPUP_ID != id || rvScroll->isReadOnly() || BO_PAGE_UNREADABLE)
+                        continue;
+                    DataSet &ds = dm->dsP;
+                    if (ds.State() == DataSetState::Browse)
+                        ds.Requery();
+                    if (!ds.Locate(QStringLiteral("ID"), id))
+                        continue;
                     rvScroll->SetModified(true);
                     BO_RV_MODIFIED = true;
                     SavePopupHelpText(true);
                 }
-                node = tree->GetNext(node);
             }
         };
         // Every page is stored anyway: Save All runs as the Save button does, without asking.

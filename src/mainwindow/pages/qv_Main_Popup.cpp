@@ -8,6 +8,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageNodeData.h"
+#include "pages/qv_PageTrees.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
@@ -59,6 +60,11 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
             return;
         }
         const int id = rec->TableID;
+        // The notices of the contents tree's node (a heading, an external or merged file) say
+        // nothing about a popup.
+        for (const char *name : {"pnlNoticeExternal", "pnlNoticeMerge"})
+            NoticePanel(QLatin1String(name))->hide();
+        pnlNoticeHeading->hide();
         rvScroll->setReadOnly(false);
         BO_LOADING_POPUP = true;
         DataSet &ds = dm->dsP;
@@ -233,6 +239,12 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
             if (ds.FieldByName(u"ContextString").AsString().isEmpty())
                 fill(u"ContextString", dm->GetContextString(ds.FieldByName(u"Title").AsString(),
                                                             ds.FieldByName(u"HelpID").AsString()));
+            // The list shows what was just stored, not the empty values it was filled with.
+            if (const PVirtualNode shownNode = GetNodeWithID(tree, id))
+                if (TPageNodeData *shown = tree->GetNodeData<TPageNodeData>(shownNode)) {
+                    FillPageNodeRecord(*shown, ds, PopupsTreeShape());
+                    tree->InvalidateNode(shownNode);
+                }
         }
         BO_LOADING_POPUP = false;
     } catch (const std::exception &e) {

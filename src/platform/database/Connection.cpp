@@ -9,6 +9,7 @@
 #include "platform/database/UnicodeText.h"
 #include "platform/system/Log.h"
 
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -549,8 +550,8 @@ void Connection::BackupTo(const QString &newFile)
     sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     if (sqlite3_close_v2(dest) != SQLITE_OK)
         throw DatabaseError(QStringLiteral("The copy of %1 cannot be completed.").arg(Quoted(m_fileName)));
-    QFile::remove(newFile);
-    if (!QFile::rename(partName, newFile))
+    // One rename replaces an earlier copy: the name never stands empty.
+    if (std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(newFile).constData()) != 0)
         throw DatabaseError(QStringLiteral("The copy of %1 cannot be written as %2.").arg(Quoted(m_fileName), Quoted(newFile)));
     part.setAutoRemove(false);
 }

@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTextStream>
+#include <QStringTokenizer>
 
 #include <hunspell.hxx>
 
@@ -94,14 +94,22 @@ void RVAddictSpell3::SetUserDictionaryFile(const QString &file)
 {
     m_userFile = file;
     m_userWords.clear();
+    m_userWordSet.clear();
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) {
-        QTextStream in(&f);
-        in.setEncoding(QStringConverter::Utf8);
-        while (!in.atEnd()) {
-            const QString w = in.readLine().trimmed();
-            if (!w.isEmpty() && !m_userWords.contains(w))
-                m_userWords << w;
+        // One read and one pass: a list of many thousand words is read at every start.
+        QString text = QString::fromUtf8(f.readAll());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        for (const QStringView line : QStringTokenizer(text, u'\n')) {
+            const QStringView w = line.trimmed();
+            if (w.isEmpty())
+                continue;
+            const QString word = w.toString();
+            if (m_userWordSet.contains(word))
+                continue;
+            m_userWordSet.insert(word);
+            m_userWords << word;
         }
     }
     if (m_hunspell)
@@ -158,7 +166,7 @@ bool RVAddictSpell3::WordAcceptable(const QString &word) const
             letters = true;
             break;
         }
-    if (!letters || m_ignored.contains(word) || m_userWords.contains(word))
+    if (!letters || m_ignored.contains(word) || m_userWordSet.contains(word))
         return true;
     auto it = m_known.constFind(word);
     if (it != m_known.constEnd())
@@ -186,8 +194,10 @@ bool RVAddictSpell3::AddToUserDictionary(const QString &word)
 {
     if (word.isEmpty())
         return true;
-    if (!m_userWords.contains(word))
+    if (!m_userWordSet.contains(word)) {
+        m_userWordSet.insert(word);
         m_userWords << word;
+    }
     if (m_hunspell) {
         bool ok = true;
         const QByteArray b = Encode(word, ok);

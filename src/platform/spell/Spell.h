@@ -102,7 +102,8 @@ private:
     QByteArray m_encoding;
     bool m_utf8 = true;
     QString m_userFile;
-    QStringList m_userWords;
+    QStringList m_userWords;          // in the file's order, for writing it back
+    QSet<QString> m_userWordSet;      // the same words, for the look-ups
     QSet<QString> m_ignored;
     // Answers already given by the engine; emptied when the word lists change.
     mutable QHash<QString, bool> m_known;

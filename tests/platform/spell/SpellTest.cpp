@@ -10,6 +10,7 @@
 #include "ScriptedAnswerer.h"
 #include "TempDir.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -81,6 +82,22 @@ TEST_F(SpellTest, TheUserDictionarySurvivesARestartAndTheIgnoreListDoesNot)
     EXPECT_TRUE(next.WordAcceptable(QStringLiteral("Ωmegaword"))) << "the list is UTF-8";
     EXPECT_FALSE(next.WordAcceptable(QStringLiteral("zzyzzx")));
     EXPECT_EQ(ReadFile(file), QStringLiteral("Quorvanix\nΩmegaword\n").toUtf8());
+}
+
+TEST_F(SpellTest, AUserDictionaryFromElsewhereIsReadOnceAWordInItsOrder)
+{
+    // A byte-order mark, Windows line ends, blanks, empty lines and repeated words.
+    const QString file = PathOf(QStringLiteral("Other.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBFQuorvanix\r\n  Zeta \r\n\r\nQuorvanix\nAlpha");
+    f.close();
+    spell.SetUserDictionaryFile(file);
+    EXPECT_EQ(spell.UserWords(), (QStringList{"Quorvanix", "Zeta", "Alpha"}));
+    EXPECT_TRUE(spell.WordAcceptable(QStringLiteral("Quorvanix")));
+    EXPECT_TRUE(spell.WordAcceptable(QStringLiteral("Alpha")));
+    EXPECT_TRUE(spell.AddToUserDictionary(QStringLiteral("Zeta")));
+    EXPECT_EQ(spell.UserWords().size(), 3) << "a word already there is not added twice";
 }
 
 TEST_F(SpellTest, TheCheckCarriesOutEachAnswerAndStopsOnCancel)
