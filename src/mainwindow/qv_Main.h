@@ -73,6 +73,7 @@ enum class DropMode;
 class RVAddictSpell3;
 class TRVThesaurus3;
 class TPDFDocument;
+class TMainHost;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -324,6 +325,8 @@ public:
     void SetPageEditorLink(std::unique_ptr<TPageEditorLink> link);
     void SetPagePropsPanel(std::unique_ptr<TPagePropsPanel> panel);
     void SetTranslationPages(std::unique_ptr<TTranslationPages> pages);
+    // What the outputs, translation, import and project-tool classes use of this window.
+    TMainHost &Host();
     // The tick count that stamps restore points (replaceable for tests).
     std::function<uint32_t()> RestorePointTicks;
 
@@ -815,6 +818,7 @@ private:
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();
     std::unique_ptr<TPagePropsPanel> m_pagePropsPanel = std::make_unique<TPagePropsPanel>();
     std::unique_ptr<TTranslationPages> m_translationPages = std::make_unique<TTranslationPages>();
+    std::shared_ptr<TMainHost> m_host; // made on first use
     QHash<QString, QObject *> m_controls;
     bool m_shown = false;
     bool m_closeDone = false;
