@@ -793,7 +793,7 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildStatusBar();
-    void BuildPages();
+    void BuildTabPages();
     void BuildRemainingTableControls();
     void Register(QObject *object, const QString &name);
     QMenu *MenuFor(const QString &name, QMenu *container);

@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "mainwindow/qv_CompileIni.h"
@@ -606,9 +607,9 @@ void TfrmMain::RunUnattendedCompile()
 {
     // The page size and orientation of printed documents come from the project.
     bool ok = false;
-    int size = GetProjectProperty(192).toInt(&ok);
+    int size = GetProjectProperty(pp::PrintPageSize).toInt(&ok);
     Settings.setProperty("I_DOC_PAGE_SIZE", ok ? size : 2);
-    const int orientation = GetProjectProperty(193).toInt(&ok);
+    const int orientation = GetProjectProperty(pp::PrintOrientation).toInt(&ok);
     Settings.setProperty("I_DOC_ORIENTATION", ok ? orientation : 0);
 
     TCompileIni ini;

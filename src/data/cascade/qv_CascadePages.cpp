@@ -4,6 +4,7 @@
 #include "common/qv_Log.h"
 #include "data/cascade/qv_CascadeRun.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
@@ -76,8 +77,8 @@ void TCascade::Run::ProjectData()
     project.Open();
     DataSet otherRow;
     if (useBase) {
-        helpTitle = host.GetProjectProperty(8);
-        copyright = host.GetProjectProperty(26);
+        helpTitle = host.GetProjectProperty(pp::HelpTitle);
+        copyright = host.GetProjectProperty(pp::Copyright);
         citation = project.FieldByName(u"HpjCitation").Value();
     } else {
         // The other language's row lives in the project database.

@@ -7,6 +7,7 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "dialogs/qv_Find.h"
 #include "editor/qv_EditorAdaptations.h"
 #include "platform/forms/Dialogs.h"
@@ -224,7 +225,7 @@ void TfrmMain::mnuEditClick()
                         a->setVisible(true);
             }
             if (QAction *restore = Action(QStringLiteral("mnuRestoretoanearlierPoint")))
-                restore->setEnabled(GetProjectProperty(150).trimmed().toInt() > 0);
+                restore->setEnabled(GetProjectProperty(pp::RestorePointsKept).trimmed().toInt() > 0);
         } else {
             Enable(*this, {"mnuAddTopicHeading", "mnuEditDeleteTopic", "mnuDeleteMultiplePages"}, false);
         }

@@ -5,6 +5,7 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "dialogs/qv_SaveImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -270,7 +271,7 @@ void TfrmMain::popRVPopup()
         if (addKeyword && pcLeft->currentWidget() == tsP)
             addKeyword->setEnabled(false);
         if (QAction *restore = Action(QStringLiteral("mnuPopRestoretoanearlierPoint")))
-            restore->setEnabled(GetProjectProperty(150).toInt() > 0);
+            restore->setEnabled(GetProjectProperty(pp::RestorePointsKept).toInt() > 0);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("popRVPopup exception: ") + What(e));
     }

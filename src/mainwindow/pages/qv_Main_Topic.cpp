@@ -7,6 +7,7 @@
 #include "common/KxIni.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_PageProperties.h"
@@ -241,8 +242,8 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
             QString picture;
             if (Props.rvPageProperties.Get(18) == QLatin1String("Yes"))
                 picture = Props.rvPageProperties.Get(19);
-            else if (!GetProjectProperty(10).isEmpty())
-                picture = GetProjectProperty(10);
+            else if (!GetProjectProperty(pp::HtmlBackgroundImage).isEmpty())
+                picture = GetProjectProperty(pp::HtmlBackgroundImage);
             if (!picture.isEmpty() && !images.isEmpty()) {
                 const QImage img(QDir(images).filePath(picture));
                 if (!img.isNull())

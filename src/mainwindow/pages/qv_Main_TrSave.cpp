@@ -107,7 +107,7 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
             LogMessage(QStringLiteral("Saving Tr Scroll"));
             WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), false,
                             QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
-            Props.SetTranslationPageProperty(26, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            Props.SetTranslationPageProperty(tg::LastSaved, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             LogMessage(QStringLiteral("Saving Translation Page Properties"));
             // Memo text: every character as typed, one property a line.
             ds.FieldByName(u"TranslationProperties").SetAsString(TranslationPropertyText(Props.rvTranslationPageProperties));
@@ -134,7 +134,7 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
                 ds.Cancel();
             throw;
         }
-        LogMessage(QStringLiteral("saved tr date=") + Props.GetTranslationPageProperty(26));
+        LogMessage(QStringLiteral("saved tr date=") + Props.GetTranslationPageProperty(tg::LastSaved));
         end();
         BO_TR_RV_MODIFIED = false;
         return true;
