@@ -23,14 +23,6 @@ namespace {
 constexpr int kHelpContextBookmarks = 10164;
 
 bool EnglishUI() { return !EnglishUIStrings || EnglishUIStrings->isEmpty(); }
-
-QString AdvancedCaption(bool shown)
-{
-    const QString def = shown ? QStringLiteral("&Hide Advanced Options") : QStringLiteral("&Show Advanced Options");
-    if (EnglishUI())
-        return def;
-    return LoadStrWDef(shown ? QStringLiteral("IDS_HIDE_ADVANCED_OPTIONS") : QStringLiteral("IDS_SHOW_ADVANCED_OPTIONS"), def);
-}
 } // namespace
 
 TfrmBookmarks::TfrmBookmarks(const TAnchorDialogEnv &env, QWidget *parent) : QDialog(parent), m_env(env)
@@ -106,7 +98,7 @@ void TfrmBookmarks::FormCreate()
         vt->setHeaderLabels({LoadStrWDef(QStringLiteral("IDS_BOOKMARK"), QStringLiteral("Anchor")), QStringLiteral("HelpID")});
         btnEditAnchor->setText(EnglishUI() ? QStringLiteral("&Edit Anchor")
                                            : LoadStrWDef(QStringLiteral("IDS_EDIT_ANCHOR"), QStringLiteral("&Edit Anchor")));
-        if (ReadIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1)
+        if (AnchorAdvancedOptionsShown(m_env.settingsFile))
             ShowAdvancedOptions();
         else
             HideAdvancedOptions();
@@ -157,8 +149,8 @@ void TfrmBookmarks::ShowAdvancedOptions()
     bvlDivider->setVisible(true);
     lblExisting->setVisible(true);
     vt->setVisible(true);
-    btnAdvanced->setText(AdvancedCaption(true));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 1);
+    btnAdvanced->setText(AnchorAdvancedCaption(true));
+    RememberAnchorAdvancedOptions(m_env.settingsFile, true);
 }
 
 void TfrmBookmarks::HideAdvancedOptions()
@@ -173,8 +165,8 @@ void TfrmBookmarks::HideAdvancedOptions()
     bvlDivider->setVisible(false);
     lblExisting->setVisible(false);
     vt->setVisible(false);
-    btnAdvanced->setText(AdvancedCaption(false));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0);
+    btnAdvanced->setText(AnchorAdvancedCaption(false));
+    RememberAnchorAdvancedOptions(m_env.settingsFile, false);
 }
 
 void TfrmBookmarks::btnAdvancedClick()
@@ -188,11 +180,8 @@ void TfrmBookmarks::btnAdvancedClick()
 void TfrmBookmarks::btnOKClick()
 {
     try {
-        const QString problem = CheckAnchorInput(fldBookmark->text(), fldHelpID->text(), ExistingAnchors);
-        if (!problem.isEmpty()) {
-            MessageBox(problem, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        if (!AnchorInputAccepted(fldBookmark->text(), fldHelpID->text(), ExistingAnchors))
             return;
-        }
         done(mrOk);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("btnOKClick exception: ") + QString::fromUtf8(e.what()));

@@ -115,7 +115,7 @@ void TfrmEditAnchor::FormCreate()
             btnOK->setText(LoadStrWDef(QStringLiteral("IDS_OK"), QStringLiteral("OK")));
             btnCancel->setText(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("Cancel")));
         }
-        if (ReadIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1)
+        if (AnchorAdvancedOptionsShown(m_env.settingsFile))
             ShowAdvancedOptions();
         else
             HideAdvancedOptions();
@@ -137,13 +137,32 @@ void TfrmEditAnchor::FormShow()
     btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
 }
 
-static QString AdvancedCaption(bool shown)
+bool AnchorInputAccepted(const QString &name, const QString &helpID, const QStringList &existing, bool zeroIsNone)
+{
+    const QString problem = CheckAnchorInput(name, helpID, existing, zeroIsNone);
+    if (problem.isEmpty())
+        return true;
+    MessageBox(problem, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+QString AnchorAdvancedCaption(bool shown)
 {
     const bool english = !EnglishUIStrings || EnglishUIStrings->isEmpty();
     const QString def = shown ? QStringLiteral("&Hide Advanced Options") : QStringLiteral("&Show Advanced Options");
     if (english)
         return def;
     return LoadStrWDef(shown ? QStringLiteral("IDS_HIDE_ADVANCED_OPTIONS") : QStringLiteral("IDS_SHOW_ADVANCED_OPTIONS"), def);
+}
+
+bool AnchorAdvancedOptionsShown(const QString &settingsFile)
+{
+    return ReadIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1;
+}
+
+void RememberAnchorAdvancedOptions(const QString &settingsFile, bool shown)
+{
+    WriteIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), shown ? 1 : 0);
 }
 
 void TfrmEditAnchor::ShowAdvancedOptions()
@@ -155,8 +174,8 @@ void TfrmEditAnchor::ShowAdvancedOptions()
     btnAdvanced->setGeometry(149, y, 180, 25);
     btnHelp->setGeometry(10, y, 25, 25);
     btnGetHelpID->setVisible(true);
-    btnAdvanced->setText(AdvancedCaption(true));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 1);
+    btnAdvanced->setText(AnchorAdvancedCaption(true));
+    RememberAnchorAdvancedOptions(m_env.settingsFile, true);
 }
 
 void TfrmEditAnchor::HideAdvancedOptions()
@@ -168,8 +187,8 @@ void TfrmEditAnchor::HideAdvancedOptions()
     btnAdvanced->setGeometry(58, y, 180, 25);
     btnHelp->setGeometry(10, y, 25, 25);
     btnGetHelpID->setVisible(false);
-    btnAdvanced->setText(AdvancedCaption(false));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0);
+    btnAdvanced->setText(AnchorAdvancedCaption(false));
+    RememberAnchorAdvancedOptions(m_env.settingsFile, false);
 }
 
 void TfrmEditAnchor::btnAdvancedClick()
@@ -183,11 +202,8 @@ void TfrmEditAnchor::btnAdvancedClick()
 void TfrmEditAnchor::btnOKClick()
 {
     try {
-        const QString problem = CheckAnchorInput(fldBookmark->text(), fldHelpID->text(), ExistingAnchors, false);
-        if (!problem.isEmpty()) {
-            MessageBox(problem, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        if (!AnchorInputAccepted(fldBookmark->text(), fldHelpID->text(), ExistingAnchors, false))
             return;
-        }
         ExistingAnchors.append(AnchorText(fldBookmark->text(), fldHelpID->text()));
         done(mrOk);
     } catch (const std::exception &e) {

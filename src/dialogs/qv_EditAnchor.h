@@ -23,6 +23,14 @@ QString AnchorText(const QString &name, const QString &helpID);
 // anchor); otherwise only an empty box does (an anchor of the list edited unchanged and
 // shown with "0" is its own bare text and must pass).
 QString CheckAnchorInput(const QString &name, const QString &helpID, const QStringList &existing, bool zeroIsNone = true);
+// The OK of both anchor dialogs: the problem of CheckAnchorInput shown as a warning; true
+// when the input is accepted and the dialog may close.
+bool AnchorInputAccepted(const QString &name, const QString &helpID, const QStringList &existing, bool zeroIsNone = true);
+// The caption of both dialogs' button that shows or hides the advanced options.
+QString AnchorAdvancedCaption(bool shown);
+// Whether the advanced options show, remembered for both dialogs in the settings file.
+bool AnchorAdvancedOptionsShown(const QString &settingsFile);
+void RememberAnchorAdvancedOptions(const QString &settingsFile, bool shown);
 // The name and HelpID ("0" when none) of an anchor text: the name is the text before " [".
 void SplitAnchorText(const QString &text, QString &name, QString &helpID);
 

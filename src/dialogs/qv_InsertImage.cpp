@@ -72,19 +72,12 @@ void ShowProgramHelp(int helpContext, QWidget *owner)
 {
     Q_UNUSED(owner);
     const QString help = g_helpFile.isEmpty() ? ProgramFolder() + QStringLiteral("/Quorvane.chm") : g_helpFile;
-    if (!QFileInfo::exists(help)) {
-        LogMessage(QStringLiteral("Help: the help file is missing: ") + help);
-        MessageBox(KeyedText(QStringLiteral("IDS_HELP_FILE_MISSING"),
-                             QStringLiteral("The program help cannot be shown: the help file %s is missing."), help),
-                   LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (!DisplayHelpContext(help, helpContext)) {
-        LogMessage(QStringLiteral("Help: no viewer could open ") + help);
-        MessageBox(KeyedText(QStringLiteral("IDS_HELP_NO_VIEWER"),
-                             QStringLiteral("The program help cannot be shown: no help viewer could open %s."), help),
-                   LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
-    }
+    ShowHelpFile(help, helpContext,
+                 KeyedText(QStringLiteral("IDS_HELP_FILE_MISSING"),
+                           QStringLiteral("The program help cannot be shown: the help file %s is missing."), help),
+                 KeyedText(QStringLiteral("IDS_HELP_NO_VIEWER"),
+                           QStringLiteral("The program help cannot be shown: no help viewer could open %s."), help),
+                 LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
 }
 
 TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)

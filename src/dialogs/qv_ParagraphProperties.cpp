@@ -63,6 +63,59 @@ void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
 
 } // namespace
 
+TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner)
+{
+    TBorderPage b;
+    b.Page = new QWidget(tabs);
+    auto *bp = new QGridLayout(b.Page);
+    auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), b.Page);
+    auto *gset = new QFormLayout(grpSettings);
+    b.Color = new QPushButton(grpSettings);
+    b.Color->setObjectName(QStringLiteral("cobBorderColor"));
+    b.Width = Spin(grpSettings, 0, 100);
+    b.InternalWidth = Spin(grpSettings, -100, 100);
+    gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), b.Color);
+    gset->addRow(Key("IDS_THICKNESS", "Thickness:"), b.Width);
+    gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), b.InternalWidth);
+    bp->addWidget(grpSettings, 0, 0);
+
+    auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), b.Page);
+    auto *gsd = new QHBoxLayout(grpSides);
+    b.VisibleTop = Toggle(grpSides, QStringLiteral("Top"));
+    b.VisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
+    b.VisibleRight = Toggle(grpSides, QStringLiteral("Right"));
+    b.VisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
+    for (QToolButton *side : {b.VisibleTop, b.VisibleLeft, b.VisibleRight, b.VisibleBottom})
+        gsd->addWidget(side);
+    bp->addWidget(grpSides, 0, 1);
+
+    auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), b.Page);
+    auto *go = new QGridLayout(grpOffsets);
+    b.OffsetTop = Spin(grpOffsets, -100, 100);
+    b.OffsetLeft = Spin(grpOffsets, -100, 100);
+    b.OffsetRight = Spin(grpOffsets, -100, 100);
+    b.OffsetBottom = Spin(grpOffsets, -100, 100);
+    go->addWidget(b.OffsetTop, 0, 1);
+    go->addWidget(b.OffsetLeft, 1, 0);
+    go->addWidget(b.OffsetRight, 1, 2);
+    go->addWidget(b.OffsetBottom, 2, 1);
+    bp->addWidget(grpOffsets, 1, 0);
+
+    auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), b.Page);
+    auto *gt = new QGridLayout(grpType);
+    b.Types = new QButtonGroup(owner);
+    const char *names[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
+    for (int i = 0; i < 6; ++i) {
+        b.Type[i] = Toggle(grpType, i == 0 ? Key("IDS_NONE", "None") : QString::fromLatin1(names[i]));
+        b.Types->addButton(b.Type[i], i);
+        gt->addWidget(b.Type[i], i / 3, i % 3);
+    }
+    b.Type[0]->setChecked(true);
+    bp->addWidget(grpType, 1, 1);
+    tabs->addTab(b.Page, Key("IDS_BORDER", "Border"));
+    return b;
+}
+
 QList<int> TfrmParagraphProperties::GridColors()
 {
     // "No colour" first, then the usual forty-colour palette's light and strong rows.
@@ -145,54 +198,25 @@ void TfrmParagraphProperties::FormCreate()
         pcMain->addTab(layoutPage, Key("IDS_LAYOUT", "Layout"));
 
         // Border page.
-        auto *borderPage = new QWidget(pcMain);
-        auto *bp = new QGridLayout(borderPage);
-        auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), borderPage);
-        auto *gset = new QFormLayout(grpSettings);
-        cobBorderColor = new QPushButton(grpSettings);
-        fldBorderWidth = Spin(grpSettings, 0, 100);
-        fldBorderInternalWidth = Spin(grpSettings, -100, 100);
-        gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), cobBorderColor);
-        gset->addRow(Key("IDS_THICKNESS", "Thickness:"), fldBorderWidth);
-        gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), fldBorderInternalWidth);
-        bp->addWidget(grpSettings, 0, 0);
-
-        auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), borderPage);
-        auto *gsd = new QHBoxLayout(grpSides);
-        btnBorderVisibleTop = Toggle(grpSides, QStringLiteral("Top"));
-        btnBorderVisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
-        btnBorderVisibleRight = Toggle(grpSides, QStringLiteral("Right"));
-        btnBorderVisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
-        for (QToolButton *b : {btnBorderVisibleTop, btnBorderVisibleLeft, btnBorderVisibleRight, btnBorderVisibleBottom})
-            gsd->addWidget(b);
-        bp->addWidget(grpSides, 0, 1);
-
-        auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), borderPage);
-        auto *go = new QGridLayout(grpOffsets);
-        fldBorderOffsetTop = Spin(grpOffsets, -100, 100);
-        fldBorderOffsetLeft = Spin(grpOffsets, -100, 100);
-        fldBorderOffsetRight = Spin(grpOffsets, -100, 100);
-        fldBorderOffsetBottom = Spin(grpOffsets, -100, 100);
-        go->addWidget(fldBorderOffsetTop, 0, 1);
-        go->addWidget(fldBorderOffsetLeft, 1, 0);
-        go->addWidget(fldBorderOffsetRight, 1, 2);
-        go->addWidget(fldBorderOffsetBottom, 2, 1);
-        bp->addWidget(grpOffsets, 1, 0);
-
-        auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), borderPage);
-        auto *gt = new QGridLayout(grpType);
-        m_border = new QButtonGroup(this);
-        const char *names[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
-        QToolButton **types[] = {&btnBorderTypeNone, &btnBorderTypeSingle, &btnBorderTypeDouble,
-                                 &btnBorderTypeTriple, &btnBorderTypeThickInside, &btnBorderTypeThickOutside};
-        for (int i = 0; i < 6; ++i) {
-            *types[i] = Toggle(grpType, QString::fromLatin1(names[i]));
-            m_border->addButton(*types[i], i);
-            gt->addWidget(*types[i], i / 3, i % 3);
-        }
-        btnBorderTypeNone->setChecked(true);
-        bp->addWidget(grpType, 1, 1);
-        pcMain->addTab(borderPage, Key("IDS_BORDER", "Border"));
+        const TBorderPage border = BuildBorderPage(pcMain, this);
+        cobBorderColor = border.Color;
+        fldBorderWidth = border.Width;
+        fldBorderInternalWidth = border.InternalWidth;
+        fldBorderOffsetTop = border.OffsetTop;
+        fldBorderOffsetLeft = border.OffsetLeft;
+        fldBorderOffsetRight = border.OffsetRight;
+        fldBorderOffsetBottom = border.OffsetBottom;
+        btnBorderVisibleTop = border.VisibleTop;
+        btnBorderVisibleLeft = border.VisibleLeft;
+        btnBorderVisibleRight = border.VisibleRight;
+        btnBorderVisibleBottom = border.VisibleBottom;
+        m_border = border.Types;
+        btnBorderTypeNone = border.Type[0];
+        btnBorderTypeSingle = border.Type[1];
+        btnBorderTypeDouble = border.Type[2];
+        btnBorderTypeTriple = border.Type[3];
+        btnBorderTypeThickInside = border.Type[4];
+        btnBorderTypeThickOutside = border.Type[5];
 
         // Background page.
         auto *backPage = new QWidget(pcMain);

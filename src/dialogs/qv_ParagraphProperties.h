@@ -20,6 +20,20 @@ namespace qv {
 
 class RichViewEdit;
 
+// The Border page of the paragraph dialog and of the style gallery: colour, thickness, the
+// space between borders, the four sides, the four offsets and the six border types.
+struct TBorderPage {
+    QWidget *Page = nullptr;
+    QPushButton *Color = nullptr;
+    QSpinBox *Width = nullptr, *InternalWidth = nullptr;
+    QSpinBox *OffsetTop = nullptr, *OffsetLeft = nullptr, *OffsetRight = nullptr, *OffsetBottom = nullptr;
+    QToolButton *VisibleTop = nullptr, *VisibleLeft = nullptr, *VisibleRight = nullptr, *VisibleBottom = nullptr;
+    QButtonGroup *Types = nullptr;        // ids 0..5
+    QToolButton *Type[6] = {};            // None, Single, Double, Triple, Thick Inside, Thick Outside
+};
+// Builds the page as a tab of `tabs` ("None" checked); the type group belongs to `owner`.
+TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner);
+
 class TfrmParagraphProperties : public QDialog {
     Q_OBJECT
 public:

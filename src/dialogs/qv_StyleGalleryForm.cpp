@@ -184,43 +184,21 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         pcStyles->addTab(tsLayout, Key("IDS_LAYOUT", "Layout"));
 
         // Border page.
-        tsBorder = new QWidget(pcStyles);
-        auto *bp = new QGridLayout(tsBorder);
-        auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), tsBorder);
-        auto *gset = new QFormLayout(grpSettings);
-        cobBorderColor = new QPushButton(grpSettings);
-        cobBorderColor->setObjectName(QStringLiteral("cobBorderColor"));
-        fldBorderWidth = Spin(grpSettings, 0, 100);
-        fldBorderInternalWidth = Spin(grpSettings, -100, 100);
-        gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), cobBorderColor);
-        gset->addRow(Key("IDS_THICKNESS", "Thickness:"), fldBorderWidth);
-        gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), fldBorderInternalWidth);
-        bp->addWidget(grpSettings, 0, 0);
-        auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), tsBorder);
-        auto *gsd = new QHBoxLayout(grpSides);
-        btnBorderVisibleTop = Toggle(grpSides, QStringLiteral("Top"));
-        btnBorderVisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
-        btnBorderVisibleRight = Toggle(grpSides, QStringLiteral("Right"));
-        btnBorderVisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
-        for (QToolButton *b : {btnBorderVisibleTop, btnBorderVisibleLeft, btnBorderVisibleRight, btnBorderVisibleBottom})
-            gsd->addWidget(b);
-        bp->addWidget(grpSides, 0, 1);
-        auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), tsBorder);
-        Around(grpOffsets, fldBorderTop, fldBorderLeft, fldBorderRight, fldBorderBottom, -100, 100);
-        bp->addWidget(grpOffsets, 1, 0);
-        auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), tsBorder);
-        auto *gt = new QGridLayout(grpType);
-        m_borderType = new QButtonGroup(this);
-        const char *typeNames[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
-        for (int i = 0; i < 6; ++i) {
-            QToolButton *b = Toggle(grpType, i == 0 ? Key("IDS_NONE", "None") : QString::fromLatin1(typeNames[i]));
-            m_borderType->addButton(b, i);
-            gt->addWidget(b, i / 3, i % 3);
-            btnBorderType << b;
-        }
-        btnBorderType[0]->setChecked(true);
-        bp->addWidget(grpType, 1, 1);
-        pcStyles->addTab(tsBorder, Key("IDS_BORDER", "Border"));
+        const TBorderPage border = BuildBorderPage(pcStyles, this);
+        tsBorder = border.Page;
+        cobBorderColor = border.Color;
+        fldBorderWidth = border.Width;
+        fldBorderInternalWidth = border.InternalWidth;
+        fldBorderTop = border.OffsetTop;
+        fldBorderLeft = border.OffsetLeft;
+        fldBorderRight = border.OffsetRight;
+        fldBorderBottom = border.OffsetBottom;
+        btnBorderVisibleTop = border.VisibleTop;
+        btnBorderVisibleLeft = border.VisibleLeft;
+        btnBorderVisibleRight = border.VisibleRight;
+        btnBorderVisibleBottom = border.VisibleBottom;
+        m_borderType = border.Types;
+        btnBorderType = QList<QToolButton *>(std::begin(border.Type), std::end(border.Type));
 
         // Background page.
         tsBackground = new QWidget(pcStyles);

@@ -70,6 +70,7 @@ class RVEditorBase;
 class TfrmAddTopic;
 class TPageCommandLinks;
 enum class DropMode;
+enum class RestorePointKind;
 class RVAddictSpell3;
 class TRVThesaurus3;
 class TPDFDocument;
@@ -329,6 +330,10 @@ public:
     TMainHost &Host();
     // The tick count that stamps restore points (replaceable for tests).
     std::function<uint32_t()> RestorePointTicks;
+    // The restore point a page save writes of the stored text first (when the project keeps
+    // any); a failure is logged and the save goes on.
+    void SavePageRestorePoint(const QString &dataPath, RestorePointKind kind, int id, const QByteArray &scrolling,
+                              const QByteArray &nonscrolling = {});
 
     // Save All (the Save button saves without asking; every other sender lets pages ask).
     void btnSaveProjectClick(QObject *sender);
@@ -815,6 +820,8 @@ private:
                          bool logAsError);
     int AskToSavePage(const QString &promptKey, const QString &title);
     void PageSaveFailed(const QString &routine, const QString &message);
+    // The translated topic and popup savers around their own writes of the row.
+    bool SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds, const std::function<void()> &write);
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();
     std::unique_ptr<TPagePropsPanel> m_pagePropsPanel = std::make_unique<TPagePropsPanel>();
     std::unique_ptr<TTranslationPages> m_translationPages = std::make_unique<TTranslationPages>();

@@ -11,6 +11,7 @@
 #include "mainwindow/qv_CompileRunner.h"
 #include "mainwindow/qv_DatabaseProblem.h"
 #include "mainwindow/qv_MainRules.h"
+#include "mainwindow/qv_NewProject.h"
 #include "mainwindow/qv_Settings.h"
 #include "mainwindow/qv_Splash.h"
 #include "platform/forms/Application.h"
@@ -577,20 +578,7 @@ void TfrmMain::FormShow()
 
 bool TfrmMain::ShowProgramHelp(int helpContext)
 {
-    const QString help = ProgramDir + QStringLiteral("/Quorvane.chm");
-    if (!QFile::exists(help)) {
-        MessageBox(QStringLiteral("The help file [") + help + QStringLiteral("] was not found."), QStringLiteral("Quorvane"));
-        return false;
-    }
-    const QString xchm = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-    const bool started = !xchm.isEmpty()
-                             ? QProcess::startDetached(xchm, {QStringLiteral("-c"), QString::number(helpContext), help})
-                             : ShellOpen(help, this);
-    if (!started)
-        MessageBox(QStringLiteral("No viewer for the help file [") + help +
-                       QStringLiteral("] could be started. Install xchm to read it."),
-                   QStringLiteral("Quorvane"));
-    return started;
+    return ShowProgramHelpFile(ProgramDir + QStringLiteral("/Quorvane.chm"), helpContext);
 }
 
 void TfrmMain::WriteUnattendedLine(const QString &line)

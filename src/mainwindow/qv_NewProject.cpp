@@ -18,21 +18,19 @@
 
 namespace qv {
 
+bool ShowProgramHelpFile(const QString &helpFile, int helpContext)
+{
+    return ShowHelpFile(helpFile, helpContext, QStringLiteral("The help file [") + helpFile + QStringLiteral("] was not found."),
+                        QStringLiteral("No viewer for the help file [") + helpFile +
+                            QStringLiteral("] could be started. Install xchm to read it."),
+                        QStringLiteral("Quorvane"));
+}
+
 bool ShowHelpContext(int helpContext)
 {
     if (frmMain)
         return frmMain->ShowProgramHelp(helpContext);
-    const QString help = ProgramFolder() + QStringLiteral("/Quorvane.chm");
-    if (!QFileInfo::exists(help)) {
-        MessageBox(QStringLiteral("The help file [") + help + QStringLiteral("] was not found."), QStringLiteral("Quorvane"));
-        return false;
-    }
-    if (!DisplayHelpContext(help, helpContext)) {
-        MessageBox(QStringLiteral("No viewer for the help file [") + help + QStringLiteral("] could be started."),
-                   QStringLiteral("Quorvane"));
-        return false;
-    }
-    return true;
+    return ShowProgramHelpFile(ProgramFolder() + QStringLiteral("/Quorvane.chm"), helpContext);
 }
 
 bool IsValidProjectName(const QString &name)

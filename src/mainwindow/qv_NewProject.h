@@ -49,5 +49,7 @@ bool IsValidProjectName(const QString &name);
 
 // The program's help at a context number, through the main window when there is one.
 bool ShowHelpContext(int helpContext);
+// The help file at a context number, with the window's texts for a missing file or viewer.
+bool ShowProgramHelpFile(const QString &helpFile, int helpContext);
 
 } // namespace qv

@@ -79,6 +79,14 @@ void TCascade::Run::OpenOther(DataSet &d, const QString &table)
     d.Open();
 }
 
+void TCascade::Run::OpenArea(DataSet &tr, DataSet &base, DataSet &oth, const QString &baseSql, const QString &trTable)
+{
+    OpenBase(base, baseSql);
+    OpenTr(tr, trTable);
+    if (!useBase)
+        OpenOther(oth, trTable);
+}
+
 void TCascade::Run::Append(DataSet &d, const QString &table)
 {
     if (owner.BeforeInsert)

@@ -65,10 +65,7 @@ void TCascade::Run::Index()
 {
     Diag(QStringLiteral("Copying Index now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Keys"));
-    OpenTr(tr, QStringLiteral("TranslatedKeys"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedKeys"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Keys"), QStringLiteral("TranslatedKeys"));
     auto baseKeyword = [&]() -> QString {
         if (useBase)
             return Text(base, "Keyword");
@@ -189,10 +186,7 @@ void TCascade::Run::Documentation()
 {
     Diag(QStringLiteral("Copying Documentation now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Documentation"));
-    OpenTr(tr, QStringLiteral("TranslatedDocumentation"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedDocumentation"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Documentation"), QStringLiteral("TranslatedDocumentation"));
     base.First();
     // The base of the texts and documents: the project's row, or the other language's.
     DataSet &texts = useBase ? base : oth;
@@ -310,10 +304,7 @@ void TCascade::Run::Website()
 {
     Diag(QStringLiteral("Copying Wesbite now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Website"));
-    OpenTr(tr, QStringLiteral("TranslatedWebsite"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedWebsite"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Website"), QStringLiteral("TranslatedWebsite"));
     base.First();
     DataSet &texts = useBase ? base : oth;
     auto baseValue = [&](const char *projectName, const char *otherName) -> QVariant {
@@ -407,10 +398,7 @@ void TCascade::Run::Variables()
 {
     Diag(QStringLiteral("Copying Variables now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Variables"));
-    OpenTr(tr, QStringLiteral("TranslatedVariables"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedVariables"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Variables"), QStringLiteral("TranslatedVariables"));
     auto baseText = [&]() -> QVariant {
         if (useBase)
             return base.FieldByName(u"ReplaceWith").Value();

@@ -7,6 +7,7 @@
 #include "platform/database/DataSet.h"
 
 #include <QSet>
+#include <initializer_list>
 #include <memory>
 
 namespace qv {
@@ -46,6 +47,29 @@ public:
     void OpenBase(DataSet &d, const QString &sql);
     // The other language's table without a language filter.
     void OpenOther(DataSet &d, const QString &table);
+    // The three tables of an area: the base (the project's rows), the language's translated
+    // table and, when another language is the base, that language's table.
+    void OpenArea(DataSet &tr, DataSet &base, DataSet &oth, const QString &baseSql, const QString &trTable);
+
+    // The page areas (topics, popups): a region's column in the project and its original and
+    // translated columns in the translated table (the other language's page gives its
+    // translated column).
+    struct PageRegion {
+        const char *base, *original, *translated;
+    };
+    // A new translated page's titles, texts and time: from the project, or from the other
+    // language's page of the same ID (nothing when it has none).
+    void CopyNewPageTexts(DataSet &tr, DataSet &base, DataSet &oth, std::initializer_list<PageRegion> regions);
+    // The base's title of a page differs from the translation's original title: an
+    // untranslated page takes it; a translated one keeps its own and the change is logged.
+    void CascadeTitle(DataSet &tr, const QString &baseTitle, int status, const QString &kind, bool &changed,
+                      bool &untranslated, bool &changedWhileTranslated);
+    // The base's text of a page changed (its modification time differs): an untranslated
+    // page takes it, a translated one keeps its own and `alert` is logged; the originals
+    // follow the base unless the page is locked.
+    void CascadePageText(DataSet &tr, DataSet &base, DataSet &oth, bool otherHas, bool locked, int status,
+                         std::initializer_list<PageRegion> regions, const QString &alert, bool &changed, bool &untranslated,
+                         bool &changedWhileTranslated);
     void Append(DataSet &d, const QString &table);
     void Recount(const QString &table, const char *r, const char *a, const char *g);
     void AreaHeading(const QString &heading);

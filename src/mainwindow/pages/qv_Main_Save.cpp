@@ -200,17 +200,8 @@ bool TfrmMain::SaveV5TopicHelpText(bool noConfirm)
                 }
             }
             guard.Begin();
-            if (I_RESTORE_POINT_COUNT > 0) {
-                try {
-                    const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                    const QString dataPath = kxIni ? kxIni->CurrentProjectDataPath : QString();
-                    WriteRestorePoint(RestorePointFolder(dataPath, RestorePointKind::Topic, id), RestorePointKind::Topic,
-                                      I_RESTORE_POINT_COUNT, ticks, dm->qT.FieldByName(u"RV").AsBytes(),
-                                      dm->qT.FieldByName(u"RVNonscroll").AsBytes());
-                } catch (const std::exception &e) {
-                    SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-                }
-            }
+            SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id,
+                                 dm->qT.FieldByName(u"RV").AsBytes(), dm->qT.FieldByName(u"RVNonscroll").AsBytes());
             try {
                 if (!Editing(dm->qT))
                     dm->qT.Edit();
@@ -302,21 +293,8 @@ bool TfrmMain::SaveTopicHelpText(bool noConfirm)
         guard.Begin();
         const int id = rec->TableID;
         PageEditorLink().UpdateImagesTable(QStringLiteral("T") + QString::number(id));
-        if (I_RESTORE_POINT_COUNT > 0) {
-            try {
-                LogMessage(QStringLiteral("Saving Restore Point"));
-                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                const QString dataPath = kxIni ? kxIni->CurrentProjectDataPath : QString();
-                const RestorePointWrite w =
-                    WriteRestorePoint(RestorePointFolder(dataPath, RestorePointKind::Topic, id), RestorePointKind::Topic,
-                                      I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RV").AsBytes(),
-                                      ds.FieldByName(u"RVNonscroll").AsBytes());
-                for (const QString &gone : w.Deleted)
-                    LogMessage(gone);
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-            }
-        }
+        SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id,
+                             ds.FieldByName(u"RV").AsBytes(), ds.FieldByName(u"RVNonscroll").AsBytes());
         try {
             if (!Editing(ds))
                 ds.Edit();
@@ -391,17 +369,8 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
             }
         }
         guard.Begin();
-        if (I_RESTORE_POINT_COUNT > 0) {
-            try {
-                LogMessage(QStringLiteral("Saving Restore Point"));
-                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                const QString dataPath = kxIni ? kxIni->CurrentProjectDataPath : QString();
-                WriteRestorePoint(RestorePointFolder(dataPath, RestorePointKind::Popup, rec->TableID),
-                                  RestorePointKind::Popup, I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RV").AsBytes());
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-            }
-        }
+        SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Popup, rec->TableID,
+                             ds.FieldByName(u"RV").AsBytes());
         try {
             if (!Editing(ds))
                 ds.Edit();
@@ -424,6 +393,23 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
         BO_POPUP_LEAVE_OK = false;
         PageSaveFailed(QStringLiteral("SavePopupHelpText"), Msg(e));
         return false;
+    }
+}
+
+void TfrmMain::SavePageRestorePoint(const QString &dataPath, RestorePointKind kind, int id, const QByteArray &scrolling,
+                                    const QByteArray &nonscrolling)
+{
+    if (I_RESTORE_POINT_COUNT <= 0)
+        return;
+    try {
+        LogMessage(QStringLiteral("Saving Restore Point"));
+        const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
+        const RestorePointWrite w = WriteRestorePoint(RestorePointFolder(dataPath, kind, id), kind, I_RESTORE_POINT_COUNT,
+                                                      ticks, scrolling, nonscrolling);
+        for (const QString &gone : w.Deleted)
+            LogMessage(gone);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
     }
 }
 

@@ -480,20 +480,33 @@ bool TfrmMain::SynchTopicsWithCurrentContentsEntry()
     }
 }
 
-bool TfrmMain::SynchPopupsWithCurrentPopupEntry()
+namespace {
+
+// The list's dataset moved to its focused entry; a move is logged under the routine's name
+// with the row's ID and text.
+bool SynchLogged(TfrmMain &f, VirtualTree *tree, DataSet Tdm::*dataSet, const QString &routine, const char16_t *field,
+                 const QString &label)
 {
     try {
         if (!dm)
             return false;
-        const bool ok = SynchDataSet(*this, vtP, dm->dsP, QString());
+        DataSet &ds = dm->*dataSet;
+        const bool ok = SynchDataSet(f, tree, ds, QString());
         if (ok)
-            LogMessage(QStringLiteral("SynchPopupsWithCurrentPopupEntry, ID=") + dm->dsP.FieldByName(u"ID").AsString() +
-                       QStringLiteral(", Title=") + dm->dsP.FieldByName(u"Title").AsString());
+            LogMessage(routine + QStringLiteral(", ID=") + ds.FieldByName(u"ID").AsString() + QStringLiteral(", ") + label +
+                       QLatin1Char('=') + ds.FieldByName(QStringView(field)).AsString());
         return ok;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchPopupsWithCurrentPopupEntry exception: ") + Msg(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + Msg(e));
         return false;
     }
+}
+
+} // namespace
+
+bool TfrmMain::SynchPopupsWithCurrentPopupEntry()
+{
+    return SynchLogged(*this, vtP, &Tdm::dsP, QStringLiteral("SynchPopupsWithCurrentPopupEntry"), u"Title", QStringLiteral("Title"));
 }
 
 bool TfrmMain::SynchTrTopicsWithCurrentTrContentsEntry()
@@ -545,18 +558,8 @@ bool TfrmMain::SynchTrPopupsWithCurrentTrPopupsEntry()
 
 bool TfrmMain::SynchKeysWithCurrentIndexEntry()
 {
-    try {
-        if (!dm)
-            return false;
-        const bool ok = SynchDataSet(*this, vtI, dm->dsK, QString());
-        if (ok)
-            LogMessage(QStringLiteral("SynchKeysWithCurrentIndexEntry, ID=") + dm->dsK.FieldByName(u"ID").AsString() +
-                       QStringLiteral(", Keyword=") + dm->dsK.FieldByName(u"Keyword").AsString());
-        return ok;
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchKeysWithCurrentIndexEntry exception: ") + Msg(e));
-        return false;
-    }
+    return SynchLogged(*this, vtI, &Tdm::dsK, QStringLiteral("SynchKeysWithCurrentIndexEntry"), u"Keyword",
+                       QStringLiteral("Keyword"));
 }
 
 } // namespace qv
