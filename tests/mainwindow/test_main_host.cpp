@@ -12,20 +12,7 @@
 
 using namespace qv;
 using qv::test::MainWindowTest;
-
-namespace {
-
-void ReplaceTopics(const QList<QPair<int, int>> &rows)
-{
-    dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
-    int seq = 0;
-    for (const auto &[id, parent] : rows)
-        dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title) VALUES (:I, :P, :S, 'T', :T)"),
-                       {{QStringLiteral("I"), id}, {QStringLiteral("P"), parent}, {QStringLiteral("S"), ++seq},
-                        {QStringLiteral("T"), QStringLiteral("Page %1").arg(id)}});
-}
-
-} // namespace
+using qv::test::ReplaceTopics;
 
 TEST_F(MainWindowTest, HostGivesTheProjectTreesAndOpenPage)
 {
@@ -44,7 +31,7 @@ TEST_F(MainWindowTest, HostGivesTheProjectTreesAndOpenPage)
         EXPECT_EQ(nodes[i].Record.TableID, ids[i]);
         EXPECT_EQ(nodes[i].Level, levels[i]);
     }
-    EXPECT_EQ(nodes[1].Record.Title, QStringLiteral("Page 2"));
+    EXPECT_EQ(nodes[1].Record.Title, QStringLiteral("Seite 2"));
     EXPECT_TRUE(host.TreeOrder(TMainHost::Tree::TrContents).empty()) << "no language loaded";
 
     EXPECT_FALSE(host.OpenPage(TMainHost::Tree::Contents, 42)) << "no such page: nothing moves";
