@@ -115,10 +115,7 @@ void TfrmEditAnchor::FormCreate()
             btnOK->setText(LoadStrWDef(QStringLiteral("IDS_OK"), QStringLiteral("OK")));
             btnCancel->setText(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("Cancel")));
         }
-        if (AnchorAdvancedOptionsShown(m_env.settingsFile))
-            ShowAdvancedOptions();
-        else
-            HideAdvancedOptions();
+        SetAdvancedOptions(AnchorAdvancedOptionsShown(m_env.settingsFile));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("TfrmBookmarks.FormCreate exception: ") + QString::fromUtf8(e.what()));
     }
@@ -160,43 +157,29 @@ bool AnchorAdvancedOptionsShown(const QString &settingsFile)
     return ReadIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1;
 }
 
-void RememberAnchorAdvancedOptions(const QString &settingsFile, bool shown)
+void LayOutAnchorDialog(QDialog &dialog, const TAnchorButtonRow &row, QPushButton *cancel, QPushButton *ok,
+                        QPushButton *advanced, QToolButton *help, bool shown, const QString &settingsFile)
 {
+    dialog.setFixedSize(row.Size);
+    const int y = row.Size.height() - 40;
+    cancel->setGeometry(row.CancelX, y, row.ButtonWidth, 25);
+    ok->setGeometry(row.OkX, y, row.ButtonWidth, 25);
+    advanced->setGeometry(row.AdvancedX, y, row.AdvancedWidth, 25);
+    help->setGeometry(10, y, 25, 25);
+    advanced->setText(AnchorAdvancedCaption(shown));
     WriteIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), shown ? 1 : 0);
 }
 
-void TfrmEditAnchor::ShowAdvancedOptions()
+void TfrmEditAnchor::SetAdvancedOptions(bool shown)
 {
-    setFixedSize(534, 173);
-    const int y = 173 - 40;
-    btnCancel->setGeometry(432, y, 75, 25);
-    btnOK->setGeometry(354, y, 75, 25);
-    btnAdvanced->setGeometry(149, y, 180, 25);
-    btnHelp->setGeometry(10, y, 25, 25);
-    btnGetHelpID->setVisible(true);
-    btnAdvanced->setText(AnchorAdvancedCaption(true));
-    RememberAnchorAdvancedOptions(m_env.settingsFile, true);
-}
-
-void TfrmEditAnchor::HideAdvancedOptions()
-{
-    setFixedSize(442, 142);
-    const int y = 142 - 40;
-    btnCancel->setGeometry(341, y, 75, 25);
-    btnOK->setGeometry(263, y, 75, 25);
-    btnAdvanced->setGeometry(58, y, 180, 25);
-    btnHelp->setGeometry(10, y, 25, 25);
-    btnGetHelpID->setVisible(false);
-    btnAdvanced->setText(AnchorAdvancedCaption(false));
-    RememberAnchorAdvancedOptions(m_env.settingsFile, false);
+    static const TAnchorButtonRow advanced{{534, 173}, 432, 354, 75, 149, 180}, plain{{442, 142}, 341, 263, 75, 58, 180};
+    LayOutAnchorDialog(*this, shown ? advanced : plain, btnCancel, btnOK, btnAdvanced, btnHelp, shown, m_env.settingsFile);
+    btnGetHelpID->setVisible(shown);
 }
 
 void TfrmEditAnchor::btnAdvancedClick()
 {
-    if (height() <= 150)
-        ShowAdvancedOptions();
-    else
-        HideAdvancedOptions();
+    SetAdvancedOptions(height() <= 150);
 }
 
 void TfrmEditAnchor::btnOKClick()

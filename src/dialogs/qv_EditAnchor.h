@@ -4,6 +4,7 @@
 // empty or a whole number of 0 or more ("0" and empty both mean none).
 
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -30,7 +31,14 @@ bool AnchorInputAccepted(const QString &name, const QString &helpID, const QStri
 QString AnchorAdvancedCaption(bool shown);
 // Whether the advanced options show, remembered for both dialogs in the settings file.
 bool AnchorAdvancedOptionsShown(const QString &settingsFile);
-void RememberAnchorAdvancedOptions(const QString &settingsFile, bool shown);
+// Both dialogs with the advanced options shown or hidden: the dialog's fixed size, its button
+// row 40 pixels above the bottom, the toggle's caption, and the choice remembered.
+struct TAnchorButtonRow {
+    QSize Size;
+    int CancelX, OkX, ButtonWidth, AdvancedX, AdvancedWidth;
+};
+void LayOutAnchorDialog(QDialog &dialog, const TAnchorButtonRow &row, QPushButton *cancel, QPushButton *ok,
+                        QPushButton *advanced, QToolButton *help, bool shown, const QString &settingsFile);
 // The name and HelpID ("0" when none) of an anchor text: the name is the text before " [".
 void SplitAnchorText(const QString &text, QString &name, QString &helpID);
 
@@ -64,8 +72,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void ShowAdvancedOptions();
-    void HideAdvancedOptions();
+    void SetAdvancedOptions(bool shown);
     TAnchorDialogEnv m_env;
     bool m_shown = false;
 };

@@ -63,6 +63,41 @@ void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
 
 } // namespace
 
+TBackgroundPage BuildBackgroundPage(QTabWidget *tabs, int cellCount, int padMinimum)
+{
+    TBackgroundPage b;
+    b.Page = new QWidget(tabs);
+    auto *bkp = new QGridLayout(b.Page);
+    auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), b.Page);
+    auto *gg = new QGridLayout(grpBack);
+    for (int i = 0; i < cellCount; ++i) {
+        auto *cell = new QToolButton(grpBack);
+        cell->setCheckable(true);
+        cell->setMinimumSize(22, 22);
+        if (i == 0)
+            gg->addWidget(cell, 0, 0, 1, 8);
+        else
+            gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
+        b.Cells << cell;
+    }
+    b.MoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
+    gg->addWidget(b.MoreColors, 7, 0, 1, 8);
+    bkp->addWidget(grpBack, 0, 0);
+    auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), b.Page);
+    auto *gp = new QGridLayout(grpPad);
+    b.PadTop = Spin(grpPad, padMinimum, 100);
+    b.PadLeft = Spin(grpPad, padMinimum, 100);
+    b.PadRight = Spin(grpPad, padMinimum, 100);
+    b.PadBottom = Spin(grpPad, padMinimum, 100);
+    gp->addWidget(b.PadTop, 0, 1);
+    gp->addWidget(b.PadLeft, 1, 0);
+    gp->addWidget(b.PadRight, 1, 2);
+    gp->addWidget(b.PadBottom, 2, 1);
+    bkp->addWidget(grpPad, 0, 1);
+    tabs->addTab(b.Page, Key("IDS_BACKGROUND", "Background"));
+    return b;
+}
+
 TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner)
 {
     TBorderPage b;
@@ -219,38 +254,18 @@ void TfrmParagraphProperties::FormCreate()
         btnBorderTypeThickOutside = border.Type[5];
 
         // Background page.
-        auto *backPage = new QWidget(pcMain);
-        auto *bkp = new QGridLayout(backPage);
-        auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), backPage);
-        auto *gg = new QGridLayout(grpBack);
         const QList<int> colors = GridColors();
+        const TBackgroundPage back = BuildBackgroundPage(pcMain, colors.size(), 0);
+        gridColor = back.Cells;
         for (int i = 0; i < colors.size(); ++i) {
-            auto *cell = new QToolButton(grpBack);
-            cell->setCheckable(true);
-            cell->setMinimumSize(22, 22);
-            SetSwatch(cell, colors[i], Key("IDS_TRANSPARENT", "Transparent"));
-            if (i == 0)
-                gg->addWidget(cell, 0, 0, 1, 8);
-            else
-                gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
-            connect(cell, &QToolButton::clicked, this, [this, i] { gridColorColorChange(i); });
-            gridColor << cell;
+            SetSwatch(gridColor[i], colors[i], Key("IDS_TRANSPARENT", "Transparent"));
+            connect(gridColor[i], &QToolButton::clicked, this, [this, i] { gridColorColorChange(i); });
         }
-        btnMoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
-        gg->addWidget(btnMoreColors, 7, 0, 1, 8);
-        bkp->addWidget(grpBack, 0, 0);
-        auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), backPage);
-        auto *gp = new QGridLayout(grpPad);
-        fldPadTop = Spin(grpPad, 0, 100);
-        fldPadLeft = Spin(grpPad, 0, 100);
-        fldPadRight = Spin(grpPad, 0, 100);
-        fldPadBottom = Spin(grpPad, 0, 100);
-        gp->addWidget(fldPadTop, 0, 1);
-        gp->addWidget(fldPadLeft, 1, 0);
-        gp->addWidget(fldPadRight, 1, 2);
-        gp->addWidget(fldPadBottom, 2, 1);
-        bkp->addWidget(grpPad, 0, 1);
-        pcMain->addTab(backPage, Key("IDS_BACKGROUND", "Background"));
+        btnMoreColors = back.MoreColors;
+        fldPadTop = back.PadTop;
+        fldPadLeft = back.PadLeft;
+        fldPadRight = back.PadRight;
+        fldPadBottom = back.PadBottom;
 
         // The sample: three paragraphs, the middle one in the style the dialog drives.
         auto *grpSample = new QGroupBox(Key("IDS_SAMPLE", "Sample"), this);

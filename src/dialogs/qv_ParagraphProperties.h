@@ -33,6 +33,15 @@ struct TBorderPage {
 };
 // Builds the page as a tab of `tabs` ("None" checked); the type group belongs to `owner`.
 TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner);
+// The Background page of both: the colour grid (cell 0 "Transparent" over the whole first row,
+// then eight a row), "More Colors" and the four paddings from padMinimum to 100.
+struct TBackgroundPage {
+    QWidget *Page = nullptr;
+    QList<QToolButton *> Cells;
+    QPushButton *MoreColors = nullptr;
+    QSpinBox *PadTop = nullptr, *PadLeft = nullptr, *PadRight = nullptr, *PadBottom = nullptr;
+};
+TBackgroundPage BuildBackgroundPage(QTabWidget *tabs, int cellCount, int padMinimum);
 
 class TfrmParagraphProperties : public QDialog {
     Q_OBJECT

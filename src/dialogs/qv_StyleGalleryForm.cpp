@@ -89,21 +89,6 @@ int CharsetIndex(const QString &number)
     return -1;
 }
 
-// Four offsets laid out as top, left, right, bottom around the middle.
-QGridLayout *Around(QWidget *parent, QSpinBox *&top, QSpinBox *&left, QSpinBox *&right, QSpinBox *&bottom, int lo, int hi)
-{
-    auto *g = new QGridLayout(parent);
-    top = Spin(parent, lo, hi);
-    left = Spin(parent, lo, hi);
-    right = Spin(parent, lo, hi);
-    bottom = Spin(parent, lo, hi);
-    g->addWidget(top, 0, 1);
-    g->addWidget(left, 1, 0);
-    g->addWidget(right, 1, 2);
-    g->addWidget(bottom, 2, 1);
-    return g;
-}
-
 } // namespace
 
 TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs, QWidget *parent)
@@ -201,29 +186,16 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         btnBorderType = QList<QToolButton *>(std::begin(border.Type), std::end(border.Type));
 
         // Background page.
-        tsBackground = new QWidget(pcStyles);
-        auto *bkp = new QGridLayout(tsBackground);
-        auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), tsBackground);
-        auto *gg = new QGridLayout(grpBack);
-        const QList<int> colors = TfrmParagraphProperties::GridColors();
-        for (int i = 0; i < colors.size(); ++i) {
-            auto *cell = new QToolButton(grpBack);
-            cell->setCheckable(true);
-            cell->setMinimumSize(22, 22);
-            if (i == 0)
-                gg->addWidget(cell, 0, 0, 1, 8);
-            else
-                gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
-            connect(cell, &QToolButton::clicked, this, [this, i] { gridColorClick(i); });
-            gridColor << cell;
-        }
-        btnMoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
-        gg->addWidget(btnMoreColors, 7, 0, 1, 8);
-        bkp->addWidget(grpBack, 0, 0);
-        auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), tsBackground);
-        Around(grpPad, fldPadTop, fldPadLeft, fldPadRight, fldPadBottom, -100, 100);
-        bkp->addWidget(grpPad, 0, 1);
-        pcStyles->addTab(tsBackground, Key("IDS_BACKGROUND", "Background"));
+        const TBackgroundPage background = BuildBackgroundPage(pcStyles, TfrmParagraphProperties::GridColors().size(), -100);
+        tsBackground = background.Page;
+        gridColor = background.Cells;
+        for (int i = 0; i < gridColor.size(); ++i)
+            connect(gridColor[i], &QToolButton::clicked, this, [this, i] { gridColorClick(i); });
+        btnMoreColors = background.MoreColors;
+        fldPadTop = background.PadTop;
+        fldPadLeft = background.PadLeft;
+        fldPadRight = background.PadRight;
+        fldPadBottom = background.PadBottom;
 
         tsFont = new QWidget(pcStyles);
         auto *ff = new QFormLayout(tsFont);
