@@ -180,6 +180,16 @@ void TCascade::Run::KeysTopics()
     }
 }
 
+QVariant TCascade::Run::SingleRowBase(DataSet &base, DataSet &oth, const QByteArray &projectColumn,
+                                      const QByteArray &otherColumn)
+{
+    DataSet &texts = useBase ? base : oth;
+    if (texts.IsEmpty())
+        return {};
+    Field *f = texts.FindField(QLatin1String(useBase ? projectColumn : otherColumn));
+    return f ? f->Value() : QVariant();
+}
+
 // ---------------- documentation ----------------
 
 void TCascade::Run::Documentation()
@@ -188,14 +198,7 @@ void TCascade::Run::Documentation()
     DataSet tr, base, oth;
     OpenArea(tr, base, oth, QStringLiteral("select * from Documentation"), QStringLiteral("TranslatedDocumentation"));
     base.First();
-    // The base of the texts and documents: the project's row, or the other language's.
-    DataSet &texts = useBase ? base : oth;
-    auto baseText = [&](const char *name) -> QVariant {
-        if (texts.IsEmpty())
-            return {};
-        Field *f = texts.FindField(QLatin1String(useBase ? QByteArray(name) : Col(name, "Translated")));
-        return f ? f->Value() : QVariant();
-    };
+    auto baseText = [&](const char *name) { return SingleRowBase(base, oth, name, Col(name, "Translated")); };
     if (!tr.IsEmpty()) {
         Diag(QStringLiteral("TrDoc is here, so we check for changes"));
         bool changed = false, untranslated = false;
@@ -306,12 +309,8 @@ void TCascade::Run::Website()
     DataSet tr, base, oth;
     OpenArea(tr, base, oth, QStringLiteral("select * from Website"), QStringLiteral("TranslatedWebsite"));
     base.First();
-    DataSet &texts = useBase ? base : oth;
-    auto baseValue = [&](const char *projectName, const char *otherName) -> QVariant {
-        if (texts.IsEmpty())
-            return {};
-        Field *f = texts.FindField(QLatin1String(useBase ? projectName : otherName));
-        return f ? f->Value() : QVariant();
+    auto baseValue = [&](const char *projectName, const char *otherName) {
+        return SingleRowBase(base, oth, projectName, otherName);
     };
     const QString title = baseValue("TitleText", "TitleTextTranslated").toString();
     const QString copyright = baseValue("CopyrightText", "CopyrightTextTranslated").toString();

@@ -50,6 +50,9 @@ public:
     // The three tables of an area: the base (the project's rows), the language's translated
     // table and, when another language is the base, that language's table.
     void OpenArea(DataSet &tr, DataSet &base, DataSet &oth, const QString &baseSql, const QString &trTable);
+    // The base value of a column in the single-row areas (documentation, web site): the
+    // project's column, or the other language's; null without a row or the column.
+    QVariant SingleRowBase(DataSet &base, DataSet &oth, const QByteArray &projectColumn, const QByteArray &otherColumn);
 
     // The page areas (topics, popups): a region's column in the project and its original and
     // translated columns in the translated table (the other language's page gives its

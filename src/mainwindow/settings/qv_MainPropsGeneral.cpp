@@ -6,6 +6,7 @@
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "pages/qv_PageProperties.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
@@ -77,6 +78,14 @@ const ExclusionColumn Exclusions[] = {
     {&TfrmMainPropsGeneral::xbxWinHelp, u"ExcludeWinHelp", &TPageNodeData::ExcludeWinHelp, "xbxWinHelpClick"},
     {&TfrmMainPropsGeneral::xbxHtmlHelp, u"ExcludeHtmlHelp", &TPageNodeData::ExcludeHtmlHelp, "xbxHtmlHelpClick"},
 };
+
+// The register of referenced projects, read afresh.
+DataSet &FreshRegister()
+{
+    DataSet &reg = dm->dsRegister;
+    reg.Active() ? reg.Requery() : reg.Open();
+    return reg;
+}
 
 void Post(DataSet &row)
 {
@@ -496,27 +505,26 @@ void TfrmMainPropsGeneral::btnCheckAllClick()
     }
 }
 
-void TfrmMainPropsGeneral::xbxDocNoNewPageClick()
+// A Y/N page property from its box, stored with the topic's properties.
+void TfrmMainPropsGeneral::StorePageFlag(int n, QCheckBox *box, const QString &routine)
 {
     try {
-        m_main.Props.rvPageProperties.Set(31, xbxDocNoNewPage->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+        m_main.Props.rvPageProperties.Set(n, box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
         m_main.Props.rvPageProperties.SetModified(true);
         m_main.SaveTopicProperties();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxDocNoNewPageClick exception: ") + Exc(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + Exc(e));
     }
+}
+
+void TfrmMainPropsGeneral::xbxDocNoNewPageClick()
+{
+    StorePageFlag(gp::PrintNoNewPage, xbxDocNoNewPage, QStringLiteral("xbxDocNoNewPageClick"));
 }
 
 void TfrmMainPropsGeneral::xbxAutoLinkIgnoreThisPageClick()
 {
-    try {
-        m_main.Props.rvPageProperties.Set(32, xbxAutoLinkIgnoreThisPage->isChecked() ? QStringLiteral("Y")
-                                                                                      : QStringLiteral("N"));
-        m_main.Props.rvPageProperties.SetModified(true);
-        m_main.SaveTopicProperties();
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxAutoLinkIgnoreThisPage exception: ") + Exc(e));
-    }
+    StorePageFlag(gp::AutoLinkIgnore, xbxAutoLinkIgnoreThisPage, QStringLiteral("xbxAutoLinkIgnoreThisPage"));
 }
 
 void TfrmMainPropsGeneral::fldPPTitleButtonClick(QChar typed, int caret)
@@ -556,8 +564,7 @@ void TfrmMainPropsGeneral::btnRefreshClick()
                                    QStringLiteral("The original of this page could not be found, so nothing was refreshed.")),
                        Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
         };
-        DataSet &reg = dm->dsRegister;
-        reg.Active() ? reg.Requery() : reg.Open();
+        DataSet &reg = FreshRegister();
         if (registerId <= 0 || !reg.Locate(QStringLiteral("ID"), registerId))
             return refuse(QStringLiteral("register row not found"));
         DataSet *original = m_main.DataModule2 ? m_main.DataModule2->GetReferencedDataSet(registerId, topic) : nullptr;
@@ -606,8 +613,7 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         const QString settings = ProjectsFolder + QStringLiteral("HelpSettings.ini");
         const QString lastProject = ReadIniString(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
         DataSet &row = CurrentRow();
-        DataSet &reg = dm->dsRegister;
-        reg.Active() ? reg.Requery() : reg.Open();
+        DataSet &reg = FreshRegister();
         if (!reg.Locate(QStringLiteral("ID"), row.FieldByName(u"ReferencedProject").AsInteger())) {
             LogMessage(QStringLiteral("btnEditOriginalClick: register row not found"));
             return;
