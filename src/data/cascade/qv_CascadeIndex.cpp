@@ -85,16 +85,7 @@ void TCascade::Run::Index()
     };
     if (existing) {
         bool changed = false, untranslated = false;
-        const QSet<int> ids = IdsOf(base);
-        for (tr.First(); !tr.Eof();) {
-            if (ids.contains(tr.FieldByName(u"ID").AsInteger())) {
-                tr.Next();
-                continue;
-            }
-            log.Alert(Deletion(QStringLiteral("Index"), Text(tr, "KeywordOriginal")));
-            tr.Delete();
-            changed = true;
-        }
+        DeleteOrphans(tr, IdsOf(base), log, QStringLiteral("Index"), "KeywordOriginal", changed);
         for (base.First(); !base.Eof(); base.Next()) {
             const QString keyword = baseKeyword();
             if (!tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
@@ -420,16 +411,7 @@ void TCascade::Run::Variables()
     auto bytesOf = [](const QVariant &v) { return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray(); };
     if (existing) {
         bool changed = false, untranslated = false;
-        const QSet<int> ids = IdsOf(base);
-        for (tr.First(); !tr.Eof();) {
-            if (ids.contains(tr.FieldByName(u"ID").AsInteger())) {
-                tr.Next();
-                continue;
-            }
-            log.Alert(Deletion(QStringLiteral("Variable"), Text(tr, "Variable")));
-            tr.Delete();
-            changed = true;
-        }
+        DeleteOrphans(tr, IdsOf(base), log, QStringLiteral("Variable"), "Variable", changed);
         for (base.First(); !base.Eof(); base.Next()) {
             if (!tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
                 insertRow();

@@ -14,22 +14,6 @@ namespace qv {
 
 namespace {
 
-// Deletes the translation rows whose ID the base no longer has, logging each.
-void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
-                   bool &changed)
-{
-    tr.First();
-    while (!tr.Eof()) {
-        if (baseIds.contains(tr.FieldByName(u"ID").AsInteger())) {
-            tr.Next();
-            continue;
-        }
-        log.Alert(TCascade::Run::Deletion(kind, tr.FieldByName(QLatin1String(nameField)).AsString()));
-        tr.Delete();
-        changed = true;
-    }
-}
-
 // The translation page properties of a row (8-bit text, one item a line).
 TPropertyStore TrPageProperties(DataSet &row)
 {
@@ -64,6 +48,21 @@ const char *const kTopicExclusions[] = {"ExcludeHtmlHelp", "ExcludeWinHelp", "Ex
                                         "ExcludeRTF", "ExcludePDF", "ExcludePocketPC"};
 
 } // namespace
+
+void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
+                   bool &changed)
+{
+    tr.First();
+    while (!tr.Eof()) {
+        if (baseIds.contains(tr.FieldByName(u"ID").AsInteger())) {
+            tr.Next();
+            continue;
+        }
+        log.Alert(TCascade::Run::Deletion(kind, tr.FieldByName(QLatin1String(nameField)).AsString()));
+        tr.Delete();
+        changed = true;
+    }
+}
 
 // ---------------- project data ----------------
 

@@ -100,5 +100,8 @@ bool Flag(DataSet &d, const char *name);
 QSet<int> IdsOf(DataSet &d);
 // A line of the cascade's progress in the diagnostic log.
 void Diag(const QString &text);
+// The translated rows whose ID the base no longer has are deleted, each logged by its name.
+void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
+                   bool &changed);
 
 } // namespace qv
