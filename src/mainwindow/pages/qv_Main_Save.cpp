@@ -32,6 +32,23 @@ QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
+// A page's row written in one edit: `write` fills its regions, the save's time is stamped;
+// a failure cancels the edit and goes on to the caller.
+void PostPageRow(DataSet &ds, const std::function<void()> &write)
+{
+    try {
+        if (!Editing(ds))
+            ds.Edit();
+        write();
+        ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+        ds.Post();
+    } catch (...) {
+        if (ds.Active() && Editing(ds))
+            ds.Cancel();
+        throw;
+    }
+}
+
 void PostIfEditing(DataSet &ds)
 {
     if (ds.Active() && Editing(ds))
@@ -202,20 +219,12 @@ bool TfrmMain::SaveV5TopicHelpText(bool noConfirm)
             guard.Begin();
             SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id,
                                  dm->qT.FieldByName(u"RV").AsBytes(), dm->qT.FieldByName(u"RVNonscroll").AsBytes());
-            try {
-                if (!Editing(dm->qT))
-                    dm->qT.Edit();
+            PostPageRow(dm->qT, [this] {
                 WritePageRegion(rvNonscroll, dm->qT.FieldByName(u"RVNonscroll"), true,
                                 QStringLiteral("EXCEPTION SaveTopicHelpText - Nonscroll."), true);
                 WritePageRegion(rvScroll, dm->qT.FieldByName(u"RV"), true,
                                 QStringLiteral("EXCEPTION SaveTopicHelpText - Scroll."), false);
-                dm->qT.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-                dm->qT.Post();
-            } catch (...) {
-                if (dm->qT.Active() && Editing(dm->qT))
-                    dm->qT.Cancel();
-                throw;
-            }
+            });
             rvNonscroll->SetModified(false);
             rvScroll->SetModified(false);
             guard.End();
@@ -295,22 +304,14 @@ bool TfrmMain::SaveTopicHelpText(bool noConfirm)
         PageEditorLink().UpdateImagesTable(QStringLiteral("T") + QString::number(id));
         SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id,
                              ds.FieldByName(u"RV").AsBytes(), ds.FieldByName(u"RVNonscroll").AsBytes());
-        try {
-            if (!Editing(ds))
-                ds.Edit();
+        PostPageRow(ds, [&] {
             LogMessage(QStringLiteral("Saving Nonscroll"));
             WritePageRegion(rvNonscroll, ds.FieldByName(u"RVNonscroll"), false,
                             QStringLiteral("EXCEPTION SaveTopicHelpText - Nonscroll."), false);
             LogMessage(QStringLiteral("Saving Scroll"));
             WritePageRegion(rvScroll, ds.FieldByName(u"RV"), false, QStringLiteral("EXCEPTION SaveTopicHelpText - Scroll."),
                             false);
-            ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-            ds.Post();
-        } catch (...) {
-            if (ds.Active() && Editing(ds))
-                ds.Cancel();
-            throw;
-        }
+        });
         rvNonscroll->SetModified(false);
         rvScroll->SetModified(false);
         guard.End();
@@ -371,19 +372,11 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
         guard.Begin();
         SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Popup, rec->TableID,
                              ds.FieldByName(u"RV").AsBytes());
-        try {
-            if (!Editing(ds))
-                ds.Edit();
+        PostPageRow(ds, [&] {
             LogMessage(QStringLiteral("Saving Scroll"));
             WritePageRegion(rvScroll, ds.FieldByName(u"RV"), true, QStringLiteral("EXCEPTION SavePopupHelpText - Scroll."),
                             true);
-            ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-            ds.Post();
-        } catch (...) {
-            if (ds.Active() && Editing(ds))
-                ds.Cancel();
-            throw;
-        }
+        });
         rvScroll->SetModified(false);
         guard.End();
         endStep();
