@@ -222,7 +222,7 @@ bool TfrmMainPropsGeneral::AutoLinkOffered() const
     if (fldPPPageType->currentIndex() == 0)
         return true;
     return fldPPPageType->currentText() == Text("IDS_HEADING") &&
-           m_main.Props.rvPageProperties.Get(22) == QLatin1String("Yes");
+           m_main.Props.rvPageProperties.Get(gp::HeadingEditable) == QLatin1String("Yes");
 }
 
 void TfrmMainPropsGeneral::ArrangeOptionalRows(bool isTopic)
@@ -277,8 +277,8 @@ void TfrmMainPropsGeneral::LoadPageRow(bool isTopic, DataSet &row)
             imgGhost->show();
             xbxGhost->setChecked(row.FieldByName(u"ImageIndex").AsInteger() == 46);
             xbxDocNoNewPage->show();
-            xbxDocNoNewPage->setChecked(props.Get(31) == QLatin1String("Y"));
-            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(32) == QLatin1String("Y"));
+            xbxDocNoNewPage->setChecked(props.Get(gp::PrintNoNewPage) == QLatin1String("Y"));
+            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(gp::AutoLinkIgnore) == QLatin1String("Y"));
         } else {
             for (QWidget *w : std::initializer_list<QWidget *>{xbxGhost, imgGhost, xbxDocNoNewPage, xbxAutoLinkIgnoreThisPage})
                 w->hide();
@@ -311,8 +311,8 @@ void TfrmMainPropsGeneral::LoadLocalPageProperties(bool isTopic)
         const TPropertyStore &props = m_main.Props.rvPageProperties;
         if (isTopic) {
             xbxDocNoNewPage->show();
-            xbxDocNoNewPage->setChecked(props.Get(31) == QLatin1String("Y"));
-            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(32) == QLatin1String("Y"));
+            xbxDocNoNewPage->setChecked(props.Get(gp::PrintNoNewPage) == QLatin1String("Y"));
+            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(gp::AutoLinkIgnore) == QLatin1String("Y"));
         } else {
             for (QWidget *w : std::initializer_list<QWidget *>{xbxGhost, imgGhost, xbxDocNoNewPage, xbxAutoLinkIgnoreThisPage})
                 w->hide();
@@ -402,11 +402,11 @@ void TfrmMainPropsGeneral::xbxGhostClick()
             // Only turning the ghost off marks the page properties changed; the ghost state
             // itself is kept by the image index.
             const bool modified = props.Modified();
-            props.Set(23, QStringLiteral("Y"));
+            props.Set(gp::Ghost, QStringLiteral("Y"));
             props.SetModified(modified);
             image = referenced ? 57 : 46;
         } else {
-            props.Set(23, QStringLiteral("N"));
+            props.Set(gp::Ghost, QStringLiteral("N"));
             props.SetModified(true);
             image = row.FieldByName(u"PageType").AsString() == QLatin1String("H") ? 1 : referenced ? 55 : 9;
         }
