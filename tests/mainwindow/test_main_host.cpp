@@ -1,6 +1,7 @@
 // The window's services to the classes that reach it through the host interface.
 
 #include "mainwindow/qv_MainHost.h"
+#include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
@@ -88,4 +89,8 @@ TEST_F(MainWindowTest, HostSaveAllWritesTheOpenPageWithoutAsking)
     EXPECT_TRUE(f.Host().SaveAll());
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     EXPECT_FALSE(f.rvScroll->Modified());
+    DataSet row(&dm->db);
+    row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
+    row.Open();
+    EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the typed text is in the page's row";
 }
