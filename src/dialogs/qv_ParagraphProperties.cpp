@@ -25,7 +25,7 @@
 
 namespace qv {
 
-namespace {
+namespace styledialog {
 
 // The English text stands in when no table is loaded, so no message goes out empty.
 QString Key(const char *k, const char *def)
@@ -57,11 +57,13 @@ void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
         b->setStyleSheet(QString());
     } else {
         b->setText(QString());
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color).name()));
+        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color & 0xFFFFFF).name()));
     }
 }
 
-} // namespace
+} // namespace styledialog
+
+using namespace styledialog;
 
 TBackgroundPage BuildBackgroundPage(QTabWidget *tabs, int cellCount, int padMinimum)
 {

@@ -14,11 +14,22 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QAbstractButton;
 class QButtonGroup;
 
 namespace qv {
 
 class RichViewEdit;
+
+// The small builders of the paragraph dialog and the style gallery.
+namespace styledialog {
+// A UI text; the English one stands in when no table is loaded, so no control goes out empty.
+QString Key(const char *k, const char *def);
+QSpinBox *Spin(QWidget *parent, int lo, int hi);
+QToolButton *Toggle(QWidget *parent, const QString &text); // checkable
+// A colour cell: the colour as its background, or the none text for kColorNone.
+void SetSwatch(QAbstractButton *b, int color, const QString &noneText);
+} // namespace styledialog
 
 // The Border page of the paragraph dialog and of the style gallery: colour, thickness, the
 // space between borders, the four sides, the four offsets and the six border types.

@@ -33,39 +33,9 @@
 
 namespace qv {
 
+using namespace styledialog;
+
 namespace {
-
-QString Key(const char *k, const char *def)
-{
-    const QString s = LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def));
-    return s.isEmpty() ? QString::fromLatin1(def) : s;
-}
-
-QToolButton *Toggle(QWidget *parent, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(text);
-    b->setCheckable(true);
-    return b;
-}
-
-QSpinBox *Spin(QWidget *parent, int lo, int hi)
-{
-    auto *s = new QSpinBox(parent);
-    s->setRange(lo, hi);
-    return s;
-}
-
-void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
-{
-    if (color == kColorNone) {
-        b->setText(noneText);
-        b->setStyleSheet(QString());
-    } else {
-        b->setText(QString());
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color & 0xFFFFFF).name()));
-    }
-}
 
 // The character sets of the font page, in the list's order.
 struct TCharsetEntry {

@@ -87,6 +87,17 @@ void TCascade::Run::OpenArea(DataSet &tr, DataSet &base, DataSet &oth, const QSt
         OpenOther(oth, trTable);
 }
 
+bool TCascade::Run::AddIfNew(DataSet &tr, DataSet &base, const std::function<void()> &insertRow, const QString &kind,
+                             const QString &name, bool &changed)
+{
+    if (tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger()))
+        return false;
+    insertRow();
+    log.Alert(QStringLiteral("    NEW! Added ") + kind + QStringLiteral(": ") + Q(name));
+    changed = true;
+    return true;
+}
+
 void TCascade::Run::Append(DataSet &d, const QString &table)
 {
     if (owner.BeforeInsert)

@@ -88,12 +88,8 @@ void TCascade::Run::Index()
         DeleteOrphans(tr, IdsOf(base), log, QStringLiteral("Index"), "KeywordOriginal", changed);
         for (base.First(); !base.Eof(); base.Next()) {
             const QString keyword = baseKeyword();
-            if (!tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
-                insertRow(keyword);
-                log.Alert(QStringLiteral("    NEW! Added Keyword: ") + Q(Text(base, "Keyword")));
-                changed = true;
+            if (AddIfNew(tr, base, [&] { insertRow(keyword); }, QStringLiteral("Keyword"), Text(base, "Keyword"), changed))
                 continue;
-            }
             tr.Edit();
             for (const char *c : {"ParentID", "Sequence"})
                 CopyColumn(tr, base, c);
@@ -413,12 +409,8 @@ void TCascade::Run::Variables()
         bool changed = false, untranslated = false;
         DeleteOrphans(tr, IdsOf(base), log, QStringLiteral("Variable"), "Variable", changed);
         for (base.First(); !base.Eof(); base.Next()) {
-            if (!tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
-                insertRow();
-                log.Alert(QStringLiteral("    NEW! Added Variable: ") + Q(Text(base, "Variable")));
-                changed = true;
+            if (AddIfNew(tr, base, insertRow, QStringLiteral("Variable"), Text(base, "Variable"), changed))
                 continue;
-            }
             if (tr.FieldByName(u"Modified").AsDateTime() == base.FieldByName(u"Modified").AsDateTime())
                 continue;
             tr.Edit();

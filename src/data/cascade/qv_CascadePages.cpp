@@ -499,12 +499,8 @@ void TCascade::Run::Popups()
         for (base.First(); !base.Eof(); base.Next()) {
             ProcessMessages();
             const int id = base.FieldByName(u"ID").AsInteger();
-            if (!tr.Locate(QStringLiteral("ID"), id)) {
-                insertRow(false);
-                log.Alert(QStringLiteral("    NEW! Added Popup: ") + Q(Text(base, "Title")));
-                changed = true;
+            if (AddIfNew(tr, base, [&] { insertRow(false); }, QStringLiteral("Popup"), Text(base, "Title"), changed))
                 continue;
-            }
             tr.Edit();
             CopyColumn(tr, base, "ContextString");
             CopyColumn(tr, base, "HelpID");

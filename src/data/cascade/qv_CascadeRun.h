@@ -7,6 +7,7 @@
 #include "platform/database/DataSet.h"
 
 #include <QSet>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -74,6 +75,10 @@ public:
                          std::initializer_list<PageRegion> regions, const QString &alert, bool &changed, bool &untranslated,
                          bool &changedWhileTranslated);
     void Append(DataSet &d, const QString &table);
+    // A base row the translation lacks is added through insertRow and logged as new ("NEW!
+    // Added <kind>: <name>"); false when the translation has it (then its current row).
+    bool AddIfNew(DataSet &tr, DataSet &base, const std::function<void()> &insertRow, const QString &kind,
+                  const QString &name, bool &changed);
     void Recount(const QString &table, const char *r, const char *a, const char *g);
     void AreaHeading(const QString &heading);
     void Summary(bool changed, bool untranslated, const QString &untranslatedLine,
