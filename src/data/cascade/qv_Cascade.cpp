@@ -98,6 +98,12 @@ bool TCascade::Run::AddIfNew(DataSet &tr, DataSet &base, const std::function<voi
     return true;
 }
 
+void TCascade::Run::AreaAdded(const QString &area)
+{
+    Diag(QStringLiteral("Added ") + area);
+    log.Line(QStringLiteral("    Added ") + area);
+}
+
 void TCascade::Run::Append(DataSet &d, const QString &table)
 {
     if (owner.BeforeInsert)

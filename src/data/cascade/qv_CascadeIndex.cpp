@@ -112,8 +112,7 @@ void TCascade::Run::Index()
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));
     } else {
-        Diag(QStringLiteral("Added Index"));
-        log.Line(QStringLiteral("    Added Index"));
+        AreaAdded(QStringLiteral("Index"));
         for (base.First(); !base.Eof(); base.Next()) {
             const QString keyword = baseKeyword();
             if (!useBase && keyword.isEmpty()) {
@@ -263,8 +262,7 @@ void TCascade::Run::Documentation()
         tr.Post();
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));
     } else {
-        Diag(QStringLiteral("Added Documentation"));
-        log.Line(QStringLiteral("    Added Documentation"));
+        AreaAdded(QStringLiteral("Documentation"));
         Append(tr, QStringLiteral("TranslatedDocumentation"));
         tr.FieldByName(u"TrLanguage").SetAsString(language);
         tr.FieldByName(u"TrRevision").SetAsString(revision);
@@ -361,8 +359,7 @@ void TCascade::Run::Website()
         tr.Post();
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text was changed"));
     } else {
-        Diag(QStringLiteral("Added Website"));
-        log.Line(QStringLiteral("    Added Website"));
+        AreaAdded(QStringLiteral("Website"));
         Append(tr, QStringLiteral("TranslatedWebsite"));
         tr.FieldByName(u"TrLanguage").SetAsString(language);
         tr.FieldByName(u"TrRevision").SetAsString(revision);
@@ -431,8 +428,7 @@ void TCascade::Run::Variables()
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));
     } else {
-        Diag(QStringLiteral("Added Variables"));
-        log.Line(QStringLiteral("    Added Variables"));
+        AreaAdded(QStringLiteral("Variables"));
         for (base.First(); !base.Eof(); base.Next())
             insertRow();
     }
@@ -522,8 +518,7 @@ void TCascade::Run::Strings()
         if (!changed)
             log.Line(QStringLiteral("    No changes"));
     } else {
-        Diag(QStringLiteral("Added Strings"));
-        log.Line(QStringLiteral("    Added Strings"));
+        AreaAdded(QStringLiteral("Strings"));
         for (base.First(); !base.Eof(); base.Next())
             insertRow(true);
     }

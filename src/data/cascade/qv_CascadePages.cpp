@@ -239,8 +239,7 @@ void TCascade::Run::Windows()
         Summary(changed, untranslated, QStringLiteral("    Some Windows Un-translated text was updated"),
                 QStringLiteral("    No changes to Windows"));
     } else {
-        Diag(QStringLiteral("Added Windows"));
-        log.Line(QStringLiteral("    Added Windows"));
+        AreaAdded(QStringLiteral("Windows"));
         for (base.First(); !base.Eof(); base.Next()) {
             Diag(QStringLiteral("  Name=") + Text(base, "Name"));
             insertRow();
@@ -434,8 +433,7 @@ void TCascade::Run::Topics()
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text was updated"));
     } else {
-        Diag(QStringLiteral("Added Topics"));
-        log.Line(QStringLiteral("    Added Topics"));
+        AreaAdded(QStringLiteral("Topics"));
         for (base.First(); !base.Eof(); base.Next()) {
             if ((base.RecNo() & 63) == 0)
                 ProcessMessages();
@@ -525,8 +523,7 @@ void TCascade::Run::Popups()
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text was updated"));
     } else {
-        Diag(QStringLiteral("Added Popups"));
-        log.Line(QStringLiteral("    Added Popups"));
+        AreaAdded(QStringLiteral("Popups"));
         for (base.First(); !base.Eof(); base.Next())
             if (!Text(base, "ContextString").isEmpty())
                 insertRow(true);

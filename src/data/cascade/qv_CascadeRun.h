@@ -81,6 +81,8 @@ public:
                   const QString &name, bool &changed);
     void Recount(const QString &table, const char *r, const char *a, const char *g);
     void AreaHeading(const QString &heading);
+    // An area the language did not have yet was added whole (diagnostic log and change log).
+    void AreaAdded(const QString &area);
     void Summary(bool changed, bool untranslated, const QString &untranslatedLine,
                  const QString &noChangesLine = QStringLiteral("    No changes"));
     static QString Q(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
