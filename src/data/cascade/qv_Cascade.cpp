@@ -104,6 +104,14 @@ void TCascade::Run::AreaAdded(const QString &area)
     log.Line(QStringLiteral("    Added ") + area);
 }
 
+void TCascade::Run::MarkChanged(DataSet &tr, bool &changed)
+{
+    tr.FieldByName(u"TrRevision").SetAsString(revision);
+    changed = true;
+    if (UpdateIcons)
+        tr.FieldByName(u"StatusIndex").SetAsInteger(0);
+}
+
 void TCascade::Run::Append(DataSet &d, const QString &table)
 {
     if (owner.BeforeInsert)

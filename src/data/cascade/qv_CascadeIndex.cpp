@@ -103,10 +103,7 @@ void TCascade::Run::Index()
                 else
                     tr.FieldByName(u"KeywordTranslated").SetAsString(keyword);
                 tr.FieldByName(u"KeywordOriginal").SetAsString(keyword);
-                tr.FieldByName(u"TrRevision").SetAsString(revision);
-                changed = true;
-                if (UpdateIcons)
-                    tr.FieldByName(u"StatusIndex").SetAsInteger(0);
+                MarkChanged(tr, changed);
             }
             tr.Post();
         }
@@ -420,10 +417,7 @@ void TCascade::Run::Variables()
             }
             tr.FieldByName(u"ReplaceWithOriginal").SetAsBytes(text);
             CopyColumn(tr, base, "Modified");
-            tr.FieldByName(u"TrRevision").SetAsString(revision);
-            changed = true;
-            if (UpdateIcons)
-                tr.FieldByName(u"StatusIndex").SetAsInteger(0);
+            MarkChanged(tr, changed);
             tr.Post();
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));

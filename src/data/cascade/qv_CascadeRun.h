@@ -83,6 +83,9 @@ public:
     void AreaHeading(const QString &heading);
     // An area the language did not have yet was added whole (diagnostic log and change log).
     void AreaAdded(const QString &area);
+    // A translated row the base changed: this revision, a change counted, and (when icons are
+    // updated) its status back to untranslated.
+    void MarkChanged(DataSet &tr, bool &changed);
     void Summary(bool changed, bool untranslated, const QString &untranslatedLine,
                  const QString &noChangesLine = QStringLiteral("    No changes"));
     static QString Q(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
