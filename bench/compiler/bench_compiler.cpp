@@ -10,7 +10,7 @@
 #include "data/qv_dm.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

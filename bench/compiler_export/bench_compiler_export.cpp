@@ -13,7 +13,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVFormatCommon.h"
 #include "platform/system/SystemInfo.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "platform/system/SystemInfo.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "data/qv_DataHost.h"
 #include "settings/qv_FlyoverPopups.h"
 #include "settings/qv_FlyoverThemes.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,16 +1,11 @@
 #pragma once
-// What every benchmark program shares: its projects, copies of the program's empty project,
-// and its main (offscreen, English texts, the benchmarks, then the program's own cleanup).
+// The projects of the benchmark programs: copies of the program's empty project.
 
-#include "common/qv_UITexts.h"
 #include "platform/system/SystemInfo.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <benchmark/benchmark.h>
-#include <functional>
 
 namespace qv::bench {
 
@@ -28,21 +23,6 @@ inline QString CopyMasterProjectTo(const QString &file)
 inline QString CopyMasterProject(const QString &folder, const QString &name)
 {
     return CopyMasterProjectTo(folder + QLatin1Char('/') + name + QStringLiteral(".mdb"));
-}
-
-// A benchmark program's main; cleanup runs after the benchmarks, while the application lives.
-inline int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup = {})
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (cleanup)
-        cleanup();
-    return 0;
 }
 
 } // namespace qv::bench

@@ -13,7 +13,7 @@
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/zip/Zip.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QDir>
