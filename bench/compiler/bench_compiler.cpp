@@ -10,6 +10,7 @@
 #include "data/qv_dm.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -47,8 +48,7 @@ struct Fixture {
     {
         QDir().mkpath(tmp.path() + QStringLiteral("/Bench"));
         file = tmp.path() + QStringLiteral("/Bench/Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         {
             qv::Connection c;
             c.Open(file);
@@ -188,14 +188,4 @@ BENCHMARK(BM_PlainWalkOverTheRows)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

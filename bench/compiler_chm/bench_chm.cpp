@@ -10,6 +10,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,8 +58,7 @@ struct Fixture {
         QDir().mkpath(folder + QStringLiteral("/HTMLHelp"));
         QDir().mkpath(folder + QStringLiteral("/Images"));
         file = folder + QStringLiteral("/Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         {
             qv::Connection c;
             c.Open(file);
@@ -209,14 +209,8 @@ BENCHMARK(BM_IndexFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    qv::SetHtmlCompileSeams({});
-    g_fixture.reset();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        qv::SetHtmlCompileSeams({});
+        g_fixture.reset();
+    });
 }

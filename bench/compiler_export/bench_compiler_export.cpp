@@ -13,6 +13,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVFormatCommon.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,8 +42,7 @@ struct Fixture {
         const QString folder = tmp.path() + QStringLiteral("/Bench");
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         QStringList custom;
         for (int i = 0; i < kPhrases; ++i) {
             phrases << "Phrase" + QByteArray::number(i);
@@ -185,14 +185,4 @@ BENCHMARK(BM_PlainCopyOfTheImages)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

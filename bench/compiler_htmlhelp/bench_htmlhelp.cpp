@@ -9,6 +9,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,8 +40,7 @@ struct Fixture {
         QDir().mkpath(folder + QStringLiteral("/HTMLHelp"));
         QDir().mkpath(folder + QStringLiteral("/Images"));
         file = folder + QStringLiteral("/Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         {
             qv::Connection c;
             c.Open(file);
@@ -152,14 +152,8 @@ BENCHMARK(BM_PlainQFileSameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    qv::SetHtmlCompileSeams({});
-    g_fixture.reset();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        qv::SetHtmlCompileSeams({});
+        g_fixture.reset();
+    });
 }

@@ -13,6 +13,7 @@
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/zip/Zip.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,8 +58,7 @@ struct Fixture {
         QDir().mkpath(folder + QStringLiteral("/HTMLHelp"));
         QDir().mkpath(folder + QStringLiteral("/Images"));
         const QString file = folder + QStringLiteral("/Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         const QByteArray nonscroll = qv::ZipPackEntry(qv::RVStream::SaveRVF(PageDoc(0)), QStringLiteral("DummyFileName"));
         {
             qv::Connection c;
@@ -169,14 +169,8 @@ BENCHMARK(BM_HtmlWriterAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    qv::SetHtmlCompileSeams({});
-    g_fixture.reset();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        qv::SetHtmlCompileSeams({});
+        g_fixture.reset();
+    });
 }

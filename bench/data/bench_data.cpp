@@ -5,6 +5,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchProject.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -18,8 +19,7 @@ struct Fixture {
     {
         file = tmp.path() + QStringLiteral("/Bench/Bench.mdb");
         QDir().mkpath(tmp.path() + QStringLiteral("/Bench"));
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         qv::Connection c;
         c.Open(file);
         c.BeginTrans();

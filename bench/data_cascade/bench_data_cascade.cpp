@@ -7,6 +7,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchProject.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,8 +25,7 @@ struct Fixture {
     {
         file = tmp.path() + QStringLiteral("/Bench/Bench.mdb");
         QDir().mkpath(tmp.path() + QStringLiteral("/Bench"));
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         qv::Connection c;
         c.Open(file);
         c.Execute(QStringLiteral("UPDATE Project SET Project='Bench'"));

@@ -8,6 +8,7 @@
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -100,14 +101,4 @@ static void BM_AddConditionReloadsList(benchmark::State &state)
 }
 BENCHMARK(BM_AddConditionReloadsList)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -15,6 +15,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
+#include "../support/BenchProject.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,8 +51,7 @@ struct Project {
         qv::kxIni = &host.ini;
         const QString file = dir.path() + QStringLiteral("/Bench/Bench.mdb");
         QDir().mkpath(dir.path() + QStringLiteral("/Bench"));
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         {
             qv::Connection c;
             c.Open(file);

@@ -16,6 +16,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/zip/Zip.h"
+#include "../support/BenchProject.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -56,8 +57,7 @@ Bench &Setup()
         const QString folder = b.home.path() + QStringLiteral("/Cascade");
         QDir().mkpath(folder);
         b.project = folder + QStringLiteral("/Cascade.mdb");
-        QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), b.project);
-        QFile(b.project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(b.project);
     }
     return b;
 }

@@ -10,6 +10,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchProject.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,8 +31,7 @@ QString BigProject(const QString &folder)
     QDir().mkpath(folder + QStringLiteral("/Images"));
     QDir().mkpath(folder + QStringLiteral("/Misc"));
     const QString file = folder + QStringLiteral("/Big.mdb");
-    QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qv::bench::CopyMasterProjectTo(file);
     Connection c;
     c.Open(file);
     c.Execute(QStringLiteral("UPDATE Project SET Project = 'Big'"));

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/SystemInfo.h"
+#include "../support/BenchProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +51,7 @@ QString BigProject(const QString &folder)
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/Big.mdb");
     QFile::remove(file);
-    QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qv::bench::CopyMasterProjectTo(file);
     RichViewEdit page;
     QString text;
     for (int i = 0; i < 40; ++i)

@@ -9,6 +9,7 @@
 #include "platform/system/SystemInfo.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +46,7 @@ struct Fixture {
         const QString data = tmp.path() + QStringLiteral("/Bench/");
         QDir().mkpath(data);
         file = data + QStringLiteral("Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         {
             qv::Connection c;
             c.Open(file);
@@ -133,13 +133,7 @@ BENCHMARK(BM_RawHtmlHelpColumns)->Unit(benchmark::kMillisecond)->Iterations(5)->
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        g_fixture.reset();
+    });
 }

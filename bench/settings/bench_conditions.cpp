@@ -6,6 +6,7 @@
 #include "platform/system/SystemInfo.h"
 #include "settings/qv_MainProps_Refresh.h"
 #include "settings/qv_PageConditions.h"
+#include "../support/BenchProject.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -20,8 +21,7 @@ struct Fixture {
     {
         file = tmp.path() + QStringLiteral("/Bench/Bench.mdb");
         QDir().mkpath(tmp.path() + QStringLiteral("/Bench"));
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         qv::Connection c;
         c.Open(file);
         c.BeginTrans();

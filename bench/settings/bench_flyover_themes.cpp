@@ -6,6 +6,7 @@
 #include "data/qv_DataHost.h"
 #include "settings/qv_FlyoverPopups.h"
 #include "settings/qv_FlyoverThemes.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,13 +78,7 @@ BENCHMARK(BM_RawListAndRead)->Unit(benchmark::kMillisecond)->Iterations(10)->Use
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        g_fixture.reset();
+    });
 }

@@ -3,6 +3,7 @@
 // project made for it in a temporary home folder, with every question answered at once.
 
 #include "mainwindow/qv_Main.h"
+#include "BenchProject.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
@@ -15,17 +16,6 @@
 #include <memory>
 
 namespace qv::bench {
-
-// A writable copy of the program's empty project at folder/<name>.mdb (any old one replaced).
-inline QString CopyMasterProject(const QString &folder, const QString &name)
-{
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
-    QFile::remove(file);
-    QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file;
-}
 
 struct MainWindowFixture {
     QString project;

@@ -13,6 +13,7 @@
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/zip/Zip.h"
+#include "../support/BenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,8 +51,7 @@ struct Fixture {
         QDir().mkpath(data + QStringLiteral("WinHelp"));
         QDir().mkpath(data + QStringLiteral("Images"));
         file = data + QStringLiteral("Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qv::bench::CopyMasterProjectTo(file);
         {
             qv::Connection c;
             c.Open(file);
@@ -133,13 +133,7 @@ BENCHMARK(BM_RtfWriterAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        g_fixture.reset();
+    });
 }

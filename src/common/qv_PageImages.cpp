@@ -276,7 +276,7 @@ QList<ImageMapHotSpot> HotSpotsOfImage(const RVControl &control)
 
 QString ImageTypeOf(const QString &fileName)
 {
-    return fileName.size() < 4 ? QString() : fileName.mid(fileName.size() - 4, 3).toLower();
+    return fileName.right(3).toLower();
 }
 
 std::unique_ptr<RVControl> MakeHotImageControl(const QString &imagePath, const QString &alignmentCode)

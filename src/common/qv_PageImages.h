@@ -56,8 +56,8 @@ inline const QString kHotSpotExtras = QStringLiteral("HotSpotExtras");
 // left out without shifting the widths of the lines after it.
 QList<ImageMapHotSpot> HotSpotsOfImage(const RVControl &control);
 
-// ImageType of an image file: the three characters that end one before the name's last
-// one, lower-cased (".gi" for "photo.gif"), as the other image commands store it.
+// ImageType of an image file: the name's last three characters, lower-cased ("gif" for
+// "photo.GIF"), as every image command stores it.
 QString ImageTypeOf(const QString &fileName);
 
 // A hotspot-image control for the image file, as it goes into a page: its size (the

@@ -212,6 +212,10 @@ using HelpOpener = std::function<bool(const QString &helpFile, int helpContext)>
 void SetHelpOpener(HelpOpener opener);
 // Opens a help file at a context number through the opener above; false when no viewer starts.
 bool DisplayHelpContext(const QString &helpFile, int helpContext);
+// The program's help buttons and commands: opens the help file at a context number; a
+// missing file or a viewer that cannot start is logged and told with the caller's texts.
+bool ShowHelpFile(const QString &helpFile, int helpContext, const QString &missingText, const QString &noViewerText,
+                  const QString &caption);
 void TrimWorkingSet();
 void ForceMemoryFreedom();
 void LogMemoryUsed();

@@ -261,6 +261,22 @@ bool DisplayHelpContext(const QString &helpFile, int helpContext)
                              : qv::ShellOpen(helpFile);
 }
 
+bool ShowHelpFile(const QString &helpFile, int helpContext, const QString &missingText, const QString &noViewerText,
+                  const QString &caption)
+{
+    if (!QFileInfo::exists(helpFile)) {
+        LogMessage(QStringLiteral("Help: the help file is missing: ") + helpFile);
+        MessageBox(missingText, caption, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!DisplayHelpContext(helpFile, helpContext)) {
+        LogMessage(QStringLiteral("Help: no viewer could open ") + helpFile);
+        MessageBox(noViewerText, caption, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
 bool DisplayFTH(const QString &topic, int helpContext)
 {
     try {
@@ -270,15 +286,7 @@ bool DisplayFTH(const QString &topic, int helpContext)
         // Marked first, so that a viewer that cannot start does not nag every time.
         WriteIniInteger(file, QStringLiteral("FirstTimeHelp"), topic, 1);
         const QString help = ProgramFolder() + QStringLiteral("/Quorvane.chm");
-        bool started = false;
-        if (helpOpener()) {
-            started = helpOpener()(help, helpContext);
-        } else {
-            const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-            started = !viewer.isEmpty()
-                          ? StartDetached(viewer, {QStringLiteral("-c"), QString::number(helpContext), help}) == 0
-                          : qv::ShellOpen(help);
-        }
+        const bool started = DisplayHelpContext(help, helpContext);
         if (!started)
             LogErrorLine(QStringLiteral("DisplayFTH"), QStringLiteral("the help viewer could not be started for ") + help);
         return started;

@@ -7,6 +7,7 @@
 #include "common/qv_Log.h"
 #include "compiler/qv_CompileHost.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
@@ -191,7 +192,7 @@ void TfrmCompile::AutoLink(const QString &fileName)
     if (!AutoLinkOn())
         return;
     try {
-        if (MainWindow().Props.GetPageProperty(32) == QLatin1String("Y"))
+        if (MainWindow().Props.GetPageProperty(gp::AutoLinkIgnore) == QLatin1String("Y"))
             return;
         QFile file(fileName);
         if (!file.exists()) {

@@ -11,6 +11,7 @@
 #include "compiler/qv_HhpFile.h"
 #include "compiler/qv_HtmlHelpLists.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/chm/Chm.h"
 #include "platform/forms/Dialogs.h"
@@ -138,7 +139,7 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
         const bool utf8 = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
         const QString charset = run.Tr ? (run.dm.dsTr.Active() && !run.dm.dsTr.IsEmpty() ? run.dm.dsTr.FieldByName(u"FontCharset").AsString()
                                                                                            : QString())
-                                       : mw.GetProjectProperty(66);
+                                       : mw.GetProjectProperty(pp::HelpCharset);
         try {
             const TChmcmdProject prepared = PrepareProjectForChmcmd(hhp, utf8 ? 65001 : CodePageOfCharsetName(charset), run.Ext,
                                                                     run.PopupKind == QLatin1String("Text") ? QStringLiteral("CS") + run.Base + QStringLiteral(".h")
@@ -212,13 +213,13 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     LogMessage(QStringLiteral("File Exists"));
     const QString copyFolder = d.btnCopyHtmlFilesTo->text().trimmed();
     const QString copy = copyFolder + QLatin1Char('/') + run.Base + QStringLiteral(".chm");
-    if (mw.GetProjectProperty(37) == QLatin1String("Yes")) {
+    if (mw.GetProjectProperty(pp::ChmCopy) == QLatin1String("Yes")) {
         LogMessage(QStringLiteral("Copying..."));
         ProcessMessages();
         Wait(500);
         ProcessMessages();
         Wait(500);
-        if (!run.Tr && d.xbxCopyHtmlFilesTo->isChecked() && !mw.GetProjectProperty(36).isEmpty() && !copyFolder.isEmpty()) {
+        if (!run.Tr && d.xbxCopyHtmlFilesTo->isChecked() && !mw.GetProjectProperty(pp::ChmCopyFolder).isEmpty() && !copyFolder.isEmpty()) {
             QDir().mkpath(copyFolder);
             if (FolderExists(copyFolder)) {
                 ProcessMessages();
@@ -337,7 +338,7 @@ THtmlPhaseResult HtmlHelpContentsAndIndex(THtmlHelpRun &run)
         return THtmlPhaseResult::Failed;
     }
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), hhk) + QStringLiteral("..."));
-    LogMessage(QStringLiteral("QuickCompileHasIndexChanged=") + run.MainWindow.GetProjectProperty(23));
+    LogMessage(QStringLiteral("QuickCompileHasIndexChanged=") + run.MainWindow.GetProjectProperty(pp::IndexChanged));
     if (!(run.Tr ? d.SaveTrHtmlHelpIndex(hhk) : d.SaveHtmlHelpIndex(hhk))) {
         Warn(run, "IDS_FILE_COULD_NOT_BE_SAVED", hhk);
         return THtmlPhaseResult::Failed;

@@ -13,6 +13,7 @@
 #include "compiler/qv_CompileHost.h"
 #include "compiler/qv_HtmlPages.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
@@ -199,7 +200,7 @@ void ApplyUnattendedOptions(THtmlHelpRun &run)
         target = QStringLiteral("website");
         if (const QString v = value("WebSite Options", "HomePageFileName"); !v.isEmpty()) {
             d.fldWebsiteHomePage->setText(v);
-            run.MainWindow.SetProjectProperty(49, v);
+            run.MainWindow.SetProjectProperty(pp::WebHomePage, v);
         }
         webFlag("IncludeContents", u"UseContentsImage");
         webFlag("IncludeIndex", u"UseIndexImage");
@@ -230,7 +231,7 @@ void ApplyUnattendedOptions(THtmlHelpRun &run)
             if (run.Wx)
                 d.fldWxFileName->setText(UpToFirstDot(v));
             else
-                run.MainWindow.SetProjectProperty(7, UpToFirstDot(v));
+                run.MainWindow.SetProjectProperty(pp::OutputFileName, UpToFirstDot(v));
         }
         box(b.section, "IncludeNonscroll", b.nonscroll);
         box(b.section, "AddBrowseButtons", b.browse);
@@ -247,7 +248,7 @@ void ApplyUnattendedOptions(THtmlHelpRun &run)
             b.copyField->setText(v);
             b.copyField->setToolTip(v);
             if (!run.Wx)
-                run.MainWindow.SetProjectProperty(36, v);
+                run.MainWindow.SetProjectProperty(pp::ChmCopyFolder, v);
             b.copyTo->setChecked(true);
         }
     }
@@ -268,7 +269,7 @@ QString Hint(THtmlHelpRun &run, const QString &marker, const char *fallbackKey)
 // Step 10 of the project file: the page the help opens with.
 std::optional<QString> DefaultTopic(THtmlHelpRun &run, const QHash<int, PageRow> &pages)
 {
-    const QString p64 = run.MainWindow.GetProjectProperty(64);
+    const QString p64 = run.MainWindow.GetProjectProperty(pp::DefaultTopic);
     if (!p64.isEmpty())
         return p64 + run.Ext;
     bool anyTopic = false;
@@ -292,7 +293,7 @@ std::optional<QString> DefaultTopic(THtmlHelpRun &run, const QHash<int, PageRow>
 // The start page of the web site's home page: its file and the name IndexPageToLoad gets.
 void StartPage(THtmlHelpRun &run, QString &contentPage, QString &startName)
 {
-    const QString p64 = run.MainWindow.GetProjectProperty(64);
+    const QString p64 = run.MainWindow.GetProjectProperty(pp::DefaultTopic);
     if (!p64.isEmpty()) {
         contentPage = p64 + run.Ext;
         startName = p64;
@@ -428,7 +429,7 @@ bool FinishProjectFile(THtmlHelpRun &run)
     LogMessage(QStringLiteral("Saving Project file: ") + path);
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), LoadStrW(QStringLiteral("IDS_PROJECT"))) + QStringLiteral("..."));
     const bool utf8 = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
-    const QString charset = run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : run.MainWindow.GetProjectProperty(66);
+    const QString charset = run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : run.MainWindow.GetProjectProperty(pp::HelpCharset);
     const int codePage = CodePageOfCharsetName(charset);
     const bool saved = run.Hhp.Save(path, codePage, utf8);
     run.Pause();
@@ -473,7 +474,7 @@ bool Prepare(THtmlHelpRun &run)
     run.OleImageCounter = 0;
     run.PauseCount = std::max(0, ReadIniInteger(settings, QStringLiteral("UserSettings"), QStringLiteral("WaitForDelayedWriteOnNetwork"), 0));
     LogMessage(QStringLiteral("CompileHtmlHelp"));
-    run.FramesetReturn = mw.GetProjectProperty(206) != QLatin1String("No");
+    run.FramesetReturn = mw.GetProjectProperty(pp::WebForceFrames) != QLatin1String("No");
     run.ResizeImages = ReadIniString(settings, QStringLiteral("Preferences"), QStringLiteral("ResizeImagesDuringCompile"), QStringLiteral("True")) ==
                        QLatin1String("True");
     if (Seams().OpenReferencedProjects)
@@ -483,7 +484,7 @@ bool Prepare(THtmlHelpRun &run)
         ApplyUnattendedOptions(run);
     run.Tr = d.xbxCompileTr->isChecked();
     // 3.
-    run.HomePage = mw.GetProjectProperty(49);
+    run.HomePage = mw.GetProjectProperty(pp::WebHomePage);
     LogMessage(QString(72, QLatin1Char('-')));
     // 4.
     if (run.Web) {
@@ -495,7 +496,7 @@ bool Prepare(THtmlHelpRun &run)
         if (!run.WordDelimiters.startsWith(QLatin1Char(' ')))
             run.WordDelimiters.prepend(QLatin1Char(' '));
     }
-    run.RightToLeft = (run.Tr ? mw.GetTrProjectProperty(21) : mw.GetProjectProperty(201)) == QLatin1String("Yes");
+    run.RightToLeft = (run.Tr ? mw.GetTrProjectProperty(tp::HtmlRightToLeft) : mw.GetProjectProperty(pp::HtmlRightToLeft)) == QLatin1String("Yes");
     run.KeepImageDimensions = ReadIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("WhenSavingImagesIgnoreDimensions"), 0) != 1;
     run.SaveListsAsText = ReadIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("SaveListsAsText"), 0) == 1;
     if (run.Web) {
@@ -520,14 +521,14 @@ bool Prepare(THtmlHelpRun &run)
     }
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.xbxAnsi->isChecked() ? 1 : 0);
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.xbxAnsiWebsite->isChecked() ? 1 : 0);
-    mw.SetProjectProperty(6, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
-    run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(66))
+    mw.SetProjectProperty(pp::InternationalCharset, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
+    run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(pp::HelpCharset))
                                      : QString();
     if (run.kx) {
         run.Ext = run.kx->DefaultHtmlExtension;
         run.OutputFolder = run.Web ? (run.Tr ? run.kx->DirTrWeb : run.kx->DirWeb) : (run.Tr ? run.kx->DirTrHtmlHelp : run.kx->DirHtmlHelp);
     }
-    run.Base = UpToFirstDot(mw.GetProjectProperty(7));
+    run.Base = UpToFirstDot(mw.GetProjectProperty(pp::OutputFileName));
     // 5.
     ShowProgress(run);
     d.CancelRequested = false;

@@ -13,6 +13,7 @@
 #include "common/qv_PageVariables.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
@@ -216,7 +217,7 @@ struct ContentsWriter {
         if (!byLanguage)
             title = ToListCodePage(title, enc, &lost);
         title.replace(QLatin1Char('"'), QLatin1String("''"));
-        if (!byLanguage && P(213) == QLatin1String("Yes"))
+        if (!byLanguage && P(pp::DiacriticsToEntities) == QLatin1String("Yes"))
             title = ConvertDiactricsToHtml(title);
         return title;
     }
@@ -384,14 +385,14 @@ struct ContentsWriter {
                 return dm.dsTr.Active() && !dm.dsTr.IsEmpty() && dm.dsTr.FindField(QString::fromUtf16(f)) ? dm.dsTr.FieldByName(f).AsString()
                                                                                                            : QString();
             };
-            const QString charset = tr ? trText(u"FontCharset") : P(66);
+            const QString charset = tr ? trText(u"FontCharset") : P(pp::HelpCharset);
             enc = HtmlListEncoding(charset, unicode);
             lid = trText(u"LID");
             LogMessage(QStringLiteral("SaveHtmlHelpContents CharSet=") + QString::number(enc.CharsetNumber));
             if (tr)
                 Head(trText(u"FontName"), trText(u"FontSize"), charset);
             else
-                Head(P(67), P(68), charset);
+                Head(P(pp::DialogFontName), P(pp::DialogFontSize), charset);
             tree = TContentsTree::Load(d, tr);
             if (!Walk())
                 return false;

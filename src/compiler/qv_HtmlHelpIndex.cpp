@@ -12,6 +12,7 @@
 #include "common/qv_PageVariables.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 
@@ -196,7 +197,7 @@ struct IndexWriter {
             return GetHtmlCodesForWideString(text);
         if (!ConvertByLanguage(lid, text, enc)) {
             text = ToListCodePage(text, enc, &lost);
-            if (P(213) == QLatin1String("Yes"))
+            if (P(pp::DiacriticsToEntities) == QLatin1String("Yes"))
                 text = ConvertDiactricsToHtml(text);
         }
         // A quote would end the value early and break the entry.
@@ -213,9 +214,9 @@ struct IndexWriter {
             TDataHost &mw = d.MainWindow();
             wx = d.pcNav->currentWidget() == d.tsWxWidgets;
             unicode = wx && d.xbxWxSaveContentsAsUnicode->isChecked();
-            merged = P(4) == QLatin1String("Y");
+            merged = P(pp::MergedHtmlHelp) == QLatin1String("Y");
             ext = mw.kxIni ? mw.kxIni->DefaultHtmlExtension : QStringLiteral(".htm");
-            const QString charset = tr ? TextOf(dm.dsTr, u"FontCharset") : P(66);
+            const QString charset = tr ? TextOf(dm.dsTr, u"FontCharset") : P(pp::HelpCharset);
             enc = HtmlListEncoding(charset, unicode);
             // The language test reads the translation project's row whatever is compiled.
             lid = TextOf(dm.dsTr, u"LID");
@@ -226,8 +227,8 @@ struct IndexWriter {
             if (merged)
                 lines << QStringLiteral("  <param name=\"WindowName\" value=\"$global_Main\">");
             if (!charset.isEmpty()) {
-                const QString font = tr ? TextOf(dm.dsTr, u"FontName") : P(67);
-                const QString size = tr ? TextOf(dm.dsTr, u"FontSize") : P(68);
+                const QString font = tr ? TextOf(dm.dsTr, u"FontName") : P(pp::DialogFontName);
+                const QString size = tr ? TextOf(dm.dsTr, u"FontSize") : P(pp::DialogFontSize);
                 lines << QStringLiteral("  <param name=\"Font\" value=\"") + font + QLatin1Char(',') + size + QLatin1Char(',') +
                              QString::number(enc.CharsetNumber) + QStringLiteral("\">");
             }
@@ -346,7 +347,7 @@ struct IndexWriter {
             if (lossy)
                 WarnListCharactersLost(fileName, enc.FileCodePage());
             if (!tr)
-                d.MainWindow().SetProjectProperty(23, QStringLiteral("No"));
+                d.MainWindow().SetProjectProperty(pp::IndexChanged, QStringLiteral("No"));
             return true;
         } catch (const std::exception &e) {
             LogErrorLine(routine, QString::fromUtf8(e.what()));
@@ -410,7 +411,7 @@ bool TfrmCompile::PostProcessHHKFile(const QString &fileName)
     try {
         LogMessage(QStringLiteral("TfrmCompile.PostProcessHHKFile: ") + fileName);
         // The index is read and written back in the encoding its writer used.
-        const QString charset = TranslationCompiled() ? TextOf(m_dm.dsTr, u"FontCharset") : P(66);
+        const QString charset = TranslationCompiled() ? TextOf(m_dm.dsTr, u"FontCharset") : P(pp::HelpCharset);
         THtmlListEncoding enc = HtmlListEncoding(charset, false);
         bool utf8 = false;
         QStringList lines = ReadListLines(fileName, enc.FileCodePage(), &utf8);

@@ -14,6 +14,7 @@
 #include "compiler/qv_CompileHost.h"
 #include "compiler/qv_HtmlText.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
@@ -50,7 +51,7 @@ QString BodyAttributes(THtmlHelpRun &run, const THtmlPage &page)
         colour = ProjectColour(run.MainWindow, 29, 16777215);
     }
     QString background;
-    const QString projectImage = run.MainWindow.GetProjectProperty(10);
+    const QString projectImage = run.MainWindow.GetProjectProperty(pp::HtmlBackgroundImage);
     if (p.Get(18) != QLatin1String("Yes") && !projectImage.isEmpty()) {
         background = QStringLiteral("\" background=\"Images/") + projectImage;
     } else if (p.Get(18) == QLatin1String("Yes") && !p.Get(19).isEmpty()) {
@@ -136,7 +137,7 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
         t.Put(QStringLiteral("<script src=\"QVSearchHighlight2.js\"></script>\r"));
         t.Put(QStringLiteral("<!-- If this page is displayed outside of the Website Help Frameset, then reload in the Frame set -->\r"));
         t.Put(QStringLiteral("<script>if (parent.location == self.location)\r"));
-        t.Put(QStringLiteral("{location.href = \"") + run.MainWindow.GetProjectProperty(49) +
+        t.Put(QStringLiteral("{location.href = \"") + run.MainWindow.GetProjectProperty(pp::WebHomePage) +
               QStringLiteral("?\"+extractFileNameWithoutKnownExtension(location.href);}") + QStringLiteral("\r"));
         t.Put(QStringLiteral("</script>\r"));
     }
@@ -357,8 +358,8 @@ void SecondaryWindows(THtmlHelpRun &run, const THtmlPage &page, THtmlText &t)
     q.SetCommandText(QStringLiteral("select * from Links where (LinkType=\"T\") AND (LinkFromCS=:X)"));
     q.ParamByName(QStringLiteral("X")).SetValue(page.ContextString);
     q.Open();
-    const bool merged = run.MainWindow.GetProjectProperty(4) == QLatin1String("Y");
-    const QString chm = run.MainWindow.GetProjectProperty(7);
+    const bool merged = run.MainWindow.GetProjectProperty(pp::MergedHtmlHelp) == QLatin1String("Y");
+    const QString chm = run.MainWindow.GetProjectProperty(pp::OutputFileName);
     bool added = false;
     for (q.First(); !q.Eof(); q.Next()) {
         ProcessMessages();

@@ -14,6 +14,7 @@
 #include "compiler/qv_CompileHost.h"
 #include "compiler/qv_HtmlText.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
@@ -409,7 +410,7 @@ struct PageLoop {
             d.CurrentPageReferenced = row.FieldByName(u"ReferencedProject").AsInteger() >= 1;
             if (!run.Web)
                 AddListLines(page);
-            LogMessage(QStringLiteral("GetPageProperty(20)=") + Props().Get(20));
+            LogMessage(QStringLiteral("GetPageProperty(gp::ExternalFile)=") + Props().Get(20));
             if (Props().Get(20) == QLatin1String("Yes")) {
                 LogMessage(QStringLiteral("  External file - ignoring"));
                 CopyExternalPageToWeb();
@@ -471,7 +472,7 @@ int HtmlPageCodePage(const THtmlHelpRun &run)
     if (cp == 0) {
         THtmlHelpRun &r = const_cast<THtmlHelpRun &>(run);
         const QString charset = r.Tr ? (r.dm.dsTr.Active() && !r.dm.dsTr.IsEmpty() ? r.dm.dsTr.FieldByName(u"FontCharset").AsString() : QString())
-                                     : r.MainWindow.GetProjectProperty(66);
+                                     : r.MainWindow.GetProjectProperty(pp::HelpCharset);
         cp = CodePageOfCharsetName(charset);
     }
     return cp <= 0 ? 1252 : cp;

@@ -15,6 +15,7 @@
 #include "compiler/qv_HtmlText.h"
 #include "compiler/qv_WinHelp.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
@@ -205,7 +206,7 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
     const int codePage = HtmlPageCodePage(run);
     const QString bodyColour = [&run] {
         bool ok = false;
-        const qlonglong v = run.MainWindow.GetProjectProperty(29).trimmed().toLongLong(&ok);
+        const qlonglong v = run.MainWindow.GetProjectProperty(pp::ScrollColor).trimmed().toLongLong(&ok);
         return ColorToHtml(TColor(ok && v != 0 ? v : 16777215));
     }();
     QSet<QString> listed(run.PopupFiles.begin(), run.PopupFiles.end());
@@ -303,8 +304,8 @@ void WriteTextPopups(THtmlHelpRun &run)
     TfrmCompile &d = run.Dialog;
     TDataHost &mw = run.MainWindow;
     QStringList rvX{QStringLiteral(" ")}, rvY{QStringLiteral(" ")}, rvZ;
-    const QString face = mw.GetProjectProperty(67).isEmpty() ? QStringLiteral("Arial") : mw.GetProjectProperty(67);
-    const QString size = mw.GetProjectProperty(68).isEmpty() ? QStringLiteral("8") : mw.GetProjectProperty(68);
+    const QString face = mw.GetProjectProperty(pp::DialogFontName).isEmpty() ? QStringLiteral("Arial") : mw.GetProjectProperty(pp::DialogFontName);
+    const QString size = mw.GetProjectProperty(pp::DialogFontSize).isEmpty() ? QStringLiteral("8") : mw.GetProjectProperty(pp::DialogFontSize);
     rvZ << QStringLiteral("popFont=\"") + face + QLatin1Char(',') + size + QLatin1Char('"');
     PopupQuery p(run);
     for (p.q.First(); !p.q.Eof(); p.q.Next()) {
@@ -359,7 +360,7 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
     const QString folder = HhFolder(run), name = BaseName(run);
     QStringList map, rvX;
     rvX << QString() << QStringLiteral("[Options]");
-    if (mw.GetProjectProperty(72) == QLatin1String("Y"))
+    if (mw.GetProjectProperty(pp::DoubleByte) == QLatin1String("Y"))
         rvX << QStringLiteral("DBCS=Yes");
     auto trText = [&run](const char16_t *f) {
         DataSet &t = run.dm.dsTr;
@@ -367,10 +368,10 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
     };
     if (run.Tr && !trText(u"LID").isEmpty())
         rvX << QStringLiteral("LCID=") + GetLanguageID(trText(u"LID")) + QStringLiteral(" 0x0 0x0 ;") + trText(u"TrLanguage");
-    else if (!run.Tr && !mw.GetProjectProperty(65).isEmpty())
-        rvX << QStringLiteral("LCID=") + GetLanguageID(mw.GetProjectProperty(65)) + QStringLiteral(" 0x0 0x0 ;") + mw.GetProjectProperty(65);
+    else if (!run.Tr && !mw.GetProjectProperty(pp::HelpLanguage).isEmpty())
+        rvX << QStringLiteral("LCID=") + GetLanguageID(mw.GetProjectProperty(pp::HelpLanguage)) + QStringLiteral(" 0x0 0x0 ;") + mw.GetProjectProperty(pp::HelpLanguage);
     rvX << QStringLiteral("TITLE=WinHelp Popups");
-    const QString charset = run.Tr ? trText(u"FontCharset") : mw.GetProjectProperty(66);
+    const QString charset = run.Tr ? trText(u"FontCharset") : mw.GetProjectProperty(pp::HelpCharset);
     if (!charset.isEmpty())
         rvX << QStringLiteral("CHARSET=") + GetCharsetNumber(charset);
     rvX << QStringLiteral("BMROOT=..\\Images") << QString() << QStringLiteral("[Windows]") << QStringLiteral("main=\"\",,,,") << QString()

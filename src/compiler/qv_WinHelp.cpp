@@ -11,6 +11,7 @@
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
@@ -136,11 +137,11 @@ void ApplyUnattendedOptions(TfrmCompile &d, TDataHost &mw)
     if (QString name = value("WinHelp Options", "FileName"); !name.isEmpty()) {
         if (name.contains(QLatin1Char('.')))
             name = name.left(name.indexOf(QLatin1Char('.')));
-        mw.SetProjectProperty(7, name);
+        mw.SetProjectProperty(pp::OutputFileName, name);
         d.fldHlpFileName->setText(name + QStringLiteral(".hlp"));
     }
     if (const QString v = value("WinHelp Options", "Compress"); !v.isEmpty())
-        mw.SetProjectProperty(71, v == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
+        mw.SetProjectProperty(pp::CompressHelp, v == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
     if (const QString v = value("WinHelp Options", "AutomaticBrowseSequence"); !v.isEmpty())
         d.xbxAutoBrowse->setChecked(v == QLatin1String("Y"));
     if (const QString v = value("WinHelp Options", "AutomaticallySortTheIndex"); !v.isEmpty()) {
@@ -150,7 +151,7 @@ void ApplyUnattendedOptions(TfrmCompile &d, TDataHost &mw)
     }
     if (const QString v = value("WinHelp Options", "CopyFileTo"); !v.isEmpty()) {
         d.fldCopyWinHelpFilesTo->setText(v);
-        mw.SetProjectProperty(39, v);
+        mw.SetProjectProperty(pp::HlpCopyFolder, v);
         d.xbxCopyWinHelpFilesTo->setChecked(true);
     }
     if (const QString v = value("Translations", "CompileTranslation"); !v.isEmpty())

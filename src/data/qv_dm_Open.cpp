@@ -631,6 +631,7 @@ bool Tdm::CloseProjectDatabase()
         }
         MultiUserLogout();
         db.Close();
+        m_projectFile.clear(); // no project is open any more
         for (DataSet *d : {&ds, &dsT, &dsP, &dsTGeneric, &dsPGeneric, &dsK, &dsKT, &dsStyles, &dsLinks, &dsV, &dsW, &dsConditions,
                            &dsWeb, &dsDoc, &dsStrings, &dsTr, &dsTrT, &dsTrK, &dsTrR, &dsTrP, &dsTrWeb, &dsTrDoc, &dsTrVar,
                            &dsTrStatus, &dsTrKT, &dsTrSt, &dsTrW, &dsTasks, &dsIPBFN})

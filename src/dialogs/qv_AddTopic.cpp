@@ -7,6 +7,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_InsertImage.h"
 #include "dialogs/qv_TemplateFiles.h"
@@ -312,10 +313,10 @@ void TfrmAddTopic::FormShow()
         btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
         if (dm) {
             bool ok = false;
-            const int scroll = dm->Host().GetProjectProperty(29).trimmed().toInt(&ok);
+            const int scroll = dm->Host().GetProjectProperty(pp::ScrollColor).trimmed().toInt(&ok);
             if (ok)
                 rvScrollX->SetBackgroundColor(scroll);
-            const int nonscroll = dm->Host().GetProjectProperty(28).trimmed().toInt(&ok);
+            const int nonscroll = dm->Host().GetProjectProperty(pp::NonscrollColor).trimmed().toInt(&ok);
             if (ok)
                 rvNonscrollX->SetBackgroundColor(nonscroll);
         }

@@ -23,14 +23,6 @@ namespace {
 constexpr int kHelpContextBookmarks = 10164;
 
 bool EnglishUI() { return !EnglishUIStrings || EnglishUIStrings->isEmpty(); }
-
-QString AdvancedCaption(bool shown)
-{
-    const QString def = shown ? QStringLiteral("&Hide Advanced Options") : QStringLiteral("&Show Advanced Options");
-    if (EnglishUI())
-        return def;
-    return LoadStrWDef(shown ? QStringLiteral("IDS_HIDE_ADVANCED_OPTIONS") : QStringLiteral("IDS_SHOW_ADVANCED_OPTIONS"), def);
-}
 } // namespace
 
 TfrmBookmarks::TfrmBookmarks(const TAnchorDialogEnv &env, QWidget *parent) : QDialog(parent), m_env(env)
@@ -106,10 +98,7 @@ void TfrmBookmarks::FormCreate()
         vt->setHeaderLabels({LoadStrWDef(QStringLiteral("IDS_BOOKMARK"), QStringLiteral("Anchor")), QStringLiteral("HelpID")});
         btnEditAnchor->setText(EnglishUI() ? QStringLiteral("&Edit Anchor")
                                            : LoadStrWDef(QStringLiteral("IDS_EDIT_ANCHOR"), QStringLiteral("&Edit Anchor")));
-        if (ReadIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1)
-            ShowAdvancedOptions();
-        else
-            HideAdvancedOptions();
+        SetAdvancedOptions(AnchorAdvancedOptionsShown(m_env.settingsFile));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("TfrmBookmarks.FormCreate exception: ") + QString::fromUtf8(e.what()));
     }
@@ -145,54 +134,24 @@ void TfrmBookmarks::LoadVTree()
     }
 }
 
-void TfrmBookmarks::ShowAdvancedOptions()
+void TfrmBookmarks::SetAdvancedOptions(bool shown)
 {
-    setFixedSize(506, 458);
-    const int y = 458 - 40;
-    btnCancel->setGeometry(406, y, 80, 25);
-    btnOK->setGeometry(320, y, 80, 25);
-    btnAdvanced->setGeometry(68, y, 180, 25);
-    btnHelp->setGeometry(10, y, 25, 25);
-    btnEditAnchor->setVisible(true);
-    bvlDivider->setVisible(true);
-    lblExisting->setVisible(true);
-    vt->setVisible(true);
-    btnAdvanced->setText(AdvancedCaption(true));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 1);
-}
-
-void TfrmBookmarks::HideAdvancedOptions()
-{
-    setFixedSize(409, 172);
-    const int y = 172 - 40;
-    btnCancel->setGeometry(307, y, 80, 25);
-    btnOK->setGeometry(221, y, 80, 25);
-    btnAdvanced->setGeometry(103, y, 110, 25);
-    btnHelp->setGeometry(10, y, 25, 25);
-    btnEditAnchor->setVisible(false);
-    bvlDivider->setVisible(false);
-    lblExisting->setVisible(false);
-    vt->setVisible(false);
-    btnAdvanced->setText(AdvancedCaption(false));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0);
+    static const TAnchorButtonRow advanced{{506, 458}, 406, 320, 80, 68, 180}, plain{{409, 172}, 307, 221, 80, 103, 110};
+    LayOutAnchorDialog(*this, shown ? advanced : plain, btnCancel, btnOK, btnAdvanced, btnHelp, shown, m_env.settingsFile);
+    for (QWidget *w : std::initializer_list<QWidget *>{btnEditAnchor, bvlDivider, lblExisting, vt})
+        w->setVisible(shown);
 }
 
 void TfrmBookmarks::btnAdvancedClick()
 {
-    if (height() <= 200)
-        ShowAdvancedOptions();
-    else
-        HideAdvancedOptions();
+    SetAdvancedOptions(height() <= 200);
 }
 
 void TfrmBookmarks::btnOKClick()
 {
     try {
-        const QString problem = CheckAnchorInput(fldBookmark->text(), fldHelpID->text(), ExistingAnchors);
-        if (!problem.isEmpty()) {
-            MessageBox(problem, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        if (!AnchorInputAccepted(fldBookmark->text(), fldHelpID->text(), ExistingAnchors))
             return;
-        }
         done(mrOk);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("btnOKClick exception: ") + QString::fromUtf8(e.what()));

@@ -47,8 +47,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void ShowAdvancedOptions();
-    void HideAdvancedOptions();
+    void SetAdvancedOptions(bool shown);
     TAnchorDialogEnv m_env;
     QStringList m_edited;
     bool m_anchorsEdited = false;

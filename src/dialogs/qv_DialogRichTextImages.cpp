@@ -49,8 +49,6 @@ std::optional<QString> ImageFileOf(const QString &folder, const QString &name)
     return FindFileNoCase(folder, name);
 }
 
-QString LastThreeLower(const QString &name) { return name.right(3).toLower(); }
-
 } // namespace
 
 QImage MissingImagePlaceholder()
@@ -153,10 +151,10 @@ std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QStrin
     control->SetProperty(QStringLiteral("Height"), qlonglong(picture.height()));
     control->SetProperty(QStringLiteral("ActualWidth"), qlonglong(picture.width()));
     control->SetProperty(QStringLiteral("ActualHeight"), qlonglong(picture.height()));
-    control->SetProperty(QStringLiteral("ImageType"), LastThreeLower(name));
+    control->SetProperty(QStringLiteral("ImageType"), ImageTypeOf(name));
     control->SetProperty(QStringLiteral("ImageName"), name);
     control->SetProperty(QStringLiteral("Hint"), LoadStrWV(QStringLiteral("IDS_DBLCLICK_IMAGE_TO_CHANGE_PROPERTIES"), name));
-    control->SetProperty(QStringLiteral("Transparent"), LastThreeLower(name) != QLatin1String("bmp"));
+    control->SetProperty(QStringLiteral("Transparent"), ImageTypeOf(name) != QLatin1String("bmp"));
     control->SetProperty(QStringLiteral("AutoSize"), false);
     if (hotSpots && hotSpots->Count() > 0) {
         QList<ImageMapHotSpot> spots;

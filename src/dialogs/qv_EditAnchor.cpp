@@ -115,10 +115,7 @@ void TfrmEditAnchor::FormCreate()
             btnOK->setText(LoadStrWDef(QStringLiteral("IDS_OK"), QStringLiteral("OK")));
             btnCancel->setText(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("Cancel")));
         }
-        if (ReadIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1)
-            ShowAdvancedOptions();
-        else
-            HideAdvancedOptions();
+        SetAdvancedOptions(AnchorAdvancedOptionsShown(m_env.settingsFile));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("TfrmBookmarks.FormCreate exception: ") + QString::fromUtf8(e.what()));
     }
@@ -137,7 +134,16 @@ void TfrmEditAnchor::FormShow()
     btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
 }
 
-static QString AdvancedCaption(bool shown)
+bool AnchorInputAccepted(const QString &name, const QString &helpID, const QStringList &existing, bool zeroIsNone)
+{
+    const QString problem = CheckAnchorInput(name, helpID, existing, zeroIsNone);
+    if (problem.isEmpty())
+        return true;
+    MessageBox(problem, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+QString AnchorAdvancedCaption(bool shown)
 {
     const bool english = !EnglishUIStrings || EnglishUIStrings->isEmpty();
     const QString def = shown ? QStringLiteral("&Hide Advanced Options") : QStringLiteral("&Show Advanced Options");
@@ -146,48 +152,41 @@ static QString AdvancedCaption(bool shown)
     return LoadStrWDef(shown ? QStringLiteral("IDS_HIDE_ADVANCED_OPTIONS") : QStringLiteral("IDS_SHOW_ADVANCED_OPTIONS"), def);
 }
 
-void TfrmEditAnchor::ShowAdvancedOptions()
+bool AnchorAdvancedOptionsShown(const QString &settingsFile)
 {
-    setFixedSize(534, 173);
-    const int y = 173 - 40;
-    btnCancel->setGeometry(432, y, 75, 25);
-    btnOK->setGeometry(354, y, 75, 25);
-    btnAdvanced->setGeometry(149, y, 180, 25);
-    btnHelp->setGeometry(10, y, 25, 25);
-    btnGetHelpID->setVisible(true);
-    btnAdvanced->setText(AdvancedCaption(true));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 1);
+    return ReadIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0) == 1;
 }
 
-void TfrmEditAnchor::HideAdvancedOptions()
+void LayOutAnchorDialog(QDialog &dialog, const TAnchorButtonRow &row, QPushButton *cancel, QPushButton *ok,
+                        QPushButton *advanced, QToolButton *help, bool shown, const QString &settingsFile)
 {
-    setFixedSize(442, 142);
-    const int y = 142 - 40;
-    btnCancel->setGeometry(341, y, 75, 25);
-    btnOK->setGeometry(263, y, 75, 25);
-    btnAdvanced->setGeometry(58, y, 180, 25);
-    btnHelp->setGeometry(10, y, 25, 25);
-    btnGetHelpID->setVisible(false);
-    btnAdvanced->setText(AdvancedCaption(false));
-    WriteIniInteger(m_env.settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), 0);
+    dialog.setFixedSize(row.Size);
+    const int y = row.Size.height() - 40;
+    cancel->setGeometry(row.CancelX, y, row.ButtonWidth, 25);
+    ok->setGeometry(row.OkX, y, row.ButtonWidth, 25);
+    advanced->setGeometry(row.AdvancedX, y, row.AdvancedWidth, 25);
+    help->setGeometry(10, y, 25, 25);
+    advanced->setText(AnchorAdvancedCaption(shown));
+    WriteIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), shown ? 1 : 0);
+}
+
+void TfrmEditAnchor::SetAdvancedOptions(bool shown)
+{
+    static const TAnchorButtonRow advanced{{534, 173}, 432, 354, 75, 149, 180}, plain{{442, 142}, 341, 263, 75, 58, 180};
+    LayOutAnchorDialog(*this, shown ? advanced : plain, btnCancel, btnOK, btnAdvanced, btnHelp, shown, m_env.settingsFile);
+    btnGetHelpID->setVisible(shown);
 }
 
 void TfrmEditAnchor::btnAdvancedClick()
 {
-    if (height() <= 150)
-        ShowAdvancedOptions();
-    else
-        HideAdvancedOptions();
+    SetAdvancedOptions(height() <= 150);
 }
 
 void TfrmEditAnchor::btnOKClick()
 {
     try {
-        const QString problem = CheckAnchorInput(fldBookmark->text(), fldHelpID->text(), ExistingAnchors, false);
-        if (!problem.isEmpty()) {
-            MessageBox(problem, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        if (!AnchorInputAccepted(fldBookmark->text(), fldHelpID->text(), ExistingAnchors, false))
             return;
-        }
         ExistingAnchors.append(AnchorText(fldBookmark->text(), fldHelpID->text()));
         done(mrOk);
     } catch (const std::exception &e) {

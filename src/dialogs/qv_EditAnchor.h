@@ -4,6 +4,7 @@
 // empty or a whole number of 0 or more ("0" and empty both mean none).
 
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -23,6 +24,21 @@ QString AnchorText(const QString &name, const QString &helpID);
 // anchor); otherwise only an empty box does (an anchor of the list edited unchanged and
 // shown with "0" is its own bare text and must pass).
 QString CheckAnchorInput(const QString &name, const QString &helpID, const QStringList &existing, bool zeroIsNone = true);
+// The OK of both anchor dialogs: the problem of CheckAnchorInput shown as a warning; true
+// when the input is accepted and the dialog may close.
+bool AnchorInputAccepted(const QString &name, const QString &helpID, const QStringList &existing, bool zeroIsNone = true);
+// The caption of both dialogs' button that shows or hides the advanced options.
+QString AnchorAdvancedCaption(bool shown);
+// Whether the advanced options show, remembered for both dialogs in the settings file.
+bool AnchorAdvancedOptionsShown(const QString &settingsFile);
+// Both dialogs with the advanced options shown or hidden: the dialog's fixed size, its button
+// row 40 pixels above the bottom, the toggle's caption, and the choice remembered.
+struct TAnchorButtonRow {
+    QSize Size;
+    int CancelX, OkX, ButtonWidth, AdvancedX, AdvancedWidth;
+};
+void LayOutAnchorDialog(QDialog &dialog, const TAnchorButtonRow &row, QPushButton *cancel, QPushButton *ok,
+                        QPushButton *advanced, QToolButton *help, bool shown, const QString &settingsFile);
 // The name and HelpID ("0" when none) of an anchor text: the name is the text before " [".
 void SplitAnchorText(const QString &text, QString &name, QString &helpID);
 
@@ -56,8 +72,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void ShowAdvancedOptions();
-    void HideAdvancedOptions();
+    void SetAdvancedOptions(bool shown);
     TAnchorDialogEnv m_env;
     bool m_shown = false;
 };

@@ -942,50 +942,32 @@ void TfrmEditLink::fldFindPopupChange()
     }
 }
 
-void TfrmEditLink::vtCFocusChanged(VirtualNode *node)
+void TfrmEditLink::TargetChosen(VirtualTree *tree, VirtualNode *node, bool popup, const QString &routine)
 {
     try {
-        const TPageNodeData *r = Rec(vtC, node);
+        const TPageNodeData *r = Rec(tree, node);
         if (!r)
             return;
         fldLinkTo->setText(r->ContextString);
         fldChosenTitle->setText(r->Title);
-        cbxType->setCurrentIndex(lkTopic);
-        LoadTargetAnchors();
+        cbxType->setCurrentIndex(popup ? lkPopup : lkTopic);
+        if (popup)
+            fldBookmark->clear();
+        else
+            LoadTargetAnchors();
     } catch (const std::exception &e) {
-        LogErrorLine(QStringLiteral("edit link vtCFocusChanged"), QString::fromUtf8(e.what()));
+        LogErrorLine(routine, QString::fromUtf8(e.what()));
     }
 }
+
+void TfrmEditLink::vtCFocusChanged(VirtualNode *node) { TargetChosen(vtC, node, false, QStringLiteral("edit link vtCFocusChanged")); }
 
 void TfrmEditLink::vtNavFocusChanged(VirtualNode *node)
 {
-    try {
-        const TPageNodeData *r = Rec(vtNav, node);
-        if (!r)
-            return;
-        fldLinkTo->setText(r->ContextString);
-        fldChosenTitle->setText(r->Title);
-        cbxType->setCurrentIndex(lkTopic);
-        LoadTargetAnchors();
-    } catch (const std::exception &e) {
-        LogErrorLine(QStringLiteral("edit link vtNavFocusChanged"), QString::fromUtf8(e.what()));
-    }
+    TargetChosen(vtNav, node, false, QStringLiteral("edit link vtNavFocusChanged"));
 }
 
-void TfrmEditLink::vtPFocusChanged(VirtualNode *node)
-{
-    try {
-        const TPageNodeData *r = Rec(vtP, node);
-        if (!r)
-            return;
-        fldLinkTo->setText(r->ContextString);
-        fldChosenTitle->setText(r->Title);
-        cbxType->setCurrentIndex(lkPopup);
-        fldBookmark->clear();
-    } catch (const std::exception &e) {
-        LogErrorLine(QStringLiteral("edit link vtPFocusChanged"), QString::fromUtf8(e.what()));
-    }
-}
+void TfrmEditLink::vtPFocusChanged(VirtualNode *node) { TargetChosen(vtP, node, true, QStringLiteral("edit link vtPFocusChanged")); }
 
 void TfrmEditLink::vtDblClick() { btnOKClick(); }
 

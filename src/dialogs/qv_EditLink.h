@@ -165,6 +165,8 @@ private:
     void FillPopupsView();
     void FillNavigationView();
     void SortHeader(VirtualTree *tree, int column);
+    // A page chosen in one of the lists becomes the link's target (a topic's anchors listed).
+    void TargetChosen(VirtualTree *tree, VirtualNode *node, bool popup, const QString &routine);
     void SelectInitialAnchor();
     void ChooseRow(VirtualTree *tree, VirtualNode *node);
     VirtualNode *FindFrom(VirtualTree *tree, const QString &text, bool caseless);

@@ -77,21 +77,13 @@ bool ShowProgramHelp(int helpContext, QWidget *owner)
 
 bool ShowProgramHelpFile(const QString &help, int helpContext)
 {
-    if (!QFileInfo::exists(help)) {
-        LogMessage(QStringLiteral("Help: the help file is missing: ") + help);
-        MessageBox(KeyedText(QStringLiteral("IDS_HELP_FILE_MISSING"),
-                             QStringLiteral("The program's help is not installed: its help file %s is not on this computer."), help),
-                   LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (!DisplayHelpContext(help, helpContext)) {
-        LogMessage(QStringLiteral("Help: no viewer could open ") + help);
-        MessageBox(KeyedText(QStringLiteral("IDS_HELP_NO_VIEWER"),
-                             QStringLiteral("The program help cannot be shown: no help viewer could open %s."), help),
-                   LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")), MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    return true;
+    return ShowHelpFile(help, helpContext,
+                        KeyedText(QStringLiteral("IDS_HELP_FILE_MISSING"),
+                                  QStringLiteral("The program's help is not installed: its help file %s is not on this computer."),
+                                  help),
+                        KeyedText(QStringLiteral("IDS_HELP_NO_VIEWER"),
+                                  QStringLiteral("The program help cannot be shown: no help viewer could open %s."), help),
+                        LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
 }
 
 TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)

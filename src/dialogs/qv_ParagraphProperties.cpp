@@ -25,7 +25,7 @@
 
 namespace qv {
 
-namespace {
+namespace styledialog {
 
 // The English text stands in when no table is loaded, so no message goes out empty.
 QString Key(const char *k, const char *def)
@@ -57,11 +57,101 @@ void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
         b->setStyleSheet(QString());
     } else {
         b->setText(QString());
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color).name()));
+        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color & 0xFFFFFF).name()));
     }
 }
 
-} // namespace
+} // namespace styledialog
+
+using namespace styledialog;
+
+TBackgroundPage BuildBackgroundPage(QTabWidget *tabs, int cellCount, int padMinimum)
+{
+    TBackgroundPage b;
+    b.Page = new QWidget(tabs);
+    auto *bkp = new QGridLayout(b.Page);
+    auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), b.Page);
+    auto *gg = new QGridLayout(grpBack);
+    for (int i = 0; i < cellCount; ++i) {
+        auto *cell = new QToolButton(grpBack);
+        cell->setCheckable(true);
+        cell->setMinimumSize(22, 22);
+        if (i == 0)
+            gg->addWidget(cell, 0, 0, 1, 8);
+        else
+            gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
+        b.Cells << cell;
+    }
+    b.MoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
+    gg->addWidget(b.MoreColors, 7, 0, 1, 8);
+    bkp->addWidget(grpBack, 0, 0);
+    auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), b.Page);
+    auto *gp = new QGridLayout(grpPad);
+    b.PadTop = Spin(grpPad, padMinimum, 100);
+    b.PadLeft = Spin(grpPad, padMinimum, 100);
+    b.PadRight = Spin(grpPad, padMinimum, 100);
+    b.PadBottom = Spin(grpPad, padMinimum, 100);
+    gp->addWidget(b.PadTop, 0, 1);
+    gp->addWidget(b.PadLeft, 1, 0);
+    gp->addWidget(b.PadRight, 1, 2);
+    gp->addWidget(b.PadBottom, 2, 1);
+    bkp->addWidget(grpPad, 0, 1);
+    tabs->addTab(b.Page, Key("IDS_BACKGROUND", "Background"));
+    return b;
+}
+
+TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner)
+{
+    TBorderPage b;
+    b.Page = new QWidget(tabs);
+    auto *bp = new QGridLayout(b.Page);
+    auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), b.Page);
+    auto *gset = new QFormLayout(grpSettings);
+    b.Color = new QPushButton(grpSettings);
+    b.Color->setObjectName(QStringLiteral("cobBorderColor"));
+    b.Width = Spin(grpSettings, 0, 100);
+    b.InternalWidth = Spin(grpSettings, -100, 100);
+    gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), b.Color);
+    gset->addRow(Key("IDS_THICKNESS", "Thickness:"), b.Width);
+    gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), b.InternalWidth);
+    bp->addWidget(grpSettings, 0, 0);
+
+    auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), b.Page);
+    auto *gsd = new QHBoxLayout(grpSides);
+    b.VisibleTop = Toggle(grpSides, QStringLiteral("Top"));
+    b.VisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
+    b.VisibleRight = Toggle(grpSides, QStringLiteral("Right"));
+    b.VisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
+    for (QToolButton *side : {b.VisibleTop, b.VisibleLeft, b.VisibleRight, b.VisibleBottom})
+        gsd->addWidget(side);
+    bp->addWidget(grpSides, 0, 1);
+
+    auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), b.Page);
+    auto *go = new QGridLayout(grpOffsets);
+    b.OffsetTop = Spin(grpOffsets, -100, 100);
+    b.OffsetLeft = Spin(grpOffsets, -100, 100);
+    b.OffsetRight = Spin(grpOffsets, -100, 100);
+    b.OffsetBottom = Spin(grpOffsets, -100, 100);
+    go->addWidget(b.OffsetTop, 0, 1);
+    go->addWidget(b.OffsetLeft, 1, 0);
+    go->addWidget(b.OffsetRight, 1, 2);
+    go->addWidget(b.OffsetBottom, 2, 1);
+    bp->addWidget(grpOffsets, 1, 0);
+
+    auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), b.Page);
+    auto *gt = new QGridLayout(grpType);
+    b.Types = new QButtonGroup(owner);
+    const char *names[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
+    for (int i = 0; i < 6; ++i) {
+        b.Type[i] = Toggle(grpType, i == 0 ? Key("IDS_NONE", "None") : QString::fromLatin1(names[i]));
+        b.Types->addButton(b.Type[i], i);
+        gt->addWidget(b.Type[i], i / 3, i % 3);
+    }
+    b.Type[0]->setChecked(true);
+    bp->addWidget(grpType, 1, 1);
+    tabs->addTab(b.Page, Key("IDS_BORDER", "Border"));
+    return b;
+}
 
 QList<int> TfrmParagraphProperties::GridColors()
 {
@@ -145,88 +235,39 @@ void TfrmParagraphProperties::FormCreate()
         pcMain->addTab(layoutPage, Key("IDS_LAYOUT", "Layout"));
 
         // Border page.
-        auto *borderPage = new QWidget(pcMain);
-        auto *bp = new QGridLayout(borderPage);
-        auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), borderPage);
-        auto *gset = new QFormLayout(grpSettings);
-        cobBorderColor = new QPushButton(grpSettings);
-        fldBorderWidth = Spin(grpSettings, 0, 100);
-        fldBorderInternalWidth = Spin(grpSettings, -100, 100);
-        gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), cobBorderColor);
-        gset->addRow(Key("IDS_THICKNESS", "Thickness:"), fldBorderWidth);
-        gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), fldBorderInternalWidth);
-        bp->addWidget(grpSettings, 0, 0);
-
-        auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), borderPage);
-        auto *gsd = new QHBoxLayout(grpSides);
-        btnBorderVisibleTop = Toggle(grpSides, QStringLiteral("Top"));
-        btnBorderVisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
-        btnBorderVisibleRight = Toggle(grpSides, QStringLiteral("Right"));
-        btnBorderVisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
-        for (QToolButton *b : {btnBorderVisibleTop, btnBorderVisibleLeft, btnBorderVisibleRight, btnBorderVisibleBottom})
-            gsd->addWidget(b);
-        bp->addWidget(grpSides, 0, 1);
-
-        auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), borderPage);
-        auto *go = new QGridLayout(grpOffsets);
-        fldBorderOffsetTop = Spin(grpOffsets, -100, 100);
-        fldBorderOffsetLeft = Spin(grpOffsets, -100, 100);
-        fldBorderOffsetRight = Spin(grpOffsets, -100, 100);
-        fldBorderOffsetBottom = Spin(grpOffsets, -100, 100);
-        go->addWidget(fldBorderOffsetTop, 0, 1);
-        go->addWidget(fldBorderOffsetLeft, 1, 0);
-        go->addWidget(fldBorderOffsetRight, 1, 2);
-        go->addWidget(fldBorderOffsetBottom, 2, 1);
-        bp->addWidget(grpOffsets, 1, 0);
-
-        auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), borderPage);
-        auto *gt = new QGridLayout(grpType);
-        m_border = new QButtonGroup(this);
-        const char *names[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
-        QToolButton **types[] = {&btnBorderTypeNone, &btnBorderTypeSingle, &btnBorderTypeDouble,
-                                 &btnBorderTypeTriple, &btnBorderTypeThickInside, &btnBorderTypeThickOutside};
-        for (int i = 0; i < 6; ++i) {
-            *types[i] = Toggle(grpType, QString::fromLatin1(names[i]));
-            m_border->addButton(*types[i], i);
-            gt->addWidget(*types[i], i / 3, i % 3);
-        }
-        btnBorderTypeNone->setChecked(true);
-        bp->addWidget(grpType, 1, 1);
-        pcMain->addTab(borderPage, Key("IDS_BORDER", "Border"));
+        const TBorderPage border = BuildBorderPage(pcMain, this);
+        cobBorderColor = border.Color;
+        fldBorderWidth = border.Width;
+        fldBorderInternalWidth = border.InternalWidth;
+        fldBorderOffsetTop = border.OffsetTop;
+        fldBorderOffsetLeft = border.OffsetLeft;
+        fldBorderOffsetRight = border.OffsetRight;
+        fldBorderOffsetBottom = border.OffsetBottom;
+        btnBorderVisibleTop = border.VisibleTop;
+        btnBorderVisibleLeft = border.VisibleLeft;
+        btnBorderVisibleRight = border.VisibleRight;
+        btnBorderVisibleBottom = border.VisibleBottom;
+        m_border = border.Types;
+        btnBorderTypeNone = border.Type[0];
+        btnBorderTypeSingle = border.Type[1];
+        btnBorderTypeDouble = border.Type[2];
+        btnBorderTypeTriple = border.Type[3];
+        btnBorderTypeThickInside = border.Type[4];
+        btnBorderTypeThickOutside = border.Type[5];
 
         // Background page.
-        auto *backPage = new QWidget(pcMain);
-        auto *bkp = new QGridLayout(backPage);
-        auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), backPage);
-        auto *gg = new QGridLayout(grpBack);
         const QList<int> colors = GridColors();
+        const TBackgroundPage back = BuildBackgroundPage(pcMain, colors.size(), 0);
+        gridColor = back.Cells;
         for (int i = 0; i < colors.size(); ++i) {
-            auto *cell = new QToolButton(grpBack);
-            cell->setCheckable(true);
-            cell->setMinimumSize(22, 22);
-            SetSwatch(cell, colors[i], Key("IDS_TRANSPARENT", "Transparent"));
-            if (i == 0)
-                gg->addWidget(cell, 0, 0, 1, 8);
-            else
-                gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
-            connect(cell, &QToolButton::clicked, this, [this, i] { gridColorColorChange(i); });
-            gridColor << cell;
+            SetSwatch(gridColor[i], colors[i], Key("IDS_TRANSPARENT", "Transparent"));
+            connect(gridColor[i], &QToolButton::clicked, this, [this, i] { gridColorColorChange(i); });
         }
-        btnMoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
-        gg->addWidget(btnMoreColors, 7, 0, 1, 8);
-        bkp->addWidget(grpBack, 0, 0);
-        auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), backPage);
-        auto *gp = new QGridLayout(grpPad);
-        fldPadTop = Spin(grpPad, 0, 100);
-        fldPadLeft = Spin(grpPad, 0, 100);
-        fldPadRight = Spin(grpPad, 0, 100);
-        fldPadBottom = Spin(grpPad, 0, 100);
-        gp->addWidget(fldPadTop, 0, 1);
-        gp->addWidget(fldPadLeft, 1, 0);
-        gp->addWidget(fldPadRight, 1, 2);
-        gp->addWidget(fldPadBottom, 2, 1);
-        bkp->addWidget(grpPad, 0, 1);
-        pcMain->addTab(backPage, Key("IDS_BACKGROUND", "Background"));
+        btnMoreColors = back.MoreColors;
+        fldPadTop = back.PadTop;
+        fldPadLeft = back.PadLeft;
+        fldPadRight = back.PadRight;
+        fldPadBottom = back.PadBottom;
 
         // The sample: three paragraphs, the middle one in the style the dialog drives.
         auto *grpSample = new QGroupBox(Key("IDS_SAMPLE", "Sample"), this);

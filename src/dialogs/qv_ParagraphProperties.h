@@ -14,11 +14,45 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QAbstractButton;
 class QButtonGroup;
 
 namespace qv {
 
 class RichViewEdit;
+
+// The small builders of the paragraph dialog and the style gallery.
+namespace styledialog {
+// A UI text; the English one stands in when no table is loaded, so no control goes out empty.
+QString Key(const char *k, const char *def);
+QSpinBox *Spin(QWidget *parent, int lo, int hi);
+QToolButton *Toggle(QWidget *parent, const QString &text); // checkable
+// A colour cell: the colour as its background, or the none text for kColorNone.
+void SetSwatch(QAbstractButton *b, int color, const QString &noneText);
+} // namespace styledialog
+
+// The Border page of the paragraph dialog and of the style gallery: colour, thickness, the
+// space between borders, the four sides, the four offsets and the six border types.
+struct TBorderPage {
+    QWidget *Page = nullptr;
+    QPushButton *Color = nullptr;
+    QSpinBox *Width = nullptr, *InternalWidth = nullptr;
+    QSpinBox *OffsetTop = nullptr, *OffsetLeft = nullptr, *OffsetRight = nullptr, *OffsetBottom = nullptr;
+    QToolButton *VisibleTop = nullptr, *VisibleLeft = nullptr, *VisibleRight = nullptr, *VisibleBottom = nullptr;
+    QButtonGroup *Types = nullptr;        // ids 0..5
+    QToolButton *Type[6] = {};            // None, Single, Double, Triple, Thick Inside, Thick Outside
+};
+// Builds the page as a tab of `tabs` ("None" checked); the type group belongs to `owner`.
+TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner);
+// The Background page of both: the colour grid (cell 0 "Transparent" over the whole first row,
+// then eight a row), "More Colors" and the four paddings from padMinimum to 100.
+struct TBackgroundPage {
+    QWidget *Page = nullptr;
+    QList<QToolButton *> Cells;
+    QPushButton *MoreColors = nullptr;
+    QSpinBox *PadTop = nullptr, *PadLeft = nullptr, *PadRight = nullptr, *PadBottom = nullptr;
+};
+TBackgroundPage BuildBackgroundPage(QTabWidget *tabs, int cellCount, int padMinimum);
 
 class TfrmParagraphProperties : public QDialog {
     Q_OBJECT

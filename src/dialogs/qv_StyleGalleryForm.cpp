@@ -33,39 +33,9 @@
 
 namespace qv {
 
+using namespace styledialog;
+
 namespace {
-
-QString Key(const char *k, const char *def)
-{
-    const QString s = LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def));
-    return s.isEmpty() ? QString::fromLatin1(def) : s;
-}
-
-QToolButton *Toggle(QWidget *parent, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(text);
-    b->setCheckable(true);
-    return b;
-}
-
-QSpinBox *Spin(QWidget *parent, int lo, int hi)
-{
-    auto *s = new QSpinBox(parent);
-    s->setRange(lo, hi);
-    return s;
-}
-
-void SetSwatch(QAbstractButton *b, int color, const QString &noneText)
-{
-    if (color == kColorNone) {
-        b->setText(noneText);
-        b->setStyleSheet(QString());
-    } else {
-        b->setText(QString());
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ColorToQColor(color & 0xFFFFFF).name()));
-    }
-}
 
 // The character sets of the font page, in the list's order.
 struct TCharsetEntry {
@@ -87,21 +57,6 @@ int CharsetIndex(const QString &number)
         if (kCharsets[i].Number == n)
             return i;
     return -1;
-}
-
-// Four offsets laid out as top, left, right, bottom around the middle.
-QGridLayout *Around(QWidget *parent, QSpinBox *&top, QSpinBox *&left, QSpinBox *&right, QSpinBox *&bottom, int lo, int hi)
-{
-    auto *g = new QGridLayout(parent);
-    top = Spin(parent, lo, hi);
-    left = Spin(parent, lo, hi);
-    right = Spin(parent, lo, hi);
-    bottom = Spin(parent, lo, hi);
-    g->addWidget(top, 0, 1);
-    g->addWidget(left, 1, 0);
-    g->addWidget(right, 1, 2);
-    g->addWidget(bottom, 2, 1);
-    return g;
 }
 
 } // namespace
@@ -184,68 +139,33 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         pcStyles->addTab(tsLayout, Key("IDS_LAYOUT", "Layout"));
 
         // Border page.
-        tsBorder = new QWidget(pcStyles);
-        auto *bp = new QGridLayout(tsBorder);
-        auto *grpSettings = new QGroupBox(Key("IDS_SETTINGS", "Settings"), tsBorder);
-        auto *gset = new QFormLayout(grpSettings);
-        cobBorderColor = new QPushButton(grpSettings);
-        cobBorderColor->setObjectName(QStringLiteral("cobBorderColor"));
-        fldBorderWidth = Spin(grpSettings, 0, 100);
-        fldBorderInternalWidth = Spin(grpSettings, -100, 100);
-        gset->addRow(Key("IDS_COLOR", "Color") + QLatin1Char(':'), cobBorderColor);
-        gset->addRow(Key("IDS_THICKNESS", "Thickness:"), fldBorderWidth);
-        gset->addRow(Key("IDS_SPACE_BETWEEN_BORDERS", "Space between borders:"), fldBorderInternalWidth);
-        bp->addWidget(grpSettings, 0, 0);
-        auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), tsBorder);
-        auto *gsd = new QHBoxLayout(grpSides);
-        btnBorderVisibleTop = Toggle(grpSides, QStringLiteral("Top"));
-        btnBorderVisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
-        btnBorderVisibleRight = Toggle(grpSides, QStringLiteral("Right"));
-        btnBorderVisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
-        for (QToolButton *b : {btnBorderVisibleTop, btnBorderVisibleLeft, btnBorderVisibleRight, btnBorderVisibleBottom})
-            gsd->addWidget(b);
-        bp->addWidget(grpSides, 0, 1);
-        auto *grpOffsets = new QGroupBox(Key("IDS_SPACING_BETWEEN_BP", "Spacing between Border and Paragraph"), tsBorder);
-        Around(grpOffsets, fldBorderTop, fldBorderLeft, fldBorderRight, fldBorderBottom, -100, 100);
-        bp->addWidget(grpOffsets, 1, 0);
-        auto *grpType = new QGroupBox(Key("IDS_BORDER_TYPE", "Border Type"), tsBorder);
-        auto *gt = new QGridLayout(grpType);
-        m_borderType = new QButtonGroup(this);
-        const char *typeNames[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
-        for (int i = 0; i < 6; ++i) {
-            QToolButton *b = Toggle(grpType, i == 0 ? Key("IDS_NONE", "None") : QString::fromLatin1(typeNames[i]));
-            m_borderType->addButton(b, i);
-            gt->addWidget(b, i / 3, i % 3);
-            btnBorderType << b;
-        }
-        btnBorderType[0]->setChecked(true);
-        bp->addWidget(grpType, 1, 1);
-        pcStyles->addTab(tsBorder, Key("IDS_BORDER", "Border"));
+        const TBorderPage border = BuildBorderPage(pcStyles, this);
+        tsBorder = border.Page;
+        cobBorderColor = border.Color;
+        fldBorderWidth = border.Width;
+        fldBorderInternalWidth = border.InternalWidth;
+        fldBorderTop = border.OffsetTop;
+        fldBorderLeft = border.OffsetLeft;
+        fldBorderRight = border.OffsetRight;
+        fldBorderBottom = border.OffsetBottom;
+        btnBorderVisibleTop = border.VisibleTop;
+        btnBorderVisibleLeft = border.VisibleLeft;
+        btnBorderVisibleRight = border.VisibleRight;
+        btnBorderVisibleBottom = border.VisibleBottom;
+        m_borderType = border.Types;
+        btnBorderType = QList<QToolButton *>(std::begin(border.Type), std::end(border.Type));
 
         // Background page.
-        tsBackground = new QWidget(pcStyles);
-        auto *bkp = new QGridLayout(tsBackground);
-        auto *grpBack = new QGroupBox(Key("IDS_BACK_COLOR", "Background Color"), tsBackground);
-        auto *gg = new QGridLayout(grpBack);
-        const QList<int> colors = TfrmParagraphProperties::GridColors();
-        for (int i = 0; i < colors.size(); ++i) {
-            auto *cell = new QToolButton(grpBack);
-            cell->setCheckable(true);
-            cell->setMinimumSize(22, 22);
-            if (i == 0)
-                gg->addWidget(cell, 0, 0, 1, 8);
-            else
-                gg->addWidget(cell, 1 + (i - 1) / 8, (i - 1) % 8);
-            connect(cell, &QToolButton::clicked, this, [this, i] { gridColorClick(i); });
-            gridColor << cell;
-        }
-        btnMoreColors = new QPushButton(Key("IDS_MORE_COLORS", "&More Colors"), grpBack);
-        gg->addWidget(btnMoreColors, 7, 0, 1, 8);
-        bkp->addWidget(grpBack, 0, 0);
-        auto *grpPad = new QGroupBox(Key("IDS_PADDING_BETWEEN_CP", "Padding between Color edge and Paragraph"), tsBackground);
-        Around(grpPad, fldPadTop, fldPadLeft, fldPadRight, fldPadBottom, -100, 100);
-        bkp->addWidget(grpPad, 0, 1);
-        pcStyles->addTab(tsBackground, Key("IDS_BACKGROUND", "Background"));
+        const TBackgroundPage background = BuildBackgroundPage(pcStyles, TfrmParagraphProperties::GridColors().size(), -100);
+        tsBackground = background.Page;
+        gridColor = background.Cells;
+        for (int i = 0; i < gridColor.size(); ++i)
+            connect(gridColor[i], &QToolButton::clicked, this, [this, i] { gridColorClick(i); });
+        btnMoreColors = background.MoreColors;
+        fldPadTop = background.PadTop;
+        fldPadLeft = background.PadLeft;
+        fldPadRight = background.PadRight;
+        fldPadBottom = background.PadBottom;
 
         tsFont = new QWidget(pcStyles);
         auto *ff = new QFormLayout(tsFont);

@@ -964,52 +964,46 @@ void TfrmTagEditor::editSplashButtonClick()
     }
 }
 
-bool TfrmTagEditor::PickFile(const QString &title, const QString &filter, QLineEdit *field, bool nameOnly)
+bool TfrmTagEditor::PickFile(const QString &title, const QString &filter, QLineEdit *field, bool nameOnly,
+                             const QString &routine)
 {
-    FileDialogOptions opt;
-    opt.title = title;
-    opt.filter = filter;
-    // A full path in the field opens its own folder; a bare name starts in the HtmlHelp folder.
-    const QFileInfo current(field->text());
-    opt.initialDir = !field->text().isEmpty() && current.isAbsolute() ? current.absolutePath() : DirHtmlHelp;
-    opt.fileName = field->text();
-    opt.parent = this;
-    QString file;
-    if (!GetOpenFileName(opt, file) || !QFileInfo::exists(file))
+    try {
+        FileDialogOptions opt;
+        opt.title = title;
+        opt.filter = filter;
+        // A full path in the field opens its own folder; a bare name starts in the HtmlHelp folder.
+        const QFileInfo current(field->text());
+        opt.initialDir = !field->text().isEmpty() && current.isAbsolute() ? current.absolutePath() : DirHtmlHelp;
+        opt.fileName = field->text();
+        opt.parent = this;
+        QString file;
+        if (!GetOpenFileName(opt, file) || !QFileInfo::exists(file))
+            return false;
+        field->setText(nameOnly ? QFileInfo(file).fileName() : file);
+        return true;
+    } catch (const std::exception &e) {
+        LogMessage(routine + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
         return false;
-    field->setText(nameOnly ? QFileInfo(file).fileName() : file);
-    return true;
+    }
 }
 
 void TfrmTagEditor::editSCProgramButtonClick()
 {
-    try {
-        // "|" between the filters: the two-entry list the system dialog shows.
-        PickFile(Key("IDS_SELECT_PROGRAM", "Select a Program"), QStringLiteral("All (*.*)|*.*|Executables (*.exe)|*.exe"),
-                 editSCProgram, true);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("editSCProgramButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    // "|" between the filters: the two-entry list the system dialog shows.
+    PickFile(Key("IDS_SELECT_PROGRAM", "Select a Program"), QStringLiteral("All (*.*)|*.*|Executables (*.exe)|*.exe"),
+             editSCProgram, true, QStringLiteral("editSCProgramButtonClick"));
 }
 
 void TfrmTagEditor::editWTHelpFileButtonClick()
 {
-    try {
-        PickFile(Key("IDS_SELECT_WINHELP_FILE", "Select a WinHelp File"), QStringLiteral("Help Files (*.hlp)|*.hlp"),
-                 editWTHelpFile, false);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("editWTHelpFileButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    PickFile(Key("IDS_SELECT_WINHELP_FILE", "Select a WinHelp File"), QStringLiteral("Help Files (*.hlp)|*.hlp"),
+             editWTHelpFile, false, QStringLiteral("editWTHelpFileButtonClick"));
 }
 
 void TfrmTagEditor::editIndexPathButtonClick()
 {
-    try {
-        PickFile(Key("IDS_SELECT_INDEX_FILE", "Select an Index File"), QStringLiteral("Index File (*.hhk)|*.hhk"),
-                 editIndexPath, false);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("editIndexPathButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    PickFile(Key("IDS_SELECT_INDEX_FILE", "Select an Index File"), QStringLiteral("Index File (*.hhk)|*.hhk"),
+             editIndexPath, false, QStringLiteral("editIndexPathButtonClick"));
 }
 
 } // namespace qv

@@ -151,7 +151,9 @@ private:
     void ListDelete(QListWidget *list);
     bool Prompt(bool alink, QString &text);
     // The open dialog for a file field; true when a file was chosen (name alone or full path).
-    bool PickFile(const QString &title, const QString &filter, QLineEdit *field, bool nameOnly);
+    // A file chosen into the field (its bare name with nameOnly); an error is logged under
+    // the routine's name.
+    bool PickFile(const QString &title, const QString &filter, QLineEdit *field, bool nameOnly, const QString &routine);
     bool EditTopic(QString &title, QString &page, QString &alt);
     void ShowPage(THHKind kind);
     THHKind m_kind = THHKind::Tag;

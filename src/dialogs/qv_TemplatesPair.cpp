@@ -68,7 +68,7 @@ QString TemplatePair::NonscrollFile(const QString &folder, const QString &name)
 
 QStringList TemplatePair::ListNames(const QString &folder)
 {
-    return TemplateNamesOf(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+    return TemplateNamesInFolder(folder);
 }
 
 bool TemplatePair::IsValidName(const QString &name, QString *reason)

@@ -325,7 +325,7 @@ void TfrmMain::BuildControls()
     resize(797, 580);
     BuildMenus();
     BuildToolBars();
-    BuildPages();
+    BuildTabPages();
     BuildStatusBar();
     BuildRemainingTableControls();
     // The project commands: recent items, hidden project fields, menu and button connections.
@@ -469,7 +469,7 @@ void TfrmMain::BuildStatusBar()
     barStatus->addPermanentWidget(statusUnicode);
 }
 
-void TfrmMain::BuildPages()
+void TfrmMain::BuildTabPages()
 {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlClient"));

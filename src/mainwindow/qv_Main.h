@@ -70,9 +70,11 @@ class RVEditorBase;
 class TfrmAddTopic;
 class TPageCommandLinks;
 enum class DropMode;
+enum class RestorePointKind;
 class RVAddictSpell3;
 class TRVThesaurus3;
 class TPDFDocument;
+class TMainHost;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -325,8 +327,14 @@ public:
     void SetPageEditorLink(std::unique_ptr<TPageEditorLink> link);
     void SetPagePropsPanel(std::unique_ptr<TPagePropsPanel> panel);
     void SetTranslationPages(std::unique_ptr<TTranslationPages> pages);
+    // What the outputs, translation, import and project-tool classes use of this window.
+    TMainHost &Host();
     // The tick count that stamps restore points (replaceable for tests).
     std::function<uint32_t()> RestorePointTicks;
+    // The restore point a page save writes of the stored text first (when the project keeps
+    // any); a failure is logged and the save goes on.
+    void SavePageRestorePoint(const QString &dataPath, RestorePointKind kind, int id, const QByteArray &scrolling,
+                              const QByteArray &nonscrolling = {});
 
     // Save All (the Save button saves without asking; every other sender lets pages ask).
     void btnSaveProjectClick(QObject *sender);
@@ -791,7 +799,7 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildStatusBar();
-    void BuildPages();
+    void BuildTabPages();
     void BuildRemainingTableControls();
     void Register(QObject *object, const QString &name);
     QMenu *MenuFor(const QString &name, QMenu *container);
@@ -813,9 +821,12 @@ private:
                          bool logAsError);
     int AskToSavePage(const QString &promptKey, const QString &title);
     void PageSaveFailed(const QString &routine, const QString &message);
+    // The translated topic and popup savers around their own writes of the row.
+    bool SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds, const std::function<void()> &write);
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();
     std::unique_ptr<TPagePropsPanel> m_pagePropsPanel = std::make_unique<TPagePropsPanel>();
     std::unique_ptr<TTranslationPages> m_translationPages = std::make_unique<TTranslationPages>();
+    std::shared_ptr<TMainHost> m_host; // made on first use
     QHash<QString, QObject *> m_controls;
     bool m_shown = false;
     bool m_closeDone = false;

@@ -3,6 +3,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "mainwindow/qv_MainRules.h"
@@ -80,7 +81,7 @@ bool TfrmMain::FormCloseQuery()
             WriteIniInteger(IniFile(), p, QStringLiteral("MainTrContentSplitter"), trMainSplitter->sizes().value(0));
         // 5.
         if (dm && dm->db.Connected())
-            SetProjectProperty(63, fldTrLanguage);
+            SetProjectProperty(pp::LastTranslationLanguage, fldTrLanguage);
         cmbTrStatusFilter->clear();
         // 6. Save All; the temporary file it writes through goes afterwards.
         LogMessage(QStringLiteral("Save All"));

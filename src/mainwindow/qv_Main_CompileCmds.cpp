@@ -6,6 +6,7 @@
 #include "common/qv_generic.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "mainwindow/qv_CommandForms.h"
@@ -97,7 +98,7 @@ void TfrmMain::btnCompileClick()
         // 2. - 4.
         btnSaveProjectClick();
         // Property 155 says the AutoLink defaults are stored.
-        if (GetProjectProperty(155) != QLatin1String("Yes"))
+        if (GetProjectProperty(pp::AutoLinkInitialised) != QLatin1String("Yes"))
             AutoLinkAddDefaultProperties();
         dm->dsTGeneric.Close();
         dm->dsTGeneric.Open();
@@ -141,8 +142,8 @@ void TfrmMain::btnCompileClick()
             dialog->pcNav->setCurrentWidget(tab);
         }
         // 7.
-        I_DOC_PAGE_SIZE = PropertyInt(GetProjectProperty(192), 2);
-        I_DOC_ORIENTATION = PropertyInt(GetProjectProperty(193), 0);
+        I_DOC_PAGE_SIZE = PropertyInt(GetProjectProperty(pp::PrintPageSize), 2);
+        I_DOC_ORIENTATION = PropertyInt(GetProjectProperty(pp::PrintOrientation), 0);
         Settings.setProperty("I_DOC_PAGE_SIZE", I_DOC_PAGE_SIZE);
         Settings.setProperty("I_DOC_ORIENTATION", I_DOC_ORIENTATION);
         // 8.
@@ -386,7 +387,7 @@ void TfrmMain::mnuDisplayCHMClick()
 {
     try {
         // Popups of the WinHelp kind are found beside the compiled file.
-        if (GetProjectProperty(53) == QLatin1String("WinHelp") && kxIni && QFileInfo(kxIni->DirHtmlHelp).isDir())
+        if (GetProjectProperty(pp::HtmlPopupKind) == QLatin1String("WinHelp") && kxIni && QFileInfo(kxIni->DirHtmlHelp).isDir())
             QDir::setCurrent(kxIni->DirHtmlHelp);
         ShowOutput(*this, TOutputFile::HtmlHelp, QStringLiteral("IDS_MSG_COMPILED_FILE_NOT_FOUND"), QString());
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "mainwindow/qv_CommandForms.h"
@@ -291,7 +292,7 @@ void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &
                     d->TableID = k.FieldByName(u"ID").AsInteger();
                 }
             }
-            SetProjectProperty(23, QStringLiteral("Yes"));
+            SetProjectProperty(pp::IndexChanged, QStringLiteral("Yes"));
         }
         LogMessage(QStringLiteral("  TfrmMain.ImportHtmlFile: END"));
     } catch (const std::exception &e) {

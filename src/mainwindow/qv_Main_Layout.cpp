@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_MainRules.h"
 #include "platform/forms/Application.h"
@@ -195,7 +196,7 @@ void TfrmMain::LoadRightToLeftSettings()
 {
     try {
         LogMessage(QStringLiteral("LoadRightToLeftSettings"));
-        const bool rtl = GetProjectProperty(11) == u"Y";
+        const bool rtl = GetProjectProperty(pp::RightToLeft) == u"Y";
         const Qt::LayoutDirection dir = rtl ? Qt::RightToLeft : Qt::LeftToRight;
         for (QWidget *w : {static_cast<QWidget *>(pcMain), static_cast<QWidget *>(pcLeft), static_cast<QWidget *>(pcRtf),
                            static_cast<QWidget *>(pcIndexProperties)})

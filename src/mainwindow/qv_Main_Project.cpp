@@ -318,7 +318,7 @@ void TfrmMain::ReselectPagesAfterOpen()
         return;
     int id = Settings.IniFile.isEmpty() ? -1 : ReadIniInteger(Settings.IniFile, QStringLiteral("Settings"), QStringLiteral("LastTopic"), -1);
     if (id <= 0) {
-        const QString p5 = GetProjectProperty(5).trimmed();
+        const QString p5 = GetProjectProperty(pp::StartPageID).trimmed();
         if (!p5.isEmpty() && (p5.at(0).unicode() < 65 || p5.at(0).unicode() > 122)) {
             bool ok = false;
             const int v = p5.toInt(&ok);
@@ -458,12 +458,12 @@ void TfrmMain::mnuFileNewProjectClick()
             if (value.isEmpty() || !IsFixedOrNetworkDrive(value) || !QFileInfo::exists(value))
                 SetProjectProperty(number, Settings.DirTemplates + QStringLiteral("/Images/") + QLatin1String(image));
         };
-        browseImage(54, GetProjectProperty(54).trimmed(), "BrowseBlueLeft.png");
-        browseImage(55, GetProjectProperty(55), "BrowseBlueRight.png");
+        browseImage(54, GetProjectProperty(pp::BrowseLeftImage).trimmed(), "BrowseBlueLeft.png");
+        browseImage(55, GetProjectProperty(pp::BrowseRightImage), "BrowseBlueRight.png");
         const QString language = QStringLiteral("0x") + TovinsGetKeyboardLayoutName().toLower();
-        SetProjectProperty(65, GetLanguageName(language));
-        SetProjectProperty(66, GetCharsetNameForLanguage(language));
-        SetProjectProperty(183, Settings.DirTemplates);
+        SetProjectProperty(pp::HelpLanguage, GetLanguageName(language));
+        SetProjectProperty(pp::HelpCharset, GetCharsetNameForLanguage(language));
+        SetProjectProperty(pp::TemplatesFolder, Settings.DirTemplates);
 
         dm->dsDoc.Refresh();
         dm->dsDoc.First();

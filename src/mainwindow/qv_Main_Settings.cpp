@@ -3,6 +3,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "mainwindow/qv_Settings.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -19,10 +20,10 @@ namespace {
 void RecolourEditors(TfrmMain &m)
 {
     bool ok = false;
-    const int scroll = m.GetProjectProperty(29).trimmed().toInt(&ok);
+    const int scroll = m.GetProjectProperty(pp::ScrollColor).trimmed().toInt(&ok);
     if (ok && m.rvScroll)
         m.rvScroll->SetBackgroundColor(scroll);
-    const int nonscroll = m.GetProjectProperty(28).trimmed().toInt(&ok);
+    const int nonscroll = m.GetProjectProperty(pp::NonscrollColor).trimmed().toInt(&ok);
     if (ok && m.rvNonscroll)
         m.rvNonscroll->SetBackgroundColor(nonscroll);
 }
@@ -32,21 +33,21 @@ void RecolourEditors(TfrmMain &m)
 bool TfrmMain::RunSettingsDialog(bool onBackgroundColors)
 {
     btnSaveProjectClick();
-    const QString backImage = GetProjectProperty(10);
-    const bool rightToLeft = GetProjectProperty(11) == u"Y";
+    const QString backImage = GetProjectProperty(pp::HtmlBackgroundImage);
+    const bool rightToLeft = GetProjectProperty(pp::RightToLeft) == u"Y";
     TfrmSettings dialog(*this);
     dialog.OpenOnBackgroundColors = onBackgroundColors;
     if (ShowModal(dialog) != mrOk)
         return false;
-    if (GetProjectProperty(10) != backImage) {
+    if (GetProjectProperty(pp::HtmlBackgroundImage) != backImage) {
         // The same page is loaded again only when no page counts as loaded.
         I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
         I_CURRENTLY_LOADED_TOPIC_ID = -1;
         vtCFocusChanged();
     }
-    if ((GetProjectProperty(11) == u"Y") != rightToLeft)
+    if ((GetProjectProperty(pp::RightToLeft) == u"Y") != rightToLeft)
         LoadRightToLeftSettings();
-    const bool sorted = GetProjectProperty(40) == u"Yes";
+    const bool sorted = GetProjectProperty(pp::SortIndexAutomatically) == u"Yes";
     vtI->SetAutoSort(sorted);
     if (sorted)
         vtI->SortTree(0, SortDirection::Ascending);

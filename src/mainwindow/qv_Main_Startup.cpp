@@ -6,12 +6,14 @@
 #include "dialogs/qv_InsertImage.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "mainwindow/qv_CompileIni.h"
 #include "mainwindow/qv_CompileRunner.h"
 #include "mainwindow/qv_DatabaseProblem.h"
 #include "mainwindow/qv_MainRules.h"
+#include "mainwindow/qv_NewProject.h"
 #include "mainwindow/qv_Settings.h"
 #include "mainwindow/qv_Splash.h"
 #include "platform/forms/Application.h"
@@ -600,9 +602,9 @@ void TfrmMain::RunUnattendedCompile()
 {
     // The page size and orientation of printed documents come from the project.
     bool ok = false;
-    int size = GetProjectProperty(192).toInt(&ok);
+    int size = GetProjectProperty(pp::PrintPageSize).toInt(&ok);
     Settings.setProperty("I_DOC_PAGE_SIZE", ok ? size : 2);
-    const int orientation = GetProjectProperty(193).toInt(&ok);
+    const int orientation = GetProjectProperty(pp::PrintOrientation).toInt(&ok);
     Settings.setProperty("I_DOC_ORIENTATION", ok ? orientation : 0);
 
     TCompileIni ini;

@@ -2,6 +2,7 @@
 
 #include "common/KxIni.h"
 #include "common/qv_generic.h"
+#include "dialogs/qv_InsertImage.h"
 #include "mainwindow/qv_Main.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -22,17 +23,7 @@ bool ShowHelpContext(int helpContext)
 {
     if (frmMain)
         return frmMain->ShowProgramHelp(helpContext);
-    const QString help = ProgramFolder() + QStringLiteral("/Quorvane.chm");
-    if (!QFileInfo::exists(help)) {
-        MessageBox(QStringLiteral("The help file [") + help + QStringLiteral("] was not found."), QStringLiteral("Quorvane"));
-        return false;
-    }
-    if (!DisplayHelpContext(help, helpContext)) {
-        MessageBox(QStringLiteral("No viewer for the help file [") + help + QStringLiteral("] could be started."),
-                   QStringLiteral("Quorvane"));
-        return false;
-    }
-    return true;
+    return ShowProgramHelpFile(ProgramFolder() + QStringLiteral("/Quorvane.chm"), helpContext);
 }
 
 bool IsValidProjectName(const QString &name)

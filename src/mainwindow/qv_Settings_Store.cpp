@@ -84,45 +84,45 @@ void TfrmSettings::FormShow()
             fldLastTopicID->SetValue(dm->ds.FieldByName(u"NextHelpID").AsInt64());
             fldLastPopupID->SetValue(dm->ds.FieldByName(u"NextPopupHelpID").AsInt64());
         }
-        xbxR2L->setChecked(prop(11) == u"Y");
-        xbxHtmlDirection->setChecked(prop(201) == u"Yes");
-        xbxAutoSortIndex->setChecked(prop(40) == u"Yes");
-        xbxAutoSave->setChecked(prop(149) == u"Yes");
+        xbxR2L->setChecked(prop(pp::RightToLeft) == u"Y");
+        xbxHtmlDirection->setChecked(prop(pp::HtmlRightToLeft) == u"Yes");
+        xbxAutoSortIndex->setChecked(prop(pp::SortIndexAutomatically) == u"Yes");
+        xbxAutoSave->setChecked(prop(pp::SaveWithoutAsking) == u"Yes");
         fldRestorePoints->setValue(RestorePointsKeptOf(prop(pp::RestorePointsKept)));
         xbxAddTitleToPopupHelpText->setChecked(iniS("Preferences", "AddTitleToPopupHelpText", "1") == u"1");
         xbxHPJAsUnicode->setChecked(iniS("Preferences", "SaveHPJAsUnicode", "0") == u"1");
-        xbxShowStatusImages->setChecked(prop(211) == u"Yes");
+        xbxShowStatusImages->setChecked(prop(pp::ShowStatusImages) == u"Yes");
         xbxSnapshotPanel->setChecked(iniI("IDE", "EnableTopicHints", 0) == 1);
         fldCloseSnapshotPanelAfter->setValue(iniI("IDE", "CloseTopicHintsAfterXseconds", 3));
         xbxLiveSpelling->setChecked(iniI("IDE", "EnableLiveSpelling", 1) == 1);
-        xbxEditorIsUnicodeOnly->setChecked(prop(214) == u"Yes");
-        xbxUseAdvancedUnicodeKeyboardEditing->setChecked(prop(215) == u"Yes");
-        xbxTrEditorIsUnicodeOnly->setChecked(prop(216) == u"Yes");
+        xbxEditorIsUnicodeOnly->setChecked(prop(pp::EditorUnicodeOnly) == u"Yes");
+        xbxUseAdvancedUnicodeKeyboardEditing->setChecked(prop(pp::AdvancedUnicodeKeyboard) == u"Yes");
+        xbxTrEditorIsUnicodeOnly->setChecked(prop(pp::TrEditorUnicodeOnly) == u"Yes");
         xbxShowTasks->setChecked(iniI("IDE", "ShowTasks", 0) == 1);
         xbxSaveDiagnosticLogs->setChecked(iniI("Settings", "SaveDiagnosticLogs", 1) == 1);
         xbxWhenEditingContextStringsSelectAllText->setChecked(iniI("Settings", "WhenEditingContextStringsSelectAllAtext", 0) == 1);
-        cbxCSSpacesNothing->setChecked(prop(176) != u"No");
-        if (prop(177) == u"Yes")
+        cbxCSSpacesNothing->setChecked(prop(pp::CSRemoveSpaces) != u"No");
+        if (prop(pp::CSSpacesToHyphen) == u"Yes")
             cbxCSSpacesHyphen->setChecked(true);
-        if (prop(178) == u"Yes")
+        if (prop(pp::CSSpacesToUnderscore) == u"Yes")
             cbxCSSpacesUnderscore->setChecked(true);
-        xbxTreatHyphenAsSpace->setChecked(prop(200) == u"Yes");
-        xbxCS2Upper->setChecked(prop(179) == u"Yes");
-        xbxCS2Lower->setChecked(prop(180) == u"Yes");
-        fldCSPrefix->setText(prop(181));
+        xbxTreatHyphenAsSpace->setChecked(prop(pp::CSHyphenAsSpace) == u"Yes");
+        xbxCS2Upper->setChecked(prop(pp::CSUpperCase) == u"Yes");
+        xbxCS2Lower->setChecked(prop(pp::CSLowerCase) == u"Yes");
+        fldCSPrefix->setText(prop(pp::CSPrefix));
         fldDefaultExt->setText(Main.Settings.DefaultHtmlExtension);
-        fldBackImage->setText(prop(10));
+        fldBackImage->setText(prop(pp::HtmlBackgroundImage));
         xbxSaveListsAsText->setChecked(iniS("Preferences", "SaveListsAsText", "0") == u"1");
-        xbxForceWebFramework->setChecked(prop(206) != u"No");
-        xbxDiactric->setChecked(prop(213) == u"Yes");
+        xbxForceWebFramework->setChecked(prop(pp::WebForceFrames) != u"No");
+        xbxDiactric->setChecked(prop(pp::DiacriticsToEntities) == u"Yes");
         xbxResizeImages->setChecked(iniS("Preferences", "ResizeImagesDuringCompile", "True") == u"True");
         xbxOpenTheLastProject->setChecked(iniS("Preferences", "OpenLastProject", "True") == u"True");
 
         pc->setCurrentWidget(OpenOnBackgroundColors ? tsBackgroundColors : tsGeneral);
         try {
             bool okS = false, okN = false;
-            const unsigned scroll = prop(29).trimmed().toUInt(&okS);
-            const unsigned nonscroll = prop(28).trimmed().toUInt(&okN);
+            const unsigned scroll = prop(pp::ScrollColor).trimmed().toUInt(&okS);
+            const unsigned nonscroll = prop(pp::NonscrollColor).trimmed().toUInt(&okN);
             SetScrollColor(okS ? scroll : 16777215u);
             SetNonscrollColor(okN ? nonscroll : 16750950u);
             cobScrollChange();
@@ -139,11 +139,11 @@ void TfrmSettings::FormShow()
         }
         fldProjects->setText(WithoutSlash(projects));
         fldTemplates->setText(Main.Settings.DirTemplates);
-        const QString custom = prop(183).trimmed();
+        const QString custom = prop(pp::TemplatesFolder).trimmed();
         if (!custom.isEmpty() && FolderExists(custom))
             fldTemplates->setText(custom);
         else if (!custom.isEmpty() && FolderExists(fldTemplates->text()))
-            Main.SetProjectProperty(183, fldTemplates->text());
+            Main.SetProjectProperty(pp::TemplatesFolder, fldTemplates->text());
         fldThemes->setText(Main.Settings.DirThemes);
         fldStatusImages->setText(Main.Settings.DirStatusImages);
         fldTemporaryFilesFolder->setText(TempFolder);
@@ -421,9 +421,9 @@ void TfrmSettings::btnOKClick()
         auto one = [](QAbstractButton *b) { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
         auto tf = [](QAbstractButton *b) { return b->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); };
 
-        setP(56, fldImportStringsFormat->text());
-        setP(57, fldExportStringsFormat->text());
-        setP(211, YesNo(xbxShowStatusImages->isChecked()));
+        setP(pp::TrStringsImportFormat, fldImportStringsFormat->text());
+        setP(pp::TrStringsExportFormat, fldExportStringsFormat->text());
+        setP(pp::ShowStatusImages, YesNo(xbxShowStatusImages->isChecked()));
         Main.StatusImagesOn = xbxShowStatusImages->isChecked();
         putI("IDE", "EnableTopicHints", xbxSnapshotPanel->isChecked() ? 1 : 0);
         putI("IDE", "CloseTopicHintsAfterXseconds", fldCloseSnapshotPanelAfter->value());
@@ -437,32 +437,32 @@ void TfrmSettings::btnOKClick()
             }
         }
         putS("Preferences", "AddTitleToPopupHelpText", one(xbxAddTitleToPopupHelpText));
-        setP(11, xbxR2L->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-        setP(201, YesNo(xbxHtmlDirection->isChecked()));
-        setP(40, YesNo(xbxAutoSortIndex->isChecked()));
-        setP(149, YesNo(xbxAutoSave->isChecked()));
+        setP(pp::RightToLeft, xbxR2L->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+        setP(pp::HtmlRightToLeft, YesNo(xbxHtmlDirection->isChecked()));
+        setP(pp::SortIndexAutomatically, YesNo(xbxAutoSortIndex->isChecked()));
+        setP(pp::SaveWithoutAsking, YesNo(xbxAutoSave->isChecked()));
         Main.SaveAllWithoutAsking = xbxAutoSave->isChecked();
         setP(pp::RestorePointsKept, QString::number(fldRestorePoints->value()));
         Main.RestorePointsKept = fldRestorePoints->value();
         putS("Preferences", "SaveHPJAsUnicode", one(xbxHPJAsUnicode));
         putI("IDE", "EnableLiveSpelling", xbxLiveSpelling->isChecked() ? 1 : 0);
-        setP(214, YesNo(xbxEditorIsUnicodeOnly->isChecked()));
-        setP(215, YesNo(xbxUseAdvancedUnicodeKeyboardEditing->isChecked()));
-        setP(216, YesNo(xbxTrEditorIsUnicodeOnly->isChecked()));
+        setP(pp::EditorUnicodeOnly, YesNo(xbxEditorIsUnicodeOnly->isChecked()));
+        setP(pp::AdvancedUnicodeKeyboard, YesNo(xbxUseAdvancedUnicodeKeyboardEditing->isChecked()));
+        setP(pp::TrEditorUnicodeOnly, YesNo(xbxTrEditorIsUnicodeOnly->isChecked()));
         putI("IDE", "ShowTasks", xbxShowTasks->isChecked() ? 1 : 0);
-        setP(176, YesNo(cbxCSSpacesNothing->isChecked()));
-        setP(177, YesNo(cbxCSSpacesHyphen->isChecked()));
-        setP(200, YesNo(xbxTreatHyphenAsSpace->isChecked()));
-        setP(178, YesNo(cbxCSSpacesUnderscore->isChecked()));
-        setP(179, YesNo(xbxCS2Upper->isChecked()));
-        setP(180, YesNo(xbxCS2Lower->isChecked()));
-        setP(181, fldCSPrefix->text());
+        setP(pp::CSRemoveSpaces, YesNo(cbxCSSpacesNothing->isChecked()));
+        setP(pp::CSSpacesToHyphen, YesNo(cbxCSSpacesHyphen->isChecked()));
+        setP(pp::CSHyphenAsSpace, YesNo(xbxTreatHyphenAsSpace->isChecked()));
+        setP(pp::CSSpacesToUnderscore, YesNo(cbxCSSpacesUnderscore->isChecked()));
+        setP(pp::CSUpperCase, YesNo(xbxCS2Upper->isChecked()));
+        setP(pp::CSLowerCase, YesNo(xbxCS2Lower->isChecked()));
+        setP(pp::CSPrefix, fldCSPrefix->text());
         putS("Preferences", "ShowWinHelpOptionsUnderVista", one(xbxShowWinHelpOptionsUnderVista));
         Main.Settings.DefaultHtmlExtension = fldDefaultExt->text();
-        setP(10, fldBackImage->text());
+        setP(pp::HtmlBackgroundImage, fldBackImage->text());
         putS("Preferences", "SaveListsAsText", one(xbxSaveListsAsText));
-        setP(206, YesNo(xbxForceWebFramework->isChecked()));
-        setP(213, YesNo(xbxDiactric->isChecked()));
+        setP(pp::WebForceFrames, YesNo(xbxForceWebFramework->isChecked()));
+        setP(pp::DiacriticsToEntities, YesNo(xbxDiactric->isChecked()));
         putS("Preferences", "ResizeImagesDuringCompile", tf(xbxResizeImages));
         putS("Preferences", "OpenLastProject", tf(xbxOpenTheLastProject));
 
@@ -482,8 +482,8 @@ void TfrmSettings::btnOKClick()
                 }
             }
         }
-        setP(29, QString::number(scroll));
-        setP(28, QString::number(nonscroll));
+        setP(pp::ScrollColor, QString::number(scroll));
+        setP(pp::NonscrollColor, QString::number(nonscroll));
 
         putS("IDE", "wxWidgetsHelpViewer", fldHelpViewer->text());
         StoreFolders();
@@ -540,23 +540,23 @@ void TfrmSettings::StoreFolders()
         return FolderExists(v) ? v : QString();
     };
     if (const QString t = folder(fldTemplates); !t.isEmpty()) {
-        Main.SetProjectProperty(183, t);
+        Main.SetProjectProperty(pp::TemplatesFolder, t);
         if (t != s.DirTemplates) {
             LogMessage(QStringLiteral("Requesting copy of template files: wsNew = ") + t + QStringLiteral(", ws = ") + s.DirTemplates);
             s.DirTemplates = t;
-            Main.SetProjectProperty(183, t);
+            Main.SetProjectProperty(pp::TemplatesFolder, t);
             Main.btnSaveProjectClick();
         }
     }
     if (const QString t = folder(fldThemes); !t.isEmpty() && t != s.DirThemes) {
         s.DirThemes = t;
-        Main.SetProjectProperty(203, t);
+        Main.SetProjectProperty(pp::ThemesFolder, t);
         Main.btnSaveProjectClick();
     }
     if (const QString t = folder(fldStatusImages); !t.isEmpty() && t != s.DirStatusImages) {
         const QString old = s.DirStatusImages;
         s.DirStatusImages = t;
-        Main.SetProjectProperty(210, t);
+        Main.SetProjectProperty(pp::StatusImagesFolder, t);
         Main.btnSaveProjectClick();
         if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_COPY_STATUS_IMAGE_FILES_NOW"), QString(),
                            MB_YESNO | MB_ICONQUESTION, this) == IDYES &&

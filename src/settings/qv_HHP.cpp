@@ -6,6 +6,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_HhpG.h"
@@ -378,7 +379,7 @@ void TfrmHHP::btnHelpClick()
         } else if (popups) {
             context = popups->HelpContext();
         } else {
-            const QString style = m_host.GetProjectProperty(53);
+            const QString style = m_host.GetProjectProperty(pp::HtmlPopupKind);
             context = style == QLatin1String("Text") ? 10190 : style == QLatin1String("Html") ? 10191
                     : style == QLatin1String("WinHelp") ? 10192 : style == QLatin1String("Flyover") ? 10360 : 0;
         }

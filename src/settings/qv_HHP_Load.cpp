@@ -9,6 +9,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -62,7 +63,7 @@ void TfrmHHP::FormShow()
             popups->UpdateFlyoverPreview();
         if (popups)
             popups->ApplyVistaRestriction();
-        xbxMerged->setChecked(m_host.GetProjectProperty(4).toLatin1() == "Y");
+        xbxMerged->setChecked(m_host.GetProjectProperty(pp::MergedHtmlHelp).toLatin1() == "Y");
         xbxMaster->setChecked(ReadProjectSettingInteger(kMergeSection, QStringLiteral("ThisIsTheMasterProject"), 0) == 1);
         xbxAddSlaveSupport->setChecked(
             ReadProjectSettingInteger(kMergeSection, QStringLiteral("AddSupportForAccessingSlaveTopicsProgrammatically"), 0) == 1);
@@ -168,76 +169,76 @@ void TfrmHHP::LoadFieldsEtc()
                 w.cmbDefaultTab->addItem(LoadStrW(QLatin1String(key)));
         }
         // General page.
-        g.fldChmFileName->setText(h.GetProjectProperty(7) + QStringLiteral(".chm"));
-        g.fldDefaultTopic->setText(h.GetProjectProperty(64));
+        g.fldChmFileName->setText(h.GetProjectProperty(pp::OutputFileName) + QStringLiteral(".chm"));
+        g.fldDefaultTopic->setText(h.GetProjectProperty(pp::DefaultTopic));
         const QStringList windowNames = RefreshWindowNames(h, m_dm);
         {
             const QSignalBlocker block(g.fldDefaultWindow);
             g.fldDefaultWindow->clear();
             g.fldDefaultWindow->addItems(windowNames);
         }
-        SelectExactText(g.fldDefaultWindow, h.GetProjectProperty(61));
-        g.xbxIncludeKeywordsFromHtmlFiles->setChecked(IsY(h.GetProjectProperty(78)));
-        g.xbxBinaryIndex->setChecked(IsY(h.GetProjectProperty(79)));
-        if (EmptyOrBlank(h.GetProjectProperty(70)))
-            h.SetProjectProperty(70, QStringLiteral("Y"));
-        g.xbxFTS->setChecked(IsY(h.GetProjectProperty(70)));
-        if (h.GetProjectProperty(81) == QLatin1String(" "))
-            h.SetProjectProperty(81, QString());
-        g.fldExcludeList->setText(h.GetProjectProperty(81));
-        g.xbxBinaryTOC->setChecked(IsY(h.GetProjectProperty(82)));
-        g.xbxMSDN->setChecked(IsY(h.GetProjectProperty(83)));
-        if (EmptyOrBlank(h.GetProjectProperty(84)))
-            h.SetProjectProperty(84, QStringLiteral("Y"));
-        g.xbxEnhancedDecompilation->setChecked(IsY(h.GetProjectProperty(84)));
-        g.xbxDontIncludeFolders->setChecked(IsY(h.GetProjectProperty(85)));
+        SelectExactText(g.fldDefaultWindow, h.GetProjectProperty(pp::ChmDefaultWindow));
+        g.xbxIncludeKeywordsFromHtmlFiles->setChecked(IsY(h.GetProjectProperty(pp::KeywordsFromHtml)));
+        g.xbxBinaryIndex->setChecked(IsY(h.GetProjectProperty(pp::BinaryIndex)));
+        if (EmptyOrBlank(h.GetProjectProperty(pp::FullTextSearch)))
+            h.SetProjectProperty(pp::FullTextSearch, QStringLiteral("Y"));
+        g.xbxFTS->setChecked(IsY(h.GetProjectProperty(pp::FullTextSearch)));
+        if (h.GetProjectProperty(pp::ChmExcludeFiles) == QLatin1String(" "))
+            h.SetProjectProperty(pp::ChmExcludeFiles, QString());
+        g.fldExcludeList->setText(h.GetProjectProperty(pp::ChmExcludeFiles));
+        g.xbxBinaryTOC->setChecked(IsY(h.GetProjectProperty(pp::BinaryToc)));
+        g.xbxMSDN->setChecked(IsY(h.GetProjectProperty(pp::ChiFile)));
+        if (EmptyOrBlank(h.GetProjectProperty(pp::EnhancedDecompilation)))
+            h.SetProjectProperty(pp::EnhancedDecompilation, QStringLiteral("Y"));
+        g.xbxEnhancedDecompilation->setChecked(IsY(h.GetProjectProperty(pp::EnhancedDecompilation)));
+        g.xbxDontIncludeFolders->setChecked(IsY(h.GetProjectProperty(pp::NoFoldersInChm)));
 
         FillLanguageList(g.cmbLanguage);
-        if (EmptyOrBlank(h.GetProjectProperty(65)))
-            h.SetProjectProperty(65, QStringLiteral("English (United States)"));
-        LogMessage(QStringLiteral(" Language=") + h.GetProjectProperty(65));
-        SelectExactText(g.cmbLanguage, h.GetProjectProperty(65));
-        if (EmptyOrBlank(h.GetProjectProperty(66)))
-            h.SetProjectProperty(66, QStringLiteral("ANSI"));
+        if (EmptyOrBlank(h.GetProjectProperty(pp::HelpLanguage)))
+            h.SetProjectProperty(pp::HelpLanguage, QStringLiteral("English (United States)"));
+        LogMessage(QStringLiteral(" Language=") + h.GetProjectProperty(pp::HelpLanguage));
+        SelectExactText(g.cmbLanguage, h.GetProjectProperty(pp::HelpLanguage));
+        if (EmptyOrBlank(h.GetProjectProperty(pp::HelpCharset)))
+            h.SetProjectProperty(pp::HelpCharset, QStringLiteral("ANSI"));
         FillCharsetList(g.cmbCharset);
-        g.SetGeneralCharset(h.GetProjectProperty(66));
-        g.SetGeneralFont(h.GetProjectProperty(67));
-        g.SetGeneralSize(h.GetProjectProperty(68));
+        g.SetGeneralCharset(h.GetProjectProperty(pp::HelpCharset));
+        g.SetGeneralFont(h.GetProjectProperty(pp::DialogFontName));
+        g.SetGeneralSize(h.GetProjectProperty(pp::DialogFontSize));
 
         // Contents page.
         FillCharsetList(cmbContentsCharset);
-        SetContentsCharset(h.GetProjectProperty(66));
-        SetContentsFont(h.GetProjectProperty(67));
-        SetContentsSize(h.GetProjectProperty(68));
+        SetContentsCharset(h.GetProjectProperty(pp::HelpCharset));
+        SetContentsFont(h.GetProjectProperty(pp::DialogFontName));
+        SetContentsSize(h.GetProjectProperty(pp::DialogFontSize));
         LoadColor(86, cobContentsBackground, xbxContentsBackgroundColor, true);
         LoadColor(87, cobContentsForeground, xbxContentsForegroundColor, false);
-        xbxPlusMinusSquares->setChecked(IsY(h.GetProjectProperty(80)));
+        xbxPlusMinusSquares->setChecked(IsY(h.GetProjectProperty(pp::TocPlusMinus)));
         QCheckBox *const styles[] = {xbxDrawLinesBetweenItems,   xbxStartLineFromRoot, xbxAutoTrackSelection,
                                      xbxContentsBorder,          xbxContentsDialogFrame, xbxSelectEntireRow,
                                      xbxRaisedEdge,              xbxOnlyExpandSingleHeading, xbxShowSelectionWhenFocusLost,
                                      xbxScrollBarOnLeft,         xbxR2LReadingOrder};
         for (int i = 0; i < 11; ++i)
-            styles[i]->setChecked(IsY(h.GetProjectProperty(88 + i)));
+            styles[i]->setChecked(IsY(h.GetProjectProperty(pp::TocLines + i)));
 
         // Application support: stored flags show as stored, without the one-of-three rule.
-        xbxGenerateBasFile->setChecked(IsY(h.GetProjectProperty(73)));
-        xbxGeneratePasFile->setChecked(IsY(h.GetProjectProperty(217)));
-        fldPrecede->setText(h.GetProjectProperty(74));
-        fldConstantPrefix->setText(h.GetProjectProperty(75));
-        xbxGenerateHhFile->setChecked(IsY(h.GetProjectProperty(76)));
+        xbxGenerateBasFile->setChecked(IsY(h.GetProjectProperty(pp::BasMapFile)));
+        xbxGeneratePasFile->setChecked(IsY(h.GetProjectProperty(pp::PasMapFile)));
+        fldPrecede->setText(h.GetProjectProperty(pp::MapEntryPrefix));
+        fldConstantPrefix->setText(h.GetProjectProperty(pp::MapConstantPrefix));
+        xbxGenerateHhFile->setChecked(IsY(h.GetProjectProperty(pp::HhMapFile)));
 
-        g.xbxIncludeNonscroll->setChecked(IsY(h.GetProjectProperty(51)));
-        g.xbxAddBrowseButtons->setChecked(IsY(h.GetProjectProperty(52)));
+        g.xbxIncludeNonscroll->setChecked(IsY(h.GetProjectProperty(pp::HtmlIncludeNonscroll)));
+        g.xbxAddBrowseButtons->setChecked(IsY(h.GetProjectProperty(pp::HtmlBrowseButtons)));
         LoadBrowseImage(54, QStringLiteral("BrowseBlueLeft.png"), g.imgBrowseLeft);
         LoadBrowseImage(55, QStringLiteral("BrowseBlueRight.png"), g.imgBrowseRight);
 
         // Popup style and flyover theme.
-        const QString style = h.GetProjectProperty(53);
+        const QString style = h.GetProjectProperty(pp::HtmlPopupKind);
         if (style != QLatin1String("Html") && style != QLatin1String("Text") && style != QLatin1String("WinHelp") &&
             style != QLatin1String("Flyover"))
-            h.SetProjectProperty(53, QStringLiteral("Html"));
-        if (h.GetProjectProperty(204).isEmpty())
-            h.SetProjectProperty(204, QStringLiteral("Long Arrow Pale Blue"));
+            h.SetProjectProperty(pp::HtmlPopupKind, QStringLiteral("Html"));
+        if (h.GetProjectProperty(pp::FlyoverTheme).isEmpty())
+            h.SetProjectProperty(pp::FlyoverTheme, QStringLiteral("Long Arrow Pale Blue"));
         if (HhpPopupsSeams().ApplyPopupStyle)
             HhpPopupsSeams().ApplyPopupStyle(*this);
         else if (popups)
@@ -296,44 +297,44 @@ void TfrmHHP::btnOKClick()
         if (ds.State() != DataSetState::Edit && ds.State() != DataSetState::Insert)
             ds.Edit();
         TDataHost &h = m_host;
-        h.SetProjectProperty(64, g.fldDefaultTopic->text());
-        h.SetProjectProperty(61, g.fldDefaultWindow->currentText());
+        h.SetProjectProperty(pp::DefaultTopic, g.fldDefaultTopic->text());
+        h.SetProjectProperty(pp::ChmDefaultWindow, g.fldDefaultWindow->currentText());
         QString name = g.fldChmFileName->text();
         // The extension alone is no name: the dialog shows ".chm" for a project without one.
         if (name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
             name.chop(4);
-        h.SetProjectProperty(7, name);
+        h.SetProjectProperty(pp::OutputFileName, name);
         h.fldFilename = name;
-        h.SetProjectProperty(78, YN(g.xbxIncludeKeywordsFromHtmlFiles->isChecked()));
-        h.SetProjectProperty(79, YN(g.xbxBinaryIndex->isChecked()));
-        h.SetProjectProperty(70, YN(g.xbxFTS->isChecked()));
-        h.SetProjectProperty(81, g.fldExcludeList->text());
-        h.SetProjectProperty(82, YN(g.xbxBinaryTOC->isChecked()));
-        h.SetProjectProperty(83, YN(g.xbxMSDN->isChecked()));
-        h.SetProjectProperty(84, YN(g.xbxEnhancedDecompilation->isChecked()));
-        h.SetProjectProperty(85, YN(g.xbxDontIncludeFolders->isChecked()));
-        h.SetProjectProperty(65, g.cmbLanguage->currentText());
-        h.SetProjectProperty(66, g.cmbCharset->currentText());
-        h.SetProjectProperty(67, g.cmbFont->currentText());
-        h.SetProjectProperty(68, g.cmbSize->currentText());
-        h.SetProjectProperty(86, xbxContentsBackgroundColor->isChecked() ? QString()
+        h.SetProjectProperty(pp::KeywordsFromHtml, YN(g.xbxIncludeKeywordsFromHtmlFiles->isChecked()));
+        h.SetProjectProperty(pp::BinaryIndex, YN(g.xbxBinaryIndex->isChecked()));
+        h.SetProjectProperty(pp::FullTextSearch, YN(g.xbxFTS->isChecked()));
+        h.SetProjectProperty(pp::ChmExcludeFiles, g.fldExcludeList->text());
+        h.SetProjectProperty(pp::BinaryToc, YN(g.xbxBinaryTOC->isChecked()));
+        h.SetProjectProperty(pp::ChiFile, YN(g.xbxMSDN->isChecked()));
+        h.SetProjectProperty(pp::EnhancedDecompilation, YN(g.xbxEnhancedDecompilation->isChecked()));
+        h.SetProjectProperty(pp::NoFoldersInChm, YN(g.xbxDontIncludeFolders->isChecked()));
+        h.SetProjectProperty(pp::HelpLanguage, g.cmbLanguage->currentText());
+        h.SetProjectProperty(pp::HelpCharset, g.cmbCharset->currentText());
+        h.SetProjectProperty(pp::DialogFontName, g.cmbFont->currentText());
+        h.SetProjectProperty(pp::DialogFontSize, g.cmbSize->currentText());
+        h.SetProjectProperty(pp::TocColor1, xbxContentsBackgroundColor->isChecked() ? QString()
                                                                          : QString::number(cobContentsBackground->Selected()));
-        h.SetProjectProperty(87, xbxContentsForegroundColor->isChecked() ? QString()
+        h.SetProjectProperty(pp::TocColor2, xbxContentsForegroundColor->isChecked() ? QString()
                                                                          : QString::number(cobContentsForeground->Selected()));
-        h.SetProjectProperty(80, YN(xbxPlusMinusSquares->isChecked()));
+        h.SetProjectProperty(pp::TocPlusMinus, YN(xbxPlusMinusSquares->isChecked()));
         const QCheckBox *styles[] = {xbxDrawLinesBetweenItems,   xbxStartLineFromRoot, xbxAutoTrackSelection,
                                      xbxContentsBorder,          xbxContentsDialogFrame, xbxSelectEntireRow,
                                      xbxRaisedEdge,              xbxOnlyExpandSingleHeading, xbxShowSelectionWhenFocusLost,
                                      xbxScrollBarOnLeft,         xbxR2LReadingOrder};
         for (int i = 0; i < 11; ++i)
-            h.SetProjectProperty(88 + i, YN(styles[i]->isChecked()));
-        h.SetProjectProperty(73, YN(xbxGenerateBasFile->isChecked()));
-        h.SetProjectProperty(217, YN(xbxGeneratePasFile->isChecked()));
-        h.SetProjectProperty(74, fldPrecede->text());
-        h.SetProjectProperty(75, fldConstantPrefix->text());
-        h.SetProjectProperty(76, YN(xbxGenerateHhFile->isChecked()));
-        h.SetProjectProperty(51, YN(g.xbxIncludeNonscroll->isChecked()));
-        h.SetProjectProperty(52, YN(g.xbxAddBrowseButtons->isChecked()));
+            h.SetProjectProperty(pp::TocLines + i, YN(styles[i]->isChecked()));
+        h.SetProjectProperty(pp::BasMapFile, YN(xbxGenerateBasFile->isChecked()));
+        h.SetProjectProperty(pp::PasMapFile, YN(xbxGeneratePasFile->isChecked()));
+        h.SetProjectProperty(pp::MapEntryPrefix, fldPrecede->text());
+        h.SetProjectProperty(pp::MapConstantPrefix, fldConstantPrefix->text());
+        h.SetProjectProperty(pp::HhMapFile, YN(xbxGenerateHhFile->isChecked()));
+        h.SetProjectProperty(pp::HtmlIncludeNonscroll, YN(g.xbxIncludeNonscroll->isChecked()));
+        h.SetProjectProperty(pp::HtmlBrowseButtons, YN(g.xbxAddBrowseButtons->isChecked()));
 
         const std::pair<RichViewEdit *, const char *> sections[] = {
             {rvVbAppend, "VbAppend"}, {rvOptions, "HhpOptions"}, {rvMergeFiles, "HhpMergeFiles"}, {rvFiles, "HhpFiles"},
@@ -345,7 +346,7 @@ void TfrmHHP::btnOKClick()
         m_dm.db.CommitTrans();
         began = false;
 
-        h.SetProjectProperty(4, YN(xbxMerged->isChecked()));
+        h.SetProjectProperty(pp::MergedHtmlHelp, YN(xbxMerged->isChecked()));
         WriteProjectSettingInteger(kMergeSection, QStringLiteral("ThisIsTheMasterProject"), xbxMaster->isChecked() ? 1 : 0);
         WriteProjectSettingInteger(kMergeSection, QStringLiteral("AddSupportForAccessingSlaveTopicsProgrammatically"),
                                    xbxAddSlaveSupport->isChecked() ? 1 : 0);
@@ -519,8 +520,8 @@ void TfrmHHP::SaveWindowProperties(const QString &name)
         w.FieldByName(u"IndexFileName").SetAsString(p.fldWinIndex->text());
         w.Post();
         if (name == QLatin1String("Main")) {
-            m_host.SetProjectProperty(29, QString::number(p.cobScroll->Selected()));
-            m_host.SetProjectProperty(28, QString::number(p.cobNonscroll->Selected()));
+            m_host.SetProjectProperty(pp::ScrollColor, QString::number(p.cobScroll->Selected()));
+            m_host.SetProjectProperty(pp::NonscrollColor, QString::number(p.cobNonscroll->Selected()));
         }
     } catch (const std::exception &e) {
         LogErrorLine(QStringLiteral("SaveWindowProperties"), What(e));

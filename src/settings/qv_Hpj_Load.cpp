@@ -6,6 +6,7 @@
 #include "common/qv_SectionText.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -62,34 +63,34 @@ void TfrmHPJ::LoadFieldsEtc()
     auto step = [](int n) { LogMessage(QStringLiteral("  %1").arg(n, 3, 10, QLatin1Char('0'))); };
     try {
         step(1);
-        fldHelpTitle->setText(h.GetProjectProperty(8));
-        fldDefaultTopic->setText(h.GetProjectProperty(64));
+        fldHelpTitle->setText(h.GetProjectProperty(pp::HelpTitle));
+        fldDefaultTopic->setText(h.GetProjectProperty(pp::DefaultTopic));
         step(2);
-        if (h.GetProjectProperty(65).isEmpty())
-            h.SetProjectProperty(65, QStringLiteral("English (United States)"));
-        SelectExactText(cbxLanguage, h.GetProjectProperty(65));
+        if (h.GetProjectProperty(pp::HelpLanguage).isEmpty())
+            h.SetProjectProperty(pp::HelpLanguage, QStringLiteral("English (United States)"));
+        SelectExactText(cbxLanguage, h.GetProjectProperty(pp::HelpLanguage));
         step(3);
-        if (h.GetProjectProperty(66).isEmpty())
-            h.SetProjectProperty(66, QStringLiteral("ANSI"));
-        SelectExactText(cbxCharSet, h.GetProjectProperty(66));
+        if (h.GetProjectProperty(pp::HelpCharset).isEmpty())
+            h.SetProjectProperty(pp::HelpCharset, QStringLiteral("ANSI"));
+        SelectExactText(cbxCharSet, h.GetProjectProperty(pp::HelpCharset));
         step(4);
-        fldCopyright->setText(h.GetProjectProperty(26));
-        cbxDialogFontname->setCurrentText(h.GetProjectProperty(67));
-        SelectExactText(cbxDialogSize, h.GetProjectProperty(68));
-        SelectExactText(cbxDialogCharset, h.GetProjectProperty(69));
+        fldCopyright->setText(h.GetProjectProperty(pp::Copyright));
+        cbxDialogFontname->setCurrentText(h.GetProjectProperty(pp::DialogFontName));
+        SelectExactText(cbxDialogSize, h.GetProjectProperty(pp::DialogFontSize));
+        SelectExactText(cbxDialogCharset, h.GetProjectProperty(pp::DialogCharset));
         step(5);
-        xbxFTS->setChecked(IsY(h.GetProjectProperty(70)));
-        xbxCompress->setChecked(IsY(h.GetProjectProperty(71)));
-        xbxDBCS->setChecked(IsY(h.GetProjectProperty(72)));
+        xbxFTS->setChecked(IsY(h.GetProjectProperty(pp::FullTextSearch)));
+        xbxCompress->setChecked(IsY(h.GetProjectProperty(pp::CompressHelp)));
+        xbxDBCS->setChecked(IsY(h.GetProjectProperty(pp::DoubleByte)));
         step(6);
-        fldIcon->setText(h.GetProjectProperty(27));
+        fldIcon->setText(h.GetProjectProperty(pp::HelpIcon));
         imgIcon->clear();
         LoadIconPreview(false);
         step(7);
-        xbxGenerateBasFile->setChecked(IsY(h.GetProjectProperty(73)));
-        fldPrecede->setText(h.GetProjectProperty(74));
-        fldConstantPrefix->setText(h.GetProjectProperty(75));
-        xbxGenerateHhFile->setChecked(IsY(h.GetProjectProperty(76)));
+        xbxGenerateBasFile->setChecked(IsY(h.GetProjectProperty(pp::BasMapFile)));
+        fldPrecede->setText(h.GetProjectProperty(pp::MapEntryPrefix));
+        fldConstantPrefix->setText(h.GetProjectProperty(pp::MapConstantPrefix));
+        xbxGenerateHhFile->setChecked(IsY(h.GetProjectProperty(pp::HhMapFile)));
         step(8);
         const std::pair<RichViewEdit *, const char *> sections[] = {
             {rvVbAppend, "VbAppend"}, {rvCitation, "HpjCitation"}, {rvOptions, "HpjOptions"}, {rvConfig, "HpjConfig"},
@@ -124,22 +125,22 @@ void TfrmHPJ::btnOKClick()
         if (ds.State() != DataSetState::Edit && ds.State() != DataSetState::Insert)
             ds.Edit();
         TDataHost &h = m_host;
-        h.SetProjectProperty(8, fldHelpTitle->text());
-        h.SetProjectProperty(64, fldDefaultTopic->text());
-        h.SetProjectProperty(65, cbxLanguage->currentText());
-        h.SetProjectProperty(66, cbxCharSet->currentText());
-        h.SetProjectProperty(26, fldCopyright->text());
-        h.SetProjectProperty(67, cbxDialogFontname->currentText());
-        h.SetProjectProperty(68, cbxDialogSize->currentText());
-        h.SetProjectProperty(69, cbxDialogCharset->currentText());
-        h.SetProjectProperty(70, YN(xbxFTS->isChecked()));
-        h.SetProjectProperty(71, YN(xbxCompress->isChecked()));
-        h.SetProjectProperty(72, YN(xbxDBCS->isChecked()));
-        h.SetProjectProperty(27, fldIcon->text());
-        h.SetProjectProperty(73, YN(xbxGenerateBasFile->isChecked()));
-        h.SetProjectProperty(74, fldPrecede->text());
-        h.SetProjectProperty(75, fldConstantPrefix->text());
-        h.SetProjectProperty(76, YN(xbxGenerateHhFile->isChecked()));
+        h.SetProjectProperty(pp::HelpTitle, fldHelpTitle->text());
+        h.SetProjectProperty(pp::DefaultTopic, fldDefaultTopic->text());
+        h.SetProjectProperty(pp::HelpLanguage, cbxLanguage->currentText());
+        h.SetProjectProperty(pp::HelpCharset, cbxCharSet->currentText());
+        h.SetProjectProperty(pp::Copyright, fldCopyright->text());
+        h.SetProjectProperty(pp::DialogFontName, cbxDialogFontname->currentText());
+        h.SetProjectProperty(pp::DialogFontSize, cbxDialogSize->currentText());
+        h.SetProjectProperty(pp::DialogCharset, cbxDialogCharset->currentText());
+        h.SetProjectProperty(pp::FullTextSearch, YN(xbxFTS->isChecked()));
+        h.SetProjectProperty(pp::CompressHelp, YN(xbxCompress->isChecked()));
+        h.SetProjectProperty(pp::DoubleByte, YN(xbxDBCS->isChecked()));
+        h.SetProjectProperty(pp::HelpIcon, fldIcon->text());
+        h.SetProjectProperty(pp::BasMapFile, YN(xbxGenerateBasFile->isChecked()));
+        h.SetProjectProperty(pp::MapEntryPrefix, fldPrecede->text());
+        h.SetProjectProperty(pp::MapConstantPrefix, fldConstantPrefix->text());
+        h.SetProjectProperty(pp::HhMapFile, YN(xbxGenerateHhFile->isChecked()));
         // The help title is shown by the main window too.
         h.fldHelpTitle = fldHelpTitle->text();
 

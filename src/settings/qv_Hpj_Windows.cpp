@@ -7,6 +7,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "settings/qv_OptionsShared.h"
@@ -122,9 +123,9 @@ void TfrmHPJ::SaveWindowProperties(const QString &name)
             w.FieldByName(field).SetAsBoolean(box->isChecked());
         w.Post();
         if (name == QLatin1String("Main")) {
-            m_host.SetProjectProperty(29, QString::number(cobScroll->Selected()));
-            m_host.SetProjectProperty(28, QString::number(cobNonscroll->Selected()));
-            m_host.SetProjectProperty(30, YN(xbxBrowse->isChecked()));
+            m_host.SetProjectProperty(pp::ScrollColor, QString::number(cobScroll->Selected()));
+            m_host.SetProjectProperty(pp::NonscrollColor, QString::number(cobNonscroll->Selected()));
+            m_host.SetProjectProperty(pp::WinHelpBrowseButtons, YN(xbxBrowse->isChecked()));
         }
     } catch (const std::exception &e) {
         LogErrorLine(QStringLiteral("SaveWindowProperties"), What(e));

@@ -119,7 +119,7 @@ TEST_F(HotImages, ControlCarriesNameTypeSizeAndAlignment)
 {
     auto bmp = qv::MakeHotImageControl(Picture(QStringLiteral("photo.BMP"), "bmp"), QStringLiteral("bml"));
     EXPECT_EQ(bmp->ClassName(), QStringLiteral("TqvHotImage"));
-    EXPECT_EQ(bmp->StringProp(QStringLiteral("ImageType")), QStringLiteral(".bm"));
+    EXPECT_EQ(bmp->StringProp(QStringLiteral("ImageType")), QStringLiteral("bmp"));
     EXPECT_EQ(bmp->StringProp(QStringLiteral("ImageName")), QStringLiteral("photo.BMP"));
     EXPECT_FALSE(bmp->BoolProp(QStringLiteral("Transparent")));
     EXPECT_EQ(bmp->IntProp(QStringLiteral("WinHelpAlignment")), 0);
@@ -131,7 +131,7 @@ TEST_F(HotImages, ControlCarriesNameTypeSizeAndAlignment)
 
     qv::I_IMPORT_IMAGE_WIDTH = 200;
     auto gif = qv::MakeHotImageControl(Picture(QStringLiteral("photo.gif"), "png"), QStringLiteral("bmc"));
-    EXPECT_EQ(gif->StringProp(QStringLiteral("ImageType")), QStringLiteral(".gi"));
+    EXPECT_EQ(gif->StringProp(QStringLiteral("ImageType")), QStringLiteral("gif"));
     EXPECT_TRUE(gif->BoolProp(QStringLiteral("Transparent")));
     EXPECT_EQ(gif->IntProp(QStringLiteral("WinHelpAlignment")), 1);
     EXPECT_EQ(gif->Size(), QSize(200, 30));

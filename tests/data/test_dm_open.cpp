@@ -260,9 +260,11 @@ TEST_F(DataTest, CloseRollsBackOpenWorkAndStopsSharedUse)
     ASSERT_TRUE(Open(file));
     dm->db.BeginTrans();
     dm->db.Execute("INSERT INTO Topics (Title) VALUES ('half done')");
+    EXPECT_EQ(dm->CurrentProjectFile(), file);
     EXPECT_TRUE(dm->CloseProjectDatabase());
     EXPECT_FALSE(host.timMultiUserEnabled);
     EXPECT_FALSE(dm->db.Connected());
+    EXPECT_TRUE(dm->CurrentProjectFile().isEmpty()) << "a closed project is not the current one";
     EXPECT_TRUE(dm->CloseProjectDatabase()) << "closing with nothing open";
     Connection c;
     c.Open(file);

@@ -92,7 +92,7 @@ TEST_F(ImagesTest, InsertImageCopiesOnceAndAsksBeforeOverwritingAnotherFile)
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(QFileInfo::exists(images + QStringLiteral("/x.gif")));
     EXPECT_EQ(image->ImageName(), QStringLiteral("x.gif"));
-    EXPECT_EQ(image->StringProp(QStringLiteral("ImageType")), QStringLiteral(".gi"));
+    EXPECT_EQ(image->StringProp(QStringLiteral("ImageType")), QStringLiteral("gif"));
     EXPECT_TRUE(image->BoolProp(QStringLiteral("Transparent")));
     EXPECT_EQ(image->StringProp(QStringLiteral("Hint")),
               QStringLiteral("The current image is [x.gif]. You can double-click it to change its properties"));

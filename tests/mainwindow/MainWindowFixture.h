@@ -21,6 +21,17 @@
 
 namespace qv::test {
 
+// The open project's topics replaced by (ID, ParentID) rows titled "Seite <ID>", in order.
+inline void ReplaceTopics(const QList<QPair<int, int>> &rows)
+{
+    dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
+    int seq = 0;
+    for (const auto &[id, parent] : rows)
+        dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title) VALUES (:I, :P, :S, 'T', :T)"),
+                       {{QStringLiteral("I"), id}, {QStringLiteral("P"), parent}, {QStringLiteral("S"), ++seq},
+                        {QStringLiteral("T"), QStringLiteral("Seite %1").arg(id)}});
+}
+
 class MainWindowTest : public TempDirTest {
 protected:
     void SetUp() override

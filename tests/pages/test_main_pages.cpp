@@ -10,18 +10,9 @@
 
 using namespace qv;
 using qv::test::MainWindowTest;
+using qv::test::ReplaceTopics;
 
 namespace {
-
-void ReplaceTopics(const QList<QPair<int, int>> &rows)
-{
-    dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
-    int seq = 0;
-    for (const auto &[id, parent] : rows)
-        dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title) VALUES (:I, :P, :S, 'T', :T)"),
-                       {{QStringLiteral("I"), id}, {QStringLiteral("P"), parent}, {QStringLiteral("S"), ++seq},
-                        {QStringLiteral("T"), QStringLiteral("Seite %1").arg(id)}});
-}
 
 TEST_F(MainWindowTest, ContentsTreeAndItsTabCountFollowTheRows)
 {

@@ -79,6 +79,39 @@ void TCascade::Run::OpenOther(DataSet &d, const QString &table)
     d.Open();
 }
 
+void TCascade::Run::OpenArea(DataSet &tr, DataSet &base, DataSet &oth, const QString &baseSql, const QString &trTable)
+{
+    OpenBase(base, baseSql);
+    OpenTr(tr, trTable);
+    if (!useBase)
+        OpenOther(oth, trTable);
+}
+
+bool TCascade::Run::AddIfNew(DataSet &tr, DataSet &base, const std::function<void()> &insertRow, const QString &kind,
+                             const QString &name, bool &changed)
+{
+    if (tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger()))
+        return false;
+    insertRow();
+    log.Alert(QStringLiteral("    NEW! Added ") + kind + QStringLiteral(": ") + Q(name));
+    changed = true;
+    return true;
+}
+
+void TCascade::Run::AreaAdded(const QString &area)
+{
+    Diag(QStringLiteral("Added ") + area);
+    log.Line(QStringLiteral("    Added ") + area);
+}
+
+void TCascade::Run::MarkChanged(DataSet &tr, bool &changed)
+{
+    tr.FieldByName(u"TrRevision").SetAsString(revision);
+    changed = true;
+    if (UpdateIcons)
+        tr.FieldByName(u"StatusIndex").SetAsInteger(0);
+}
+
 void TCascade::Run::Append(DataSet &d, const QString &table)
 {
     if (owner.BeforeInsert)

@@ -65,10 +65,7 @@ void TCascade::Run::Index()
 {
     Diag(QStringLiteral("Copying Index now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Keys"));
-    OpenTr(tr, QStringLiteral("TranslatedKeys"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedKeys"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Keys"), QStringLiteral("TranslatedKeys"));
     auto baseKeyword = [&]() -> QString {
         if (useBase)
             return Text(base, "Keyword");
@@ -88,24 +85,11 @@ void TCascade::Run::Index()
     };
     if (existing) {
         bool changed = false, untranslated = false;
-        const QSet<int> ids = IdsOf(base);
-        for (tr.First(); !tr.Eof();) {
-            if (ids.contains(tr.FieldByName(u"ID").AsInteger())) {
-                tr.Next();
-                continue;
-            }
-            log.Alert(Deletion(QStringLiteral("Index"), Text(tr, "KeywordOriginal")));
-            tr.Delete();
-            changed = true;
-        }
+        DeleteOrphans(tr, IdsOf(base), log, QStringLiteral("Index"), "KeywordOriginal", changed);
         for (base.First(); !base.Eof(); base.Next()) {
             const QString keyword = baseKeyword();
-            if (!tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
-                insertRow(keyword);
-                log.Alert(QStringLiteral("    NEW! Added Keyword: ") + Q(Text(base, "Keyword")));
-                changed = true;
+            if (AddIfNew(tr, base, [&] { insertRow(keyword); }, QStringLiteral("Keyword"), Text(base, "Keyword"), changed))
                 continue;
-            }
             tr.Edit();
             for (const char *c : {"ParentID", "Sequence"})
                 CopyColumn(tr, base, c);
@@ -119,17 +103,13 @@ void TCascade::Run::Index()
                 else
                     tr.FieldByName(u"KeywordTranslated").SetAsString(keyword);
                 tr.FieldByName(u"KeywordOriginal").SetAsString(keyword);
-                tr.FieldByName(u"TrRevision").SetAsString(revision);
-                changed = true;
-                if (UpdateIcons)
-                    tr.FieldByName(u"StatusIndex").SetAsInteger(0);
+                MarkChanged(tr, changed);
             }
             tr.Post();
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));
     } else {
-        Diag(QStringLiteral("Added Index"));
-        log.Line(QStringLiteral("    Added Index"));
+        AreaAdded(QStringLiteral("Index"));
         for (base.First(); !base.Eof(); base.Next()) {
             const QString keyword = baseKeyword();
             if (!useBase && keyword.isEmpty()) {
@@ -183,25 +163,25 @@ void TCascade::Run::KeysTopics()
     }
 }
 
+QVariant TCascade::Run::SingleRowBase(DataSet &base, DataSet &oth, const QByteArray &projectColumn,
+                                      const QByteArray &otherColumn)
+{
+    DataSet &texts = useBase ? base : oth;
+    if (texts.IsEmpty())
+        return {};
+    Field *f = texts.FindField(QLatin1String(useBase ? projectColumn : otherColumn));
+    return f ? f->Value() : QVariant();
+}
+
 // ---------------- documentation ----------------
 
 void TCascade::Run::Documentation()
 {
     Diag(QStringLiteral("Copying Documentation now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Documentation"));
-    OpenTr(tr, QStringLiteral("TranslatedDocumentation"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedDocumentation"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Documentation"), QStringLiteral("TranslatedDocumentation"));
     base.First();
-    // The base of the texts and documents: the project's row, or the other language's.
-    DataSet &texts = useBase ? base : oth;
-    auto baseText = [&](const char *name) -> QVariant {
-        if (texts.IsEmpty())
-            return {};
-        Field *f = texts.FindField(QLatin1String(useBase ? QByteArray(name) : Col(name, "Translated")));
-        return f ? f->Value() : QVariant();
-    };
+    auto baseText = [&](const char *name) { return SingleRowBase(base, oth, name, Col(name, "Translated")); };
     if (!tr.IsEmpty()) {
         Diag(QStringLiteral("TrDoc is here, so we check for changes"));
         bool changed = false, untranslated = false;
@@ -279,8 +259,7 @@ void TCascade::Run::Documentation()
         tr.Post();
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));
     } else {
-        Diag(QStringLiteral("Added Documentation"));
-        log.Line(QStringLiteral("    Added Documentation"));
+        AreaAdded(QStringLiteral("Documentation"));
         Append(tr, QStringLiteral("TranslatedDocumentation"));
         tr.FieldByName(u"TrLanguage").SetAsString(language);
         tr.FieldByName(u"TrRevision").SetAsString(revision);
@@ -310,17 +289,10 @@ void TCascade::Run::Website()
 {
     Diag(QStringLiteral("Copying Wesbite now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Website"));
-    OpenTr(tr, QStringLiteral("TranslatedWebsite"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedWebsite"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Website"), QStringLiteral("TranslatedWebsite"));
     base.First();
-    DataSet &texts = useBase ? base : oth;
-    auto baseValue = [&](const char *projectName, const char *otherName) -> QVariant {
-        if (texts.IsEmpty())
-            return {};
-        Field *f = texts.FindField(QLatin1String(useBase ? projectName : otherName));
-        return f ? f->Value() : QVariant();
+    auto baseValue = [&](const char *projectName, const char *otherName) {
+        return SingleRowBase(base, oth, projectName, otherName);
     };
     const QString title = baseValue("TitleText", "TitleTextTranslated").toString();
     const QString copyright = baseValue("CopyrightText", "CopyrightTextTranslated").toString();
@@ -384,8 +356,7 @@ void TCascade::Run::Website()
         tr.Post();
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text was changed"));
     } else {
-        Diag(QStringLiteral("Added Website"));
-        log.Line(QStringLiteral("    Added Website"));
+        AreaAdded(QStringLiteral("Website"));
         Append(tr, QStringLiteral("TranslatedWebsite"));
         tr.FieldByName(u"TrLanguage").SetAsString(language);
         tr.FieldByName(u"TrRevision").SetAsString(revision);
@@ -407,10 +378,7 @@ void TCascade::Run::Variables()
 {
     Diag(QStringLiteral("Copying Variables now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Variables"));
-    OpenTr(tr, QStringLiteral("TranslatedVariables"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedVariables"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Variables"), QStringLiteral("TranslatedVariables"));
     auto baseText = [&]() -> QVariant {
         if (useBase)
             return base.FieldByName(u"ReplaceWith").Value();
@@ -433,23 +401,10 @@ void TCascade::Run::Variables()
     auto bytesOf = [](const QVariant &v) { return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray(); };
     if (existing) {
         bool changed = false, untranslated = false;
-        const QSet<int> ids = IdsOf(base);
-        for (tr.First(); !tr.Eof();) {
-            if (ids.contains(tr.FieldByName(u"ID").AsInteger())) {
-                tr.Next();
-                continue;
-            }
-            log.Alert(Deletion(QStringLiteral("Variable"), Text(tr, "Variable")));
-            tr.Delete();
-            changed = true;
-        }
+        DeleteOrphans(tr, IdsOf(base), log, QStringLiteral("Variable"), "Variable", changed);
         for (base.First(); !base.Eof(); base.Next()) {
-            if (!tr.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
-                insertRow();
-                log.Alert(QStringLiteral("    NEW! Added Variable: ") + Q(Text(base, "Variable")));
-                changed = true;
+            if (AddIfNew(tr, base, insertRow, QStringLiteral("Variable"), Text(base, "Variable"), changed))
                 continue;
-            }
             if (tr.FieldByName(u"Modified").AsDateTime() == base.FieldByName(u"Modified").AsDateTime())
                 continue;
             tr.Edit();
@@ -462,16 +417,12 @@ void TCascade::Run::Variables()
             }
             tr.FieldByName(u"ReplaceWithOriginal").SetAsBytes(text);
             CopyColumn(tr, base, "Modified");
-            tr.FieldByName(u"TrRevision").SetAsString(revision);
-            changed = true;
-            if (UpdateIcons)
-                tr.FieldByName(u"StatusIndex").SetAsInteger(0);
+            MarkChanged(tr, changed);
             tr.Post();
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text"));
     } else {
-        Diag(QStringLiteral("Added Variables"));
-        log.Line(QStringLiteral("    Added Variables"));
+        AreaAdded(QStringLiteral("Variables"));
         for (base.First(); !base.Eof(); base.Next())
             insertRow();
     }
@@ -561,8 +512,7 @@ void TCascade::Run::Strings()
         if (!changed)
             log.Line(QStringLiteral("    No changes"));
     } else {
-        Diag(QStringLiteral("Added Strings"));
-        log.Line(QStringLiteral("    Added Strings"));
+        AreaAdded(QStringLiteral("Strings"));
         for (base.First(); !base.Eof(); base.Next())
             insertRow(true);
     }

@@ -4,6 +4,7 @@
 #include "common/qv_Log.h"
 #include "data/cascade/qv_CascadeRun.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
@@ -12,22 +13,6 @@
 namespace qv {
 
 namespace {
-
-// Deletes the translation rows whose ID the base no longer has, logging each.
-void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
-                   bool &changed)
-{
-    tr.First();
-    while (!tr.Eof()) {
-        if (baseIds.contains(tr.FieldByName(u"ID").AsInteger())) {
-            tr.Next();
-            continue;
-        }
-        log.Alert(TCascade::Run::Deletion(kind, tr.FieldByName(QLatin1String(nameField)).AsString()));
-        tr.Delete();
-        changed = true;
-    }
-}
 
 // The translation page properties of a row (8-bit text, one item a line).
 TPropertyStore TrPageProperties(DataSet &row)
@@ -64,6 +49,21 @@ const char *const kTopicExclusions[] = {"ExcludeHtmlHelp", "ExcludeWinHelp", "Ex
 
 } // namespace
 
+void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
+                   bool &changed)
+{
+    tr.First();
+    while (!tr.Eof()) {
+        if (baseIds.contains(tr.FieldByName(u"ID").AsInteger())) {
+            tr.Next();
+            continue;
+        }
+        log.Alert(TCascade::Run::Deletion(kind, tr.FieldByName(QLatin1String(nameField)).AsString()));
+        tr.Delete();
+        changed = true;
+    }
+}
+
 // ---------------- project data ----------------
 
 void TCascade::Run::ProjectData()
@@ -76,8 +76,8 @@ void TCascade::Run::ProjectData()
     project.Open();
     DataSet otherRow;
     if (useBase) {
-        helpTitle = host.GetProjectProperty(8);
-        copyright = host.GetProjectProperty(26);
+        helpTitle = host.GetProjectProperty(pp::HelpTitle);
+        copyright = host.GetProjectProperty(pp::Copyright);
         citation = project.FieldByName(u"HpjCitation").Value();
     } else {
         // The other language's row lives in the project database.
@@ -158,10 +158,7 @@ void TCascade::Run::Windows()
 {
     Diag(QStringLiteral("Copying Windows now..."));
     DataSet tr, base, oth;
-    OpenTr(tr, QStringLiteral("TranslatedWindows"));
-    OpenBase(base, QStringLiteral("select * from Windows"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedWindows"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Windows"), QStringLiteral("TranslatedWindows"));
     static const char *const pairs[3][3] = {{"Title", "OriginalTitle", "TranslatedTitle"},
                                             {"HJump1Caption", "OriginalHJump1Caption", "TranslatedHJump1Caption"},
                                             {"HJump2Caption", "OriginalHJump2Caption", "TranslatedHJump2Caption"}};
@@ -242,8 +239,7 @@ void TCascade::Run::Windows()
         Summary(changed, untranslated, QStringLiteral("    Some Windows Un-translated text was updated"),
                 QStringLiteral("    No changes to Windows"));
     } else {
-        Diag(QStringLiteral("Added Windows"));
-        log.Line(QStringLiteral("    Added Windows"));
+        AreaAdded(QStringLiteral("Windows"));
         for (base.First(); !base.Eof(); base.Next()) {
             Diag(QStringLiteral("  Name=") + Text(base, "Name"));
             insertRow();
@@ -254,6 +250,87 @@ void TCascade::Run::Windows()
     Diag(QStringLiteral("Status Index Count for Windows Refreshed."));
 }
 
+// ---------------- the page areas' shared steps ----------------
+
+namespace {
+
+const TCascade::Run::PageRegion kScrollRegion{"RV", "RVOriginal", "RVTranslation"};
+const TCascade::Run::PageRegion kNonscrollRegion{"RVNonscroll", "RVNonscrollOriginal", "RVNonscrollTranslation"};
+const std::initializer_list<TCascade::Run::PageRegion> kTopicRegions{kScrollRegion, kNonscrollRegion};
+
+} // namespace
+
+void TCascade::Run::CopyNewPageTexts(DataSet &tr, DataSet &base, DataSet &oth, std::initializer_list<PageRegion> regions)
+{
+    if (useBase) {
+        CopyColumn(tr, "OriginalTitle", base, "Title");
+        CopyColumn(tr, "TranslatedTitle", base, "Title");
+        for (const PageRegion &r : regions) {
+            CopyColumn(tr, r.original, base, r.base);
+            CopyColumn(tr, r.translated, base, r.base);
+        }
+        CopyColumn(tr, base, "ModifiedDateTime");
+    } else if (oth.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
+        CopyColumn(tr, "OriginalTitle", oth, "TranslatedTitle");
+        CopyColumn(tr, "TranslatedTitle", oth, "TranslatedTitle");
+        for (const PageRegion &r : regions) {
+            CopyColumn(tr, r.original, oth, r.translated);
+            CopyColumn(tr, r.translated, oth, r.translated);
+        }
+        CopyColumn(tr, oth, "ModifiedDateTime");
+    }
+}
+
+void TCascade::Run::CascadeTitle(DataSet &tr, const QString &baseTitle, int status, const QString &kind, bool &changed,
+                                 bool &untranslated, bool &changedWhileTranslated)
+{
+    if (Text(tr, "OriginalTitle") == baseTitle)
+        return;
+    untranslated = true;
+    if (status != 0) {
+        log.Alert(QStringLiteral("    CHANGE! ") + kind + QStringLiteral(" Title: ") + Q(Text(tr, "OriginalTitle"))
+                  + QStringLiteral(" has changed to ") + Q(baseTitle));
+        changedWhileTranslated = true;
+    } else {
+        tr.FieldByName(u"TranslatedTitle").SetAsString(baseTitle);
+    }
+    tr.FieldByName(u"TrRevision").SetAsString(revision);
+    changed = true;
+}
+
+void TCascade::Run::CascadePageText(DataSet &tr, DataSet &base, DataSet &oth, bool otherHas, bool locked, int status,
+                                    std::initializer_list<PageRegion> regions, const QString &alert, bool &changed,
+                                    bool &untranslated, bool &changedWhileTranslated)
+{
+    // original: into the original columns, else into the translated ones.
+    const auto copy = [&](bool original) {
+        for (const PageRegion &r : regions) {
+            const char *to = original ? r.original : r.translated;
+            if (useBase)
+                CopyColumn(tr, to, base, r.base);
+            else if (otherHas)
+                CopyColumn(tr, to, oth, r.translated);
+        }
+    };
+    if (tr.FieldByName(u"ModifiedDateTime").AsDateTime() == base.FieldByName(u"ModifiedDateTime").AsDateTime()) {
+        if (!locked)
+            copy(true);
+        return;
+    }
+    untranslated = true;
+    if (status != 0) {
+        log.Alert(alert);
+        changedWhileTranslated = true;
+    } else {
+        copy(false);
+    }
+    if (!locked)
+        copy(true);
+    tr.FieldByName(u"TrRevision").SetAsString(revision);
+    CopyColumn(tr, base, "ModifiedDateTime");
+    changed = true;
+}
+
 // ---------------- topics ----------------
 
 void TCascade::Run::Topics()
@@ -262,11 +339,8 @@ void TCascade::Run::Topics()
         dm2->OpenReferencedTrProjects(language);
     Diag(QStringLiteral("TR Topics"));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Topics order by ParentID, Sequence"));
     Diag(QStringLiteral("Copying Topics now..."));
-    OpenTr(tr, QStringLiteral("TranslatedTopics"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedTopics"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Topics order by ParentID, Sequence"), QStringLiteral("TranslatedTopics"));
     const bool hasLock = tr.FindField(u"CascadeLock") != nullptr;
 
     auto referenced = [&] {
@@ -292,23 +366,7 @@ void TCascade::Run::Topics()
         for (const char *c : {"ParentID", "Sequence", "ID", "ImageIndex", "PageType"})
             CopyColumn(tr, base, c);
         tr.FieldByName(u"StatusIndex").SetAsInteger(0);
-        if (useBase) {
-            CopyColumn(tr, "OriginalTitle", base, "Title");
-            CopyColumn(tr, "TranslatedTitle", base, "Title");
-            CopyColumn(tr, "RVOriginal", base, "RV");
-            CopyColumn(tr, "RVTranslation", base, "RV");
-            CopyColumn(tr, "RVNonscrollOriginal", base, "RVNonscroll");
-            CopyColumn(tr, "RVNonscrollTranslation", base, "RVNonscroll");
-            CopyColumn(tr, base, "ModifiedDateTime");
-        } else if (oth.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
-            CopyColumn(tr, "OriginalTitle", oth, "TranslatedTitle");
-            CopyColumn(tr, "TranslatedTitle", oth, "TranslatedTitle");
-            CopyColumn(tr, "RVOriginal", oth, "RVTranslation");
-            CopyColumn(tr, "RVTranslation", oth, "RVTranslation");
-            CopyColumn(tr, "RVNonscrollOriginal", oth, "RVNonscrollTranslation");
-            CopyColumn(tr, "RVNonscrollTranslation", oth, "RVNonscrollTranslation");
-            CopyColumn(tr, oth, "ModifiedDateTime");
-        }
+        CopyNewPageTexts(tr, base, oth, kTopicRegions);
         CopyColumn(tr, "OriginalSearchKeys", base, "SearchKeys");
         for (const char *c : {"FileName", "ContextString", "HLPContentsJump", "CHMContentsJump", "MarkAsNew", "HelpID", "MergeFile",
                               "ReadOnly", "ExternalOnly", "BrowseID", "BrowseName", "Bookmarks", "BuildTags"})
@@ -350,52 +408,13 @@ void TCascade::Run::Topics()
             const bool locked = hasLock && tr.FieldByName(u"CascadeLock").AsBoolean();
             const int st = tr.FieldByName(u"StatusIndex").AsInteger();
             bool changedWhileTranslated = false;
-            if (Text(tr, "OriginalTitle") != baseTitle) {
-                untranslated = true;
-                if (st != 0) {
-                    log.Alert(QStringLiteral("    CHANGE! Topic Title: ") + Q(Text(tr, "OriginalTitle")) + QStringLiteral(" has changed to ")
-                              + Q(baseTitle));
-                    changedWhileTranslated = true;
-                } else {
-                    tr.FieldByName(u"TranslatedTitle").SetAsString(baseTitle);
-                }
-                tr.FieldByName(u"TrRevision").SetAsString(revision);
-                changed = true;
-            }
+            CascadeTitle(tr, baseTitle, st, QStringLiteral("Topic"), changed, untranslated, changedWhileTranslated);
             if (!locked)
                 tr.FieldByName(u"OriginalTitle").SetAsString(baseTitle);
-
-            auto refreshOriginals = [&] {
-                if (locked)
-                    return;
-                if (useBase) {
-                    CopyColumn(tr, "RVOriginal", base, "RV");
-                    CopyColumn(tr, "RVNonscrollOriginal", base, "RVNonscroll");
-                } else if (otherHas) {
-                    CopyColumn(tr, "RVOriginal", oth, "RVTranslation");
-                    CopyColumn(tr, "RVNonscrollOriginal", oth, "RVNonscrollTranslation");
-                }
-            };
-            if (tr.FieldByName(u"ModifiedDateTime").AsDateTime() != base.FieldByName(u"ModifiedDateTime").AsDateTime()) {
-                untranslated = true;
-                if (st != 0) {
-                    log.Alert(QStringLiteral("    CHANGE! Topic Help Text for ") + Q(Text(tr, "OriginalTitle"))
-                              + QStringLiteral(" has changed. Please compare the changes in the ORIGINAL section"));
-                    changedWhileTranslated = true;
-                } else if (useBase) {
-                    CopyColumn(tr, "RVTranslation", base, "RV");
-                    CopyColumn(tr, "RVNonscrollTranslation", base, "RVNonscroll");
-                } else if (otherHas) {
-                    CopyColumn(tr, "RVTranslation", oth, "RVTranslation");
-                    CopyColumn(tr, "RVNonscrollTranslation", oth, "RVNonscrollTranslation");
-                }
-                refreshOriginals();
-                tr.FieldByName(u"TrRevision").SetAsString(revision);
-                CopyColumn(tr, base, "ModifiedDateTime");
-                changed = true;
-            } else {
-                refreshOriginals();
-            }
+            CascadePageText(tr, base, oth, otherHas, locked, st, kTopicRegions,
+                            QStringLiteral("    CHANGE! Topic Help Text for ") + Q(Text(tr, "OriginalTitle"))
+                                + QStringLiteral(" has changed. Please compare the changes in the ORIGINAL section"),
+                            changed, untranslated, changedWhileTranslated);
             if (changedWhileTranslated && UpdateIcons && (st == 1 || st == 2))
                 tr.FieldByName(u"StatusIndex").SetAsInteger(1);
 
@@ -414,8 +433,7 @@ void TCascade::Run::Topics()
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text was updated"));
     } else {
-        Diag(QStringLiteral("Added Topics"));
-        log.Line(QStringLiteral("    Added Topics"));
+        AreaAdded(QStringLiteral("Topics"));
         for (base.First(); !base.Eof(); base.Next()) {
             if ((base.RecNo() & 63) == 0)
                 ProcessMessages();
@@ -434,10 +452,7 @@ void TCascade::Run::Popups()
 {
     Diag(QStringLiteral("Copying Popups now..."));
     DataSet tr, base, oth;
-    OpenBase(base, QStringLiteral("select * from Popups"));
-    OpenTr(tr, QStringLiteral("TranslatedPopups"));
-    if (!useBase)
-        OpenOther(oth, QStringLiteral("TranslatedPopups"));
+    OpenArea(tr, base, oth, QStringLiteral("select * from Popups"), QStringLiteral("TranslatedPopups"));
     const bool hasLock = tr.FindField(u"CascadeLock") != nullptr;
 
     auto referencedRow = [&](bool locked) {
@@ -461,19 +476,7 @@ void TCascade::Run::Popups()
         tr.FieldByName(u"TrLanguage").SetAsString(language);
         CopyColumn(tr, base, "ID");
         tr.FieldByName(u"TrRevision").SetAsString(revision);
-        if (useBase) {
-            CopyColumn(tr, "OriginalTitle", base, "Title");
-            CopyColumn(tr, "TranslatedTitle", base, "Title");
-            CopyColumn(tr, "RVOriginal", base, "RV");
-            CopyColumn(tr, "RVTranslation", base, "RV");
-            CopyColumn(tr, base, "ModifiedDateTime");
-        } else if (oth.Locate(QStringLiteral("ID"), base.FieldByName(u"ID").AsInteger())) {
-            CopyColumn(tr, "OriginalTitle", oth, "TranslatedTitle");
-            CopyColumn(tr, "TranslatedTitle", oth, "TranslatedTitle");
-            CopyColumn(tr, "RVOriginal", oth, "RVTranslation");
-            CopyColumn(tr, "RVTranslation", oth, "RVTranslation");
-            CopyColumn(tr, oth, "ModifiedDateTime");
-        }
+        CopyNewPageTexts(tr, base, oth, {kScrollRegion});
         for (const char *c : {"ParentID", "FileName", "ContextString", "HelpID", "Filter", "PrimaryEditor", "PlainText", "ReadOnly",
                               "ExternalOnly", "Properties", "BuildTags", "ReferencedProject", "ReferencedID"})
             CopyColumn(tr, base, c);
@@ -494,12 +497,8 @@ void TCascade::Run::Popups()
         for (base.First(); !base.Eof(); base.Next()) {
             ProcessMessages();
             const int id = base.FieldByName(u"ID").AsInteger();
-            if (!tr.Locate(QStringLiteral("ID"), id)) {
-                insertRow(false);
-                log.Alert(QStringLiteral("    NEW! Added Popup: ") + Q(Text(base, "Title")));
-                changed = true;
+            if (AddIfNew(tr, base, [&] { insertRow(false); }, QStringLiteral("Popup"), Text(base, "Title"), changed))
                 continue;
-            }
             tr.Edit();
             CopyColumn(tr, base, "ContextString");
             CopyColumn(tr, base, "HelpID");
@@ -509,45 +508,12 @@ void TCascade::Run::Popups()
             const int st = tr.FieldByName(u"StatusIndex").AsInteger();
             bool changedWhileTranslated = false;
             if (!locked) {
-                if (Text(tr, "OriginalTitle") != baseTitle) {
-                    untranslated = true;
-                    if (st != 0) {
-                        log.Alert(QStringLiteral("    CHANGE! Popup Title: ") + Q(Text(tr, "OriginalTitle"))
-                                  + QStringLiteral(" has changed to ") + Q(baseTitle));
-                        changedWhileTranslated = true;
-                    } else {
-                        tr.FieldByName(u"TranslatedTitle").SetAsString(baseTitle);
-                    }
-                    tr.FieldByName(u"TrRevision").SetAsString(revision);
-                    changed = true;
-                }
+                CascadeTitle(tr, baseTitle, st, QStringLiteral("Popup"), changed, untranslated, changedWhileTranslated);
                 tr.FieldByName(u"OriginalTitle").SetAsString(baseTitle);
             }
-            auto refreshOriginal = [&] {
-                if (locked)
-                    return;
-                if (useBase)
-                    CopyColumn(tr, "RVOriginal", base, "RV");
-                else if (otherHas)
-                    CopyColumn(tr, "RVOriginal", oth, "RVTranslation");
-            };
-            if (tr.FieldByName(u"ModifiedDateTime").AsDateTime() != base.FieldByName(u"ModifiedDateTime").AsDateTime()) {
-                untranslated = true;
-                if (st != 0) {
-                    log.Alert(QStringLiteral("    CHANGE! Popup Help Text has changed. Compare the changes in the ORIGINAL section"));
-                    changedWhileTranslated = true;
-                } else if (useBase) {
-                    CopyColumn(tr, "RVTranslation", base, "RV");
-                } else if (otherHas) {
-                    CopyColumn(tr, "RVTranslation", oth, "RVTranslation");
-                }
-                refreshOriginal();
-                tr.FieldByName(u"TrRevision").SetAsString(revision);
-                CopyColumn(tr, base, "ModifiedDateTime");
-                changed = true;
-            } else {
-                refreshOriginal();
-            }
+            CascadePageText(tr, base, oth, otherHas, locked, st, {kScrollRegion},
+                            QStringLiteral("    CHANGE! Popup Help Text has changed. Compare the changes in the ORIGINAL section"),
+                            changed, untranslated, changedWhileTranslated);
             if (changedWhileTranslated && UpdateIcons && (st == 1 || st == 2))
                 tr.FieldByName(u"StatusIndex").SetAsInteger(1);
             CopyColumn(tr, base, "ReferencedProject");
@@ -557,8 +523,7 @@ void TCascade::Run::Popups()
         }
         Summary(changed, untranslated, QStringLiteral("    Some Un-translated text was updated"));
     } else {
-        Diag(QStringLiteral("Added Popups"));
-        log.Line(QStringLiteral("    Added Popups"));
+        AreaAdded(QStringLiteral("Popups"));
         for (base.First(); !base.Eof(); base.Next())
             if (!Text(base, "ContextString").isEmpty())
                 insertRow(true);

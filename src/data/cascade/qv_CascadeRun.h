@@ -7,6 +7,8 @@
 #include "platform/database/DataSet.h"
 
 #include <QSet>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace qv {
@@ -46,9 +48,44 @@ public:
     void OpenBase(DataSet &d, const QString &sql);
     // The other language's table without a language filter.
     void OpenOther(DataSet &d, const QString &table);
+    // The three tables of an area: the base (the project's rows), the language's translated
+    // table and, when another language is the base, that language's table.
+    void OpenArea(DataSet &tr, DataSet &base, DataSet &oth, const QString &baseSql, const QString &trTable);
+    // The base value of a column in the single-row areas (documentation, web site): the
+    // project's column, or the other language's; null without a row or the column.
+    QVariant SingleRowBase(DataSet &base, DataSet &oth, const QByteArray &projectColumn, const QByteArray &otherColumn);
+
+    // The page areas (topics, popups): a region's column in the project and its original and
+    // translated columns in the translated table (the other language's page gives its
+    // translated column).
+    struct PageRegion {
+        const char *base, *original, *translated;
+    };
+    // A new translated page's titles, texts and time: from the project, or from the other
+    // language's page of the same ID (nothing when it has none).
+    void CopyNewPageTexts(DataSet &tr, DataSet &base, DataSet &oth, std::initializer_list<PageRegion> regions);
+    // The base's title of a page differs from the translation's original title: an
+    // untranslated page takes it; a translated one keeps its own and the change is logged.
+    void CascadeTitle(DataSet &tr, const QString &baseTitle, int status, const QString &kind, bool &changed,
+                      bool &untranslated, bool &changedWhileTranslated);
+    // The base's text of a page changed (its modification time differs): an untranslated
+    // page takes it, a translated one keeps its own and `alert` is logged; the originals
+    // follow the base unless the page is locked.
+    void CascadePageText(DataSet &tr, DataSet &base, DataSet &oth, bool otherHas, bool locked, int status,
+                         std::initializer_list<PageRegion> regions, const QString &alert, bool &changed, bool &untranslated,
+                         bool &changedWhileTranslated);
     void Append(DataSet &d, const QString &table);
+    // A base row the translation lacks is added through insertRow and logged as new ("NEW!
+    // Added <kind>: <name>"); false when the translation has it (then its current row).
+    bool AddIfNew(DataSet &tr, DataSet &base, const std::function<void()> &insertRow, const QString &kind,
+                  const QString &name, bool &changed);
     void Recount(const QString &table, const char *r, const char *a, const char *g);
     void AreaHeading(const QString &heading);
+    // An area the language did not have yet was added whole (diagnostic log and change log).
+    void AreaAdded(const QString &area);
+    // A translated row the base changed: this revision, a change counted, and (when icons are
+    // updated) its status back to untranslated.
+    void MarkChanged(DataSet &tr, bool &changed);
     void Summary(bool changed, bool untranslated, const QString &untranslatedLine,
                  const QString &noChangesLine = QStringLiteral("    No changes"));
     static QString Q(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
@@ -73,5 +110,8 @@ bool Flag(DataSet &d, const char *name);
 QSet<int> IdsOf(DataSet &d);
 // A line of the cascade's progress in the diagnostic log.
 void Diag(const QString &text);
+// The translated rows whose ID the base no longer has are deleted, each logged by its name.
+void DeleteOrphans(DataSet &tr, const QSet<int> &baseIds, TCascadeChangeLog &log, const QString &kind, const char *nameField,
+                   bool &changed);
 
 } // namespace qv

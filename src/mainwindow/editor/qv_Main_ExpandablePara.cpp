@@ -6,6 +6,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_ExpandableParagraph.h"
 #include "platform/forms/Dialogs.h"
@@ -131,8 +132,8 @@ void TfrmMain::mnuExpandableParagraphClick()
         ed->InsertParagraphBreak();
         ed->InsertControl(QStringLiteral("ExpandablePara"), std::move(endMarker), rvvaBaseline);
 
-        Props.SetPageProjectProperty(28, QStringLiteral("Yes"));
-        SetProjectProperty(20, QStringLiteral("Yes"));
+        Props.SetPageProjectProperty(gp::HasExpandableParagraphs, QStringLiteral("Yes"));
+        SetProjectProperty(pp::UsesExpandableParagraphs, QStringLiteral("Yes"));
         rvScrollChange();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuExpandableParagraphClick exception: ") + QString::fromUtf8(e.what()));

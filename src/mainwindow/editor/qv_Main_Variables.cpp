@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_Log.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_Templates.h"
@@ -87,7 +88,7 @@ void RegisterTemplatesForm(TfrmMain &f)
         if (dm)
             form->Conditions = &dm->dsConditions;
         form->OnTemplatesFolderChanged = [&f](const QString &folder) {
-            f.SetProjectProperty(183, folder);
+            f.SetProjectProperty(pp::TemplatesFolder, folder);
             f.btnSaveProjectClick();
         };
         return form;

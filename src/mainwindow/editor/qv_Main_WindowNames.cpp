@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_Log.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_AutoLinkSettings.h"
 #include "platform/database/DataSet.h"
@@ -89,7 +90,7 @@ void TfrmMain::AutoLinkAddDefaultProperties()
                         QStringLiteral(".nl")});
         dlg.SaveChanges();
         // Only once the defaults are stored: a failed run must try again next time.
-        SetProjectProperty(155, QStringLiteral("Yes"));
+        SetProjectProperty(pp::AutoLinkInitialised, QStringLiteral("Yes"));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("AutoLinkAddDefaultProperties exception: ") + What(e));
         SiMain().LogError(QStringLiteral("* EXCEPT AutoLinkAddDefaultProperties: ") + What(e));
@@ -100,7 +101,7 @@ void TfrmMain::mnuAutoLinkSettingsClick()
 {
     try {
         btnSaveProjectClick();
-        if (GetProjectProperty(155) != QLatin1String("Yes"))
+        if (GetProjectProperty(pp::AutoLinkInitialised) != QLatin1String("Yes"))
             AutoLinkAddDefaultProperties();
         TfrmAutoLinkSettings dlg(this);
         ShowModal(dlg);

@@ -4,6 +4,7 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "dialogs/qv_WordCount.h"
 #include "editor/qv_WordLists.h"
 #include "platform/forms/Dialogs.h"
@@ -95,7 +96,7 @@ void TfrmMain::mnuWordCountClick()
         TfrmWordCount dlg(this);
         dlg.setWindowTitle(LoadStrWDef(QStringLiteral("IDS_WORD_COUNT"), QStringLiteral("Word Count")));
         dlg.Mode = 0;
-        FillWordCount(dlg, [this](int i) { return GetProjectProperty(138 + i); });
+        FillWordCount(dlg, [this](int i) { return GetProjectProperty(pp::WordCountBase + i); });
         ShowModal(dlg);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuWordCountClick exception: ") + What(e));
@@ -111,7 +112,7 @@ void TfrmMain::mnuTrWordCountClick()
         dlg.Mode = 1;
         if (fldTrLanguageEdit)
             dlg.grp->setTitle(fldTrLanguageEdit->text());
-        FillWordCount(dlg, [this](int i) { return GetTrProjectProperty(1 + i); });
+        FillWordCount(dlg, [this](int i) { return GetTrProjectProperty(tp::WordCountBase + i); });
         ShowModal(dlg);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuTrWordCountClick exception: ") + What(e));

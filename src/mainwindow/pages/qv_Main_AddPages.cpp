@@ -10,6 +10,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "common/TntRwEdit.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_AddTopic.h"
 #include "dialogs/qv_TemplateFiles.h"
@@ -393,7 +394,7 @@ void TfrmMain::btnContentsAddClick(QObject *)
                     }
                     vtI->EndUpdate();
                 }
-                SetProjectProperty(23, QStringLiteral("Yes"));
+                SetProjectProperty(pp::IndexChanged, QStringLiteral("Yes"));
             }
             for (DataSet *ds : {&dm->dsK, &dm->dsKT})
                 if (ds->Active() && ds->State() == DataSetState::Browse)

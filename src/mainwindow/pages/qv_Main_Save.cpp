@@ -32,6 +32,23 @@ QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
+// A page's row written in one edit: `write` fills its regions, the save's time is stamped;
+// a failure cancels the edit and goes on to the caller.
+void PostPageRow(DataSet &ds, const std::function<void()> &write)
+{
+    try {
+        if (!Editing(ds))
+            ds.Edit();
+        write();
+        ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+        ds.Post();
+    } catch (...) {
+        if (ds.Active() && Editing(ds))
+            ds.Cancel();
+        throw;
+    }
+}
+
 void PostIfEditing(DataSet &ds)
 {
     if (ds.Active() && Editing(ds))
@@ -200,31 +217,14 @@ bool TfrmMain::SaveV5TopicHelpText(bool noConfirm)
                 }
             }
             guard.Begin();
-            if (I_RESTORE_POINT_COUNT > 0) {
-                try {
-                    const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                    const QString dataPath = kxIni ? kxIni->CurrentProjectDataPath : QString();
-                    WriteRestorePoint(RestorePointFolder(dataPath, RestorePointKind::Topic, id), RestorePointKind::Topic,
-                                      I_RESTORE_POINT_COUNT, ticks, dm->qT.FieldByName(u"RV").AsBytes(),
-                                      dm->qT.FieldByName(u"RVNonscroll").AsBytes());
-                } catch (const std::exception &e) {
-                    SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-                }
-            }
-            try {
-                if (!Editing(dm->qT))
-                    dm->qT.Edit();
+            SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id,
+                                 dm->qT.FieldByName(u"RV").AsBytes(), dm->qT.FieldByName(u"RVNonscroll").AsBytes());
+            PostPageRow(dm->qT, [this] {
                 WritePageRegion(rvNonscroll, dm->qT.FieldByName(u"RVNonscroll"), true,
                                 QStringLiteral("EXCEPTION SaveTopicHelpText - Nonscroll."), true);
                 WritePageRegion(rvScroll, dm->qT.FieldByName(u"RV"), true,
                                 QStringLiteral("EXCEPTION SaveTopicHelpText - Scroll."), false);
-                dm->qT.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-                dm->qT.Post();
-            } catch (...) {
-                if (dm->qT.Active() && Editing(dm->qT))
-                    dm->qT.Cancel();
-                throw;
-            }
+            });
             rvNonscroll->SetModified(false);
             rvScroll->SetModified(false);
             guard.End();
@@ -302,37 +302,16 @@ bool TfrmMain::SaveTopicHelpText(bool noConfirm)
         guard.Begin();
         const int id = rec->TableID;
         PageEditorLink().UpdateImagesTable(QStringLiteral("T") + QString::number(id));
-        if (I_RESTORE_POINT_COUNT > 0) {
-            try {
-                LogMessage(QStringLiteral("Saving Restore Point"));
-                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                const QString dataPath = kxIni ? kxIni->CurrentProjectDataPath : QString();
-                const RestorePointWrite w =
-                    WriteRestorePoint(RestorePointFolder(dataPath, RestorePointKind::Topic, id), RestorePointKind::Topic,
-                                      I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RV").AsBytes(),
-                                      ds.FieldByName(u"RVNonscroll").AsBytes());
-                for (const QString &gone : w.Deleted)
-                    LogMessage(gone);
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-            }
-        }
-        try {
-            if (!Editing(ds))
-                ds.Edit();
+        SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id,
+                             ds.FieldByName(u"RV").AsBytes(), ds.FieldByName(u"RVNonscroll").AsBytes());
+        PostPageRow(ds, [&] {
             LogMessage(QStringLiteral("Saving Nonscroll"));
             WritePageRegion(rvNonscroll, ds.FieldByName(u"RVNonscroll"), false,
                             QStringLiteral("EXCEPTION SaveTopicHelpText - Nonscroll."), false);
             LogMessage(QStringLiteral("Saving Scroll"));
             WritePageRegion(rvScroll, ds.FieldByName(u"RV"), false, QStringLiteral("EXCEPTION SaveTopicHelpText - Scroll."),
                             false);
-            ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-            ds.Post();
-        } catch (...) {
-            if (ds.Active() && Editing(ds))
-                ds.Cancel();
-            throw;
-        }
+        });
         rvNonscroll->SetModified(false);
         rvScroll->SetModified(false);
         guard.End();
@@ -391,30 +370,13 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
             }
         }
         guard.Begin();
-        if (I_RESTORE_POINT_COUNT > 0) {
-            try {
-                LogMessage(QStringLiteral("Saving Restore Point"));
-                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                const QString dataPath = kxIni ? kxIni->CurrentProjectDataPath : QString();
-                WriteRestorePoint(RestorePointFolder(dataPath, RestorePointKind::Popup, rec->TableID),
-                                  RestorePointKind::Popup, I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RV").AsBytes());
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-            }
-        }
-        try {
-            if (!Editing(ds))
-                ds.Edit();
+        SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Popup, rec->TableID,
+                             ds.FieldByName(u"RV").AsBytes());
+        PostPageRow(ds, [&] {
             LogMessage(QStringLiteral("Saving Scroll"));
             WritePageRegion(rvScroll, ds.FieldByName(u"RV"), true, QStringLiteral("EXCEPTION SavePopupHelpText - Scroll."),
                             true);
-            ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-            ds.Post();
-        } catch (...) {
-            if (ds.Active() && Editing(ds))
-                ds.Cancel();
-            throw;
-        }
+        });
         rvScroll->SetModified(false);
         guard.End();
         endStep();
@@ -424,6 +386,23 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
         BO_POPUP_LEAVE_OK = false;
         PageSaveFailed(QStringLiteral("SavePopupHelpText"), Msg(e));
         return false;
+    }
+}
+
+void TfrmMain::SavePageRestorePoint(const QString &dataPath, RestorePointKind kind, int id, const QByteArray &scrolling,
+                                    const QByteArray &nonscrolling)
+{
+    if (I_RESTORE_POINT_COUNT <= 0)
+        return;
+    try {
+        LogMessage(QStringLiteral("Saving Restore Point"));
+        const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
+        const RestorePointWrite w = WriteRestorePoint(RestorePointFolder(dataPath, kind, id), kind, I_RESTORE_POINT_COUNT,
+                                                      ticks, scrolling, nonscrolling);
+        for (const QString &gone : w.Deleted)
+            LogMessage(gone);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
     }
 }
 

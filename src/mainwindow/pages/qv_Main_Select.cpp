@@ -323,6 +323,23 @@ void TfrmMain::pcLeftChanging(int, bool &allowChange)
             rvNonscroll->Clear();
             NoticePanel(QStringLiteral("pnlNoTopicsYet"))->show();
         };
+        // The list being entered opens the page it had (remembered), else its first page;
+        // without pages the notice shows.
+        const auto enterList = [&](VirtualTree *tree, int &remembered, int *alsoForget, const std::function<void()> &load) {
+            if (remembered > 0) {
+                GetNodeWithIDAndMakeCurrent(tree, remembered);
+            } else if (PVirtualNode first = tree->GetFirst()) {
+                tree->MakeCurrent(first);
+                tree->ScrollIntoView(first);
+                if (alsoForget)
+                    *alsoForget = -1;
+            } else {
+                showNoPages();
+                return;
+            }
+            remembered = -1;
+            load();
+        };
         if (pcLeft->currentWidget() == tsC) {
             PagePropsPanel().ShowTopicOnlyTabs(false);
             const bool modified = rvScroll->Modified() || rvNonscroll->Modified() ||
@@ -342,18 +359,7 @@ void TfrmMain::pcLeftChanging(int, bool &allowChange)
             SavedNonscrollHeight = splitScrollNonscroll->sizes().value(0, SavedNonscrollHeight);
             rvNonscroll->hide();
             splitScrollNonscroll->setHandleWidth(0);
-            if (I_CURRENT_POPUP_ID > 0) {
-                GetNodeWithIDAndMakeCurrent(vtP, I_CURRENT_POPUP_ID);
-                I_CURRENT_POPUP_ID = -1;
-                vtPFocusChanged(vtP, vtP->FocusedNode(), 0);
-            } else if (PVirtualNode first = vtP->GetFirst()) {
-                vtP->MakeCurrent(first);
-                vtP->ScrollIntoView(first);
-                I_CURRENT_POPUP_ID = -1;
-                vtPFocusChanged(vtP, vtP->FocusedNode(), 0);
-            } else {
-                showNoPages();
-            }
+            enterList(vtP, I_CURRENT_POPUP_ID, nullptr, [this] { vtPFocusChanged(vtP, vtP->FocusedNode(), 0); });
             if (!vtP->FocusedNode())
                 if (PVirtualNode first = vtP->GetFirst())
                     vtP->MakeCurrent(first);
@@ -381,19 +387,8 @@ void TfrmMain::pcLeftChanging(int, bool &allowChange)
                     splitScrollNonscroll->setSizes(sizes);
                 }
             }
-            if (I_V5_CURRENTLY_LOADED_TOPIC_ID > 0) {
-                GetNodeWithIDAndMakeCurrent(vtC, I_V5_CURRENTLY_LOADED_TOPIC_ID);
-                I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
-                vtCFocusChanged(vtC, vtC->FocusedNode(), 0);
-            } else if (PVirtualNode first = vtC->GetFirst()) {
-                vtC->MakeCurrent(first);
-                vtC->ScrollIntoView(first);
-                I_CURRENTLY_LOADED_TOPIC_ID = -1;
-                I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
-                vtCFocusChanged(vtC, vtC->FocusedNode(), 0);
-            } else {
-                showNoPages();
-            }
+            enterList(vtC, I_V5_CURRENTLY_LOADED_TOPIC_ID, &I_CURRENTLY_LOADED_TOPIC_ID,
+                      [this] { vtCFocusChanged(vtC, vtC->FocusedNode(), 0); });
             rvScroll->SetModified(false);
             if (ActiveEditor)
                 ActiveEditor->SetModified(false);
@@ -480,20 +475,33 @@ bool TfrmMain::SynchTopicsWithCurrentContentsEntry()
     }
 }
 
-bool TfrmMain::SynchPopupsWithCurrentPopupEntry()
+namespace {
+
+// The list's dataset moved to its focused entry; a move is logged under the routine's name
+// with the row's ID and text.
+bool SynchLogged(TfrmMain &f, VirtualTree *tree, DataSet Tdm::*dataSet, const QString &routine, const char16_t *field,
+                 const QString &label)
 {
     try {
         if (!dm)
             return false;
-        const bool ok = SynchDataSet(*this, vtP, dm->dsP, QString());
+        DataSet &ds = dm->*dataSet;
+        const bool ok = SynchDataSet(f, tree, ds, QString());
         if (ok)
-            LogMessage(QStringLiteral("SynchPopupsWithCurrentPopupEntry, ID=") + dm->dsP.FieldByName(u"ID").AsString() +
-                       QStringLiteral(", Title=") + dm->dsP.FieldByName(u"Title").AsString());
+            LogMessage(routine + QStringLiteral(", ID=") + ds.FieldByName(u"ID").AsString() + QStringLiteral(", ") + label +
+                       QLatin1Char('=') + ds.FieldByName(QStringView(field)).AsString());
         return ok;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchPopupsWithCurrentPopupEntry exception: ") + Msg(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + Msg(e));
         return false;
     }
+}
+
+} // namespace
+
+bool TfrmMain::SynchPopupsWithCurrentPopupEntry()
+{
+    return SynchLogged(*this, vtP, &Tdm::dsP, QStringLiteral("SynchPopupsWithCurrentPopupEntry"), u"Title", QStringLiteral("Title"));
 }
 
 bool TfrmMain::SynchTrTopicsWithCurrentTrContentsEntry()
@@ -545,18 +553,8 @@ bool TfrmMain::SynchTrPopupsWithCurrentTrPopupsEntry()
 
 bool TfrmMain::SynchKeysWithCurrentIndexEntry()
 {
-    try {
-        if (!dm)
-            return false;
-        const bool ok = SynchDataSet(*this, vtI, dm->dsK, QString());
-        if (ok)
-            LogMessage(QStringLiteral("SynchKeysWithCurrentIndexEntry, ID=") + dm->dsK.FieldByName(u"ID").AsString() +
-                       QStringLiteral(", Keyword=") + dm->dsK.FieldByName(u"Keyword").AsString());
-        return ok;
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchKeysWithCurrentIndexEntry exception: ") + Msg(e));
-        return false;
-    }
+    return SynchLogged(*this, vtI, &Tdm::dsK, QStringLiteral("SynchKeysWithCurrentIndexEntry"), u"Keyword",
+                       QStringLiteral("Keyword"));
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "common/KxIni.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_PageProperties.h"
@@ -129,8 +130,8 @@ void TfrmMain::LoadTopicProperties()
         CompletePageProperties(props, TPropertyStore::PageStoreFill::Blanks);
         props.SetModified(false);
         // A heading shown with the editable-heading icon has text of its own.
-        if (props.Get(22) != QLatin1String("Yes") && dm->qT.FieldByName(u"ImageIndex").AsInteger() == 21) {
-            props.Set(22, QStringLiteral("Yes"));
+        if (props.Get(gp::HeadingEditable) != QLatin1String("Yes") && dm->qT.FieldByName(u"ImageIndex").AsInteger() == 21) {
+            props.Set(gp::HeadingEditable, QStringLiteral("Yes"));
             props.SetModified(true);
             SaveV5TopicProperties();
         }
@@ -197,7 +198,7 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
 
         LoadTopicProperties();
 
-        if (Props.rvPageProperties.Get(20) == QLatin1String("Yes")) {
+        if (Props.rvPageProperties.Get(gp::ExternalFile) == QLatin1String("Yes")) {
             NoticePanel(QStringLiteral("pnlNoticeExternal"))->show();
             pnlRvEdits->hide();
             pnlNoticeHeading->hide();
@@ -211,7 +212,7 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
         }
 
         const QString type = dm->qT.FieldByName(u"PageType").AsString();
-        const bool editableHeading = type == QLatin1String("H") && Props.rvPageProperties.Get(22) == QLatin1String("Yes");
+        const bool editableHeading = type == QLatin1String("H") && Props.rvPageProperties.Get(gp::HeadingEditable) == QLatin1String("Yes");
         if (type == QLatin1String("H"))
             ClearPageEditors();
         bool saveAfterLoad = false;
@@ -233,16 +234,16 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
                                           rvScroll->Style().TextStyles[first].Unicode);
             } catch (...) {
             }
-            if (Props.rvPageProperties.Get(16) == QLatin1String("Yes"))
-                rvScroll->SetBackgroundColor(Props.rvPageProperties.Get(17).toInt());
+            if (Props.rvPageProperties.Get(gp::OwnBackColor) == QLatin1String("Yes"))
+                rvScroll->SetBackgroundColor(Props.rvPageProperties.Get(gp::BackColor).toInt());
             // The page's own background picture, else the project's; a missing file is skipped.
             rvScroll->SetBackgroundPicture(QImage());
             const QString images = kxIni ? kxIni->DirSharedImages : QString();
             QString picture;
-            if (Props.rvPageProperties.Get(18) == QLatin1String("Yes"))
-                picture = Props.rvPageProperties.Get(19);
-            else if (!GetProjectProperty(10).isEmpty())
-                picture = GetProjectProperty(10);
+            if (Props.rvPageProperties.Get(gp::OwnBackImage) == QLatin1String("Yes"))
+                picture = Props.rvPageProperties.Get(gp::BackImage);
+            else if (!GetProjectProperty(pp::HtmlBackgroundImage).isEmpty())
+                picture = GetProjectProperty(pp::HtmlBackgroundImage);
             if (!picture.isEmpty() && !images.isEmpty()) {
                 const QImage img(QDir(images).filePath(picture));
                 if (!img.isNull())

@@ -47,8 +47,76 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
         !Modified(rvTrOriginal))
         return true;
     LogMessage(QStringLiteral("SaveTrTopicHelpText"));
-    VirtualTree *tree = TranslationPages().NavigationListShown() ? vtTrT : vtTrC;
     DataSet &ds = dm->dsTrT;
+    const auto write = [&] {
+        LogMessage(QStringLiteral("Saving Tr Nonscroll"));
+        WritePageRegion(rvTrNonscroll, ds.FieldByName(u"RVNonscrollTranslation"), false,
+                        QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
+        LogMessage(QStringLiteral("Saving Tr Scroll"));
+        WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), false,
+                        QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
+        Props.SetTranslationPageProperty(tg::LastSaved, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        LogMessage(QStringLiteral("Saving Translation Page Properties"));
+        // Memo text: every character as typed, one property a line.
+        ds.FieldByName(u"TranslationProperties").SetAsString(TranslationPropertyText(Props.rvTranslationPageProperties));
+        const bool original = TranslationPages().OriginalOpenForEditing();
+        if (original && Modified(rvTrOriginalNonscroll)) {
+            LogMessage(QStringLiteral("Saving rvTrOriginalNonscroll"));
+            WritePageRegion(rvTrOriginalNonscroll, ds.FieldByName(u"RVNonscrollOriginal"), true,
+                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
+        }
+        if (original && Modified(rvTrOriginal)) {
+            LogMessage(QStringLiteral("Saving rvTrOriginal"));
+            WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
+                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
+        }
+        ds.Post();
+        for (RichViewEdit *e : {rvTrNonscroll, rvTrScroll})
+            e->SetModified(false);
+        if (original)
+            for (RichViewEdit *e : {rvTrOriginalNonscroll, rvTrOriginal})
+                e->SetModified(false);
+        Props.rvTranslationPageProperties.SetModified(false);
+        LogMessage(QStringLiteral("saved tr date=") + Props.GetTranslationPageProperty(tg::LastSaved));
+    };
+    return SaveTranslatedPage(false, noConfirm, TranslationPages().NavigationListShown() ? vtTrT : vtTrC, ds, write);
+}
+
+bool TfrmMain::SaveTrPopupHelpText(bool noConfirm)
+{
+    if (!dm || pcTrContents->currentWidget() != tsTrPopups || !dm->db.Connected() || !dm->dsTrP.Active() ||
+        !TranslationPages().TranslatedPageLoaded() || vtTrP->TotalCount() == 0)
+        return true;
+    if (!BO_TR_RV_MODIFIED && !Modified(rvTrScroll) && !Modified(rvTrOriginal))
+        return true;
+    LogMessage(QStringLiteral("SaveTrPopupHelpText"));
+    DataSet &ds = dm->dsTrP;
+    const auto write = [&] {
+        LogMessage(QStringLiteral("Saving Tr Scroll"));
+        WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), true,
+                        QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
+        const bool original = TranslationPages().OriginalOpenForEditing() && Modified(rvTrOriginal);
+        if (original) {
+            LogMessage(QStringLiteral("Saving rvTrOriginal"));
+            WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
+                            QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
+        }
+        ds.Post();
+        rvTrScroll->SetModified(false);
+        if (original)
+            rvTrOriginal->SetModified(false);
+    };
+    return SaveTranslatedPage(true, noConfirm, vtTrP, ds, write);
+}
+
+// What the two savers share: the row of the focused entry, the question, the restore point
+// of the stored text, the busy state around the write, and a failed write that keeps the
+// page modified.
+bool TfrmMain::SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds,
+                                  const std::function<void()> &write)
+{
+    const QString routine = popup ? QStringLiteral("SaveTrPopupHelpText") : QStringLiteral("SaveTrTopicHelpText");
+    const RestorePointKind kind = popup ? RestorePointKind::Popup : RestorePointKind::Topic;
     bool began = false;
     std::unique_ptr<BusyCursor> busy;
     const auto end = [&] {
@@ -62,7 +130,7 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
     try {
         const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(tree->FocusedNode());
         if (!rec)
-            throw Exception(QStringLiteral("no focused translated topic"));
+            throw Exception(popup ? QStringLiteral("no focused translated popup") : QStringLiteral("no focused translated topic"));
         if (ds.FieldByName(u"ID").AsInteger() != rec->TableID)
             ds.Locate(QStringLiteral("ID"), rec->TableID);
         if (ds.FieldByName(u"ID").AsInteger() != rec->TableID) {
@@ -70,11 +138,13 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
             return true;
         }
         if (!noConfirm && !BO_SAVE_WITHOUT_ASKING) {
-            const int answer = AskToSavePage(QStringLiteral("IDS_TOPIC_CHANGED_SAVE_IT"), rec->Title);
+            const int answer = AskToSavePage(popup ? QStringLiteral("IDS_POPUP_CHANGED_SAVE_IT")
+                                                   : QStringLiteral("IDS_TOPIC_CHANGED_SAVE_IT"),
+                                             rec->Title);
             if (answer == mrNo)
                 return true;
             if (answer != mrYes) {
-                TranslationPages().ClearSaveBeforeLeave(false);
+                TranslationPages().ClearSaveBeforeLeave(popup);
                 BO_SAVE_CANCELLED = true;
                 return false;
             }
@@ -83,143 +153,13 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
         BO_SAVING = true;
         busy = std::make_unique<BusyCursor>();
         began = true;
-        const int id = rec->TableID;
-        if (I_RESTORE_POINT_COUNT > 0) {
-            try {
-                LogMessage(QStringLiteral("Saving Restore Point"));
-                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                const RestorePointWrite w = WriteRestorePoint(
-                    RestorePointFolder(TrDataPath(), RestorePointKind::Topic, id), RestorePointKind::Topic,
-                    I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RVTranslation").AsBytes(),
-                    ds.FieldByName(u"RVNonscrollTranslation").AsBytes());
-                for (const QString &gone : w.Deleted)
-                    LogMessage(gone);
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-            }
-        }
+        // A popup has no non-scrolling region.
+        SavePageRestorePoint(TrDataPath(), kind, rec->TableID, ds.FieldByName(u"RVTranslation").AsBytes(),
+                             popup ? QByteArray() : ds.FieldByName(u"RVNonscrollTranslation").AsBytes());
         try {
             if (!Editing(ds))
                 ds.Edit();
-            LogMessage(QStringLiteral("Saving Tr Nonscroll"));
-            WritePageRegion(rvTrNonscroll, ds.FieldByName(u"RVNonscrollTranslation"), false,
-                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
-            LogMessage(QStringLiteral("Saving Tr Scroll"));
-            WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), false,
-                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
-            Props.SetTranslationPageProperty(26, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-            LogMessage(QStringLiteral("Saving Translation Page Properties"));
-            // Memo text: every character as typed, one property a line.
-            ds.FieldByName(u"TranslationProperties").SetAsString(TranslationPropertyText(Props.rvTranslationPageProperties));
-            const bool original = TranslationPages().OriginalOpenForEditing();
-            if (original && Modified(rvTrOriginalNonscroll)) {
-                LogMessage(QStringLiteral("Saving rvTrOriginalNonscroll"));
-                WritePageRegion(rvTrOriginalNonscroll, ds.FieldByName(u"RVNonscrollOriginal"), true,
-                                QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
-            }
-            if (original && Modified(rvTrOriginal)) {
-                LogMessage(QStringLiteral("Saving rvTrOriginal"));
-                WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
-                                QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
-            }
-            ds.Post();
-            for (RichViewEdit *e : {rvTrNonscroll, rvTrScroll})
-                e->SetModified(false);
-            if (original)
-                for (RichViewEdit *e : {rvTrOriginalNonscroll, rvTrOriginal})
-                    e->SetModified(false);
-            Props.rvTranslationPageProperties.SetModified(false);
-        } catch (...) {
-            if (ds.Active() && Editing(ds))
-                ds.Cancel();
-            throw;
-        }
-        LogMessage(QStringLiteral("saved tr date=") + Props.GetTranslationPageProperty(26));
-        end();
-        BO_TR_RV_MODIFIED = false;
-        return true;
-    } catch (const std::exception &e) {
-        end();
-        const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
-        PageSaveFailed(QStringLiteral("SaveTrTopicHelpText"), Msg(e));
-        BO_RV_MODIFIED = pageModified;
-        BO_TR_RV_MODIFIED = true;
-        return false;
-    }
-}
-
-bool TfrmMain::SaveTrPopupHelpText(bool noConfirm)
-{
-    if (!dm || pcTrContents->currentWidget() != tsTrPopups || !dm->db.Connected() || !dm->dsTrP.Active() ||
-        !TranslationPages().TranslatedPageLoaded() || vtTrP->TotalCount() == 0)
-        return true;
-    if (!BO_TR_RV_MODIFIED && !Modified(rvTrScroll) && !Modified(rvTrOriginal))
-        return true;
-    LogMessage(QStringLiteral("SaveTrPopupHelpText"));
-    DataSet &ds = dm->dsTrP;
-    bool began = false;
-    std::unique_ptr<BusyCursor> busy;
-    const auto end = [&] {
-        if (!began)
-            return;
-        began = false;
-        vtTrP->setEnabled(true);
-        BO_SAVING = false;
-        busy.reset();
-    };
-    try {
-        const TPageNodeData *rec = vtTrP->GetNodeData<TPageNodeData>(vtTrP->FocusedNode());
-        if (!rec)
-            throw Exception(QStringLiteral("no focused translated popup"));
-        if (ds.FieldByName(u"ID").AsInteger() != rec->TableID)
-            ds.Locate(QStringLiteral("ID"), rec->TableID);
-        if (ds.FieldByName(u"ID").AsInteger() != rec->TableID) {
-            SiMain().LogWarning(QStringLiteral("Danger"));
-            return true;
-        }
-        if (!noConfirm && !BO_SAVE_WITHOUT_ASKING) {
-            const int answer = AskToSavePage(QStringLiteral("IDS_POPUP_CHANGED_SAVE_IT"), rec->Title);
-            if (answer == mrNo)
-                return true;
-            if (answer != mrYes) {
-                TranslationPages().ClearSaveBeforeLeave(true);
-                BO_SAVE_CANCELLED = true;
-                return false;
-            }
-        }
-        vtTrP->setEnabled(false);
-        BO_SAVING = true;
-        busy = std::make_unique<BusyCursor>();
-        began = true;
-        if (I_RESTORE_POINT_COUNT > 0) {
-            try {
-                LogMessage(QStringLiteral("Saving Restore Point"));
-                const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-                const RestorePointWrite w = WriteRestorePoint(
-                    RestorePointFolder(TrDataPath(), RestorePointKind::Popup, rec->TableID), RestorePointKind::Popup,
-                    I_RESTORE_POINT_COUNT, ticks, ds.FieldByName(u"RVTranslation").AsBytes());
-                for (const QString &gone : w.Deleted)
-                    LogMessage(gone);
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
-            }
-        }
-        try {
-            if (!Editing(ds))
-                ds.Edit();
-            LogMessage(QStringLiteral("Saving Tr Scroll"));
-            WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), true,
-                            QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
-            const bool original = TranslationPages().OriginalOpenForEditing() && Modified(rvTrOriginal);
-            if (original) {
-                LogMessage(QStringLiteral("Saving rvTrOriginal"));
-                WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
-                                QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
-            }
-            ds.Post();
-            rvTrScroll->SetModified(false);
-            if (original)
-                rvTrOriginal->SetModified(false);
+            write();
         } catch (...) {
             if (ds.Active() && Editing(ds))
                 ds.Cancel();
@@ -231,7 +171,7 @@ bool TfrmMain::SaveTrPopupHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         end();
         const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
-        PageSaveFailed(QStringLiteral("SaveTrPopupHelpText"), Msg(e));
+        PageSaveFailed(routine, Msg(e));
         BO_RV_MODIFIED = pageModified;
         BO_TR_RV_MODIFIED = true;
         return false;

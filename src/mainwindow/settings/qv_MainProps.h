@@ -146,6 +146,7 @@ public:
     void btnCheckAllClick();
     void xbxDocNoNewPageClick();
     void xbxAutoLinkIgnoreThisPageClick();
+    void StorePageFlag(int n, QCheckBox *box, const QString &routine);
     void btnApplyToChildPagesClick();
     void btnRefreshClick();
     void btnEditOriginalClick();

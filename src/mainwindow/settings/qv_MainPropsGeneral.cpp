@@ -6,6 +6,7 @@
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "pages/qv_PageProperties.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
@@ -44,6 +45,22 @@ template <class T> T *Named(QWidget *parent, const char *name)
     return w;
 }
 
+// A control of the panel, named as the form names it, with its caption (none: null) at its
+// fixed place.
+template <class T> T *Placed(QWidget *parent, const char *name, const char *caption, int x, int y, int width, int height)
+{
+    T *w = Named<T>(parent, name);
+    if constexpr (requires { w->setTitle(QString()); }) {
+        if (caption)
+            w->setTitle(QString::fromUtf8(caption));
+    } else if constexpr (requires { w->setText(QString()); }) {
+        if (caption)
+            w->setText(QString::fromUtf8(caption));
+    }
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
 // The eight exclusion boxes with their fields and node flags, in the check-all order.
 struct ExclusionColumn {
     QCheckBox *TfrmMainPropsGeneral::*Box;
@@ -62,6 +79,14 @@ const ExclusionColumn Exclusions[] = {
     {&TfrmMainPropsGeneral::xbxHtmlHelp, u"ExcludeHtmlHelp", &TPageNodeData::ExcludeHtmlHelp, "xbxHtmlHelpClick"},
 };
 
+// The register of referenced projects, read afresh.
+DataSet &FreshRegister()
+{
+    DataSet &reg = dm->dsRegister;
+    reg.Active() ? reg.Requery() : reg.Open();
+    return reg;
+}
+
 void Post(DataSet &row)
 {
     if (row.State() == DataSetState::Edit || row.State() == DataSetState::Insert)
@@ -76,56 +101,28 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
     pnlGeneral = Named<QWidget>(this, "pnlGeneral");
     pnlGeneral->setMinimumSize(560, 420);
     // Fixed positions: the optional rows sit at the tops the tab's layout gives them.
-    const auto place = [](QWidget *w, int x, int y, int width, int height) { w->setGeometry(x, y, width, height); };
-    labTitle = Named<QLabel>(pnlGeneral, "labTitle");
-    labTitle->setText(QStringLiteral("Title:"));
-    place(labTitle, 8, 10, 100, 21);
-    fldPPTitle = Named<QLineEdit>(pnlGeneral, "fldPPTitle");
+    labTitle = Placed<QLabel>(pnlGeneral, "labTitle", "Title:", 8, 10, 100, 21);
+    fldPPTitle = Placed<QLineEdit>(pnlGeneral, "fldPPTitle", nullptr, 110, 8, 360, 23);
     fldPPTitle->setReadOnly(true);
-    place(fldPPTitle, 110, 8, 360, 23);
-    btnPPTitle = Named<QToolButton>(pnlGeneral, "btnPPTitle");
-    btnPPTitle->setText(QStringLiteral("..."));
-    place(btnPPTitle, 472, 8, 24, 23);
-    labPageType = Named<QLabel>(pnlGeneral, "labPageType");
-    labPageType->setText(QStringLiteral("Page Type:"));
-    place(labPageType, 8, 38, 100, 21);
-    fldPPPageType = Named<QComboBox>(pnlGeneral, "fldPPPageType");
-    place(fldPPPageType, 110, 36, 150, 23);
-    labHelpID = Named<QLabel>(pnlGeneral, "labHelpID");
-    labHelpID->setText(QStringLiteral("HelpID:"));
-    place(labHelpID, 8, 66, 100, 21);
-    fldPPHelpID = Named<QLineEdit>(pnlGeneral, "fldPPHelpID");
+    btnPPTitle = Placed<QToolButton>(pnlGeneral, "btnPPTitle", "...", 472, 8, 24, 23);
+    labPageType = Placed<QLabel>(pnlGeneral, "labPageType", "Page Type:", 8, 38, 100, 21);
+    fldPPPageType = Placed<QComboBox>(pnlGeneral, "fldPPPageType", nullptr, 110, 36, 150, 23);
+    labHelpID = Placed<QLabel>(pnlGeneral, "labHelpID", "HelpID:", 8, 66, 100, 21);
+    fldPPHelpID = Placed<QLineEdit>(pnlGeneral, "fldPPHelpID", nullptr, 110, 64, 150, 23);
     fldPPHelpID->setReadOnly(true);
-    place(fldPPHelpID, 110, 64, 150, 23);
-    btnPPHelpID = Named<QToolButton>(pnlGeneral, "btnPPHelpID");
-    btnPPHelpID->setText(QStringLiteral("..."));
-    place(btnPPHelpID, 262, 64, 24, 23);
-    labCS = Named<QLabel>(pnlGeneral, "labCS");
-    labCS->setText(QStringLiteral("Context String:"));
-    place(labCS, 8, 94, 100, 21);
-    fldPPCS = Named<QLineEdit>(pnlGeneral, "fldPPCS");
+    btnPPHelpID = Placed<QToolButton>(pnlGeneral, "btnPPHelpID", "...", 262, 64, 24, 23);
+    labCS = Placed<QLabel>(pnlGeneral, "labCS", "Context String:", 8, 94, 100, 21);
+    fldPPCS = Placed<QLineEdit>(pnlGeneral, "fldPPCS", nullptr, 110, 92, 360, 23);
     fldPPCS->setReadOnly(true);
-    place(fldPPCS, 110, 92, 360, 23);
-    btnPPCS = Named<QToolButton>(pnlGeneral, "btnPPCS");
-    btnPPCS->setText(QStringLiteral("..."));
-    place(btnPPCS, 472, 92, 24, 23);
-    labLastUpdated = Named<QLabel>(pnlGeneral, "labLastUpdated");
-    labLastUpdated->setText(QStringLiteral("Last Updated:"));
-    place(labLastUpdated, 8, 122, 100, 21);
-    fldPPLastUpdated = Named<QLineEdit>(pnlGeneral, "fldPPLastUpdated");
+    btnPPCS = Placed<QToolButton>(pnlGeneral, "btnPPCS", "...", 472, 92, 24, 23);
+    labLastUpdated = Placed<QLabel>(pnlGeneral, "labLastUpdated", "Last Updated:", 8, 122, 100, 21);
+    fldPPLastUpdated = Placed<QLineEdit>(pnlGeneral, "fldPPLastUpdated", nullptr, 110, 120, 200, 23);
     fldPPLastUpdated->setReadOnly(true);
-    place(fldPPLastUpdated, 110, 120, 200, 23);
-    xbxGhost = Named<QCheckBox>(pnlGeneral, "xbxGhost");
-    xbxGhost->setText(QStringLiteral("Ghost Topic (Include in your Project but not in Contents)"));
-    place(xbxGhost, 30, 150, 440, 21);
-    imgGhost = Named<QLabel>(pnlGeneral, "imgGhost");
-    place(imgGhost, 8, 150, 18, 18);
-    xbxLock = Named<QCheckBox>(pnlGeneral, "xbxLock");
-    xbxLock->setText(QStringLiteral("Lock this Page (Makes it read-only)."));
-    place(xbxLock, 30, 174, 440, 21);
-    grpExcludes = Named<QGroupBox>(pnlGeneral, "grpExcludes");
-    grpExcludes->setTitle(QStringLiteral("Exclude compiling to these formats"));
-    place(grpExcludes, 8, 198, 540, 88);
+    xbxGhost = Placed<QCheckBox>(pnlGeneral, "xbxGhost", "Ghost Topic (Include in your Project but not in Contents)",
+        30, 150, 440, 21);
+    imgGhost = Placed<QLabel>(pnlGeneral, "imgGhost", nullptr, 8, 150, 18, 18);
+    xbxLock = Placed<QCheckBox>(pnlGeneral, "xbxLock", "Lock this Page (Makes it read-only).", 30, 174, 440, 21);
+    grpExcludes = Placed<QGroupBox>(pnlGeneral, "grpExcludes", "Exclude compiling to these formats", 8, 198, 540, 88);
     const auto box = [this](const char *name, const char *caption, int x, int y) {
         auto *b = Named<QCheckBox>(grpExcludes, name);
         b->setText(QLatin1String(caption));
@@ -143,24 +140,15 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
     btnCheckAll = Named<QPushButton>(grpExcludes, "btnCheckAll");
     btnCheckAll->setText(QStringLiteral("Check All"));
     btnCheckAll->setGeometry(10, 62, 100, 22);
-    xbxDocNoNewPage = Named<QCheckBox>(pnlGeneral, "xbxDocNoNewPage");
-    xbxDocNoNewPage->setText(QStringLiteral("When compiling Documentation - do not start this Topic on a new page."));
-    place(xbxDocNoNewPage, 8, 289, 540, 21);
-    xbxAutoLinkIgnoreThisPage = Named<QCheckBox>(pnlGeneral, "xbxAutoLinkIgnoreThisPage");
-    xbxAutoLinkIgnoreThisPage->setText(QStringLiteral("Tell AutoLinking to ignore this page."));
-    place(xbxAutoLinkIgnoreThisPage, 8, 311, 540, 21);
-    btnApplyToChildPages = Named<QPushButton>(pnlGeneral, "btnApplyToChildPages");
-    btnApplyToChildPages->setText(QStringLiteral("&Apply all these Property settings to all Child pages"));
-    place(btnApplyToChildPages, 8, 333, 360, 25);
-    labReferenced = Named<QLabel>(pnlGeneral, "labReferenced");
-    labReferenced->setText(QStringLiteral("HIDE"));
-    place(labReferenced, 8, 370, 540, 14);
-    btnRefresh = Named<QPushButton>(pnlGeneral, "btnRefresh");
-    btnRefresh->setText(QStringLiteral("Refresh from Original"));
-    place(btnRefresh, 8, 384, 160, 25);
-    btnEditOriginal = Named<QPushButton>(pnlGeneral, "btnEditOriginal");
-    btnEditOriginal->setText(QStringLiteral("Edit the Original"));
-    place(btnEditOriginal, 176, 384, 160, 25);
+    xbxDocNoNewPage = Placed<QCheckBox>(pnlGeneral, "xbxDocNoNewPage", "When compiling Documentation - do not start this Topic on a new page.",
+        8, 289, 540, 21);
+    xbxAutoLinkIgnoreThisPage = Placed<QCheckBox>(pnlGeneral, "xbxAutoLinkIgnoreThisPage", "Tell AutoLinking to ignore this page.",
+        8, 311, 540, 21);
+    btnApplyToChildPages = Placed<QPushButton>(pnlGeneral, "btnApplyToChildPages", "&Apply all these Property settings to all Child pages",
+        8, 333, 360, 25);
+    labReferenced = Placed<QLabel>(pnlGeneral, "labReferenced", "HIDE", 8, 370, 540, 14);
+    btnRefresh = Placed<QPushButton>(pnlGeneral, "btnRefresh", "Refresh from Original", 8, 384, 160, 25);
+    btnEditOriginal = Placed<QPushButton>(pnlGeneral, "btnEditOriginal", "Edit the Original", 176, 384, 160, 25);
     for (QWidget *w : std::initializer_list<QWidget *>{labReferenced, btnRefresh, btnEditOriginal, btnApplyToChildPages})
         w->hide();
 
@@ -234,7 +222,7 @@ bool TfrmMainPropsGeneral::AutoLinkOffered() const
     if (fldPPPageType->currentIndex() == 0)
         return true;
     return fldPPPageType->currentText() == Text("IDS_HEADING") &&
-           m_main.Props.rvPageProperties.Get(22) == QLatin1String("Yes");
+           m_main.Props.rvPageProperties.Get(gp::HeadingEditable) == QLatin1String("Yes");
 }
 
 void TfrmMainPropsGeneral::ArrangeOptionalRows(bool isTopic)
@@ -289,8 +277,8 @@ void TfrmMainPropsGeneral::LoadPageRow(bool isTopic, DataSet &row)
             imgGhost->show();
             xbxGhost->setChecked(row.FieldByName(u"ImageIndex").AsInteger() == 46);
             xbxDocNoNewPage->show();
-            xbxDocNoNewPage->setChecked(props.Get(31) == QLatin1String("Y"));
-            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(32) == QLatin1String("Y"));
+            xbxDocNoNewPage->setChecked(props.Get(gp::PrintNoNewPage) == QLatin1String("Y"));
+            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(gp::AutoLinkIgnore) == QLatin1String("Y"));
         } else {
             for (QWidget *w : std::initializer_list<QWidget *>{xbxGhost, imgGhost, xbxDocNoNewPage, xbxAutoLinkIgnoreThisPage})
                 w->hide();
@@ -323,8 +311,8 @@ void TfrmMainPropsGeneral::LoadLocalPageProperties(bool isTopic)
         const TPropertyStore &props = m_main.Props.rvPageProperties;
         if (isTopic) {
             xbxDocNoNewPage->show();
-            xbxDocNoNewPage->setChecked(props.Get(31) == QLatin1String("Y"));
-            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(32) == QLatin1String("Y"));
+            xbxDocNoNewPage->setChecked(props.Get(gp::PrintNoNewPage) == QLatin1String("Y"));
+            xbxAutoLinkIgnoreThisPage->setChecked(props.Get(gp::AutoLinkIgnore) == QLatin1String("Y"));
         } else {
             for (QWidget *w : std::initializer_list<QWidget *>{xbxGhost, imgGhost, xbxDocNoNewPage, xbxAutoLinkIgnoreThisPage})
                 w->hide();
@@ -414,11 +402,11 @@ void TfrmMainPropsGeneral::xbxGhostClick()
             // Only turning the ghost off marks the page properties changed; the ghost state
             // itself is kept by the image index.
             const bool modified = props.Modified();
-            props.Set(23, QStringLiteral("Y"));
+            props.Set(gp::Ghost, QStringLiteral("Y"));
             props.SetModified(modified);
             image = referenced ? 57 : 46;
         } else {
-            props.Set(23, QStringLiteral("N"));
+            props.Set(gp::Ghost, QStringLiteral("N"));
             props.SetModified(true);
             image = row.FieldByName(u"PageType").AsString() == QLatin1String("H") ? 1 : referenced ? 55 : 9;
         }
@@ -517,27 +505,26 @@ void TfrmMainPropsGeneral::btnCheckAllClick()
     }
 }
 
-void TfrmMainPropsGeneral::xbxDocNoNewPageClick()
+// A Y/N page property from its box, stored with the topic's properties.
+void TfrmMainPropsGeneral::StorePageFlag(int n, QCheckBox *box, const QString &routine)
 {
     try {
-        m_main.Props.rvPageProperties.Set(31, xbxDocNoNewPage->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+        m_main.Props.rvPageProperties.Set(n, box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
         m_main.Props.rvPageProperties.SetModified(true);
         m_main.SaveTopicProperties();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxDocNoNewPageClick exception: ") + Exc(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + Exc(e));
     }
+}
+
+void TfrmMainPropsGeneral::xbxDocNoNewPageClick()
+{
+    StorePageFlag(gp::PrintNoNewPage, xbxDocNoNewPage, QStringLiteral("xbxDocNoNewPageClick"));
 }
 
 void TfrmMainPropsGeneral::xbxAutoLinkIgnoreThisPageClick()
 {
-    try {
-        m_main.Props.rvPageProperties.Set(32, xbxAutoLinkIgnoreThisPage->isChecked() ? QStringLiteral("Y")
-                                                                                      : QStringLiteral("N"));
-        m_main.Props.rvPageProperties.SetModified(true);
-        m_main.SaveTopicProperties();
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxAutoLinkIgnoreThisPage exception: ") + Exc(e));
-    }
+    StorePageFlag(gp::AutoLinkIgnore, xbxAutoLinkIgnoreThisPage, QStringLiteral("xbxAutoLinkIgnoreThisPage"));
 }
 
 void TfrmMainPropsGeneral::fldPPTitleButtonClick(QChar typed, int caret)
@@ -577,8 +564,7 @@ void TfrmMainPropsGeneral::btnRefreshClick()
                                    QStringLiteral("The original of this page could not be found, so nothing was refreshed.")),
                        Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
         };
-        DataSet &reg = dm->dsRegister;
-        reg.Active() ? reg.Requery() : reg.Open();
+        DataSet &reg = FreshRegister();
         if (registerId <= 0 || !reg.Locate(QStringLiteral("ID"), registerId))
             return refuse(QStringLiteral("register row not found"));
         DataSet *original = m_main.DataModule2 ? m_main.DataModule2->GetReferencedDataSet(registerId, topic) : nullptr;
@@ -627,8 +613,7 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         const QString settings = ProjectsFolder + QStringLiteral("HelpSettings.ini");
         const QString lastProject = ReadIniString(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
         DataSet &row = CurrentRow();
-        DataSet &reg = dm->dsRegister;
-        reg.Active() ? reg.Requery() : reg.Open();
+        DataSet &reg = FreshRegister();
         if (!reg.Locate(QStringLiteral("ID"), row.FieldByName(u"ReferencedProject").AsInteger())) {
             LogMessage(QStringLiteral("btnEditOriginalClick: register row not found"));
             return;

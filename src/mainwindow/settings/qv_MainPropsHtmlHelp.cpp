@@ -5,6 +5,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
 #include "pages/qv_PageNodeData.h"
@@ -234,10 +235,10 @@ void TfrmMainPropsHtmlHelp::LoadWindowAltFrame()
 {
     fldPPWindow->setEnabled(true);
     fldPPWindow->setCurrentIndex(-1);
-    QString window = Property(13);
+    QString window = Property(gp::ChmWindow);
     if (IsDamagedValue(window)) {
         window.clear();
-        SetProperty(13, QString());
+        SetProperty(gp::ChmWindow, QString());
         Save();
     }
     // Exact, case-sensitive: a name differing only in case selects nothing and stays stored.
@@ -248,11 +249,11 @@ void TfrmMainPropsHtmlHelp::LoadWindowAltFrame()
         }
     Paint(fldPPWindow, true);
 
-    LogMessage(QStringLiteral("fldPPAlt=") + Property(14));
-    QString alt = Property(14).trimmed();
+    LogMessage(QStringLiteral("fldPPAlt=") + Property(gp::AlternativeUrl));
+    QString alt = Property(gp::AlternativeUrl).trimmed();
     if (IsDamagedValue(alt)) {
         alt.clear();
-        SetProperty(14, QString());
+        SetProperty(gp::AlternativeUrl, QString());
         Save();
     }
     fldPPAlt->setEnabled(true);
@@ -260,16 +261,16 @@ void TfrmMainPropsHtmlHelp::LoadWindowAltFrame()
     Paint(fldPPAlt, true);
 
     fldPPFrame->setEnabled(true);
-    fldPPFrame->setText(Property(15));
+    fldPPFrame->setText(Property(gp::FrameName));
     Paint(fldPPFrame, true);
 }
 
 void TfrmMainPropsHtmlHelp::CheckEditableHeading(int imageIndex)
 {
-    if (Property(22) == QLatin1String("Yes")) {
+    if (Property(gp::HeadingEditable) == QLatin1String("Yes")) {
         xbxHeadingIsEditable->setChecked(true);
     } else if (imageIndex == 21) {
-        SetProperty(22, QStringLiteral("Yes")); // stored with the page's next save
+        SetProperty(gp::HeadingEditable, QStringLiteral("Yes")); // stored with the page's next save
         xbxHeadingIsEditable->setChecked(true);
     } else {
         xbxHeadingIsEditable->setChecked(false);
@@ -278,15 +279,15 @@ void TfrmMainPropsHtmlHelp::CheckEditableHeading(int imageIndex)
 
 void TfrmMainPropsHtmlHelp::LoadCommonProperties()
 {
-    grpPPBackColor->setChecked(Property(16) == QLatin1String("Yes"));
+    grpPPBackColor->setChecked(Property(gp::OwnBackColor) == QLatin1String("Yes"));
     bool number = false;
-    const QString colour = Property(17).trimmed();
+    const QString colour = Property(gp::BackColor).trimmed();
     const qlonglong value = colour.toLongLong(&number);
     cobPPColor->SetSelected(!colour.isEmpty() && number ? TColor(value) : kColorBoxNone);
-    grpPPBackImage->setChecked(Property(18) == QLatin1String("Yes"));
-    fldPPBackImage->setText(Property(19));
-    grpPPExternal->setChecked(Property(20) == QLatin1String("Yes"));
-    fldPPExternalFile->setText(Property(21).trimmed());
+    grpPPBackImage->setChecked(Property(gp::OwnBackImage) == QLatin1String("Yes"));
+    fldPPBackImage->setText(Property(gp::BackImage));
+    grpPPExternal->setChecked(Property(gp::ExternalFile) == QLatin1String("Yes"));
+    fldPPExternalFile->setText(Property(gp::ExternalFileName).trimmed());
 }
 
 void TfrmMainPropsHtmlHelp::LoadPageRow(bool isTopic, DataSet &row)
@@ -376,14 +377,14 @@ void TfrmMainPropsHtmlHelp::xbxHeadingIsEditableClick()
         int image;
         if (xbxHeadingIsEditable->isChecked()) {
             DisplayFTH(QStringLiteral("EditableHeadings"), 10325);
-            SetProperty(22, QStringLiteral("Yes"));
+            SetProperty(gp::HeadingEditable, QStringLiteral("Yes"));
             image = 21;
             notice("pnlNoticeExternal")->hide();
             notice("pnlNoticeMerge")->hide();
             m_main.pnlNoticeHeading->hide();
             m_main.pnlRvEdits->show();
         } else {
-            SetProperty(22, QStringLiteral("No"));
+            SetProperty(gp::HeadingEditable, QStringLiteral("No"));
             image = 1;
             m_main.pnlRvEdits->hide();
             notice("pnlNoticeExternal")->hide();
@@ -405,7 +406,7 @@ void TfrmMainPropsHtmlHelp::fldPPWindowSelect(int index)
 {
     if (m_loading || index < 0)
         return;
-    SetProperty(13, fldPPWindow->itemText(index));
+    SetProperty(gp::ChmWindow, fldPPWindow->itemText(index));
     Save();
 }
 
@@ -413,7 +414,7 @@ void TfrmMainPropsHtmlHelp::fldPPWindowChange()
 {
     try {
         if (!m_loading && fldPPWindow->hasFocus())
-            SetProperty(13, fldPPWindow->currentText());
+            SetProperty(gp::ChmWindow, fldPPWindow->currentText());
     } catch (...) {
     }
 }
@@ -422,7 +423,7 @@ void TfrmMainPropsHtmlHelp::fldPPAltChange()
 {
     if (m_loading)
         return;
-    SetProperty(14, fldPPAlt->text());
+    SetProperty(gp::AlternativeUrl, fldPPAlt->text());
     Save();
 }
 
@@ -430,7 +431,7 @@ void TfrmMainPropsHtmlHelp::fldPPFrameChange()
 {
     if (m_loading)
         return;
-    SetProperty(15, fldPPFrame->text());
+    SetProperty(gp::FrameName, fldPPFrame->text());
     Save();
 }
 
@@ -440,10 +441,10 @@ void TfrmMainPropsHtmlHelp::grpPPBackColorClick()
         return;
     try {
         if (grpPPBackColor->isChecked()) {
-            SetProperty(16, QStringLiteral("Yes"));
+            SetProperty(gp::OwnBackColor, QStringLiteral("Yes"));
         } else {
             m_main.ApplyProjectBackgroundColors();
-            SetProperty(16, QStringLiteral("No"));
+            SetProperty(gp::OwnBackColor, QStringLiteral("No"));
         }
         Save();
     } catch (const std::exception &e) {
@@ -456,10 +457,10 @@ void TfrmMainPropsHtmlHelp::cobPPColorChange()
     if (m_loading)
         return;
     try {
-        SetProperty(17, QString::number(cobPPColor->Selected()));
-        if (Property(16) == QLatin1String("Yes")) {
+        SetProperty(gp::BackColor, QString::number(cobPPColor->Selected()));
+        if (Property(gp::OwnBackColor) == QLatin1String("Yes")) {
             if (m_main.rvScroll)
-                m_main.rvScroll->SetBackgroundColor(Property(17).toInt()); // 0 when not a number
+                m_main.rvScroll->SetBackgroundColor(Property(gp::BackColor).toInt()); // 0 when not a number
         } else {
             m_main.ApplyProjectBackgroundColors();
         }
@@ -474,7 +475,7 @@ void TfrmMainPropsHtmlHelp::grpPPBackImageClick()
     if (m_loading)
         return;
     try {
-        SetProperty(18, grpPPBackImage->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+        SetProperty(gp::OwnBackImage, grpPPBackImage->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
         Save();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("grpPPBackImageClick exception: ") + Exc(e));
@@ -499,7 +500,7 @@ void TfrmMainPropsHtmlHelp::fldPPBackImageButtonClick()
         if (!QFileInfo::exists(target) && !FileCopy(chosen, target))
             LogMessage(QStringLiteral("fldPPBackImageButtonClick: could not copy ") + chosen + QStringLiteral(" to ") + target);
         fldPPBackImage->setText(name);
-        SetProperty(19, name);
+        SetProperty(gp::BackImage, name);
         Save();
         m_main.btnSaveProjectClick();
         // Show the page again with its new background. A popup is reloaded through its
@@ -521,7 +522,7 @@ void TfrmMainPropsHtmlHelp::fldPPBackImageChange()
 {
     if (m_loading)
         return;
-    SetProperty(19, fldPPBackImage->text());
+    SetProperty(gp::BackImage, fldPPBackImage->text());
     Save();
 }
 
@@ -531,7 +532,7 @@ void TfrmMainPropsHtmlHelp::grpPPExternalClick()
         return;
     try {
         const bool on = grpPPExternal->isChecked();
-        SetProperty(20, on ? QStringLiteral("Yes") : QStringLiteral("No"));
+        SetProperty(gp::ExternalFile, on ? QStringLiteral("Yes") : QStringLiteral("No"));
         Save();
         if (m_main.pcMain && m_main.pcMain->currentWidget() != m_main.tsContentsTopics)
             return;
@@ -562,7 +563,7 @@ void TfrmMainPropsHtmlHelp::fldPPExternalFileButtonClick()
         if (!GetOpenFileName(od, chosen))
             return;
         fldPPExternalFile->setText(ExternalFileValue(chosen, kxIni ? kxIni->DirHtmlHelp : QString()));
-        SetProperty(21, fldPPExternalFile->text().trimmed());
+        SetProperty(gp::ExternalFileName, fldPPExternalFile->text().trimmed());
         Save();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldPPExternalFileButtonClick exception: ") + Exc(e));
@@ -573,7 +574,7 @@ void TfrmMainPropsHtmlHelp::fldPPExternalFileChange()
 {
     if (m_loading)
         return;
-    SetProperty(21, fldPPExternalFile->text().trimmed());
+    SetProperty(gp::ExternalFileName, fldPPExternalFile->text().trimmed());
     Save();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
 #include "pages/qv_PageNodeData.h"
@@ -157,11 +158,11 @@ void TfrmMainPropsWinHelp::Load(bool isTopic, bool deferred)
     bool damaged = false;
     if (isTopic) {
         fldPP32HelpFile->setEnabled(true);
-        fldPP32HelpFile->setText(props.GetPageProperty(10));
+        fldPP32HelpFile->setText(props.GetPageProperty(gp::JumpHelpFile));
         Paint(fldPP32HelpFile, true);
         fldPP32Window->setEnabled(true);
         fldPP32Window->setCurrentIndex(-1);
-        const QString window = props.GetPageProperty(11);
+        const QString window = props.GetPageProperty(gp::JumpWindow);
         for (int i = 0; i < fldPP32Window->count(); ++i)
             if (fldPP32Window->itemText(i) == window) {
                 fldPP32Window->setCurrentIndex(i);
@@ -169,7 +170,7 @@ void TfrmMainPropsWinHelp::Load(bool isTopic, bool deferred)
             }
         Paint(fldPP32Window, true);
         fldPP32Macro->setEnabled(true);
-        fldPP32Macro->setText(props.GetPageProperty(12));
+        fldPP32Macro->setText(props.GetPageProperty(gp::JumpMacro));
         damaged = IsDamaged(fldPP32Macro->text());
         if (damaged && deferred)
             LogMessage(QStringLiteral("Corrupt WinHelp Property = Yes"));
@@ -205,7 +206,7 @@ void TfrmMainPropsWinHelp::Load(bool isTopic, bool deferred)
     } else {
         // Popups too: the host keeps the footnote group disabled for them.
         for (int i = 0; i < 5; ++i)
-            footnotes[i]->setText(props.GetPageProperty(5 + i));
+            footnotes[i]->setText(props.GetPageProperty(gp::AFootnote + i));
     }
 }
 
@@ -254,7 +255,7 @@ void TfrmMainPropsWinHelp::fldPP32WindowChange(int index)
 {
     if (m_loading || index < 0)
         return;
-    m_main.Props.SetPageProjectProperty(11, fldPP32Window->itemText(index));
+    m_main.Props.SetPageProjectProperty(gp::JumpWindow, fldPP32Window->itemText(index));
     m_main.ForcePagePropertiesToBeSaved();
 }
 
@@ -269,7 +270,7 @@ void TfrmMainPropsWinHelp::fldPP32HelpFileButtonClick()
         if (!GetOpenFileName(od, chosen))
             return;
         fldPP32HelpFile->setText(chosen);
-        m_main.Props.SetPageProjectProperty(10, fldPP32HelpFile->text());
+        m_main.Props.SetPageProjectProperty(gp::JumpHelpFile, fldPP32HelpFile->text());
         m_main.ForcePagePropertiesToBeSaved();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldPP32HelpFileButtonClick exception: ") + Exc(e));

@@ -1,0 +1,2 @@
+#pragma once
+// A stand-in for the main window class.
