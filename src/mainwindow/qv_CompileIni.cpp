@@ -74,6 +74,9 @@ bool TCompileIni::Load(const QString &fileName)
     CloseAfterCompile = close.isEmpty() || close == u"Y";
 
     ProjectFileName = Value(QStringLiteral("Project"), QStringLiteral("ProjectFileName"));
+    // A relative project file lies beside the INI file, so a copied project keeps working.
+    if (!ProjectFileName.isEmpty() && QFileInfo(ProjectFileName).isRelative())
+        ProjectFileName = QFileInfo(QFileInfo(fileName).absoluteDir(), ProjectFileName).absoluteFilePath();
     LanguageToLoad = Value(QStringLiteral("Translations"), QStringLiteral("LanguageToLoad"));
     CompileTranslation = ParseYesNo(Value(QStringLiteral("Translations"), QStringLiteral("CompileTranslation")));
 
