@@ -1,12 +1,13 @@
 # The two commands of the README. Both install what is missing, then build.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_NOHASHDIR := 1
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# RelWithDebInfo: optimised, with source lines and local variables for gdb (split DWARF).
+# BUILD_TYPE=Debug gives an unoptimised full-debug build.
+BUILD_TYPE ?= RelWithDebInfo
+# The compiler cache's settings live in CMakeLists.txt; only its size is set here.
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run bench demos clean
 
 all: build
 
@@ -14,7 +15,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +25,13 @@ test: build
 
 run: build
 	@./scripts/run-main.sh $(BUILD)
+
+# Benchmarks and demo programs are not part of the default build.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target bench
+
+demos: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target demos
 
 clean:
 	rm -rf $(BUILD)

@@ -2,13 +2,8 @@
 
 set(QV_WARNINGS -Wall -Wextra)
 
-# Qt headers every library includes; precompiled once per library.
-set(QV_PCH_HEADERS
-  <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVector>
-  <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QFile> <QtCore/QDir>
-  <QtCore/QFileInfo> <QtCore/QDateTime> <QtCore/QVariant>
-  <memory> <vector> <string> <functional> <optional>)
-set(QV_PCH_WIDGET_HEADERS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtGui/QPainter>)
+# No precompiled headers: measured on a fresh clone, one header per target cost more to build
+# (and 80 % of the tree's size) than it saved, and it made most compiler-cache lookups miss.
 
 function(qv_component_enabled folder out)
   if(QV_COMPONENTS STREQUAL "")
@@ -47,30 +42,100 @@ function(qv_add_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core ${A_LIBS})
   if(A_WIDGETS)
     target_link_libraries(${target} PUBLIC Qt6::Widgets)
-    target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS} ${QV_PCH_WIDGET_HEADERS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS})
   endif()
 endfunction()
 
-# qv_add_test(<target> SOURCES ... LIBS ...): one test program, one ctest entry.
+# qv_add_test(<target> SOURCES ... LIBS ... [NO_ENTRY]): one test program and, unless NO_ENTRY,
+# one ctest entry of the same name.
 function(qv_add_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NO_ENTRY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
   target_link_libraries(${target} PRIVATE qv_test_support ${A_LIBS})
-  # Own precompiled header: Qt's test module defines a per-folder macro, so one shared
-  # header cannot be reused across test programs.
-  target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h>)
-  add_test(NAME ${target} COMMAND ${target})
-  set(_qv_env "QT_QPA_PLATFORM=offscreen" "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${QV_SANITIZER_TEST_ENV})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_qv_env}" TIMEOUT 1800)
+  if(NOT A_NO_ENTRY)
+    qv_add_test_entry(${target} ${target})
+  endif()
 endfunction()
 
-# qv_add_bench(<target> SOURCES ... LIBS ...)
+# qv_add_test_entry(<name> <program> [args...]): a ctest entry running a test program with the
+# environment every test gets.
+function(qv_add_test_entry name program)
+  add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  set(_qv_env "QT_QPA_PLATFORM=offscreen" "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${QV_SANITIZER_TEST_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_qv_env}" TIMEOUT 1800)
+endfunction()
+
+# The GoogleTest suites a list of test sources defines, as a --gtest_filter pattern.
+function(qv_gtest_suites out)
+  set(suites)
+  foreach(f ${ARGN})
+    file(STRINGS ${f} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    foreach(l ${lines})
+      string(REGEX REPLACE "^[A-Z_]+\\( *([A-Za-z0-9_]+).*" "\\1" suite "${l}")
+      list(APPEND suites "*${suite}.*")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  list(JOIN suites ":" filter)
+  set(${out} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# qv_add_layer_tests(NAME <entry> SOURCES ... LIBS ...): adds a folder's tests to its layer's
+# shared test program, which qv_finish_layer_tests(<target>) then makes: one program links once,
+# and each folder keeps a ctest entry of its own name running its own suites.
+function(qv_add_layer_tests)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(files)
+  foreach(s ${A_SOURCES})
+    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${s})
+  endforeach()
+  qv_gtest_suites(filter ${files})
+  set_property(GLOBAL APPEND PROPERTY QV_LAYER_TEST_SOURCES ${files})
+  set_property(GLOBAL APPEND PROPERTY QV_LAYER_TEST_LIBS ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QV_LAYER_TEST_ENTRIES "${A_NAME}=${filter}")
+endfunction()
+
+function(qv_finish_layer_tests target)
+  get_property(sources GLOBAL PROPERTY QV_LAYER_TEST_SOURCES)
+  get_property(libs GLOBAL PROPERTY QV_LAYER_TEST_LIBS)
+  get_property(entries GLOBAL PROPERTY QV_LAYER_TEST_ENTRIES)
+  if(sources)
+    qv_add_test(${target} SOURCES ${sources} LIBS ${libs} NO_ENTRY)
+    foreach(e ${entries})
+      string(REGEX REPLACE "=.*" "" name "${e}")
+      string(REGEX REPLACE "^[^=]*=" "" filter "${e}")
+      qv_add_test_entry(${name} ${target} --gtest_filter=${filter})
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY QV_LAYER_TEST_SOURCES)
+  set_property(GLOBAL PROPERTY QV_LAYER_TEST_LIBS)
+  set_property(GLOBAL PROPERTY QV_LAYER_TEST_ENTRIES)
+endfunction()
+
+# qv_add_bench(<target> SOURCES ... LIBS ...): left out of the default build; `make bench`
+# (the target "bench") builds them all.
 function(qv_add_bench target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${A_SOURCES})
+  add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
   target_link_libraries(${target} PRIVATE benchmark::benchmark ${A_LIBS})
+  qv_extra_target(bench ${target})
+endfunction()
+
+# qv_add_demo(<target> SOURCES ... LIBS ...): programs for looking at forms as real windows;
+# not run by ctest, left out of the default build; `make demos` builds them.
+function(qv_add_demo target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
+  target_compile_options(${target} PRIVATE ${QV_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  qv_extra_target(demos ${target})
+endfunction()
+
+# The collecting targets "bench" and "demos", made on first use.
+function(qv_extra_target collector target)
+  if(NOT TARGET ${collector})
+    add_custom_target(${collector})
+  endif()
+  add_dependencies(${collector} ${target})
 endfunction()

@@ -8,6 +8,7 @@
 #include "platform/database/DataSet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QSpinBox>
@@ -29,9 +30,15 @@ QString DbFile() { return g_dir->path() + QStringLiteral("/styles.qvdb"); }
 
 void MakeDatabase()
 {
-    QFile s(QStringLiteral(QV_SOURCE_ROOT "/resources/schema/ProjectDatabase.sql"));
-    if (!s.open(QIODevice::ReadOnly))
+    // The source tree is named by QV_SOURCE_DIR; a build tree inside it finds it two folders up.
+    QString root = qEnvironmentVariable("QV_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QCoreApplication::applicationDirPath() + QStringLiteral("/../..");
+    QFile s(root + QStringLiteral("/resources/schema/ProjectDatabase.sql"));
+    if (!s.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s (set QV_SOURCE_DIR to the source tree)\n", qPrintable(s.fileName()));
         std::abort();
+    }
     const QString schema = QString::fromUtf8(s.readAll());
     const qsizetype a = schema.indexOf(QStringLiteral("CREATE TABLE Styles"));
     Connection db;

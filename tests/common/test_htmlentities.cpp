@@ -2,6 +2,8 @@
 
 #include "LogCapture.h"
 
+#include <QSet>
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace {

@@ -28,7 +28,11 @@ QByteArray ReadAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString Golden(const char *name) { return QStringLiteral(QV_WINHELP_GOLDEN "/") + QLatin1String(name); }
+// The golden files sit beside this test in the source tree, which the test runner names.
+QString Golden(const char *name)
+{
+    return qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/compiler/winhelp/") + QLatin1String(name);
+}
 
 std::unique_ptr<RVControl> Control(const char *cls, std::initializer_list<std::pair<const char *, QVariant>> props)
 {

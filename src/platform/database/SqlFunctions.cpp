@@ -2,6 +2,7 @@
 
 #include "platform/database/NoCase.h"
 
+#include <QList>
 #include <QString>
 #include <sqlite3.h>
 

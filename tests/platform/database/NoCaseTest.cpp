@@ -1,6 +1,7 @@
 #include "platform/database/NoCase.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace qv;
