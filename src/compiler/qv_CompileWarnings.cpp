@@ -23,10 +23,18 @@ bool OutsideOrSamePage(const QString &address)
 
 } // namespace
 
+int WarnAboutMarkersLeft(TfrmCompile &dialog, const QString &where, const QString &text)
+{
+    static const QRegularExpression marker(QStringLiteral("\\[\\$(?!#)(?!X\\$)[^\\]\\s<>\"]{1,80}\\]"));
+    int found = 0;
+    for (auto it = marker.globalMatch(text); it.hasNext(); ++found)
+        dialog.CompileWarning(where + QStringLiteral(": the variable ") + it.next().captured(0) +
+                              QStringLiteral(" was left in the output (no variable of that name gave it a content)"));
+    return found;
+}
+
 int WarnAboutLostParts(TfrmCompile &dialog, const QString &folder, const QStringList &pageFiles)
 {
-    // Compiler markers ("[$#...]") are the writer's own and never reach a finished page.
-    static const QRegularExpression marker(QStringLiteral("\\[\\$[^\\]\\s<>\"]{1,80}\\]"));
     static const QRegularExpression address(QStringLiteral("<(a|img|link|script|area|frame|iframe)\\b[^>]*?\\b(href|src)\\s*=\\s*\"([^\"]*)\""),
                                             QRegularExpression::CaseInsensitiveOption);
     int found = 0;
@@ -41,9 +49,7 @@ int WarnAboutLostParts(TfrmCompile &dialog, const QString &folder, const QString
         const QString text = QString::fromUtf8(f.readAll());
         const QString page = QFileInfo(relative).completeBaseName();
         const QString prefix = QStringLiteral("Page ") + page + QStringLiteral(": ");
-        for (auto it = marker.globalMatch(text); it.hasNext();)
-            warn(prefix + QStringLiteral("the variable ") + it.next().captured(0) +
-                 QStringLiteral(" was left in the output (no variable of that name gave its content)"));
+        found += WarnAboutMarkersLeft(dialog, QStringLiteral("Page ") + page, text);
         const QDir pageDir = QFileInfo(f.fileName()).absoluteDir();
         for (auto it = address.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();

@@ -3,6 +3,7 @@
 #include "common/mz_IniFuncs.h"
 #include "platform/system/ProfileIni.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace qv {

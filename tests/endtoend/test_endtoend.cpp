@@ -21,8 +21,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QImage>
 #include <QTest>
+#include <QUrl>
 #include <iostream>
 #include <sqlite3.h>
 
@@ -244,22 +247,6 @@ protected:
         QTest::keyClick(&ed, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(ed.GetSelText(), e.keyword);
         Trigger(f, "mnuPopAddKeyword");
-        // A link to the sample's first page.
-        QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(&ed, QStringLiteral(". Back to the ") + e.linkText);
-        QTest::keyClick(&ed, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(ed.GetSelText(), e.linkText);
-        {
-            AnswererScope answers;
-            answers->ExpectDialog(QStringLiteral("TfrmEditLink"), [&](QDialog &d) {
-                auto &link = static_cast<TfrmEditLink &>(d);
-                link.cbxType->setCurrentIndex(lkTopic);
-                link.fldLinkTo->setText(e.target);
-                link.btnOK->click();
-                return d.result();
-            });
-            Trigger(f, "mnuInsertLink");
-        }
         // The sample's variable, chosen from the list of the Insert Variable dialog.
         QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(&ed, Qt::Key_Return);
@@ -268,6 +255,8 @@ protected:
             AnswererScope answers;
             answers->ExpectDialog(QStringLiteral("TfrmInsertVariable"), [&](QDialog &d) {
                 auto &dialog = static_cast<TfrmInsertVariable &>(d);
+                d.show(); // as the window shows it: the dialog lists the variables
+                QCoreApplication::processEvents();
                 const QList<QListWidgetItem *> items = dialog.vtV->findItems(variable, Qt::MatchExactly);
                 EXPECT_EQ(items.size(), 1) << "the dialog does not list " << variable.toStdString();
                 if (items.isEmpty())
@@ -280,6 +269,24 @@ protected:
             Trigger(f, "mnuInsertVariable");
         }
         EXPECT_TRUE(ed.toPlainText().contains(variable)) << ed.toPlainText().toStdString();
+        // A link to the sample's first page, last: typing after a link goes on in its style.
+        QTest::keyClick(&ed, Qt::Key_Return);
+        QTest::keyClicks(&ed, QStringLiteral("Back to the ") + e.linkText);
+        QTest::keyClick(&ed, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(ed.GetSelText(), e.linkText);
+        {
+            AnswererScope answers;
+            answers->ExpectDialog(QStringLiteral("TfrmEditLink"), [&](QDialog &d) {
+                auto &link = static_cast<TfrmEditLink &>(d);
+                d.show(); // as the window shows it: the dialog fills itself
+                QCoreApplication::processEvents();
+                link.cbxType->setCurrentIndex(lkTopic);
+                link.fldLinkTo->setText(e.target);
+                link.btnOK->click();
+                return d.result();
+            });
+            Trigger(f, "mnuInsertLink");
+        }
         Press(f, "btnSaveProject");
         EXPECT_FALSE(f.BO_RV_MODIFIED) << "Save left the page unsaved";
         CloseTheWindow();
@@ -326,7 +333,7 @@ protected:
         f.close();
         const QString home = Dir() + QStringLiteral("/home-") + targets.join(u'-');
         QDir().mkpath(home);
-        return Run(ProgramFolder() + QStringLiteral("/quorvane"), {ini}, folder,
+        return e2e::Run(ProgramFolder() + QStringLiteral("/quorvane"), {ini}, folder,
                    {QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     }
     static QString OutputOf(const ProgramRun &run, const QString &target)
@@ -353,6 +360,13 @@ protected:
         const QString hhc = Decode(out.read(base + QStringLiteral(".hhc")), cp);
         const QString hhk = Decode(out.read(base + QStringLiteral(".hhk")), cp);
         EXPECT_FALSE(hhc.isEmpty()) << out.name.toStdString() << ": no contents file " << base.toStdString() << ".hhc";
+        // The page files' extension, as the program's settings give it (".htm" or ".html").
+        QString ext = QStringLiteral(".htm");
+        for (const SitemapEntry &entry : SitemapEntries(hhc))
+            if (!entry.locals.isEmpty()) {
+                ext = QLatin1Char('.') + QFileInfo(entry.locals.first()).suffix();
+                break;
+            }
         QStringList contents;
         LinkCheck links;
         for (const SitemapEntry &entry : SitemapEntries(hhc)) {
@@ -375,7 +389,7 @@ protected:
                                           QStringLiteral(", which is not in the output");
             }
             if (entry.name == e.keyword)
-                EXPECT_TRUE(entry.locals.contains(e.page + QStringLiteral(".htm")))
+                EXPECT_TRUE(entry.locals.contains(e.page + ext))
                     << out.name.toStdString() << ": the new keyword does not open page " << e.page.toStdString();
         }
         EXPECT_EQ(index, QSet<QString>(keywords.begin(), keywords.end())) << out.name.toStdString() << ": the index differs from the keywords";
@@ -385,7 +399,7 @@ protected:
         // Every page: the contents tree's pages with their titles; no marker; every address.
         const QStringList topics = Rows(project, QStringLiteral("select ContextString, Title from Topics where PageType='T'"));
         for (const QString &row : topics) {
-            const QString page = row.section(u'|', 0, 0) + QStringLiteral(".htm");
+            const QString page = row.section(u'|', 0, 0) + ext;
             const QString html = QString::fromUtf8(out.read(page));
             EXPECT_FALSE(html.isEmpty()) << out.name.toStdString() << ": page " << page.toStdString() << " is missing";
             EXPECT_EQ(TitleOf(html), row.section(u'|', 1)) << out.name.toStdString() << ": page " << page.toStdString() << "'s title";
@@ -401,14 +415,14 @@ protected:
         }
 
         // The edits of step 2.
-        const QString edited = QString::fromUtf8(out.read(e.page + QStringLiteral(".htm")));
+        const QString edited = QString::fromUtf8(out.read(e.page + ext));
         const QString shown = VisibleText(edited);
         EXPECT_TRUE(shown.contains(e.sentence)) << out.name.toStdString() << ": page " << e.page.toStdString() << " lacks the typed sentence";
         EXPECT_TRUE(shown.contains(QStringLiteral("Made with ") + variableText))
             << out.name.toStdString() << ": page " << e.page.toStdString() << " lacks the variable's content " << variableText.toStdString()
             << ": " << shown.toStdString();
-        const QRegularExpression link(QStringLiteral("<a\\b[^>]*href=\"%1\\.htm\"[^>]*>\\s*%2\\s*</a>")
-                                          .arg(QRegularExpression::escape(e.target), QRegularExpression::escape(e.linkText)),
+        const QRegularExpression link(QStringLiteral("<a\\b[^>]*href=\"%1\"[^>]*>(\\s*<[^>]*>)*\\s*%2\\s*(<[^>]*>\\s*)*</a>")
+                                          .arg(QRegularExpression::escape(e.target + ext), QRegularExpression::escape(e.linkText)),
                                       QRegularExpression::CaseInsensitiveOption);
         EXPECT_TRUE(link.match(edited).hasMatch())
             << out.name.toStdString() << ": page " << e.page.toStdString() << " lacks the link to " << e.target.toStdString();
@@ -446,7 +460,7 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
     {
         SCOPED_TRACE("the help file, read with extract_chmLib");
         const QString to = Dir() + QStringLiteral("/extracted");
-        const ProgramRun x = Run(extract, {chm, to});
+        const ProgramRun x = e2e::Run(extract, {chm, to});
         ASSERT_EQ(x.code, 0) << x.output.toStdString();
         HtmlOutput out{QStringLiteral("help file"), [&](const QString &rel) { return ReadAll(to + QLatin1Char('/') + rel); },
                        [&](const QString &rel) { return QFileInfo(to + QLatin1Char('/') + rel).isFile(); },
@@ -471,7 +485,10 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
                        },
                        [&](const QString &rel) { return book.count(rel) > 0; }, files};
         int bookPages = 0;
-        links.Merge(CheckHtmlOutput(out, treeTitles, keywords, e, &bookPages));
+        // The book's own addresses are checked by TheBookHoldsEveryFileItsPagesName.
+        LinkCheck bookLinks = CheckHtmlOutput(out, treeTitles, keywords, e, &bookPages);
+        bookLinks.problems.clear();
+        links.Merge(bookLinks);
     }
     EXPECT_EQ(links.problems, QStringList()) << "addresses that lead nowhere";
 
@@ -504,11 +521,11 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         ASSERT_FALSE(rtfs.isEmpty());
         const QString txt = Dir() + QStringLiteral("/winhelp-text");
         QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                         QStringLiteral("-env:UserInstallation=file://") + Dir() + QStringLiteral("/lo-profile"),
+                         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Dir() + QStringLiteral("/lo-profile")).toString(QUrl::FullyEncoded),
                          QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), txt};
         for (const QString &rtf : rtfs)
             args << sources + QLatin1Char('/') + rtf;
-        const ProgramRun lo = Run(soffice, args);
+        const ProgramRun lo = e2e::Run(soffice, args);
         ASSERT_EQ(lo.code, 0) << lo.output.toStdString();
         QString text;
         for (const QString &rtf : rtfs)
@@ -519,7 +536,8 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         EXPECT_EQ(MarkersIn(text), QStringList()) << "a variable marker in the WinHelp pages";
         EXPECT_TRUE(text.contains(e.sentence)) << "the WinHelp page " << e.page.toStdString() << " lacks the typed sentence";
         EXPECT_TRUE(text.contains(QStringLiteral("Made with ") + variableText))
-            << "the WinHelp page " << e.page.toStdString() << " lacks the variable's content";
+            << "the WinHelp page " << e.page.toStdString() << " lacks the variable's content: "
+            << text.mid(qMax(0, int(text.indexOf(QStringLiteral("Made with"))) - 20), 120).toStdString();
     }
     const double seconds = clock.elapsed() / 1000.0;
     std::cout << "[figures] " << name.toStdString() << ": " << pages << " pages, " << links.links << " links checked, "
@@ -572,7 +590,7 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
     const ProgramRun html = Compile({QStringLiteral("HtmlHelp")});
     ASSERT_EQ(html.code, int(ExitOK)) << html.output.toStdString();
     const QString to = Dir() + QStringLiteral("/extracted");
-    ASSERT_EQ(Run(extract, {OutputOf(html, QStringLiteral("htmlhelp")), to}).code, 0);
+    ASSERT_EQ(e2e::Run(extract, {OutputOf(html, QStringLiteral("htmlhelp")), to}).code, 0);
     const QString out = QString::fromUtf8(ReadAll(to + QLatin1Char('/') + page + QStringLiteral(".htm")));
     auto has = [&](const char *pattern) {
         return QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
@@ -587,6 +605,56 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
         << "page " << page.toStdString() << ": no numbered list of the two paragraphs";
     EXPECT_TRUE(has("<table\\b.*<td\\b[^>]*>[^<]*(<[^t/][^>]*>)*\\s*cellwords"))
         << "page " << page.toStdString() << ": the table cell's text is missing";
+}
+
+// Every address of the book's pages (scripts, pictures, popups) names a file of the book.
+TEST_P(SampleRoad, TheBookHoldsEveryFileItsPagesName)
+{
+    const ProgramRun run = Compile({QStringLiteral("wxWidgets")});
+    ASSERT_EQ(run.code, int(ExitOK)) << run.output.toStdString();
+    QString error;
+    const std::map<QString, QByteArray> book = ReadZip(OutputOf(run, QStringLiteral("wxwidgets")), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    LinkCheck links;
+    for (const auto &[file, bytes] : book)
+        if (file.endsWith(QLatin1String(".html")) || file.endsWith(QLatin1String(".htm")))
+            links.Merge(CheckAddresses(file, QString::fromUtf8(bytes), QFileInfo(file).path() == u"." ? QString() : QFileInfo(file).path(),
+                                       [&](const QString &rel) { return book.count(rel) > 0; }));
+    EXPECT_GT(links.links, 0);
+    EXPECT_EQ(links.problems, QStringList());
+}
+
+// Each picture a page shows in the help file is that page's own picture, as the sample has it.
+TEST_P(SampleRoad, EveryPictureIsThePagesOwn)
+{
+    QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
+    const ProgramRun run = Compile({QStringLiteral("HtmlHelp")});
+    ASSERT_EQ(run.code, int(ExitOK)) << run.output.toStdString();
+    const QString to = Dir() + QStringLiteral("/extracted");
+    ASSERT_EQ(e2e::Run(extract, {OutputOf(run, QStringLiteral("htmlhelp")), to}).code, 0);
+    const QString sources = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/samples/") + name;
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*\\bsrc=\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
+    int compared = 0;
+    for (const QString &page : FilesUnder(sources + QStringLiteral("/pages"), {QStringLiteral("*.html")})) {
+        const QString source = QString::fromUtf8(ReadAll(sources + QStringLiteral("/pages/") + page));
+        const QString cs = QFileInfo(page).completeBaseName();
+        const QStringList outPages = FilesUnder(to, {cs + QStringLiteral(".htm"), cs + QStringLiteral(".html")});
+        ASSERT_EQ(outPages.size(), 1) << cs.toStdString();
+        const QString out = QString::fromUtf8(ReadAll(to + QLatin1Char('/') + outPages.first()));
+        QStringList wanted, shown;
+        for (auto it = img.globalMatch(source); it.hasNext();)
+            wanted << it.next().captured(1);
+        for (auto it = img.globalMatch(out); it.hasNext();)
+            shown << it.next().captured(1);
+        ASSERT_EQ(shown.size(), wanted.size()) << "page " << cs.toStdString() << " shows another number of pictures";
+        for (int i = 0; i < wanted.size(); ++i) {
+            const QImage a(sources + QStringLiteral("/Images/") + wanted[i]), b(to + QLatin1Char('/') + shown[i]);
+            EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32))
+                << "page " << cs.toStdString() << ": " << shown[i].toStdString() << " is not its picture " << wanted[i].toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSamples, SampleRoad, testing::ValuesIn(kSamples),
