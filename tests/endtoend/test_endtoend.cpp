@@ -494,11 +494,13 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
 
     {
         SCOPED_TRACE("the WinHelp sources, read with LibreOffice");
-        // No WinHelp compiler exists here: the target fails, and the sources are kept.
+        // Without a WinHelp compiler (none exists here) no .hlp is made and the target says
+        // so; the sources are kept either way.
         const ProgramRun win = Compile({QStringLiteral("WinHelp")});
         ASSERT_TRUE(win.finished) << "the unattended compile waited for a person";
-        EXPECT_EQ(win.code, int(ExitTargetFailed)) << win.output.toStdString();
-        EXPECT_TRUE(win.output.contains(QStringLiteral("winhelp: failed"))) << win.output.toStdString();
+        EXPECT_TRUE(win.code == int(ExitOK) ? win.output.contains(QStringLiteral("winhelp: /"))
+                                            : win.code == int(ExitTargetFailed) && win.output.contains(QStringLiteral("winhelp: failed")))
+            << win.code << ": " << win.output.toStdString();
         const QStringList hpjs = FilesUnder(folder, {QStringLiteral("*.hpj")});
         ASSERT_EQ(hpjs.size(), 1) << hpjs.join(u' ').toStdString();
         const QString hpj = folder + QLatin1Char('/') + hpjs.first();
@@ -605,6 +607,32 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
         << "page " << page.toStdString() << ": no numbered list of the two paragraphs";
     EXPECT_TRUE(has("<table\\b.*<td\\b[^>]*>[^<]*(<[^t/][^>]*>)*\\s*cellwords"))
         << "page " << page.toStdString() << ": the table cell's text is missing";
+}
+
+// A variable content stored as bare text (as older builds of the samples stored it) still
+// gives its text in the help file, and the unattended run names each page that needed it.
+TEST_P(SampleRoad, AnUnreadableVariableIsToldAndNeverLeftAsAMarker)
+{
+    QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(project).constData(), &db), SQLITE_OK);
+        const QByteArray sql = "UPDATE Variables SET ReplaceWith = CAST('" + variableText.toUtf8() +
+                               "' AS BLOB) WHERE Variable = '[$ProductName]'";
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const ProgramRun run = Compile({QStringLiteral("HtmlHelp")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, int(ExitOK)) << run.output.toStdString();
+    for (const char *page : {"welcome", "compiling", "variables"})
+        EXPECT_TRUE(run.output.contains(QStringLiteral("htmlhelp: warning: Page %1: the variable [$ProductName] holds no document stream")
+                                            .arg(QLatin1String(page))))
+            << page << " is not named:\n" << run.output.toStdString();
+    const QString to = Dir() + QStringLiteral("/extracted");
+    ASSERT_EQ(e2e::Run(extract, {OutputOf(run, QStringLiteral("htmlhelp")), to}).code, 0);
+    for (const QString &file : FilesUnder(to, {QStringLiteral("*.html"), QStringLiteral("*.htm")}))
+        EXPECT_EQ(MarkersIn(VisibleText(QString::fromUtf8(ReadAll(to + QLatin1Char('/') + file)))), QStringList()) << file.toStdString();
 }
 
 // Every address of the book's pages (scripts, pictures, popups) names a file of the book.

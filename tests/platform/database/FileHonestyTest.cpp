@@ -45,7 +45,7 @@ protected:
 
 TEST_F(FileHonesty, TheToolAndTheLayerAgreeOnAccentedKeywords)
 {
-    QV_REQUIRE_TOOL(sqlite3, "sqlite3", "sqlite3");
+    QV_REQUIRE_TOOL(tool, "sqlite3", "sqlite3");
     MakeKeysTopics();
     for (const char *k : {"éa", "Éa", "ÉA", "ea", "éb", "Zeta"})
         db.Execute("INSERT INTO KeysTopics (Keyword, ContextString) VALUES (:K, 'Intro')", {{"K", QString::fromUtf8(k)}});
@@ -136,7 +136,7 @@ TEST_F(FileHonesty, TheIndexRangesHoldEveryCaseFormOfTheValueAndLittleElse)
 
 TEST_F(FileHonesty, AnOlderFileWithUnicodeOrderedIndexesIsRebuiltAtOpen)
 {
-    QV_REQUIRE_TOOL(sqlite3, "sqlite3", "sqlite3");
+    QV_REQUIRE_TOOL(tool, "sqlite3", "sqlite3");
     db.Close();
     QFile::remove(File());
     // As earlier builds wrote it: NOCASE indexes in their own Unicode order.
