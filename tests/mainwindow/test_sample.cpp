@@ -73,15 +73,22 @@ TEST_F(MainWindowTest, SampleSourcesThatDoNotFitAreRefused)
     const QString src = Dir() + QStringLiteral("/src");
     QDir().mkpath(src + QStringLiteral("/pages"));
     QFile d(src + QStringLiteral("/S.txt"));
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("[Project]\nName = S\n[Contents]\nT missing-page\n");
-    d.close();
     const QString out = Dir() + QStringLiteral("/out/S.mdb");
-    QString error;
-    EXPECT_FALSE(BuildSampleProject(src, QStringLiteral("S.txt"),
-                                    ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), out, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing page"))) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(out));
+    // A page that is not there, and a page name that is no C or Basic name.
+    const struct {
+        const char *contents, *error;
+    } cases[] = {{"T missing_page", "missing page"}, {"T not-a-name", "is not an identifier"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contents);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write(QByteArray("[Project]\nName = S\n[Contents]\n") + c.contents + "\n");
+        d.close();
+        QString error;
+        EXPECT_FALSE(BuildSampleProject(src, QStringLiteral("S.txt"),
+                                        ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), out, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
 
 // What the Variables dialog, the rename command and the help ID allocation would have stored,
