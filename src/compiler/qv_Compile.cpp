@@ -181,6 +181,7 @@ void TfrmCompile::BuildControls()
     // What the output lost (variables, links, pictures): one line a loss, shown once there is one.
     lstWarnings = Named(new QListWidget, "lstWarnings");
     lstWarnings->setMaximumHeight(120);
+    lstWarnings->setWordWrap(true);
     lstWarnings->hide();
     root->addWidget(lstWarnings);
 
