@@ -22,6 +22,16 @@ void RvScrollControlAction(RVControlAction action, int itemNo, RVControl *contro
     }
 }
 
+QByteArray PlainTextToRVF(const QString &text)
+{
+    TfrmRV form;
+    RichViewEdit &e = *form.RvScroll;
+    e.Clear();
+    e.LoadText(text, 0, 0);
+    e.Format();
+    return e.SaveRVF();
+}
+
 TfrmRV::TfrmRV(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("frmRV"));

@@ -19,6 +19,10 @@ inline bool BO_IMAGES_OUTSIDE_DATABASE = false;
 // tells its picture changed before it is written. Other actions and controls are left alone.
 void RvScrollControlAction(RVControlAction action, int itemNo, RVControl *control);
 
+// A plain text as the document stream an editor saves (what the Variables dialog stores
+// for a variable's content): one paragraph a line, in the sheet's first styles.
+QByteArray PlainTextToRVF(const QString &text);
+
 class TfrmRV : public QWidget {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,6 +178,12 @@ void TfrmCompile::BuildControls()
     progLay->addWidget(grpStatus);
     pnlProgress->hide();
     root->addWidget(pnlProgress);
+    // What the output lost (variables, links, pictures): one line a loss, shown once there is one.
+    lstWarnings = Named(new QListWidget, "lstWarnings");
+    lstWarnings->setMaximumHeight(120);
+    lstWarnings->setWordWrap(true);
+    lstWarnings->hide();
+    root->addWidget(lstWarnings);
 
     auto *bar = new QHBoxLayout;
     btnHelp = Named(new QPushButton(QStringLiteral("&Help")), "btnHelp");

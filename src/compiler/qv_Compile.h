@@ -27,6 +27,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -96,9 +97,18 @@ public:
     void ProcessCommandLineIniConditions();
     void ProcessCommandLineIniVariables();
 
+    // ---- Warnings: what a compiled output lost ----
+    // One line for something a page lost in the output (a variable, a link, a picture). The
+    // line goes into the dialog's warning list, the diagnostic log and Warnings, which an
+    // unattended run prints; the same line twice in one run is kept once.
+    void CompileWarning(const QString &line);
+    QStringList Warnings;
+    QListWidget *lstWarnings = nullptr;
+
     // ---- Compile-time variables ----
     // Every marker of every variable replaced in the document (or the editor's document).
-    void ReplaceVariables(RVDocument &doc);
+    // page names the page in warnings (empty: the document is not one page's).
+    void ReplaceVariables(RVDocument &doc, const QString &page = QString());
     void ReplaceVariables(RichViewEdit &editor);
     QString ReplaceDmVariables(const QString &text);
     QString ReplaceAllDmVariables(const QString &text);
@@ -362,9 +372,13 @@ private:
     std::vector<VariableRow> VariableRows();
     // A content read once per page: its plain text or its document.
     struct PreparedContent;
-    QString ContentPlainText(const QByteArray &content);
+    // A content that is not a document stream is taken as plain text, with a warning
+    // naming the variable (and the page, when one is given).
+    QString ContentPlainText(const QByteArray &content, const QString &marker, const QString &page = QString());
+    void WarnUnreadableVariable(const QString &marker, const QString &page, const QString &why);
     // from: where the search starts; moved to where this replacement began.
-    bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared, std::pair<int, int> &from);
+    bool ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared, std::pair<int, int> &from,
+                    const QString &page);
     // Plain texts of contents by their bytes, so that titles do not read a stream per marker.
     QHash<QByteArray, QString> m_plainTexts;
 

@@ -163,8 +163,9 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
                 Warn(this, "IDS_2_CLOSE_HELP_FILE_BEFORE_COMPILE");
                 return false;
             }
+            // The viewer shows the book after the compile; an unattended compile shows nothing.
             const QString viewer = ReadIniString(Settings(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
-            if (viewer.isEmpty() || !QFileInfo(viewer).isFile()) {
+            if (CommandLineTarget.isEmpty() && (viewer.isEmpty() || !QFileInfo(viewer).isFile())) {
                 WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_WXWIDGETS_HELP_VIEWER_MISSING"), QString(),
                                MB_OK | MB_ICONINFORMATION, this);
                 return false;

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -49,6 +50,10 @@ void TfrmCompile::btnOKClick()
         return;
     CompileRunning = true;
     btnOK->setEnabled(false);
+    // Each compile tells its own losses.
+    Warnings.clear();
+    lstWarnings->clear();
+    lstWarnings->hide();
     try {
         LogMessage(QStringLiteral("Compile - OK clicked"));
         try {

@@ -11,6 +11,8 @@
 #include "platform/system/Exception.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QStringDecoder>
 
 namespace qv {
 
@@ -46,15 +48,32 @@ std::vector<TfrmCompile::VariableRow> TfrmCompile::VariableRows()
     return out;
 }
 
-QString TfrmCompile::ContentPlainText(const QByteArray &content)
+void TfrmCompile::WarnUnreadableVariable(const QString &marker, const QString &page, const QString &why)
+{
+    CompileWarning((page.isEmpty() ? QString() : QStringLiteral("Page ") + page + QStringLiteral(": ")) +
+                   QStringLiteral("the variable ") + marker + QStringLiteral(" ") + why);
+}
+
+QString TfrmCompile::ContentPlainText(const QByteArray &content, const QString &marker, const QString &page)
 {
     if (content.isEmpty())
         return {};
     if (const auto it = m_plainTexts.constFind(content); it != m_plainTexts.constEnd())
         return *it;
-    if (!RVStream::IsRVF(content))
-        throw Exception(QStringLiteral("The variable's content is not a document stream."));
-    const QString text = RVStream::ReadRVF(content, RVStyle::MakeDefault()).GetPlainText();
+    QString text;
+    if (RVStream::IsRVF(content)) {
+        text = RVStream::ReadRVF(content, RVStyle::MakeDefault()).GetPlainText();
+    } else {
+        // Not what the Variables dialog stores: the bytes are taken as the text they most
+        // likely are, and the author is told, so that no marker is left in the output.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8(content);
+        if (utf8.hasError())
+            text = QString::fromLatin1(content);
+        WarnUnreadableVariable(marker, page, QStringLiteral("holds no document stream; its content was used as plain text "
+                                                            "(open Tools > Variables and save it again)"));
+        return text;
+    }
     if (m_plainTexts.size() >= 256)
         m_plainTexts.clear();
     m_plainTexts.insert(content, text);
@@ -70,7 +89,7 @@ struct TfrmCompile::PreparedContent {
 // One marker of the row replaced; false when none is left. Raises when the content
 // cannot be inserted: the document is then as it was before.
 bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared,
-                             std::pair<int, int> &from)
+                             std::pair<int, int> &from, const QString &page)
 {
     const RVDocument::TextMatch m = doc.FindText(row.Marker, from.first, from.second);
     if (!m)
@@ -85,11 +104,9 @@ bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::uniqu
     // that a content which cannot be inserted leaves the page as it was, marker included.
     if (!prepared) {
         auto p = std::make_unique<PreparedContent>();
-        if (row.PlainText) {
-            p->plainText = ContentPlainText(row.Content);
+        if (row.PlainText || (!row.Content.isEmpty() && !RVStream::IsRVF(row.Content))) {
+            p->plainText = ContentPlainText(row.Content, row.Marker, page);
         } else if (!row.Content.isEmpty()) {
-            if (!RVStream::IsRVF(row.Content))
-                throw Exception(QStringLiteral("The variable's content is not a document stream."));
             bool hadStyles = false;
             // Cells share the page's sheet, so the content is read once for every place.
             p->doc = std::make_unique<RVDocument>(RVStream::ReadRVF(row.Content, d.Style(), &hadStyles));
@@ -102,7 +119,7 @@ bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::uniqu
     const bool wholeItem = found.Text.size() == row.Marker.size();
     RVDocument content(d.StylePtr());
     // The plain text takes the text style of the marker's place.
-    if (row.PlainText)
+    if (!prepared->doc)
         content.LoadText(prepared->plainText, styleNo, paraNo);
     const RVDocument &insert = prepared->doc ? *prepared->doc : content;
 
@@ -118,7 +135,7 @@ bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::uniqu
     return true;
 }
 
-void TfrmCompile::ReplaceVariables(RVDocument &doc)
+void TfrmCompile::ReplaceVariables(RVDocument &doc, const QString &page)
 {
     SiMain().EnterMethod(QStringLiteral("ReplaceVariables"));
     int total = 0;
@@ -133,11 +150,13 @@ void TfrmCompile::ReplaceVariables(RVDocument &doc)
             // is found again: the bound stops it.
             while (count < kMaxReplacementsPerVariable) {
                 try {
-                    if (!ReplaceOne(doc, row, prepared, from))
+                    if (!ReplaceOne(doc, row, prepared, from, page))
                         break;
                 } catch (const std::exception &e) {
                     // The page keeps this marker; the same content would fail again.
                     LogMessage(QStringLiteral("InsertRVFFromStreamEd F8AN29 exception: ") + QString::fromUtf8(e.what()));
+                    WarnUnreadableVariable(row.Marker, page, QStringLiteral("could not be inserted (") + QString::fromUtf8(e.what()) +
+                                                                 QStringLiteral("); the marker was left in the page"));
                     break;
                 }
                 ++count;
@@ -173,7 +192,7 @@ QString TfrmCompile::ReplaceDmVariables(const QString &text)
         DataSet &rows = tr ? m_dm.dsTrVar : m_dm.dsV;
         if (!rows.Active() || !rows.Locate(QStringLiteral("Variable"), marker))
             return text;
-        QString plain = ContentPlainText(rows.FieldByName(tr ? u"ReplaceWithTranslated" : u"ReplaceWith").AsBytes());
+        QString plain = ContentPlainText(rows.FieldByName(tr ? u"ReplaceWithTranslated" : u"ReplaceWith").AsBytes(), marker);
         plain.replace(QLatin1Char('\r'), QLatin1Char(' '));
         plain.remove(QLatin1Char('\n'));
         if (plain.isEmpty())
@@ -191,6 +210,18 @@ QString TfrmCompile::ReplaceAllDmVariables(const QString &text)
     for (int pass = 0; pass < kMaxPlainTextPasses && result.contains(QLatin1String("[$")); ++pass)
         result = ReplaceDmVariables(result);
     return result;
+}
+
+void TfrmCompile::CompileWarning(const QString &line)
+{
+    if (line.isEmpty() || Warnings.contains(line))
+        return;
+    Warnings << line;
+    SiMain().LogWarning(QStringLiteral("Compile warning: ") + line);
+    if (lstWarnings) {
+        lstWarnings->addItem(line);
+        lstWarnings->show();
+    }
 }
 
 } // namespace qv

@@ -2,6 +2,8 @@
 // belongs to a later stage is called through a seam (qv_HtmlHelpCompile.h).
 
 #include "compiler/qv_HtmlHelpCompile.h"
+
+#include "compiler/qv_CompileWarnings.h"
 #include "compiler/qv_HtmlHelpChm.h"
 
 #include "common/KxIni.h"
@@ -842,6 +844,14 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             run.Hhp.ReplacePopupsPlaceholder(run.PopupFiles);
         }
         run.PagesFlag = run.PopupsFlag = false;
+        // What the written pages lost is told before the help file is made of them.
+        if (phase == THtmlPhaseResult::Ok && htmlHelpProject) {
+            QStringList pageFiles;
+            for (const QString &line : run.Hhp.Lines())
+                if (line.endsWith(run.Ext, Qt::CaseInsensitive) && !line.contains(u'='))
+                    pageFiles << line;
+            WarnAboutLostParts(d, run.OutputFolder, pageFiles);
+        }
 
         // 20 to 22.
         if (phase == THtmlPhaseResult::Ok && htmlHelpProject) {

@@ -194,15 +194,15 @@ struct PageLoop {
         if (run.IncludeNonscroll) {
             LogMessage(QStringLiteral("  Nonscroll"));
             nonscroll = LoadRegion(blob(nsField), page.ContextString);
-            d.ReplaceVariables(nonscroll);
+            d.ReplaceVariables(nonscroll, page.ContextString);
             if (nonscroll.FindText(QStringLiteral("[$")))
-                d.ReplaceVariables(nonscroll);
+                d.ReplaceVariables(nonscroll, page.ContextString);
             TfrmCompile::RemoveInvisibleHighlightColors(nonscroll.Style());
         }
         LogMessage(QStringLiteral("  Scroll"));
         scroll = LoadRegion(blob(sField), page.ContextString);
         LogMessage(QStringLiteral("  Replacing Variables"));
-        d.ReplaceVariables(scroll);
+        d.ReplaceVariables(scroll, page.ContextString);
         TfrmCompile::RemoveInvisibleHighlightColors(scroll.Style());
     }
 

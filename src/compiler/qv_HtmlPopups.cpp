@@ -225,7 +225,7 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
             run.Status(Processing() + QLatin1Char(' ') + p.Title());
         ProcessMessages();
         RVDocument doc = LoadPopupText(p.Blob(), cs);
-        d.ReplaceVariables(doc);
+        d.ReplaceVariables(doc, cs);
         QString title;
         if (kind == PopupPages::Flyover) {
             doc.DeleteUnusedStyles(true, true, true);
@@ -314,7 +314,7 @@ void WriteTextPopups(THtmlHelpRun &run)
         ProcessMessages();
         run.Status(Processing() + QLatin1Char(' ') + p.Title());
         RVDocument doc = LoadPopupText(p.Blob(), p.ContextString());
-        d.ReplaceVariables(doc);
+        d.ReplaceVariables(doc, p.ContextString());
         ReplaceReservedInDocument(p, doc);
         const QString text = FirstParagraph(doc);
         const QString cs = p.ContextString();

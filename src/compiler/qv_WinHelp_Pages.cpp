@@ -9,6 +9,7 @@
 #include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
+#include "compiler/qv_CompileWarnings.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
@@ -142,6 +143,7 @@ bool TWinHelpCompile::WritePart(bool popup)
     m_dialog.ReplaceVariables(rvAll);
     const QString name = Base + (popup ? QStringLiteral("P") : QString()) + WinHelpPartNumber(int(RtfFileList.size()) + 1) +
                          QStringLiteral(".rtf");
+    WarnAboutMarkersLeft(m_dialog, name, rvAll.GetPlainText());
     RtfFileList << name;
     rvAll.DeleteUnusedStyles(true, true, true);
     const QString path = QDir(OutFolder).filePath(name);

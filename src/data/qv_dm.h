@@ -68,6 +68,8 @@ public:
     void CheckProjectTableStructure();
     void CheckTopicTableStructure();
     void CheckVariablesTableStructure();
+    // Variable contents that are plain text rewritten as document streams.
+    void ConvertPlainVariableContents();
     void CheckImagesTableStructure();
     void CheckTrTopicTableStructure();
     void CheckTrStringsTableStructure();

@@ -4,6 +4,7 @@
 
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
+#include "common/qv_RV.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
@@ -11,10 +12,12 @@
 #include "data/qv_ProjectFolders.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QThread>
 
 namespace qv {
@@ -230,8 +233,9 @@ void Tdm::CheckTopicTableStructure()
 void Tdm::CheckVariablesTableStructure()
 {
     const Field *replaceWith = dsV.FindField(u"ReplaceWith");
-    // Earlier files kept the variable's document stream in a memo column, which reads it as
-    // text; the bytes are the stream, so the column becomes a blob holding them unchanged.
+    // Earlier files kept the variable's content in a memo column, which reads it as text;
+    // the column becomes a blob. A content that is a document stream keeps its bytes; one
+    // that is plain text becomes the stream the Variables dialog would have stored for it.
     const bool memo = replaceWith && replaceWith->DataType() != FieldType::Blob;
     const bool plain = dsV.FindField(u"PlainText") != nullptr;
     if (plain && !memo)
@@ -255,6 +259,33 @@ void Tdm::CheckVariablesTableStructure()
         }
     }
     dsV.Open();
+    if (memo)
+        ConvertPlainVariableContents();
+}
+
+void Tdm::ConvertPlainVariableContents()
+{
+    try {
+        for (dsV.First(); !dsV.Eof(); dsV.Next()) {
+            const QByteArray bytes = dsV.FieldByName(u"ReplaceWith").AsBytes();
+            if (bytes.isEmpty() || RVStream::IsRVF(bytes))
+                continue;
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            QString text = utf8(bytes);
+            if (utf8.hasError())
+                text = QString::fromLatin1(bytes);
+            dsV.Edit();
+            dsV.FieldByName(u"ReplaceWith").SetAsBytes(PlainTextToRVF(text));
+            dsV.Post();
+            SiMain().LogMessage(QStringLiteral("CheckVariablesTableStructure: the text of ") +
+                                dsV.FieldByName(u"Variable").AsString() + QStringLiteral(" became a document stream"));
+        }
+        dsV.First();
+    } catch (const std::exception &e) {
+        if (dsV.State() != DataSetState::Browse)
+            dsV.Cancel();
+        SiMain().LogWarning(QStringLiteral("CheckVariablesTableStructure: ") + What(e));
+    }
 }
 
 void Tdm::CheckImagesTableStructure()

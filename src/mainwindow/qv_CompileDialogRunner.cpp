@@ -28,6 +28,7 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
         return result;
     }
     result.Compiled = dialog.RunCommandLineCompile();
+    result.Warnings = dialog.Warnings;
     if (!result.Compiled) {
         result.Message = QStringLiteral("the compile did not succeed (the diagnostic log says why)");
         return result;

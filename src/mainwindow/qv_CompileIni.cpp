@@ -3,6 +3,7 @@
 #include "common/mz_IniFuncs.h"
 #include "platform/system/ProfileIni.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace qv {
@@ -74,6 +75,9 @@ bool TCompileIni::Load(const QString &fileName)
     CloseAfterCompile = close.isEmpty() || close == u"Y";
 
     ProjectFileName = Value(QStringLiteral("Project"), QStringLiteral("ProjectFileName"));
+    // A relative project file lies beside the INI file, so a copied project keeps working.
+    if (!ProjectFileName.isEmpty() && QFileInfo(ProjectFileName).isRelative())
+        ProjectFileName = QFileInfo(QFileInfo(fileName).absoluteDir(), ProjectFileName).absoluteFilePath();
     LanguageToLoad = Value(QStringLiteral("Translations"), QStringLiteral("LanguageToLoad"));
     CompileTranslation = ParseYesNo(Value(QStringLiteral("Translations"), QStringLiteral("CompileTranslation")));
 

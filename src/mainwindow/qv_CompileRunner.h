@@ -6,6 +6,7 @@
 //   RegisterCompileRunner(&runner);   // once, before the main window is shown
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -22,6 +23,7 @@ struct TCompileResult {
     bool Compiled = false;
     QString OutputFile;  // what was written
     QString Message;     // why it failed
+    QStringList Warnings; // what the output lost (TfrmCompile::CompileWarning), one line each
 };
 
 class ICompileRunner {

@@ -640,6 +640,9 @@ void TfrmMain::RunUnattendedCompile()
             result.Compiled = false;
             result.Message = QString::fromUtf8(e.what());
         }
+        // Losses are told either way; they do not make the target fail.
+        for (const QString &warning : result.Warnings)
+            WriteUnattendedLine(target + QStringLiteral(": warning: ") + warning);
         if (result.Compiled) {
             WriteUnattendedLine(target + QStringLiteral(": ") + result.OutputFile);
         } else {

@@ -1,8 +1,10 @@
 #include "mainwindow/qv_SampleBuilder.h"
 
 #include "common/KxIni.h"
+#include "common/qv_RV.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
@@ -31,7 +33,7 @@ private:
 };
 
 struct TDescriptor {
-    QString name, title;
+    QString name, title, language, charset;
     struct Entry {
         bool heading;
         QString text; // the heading's title or the topic's page
@@ -69,6 +71,10 @@ TDescriptor ReadDescriptor(const QString &file)
                 d.name = value;
             else if (key == u"Title")
                 d.title = value;
+            else if (key == u"Language")
+                d.language = value;
+            else if (key == u"Charset")
+                d.charset = value;
         } else if (section == u"Contents") {
             const int indent = int(raw.size() - QString(raw).remove(QRegularExpression(QStringLiteral("^\\s+"))).size());
             if (line.size() < 3 || (line[0] != u'H' && line[0] != u'T') || line[1] != u' ')
@@ -92,6 +98,17 @@ TDescriptor ReadDescriptor(const QString &file)
     }
     if (d.name.isEmpty())
         throw Exception(QStringLiteral("the descriptor names no project"));
+    // Context strings go into the help context headers as C and Basic names.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    auto checkName = [](const QString &page) {
+        if (!identifier.match(page).hasMatch())
+            throw Exception(QStringLiteral("the page name is not an identifier (letters, digits and _): ") + page);
+    };
+    for (const auto &e : d.contents)
+        if (!e.heading)
+            checkName(e.text);
+    for (const QString &p : d.popups)
+        checkName(p);
     return d;
 }
 
@@ -195,14 +212,36 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         if (!module.OpenProjectDatabase(temp, true))
             throw Exception(QStringLiteral("the data module could not open the template copy"));
 
+        // The project's name and title go together, as the rename command stores them: the
+        // output files are named after the project and carry its title.
+        host.SetProjectProperty(pp::OutputFileName, d.name);
+        host.SetProjectProperty(pp::HelpTitle, d.title.isEmpty() ? d.name : d.title);
+        if (!d.language.isEmpty())
+            host.SetProjectProperty(pp::HelpLanguage, d.language);
+        if (!d.charset.isEmpty())
+            host.SetProjectProperty(pp::HelpCharset, d.charset);
         module.ds.First();
         module.ds.Edit();
-        Fill(module.ds, {{"Project", d.name}});
+        // The fields hold the last help ID given; the project's own allocation counts on.
+        Fill(module.ds, {{"Project", d.name}, {"NextHelpID", 9999}, {"NextPopupHelpID", 19999},
+                         {"Properties", host.Props.rvProperties.ToUtf16(true)}});
         module.ds.Post();
+        // The main help window carries the title, as a new project's does.
+        bool mainWindow = false;
+        module.dsW.First();
+        while (!module.dsW.Eof() && !(mainWindow = module.dsW.FieldByName(u"Name").AsString() == u"Main"))
+            module.dsW.Next();
+        if (mainWindow)
+            module.dsW.Edit();
+        else
+            module.dsW.Append();
+        Fill(module.dsW, {{"Name", QStringLiteral("Main")}, {"Title", d.title.isEmpty() ? d.name : d.title}});
+        if (!mainWindow)
+            Fill(module.dsW, {{"BackColorNonscroll", 16750950}, {"BackColorScroll", 16777215}});
+        module.dsW.Post();
 
         const QString images = sourceDir + QStringLiteral("/Images");
         QHash<QString, QString> titleOf;
-        int helpId = 10000;
         int headingId = 0, topSequence = 0, childSequence = 0;
         QList<QPair<QString, QString>> links; // from page, target of a topic or popup link
         // Each link of a page becomes a Links row; the page's link text carries the row's
@@ -236,19 +275,20 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         };
         for (const auto &e : d.contents) {
             const bool child = e.indent > 0;
+            const qint64 helpId = module.GetNextHelpID();
             module.dsT.Append();
             if (e.heading) {
                 childSequence = 0;
                 Fill(module.dsT, {{"ParentID", 0}, {"Sequence", ++topSequence}, {"PageType", "H"},
                                   {"Title", e.text}, {"ContextString", QStringLiteral("Heading%1").arg(topSequence)},
-                                  {"HelpID", helpId++}, {"ImageIndex", 1}, {"RVNonscroll", PackedTitle(e.text)}});
+                                  {"HelpID", helpId}, {"ImageIndex", 1}, {"RVNonscroll", PackedTitle(e.text)}});
             } else {
                 TPage p = ReadPage(sourceDir, e.text);
                 titleOf.insert(e.text, p.title);
                 storeLinks(e.text, p);
                 Fill(module.dsT, {{"ParentID", child ? headingId : 0},
                                   {"Sequence", child ? ++childSequence : ++topSequence}, {"PageType", "T"},
-                                  {"Title", p.title}, {"ContextString", e.text}, {"HelpID", helpId++},
+                                  {"Title", p.title}, {"ContextString", e.text}, {"HelpID", helpId},
                                   {"ImageIndex", 9}, {"RVNonscroll", PackedTitle(p.title)},
                                   {"RV", PackedPage(p.html, images)}});
             }
@@ -256,21 +296,16 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
             if (e.heading)
                 headingId = int(module.dsT.FieldByName(u"ID").AsInt64());
         }
-        int popupHelpId = 20000;
         for (const QString &page : d.popups) {
             TPage p = ReadPage(sourceDir, page);
             titleOf.insert(page, p.title);
             storeLinks(page, p);
+            const qint64 helpId = module.GetNextPopupHelpID();
             module.dsP.Append();
             Fill(module.dsP, {{"Title", p.title}, {"ContextString", page},
-                              {"HelpID", popupHelpId++}, {"RV", PackedPage(p.html, images)}});
+                              {"HelpID", helpId}, {"RV", PackedPage(p.html, images)}});
             module.dsP.Post();
         }
-        module.ds.First();
-        module.ds.Edit();
-        Fill(module.ds, {{"NextHelpID", helpId}, {"NextPopupHelpID", popupHelpId}});
-        module.ds.Post();
-
         int keyId = 0;
         for (const auto &[keyword, pages] : d.keywords) {
             module.dsK.Append();
@@ -295,9 +330,9 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         }
         for (const auto &[name, text] : d.variables) {
             module.dsV.Append();
-            Fill(module.dsV, {{"Variable", QStringLiteral("[$") + name + QLatin1Char(']')}, {"PlainText", true}});
-            if (Field *f = module.dsV.FindField(u"ReplaceWith"))
-                f->SetAsString(text);
+            // The content is a document stream, as the Variables dialog stores it.
+            Fill(module.dsV, {{"Variable", QStringLiteral("[$") + name + QLatin1Char(']')}, {"PlainText", true},
+                              {"ReplaceWith", PlainTextToRVF(text)}});
             module.dsV.Post();
         }
         module.CloseProjectDatabase();

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -173,6 +174,8 @@ TEST_F(ControlsTest, TypingInTheCopyFolderStoresEachChangeAProgrammaticChangeNot
 
 TEST_F(ControlsTest, ChmNameWarningCancelAndCompileAgain)
 {
+    // Showing starts the one-second "compile again" timer; the test waits for it to fire.
+    QSignalSpy ranOut(dialog->timerCompileAgain, &QTimer::timeout);
     Show();
     dialog->fldChmFileName->setText("My Help");
     EXPECT_TRUE(dialog->labWarningSpacesInName->isVisible());
@@ -186,14 +189,16 @@ TEST_F(ControlsTest, ChmNameWarningCancelAndCompileAgain)
     dialog->hide();
 
     // Not requested: the timer runs out without compiling.
-    QTest::qWait(1200);
+    ASSERT_TRUE(!ranOut.isEmpty() || ranOut.wait(60000));
     EXPECT_TRUE(generators->calls.isEmpty());
+    ranOut.clear();
     compileHost->CompileAgainRequested = true;
     dialog->CancelRequested = false;
     dialog->fldChmFileName->setText("Out");
     Show();
     EXPECT_TRUE(dialog->timerCompileAgain->isActive());
     EXPECT_EQ(dialog->timerCompileAgain->interval(), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(generators->calls.size(), 1, 3000);
+    ASSERT_TRUE(!ranOut.isEmpty() || ranOut.wait(60000));
+    EXPECT_EQ(generators->calls.size(), 1);
     EXPECT_EQ(generators->calls.value(0), "HtmlHelp0");
 }

@@ -3,6 +3,8 @@
 
 #include "platform/richtext/RichViewEdit.h"
 
+#include <QListWidget>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -95,17 +97,25 @@ TEST_F(VariablesTest, TitleMarkersLeftToRightAtMostTwenty)
     EXPECT_EQ(dialog->ReplaceDmVariables("[$Product] [$Product]"), "Quill [$Product]") << "one step replaces one marker";
 }
 
-TEST_F(VariablesTest, AContentThatCannotBeInsertedLeavesThePageAsItWas)
+TEST_F(VariablesTest, AContentThatIsNoDocumentStreamIsUsedAsTextAndNamedInAWarning)
 {
-    dmod->db.Execute("INSERT INTO Variables (Variable, ReplaceWith) VALUES ('[$Bad]', 'not a document')");
+    // As older sample builders and other tools stored it: the text's bytes.
+    dmod->db.Execute("INSERT INTO Variables (Variable, ReplaceWith, PlainText) VALUES "
+                     "('[$Bad]', CAST('Qu\xc3\xafll' AS BLOB), 0), ('[$BadPlain]', CAST('plain' AS BLOB), 1)");
+    dmod->dsV.Requery();
     AddVariable("[$Good]", {"fine"});
-    RVDocument page = Page({"a [$Bad] b [$Good]", "second"});
-    LogCapture log;
-    dialog->ReplaceVariables(page);
-    EXPECT_EQ(Paragraphs(page), (QStringList{"a [$Bad] b fine", "second"}));
-    EXPECT_TRUE(log.Contains("InsertRVFFromStreamEd F8AN29 exception: "));
-    EXPECT_EQ(dialog->ReplaceAllDmVariables("[$Bad]"), "[$Bad]");
-    EXPECT_TRUE(log.Contains("ReplaceDmVariables exception: "));
+    RVDocument page = Page({"a [$Bad] b [$Good] [$BadPlain]", "second"});
+    dialog->ReplaceVariables(page, "welcome");
+    EXPECT_EQ(Paragraphs(page), (QStringList{QString::fromUtf8("a Qu\xc3\xafll b fine plain"), "second"}));
+    EXPECT_EQ(dialog->ReplaceAllDmVariables("[$Bad]!"), QString::fromUtf8("Qu\xc3\xafll!"));
+    // One line for each variable and page, in the dialog's warning list and for the unattended run.
+    ASSERT_EQ(dialog->Warnings.size(), 3) << dialog->Warnings.join("\n").toStdString();
+    EXPECT_TRUE(dialog->Warnings[0].startsWith("Page welcome: the variable [$Bad] holds no document stream"))
+        << dialog->Warnings[0].toStdString();
+    EXPECT_TRUE(dialog->Warnings[1].startsWith("Page welcome: the variable [$BadPlain]")) << dialog->Warnings[1].toStdString();
+    EXPECT_TRUE(dialog->Warnings[2].startsWith("the variable [$Bad] holds no document stream")) << dialog->Warnings[2].toStdString();
+    EXPECT_EQ(dialog->lstWarnings->count(), 3);
+    EXPECT_FALSE(dialog->lstWarnings->isHidden());
 }
 
 TEST_F(VariablesTest, MarkersInTableCellsAndProtectedTextAreReplaced)

@@ -1,5 +1,6 @@
 // The compiled help file made with chmcmd and read back with chmlib, the header repair, the
 // project clean-up chmcmd needs, copying and showing; and the wxWidgets book.
+#include "RequireTool.h"
 #include "HtmlListsFixture.h"
 #include "SitemapReader.h"
 
@@ -43,8 +44,7 @@ protected:
     void SetUp() override
     {
         ListsTest::SetUp();
-        if (QStandardPaths::findExecutable("chmcmd").isEmpty())
-            GTEST_SKIP() << "chmcmd (fp-utils) is not installed";
+        QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
         auto menuHost = std::make_unique<MenuHost>(*dmod);
         menus = menuHost.get();
         dialog.reset();
@@ -353,7 +353,8 @@ TEST_F(ChmTest, WxBookHoldsItsFilesAndASecondCompileReplacesIt)
         EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(host.ini.CurrentProjectDataPath + "wxWidgets/MyHelp.zip"));
     // Another reader sees the same book.
-    if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+    {
+        QV_REQUIRE_TOOL(unzip, "unzip", "unzip");
         const ProcessResult listed = RunAndWait(unzip, {"-l", book}, QString(), 60000);
         EXPECT_EQ(listed.exitCode, 0);
         for (const char *name : {"Installing.htm", "MyHelp.hhc", "MyHelp.hhk", "Images/Screen.png"})
@@ -476,9 +477,7 @@ TEST_F(ChmTest, ControlTagsReachTheHelpFileVerbatimAndParse)
         return r;
     };
     ASSERT_TRUE(Run());
-    const QString extract = QStandardPaths::findExecutable("extract_chmLib");
-    if (extract.isEmpty())
-        GTEST_SKIP() << "extract_chmLib (chmlib) is not installed";
+    QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
     const QString to = Dir() + "/extracted";
     ASSERT_EQ(RunAndWaitExitCode(extract, {Chm(), to}, QString(), 60000), 0);
     QFile page(to + "/Installing.htm");

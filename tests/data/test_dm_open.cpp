@@ -1,7 +1,9 @@
 #include "DataFixture.h"
 
+#include "common/qv_RV.h"
 #include "data/qv_PropertyNumbers.h"
 #include "platform/database/Connection.h"
+#include "platform/richtext/RVStream.h"
 #include "LogCapture.h"
 
 #include <QRandomGenerator>
@@ -178,6 +180,8 @@ TEST_F(DataTest, AProjectNameNeverPlacesFilesOutsideTheProjectFolder)
 
 TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
 {
+    // The memo column held streams and, written by other tools, plain text.
+    const QByteArray stream = PlainTextToRVF(QStringLiteral("kept as it was"));
     const QString file = MakeProject(QStringLiteral("Old"), QStringLiteral(R"(
         DROP TABLE PreCompile; DROP TABLE ProjectRegister;
         ALTER TABLE Images DROP COLUMN Missing;
@@ -188,10 +192,10 @@ TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
         ALTER TABLE Variables DROP COLUMN PlainText;
         ALTER TABLE Variables DROP COLUMN ReplaceWith;
         ALTER TABLE Variables ADD COLUMN ReplaceWith LONGTEXT COLLATE NOCASE;
-        INSERT INTO Variables (Variable, ReplaceWith) VALUES ('[$A]', 'stream');
+        INSERT INTO Variables (Variable, ReplaceWith) VALUES ('[$A]', 'plain words'), ('[$S]', X'%1');
         INSERT INTO Topics (ID, Title, ContextString) VALUES (1, 'A', 'a'), (2, 'B', 'b');
         INSERT INTO Popups (Title, ContextString, HelpID) VALUES ('blank', NULL, 0), ('kept', 'kept', 0);
-    )"));
+    )").arg(QString::fromLatin1(stream.toHex())));
     ASSERT_TRUE(Open(file));
     Connection &c = dm->db;
     EXPECT_TRUE(c.TableExists("PreCompile"));
@@ -203,9 +207,14 @@ TEST_F(DataTest, OlderDatabaseGainsMissingTablesAndColumns)
         EXPECT_TRUE(Columns(c, "Popups").contains(QLatin1String(col))) << col;
     EXPECT_TRUE(Columns(c, "Project").contains("AutoLinkCustom"));
     EXPECT_TRUE(Columns(c, "Variables").contains("PlainText"));
+    ASSERT_TRUE(dm->dsV.Locate("Variable", "[$S]"));
+    EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").AsBytes(), stream) << "a stream keeps its bytes";
     ASSERT_TRUE(dm->dsV.Locate("Variable", "[$A]"));
     EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").DataType(), FieldType::Blob);
-    EXPECT_EQ(dm->dsV.FieldByName("ReplaceWith").AsBytes(), QByteArray("stream"));
+    // Plain text becomes the stream the Variables dialog stores, holding the same words.
+    const QByteArray converted = dm->dsV.FieldByName("ReplaceWith").AsBytes();
+    ASSERT_TRUE(RVStream::IsRVF(converted));
+    EXPECT_EQ(RVStream::ReadRVF(converted, RVStyle::MakeDefault()).GetPlainText(), QStringLiteral("plain words"));
     // Yes/No columns added to tables with rows read No on every old row, in SQL too.
     EXPECT_EQ(dm->dsV.FieldByName("PlainText").IsNull(), false);
     EXPECT_EQ(c.Execute("UPDATE Topics SET Title = Title WHERE ExcludeWinHelp = False"), 2);

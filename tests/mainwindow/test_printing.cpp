@@ -9,6 +9,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/system/Process.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -122,8 +123,16 @@ TEST_F(PrintingTest, TheWarningStopsAPrintWhoseHotImageIsMissing)
     page.AddControl(QString(), Control("TqvHotImage", {{"ImageName", QStringLiteral("gone.png")}}), 0);
     f.rvScroll->LoadDocument(page);
     AnswererScope answers;
-    answers->ExpectBox(QStringLiteral("The Compile Failed"), IDOK);
-    f.PrintCurrentPage(true); // no preview follows
+    // The preview and the print itself: each stops at the warning. A print dialog would be
+    // an unexpected dialog; the printable document is never laid out.
+    for (const bool preview : {true, false}) {
+        answers->ExpectBox(QStringLiteral("The Compile Failed"), IDOK);
+        f.PrintCurrentPage(preview);
+        EXPECT_EQ(answers->PendingCount(), 0) << "preview " << preview;
+        EXPECT_FALSE(f.RVPrint1) << "preview " << preview;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(w == &f || !w->isVisible() || w->inherits("TfrmSplash")) << w->metaObject()->className();
 }
 
 TEST_F(PrintingTest, ThePrintedPageStartsWithTheScrollingRegionWhenTheOtherIsEmpty)

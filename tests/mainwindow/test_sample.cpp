@@ -1,6 +1,8 @@
 // The Welcome sample the build makes, read back through the data module.
 
 #include "MainWindowFixture.h"
+#include "data/qv_PropertyStore.h"
+#include "mainwindow/qv_CompileIni.h"
 #include "mainwindow/qv_SampleBuilder.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -71,15 +73,84 @@ TEST_F(MainWindowTest, SampleSourcesThatDoNotFitAreRefused)
     const QString src = Dir() + QStringLiteral("/src");
     QDir().mkpath(src + QStringLiteral("/pages"));
     QFile d(src + QStringLiteral("/S.txt"));
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("[Project]\nName = S\n[Contents]\nT missing-page\n");
-    d.close();
     const QString out = Dir() + QStringLiteral("/out/S.mdb");
-    QString error;
-    EXPECT_FALSE(BuildSampleProject(src, QStringLiteral("S.txt"),
-                                    ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), out, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing page"))) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(out));
+    // A page that is not there, and a page name that is no C or Basic name.
+    const struct {
+        const char *contents, *error;
+    } cases[] = {{"T missing_page", "missing page"}, {"T not-a-name", "is not an identifier"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contents);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write(QByteArray("[Project]\nName = S\n[Contents]\n") + c.contents + "\n");
+        d.close();
+        QString error;
+        EXPECT_FALSE(BuildSampleProject(src, QStringLiteral("S.txt"),
+                                        ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), out, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// What the Variables dialog, the rename command and the help ID allocation would have stored,
+// read from each built sample's file.
+TEST_F(MainWindowTest, EachBuiltSampleStoresWhatTheProgramsOwnCommandsStore)
+{
+    const struct {
+        const char *name, *title, *language, *charset;
+    } samples[] = {
+        {"Welcome", "Welcome to Quorvane", "English (United States)", "ANSI"},
+        {"Willkommen", "Willkommen bei Quorvane", "German (Germany)", "ANSI"},
+        {"Bienvenue", "Bienvenue dans Quorvane", "French (France)", "ANSI"},
+        {"Benvenuto", "Benvenuto in Quorvane", "Italian (Italy)", "ANSI"},
+        {"Witamy", "Witamy w Quorvane", "Polish", "EASTEUROPE"},
+    };
+    const auto Scalar = [](Connection &c, const QString &sql) {
+        DataSet q(&c);
+        q.SetCommandText(sql);
+        q.Open();
+        return q.FieldByName(u"V").Value();
+    };
+    const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const auto &s : samples) {
+        SCOPED_TRACE(s.name);
+        const QString name = QString::fromUtf8(s.name);
+        const QString folder = ProgramFolder() + QStringLiteral("/Sample Projects/") + name;
+        Connection c;
+        c.Open(folder + QLatin1Char('/') + name + QStringLiteral(".mdb"));
+        TPropertyStore props;
+        props.LoadFromUtf16(Scalar(c, QStringLiteral("SELECT Properties AS V FROM Project")).toByteArray());
+        EXPECT_EQ(props.Get(7), name);
+        EXPECT_EQ(props.Get(8), QString::fromUtf8(s.title));
+        EXPECT_EQ(props.Get(65), QString::fromUtf8(s.language));
+        EXPECT_EQ(props.Get(66), QString::fromUtf8(s.charset));
+        EXPECT_EQ(Scalar(c, QStringLiteral("SELECT Title AS V FROM Windows WHERE Name='Main'")).toString(), QString::fromUtf8(s.title));
+        // The counters hold the last help IDs given.
+        EXPECT_EQ(Scalar(c, QStringLiteral("SELECT NextHelpID AS V FROM Project")).toInt(),
+                  Scalar(c, QStringLiteral("SELECT max(HelpID) AS V FROM Topics")).toInt());
+        EXPECT_EQ(Scalar(c, QStringLiteral("SELECT NextPopupHelpID AS V FROM Project")).toInt(),
+                  Scalar(c, QStringLiteral("SELECT max(HelpID) AS V FROM Popups")).toInt());
+        EXPECT_EQ(Scalar(c, QStringLiteral("SELECT min(HelpID) AS V FROM Topics")).toInt(), 10000);
+        // The variable's content is a document stream holding its text.
+        const QByteArray content =
+            Scalar(c, QStringLiteral("SELECT ReplaceWith AS V FROM Variables WHERE Variable='[$ProductName]'")).toByteArray();
+        ASSERT_TRUE(RVStream::IsRVF(content)) << content.left(40).toStdString();
+        EXPECT_EQ(RVStream::ReadRVF(content, RVStyle::MakeDefault()).GetPlainText(), QStringLiteral("Quorvane"));
+        // Context strings are C and Basic names.
+        for (const char *table : {"Topics", "Popups"}) {
+            DataSet q(&c);
+            q.SetCommandText(QStringLiteral("SELECT ContextString FROM %1").arg(QLatin1String(table)));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                EXPECT_TRUE(identifier.match(q.FieldByName(u"ContextString").AsString()).hasMatch())
+                    << q.FieldByName(u"ContextString").AsString().toStdString();
+        }
+        c.Close();
+        // The unattended-compile file compiles the project beside it to HTML Help.
+        TCompileIni ini;
+        ASSERT_TRUE(ini.Load(folder + QLatin1Char('/') + name + QStringLiteral(".ini")));
+        EXPECT_EQ(ini.Targets, QStringList{QStringLiteral("htmlhelp")});
+        EXPECT_EQ(ini.ProjectFileName, QDir::cleanPath(folder + QLatin1Char('/') + name + QStringLiteral(".mdb")));
+    }
 }
 
 namespace {

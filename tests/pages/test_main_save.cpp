@@ -570,16 +570,14 @@ TEST_F(MainWindowTest, OnScreenTheSampleAsksBeforeLeavingAnEditedPage)
     f.resize(1400, 900);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QTest::qWait(500);
-    ASSERT_GT(f.vtC->TotalCount(), 1);
-    ASSERT_GT(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.vtC->TotalCount() > 1 && f.I_V5_CURRENTLY_LOADED_TOPIC_ID > 0; }, 60000));
     f.SaveAllWithoutAsking = false;
     // The first entry is a heading: open the topic below it, then type into its text.
     PVirtualNode topic = f.vtC->GetNext(f.vtC->GetFirst());
     QTest::mouseClick(f.vtC->viewport(), Qt::LeftButton, {}, f.vtC->GetDisplayRect(topic).center());
     ASSERT_EQ(f.vtC->FocusedNode(), topic);
     ASSERT_FALSE(f.pnlRvEdits->isHidden());
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.rvScroll->isVisible(); }, 60000));
     f.rvScroll->setFocus();
     QTest::keyClicks(f.rvScroll, QStringLiteral("Typed on screen. "));
     ASSERT_TRUE(f.BO_RV_MODIFIED);
@@ -589,14 +587,20 @@ TEST_F(MainWindowTest, OnScreenTheSampleAsksBeforeLeavingAnEditedPage)
     SetModalHook({});
     bool asked = false;
     const QString shot = qEnvironmentVariable("QV_SAVE_SHOT");
-    QTimer::singleShot(1000, [&] {
+    // Answered as soon as the question is up (the timer runs inside its modal loop).
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto *question = qobject_cast<TfrmSave *>(QApplication::activeModalWidget());
-        asked = question && question->isVisible();
+        if (!question || !question->isVisible())
+            return;
+        answer.stop();
+        asked = true;
         if (!shot.isEmpty())
             QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
-        if (question)
-            question->btnYes->click();
+        question->btnYes->click();
     });
+    answer.start();
     PVirtualNode other = f.vtC->GetNext(f.vtC->FocusedNode());
     ASSERT_TRUE(other);
     f.vtC->ScrollIntoView(other);

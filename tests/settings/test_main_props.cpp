@@ -46,6 +46,17 @@ QString Hex(const QString &lines) { return QString::fromLatin1(WriteBuildTags(li
 
 class MainPropsTest : public MainWindowTest {
 protected:
+    // A picture of the window for a person to look at, when QV_PROPS_SHOTS names a folder;
+    // the window is painted first, so the picture shows what the last step did.
+    static void Picture(TfrmMain &f, const QString &name)
+    {
+        const QString shots = qEnvironmentVariable("QV_PROPS_SHOTS");
+        if (shots.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        f.repaint();
+        EXPECT_TRUE(f.SaveScreenshot(shots + QLatin1Char('/') + name)) << name.toStdString();
+    }
     // Topics: 1 with 2 (child 3, grandchild 4) and 5, 6 below 1; 7 on its own. Conditions
     // Web (on) and WebOnly (off).
     TfrmMain &Window(const QString &lists7 = QStringLiteral("Unknown"))
@@ -449,13 +460,10 @@ TEST_F(MainPropsTest, ContextStringChangesCarryIntoLinksAndKeywordsOrNotAtAll)
 
 namespace {
 
-// Pictures of each tab in the real window on the sample, for a person to look at: runs
-// only when QV_PROPS_SHOTS names a folder (under a display).
+// Every tab opened in the real window on the sample; when QV_PROPS_SHOTS names a folder,
+// each also leaves a picture there for a person to look at.
 TEST_F(MainPropsTest, ScreenshotsOfEachTabOnTheSample)
 {
-    const QString shots = qEnvironmentVariable("QV_PROPS_SHOTS");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "QV_PROPS_SHOTS not set";
     const QString folder = Dir() + QStringLiteral("/Welcome");
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/Welcome.mdb");
@@ -473,15 +481,16 @@ TEST_F(MainPropsTest, ScreenshotsOfEachTabOnTheSample)
     for (int i = 0; i < p.pcProperties->count(); ++i) {
         p.pcProperties->setCurrentIndex(i);
         p.pcPropertiesTabClick(i);
-        QTest::qWait(300);
-        f.SaveScreenshot(shots + QStringLiteral("/tab%1.png").arg(i));
+        EXPECT_EQ(p.pcProperties->currentIndex(), i);
+        EXPECT_TRUE(p.pcProperties->currentWidget()->isVisible()) << i;
+        Picture(f, QStringLiteral("tab%1.png").arg(i));
     }
     p.pcProperties->setCurrentWidget(p.tsConditions);
+    ASSERT_NE(p.vtCon->GetFirst(), nullptr);
     p.vtCon->SetCheckState(p.vtCon->GetFirst(), CheckState::Unchecked);
     p.vtCon->SetFocusedNode(p.vtCon->GetFirst());
     p.mnuPopAddClick();
-    QTest::qWait(300);
-    f.SaveScreenshot(shots + QStringLiteral("/conditions-excluded.png"));
+    Picture(f, QStringLiteral("conditions-excluded.png"));
 }
 
 } // namespace
@@ -937,13 +946,9 @@ TEST_F(PageTabsTest, RefreshFromOriginalCopiesTheOriginalsFields)
 namespace {
 
 // The HtmlHelp and WinHelp tabs used with mouse and keyboard events in the real window on
-// the sample, with pictures for a person to look at: runs only when QV_PROPS_SHOTS names a
-// folder (under a display).
+// the sample; when QV_PROPS_SHOTS names a folder, pictures for a person to look at too.
 TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
 {
-    const QString shots = qEnvironmentVariable("QV_PROPS_SHOTS");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "QV_PROPS_SHOTS not set";
     AnswererScope answers;
     const QString folder = Dir() + QStringLiteral("/Welcome");
     QDir().mkpath(folder);
@@ -970,7 +975,8 @@ TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
     const auto clickTab = [&](QWidget *tab) {
         QTabBar *bar = p.pcProperties->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.pcProperties->indexOf(tab)).center());
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p.pcProperties->currentWidget(), tab);
     };
     const auto prop = [&](int n) { return Prop(12, n); };
 
@@ -997,8 +1003,7 @@ TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
     ChooseFile(kxIni->DirHtmlHelp + "/sub/outside.htm");
     QTest::mouseClick(h.btnPPExternalFile, Qt::LeftButton);
     EXPECT_EQ(prop(21), "sub\\outside.htm");
-    QTest::qWait(300);
-    f.SaveScreenshot(shots + QStringLiteral("/htmlhelp-used.png"));
+    Picture(f, QStringLiteral("htmlhelp-used.png"));
 
     clickTab(p.tsWinHelp);
     TfrmMainPropsWinHelp &w = *frmMainPropsWinHelp;
@@ -1009,8 +1014,7 @@ TEST_F(PageTabsTest, TabsUsedWithMouseAndKeysOnTheSample)
     QTest::mouseClick(w.fldPPAFootnote, Qt::LeftButton);
     QTest::keyClicks(w.fldPPAFootnote, "welcome;start");
     EXPECT_EQ(prop(5), "welcome;start");
-    QTest::qWait(300);
-    f.SaveScreenshot(shots + QStringLiteral("/winhelp-used.png"));
+    Picture(f, QStringLiteral("winhelp-used.png"));
 }
 
 TEST_F(MainPropsTest, ApplyToChildPagesPassesTheHeadingsSettingsDownItsBranch)

@@ -127,16 +127,6 @@ QByteArray ConvertedRegion(Tdm &dm, TMigrationState &state, const QByteArray &rt
     return compress ? CompressStream(rvf) : rvf;
 }
 
-QByteArray PlainTextToRVF(const QString &text)
-{
-    TfrmRV form;
-    RichViewEdit &e = *form.RvScroll;
-    e.Clear();
-    e.LoadText(text, 0, 0);
-    e.Format();
-    return e.SaveRVF();
-}
-
 QByteArray RtfOf(const Field &field)
 {
     const QVariant v = field.Value();

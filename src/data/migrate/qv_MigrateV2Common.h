@@ -1,6 +1,7 @@
 #pragma once
 // What the two version-2 runs share (the migration's own sources).
 
+#include "common/qv_RV.h" // PlainTextToRVF
 #include "data/migrate/qv_MigratePage.h"
 
 #include <QByteArray>
@@ -20,7 +21,6 @@ QStringList OldLines(const QByteArray &blob);
 QByteArray NewPageProperties(const QStringList &old, bool heading);
 // One region converted in a fresh hidden editor and saved as RVF (compressed when asked).
 QByteArray ConvertedRegion(Tdm &dm, TMigrationState &state, const QByteArray &rtf, TPageRegion region, bool compress);
-QByteArray PlainTextToRVF(const QString &text);
 // An old plain-text column's text (text or 8-bit bytes).
 QString PlainTextOf(const QVariant &value);
 QString MigrationWorkFileFor(TDataHost &host);

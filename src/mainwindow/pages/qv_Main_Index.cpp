@@ -605,6 +605,11 @@ void TfrmMain::mnuPopAddKeywordClick()
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_SELECT_TEXT_FIRST"), QString(), MB_OK);
             return;
         }
+        // The page datasets may stand on another row than the page the author sees.
+        if (pcLeft->currentWidget() == tsC)
+            SyncTopicDatasetToTree();
+        else
+            SynchPopupsWithCurrentPopupEntry();
         DataSet &page = pcLeft->currentWidget() == tsC ? dm->dsT : dm->dsP;
         if (!page.Active() || page.IsEmpty())
             throw Exception(QStringLiteral("No page is open"));

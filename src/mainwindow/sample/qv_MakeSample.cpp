@@ -3,14 +3,15 @@
 
 #include "mainwindow/qv_SampleBuilder.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // A widgets application: the variable contents are made in an editor, as the Variables dialog makes them.
+    QApplication app(argc, argv);
     if (argc != 5) {
         std::fprintf(stderr, "usage: qv_make_sample <source folder> <descriptor> <template> <project file>\n");
         return 2;

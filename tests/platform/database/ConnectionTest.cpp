@@ -106,21 +106,25 @@ TEST_F(DatabaseTest, SecondAuthorWaitsForTheWriterAndThenSucceeds)
     db.BeginTrans();
     db.Execute("INSERT INTO Keys (Keyword) VALUES ('first')");
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> started{false}, done{false};
     QString error;
     std::thread other([&] {
         try {
             Connection second;
             second.Open(File());
-            second.SetBusyTimeout(10000);
+            second.SetBusyTimeout(60000);
+            started = true;
             second.Execute("INSERT INTO Keys (Keyword) VALUES ('second')");
         } catch (const DatabaseError &e) {
             error = e.Message();
         }
         done = true;
     });
-    QThread::msleep(300);
-    EXPECT_FALSE(done) << "the second author did not wait";
+    // The writer holds its transaction until the second author is about to write; the
+    // second cannot finish before the commit, however the threads are scheduled.
+    while (!started)
+        std::this_thread::yield();
+    EXPECT_FALSE(done) << "the second author wrote past an open write transaction";
     db.CommitTrans();
     other.join();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();

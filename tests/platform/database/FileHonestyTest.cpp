@@ -3,6 +3,7 @@
 #include "DatabaseTestSupport.h"
 #include "platform/database/NoCase.h"
 #include "platform/database/UnicodeText.h"
+#include "RequireTool.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,15 +15,13 @@ using qv::test::RawScalar;
 
 namespace {
 
-// The standard sqlite3 tool when installed, else the same engine through its library.
+// The standard sqlite3 tool: another program's reading of the file, which is what these
+// tests compare the layer with (the same engine through our library could not disagree).
 QString Tool(const QString &file, const QString &sql)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (tool.isEmpty())
-        return RawScalar(file, sql).toString();
     QProcess p;
-    p.start(tool, {file, sql});
-    p.waitForFinished(30000);
+    p.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {file, sql});
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -46,6 +45,7 @@ protected:
 
 TEST_F(FileHonesty, TheToolAndTheLayerAgreeOnAccentedKeywords)
 {
+    QV_REQUIRE_TOOL(tool, "sqlite3", "sqlite3");
     MakeKeysTopics();
     for (const char *k : {"éa", "Éa", "ÉA", "ea", "éb", "Zeta"})
         db.Execute("INSERT INTO KeysTopics (Keyword, ContextString) VALUES (:K, 'Intro')", {{"K", QString::fromUtf8(k)}});
@@ -136,6 +136,7 @@ TEST_F(FileHonesty, TheIndexRangesHoldEveryCaseFormOfTheValueAndLittleElse)
 
 TEST_F(FileHonesty, AnOlderFileWithUnicodeOrderedIndexesIsRebuiltAtOpen)
 {
+    QV_REQUIRE_TOOL(tool, "sqlite3", "sqlite3");
     db.Close();
     QFile::remove(File());
     // As earlier builds wrote it: NOCASE indexes in their own Unicode order.

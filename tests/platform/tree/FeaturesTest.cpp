@@ -171,7 +171,15 @@ TEST_F(FeaturesTest, IncrementalSearchUsesTheHandlerAndStartsAfreshAfterTheTimeo
     tree->GetNodeData<NamedRecord>(nodes["C"])->Name = "ABCDEF";
     Show();
     tree->SetIncrementalSearch(IncrementalSearchMode::All);
-    tree->SetIncrementalSearchTimeout(200);
+    // Keys typed within the timeout extend the search; however loaded the machine, ten
+    // minutes hold between two key clicks. A timeout below zero has always run out, which
+    // stands for a pause longer than the timeout without sleeping.
+    const auto typeAfterThePause = [&](const char *keys) {
+        tree->SetIncrementalSearchTimeout(-1);
+        QTest::keyClicks(tree.get(), keys, {}, 0);
+        tree->SetIncrementalSearchTimeout(600000);
+    };
+    tree->SetIncrementalSearchTimeout(600000);
     QStringList searched;
     // Compared over the shorter length, as the index and navigation lists do.
     tree->OnIncrementalSearch = [&](VirtualTree *t, PVirtualNode n, const QString &text, int &result) {
@@ -186,14 +194,12 @@ TEST_F(FeaturesTest, IncrementalSearchUsesTheHandlerAndStartsAfreshAfterTheTimeo
     QTest::keyClicks(tree.get(), "c");
     EXPECT_EQ(Name(tree->FocusedNode()), "ab");   // "abc" still matches "ab" over two letters
     EXPECT_EQ(searched.last(), "abc");
-    QTest::qWait(300);
-    QTest::keyClicks(tree.get(), "a");
+    typeAfterThePause("a");
     EXPECT_EQ(searched.last(), "a");
     EXPECT_EQ(Name(tree->FocusedNode()), "ABCDEF");   // a new search starts after the focused node
 
     tree->OnIncrementalSearch = nullptr;   // default: prefix of the text, any case
-    QTest::qWait(300);
-    QTest::keyClicks(tree.get(), "x");
+    typeAfterThePause("x");
     EXPECT_EQ(Name(tree->FocusedNode()), "X");   // from the node after the focused one, wrapping round
     QTest::keyClicks(tree.get(), "1a");
     EXPECT_EQ(Name(tree->FocusedNode()), "X1a");

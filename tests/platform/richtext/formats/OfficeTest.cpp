@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include "RequireTool.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -30,14 +32,7 @@ namespace {
 
 QString Soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
 
-#define REQUIRE_SOFFICE()                                                                                          \
-    do {                                                                                                           \
-        if (Soffice().isEmpty()) {                                                                                 \
-            if (qEnvironmentVariableIsSet("CI"))                                                                   \
-                FAIL() << "soffice is missing; CI installs it through scripts/install-deps.sh";                  \
-            GTEST_SKIP() << "soffice (LibreOffice) is not installed; scripts/install-deps.sh installs it";       \
-        }                                                                                                          \
-    } while (0)
+#define REQUIRE_SOFFICE() QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui")
 
 class OfficeTest : public testing::Test {
 protected:
