@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <set>
 #include <utility>
 
@@ -844,7 +845,11 @@ void RVActionSet::Run(const std::function<void(RichViewEdit &)> &run)
         OnExecuted(*ed);
 }
 
-RichViewEdit *RVActionSet::Target() const { return m_target ? m_target() : nullptr; }
+RichViewEdit *RVActionSet::Target() const
+{
+    RichViewEdit *ed = m_target ? m_target() : nullptr;
+    return ed && static_cast<QObject *>(ed) == m_dying ? nullptr : ed;
+}
 
 QAction *RVActionSet::Action(const QString &name) const { return m_actions.value(name); }
 
@@ -863,9 +868,13 @@ void RVActionSet::Track(RichViewEdit *editor)
     m_trackConnections.push_back(connect(editor, &QTextEdit::selectionChanged, this, update));
     m_trackConnections.push_back(connect(editor, &QTextEdit::undoAvailable, this, update));
     m_trackConnections.push_back(connect(editor, &QTextEdit::redoAvailable, this, update));
-    m_trackConnections.push_back(connect(editor, &QObject::destroyed, this, [this] {
+    m_trackConnections.push_back(connect(editor, &QObject::destroyed, this, [this, editor] {
+        // Until the host names another editor, the one going away is no target (its
+        // owner may still hand it out while it is being destroyed).
         m_trackConnections.clear();
-        UpdateState();
+        m_tracked = nullptr;
+        m_dying = editor;
+        QTimer::singleShot(0, this, [this] { m_dying = nullptr; });
     }));
 }
 

@@ -142,6 +142,7 @@ private:
     QStringList m_names;
     QActionGroup *m_align = nullptr;
     QPointer<RichViewEdit> m_tracked;
+    QObject *m_dying = nullptr; // an editor being destroyed
     std::vector<QMetaObject::Connection> m_trackConnections;
     bool m_updating = false;
 };
