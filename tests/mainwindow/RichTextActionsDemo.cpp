@@ -9,7 +9,9 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVActions.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "pages/qv_PageNodeData.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/tree/VirtualTree.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QTextTable>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace qv;
 
@@ -74,18 +77,31 @@ int main(int argc, char **argv)
     };
     auto button = [&](const char *name) { return qobject_cast<QAbstractButton *>(f.Control(QLatin1String(name))); };
 
-    QTimer::singleShot(2500, [&] {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // The Welcome page is opened as an author opens it: by its contents entry.
+    QTimer::singleShot(2000, [&] {
         f.pcMain->setCurrentWidget(f.tsContentsTopics);
+        for (VirtualNode *n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+            if (const TPageNodeData *d = f.vtC->GetNodeData<TPageNodeData>(n); d && d->Title.startsWith(u"Welcome")) {
+                f.vtC->ClearSelection();
+                f.vtC->SetSelected(n, true);
+                f.vtC->SetFocusedNode(n);
+                break;
+            }
+    });
+    QTimer::singleShot(4000, [&] {
         RichViewEdit &ed = *f.rvScroll;
         ed.setFocus();
         QApplication::processEvents();
         std::printf("page: %s\n", qPrintable(ed.GetPlainText(200).left(60).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         // A word of the first paragraph.
         const QString text = ed.GetPlainText(100000);
-        int at = text.indexOf(QStringLiteral("Welcome"));
+        int at = text.indexOf(QStringLiteral("small"));
         if (at < 0)
             at = 0;
-        ed.SetLinearSelection(at, 7);
+        ed.SetLinearCaretPos(at + 2);
+        std::printf("before: B pressed %d\n", button("btnBold")->isChecked());
+        ed.SetLinearSelection(at, 5);
         button("btnBold")->click();
         ed.SetLinearCaretPos(at + 3);
         QApplication::processEvents();
@@ -118,7 +134,6 @@ int main(int argc, char **argv)
         end.movePosition(QTextCursor::End);
         ed.setTextCursor(end);
         Key(&ed, Qt::Key_Return);
-        button("btnNumbering")->click(); // the list ends before the table
         button("btnInsertTable")->click();
         Type(&ed, QStringLiteral("Name"));
         Key(&ed, Qt::Key_Tab);
@@ -130,7 +145,8 @@ int main(int argc, char **argv)
         if (QTextTable *t = ed.textCursor().currentTable())
             std::printf("table: %d x %d, caret in row %d\n", t->rows(), t->columns(), t->cellAt(ed.textCursor()).row());
         shot("3-table");
-        app.quit();
+        std::fflush(stdout);
+        std::_Exit(0); // a picture program: the window's closing questions are not its subject
     });
     return app.exec();
 }

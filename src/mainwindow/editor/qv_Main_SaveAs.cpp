@@ -171,8 +171,9 @@ void TfrmMain::mnuLoadRTFDocumentClick()
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuLoadRTFDocumentClick exception: ") + What(e));
         if (!file.isEmpty())
-            MessageBox(LoadStrWDef(QStringLiteral("IDS_FILE_COULD_NOT_BE_READ"), QStringLiteral("The file could not be read:"))
-                           + QLatin1Char(' ') + QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + What(e),
+            MessageBox(LoadStrWDef(QStringLiteral("IDS_DOCUMENT_COULD_NOT_BE_IMPORTED"),
+                                   QStringLiteral("This document could not be imported"))
+                           + QStringLiteral(": ") + QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + What(e),
                        LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }

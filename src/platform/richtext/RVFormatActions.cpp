@@ -868,6 +868,8 @@ void RVActionSet::Track(RichViewEdit *editor)
     m_trackConnections.push_back(connect(editor, &QTextEdit::selectionChanged, this, update));
     m_trackConnections.push_back(connect(editor, &QTextEdit::undoAvailable, this, update));
     m_trackConnections.push_back(connect(editor, &QTextEdit::redoAvailable, this, update));
+    // Undo and redo change the format under a caret that need not move.
+    m_trackConnections.push_back(connect(editor, &QTextEdit::textChanged, this, update));
     m_trackConnections.push_back(connect(editor, &QObject::destroyed, this, [this, editor] {
         // Until the host names another editor, the one going away is no target (its
         // owner may still hand it out while it is being destroyed).

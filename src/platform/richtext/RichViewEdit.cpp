@@ -486,7 +486,13 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int pos, int removed, int added) { TrackControls(pos, removed, added); });
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        ContentsChanged();
+        // Undo and redo change the text under a caret that stays where it is: the caret's
+        // style follows all the same.
+        if (!m_building)
+            CaretMoved();
+    });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
     Layout = RVLayout();
     LoadControl = DefaultLoadControl();
