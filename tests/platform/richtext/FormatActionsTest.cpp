@@ -141,6 +141,14 @@ TEST(FormatActions, ParagraphActionsKeepEachParagraphsOwnStyle)
     f.ed.SetLinearCaretPos(2);
     f.Do("rvActionParaColor1");
     EXPECT_EQ(f.ed.Style().ParaStyles[f.ed.CurParaStyleNo()].BackgroundColor, kColorBlue);
+
+    // What the actions set reaches the HTML the compilers write.
+    f.ed.SetLinearSelection(0, 5);
+    f.Do("rvActionFontBold1");
+    const QByteArray html = RVHtmlWriter::SaveHTMLToBytes(f.ed.GetDocument(), QString(), {}, true);
+    EXPECT_TRUE(html.contains("font-weight: bold")) << html.toStdString();
+    EXPECT_TRUE(html.toLower().contains("color: #ff0000")) << "the red text";
+    EXPECT_TRUE(html.contains("text-align: center"));
 }
 
 // The font dialog with only the size changed changes only the size: a selection of mixed
