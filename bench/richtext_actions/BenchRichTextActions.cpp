@@ -1,5 +1,6 @@
 // Bold over a whole 1 MB page and its undo, through the formatting action, against
-// QTextCursor::mergeCharFormat over the same text in a plain QTextEdit.
+// QTextCursor::mergeCharFormat over the same text in a plain QTextEdit, as one run and in the
+// page's runs.
 
 #include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -67,10 +68,43 @@ void BM_QTextEditMergeCharFormatAndUndo(benchmark::State &state)
     }
 }
 
+// The same text in runs as the page has them (one format per item, as the editor keeps them):
+// what merging costs once the text is not a single run.
+void BM_QTextEditMergeCharFormatOverRunsAndUndo(benchmark::State &state)
+{
+    QTextEdit ed;
+    {
+        QTextCursor c(ed.document());
+        c.beginEditBlock();
+        const RVDocument &page = Page();
+        for (int i = 0; i < page.ItemCount(); ++i) {
+            const RVItem &item = page.GetItem(i);
+            if (item.ParaStart && i > 0)
+                c.insertBlock();
+            QTextCharFormat f;
+            f.setProperty(QTextFormat::UserProperty, i);
+            f.setFontPointSize(8 + item.StyleNo);
+            c.insertText(item.Text, f);
+        }
+        c.endEditBlock();
+        ed.document()->clearUndoRedoStacks();
+    }
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    for (auto _ : state) {
+        QTextCursor c(ed.document());
+        c.select(QTextCursor::Document);
+        c.mergeCharFormat(f);
+        ed.undo();
+        benchmark::DoNotOptimize(ed.document()->characterCount());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ActionBoldWholePageAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextEditMergeCharFormatAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QTextEditMergeCharFormatOverRunsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
