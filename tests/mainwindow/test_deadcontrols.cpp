@@ -1,8 +1,10 @@
 // Every control of the real main window that an author can use does something: an enabled
 // menu item, tool-bar action or command button without a handler of its own is a dead
-// control. Controls of parts that are not built must be disabled instead.
+// control. Controls of parts that are not built must be disabled instead. The formatting
+// keys of the page editor reach the same actions the controls are bound to.
 
 #include "MainWindowFixture.h"
+#include "platform/richtext/RichViewEdit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -88,6 +91,39 @@ TEST_F(DeadControls, NoEnabledControlOfTheMainWindowLacksAHandler)
     }
     dead.sort();
     EXPECT_TRUE(dead.isEmpty()) << dead.size() << " dead controls: " << dead.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The word-processor keys reach the formatting actions from the focused page editor, and
+// the tool bar's buttons show the result.
+TEST_F(DeadControls, FormattingKeysOfThePageEditorReachTheActions)
+{
+    TfrmMain &f = CreateShown();
+    f.pcMain->setCurrentWidget(f.tsContentsTopics);
+    RichViewEdit &ed = *f.rvScroll;
+    ed.setReadOnly(false);
+    ed.LoadText(QStringLiteral("one two"), 0, 0);
+    f.activateWindow();
+    ed.setFocus();
+    QCoreApplication::processEvents();
+    ed.SetLinearSelection(0, 3);
+    QTest::keyClick(&ed, Qt::Key_B, Qt::ControlModifier);
+    ed.SetLinearCaretPos(1);
+    EXPECT_TRUE(ed.Style().TextStyles[ed.CurTextStyleNo()].Style & fsBold);
+    auto *btnBold = qobject_cast<QAbstractButton *>(f.Control(QStringLiteral("btnBold")));
+    ASSERT_NE(btnBold, nullptr);
+    EXPECT_TRUE(btnBold->isChecked());
+    QTest::keyClick(&ed, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(ed.Style().ParaStyles[ed.CurParaStyleNo()].Alignment, rvaCenter);
+    QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(ed.Style().TextStyles[ed.CurTextStyleNo()].Style & fsBold);
+    EXPECT_FALSE(btnBold->isChecked());
+    QTest::keyClick(&ed, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(btnBold->isChecked());
 }
 
 } // namespace
