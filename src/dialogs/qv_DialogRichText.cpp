@@ -2,6 +2,7 @@
 
 #include "dialogs/qv_DialogRichText.h"
 
+#include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 
@@ -79,33 +80,9 @@ void CaretToBoxes(RichViewEdit &editor, QComboBox &cmbFont, QComboBox &cmbSizes,
     cmbSizes.setEditText(size);
 }
 
-void ConvertSelectionTextStyles(RichViewEdit &editor, const std::function<void(RVTextStyle &)> &change)
-{
-    auto previous = editor.OnStyleConversion;
-    editor.OnStyleConversion = [&editor, &change](RVEditorBase &, int styleNo, int &newStyleNo, int) {
-        RVStyle &style = editor.Style();
-        if (!style.TextStyles.IsValid(styleNo))
-            return;
-        RVTextStyle ts = style.TextStyles[styleNo];
-        change(ts);
-        newStyleNo = style.FindOrAddTextStyle(ts);
-    };
-    struct Restore {
-        RichViewEdit &e;
-        decltype(previous) &p;
-        ~Restore() { e.OnStyleConversion = std::move(p); }
-    } restore{editor, previous};
-    editor.ApplyStyleConversion(0);
-}
-
 void ApplyFontToSelection(RichViewEdit &editor, const QString *fontName, const int *size)
 {
-    ConvertSelectionTextStyles(editor, [fontName, size](RVTextStyle &ts) {
-        if (fontName)
-            ts.FontName = *fontName;
-        if (size)
-            ts.Size = *size;
-    });
+    SetFontOfSelection(editor, fontName, size);
 }
 
 bool ApplyFontBox(RichViewEdit &editor, QComboBox &cmbFont)

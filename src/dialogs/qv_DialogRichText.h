@@ -35,9 +35,6 @@ bool ApplySizeBox(RichViewEdit &editor, QComboBox &cmbSizes);
 // Sets the font name and/or the size of every text style in the selection (of the caret's
 // style when nothing is selected), keeping the rest of each style. One undo step.
 void ApplyFontToSelection(RichViewEdit &editor, const QString *fontName, const int *size);
-// Changes every text style of the selection (the caret's style when nothing is selected)
-// by change, each into an equal style of the sheet or a new one. One undo step.
-void ConvertSelectionTextStyles(RichViewEdit &editor, const std::function<void(RVTextStyle &)> &change);
 
 // A hook so that tests hear the system beep.
 using BeepHook = void (*)();

@@ -8,6 +8,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -16,32 +17,19 @@
 
 namespace qv {
 
-void SetFontStyleOfSelection(RichViewEdit &editor, int flags, bool on)
-{
-    ConvertSelectionTextStyles(editor, [flags, on](RVTextStyle &ts) {
-        ts.Style = on ? (ts.Style | flags) : (ts.Style & ~flags);
-    });
-}
-
-void SetColorOfSelection(RichViewEdit &editor, int color, bool back)
-{
-    ConvertSelectionTextStyles(editor, [color, back](RVTextStyle &ts) { (back ? ts.BackColor : ts.Color) = color; });
-}
-
-void SetAlignmentOfSelection(RichViewEdit &editor, int alignment)
-{
-    RVStyle &style = editor.Style();
-    const int current = editor.CurParaStyleNo();
-    RVParaStyle ps = style.ParaStyles.IsValid(current) ? style.ParaStyles[current] : RVParaStyle();
-    ps.Alignment = alignment;
-    const int paraNo = style.FindOrAddParaStyle(ps);
-    editor.ApplyParaStyle(paraNo);
-    editor.Format();
-}
-
 TDialogFormatBar::TDialogFormatBar(QWidget *parent, QBoxLayout &into, std::function<RichViewEdit *()> target)
-    : m_target(std::move(target)), m_parent(parent)
+    : m_parent(parent), m_actions(new RVActionSet(std::move(target), parent))
 {
+    // A shared colour dialog keeps its custom colours between the buttons' uses.
+    m_actions->ChooseColor = [this](int current, int &chosen) {
+        QColorDialog own(m_parent);
+        QColorDialog &cd = ColorDialog ? *ColorDialog : own;
+        cd.setCurrentColor(ColorToQColor(current, Qt::black));
+        if (ShowModal(cd) != QDialog::Accepted)
+            return false;
+        chosen = QColorToColor(cd.currentColor());
+        return true;
+    };
     auto tool = [&](const char *name, const QString &text, bool toggle) {
         auto *b = new QToolButton(parent);
         b->setObjectName(QLatin1String(name));
@@ -76,20 +64,23 @@ TDialogFormatBar::TDialogFormatBar(QWidget *parent, QBoxLayout &into, std::funct
     grpAlign->addButton(btnAlignCenter, rvaCenter);
     grpAlign->addButton(btnAlignRight, rvaRight);
     btnAlignLeft->setChecked(true);
-    btnNumbering = tool("btnNumbering", QStringLiteral("1."), false);
-    btnBullets = tool("btnBullets", QStringLiteral("\u2022"), false);
-    // The editor has no operation yet that makes paragraphs list items.
-    btnNumbering->setEnabled(false);
-    btnBullets->setEnabled(false);
+    btnNumbering = tool("btnNumbering", QStringLiteral("1."), true);
+    btnBullets = tool("btnBullets", QStringLiteral("\u2022"), true);
     btnTextBackColor = tool("btnTextBackColor", QStringLiteral("ab"), false);
     btnTextColor = tool("btnTextColor", QStringLiteral("A"), false);
 
-    QObject::connect(btnBold, &QToolButton::clicked, parent, [this] { BoldClick(); });
-    QObject::connect(btnItalic, &QToolButton::clicked, parent, [this] { ItalicClick(); });
-    QObject::connect(btnUnderline, &QToolButton::clicked, parent, [this] { UnderlineClick(); });
+    RVActionSet &act = *m_actions;
+    RVActionSet::Bind(btnBold, act.Action(QStringLiteral("rvActionFontBold1")));
+    RVActionSet::Bind(btnItalic, act.Action(QStringLiteral("rvActionFontItalic1")));
+    RVActionSet::Bind(btnUnderline, act.Action(QStringLiteral("rvActionFontUnderline1")));
+    RVActionSet::Bind(btnNumbering, act.Action(QStringLiteral("rvActionParaNumbering1")));
+    RVActionSet::Bind(btnBullets, act.Action(QStringLiteral("rvActionParaBullets1")));
+    RVActionSet::Bind(btnTextColor, act.Action(QStringLiteral("rvActionFontColor1")));
+    RVActionSet::Bind(btnTextBackColor, act.Action(QStringLiteral("rvActionFontBackColor1")));
+    // The group keeps one alignment down; the actions do the work and say which.
     QObject::connect(grpAlign, &QButtonGroup::idClicked, parent, [this](int id) { AlignClick(id); });
-    QObject::connect(btnTextColor, &QToolButton::clicked, parent, [this] { TextColorClick(); });
-    QObject::connect(btnTextBackColor, &QToolButton::clicked, parent, [this] { TextBackColorClick(); });
+    for (const char *name : {"rvActionAlignLeft1", "rvActionAlignCenter", "rvActionAlignRight1", "rvActionAlignJustify1"})
+        QObject::connect(act.Action(QLatin1String(name)), &QAction::changed, parent, [this] { CaretToButtons(); });
     SetHints();
 }
 
@@ -114,86 +105,33 @@ void TDialogFormatBar::SetHints()
         h.button->setToolTip(LoadStrWDef(QLatin1String(h.key), QLatin1String(h.fallback)));
 }
 
-void TDialogFormatBar::CaretToButtons()
+TDialogFormatBar::~TDialogFormatBar() = default;
+
+void TDialogFormatBar::Trigger(const char *action)
 {
-    RichViewEdit *editor = m_target ? m_target() : nullptr;
-    if (!editor || m_updating)
-        return;
-    m_updating = true;
-    const RVStyle &style = editor->Style();
-    const int styleNo = editor->CurTextStyleNo();
-    const int ts = style.TextStyles.IsValid(styleNo) ? style.TextStyles[styleNo].Style : 0;
-    btnBold->setChecked(ts & fsBold);
-    btnItalic->setChecked(ts & fsItalic);
-    btnUnderline->setChecked(ts & fsUnderline);
-    const int paraNo = editor->CurParaStyleNo();
-    const int alignment = style.ParaStyles.IsValid(paraNo) ? style.ParaStyles[paraNo].Alignment : rvaLeft;
-    if (QAbstractButton *b = grpAlign->button(alignment))
-        b->setChecked(true);
-    else
-        btnAlignLeft->setChecked(true); // justified text: the nearest button
-    m_updating = false;
+    m_actions->UpdateState();
+    if (QAction *a = m_actions->Action(QLatin1String(action)))
+        a->trigger();
 }
 
-void TDialogFormatBar::ToggleFontStyle(int flag)
+void TDialogFormatBar::CaretToButtons()
 {
-    RichViewEdit *editor = m_target ? m_target() : nullptr;
-    if (!editor)
-        return;
-    // Like the page editor's toggles: the caret's style decides whether the bit goes on.
-    const RVStyle &style = editor->Style();
-    const int styleNo = editor->CurTextStyleNo();
-    const bool on = !(style.TextStyles.IsValid(styleNo) && (style.TextStyles[styleNo].Style & flag));
-    SetFontStyleOfSelection(*editor, flag, on);
-    CaretToButtons();
-    editor->setFocus();
+    m_actions->UpdateState();
+    static const char *const aligns[] = {"rvActionAlignLeft1", "rvActionAlignCenter", "rvActionAlignRight1"};
+    for (int i = 0; i < 3; ++i)
+        if (m_actions->Action(QLatin1String(aligns[i]))->isChecked())
+            if (QAbstractButton *b = grpAlign->button(i))
+                b->setChecked(true);
+    if (m_actions->Action(QStringLiteral("rvActionAlignJustify1"))->isChecked())
+        btnAlignLeft->setChecked(true); // justified text: the nearest button
 }
 
 void TDialogFormatBar::AlignClick(int alignment)
 {
-    RichViewEdit *editor = m_target ? m_target() : nullptr;
-    if (!editor)
-        return;
-    SetAlignmentOfSelection(*editor, alignment);
+    static const char *const aligns[] = {"rvActionAlignLeft1", "rvActionAlignCenter", "rvActionAlignRight1"};
+    if (alignment >= 0 && alignment < 3)
+        Trigger(aligns[alignment]);
     CaretToButtons();
-    editor->setFocus();
-}
-
-bool TDialogFormatBar::ChooseColor(int current, int &chosen)
-{
-    QColorDialog own(m_parent);
-    QColorDialog &cd = ColorDialog ? *ColorDialog : own;
-    cd.setCurrentColor(ColorToQColor(current, Qt::black));
-    if (ShowModal(cd) != QDialog::Accepted)
-        return false;
-    chosen = QColorToColor(cd.currentColor());
-    return true;
-}
-
-void TDialogFormatBar::TextColorClick()
-{
-    RichViewEdit *editor = m_target ? m_target() : nullptr;
-    if (!editor)
-        return;
-    const RVStyle &style = editor->Style();
-    const int styleNo = editor->CurTextStyleNo();
-    int color = style.TextStyles.IsValid(styleNo) ? style.TextStyles[styleNo].Color : kColorBlack;
-    if (ChooseColor(color, color))
-        SetColorOfSelection(*editor, color, false);
-    editor->setFocus();
-}
-
-void TDialogFormatBar::TextBackColorClick()
-{
-    RichViewEdit *editor = m_target ? m_target() : nullptr;
-    if (!editor)
-        return;
-    const RVStyle &style = editor->Style();
-    const int styleNo = editor->CurTextStyleNo();
-    int color = style.TextStyles.IsValid(styleNo) ? style.TextStyles[styleNo].BackColor : kColorNone;
-    if (ChooseColor(color == kColorNone ? kColorWhite : color, color))
-        SetColorOfSelection(*editor, color, true);
-    editor->setFocus();
 }
 
 } // namespace qv

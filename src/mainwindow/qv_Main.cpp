@@ -41,6 +41,9 @@ bool BO_CLOSING = false;
 QString NoticeText;
 TfrmMain *frmMain = nullptr;
 
+// Disables the controls of parts not built yet (qv_Main_Unbuilt.cpp).
+void DisableUnbuiltControls(TfrmMain &f);
+
 namespace {
 
 // Sub-menus of the menus, with the items they hold.
@@ -222,6 +225,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildEditorParts();
     // Master styles and the style boxes, variables, HTML Help control objects.
     BuildStyleCommands();
+    // The formatting actions and the controls bound to them.
+    BuildRichTextActions();
+    DisableUnbuiltControls(*this);
 }
 
 TfrmMain::~TfrmMain()

@@ -53,6 +53,7 @@ class QToolButton;
 namespace qv {
 
 class RichViewEdit;
+class RVActionSet;
 class DataSet;
 class Field;
 class RVControl;
@@ -605,6 +606,11 @@ public:
     RVAControlPanel RVAControlPanel1;
     RVRuler *RVRuler1 = nullptr;
     std::unique_ptr<RVActionInsertTable> rvActionInsertTable1;
+    // The formatting, list, table, clipboard and undo actions the menus and tool bars are
+    // bound to, and the editor they work on.
+    RVActionSet *rvActions = nullptr;
+    void BuildRichTextActions();
+    RichViewEdit *RichTextActionTarget() const;
     TfrmFind *frmFind = nullptr;
     // The hidden templates the embedded objects take their handlers and looks from.
     QWidget *pnlHidden = nullptr;
@@ -898,6 +904,8 @@ public:
     void mnuPopSaveAsClick(TSaveAsKind kind);
     void mnuSaveAsHtmlClick() { mnuPopSaveAsClick(saHtml); }
     void mnuSaveAsRtfClick() { mnuPopSaveAsClick(saRtf); }
+    // Replaces the working editor's page by an RTF document (one undo step).
+    void mnuLoadRTFDocumentClick();
     void mnuSaveAsQVTClick() { mnuPopSaveAsClick(saTemplate); }
     void mnuSaveAsRVFClick();
     RichViewEdit *rvUnicode = nullptr;

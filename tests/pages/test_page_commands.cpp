@@ -165,7 +165,8 @@ TEST_F(AddPageTest, FirstTopicOfAnEmptyProjectGetsItsRowIndexEntryAndTemplateTit
     EXPECT_EQ(rec->TableID, id);
     EXPECT_EQ(rec->PageKind, 1);
     EXPECT_EQ(rec->SecondText, QStringLiteral("1"));
-    EXPECT_EQ(f.vtC->CheckType(f.vtC->GetFirst()), CheckType::CheckBox);
+    // No check box while the tree shows none.
+    EXPECT_EQ(f.vtC->CheckType(f.vtC->GetFirst()), CheckType::None);
     EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (1)"));
     EXPECT_FALSE(f.BO_ADDING_TOPIC);
 

@@ -93,9 +93,7 @@ QWidget *ActiveForm(QWidget *mainWindow)
 void TfrmMain::RvScrollEnter(RichViewEdit *sender)
 {
     try {
-        Enable(*this, {"btnRvFind", "btnReplace", "btnRvCopy", "btnRvPaste", "mnuEditFind", "mnuEditReplace",
-                       "mnuEditCopy", "mnuEditPaste"},
-               true);
+        Enable(*this, {"btnRvFind", "btnReplace", "mnuEditFind", "mnuEditReplace"}, true);
         ActiveEditor = sender;
         RVAControlPanel1.SetDefaultControl(sender);
         if (RVRuler1)
@@ -182,8 +180,10 @@ void TfrmMain::mnuEditClick()
         QAction *add = Action(QStringLiteral("mnuAddTopicHeading"));
         QAction *fromOther = Action(QStringLiteral("mnuAddaPagefromanotherProject"));
         if (pcMain->currentWidget() == tsContentsTopics) {
-            Enable(*this, {"mnuAddTopicHeading", "mnuEditDeleteTopic", "mnuDeleteMultiplePages", "btnRvFind", "btnReplace",
-                           "mnuEditFind", "mnuEditReplace", "btnRvCopy", "btnRvPaste", "mnuEditCopy", "mnuEditPaste"},
+            // Copy and Paste follow the formatting actions; deleting several pages waits for its
+            // dialog and stays disabled.
+            Enable(*this, {"mnuAddTopicHeading", "mnuEditDeleteTopic", "btnRvFind", "btnReplace", "mnuEditFind",
+                           "mnuEditReplace"},
                    true);
             if (pcLeft->currentWidget() == tsC) {
                 if (del) {

@@ -12,6 +12,8 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/formats/RVRtfReader.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "platform/system/Exception.h"
 
@@ -140,6 +142,43 @@ void TfrmMain::mnuSaveAsRVFClick()
         mnuPopSaveAsClick(saRvf);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuSaveAsRVFClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuLoadRTFDocumentClick()
+{
+    QString file;
+    try {
+        RichViewEdit *ed = WorkingEditor();
+        if (!ed || ed->isReadOnly())
+            return;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        FileDialogOptions o;
+        o.filter = LoadStrWDef(QStringLiteral("IDS_SAVE_FILTER_RTF"), QStringLiteral("Document (*.rtf)|.rtf"));
+        o.filter.replace(QLatin1String("|."), QLatin1String("|*."));
+        o.initialDir = ReadIniString(Settings.IniFile, QStringLiteral("LastUsed"), QStringLiteral("SaveAsRtfDir"),
+                                     Settings.DirDoc.isEmpty() ? documents : Settings.DirDoc);
+        ProcessMessages();
+        if (!GetOpenFileName(o, file) || file.isEmpty())
+            return;
+        // The document is read whole first: a file that cannot be read leaves the page as it was.
+        RVDocument doc(std::make_shared<RVStyle>(ed->Style()));
+        RVRtfReader::LoadRTFFromFile(doc, file);
+        // The page's content is replaced as one step the author can undo.
+        ed->setFocus();
+        ed->SelectAll();
+        ed->InsertRVFFromStream(RVStream::SaveRVF(doc));
+        ed->Format();
+        ed->SetLinearCaretPos(0);
+        WriteIniString(Settings.IniFile, QStringLiteral("LastUsed"), QStringLiteral("SaveAsRtfDir"),
+                       QFileInfo(file).absolutePath());
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuLoadRTFDocumentClick exception: ") + What(e));
+        if (!file.isEmpty())
+            MessageBox(LoadStrWDef(QStringLiteral("IDS_DOCUMENT_COULD_NOT_BE_IMPORTED"),
+                                   QStringLiteral("This document could not be imported"))
+                           + QStringLiteral(": ") + QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + What(e),
+                       LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -260,7 +260,13 @@ void TfrmMain::btnContentsAddClick(QObject *)
         vtC->ScrollIntoView(node);
         BO_VTC_READY = true;
         rvScroll->setReadOnly(true);
-        vtC->SetCheckType(node, CheckType::CheckBox);
+        // A new page gets a check box only while the tree shows them (deleting several
+        // pages); otherwise it would show an empty box nothing reads.
+        VirtualNode *other = vtC->GetFirst();
+        if (other == node)
+            other = vtC->GetNext(node);
+        if (other && vtC->CheckType(other) != CheckType::None)
+            vtC->SetCheckType(node, CheckType::CheckBox);
 
         // The navigation list, when it has been filled.
         try {

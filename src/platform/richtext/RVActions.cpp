@@ -1,6 +1,7 @@
 #include "platform/richtext/RVActions.h"
 
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 
@@ -52,7 +53,7 @@ bool RVActionInsertTable::Execute()
     form.seColumns->setValue(DefaultColumns);
     if (ShowModal(form) != mrOk)
         return false;
-    return ed->InsertTable(std::make_unique<RVTable>(form.seRows->value(), form.seColumns->value(), ed->StylePtr()));
+    return InsertTableAtCaret(*ed, form.seRows->value(), form.seColumns->value());
 }
 
 RVRuler::RVRuler(QWidget *parent) : QWidget(parent)

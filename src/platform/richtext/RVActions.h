@@ -31,8 +31,9 @@ public:
     QSpinBox *seRows = nullptr, *seColumns = nullptr;
 };
 
-// Asks for rows and columns and inserts the table into the focused editor, else into the
-// panel's default control. True when a table went in.
+// Asks for rows and columns and inserts the table (as wide as the page, the caret in its
+// first cell) into the focused editor, else into the panel's default control. True when a
+// table went in.
 class RVActionInsertTable {
 public:
     explicit RVActionInsertTable(RVAControlPanel *panel = nullptr) : m_panel(panel) {}

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QDateTime>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QPainter>
 #include <algorithm>
 #include <utility>
@@ -484,7 +486,13 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int pos, int removed, int added) { TrackControls(pos, removed, added); });
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        ContentsChanged();
+        // Undo and redo change the text under a caret that stays where it is: the caret's
+        // style follows all the same.
+        if (!m_building)
+            CaretMoved();
+    });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
     Layout = RVLayout();
     LoadControl = DefaultLoadControl();
@@ -1198,13 +1206,50 @@ void RichViewEdit::keyPressEvent(QKeyEvent *e)
             InsertText(QStringLiteral("\n"));
         return;
     }
-    if (key == Qt::Key_Tab && !(e->modifiers() & Qt::ControlModifier)) {
-        InsertTab();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(e->modifiers() & Qt::ControlModifier)) {
+        // In a table Tab goes to the next cell (a new row after the last) and Shift+Tab back,
+        // as in every word processor; elsewhere it is a tab character.
+        if (QTextTable *t = c.currentTable()) {
+            const bool back = key == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+            const QTextTableCell here = t->cellAt(c);
+            int r = here.row(), col = here.column();
+            QTextTableCell next = here;
+            while (next == here) {
+                if (back) {
+                    if (--col < 0) {
+                        col = t->columns() - 1;
+                        if (--r < 0)
+                            return;
+                    }
+                } else {
+                    col = next.column() + next.columnSpan();
+                    if (col >= t->columns()) {
+                        col = 0;
+                        if (++r >= t->rows())
+                            t->appendRows(1);
+                    }
+                }
+                next = t->cellAt(r, col);
+                if (next.row() != r && !back) // covered by a cell spanning from above: go on
+                    r = next.row();
+            }
+            QTextCursor n = next.firstCursorPosition();
+            n.setPosition(next.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            setTextCursor(n);
+            return;
+        }
+        if (key == Qt::Key_Tab) {
+            InsertTab();
+            return;
+        }
+    }
+    if (key == Qt::Key_Y && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        redo(); // the redo key of word processors, beside Ctrl+Shift+Z
         return;
     }
     const QString text = e->text();
     if (!text.isEmpty() && text[0].isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
-        InsertText(text);
+        TypeText(text);
         return;
     }
     if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste)) {
@@ -1212,6 +1257,49 @@ void RichViewEdit::keyPressEvent(QKeyEvent *e)
             return;
     }
     QTextEdit::keyPressEvent(e);
+}
+
+bool RichViewEdit::TypeText(const QString &text)
+{
+    QTextCursor c = textCursor();
+    if (!CanEditRange(c.selectionStart(), c.selectionEnd(), false) || !CanEditRange(c.selectionStart(), c.selectionStart(), true))
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool join = !c.hasSelection() && c.position() == m_typingEnd && m_curTextStyle == m_typingStyle
+                      && document()->availableUndoSteps() == m_typingSteps && !document()->isRedoAvailable()
+                      && now - m_typingAt < 2000;
+    if (join)
+        c.joinPreviousEditBlock();
+    else
+        c.beginEditBlock();
+    c.removeSelectedText();
+    c.insertText(text, TypingFormat(c.position()));
+    c.endEditBlock();
+    setTextCursor(c);
+    m_typingEnd = c.position();
+    m_typingStyle = m_curTextStyle;
+    m_typingSteps = document()->availableUndoSteps();
+    m_typingAt = now;
+    return true;
+}
+
+bool RichViewEdit::event(QEvent *e)
+{
+    // The formatting keys of word processors belong to the host's actions, not to Qt's
+    // line-editing keys (Ctrl+E is the end of the line there).
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            switch (k->key()) {
+            case Qt::Key_B: case Qt::Key_I: case Qt::Key_U: case Qt::Key_L: case Qt::Key_E: case Qt::Key_R:
+            case Qt::Key_J:
+                e->ignore();
+                return false;
+            default: break;
+            }
+        }
+    }
+    return QTextEdit::event(e);
 }
 
 void RichViewEdit::inputMethodEvent(QInputMethodEvent *e)

@@ -316,8 +316,16 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
+    // Typed text: characters typed one after another at the caret join one undo step until
+    // the caret moves, the style changes, another edit comes between or the author pauses.
+    bool TypeText(const QString &text);
+    int m_typingEnd = -1;
+    int m_typingSteps = -1;
+    int m_typingStyle = -1;
+    qint64 m_typingAt = 0;
     // Runs fn; an error goes to the failure hook (routine named) when there is one.
     void Guarded(const char *routine, const std::function<void()> &fn);
     void FormatUnguarded();

@@ -1,0 +1,118 @@
+// Bold over a whole 1 MB page and its undo, through the formatting action, against
+// QTextCursor::mergeCharFormat over the same text in a plain QTextEdit, as one run and in the
+// page's runs.
+
+#include "platform/richtext/RVFormatActions.h"
+#include "platform/richtext/RichViewEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <benchmark/benchmark.h>
+
+using namespace qv;
+
+namespace {
+
+// About 1 MB of text in paragraphs of about 500 characters, in 10 styles.
+const RVDocument &Page()
+{
+    static RVDocument doc = [] {
+        auto style = std::make_shared<RVStyle>(RVStyle::MakeDefault());
+        while (style->TextStyles.Count() < 10) {
+            RVTextStyle s;
+            s.Size = 8 + style->TextStyles.Count();
+            style->TextStyles.Add(s);
+        }
+        RVDocument d(style);
+        const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog while the help author writes ");
+        qint64 chars = 0;
+        for (int para = 0; chars < 1000000; ++para)
+            for (int k = 0; k < 6; ++k) {
+                const QString text = words + words.left(k * 9 + 10);
+                d.AddNL(text, (para + k) % 10, k == 0 ? 0 : -1);
+                chars += text.size();
+            }
+        return d;
+    }();
+    return doc;
+}
+
+void BM_ActionBoldWholePageAndUndo(benchmark::State &state)
+{
+    RichViewEdit ed;
+    ed.LoadDocument(Page());
+    RVActionSet set([&ed] { return &ed; });
+    QAction *bold = set.Action(QStringLiteral("rvActionFontBold1"));
+    for (auto _ : state) {
+        ed.SelectAll();
+        bold->trigger();
+        ed.Undo();
+        benchmark::DoNotOptimize(ed.document()->characterCount());
+    }
+}
+
+void BM_QTextEditMergeCharFormatAndUndo(benchmark::State &state)
+{
+    QTextEdit ed;
+    ed.setPlainText(Page().GetPlainText());
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    for (auto _ : state) {
+        QTextCursor c(ed.document());
+        c.select(QTextCursor::Document);
+        c.mergeCharFormat(f);
+        ed.undo();
+        benchmark::DoNotOptimize(ed.document()->characterCount());
+    }
+}
+
+// The same text in runs as the page has them (one format per item, as the editor keeps them):
+// what merging costs once the text is not a single run.
+void BM_QTextEditMergeCharFormatOverRunsAndUndo(benchmark::State &state)
+{
+    QTextEdit ed;
+    {
+        QTextCursor c(ed.document());
+        c.beginEditBlock();
+        const RVDocument &page = Page();
+        for (int i = 0; i < page.ItemCount(); ++i) {
+            const RVItem &item = page.GetItem(i);
+            if (item.ParaStart && i > 0)
+                c.insertBlock();
+            QTextCharFormat f;
+            f.setProperty(QTextFormat::UserProperty, i);
+            f.setFontPointSize(8 + item.StyleNo);
+            c.insertText(item.Text, f);
+        }
+        c.endEditBlock();
+        ed.document()->clearUndoRedoStacks();
+    }
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    for (auto _ : state) {
+        QTextCursor c(ed.document());
+        c.select(QTextCursor::Document);
+        c.mergeCharFormat(f);
+        ed.undo();
+        benchmark::DoNotOptimize(ed.document()->characterCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ActionBoldWholePageAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QTextEditMergeCharFormatAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QTextEditMergeCharFormatOverRunsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
