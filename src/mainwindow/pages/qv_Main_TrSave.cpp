@@ -141,7 +141,7 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         end();
         const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
-        PageSaveFailed(QStringLiteral("SaveTrTopicHelpText"), Msg(e));
+        PageSaveFailed(QStringLiteral("SaveTrTopicHelpText"), e);
         BO_RV_MODIFIED = pageModified;
         BO_TR_RV_MODIFIED = true;
         return false;
@@ -231,7 +231,7 @@ bool TfrmMain::SaveTrPopupHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         end();
         const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
-        PageSaveFailed(QStringLiteral("SaveTrPopupHelpText"), Msg(e));
+        PageSaveFailed(QStringLiteral("SaveTrPopupHelpText"), e);
         BO_RV_MODIFIED = pageModified;
         BO_TR_RV_MODIFIED = true;
         return false;

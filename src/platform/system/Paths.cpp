@@ -1,5 +1,6 @@
 #include "platform/system/Paths.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +59,19 @@ std::optional<QString> FindFileNoCase(const QString &folder, const QString &name
         current += QLatin1Char('/') + found;
     }
     return current;
+}
+
+QString FileStemOfName(const QString &name)
+{
+    QString stem = name;
+    stem.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    // Said once per name, not at every file made from it.
+    thread_local QString told;
+    if (stem != name && told != name) {
+        told = name;
+        LogLine(QStringLiteral("The name \"%1\" holds path characters; its files are named \"%2\"").arg(name, stem));
+    }
+    return stem;
 }
 
 QString IncludeTrailingSlash(const QString &folder)
