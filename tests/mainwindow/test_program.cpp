@@ -277,7 +277,7 @@ TEST_F(UnattendedRunTest, ProjectsWhoseNamesHoldPathCharactersOpenAndCompile)
          QStringLiteral("-dash")},
         {"a stored name holding a slash", QStringLiteral("slash"), QStringLiteral("a/b"), QStringLiteral("Welcome"),
          QStringLiteral("a_b")},
-        {"a folder holding a backslash", QStringLiteral("back\\slash"), QStringLiteral("Welcome"), QStringLiteral("Welcome"),
+        {"a folder whose name holds and ends in a backslash", QStringLiteral("back\\slash\\"), QStringLiteral("Welcome"), QStringLiteral("Welcome"),
          QStringLiteral("Welcome")},
     };
     for (const Case &c : cases) {
@@ -306,6 +306,10 @@ TEST_F(UnattendedRunTest, ProjectsWhoseNamesHoldPathCharactersOpenAndCompile)
         EXPECT_EQ(r.out.trimmed(), QStringLiteral("htmlhelp: ") + folder + QStringLiteral("/HtmlHelp/") + c.outputName +
                                        QStringLiteral(".chm"));
         EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + c.settingsStem + QStringLiteral(".HelpSettings")));
+        if (c.folder.endsWith(u'\\')) {
+            // Nothing goes to the folder the name would be without its last character.
+            EXPECT_FALSE(QFileInfo::exists(folder.chopped(1)));
+        }
         const QString log = Log();
         if (c.settingsStem != c.storedName) {
             EXPECT_TRUE(log.contains(QStringLiteral("The name \"a/b\" holds path characters; its files are named \"a_b\"")))

@@ -77,7 +77,9 @@ QString FileStemOfName(const QString &name)
 QString IncludeTrailingSlash(const QString &folder)
 {
     QString f = folder;
-    while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\'))))
+    // A backslash is a character of a file name here: it ends a folder's name only in a
+    // folder written the Windows way, which does not exist as written.
+    while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || (f.endsWith(QLatin1Char('\\')) && !QFileInfo::exists(f))))
         f.chop(1);
     if (f == QLatin1String("/"))
         return f;
