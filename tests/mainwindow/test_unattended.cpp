@@ -178,3 +178,16 @@ TEST_F(UnattendedTest, OpenTopicWithANonNumberTellsTheAuthor)
     EXPECT_FALSE(Ended());
     EXPECT_TRUE(runner.targets.isEmpty());
 }
+
+TEST_F(UnattendedTest, AnAuthorWhoNamesAMissingProjectIsToldAndNoSampleOpensInstead)
+{
+    SetIni("IDE", "LastProject", MakeProject(QStringLiteral("last")));
+    const QString missing = Dir() + QStringLiteral("/gone/gone.mdb");
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("The project [") + missing + QStringLiteral("] does not exist."), IDOK);
+    answers->ExpectDialog(QStringLiteral("TfrmDatabaseProblem"), [](QDialog &) { return int(mrCancel); });
+    TfrmMain &f = Run({missing, QStringLiteral("-opentopic=1")});
+    EXPECT_FALSE(f.Unattended);
+    EXPECT_EQ(answers->PendingCount(), 0);
+    EXPECT_FALSE(dm->db.Connected());
+}
