@@ -14,6 +14,7 @@ PACKAGES=(
   hunspell-de-de hunspell-es hunspell-it hunspell-fr hunspell-pl hunspell-hu
   libchm-dev libchm-bin libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   fp-utils
   fonts-liberation2 fonts-dejavu fonts-noto-cjk
   xvfb xauth unzip poppler-utils

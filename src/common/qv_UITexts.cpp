@@ -4,6 +4,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_CheckBoxQuestion.h"
 #include "common/qv_Log.h"
+#include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
 
@@ -205,6 +206,16 @@ QString LoadStrWExV(const QString &key, const QString &value, const QString &def
         LogErrorLine(QStringLiteral("LoadStrWExV"), messageOf(e));
         return QString();
     }
+}
+
+QString CompileFailedText(const QString &error)
+{
+    const QString def = QStringLiteral("My apologies! The Compile Failed. The error was: %s. Please send this error to "
+                                       "[SUPPORT] so that we can help you. Thank you.");
+    QString text = LoadStrWExV(QStringLiteral("IDS_2_COMPILE_WAS_UNSUCCESSFUL_WITH_ERROR"), error, def);
+    if (text.isEmpty())
+        text = FillPlaceholders(def, error);
+    return text.replace(QLatin1String("[SUPPORT]"), SupportContactAddress);
 }
 
 QString LoadStrWV(const QString &key, const QString &value)

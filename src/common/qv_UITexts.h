@@ -45,6 +45,10 @@ QString LoadStrWDef(const QString &key, const QString &def);
 QString LoadStrWExV(const QString &key, const QString &value, const QString &def);
 QString LoadStrWV(const QString &key, const QString &value);
 int CountOccurrences(const QString &text, const QString &part);
+// The text of a failed compile or print: IDS_2_COMPILE_WAS_UNSUCCESSFUL_WITH_ERROR with the
+// error in it and "[SUPPORT]" replaced by the support address. Every box that tells of a
+// failed compile takes its text from here.
+QString CompileFailedText(const QString &error);
 
 // Replaces each "%s" of the template by value, once; text inserted is not searched again.
 QString FillPlaceholders(const QString &templ, const QString &value);

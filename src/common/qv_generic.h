@@ -128,10 +128,11 @@ bool IsAlphaNumeric(const QString &text);
 
 // ---- Shell and processes ----
 
-// Opens the file with its viewer (parameters and folder are passed to a program file that
-// is started directly). Returns 33 when started, or a shell error code (2 file not found,
-// 3 path not found, 31 no association) after showing ShowExecuteError unless silent.
-int ExecuteFile(QWidget *owner, const QString &file, const QString &parameters, const QString &folder, int showCommand,
+// Opens the file with its viewer, or starts it when it is a program, with each of arguments
+// as one argument of its own (no command line is split) in folder. Returns 33 when started,
+// or a shell error code (2 file not found, 3 path not found, 31 no association) after
+// showing ShowExecuteError unless silent.
+int ExecuteFile(QWidget *owner, const QString &file, const QStringList &arguments, const QString &folder, int showCommand,
                 bool silent);
 void ShowExecuteError(int code, const QString &fileName);
 QString ExecuteErrorText(int code, const QString &fileName);

@@ -115,7 +115,7 @@ void ShowExecuteError(int code, const QString &fileName)
     MessageBox(ExecuteErrorText(code, fileName), QStringLiteral("Win Exe Error"), MB_OK);
 }
 
-int ExecuteFile(QWidget *owner, const QString &file, const QString &parameters, const QString &folder, int showCommand,
+int ExecuteFile(QWidget *owner, const QString &file, const QStringList &arguments, const QString &folder, int showCommand,
                 bool silent)
 {
     (void)owner;
@@ -125,7 +125,7 @@ int ExecuteFile(QWidget *owner, const QString &file, const QString &parameters, 
     if (!fi.exists()) {
         code = fi.absoluteDir().exists() ? 2 : 3;
     } else if (fi.isFile() && fi.isExecutable()) {
-        if (StartDetached(fi.absoluteFilePath(), QProcess::splitCommand(parameters), folder) != 0)
+        if (StartDetached(fi.absoluteFilePath(), arguments, folder) != 0)
             code = 0;
     } else if (!qv::ShellOpen(fi.absoluteFilePath())) {
         code = 31;

@@ -59,7 +59,7 @@ QString ProjectSettingsFileName(const QString &projectName)
 {
     const QString folder = kxIni ? kxIni->CurrentProjectDataPath : QString();
     // The name comes from the project's data: it must not lead out of the project's folder.
-    if (const auto path = SafeJoin(folder, projectName + QStringLiteral(".HelpSettings")))
+    if (const auto path = SafeJoin(folder, FileStemOfName(projectName) + QStringLiteral(".HelpSettings")))
         return *path;
     LogMessage(QStringLiteral("The project name \"%1\" cannot name a settings file").arg(projectName));
     return {};

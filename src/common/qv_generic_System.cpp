@@ -257,7 +257,7 @@ bool DisplayHelpContext(const QString &helpFile, int helpContext)
     if (helpOpener())
         return helpOpener()(helpFile, helpContext);
     const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-    return !viewer.isEmpty() ? StartDetached(viewer, {QStringLiteral("-c"), QString::number(helpContext), helpFile}) == 0
+    return !viewer.isEmpty() ? StartDetached(viewer, {QStringLiteral("-c"), QString::number(helpContext), FileArgument(helpFile)}) == 0
                              : qv::ShellOpen(helpFile);
 }
 

@@ -85,7 +85,7 @@ bool TfrmCompile::CompleteProjectNameFields()
     if (mw.fldProject.isEmpty())
         mw.fldProject = FirstNonEmpty({mw.fldHelpTitle, mw.fldFilename, P(8)});
     if (mw.fldFilename.isEmpty())
-        mw.fldFilename = FirstNonEmpty({mw.fldHelpTitle, mw.fldProject, P(8)});
+        mw.fldFilename = FileStemOfName(FirstNonEmpty({mw.fldHelpTitle, mw.fldProject, P(8)}));
     if (mw.fldHelpTitle.isEmpty())
         mw.fldHelpTitle = FirstNonEmpty({mw.fldProject, P(8)});
     return !mw.fldProject.isEmpty() && !mw.fldFilename.isEmpty() && !mw.fldHelpTitle.isEmpty();

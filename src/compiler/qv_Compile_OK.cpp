@@ -11,6 +11,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Paths.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -133,7 +134,7 @@ bool TfrmCompile::OkHtmlHelp()
     if (isBare(name)) {
         for (const QString &candidate : {MainWindow().fldFilename, MainWindow().fldHelpTitle, MainWindow().fldProject})
             if (!candidate.isEmpty()) {
-                name = candidate;
+                name = FileStemOfName(candidate);
                 break;
             }
         if (isBare(name))

@@ -7,6 +7,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "platform/system/Process.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_HhpFile.h"
 #include "compiler/qv_HtmlHelpLists.h"
@@ -152,7 +153,7 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
             LogMessage(QStringLiteral("PrepareProjectForChmcmd exception: ") + QString::fromUtf8(e.what()));
         }
         // The project's bare name in its own folder keeps the names inside the file relative.
-        const QString bare = run.Base + QStringLiteral(".hhp");
+        const QString bare = FileArgument(run.Base + QStringLiteral(".hhp"));
         LogMessage(QStringLiteral("Compiling: ") + program + QLatin1Char(' ') + bare);
         LogMessage(QStringLiteral("  Compiling CHM file: ") + program + QLatin1Char(' ') + bare);
         QByteArray output;
@@ -314,7 +315,7 @@ THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
     if (d.CommandLineTarget.isEmpty()) {
         const QString settings = run.kx ? run.kx->IniFile : QString();
         const QString viewer = ReadIniString(settings, QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
-        ExecuteFile(&d, viewer, QLatin1Char('"') + book + QLatin1Char('"'), QString(), 1, false);
+        ExecuteFile(&d, viewer, {FileArgument(book)}, QString(), 1, false);
     }
     return THtmlPhaseResult::Ok;
 }

@@ -10,6 +10,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "platform/system/CodePages.h"
 #include "common/qv_generic.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
@@ -47,6 +48,21 @@ QDateTime Now() { return Seams().Now ? Seams().Now() : QDateTime::currentDateTim
 int Warn(QWidget *owner, const char *key, const QString &value = QString())
 {
     return WideMessageBox(QStringLiteral("IDS_WARNING"), QLatin1String(key), value, MB_OK | MB_ICONWARNING, owner);
+}
+
+// Names the characters that stop the compiled file's name from being written, and what
+// decides the code page.
+QString CodePageCannotHoldText(const QString &name, int codePage)
+{
+    QString characters = CharactersNotIn(name, codePage);
+    if (characters.isEmpty())
+        characters = name;
+    const QString def = QStringLiteral("The compiled file's name cannot be written in the project's code page, which "
+                                       "cannot hold these characters: %s. The project's character set (Project > "
+                                       "Compiler Options) decides the code page: choose one that holds them, or give "
+                                       "the compiled file a name without them.");
+    const QString text = LoadStrWExV(QStringLiteral("IDS_CODE_PAGE_CANNOT_HOLD_NAME"), characters, def);
+    return text.isEmpty() ? FillPlaceholders(def, characters) : text;
 }
 
 QString UpToFirstDot(const QString &name)
@@ -443,7 +459,9 @@ bool FinishProjectFile(THtmlHelpRun &run)
     }
     if (THhpProjectFile::CompiledFileOf(path, codePage, utf8).contains(QLatin1Char('?'))) {
         d.pnlProgress->setVisible(false);
-        Warn(&d, "IDS_REGIONAL_SETTINGS_INCORRECT", path);
+        LogMessage(QStringLiteral("The compiled file's name does not fit code page %1: ").arg(codePage) + run.Base);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), CodePageCannotHoldText(run.Base, codePage), QString(),
+                       MB_OK | MB_ICONWARNING, &d);
         return false;
     }
     return true;
@@ -530,7 +548,7 @@ bool Prepare(THtmlHelpRun &run)
         run.Ext = run.kx->DefaultHtmlExtension;
         run.OutputFolder = run.Web ? (run.Tr ? run.kx->DirTrWeb : run.kx->DirWeb) : (run.Tr ? run.kx->DirTrHtmlHelp : run.kx->DirHtmlHelp);
     }
-    run.Base = UpToFirstDot(mw.GetProjectProperty(pp::OutputFileName));
+    run.Base = FileStemOfName(UpToFirstDot(mw.GetProjectProperty(pp::OutputFileName)));
     // 5.
     ShowProgress(run);
     d.CancelRequested = false;
@@ -905,7 +923,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
         if (position)
             position->Restore(run.MainWindow.CurrentTopicID);
         d.pnlProgress->setVisible(false);
-        Warn(&d, "IDS_2_COMPILE_WAS_UNSUCCESSFUL_WITH_ERROR", message);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), CompileFailedText(message), QString(), MB_OK | MB_ICONWARNING, &d);
         return false;
     }
 }

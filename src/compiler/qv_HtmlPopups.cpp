@@ -25,6 +25,7 @@
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "platform/zip/Zip.h"
+#include "platform/system/Process.h"
 
 #include <QDir>
 #include <QFile>
@@ -546,7 +547,7 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
         return THtmlPhaseResult::Ok;
     }
     QStringList arguments = command.mid(1);
-    arguments << QStringLiteral("/c") << QStringLiteral("/e") << hpj;
+    arguments << QStringLiteral("/c") << QStringLiteral("/e") << FileArgument(hpj);
     WriteLogLine(QStringLiteral("  Compiling Popup HLP file: ") + command.join(QLatin1Char(' ')) + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')), 0);
     d.RunAndWait(command.first(), arguments, folder);
     return THtmlPhaseResult::Ok;

@@ -199,6 +199,7 @@ bool TWinHelpCompile::Compile32bit()
         Base = P(7);
         if (Base.contains(QLatin1Char('.')))
             Base = Base.left(Base.indexOf(QLatin1Char('.')));
+        Base = FileStemOfName(Base);
         LogMessage(QStringLiteral("WinHelp file=") + OutFolder + QStringLiteral("/") + P(7));
 
         // The options dialog's load, unseen: it writes the defaults its lists need.
@@ -263,7 +264,7 @@ bool TWinHelpCompile::Compile32bit()
         if (!QFileInfo::exists(hpj))
             return Stop("IDS_FILE_COULD_NOT_BE_SAVED", hpj);
         QStringList arguments = command.mid(1);
-        arguments << QStringLiteral("/c") << QStringLiteral("/e") << hpj;
+        arguments << QStringLiteral("/c") << QStringLiteral("/e") << FileArgument(hpj);
         LogMessage(QStringLiteral("Calling: ") + command.join(QLatin1Char(' ')) + QStringLiteral(" /c /e \"") + hpj +
                    QStringLiteral("\""));
         m_dialog.RunAndWait(command.first(), arguments, OutFolder);
@@ -311,10 +312,8 @@ bool TWinHelpCompile::Compile32bit()
         LogMessage(QStringLiteral("Compile32bit exception: ") + QString::fromUtf8(e.what()));
         if (m_dialog.pnlProgress)
             m_dialog.pnlProgress->hide();
-        QString text = LoadStrWExV(QStringLiteral("IDS_2_COMPILE_WAS_UNSUCCESSFUL_WITH_ERROR"), QString::fromUtf8(e.what()),
-                                   QStringLiteral("My apologies! The Compile Failed. %s"));
-        text.replace(QLatin1String("[SUPPORT]"), SupportContactAddress);
-        WideMessageBox(QStringLiteral("IDS_WARNING"), text, QString(), MB_OK | MB_ICONWARNING, &m_dialog);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), CompileFailedText(QString::fromUtf8(e.what())), QString(),
+                       MB_OK | MB_ICONWARNING, &m_dialog);
         Finish();
         return false;
     }

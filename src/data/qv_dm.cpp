@@ -249,7 +249,7 @@ QString Tdm::ProjectNamedFile(const QString &suffix) const
     if (!m_host.kxIni)
         return {};
     const QString &folder = m_host.kxIni->CurrentProjectDataPath;
-    if (const auto path = SafeJoin(folder, m_host.fldProject + suffix))
+    if (const auto path = SafeJoin(folder, FileStemOfName(m_host.fldProject) + suffix))
         return *path;
     const QString own = QFileInfo(m_projectFile).completeBaseName();
     SiMain().LogWarning(QStringLiteral("The project name \"%1\" leads outside the project folder; \"%2\" names its files")

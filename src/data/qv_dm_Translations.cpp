@@ -51,7 +51,8 @@ bool Tdm::IsValidLanguageName(const QString &language)
 
 QString Tdm::TranslationDatabaseFile(const QString &language) const
 {
-    const QString project = ds.Active() ? const_cast<DataSet &>(ds).FieldByName(u"Project").AsString() : m_host.fldProject;
+    const QString project =
+        FileStemOfName(ds.Active() ? const_cast<DataSet &>(ds).FieldByName(u"Project").AsString() : m_host.fldProject);
     const QString name = QStringLiteral("Translations/") + language + QStringLiteral("/[") + project + QStringLiteral("] ")
         + language + QStringLiteral(".mdb");
     // Both names come from project data; neither may lead out of the project's folder.

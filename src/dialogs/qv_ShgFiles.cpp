@@ -6,6 +6,7 @@
 #include "platform/system/CodePages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Log.h"
+#include "platform/system/Process.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,7 +192,8 @@ QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &meta
             f.close();
             QProcess p;
             p.start(program, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(width),
-                              QStringLiteral("--maxheight=%1").arg(height), QStringLiteral("-o"), out, in});
+                              QStringLiteral("--maxheight=%1").arg(height), QStringLiteral("-o"), FileArgument(out),
+                              FileArgument(in)});
             if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
                 QImage img(out);
                 if (!img.isNull())

@@ -7,6 +7,7 @@
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/system/Process.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -141,7 +142,7 @@ QStringList WinHelpTestArguments(bool popup, const QString &window, const QStrin
         args << QStringLiteral("-p");
     else if (!window.isEmpty())
         args << QStringLiteral("-w") << window;
-    args << QStringLiteral("-n") << helpID << file;
+    args << QStringLiteral("-n") << helpID << FileArgument(file);
     return args;
 }
 

@@ -1,4 +1,8 @@
 #include "mainwindow/qv_CommandLine.h"
+#include "mainwindow/qv_CompileIni.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace qv {
 
@@ -12,6 +16,44 @@ const QStringList &CompileTargetNames()
 }
 
 bool IsCompileTarget(const QString &name) { return CompileTargetNames().contains(name.trimmed().toLower()); }
+
+QString CheckUnattendedTargets(const TCommandLine &c)
+{
+    const QString known = CompileTargetNames().join(QStringLiteral(", "));
+    if (c.Mode == TCommandLineMode::Project && c.ValueIsTarget) {
+        const QString target = c.Value.trimmed();
+        if (target.isEmpty())
+            return QStringLiteral("The command line's -compile= names no target. Give one of: ") + known + QLatin1Char('.');
+        if (!IsCompileTarget(target))
+            return QStringLiteral("The command line's -compile= names \"") + target +
+                   QStringLiteral("\", which is not a target. Give one of: ") + known + QLatin1Char('.');
+        return {};
+    }
+    if (c.Mode != TCommandLineMode::IniFile || !QFileInfo(c.File).isFile())
+        return {};
+    TCompileIni ini;
+    if (!ini.Load(c.File))
+        return QStringLiteral("The ini file [") + c.File + QStringLiteral("] could not be read.");
+    const QString head = QStringLiteral("The ini file [") + c.File + QStringLiteral("] ");
+    if (ini.FormatToCompileTo.isEmpty())
+        return head + QStringLiteral("names no target: FormatToCompileTo of section [Compile Options] is missing or "
+                                     "empty. Give one of: ") + known + QLatin1Char('.');
+    for (const QString &t : ini.Targets)
+        if (IsCompileTarget(t))
+            return {};
+    return head + QStringLiteral("names no known target (") + ini.Targets.join(QStringLiteral(", ")) +
+           QStringLiteral("). Give one of: ") + known + QLatin1Char('.');
+}
+
+QString IniProjectFile(const QString &iniFile, const QString &projectFileName)
+{
+    const QString name = projectFileName.trimmed();
+    if (name.isEmpty())
+        return {};
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    return QDir::cleanPath(QFileInfo(iniFile).absoluteDir().filePath(name));
+}
 
 TCommandLine TCommandLine::Parse(const QStringList &arguments)
 {

@@ -27,6 +27,17 @@ struct TCommandLine {
 const QStringList &CompileTargetNames();
 bool IsCompileTarget(const QString &name);
 
+// An unattended run must know what to compile before any window opens: an existing INI
+// file must name at least one known target (FormatToCompileTo first), and "-compile=" a
+// known target. Empty when the run may start; otherwise the message for standard error,
+// and the run ends with ExitIniMissing (a bad INI file or command line). A missing INI
+// file is left to the start, which reports it.
+QString CheckUnattendedTargets(const TCommandLine &commandLine);
+
+// The project an INI file names, a relative name taken from the INI file's folder; empty
+// when it names none.
+QString IniProjectFile(const QString &iniFile, const QString &projectFileName);
+
 } // namespace qv
 
 namespace qv {
@@ -35,7 +46,8 @@ namespace qv {
 enum TExitCode : int {
     ExitOK = 0,
     ExitTargetFailed = 1,    // a target failed, was unknown or had no compiler
-    ExitIniMissing = 2,      // the INI file named on the command line does not exist
+    ExitIniMissing = 2,      // the INI file named on the command line does not exist,
+    ExitBadCommandLine = 2,  // or names no target; or "-compile=" names none
     ExitProjectNotOpened = 3,
     ExitFatalError = 4,
     ExitCannotStart = 5,     // the database engine is missing

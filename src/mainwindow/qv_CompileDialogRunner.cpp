@@ -5,6 +5,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
+#include "platform/system/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
     }
     // The report names the file the compile made, where the target has one.
     if (const TIniSettings *kx = main.kxIni) {
-        const QString base = main.GetProjectProperty(pp::OutputFileName).section(QLatin1Char('.'), 0, 0);
+        const QString base = FileStemOfName(main.GetProjectProperty(pp::OutputFileName).section(QLatin1Char('.'), 0, 0));
         const QString target = request.Target.trimmed().toLower();
         QString file;
         if (target == QLatin1String("htmlhelp"))

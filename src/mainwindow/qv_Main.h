@@ -187,8 +187,10 @@ public:
     void JvApplication1Exception(QObject *sender, const std::exception &error);
     void JvApplication1Hint();
     void AppMessages(QObject *receiver, QMouseEvent *event);
-    // The unattended compile of Part of the command line: INI targets or one switch target.
+    // The unattended compile of the command line: the INI file's targets or the switch's one.
     void RunUnattendedCompile();
+    // Ends a run without a person whose project did not open: the message line, exit code 3.
+    void EndUnattendedRun(const QString &message);
     // Ends the program with the code (an unattended run closes the project first).
     void TerminateApplication() override;
     void Terminate(int exitCode);
@@ -826,7 +828,7 @@ private:
     void WritePageRegion(RichViewEdit *editor, Field &field, bool shared, const QString &nonscrollError,
                          bool logAsError);
     int AskToSavePage(const QString &promptKey, const QString &title);
-    void PageSaveFailed(const QString &routine, const QString &message);
+    void PageSaveFailed(const QString &routine, const std::exception &error);
     // The translated topic and popup savers around their own writes of the row.
     bool SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds, const std::function<void()> &write);
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();

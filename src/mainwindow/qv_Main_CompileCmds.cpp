@@ -69,7 +69,7 @@ bool OpenInViewer(const QString &path)
     if (path.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
         const QString xchm = QStandardPaths::findExecutable(QStringLiteral("xchm"));
         if (!xchm.isEmpty())
-            return StartDetached(xchm, {path}) == 0;
+            return StartDetached(xchm, {FileArgument(path)}) == 0;
     }
     return ShellOpen(path, nullptr);
 }
@@ -422,7 +422,7 @@ void TfrmMain::mnuDisplayHLPClick()
         BusyCursor busy;
         QStringList args = QProcess::splitCommand(viewer);
         const QString program = args.isEmpty() ? QString() : args.takeFirst();
-        if (StartDetached(program, args << path) != 0)
+        if (StartDetached(program, args << FileArgument(path)) != 0)
             ShowExecuteError(2, program);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuDisplayHLPClick exception: ") + What(e));
@@ -492,7 +492,7 @@ void OpenWxWidgets(TfrmMain &main, TOutputFile output)
         WriteIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), viewer);
     }
     // The book is one argument of its own; no shell sees it.
-    ExecuteFile(&main, viewer, book, QString(), 1, false);
+    ExecuteFile(&main, viewer, {FileArgument(book)}, QString(), 1, false);
 }
 } // namespace
 

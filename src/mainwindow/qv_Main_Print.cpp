@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "mainwindow/qv_PrintDocument.h"
@@ -48,8 +49,7 @@ void TfrmMain::PrintCurrentPage(bool preview)
         if (!ReplaceControlsForPrinting(doc, sources, &error)) {
             LogMessage(QStringLiteral("ProcessAllControls2 exception: ") + error);
             LogMessage(QStringLiteral("* ProcessAllControls2 Exception: ") + error);
-            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_2_COMPILE_WAS_UNSUCCESSFUL_WITH_ERROR"), error,
-                           MB_OK | MB_ICONWARNING);
+            WideMessageBox(QStringLiteral("IDS_WARNING"), CompileFailedText(error), QString(), MB_OK | MB_ICONWARNING);
             return;
         }
         // A fresh layout: nothing of the last printable document (margins, covers, numbers) stays.

@@ -45,7 +45,8 @@ QString WithoutMdb(QString name)
 
 QString NoTrailingSlash(QString folder)
 {
-    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) ||
+                                 (folder.endsWith(QLatin1Char('\\')) && !QFileInfo::exists(folder))))
         folder.chop(1);
     return folder;
 }

@@ -438,8 +438,12 @@ void TfrmMain::FormShow()
         QString project;
         TCompileIni ini;
         QString target;
+        // The command line or the INI file names the project: only that one is opened.
+        bool projectNamed = false;
         if (CommandLine.Mode == TCommandLineMode::Project) {
-            project = CommandLine.File;
+            // A relative name is taken from the folder the program was started in.
+            project = QFileInfo(CommandLine.File).absoluteFilePath();
+            projectNamed = true;
             LogMessage(QStringLiteral("Command line Project = ") + project);
             if (!CommandLine.Value.isEmpty())
                 LogMessage(QStringLiteral("stCommandLineCompileOptions = ") + CommandLine.Value);
@@ -455,7 +459,8 @@ void TfrmMain::FormShow()
                 return;
             }
             target = ini.FormatToCompileTo;
-            project = ini.ProjectFileName;
+            project = IniProjectFile(CommandLine.File, ini.ProjectFileName);
+            projectNamed = !project.isEmpty();
         }
         // 9. - 11.
         if (project.isEmpty()) {
@@ -463,6 +468,14 @@ void TfrmMain::FormShow()
             LogMessage(QStringLiteral("LastProject=") + project);
         }
         const QString sampleBeside = ProgramDir + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+        // A run without a person compiles the project it was given, or the last one, never a
+        // sample in its stead.
+        if (Unattended && project.isEmpty()) {
+            EndUnattendedRun(QStringLiteral("No project to compile: the ini file [") + CommandLine.File +
+                             QStringLiteral("] names none (ProjectFileName of section [Project]) and no project was "
+                                            "opened before."));
+            return;
+        }
         if (project.isEmpty()) {
             WriteLogLine(QStringLiteral("Last Project has not been assigned, assigning..."), 3);
             static const struct {
@@ -490,20 +503,33 @@ void TfrmMain::FormShow()
             WriteLogLine(QStringLiteral("LastProject is blank, trying to Recover"), 3);
             RecoverFromDatabaseOpenProblem();
         } else {
-            if (!QFile::exists(project)) {
-                const QString recent = RecentProjectNames[1].isEmpty()
-                                           ? QString()
-                                           : RecentProjectPaths[0] + QLatin1Char('/') + RecentProjectNames[0] +
-                                                 QStringLiteral(".mdb");
-                project = !recent.isEmpty() && QFile::exists(recent) ? recent : sampleBeside;
+            if (!QFileInfo(project).isFile()) {
+                const QString missing = QStringLiteral("The project [") + project + QStringLiteral("] does not exist.");
+                if (Unattended) {
+                    EndUnattendedRun(missing);
+                    return;
+                }
+                if (projectNamed) {
+                    // The author asked for this file: no other project opens in its stead.
+                    LogMessage(missing);
+                    MessageBox(missing, QStringLiteral("Quorvane"), MB_OK | MB_ICONWARNING);
+                } else {
+                    const QString recent = RecentProjectNames[1].isEmpty()
+                                               ? QString()
+                                               : RecentProjectPaths[0] + QLatin1Char('/') + RecentProjectNames[0] +
+                                                     QStringLiteral(".mdb");
+                    project = !recent.isEmpty() && QFile::exists(recent) ? recent : sampleBeside;
+                }
             }
-            if (!QFile::exists(project)) {
+            if (!QFileInfo(project).isFile()) {
                 WriteLogLine(QStringLiteral("LastProject does not exist, trying to Recover"), 3);
                 RecoverFromDatabaseOpenProblem();
             } else if (!dm || !dm->OpenProjectDatabase(project, false)) {
                 LogMessage(QStringLiteral("Open Project failed, recovering"));
-                if (Unattended)
-                    WriteUnattendedLine(QStringLiteral("The project [") + project + QStringLiteral("] could not be opened."));
+                if (Unattended) {
+                    EndUnattendedRun(QStringLiteral("The project [") + project + QStringLiteral("] could not be opened."));
+                    return;
+                }
                 RecoverFromDatabaseOpenProblem();
                 SiMain().LeaveMethod(QStringLiteral("TfrmMain.FormShow"));
                 return;
@@ -596,6 +622,15 @@ void TfrmMain::WriteUnattendedLine(const QString &line)
         std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stdout);
     }
+}
+
+void TfrmMain::EndUnattendedRun(const QString &message)
+{
+    // The project did not open: the line says why, and the run ends without the recovery
+    // dialog, which has no one to answer it.
+    WriteUnattendedLine(message);
+    SiMain().LeaveMethod(QStringLiteral("TfrmMain.FormShow"));
+    Terminate(ExitProjectNotOpened);
 }
 
 void TfrmMain::RunUnattendedCompile()

@@ -1,6 +1,7 @@
 #include "mainwindow/qv_Startup.h"
 
 #include "common/qv_generic.h"
+#include "mainwindow/qv_CommandLine.h"
 #include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/qv_Splash.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 
 namespace qv {
 
@@ -85,6 +87,14 @@ int RunProgram(int argc, char **argv)
         // No display name: the platform would append it to every window title, and the main
         // window's caption already names the program.
         const QStringList arguments = app.arguments().mid(1);
+        // A run without a person that does not say what to compile ends here, before any window.
+        const QString badTargets = CheckUnattendedTargets(TCommandLine::Parse(arguments));
+        if (!badTargets.isEmpty()) {
+            LogMessage(badTargets);
+            std::fprintf(stderr, "%s\n", badTargets.toLocal8Bit().constData());
+            std::fflush(stderr);
+            return ExitBadCommandLine;
+        }
         // 5. - 6.
         const QString ado = GetADOVersion();
         WriteLogLine(QStringLiteral("ADOVersion=") + ado, 1);

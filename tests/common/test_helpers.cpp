@@ -176,9 +176,9 @@ TEST_F(FileHelpersTest, ExecuteFileReportsWhatCouldNotStart)
     const QString missing = PathOf(QStringLiteral("gone.hlp"));
     ScriptedAnswerer::Global().ExpectBox(QStringLiteral("File was not found.\r\n") + missing, IDOK,
                                          QStringLiteral("Win Exe Error"));
-    EXPECT_EQ(ExecuteFile(nullptr, missing, QString(), QString(), 1, false), 2);
-    EXPECT_EQ(ExecuteFile(nullptr, missing, QString(), QString(), 1, true), 2);
-    EXPECT_EQ(ExecuteFile(nullptr, PathOf(QStringLiteral("nodir/x.hlp")), QString(), QString(), 1, true), 3);
+    EXPECT_EQ(ExecuteFile(nullptr, missing, {}, QString(), 1, false), 2);
+    EXPECT_EQ(ExecuteFile(nullptr, missing, {}, QString(), 1, true), 2);
+    EXPECT_EQ(ExecuteFile(nullptr, PathOf(QStringLiteral("nodir/x.hlp")), {}, QString(), 1, true), 3);
 
     QStringList opened;
     SetShellOpenHook([&](const QString &f) {
@@ -186,7 +186,7 @@ TEST_F(FileHelpersTest, ExecuteFileReportsWhatCouldNotStart)
         return true;
     });
     const QString doc = WriteFile(QStringLiteral("doc.chm"), "x");
-    EXPECT_GT(ExecuteFile(nullptr, doc, QString(), QString(), 1, false), 32);
+    EXPECT_GT(ExecuteFile(nullptr, doc, {}, QString(), 1, false), 32);
     EXPECT_TRUE(ShellOpen(doc, nullptr));
     EXPECT_EQ(opened, (QStringList{doc, doc}));
     SetShellOpenHook({});

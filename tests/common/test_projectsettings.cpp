@@ -353,11 +353,15 @@ TEST_F(ProjectSettingsTest, SectionValuesAgreeWithSingleReads)
 
 TEST_F(ProjectSettingsTest, AProjectNameNeverLeadsOutsideTheProjectFolder)
 {
-    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("../../x")), QString());
-    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("/etc/x")), QString());
+    // Path characters of the name become "_": the file stays in the project's folder.
+    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("../../x")), Dir() + QStringLiteral("/.._.._x.HelpSettings"));
+    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("/etc/x")), Dir() + QStringLiteral("/_etc_x.HelpSettings"));
+    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("a\\b")), Dir() + QStringLiteral("/a_b.HelpSettings"));
+    EXPECT_EQ(ProjectSettingsFileName(QStringLiteral("..")), Dir() + QStringLiteral("/...HelpSettings"));
     EXPECT_EQ(ProjectSettingsFileName(kProject), Dir() + QLatin1Char('/') + kProject + QStringLiteral(".HelpSettings"));
     SetProjectNameSource([] { return QStringLiteral("../escape"); });
     WriteProjectSettingString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V"));
-    EXPECT_EQ(ReadProjectSettingString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ReadProjectSettingString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")), QStringLiteral("V"));
+    EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("/.._escape.HelpSettings")));
     EXPECT_FALSE(QFile::exists(QFileInfo(Dir() + QStringLiteral("/../escape.HelpSettings")).absoluteFilePath()));
 }

@@ -282,7 +282,9 @@ TEST_F(DriverTest, EveryWayOutReturnsTheContentsToTheirRow)
         const char *box; // expected message, empty for none
     };
     const Case cases[] = {
-        {"exception", [](THtmlHelpRun &) -> THtmlPhaseResult { throw std::runtime_error("disk on fire"); }, "disk on fire"},
+        // The failure box carries the error and the support address, no placeholder.
+        {"exception", [](THtmlHelpRun &) -> THtmlPhaseResult { throw std::runtime_error("disk on fire"); },
+         "The error was: disk on fire. Please send this error to support@quorvane.com so that"},
         {"cancel", [](THtmlHelpRun &run) {
              run.Dialog.CancelRequested = true;
              return THtmlPhaseResult::Ok;
@@ -317,8 +319,12 @@ TEST_F(DriverTest, ProjectFileFailures)
     {
         host.SetProjectProperty(7, QString::fromUtf8("Hilfe\u4E2D"));
         AnswererScope answers;
-        answers->ExpectBox("could not be saved. It may be because the current Regional Settings", IDOK);
+        // The box names the character and what decides the code page, not another system's settings.
+        answers->ExpectBox(QString::fromUtf8("cannot hold these characters: \u4E2D. The project's character set "
+                                             "(Project > Compiler Options) decides the code page"),
+                           IDOK);
         EXPECT_FALSE(Run());
+        EXPECT_FALSE(answers->Seen().back().text.contains(QStringLiteral("Control Panel")));
         EXPECT_FALSE(stageRan);
         EXPECT_FALSE(dmod->dsT.ControlsDisabled());
     }

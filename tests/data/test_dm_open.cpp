@@ -166,9 +166,10 @@ TEST_F(DataTest, AProjectNameNeverPlacesFilesOutsideTheProjectFolder)
     const QStringList before = QDir(Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     ASSERT_TRUE(Open(file));
     const QString p = QFileInfo(file).absolutePath() + u'/';
-    EXPECT_EQ(dm->ProjectSettingsFileName(), p + QStringLiteral("Named.HelpSettings"));
-    EXPECT_EQ(dm->TopicLockFile, p + QStringLiteral("Named.TopicLocks"));
-    EXPECT_EQ(dm->PopupLockFile, p + QStringLiteral("Named.PopupLocks"));
+    // The name's path characters become "_", so its files stay in the project's folder.
+    EXPECT_EQ(dm->ProjectSettingsFileName(), p + QStringLiteral(".._.._x.HelpSettings"));
+    EXPECT_EQ(dm->TopicLockFile, p + QStringLiteral(".._.._x.TopicLocks"));
+    EXPECT_EQ(dm->PopupLockFile, p + QStringLiteral(".._.._x.PopupLocks"));
     EXPECT_TRUE(dm->TranslationDatabaseFile(QStringLiteral("German")).startsWith(p + QStringLiteral("Translations/German/")));
     dm->MultiUserCanWeEditThisPage(true);
     dm->CloseProjectDatabase();

@@ -1,8 +1,13 @@
 // The built program, started as a user or a script would start it.
 
 #include "MainWindowFixture.h"
+#include "data/qv_PropertyStore.h"
+#include "platform/database/DataSet.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QProcess>
+#include <QRandomGenerator>
 
 using namespace qv;
 using qv::test::MainWindowTest;
@@ -12,12 +17,13 @@ namespace {
 struct RunResult {
     bool finished = false;
     int code = -1;
-    QString out;
+    QString out, err;
 };
 
 class ProgramTest : public MainWindowTest {
 protected:
-    RunResult RunProgram(const QStringList &args, const QStringList &extraEnv = {})
+    RunResult RunProgram(const QStringList &args, const QStringList &extraEnv = {},
+                         const QString &program = ProgramFolder() + QStringLiteral("/quorvane"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -29,13 +35,14 @@ protected:
         for (const QString &e : extraEnv)
             env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         p.setProcessEnvironment(env);
-        p.start(ProgramFolder() + QStringLiteral("/quorvane"), args);
+        p.start(program, args);
         RunResult r;
         r.finished = p.waitForFinished(90000);
         if (!r.finished)
             p.kill();
         r.code = p.exitCode();
         r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
         return r;
     }
     QString Log()
@@ -102,4 +109,215 @@ TEST_F(ProgramTest, TheWindowOpensOnTheSampleAndWritesAScreenshot)
     EXPECT_TRUE(log.contains(QStringLiteral("FormClose completed")));
     // The first start copied the sample into the projects folder.
     EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("/home/Documents/Quorvane Projects v9/Sample Projects/Welcome/Welcome.mdb")));
+}
+
+namespace {
+
+// Every file below the folder with its size and a hash of its bytes.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray sum = "dir";
+        if (it.fileInfo().isFile()) {
+            QFile f(path);
+            sum = f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()
+                                              : QByteArray("unreadable");
+        }
+        files.insert(QDir(folder).relativeFilePath(path), sum);
+    }
+    return files;
+}
+
+void CopyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+// The program in a folder of its own, as an installation holds it: the runs must leave it
+// as it is, and no other test writes into it meanwhile.
+class UnattendedRunTest : public ProgramTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        installed = new QTemporaryDir;
+        const QString dir = installed->path();
+        QFile::copy(ProgramFolder() + QStringLiteral("/quorvane"), dir + QStringLiteral("/quorvane"));
+        QFile(dir + QStringLiteral("/quorvane")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        for (const char *sub : {"Templates", "Sample Projects"})
+            CopyTree(ProgramFolder() + QLatin1Char('/') + QLatin1String(sub), dir + QLatin1Char('/') + QLatin1String(sub));
+    }
+    static void TearDownTestSuite()
+    {
+        delete installed;
+        installed = nullptr;
+    }
+    static QString Program() { return installed->path() + QStringLiteral("/quorvane"); }
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString file = Dir() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return file;
+    }
+    // A project that compiles: a copy of the Welcome sample, stored under the given name.
+    QString Sample(const QString &folder, const QString &storedName = QString())
+    {
+        const QString file = Dir() + QLatin1Char('/') + folder + QStringLiteral("/Welcome.mdb");
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        EXPECT_TRUE(QFile::copy(installed->path() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), file));
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!storedName.isEmpty()) {
+            Connection c;
+            c.Open(file);
+            c.Execute(QStringLiteral("UPDATE Project SET Project = :P"), {{QStringLiteral("P"), storedName}});
+            c.Close();
+        }
+        return file;
+    }
+    static QTemporaryDir *installed;
+};
+QTemporaryDir *UnattendedRunTest::installed = nullptr;
+
+} // namespace
+
+TEST_F(UnattendedRunTest, EachRunEndsByItselfWithItsCodeAndOneLine)
+{
+    QByteArray noise(4000, '\0');
+    QRandomGenerator rng(51);
+    for (char &c : noise)
+        c = char(rng.bounded(256));
+    const QByteArray compileHtml = "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n";
+    struct Case {
+        const char *what;
+        std::function<QStringList()> args;
+        int code;
+        QString line;      // the one line on standard output (a prefix), or empty for none
+        QString error;     // part of standard error, or empty
+    };
+    const QString bad = Write(QStringLiteral("bad/bad.mdb"), "this is not a database");
+    const QList<Case> cases = {
+        {"a missing INI file", [&] { return QStringList{Dir() + QStringLiteral("/none.ini")}; }, ExitIniMissing,
+         QStringLiteral("The ini file ["), {}},
+        {"an empty INI file", [&] { return QStringList{Write(QStringLiteral("empty.ini"), {})}; }, ExitBadCommandLine, {},
+         QStringLiteral("FormatToCompileTo of section [Compile Options] is missing")},
+        {"no FormatToCompileTo", [&] { return QStringList{Write(QStringLiteral("second.ini"), "[Compile Options]\r\nSecondCompile=pdf\r\n")}; },
+         ExitBadCommandLine, {}, QStringLiteral("FormatToCompileTo")},
+        {"an empty target that closes", [&] {
+             return QStringList{Write(QStringLiteral("emptytarget.ini"), "[Compile Options]\r\nFormatToCompileTo=\r\nCloseAfterCompile=Y\r\n")};
+         }, ExitBadCommandLine, {}, QStringLiteral("FormatToCompileTo")},
+        {"random bytes", [&] { return QStringList{Write(QStringLiteral("noise.ini"), noise)}; }, ExitBadCommandLine, {},
+         QStringLiteral("names no")},
+        {"only unknown targets", [&] { return QStringList{Write(QStringLiteral("epub.ini"), "[Compile Options]\r\nFormatToCompileTo=epub\r\n")}; },
+         ExitBadCommandLine, {}, QStringLiteral("names no known target (epub)")},
+        {"-compile= without a target", [&] { return QStringList{Sample(QStringLiteral("s1")), QStringLiteral("-compile=")}; },
+         ExitBadCommandLine, {}, QStringLiteral("-compile= names no target")},
+        {"-compile= with an unknown target", [&] { return QStringList{Sample(QStringLiteral("s2")), QStringLiteral("-compile=epub")}; },
+         ExitBadCommandLine, {}, QStringLiteral("names \"epub\", which is not a target")},
+        {"an INI naming a missing project", [&] {
+             return QStringList{Write(QStringLiteral("missing.ini"), compileHtml + "[Project]\r\nProjectFileName=" +
+                                                                         (Dir() + QStringLiteral("/no/such.mdb")).toUtf8() + "\r\n")};
+         }, ExitProjectNotOpened, QStringLiteral("The project [") + Dir() + QStringLiteral("/no/such.mdb] does not exist."), {}},
+        {"an INI without a project and no last project", [&] { return QStringList{Write(QStringLiteral("noproject.ini"), compileHtml)}; },
+         ExitProjectNotOpened, QStringLiteral("No project to compile: the ini file ["), {}},
+        {"a missing project with -compile=", [&] { return QStringList{Dir() + QStringLiteral("/gone/gone.mdb"), QStringLiteral("-compile=htmlhelp")}; },
+         ExitProjectNotOpened, QStringLiteral("The project [") + Dir() + QStringLiteral("/gone/gone.mdb] does not exist."), {}},
+        {"a project that does not open", [&] { return QStringList{bad, QStringLiteral("-compile=htmlhelp")}; },
+         ExitProjectNotOpened, QStringLiteral("The project [") + bad + QStringLiteral("] could not be opened."), {}},
+        {"an INI naming its project relative to its folder", [&] {
+             Sample(QStringLiteral("runs/rel"));
+             return QStringList{Write(QStringLiteral("runs/rel.ini"), compileHtml + "[Project]\r\nProjectFileName=rel/Welcome.mdb\r\n")};
+         }, ExitOK, QStringLiteral("htmlhelp: ") + Dir() + QStringLiteral("/runs/rel/HtmlHelp/"), {}},
+        {"-compile= on a project", [&] { return QStringList{Sample(QStringLiteral("ok")), QStringLiteral("-compile=htmlhelp")}; },
+         ExitOK, QStringLiteral("htmlhelp: ") + Dir() + QStringLiteral("/ok/HtmlHelp/"), {}},
+        {"an output name that looks like an option", [&] {
+             const QString project = Sample(QStringLiteral("verbose"));
+             return QStringList{Write(QStringLiteral("verbose.ini"), compileHtml + "[Project]\r\nProjectFileName=" + project.toUtf8() +
+                                                                         "\r\n[HtmlHelp Options]\r\nFileName=--verbose\r\n")};
+         }, ExitOK, QStringLiteral("htmlhelp: ") + Dir() + QStringLiteral("/verbose/HtmlHelp/--verbose.chm"), {}},
+    };
+    const auto before = Snapshot(installed->path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = RunProgram(c.args(), {}, Program());
+        ASSERT_TRUE(r.finished) << "the run waited for a person";
+        EXPECT_EQ(r.code, c.code) << r.out.toStdString() << r.err.toStdString();
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        if (c.line.isEmpty()) {
+            EXPECT_TRUE(lines.isEmpty()) << r.out.toStdString();
+        } else {
+            ASSERT_EQ(lines.size(), 1) << r.out.toStdString();
+            EXPECT_TRUE(lines[0].startsWith(c.line)) << lines[0].toStdString();
+        }
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+        }
+        EXPECT_EQ(Snapshot(installed->path()), before) << "the program's own folder was written to";
+    }
+}
+
+TEST_F(UnattendedRunTest, ProjectsWhoseNamesHoldPathCharactersOpenAndCompile)
+{
+    struct Case {
+        const char *what;
+        QString folder, storedName, outputName, settingsStem;
+    };
+    const Case cases[] = {
+        {"a project and output named like an option", QStringLiteral("dash"), QStringLiteral("-dash"), QStringLiteral("-dash"),
+         QStringLiteral("-dash")},
+        {"a stored name holding a slash", QStringLiteral("slash"), QStringLiteral("a/b"), QStringLiteral("Welcome"),
+         QStringLiteral("a_b")},
+        {"a folder whose name holds and ends in a backslash", QStringLiteral("back\\slash\\"), QStringLiteral("Welcome"), QStringLiteral("Welcome"),
+         QStringLiteral("Welcome")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString project = Sample(c.folder, c.storedName);
+        {
+            // The output file's name (project property 7).
+            Connection db;
+            db.Open(project);
+            TPropertyStore props;
+            DataSet ds(&db);
+            ds.SetCommandText(QStringLiteral("SELECT * FROM Project"));
+            ds.Open();
+            props.LoadFromUtf16(ds.FieldByName(u"Properties").AsBytes());
+            props.Set(7, c.outputName);
+            ds.Edit();
+            ds.FieldByName(u"Properties").SetAsBytes(props.ToUtf16(true));
+            ds.Post();
+            ds.Close();
+            db.Close();
+        }
+        const RunResult r = RunProgram({project, QStringLiteral("-compile=htmlhelp")}, {}, Program());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.code, 0) << r.out.toStdString();
+        const QString folder = Dir() + QLatin1Char('/') + c.folder;
+        EXPECT_EQ(r.out.trimmed(), QStringLiteral("htmlhelp: ") + folder + QStringLiteral("/HtmlHelp/") + c.outputName +
+                                       QStringLiteral(".chm"));
+        EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + c.settingsStem + QStringLiteral(".HelpSettings")));
+        if (c.folder.endsWith(u'\\')) {
+            // Nothing goes to the folder the name would be without its last character.
+            EXPECT_FALSE(QFileInfo::exists(folder.chopped(1)));
+        }
+        const QString log = Log();
+        if (c.settingsStem != c.storedName) {
+            EXPECT_TRUE(log.contains(QStringLiteral("The name \"a/b\" holds path characters; its files are named \"a_b\"")))
+                << log.toStdString();
+        }
+        if (c.outputName.startsWith(u'-')) {
+            // chmcmd is given the project file as a name, not as an option.
+            EXPECT_TRUE(log.contains(QStringLiteral(" ./-dash.hhp"))) << log.toStdString();
+        }
+    }
 }

@@ -20,12 +20,14 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 
 namespace qv::test {
 namespace {
@@ -309,6 +311,62 @@ TEST_F(ProjectCommandsTest, ViewersThatAreNotConfiguredAreToldClearly)
     f.mnuDisplaywxWidgetsHelpClick();
     EXPECT_EQ(Ini("IDE", "wxWidgetsHelpViewer"), QStringLiteral("<none>"));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Stands in for a viewer: writes each argument it gets on a line of its own, then renames
+// the list into place, so that a reader never sees half of it.
+QString ViewerStandIn(const QString &folder, const QString &list)
+{
+    const QString script = folder + QStringLiteral("/viewer.sh");
+    QFile f(script);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part'\nmv '%1.part' '%1'\n")
+                .arg(list)
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return script;
+}
+
+// The arguments the stand-in received, once it has written them.
+QStringList ViewerArguments(const QString &list)
+{
+    QFile f(list);
+    QDeadlineTimer deadline(60000);
+    while (!f.exists() && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<the viewer was not started>")};
+    QStringList args = QString::fromUtf8(f.readAll()).split(u'\n');
+    args.removeLast();
+    return args;
+}
+
+TEST_F(ProjectCommandsTest, ViewersGetTheOutputFileAsOneArgument)
+{
+    CountingMain &f = Shown();
+    // The default projects folder has blanks; authors put quotes in names too.
+    const QString folder = Dir() + QStringLiteral("/Quorvane Projects v9/My \"Help\"/");
+    f.Settings.CurrentProjectDataPath = folder;
+    f.Settings.DirWinHelp = folder + QStringLiteral("WinHelp");
+    f.SetProjectProperty(7, QStringLiteral("My Help"));
+    const QString book = folder + QStringLiteral("wxWidgets/My Help.htb");
+    const QString hlp = folder + QStringLiteral("WinHelp/My Help.hlp");
+    Touch(book);
+    Touch(hlp);
+    {
+        const QString list = Dir() + QStringLiteral("/wx-args.txt");
+        SetIni("IDE", "wxWidgetsHelpViewer", ViewerStandIn(Dir(), list));
+        f.mnuDisplaywxWidgetsHelpClick();
+        EXPECT_EQ(ViewerArguments(list), QStringList({book}));
+    }
+    {
+        // A configured WinHelp viewer command keeps its own options; the file comes after them.
+        const QString list = Dir() + QStringLiteral("/hlp-args.txt");
+        SetIni("IDE", "WinHelpViewer", QLatin1Char('"') + ViewerStandIn(Dir(), list) + QStringLiteral("\" --view"));
+        f.mnuDisplayHLPClick();
+        EXPECT_EQ(ViewerArguments(list), QStringList({QStringLiteral("--view"), hlp}));
+    }
 }
 
 TEST_F(ProjectCommandsTest, AHomePageOutsideTheWebFolderOpensNothing)

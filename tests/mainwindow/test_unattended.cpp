@@ -111,14 +111,6 @@ TEST_F(UnattendedTest, NoCompilerRegisteredFailsTheTarget)
     EXPECT_EQ(Code(), int(ExitTargetFailed));
 }
 
-TEST_F(UnattendedTest, EmptyFormatToCompileToStartsNormally)
-{
-    Run({WriteIni("FormatToCompileTo=\r\nSecondCompile=pdf\r\n", MakeProject())});
-    EXPECT_TRUE(runner.targets.isEmpty());
-    EXPECT_FALSE(Ended());
-    EXPECT_TRUE(dm->db.Connected());
-}
-
 TEST_F(UnattendedTest, MissingIniIsReportedAndEndsWithoutWaiting)
 {
     qv::test::LogCapture log;
@@ -135,16 +127,30 @@ TEST_F(UnattendedTest, MissingIniIsReportedAndEndsWithoutWaiting)
 TEST_F(UnattendedTest, AProjectThatCannotOpenEndsTheRunWithItsCode)
 {
     const QString bad = Dir() + QStringLiteral("/bad.mdb");
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is not a database");
-    f.close();
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a database");
+    file.close();
     qv::test::LogCapture log;
-    Run({WriteIni("FormatToCompileTo=pdf\r\n", bad)});
+    TfrmMain &f = Run({WriteIni("FormatToCompileTo=pdf\r\n", bad)});
     EXPECT_TRUE(runner.targets.isEmpty());
     EXPECT_TRUE(Ended());
     EXPECT_EQ(Code(), int(ExitProjectNotOpened));
-    EXPECT_TRUE(log.Contains(QStringLiteral("Unattended run: dialog TfrmDatabaseProblem answered Cancel")));
+    EXPECT_EQ(f.UnattendedReport, QStringList({QStringLiteral("The project [") + bad + QStringLiteral("] could not be opened.")}));
+    // No one is there to answer the recovery dialog: it is not shown.
+    EXPECT_FALSE(log.Contains(QStringLiteral("TfrmDatabaseProblem")));
+}
+
+TEST_F(UnattendedTest, ANamedProjectThatIsMissingIsNotReplacedByAnother)
+{
+    // The last project and the sample are there, but the INI file names another.
+    SetIni("IDE", "LastProject", MakeProject(QStringLiteral("last")));
+    const QString missing = Dir() + QStringLiteral("/gone/gone.mdb");
+    TfrmMain &f = Run({WriteIni("FormatToCompileTo=pdf\r\n", missing)});
+    EXPECT_TRUE(runner.targets.isEmpty());
+    EXPECT_EQ(Code(), int(ExitProjectNotOpened));
+    EXPECT_EQ(f.UnattendedReport, QStringList({QStringLiteral("The project [") + missing + QStringLiteral("] does not exist.")}));
+    EXPECT_FALSE(dm->db.Connected());
 }
 
 TEST_F(UnattendedTest, CompileSwitchWithAndWithoutStayOpen)
@@ -171,4 +177,17 @@ TEST_F(UnattendedTest, OpenTopicWithANonNumberTellsTheAuthor)
     EXPECT_FALSE(f.Unattended);
     EXPECT_FALSE(Ended());
     EXPECT_TRUE(runner.targets.isEmpty());
+}
+
+TEST_F(UnattendedTest, AnAuthorWhoNamesAMissingProjectIsToldAndNoSampleOpensInstead)
+{
+    SetIni("IDE", "LastProject", MakeProject(QStringLiteral("last")));
+    const QString missing = Dir() + QStringLiteral("/gone/gone.mdb");
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("The project [") + missing + QStringLiteral("] does not exist."), IDOK);
+    answers->ExpectDialog(QStringLiteral("TfrmDatabaseProblem"), [](QDialog &) { return int(mrCancel); });
+    TfrmMain &f = Run({missing, QStringLiteral("-opentopic=1")});
+    EXPECT_FALSE(f.Unattended);
+    EXPECT_EQ(answers->PendingCount(), 0);
+    EXPECT_FALSE(dm->db.Connected());
 }

@@ -175,7 +175,15 @@ TEST_F(PageSaveTest, AFailedSaveKeepsTheEditsTellsTheAuthorAndRefusesTheMove)
     Sqlite(QStringLiteral("CREATE TRIGGER nosave BEFORE UPDATE ON Topics BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"), false);
     Type(f, QStringLiteral("wichtig "));
     answers->ExpectBox(QStringLiteral("could not be saved"), IDOK);
+    LogCapture log;
     EXPECT_FALSE(f.vtC->MakeCurrent(Node(f, 2)));
+    // The author reads what failed; the statement goes to the log only.
+    ASSERT_FALSE(answers->Seen().empty());
+    const QString told = answers->Seen().back().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("disk is full"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive)) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral(".mdb"))) << told.toStdString();
+    EXPECT_TRUE(log.Contains(QStringLiteral("UPDATE")));
     EXPECT_EQ(f.vtC->FocusedNode(), Node(f, 1));
     EXPECT_EQ(f.rvScroll->toPlainText(), QStringLiteral("wichtig Eins"));
     EXPECT_TRUE(f.BO_RV_MODIFIED);

@@ -74,8 +74,10 @@ void TfrmMain::ConnectPageCommands()
         {"btnMakeHeadingEditable", &TfrmMain::btnMakeHeadingEditableClick},
         {"mnuResetHelpIDs", &TfrmMain::mnuResetHelpIDsClick},
     };
-    for (const auto &[name, handler] : commands) {
-        QObject *control = Control(QLatin1String(name));
+    for (const auto &command : commands) {
+        // A plain copy: clang does not let a lambda capture a structured binding.
+        const Handler handler = command.second;
+        QObject *control = Control(QLatin1String(command.first));
         if (auto *action = qobject_cast<QAction *>(control))
             connect(action, &QAction::triggered, this, [this, handler, action] { (this->*handler)(action); });
         else if (auto *button = qobject_cast<QAbstractButton *>(control))

@@ -131,12 +131,13 @@ int TfrmMain::AskToSavePage(const QString &promptKey, const QString &title)
     return answer == mrYes || answer == mrNo ? answer : mrCancel;
 }
 
-void TfrmMain::PageSaveFailed(const QString &routine, const QString &message)
+void TfrmMain::PageSaveFailed(const QString &routine, const std::exception &error)
 {
-    SiMain().LogError(routine + QStringLiteral(" exception: ") + message);
+    // The log gets the whole message with its statement; the author the reason in words.
+    SiMain().LogError(routine + QStringLiteral(" exception: ") + Msg(error));
     BO_RV_MODIFIED = true;
     BO_SAVE_CANCELLED = true;
-    MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), message,
+    MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(error),
                            QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")),
                LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
@@ -236,7 +237,7 @@ bool TfrmMain::SaveV5TopicHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         guard.End();
         BO_TOPIC_LEAVE_OK = false;
-        PageSaveFailed(QStringLiteral("SaveV5TopicHelpText"), Msg(e));
+        PageSaveFailed(QStringLiteral("SaveV5TopicHelpText"), e);
         return false;
     }
 }
@@ -321,7 +322,7 @@ bool TfrmMain::SaveTopicHelpText(bool noConfirm)
         guard.End();
         LogMessage(QStringLiteral("SaveTopicHelpText exception: ") + Msg(e));
         BO_TOPIC_LEAVE_OK = false;
-        PageSaveFailed(QStringLiteral("SaveTopicHelpText"), Msg(e));
+        PageSaveFailed(QStringLiteral("SaveTopicHelpText"), e);
         return false;
     }
 }
@@ -384,7 +385,7 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         guard.End();
         BO_POPUP_LEAVE_OK = false;
-        PageSaveFailed(QStringLiteral("SavePopupHelpText"), Msg(e));
+        PageSaveFailed(QStringLiteral("SavePopupHelpText"), e);
         return false;
     }
 }
@@ -521,7 +522,7 @@ void TfrmMain::SaveAll(QObject *sender)
         // What could not be stored must not look stored: Exit stays open.
         BO_SAVE_CANCELLED = true;
         BO_SAVE_RUNNING = false;
-        MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), Msg(e),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(e),
                                QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
         return;

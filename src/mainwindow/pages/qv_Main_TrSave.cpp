@@ -171,7 +171,7 @@ bool TfrmMain::SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree,
     } catch (const std::exception &e) {
         end();
         const bool pageModified = BO_RV_MODIFIED; // the main editors' page is another one
-        PageSaveFailed(routine, Msg(e));
+        PageSaveFailed(routine, e);
         BO_RV_MODIFIED = pageModified;
         BO_TR_RV_MODIFIED = true;
         return false;

@@ -17,6 +17,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Process.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -620,7 +621,7 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         }
         const QString path = reg.FieldByName(u"FolderPath").AsString() + reg.FieldByName(u"FolderPath2").AsString();
         // An argument list, never a command line built from the register's text.
-        const QStringList arguments{path, (CurrentIsTopic() ? QStringLiteral("-opentopic=") : QStringLiteral("-openpopup=")) +
+        const QStringList arguments{FileArgument(path), (CurrentIsTopic() ? QStringLiteral("-opentopic=") : QStringLiteral("-openpopup=")) +
                                               row.FieldByName(u"ReferencedID").AsString()};
         StartDetached(QCoreApplication::applicationFilePath(), arguments);
         for (int i = 0; i < EditOriginalWaitSteps; ++i) {

@@ -222,6 +222,30 @@ void Connection::CheckConnected() const
         throw DatabaseError(QStringLiteral("The database connection is not open"));
 }
 
+namespace {
+// What failed, in words an author can act on.
+QString ReasonFor(int primary, const QString &engineText)
+{
+    switch (primary) {
+    case SQLITE_FULL: return QStringLiteral("the disk is full");
+    case SQLITE_READONLY: return QStringLiteral("the project file cannot be written to (it is read-only)");
+    case SQLITE_IOERR: return QStringLiteral("the disk could not be read or written");
+    case SQLITE_CANTOPEN: return QStringLiteral("the project file could not be opened");
+    case SQLITE_PERM: return QStringLiteral("this user may not write to the project file");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("the project file is damaged");
+    default: return engineText;
+    }
+}
+} // namespace
+
+QString ReasonOf(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
+        return db->Reason();
+    return QString::fromUtf8(error.what());
+}
+
 void Connection::Fail(int rc, const QString &context) const
 {
     const int primary = rc & 0xFF;
@@ -229,8 +253,10 @@ void Connection::Fail(int rc, const QString &context) const
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         msg = QStringLiteral("the database is locked by another user (waited %1 s)").arg(m_busyMs / 1000.0);
     else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        throw DatabaseDamagedError(QStringLiteral("the database is damaged (%1) in %2: %3").arg(msg, Quoted(m_fileName), context));
-    throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(msg, Quoted(m_fileName), context));
+        throw DatabaseDamagedError(QStringLiteral("the database is damaged (%1) in %2: %3").arg(msg, Quoted(m_fileName), context),
+                                   ReasonFor(primary, msg));
+    // The statement is for the log; the reason is what the author is told.
+    throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(msg, Quoted(m_fileName), context), ReasonFor(primary, msg));
 }
 
 sqlite3_stmt *Connection::Prepare(const QString &sql, bool cache)
@@ -374,9 +400,9 @@ int Connection::Execute(const QString &sql, const ParameterList &params)
         break;
     }
     ParameterList bound;
-    const QString sql = detail::UnicodeComparisons(st.sql, params, bound);
-    detail::Statement s(*this, sql, false);
-    BindParameters(s.get(), sql == st.sql ? params : bound);
+    const QString compared = detail::UnicodeComparisons(st.sql, params, bound);
+    detail::Statement s(*this, compared, false);
+    BindParameters(s.get(), compared == st.sql ? params : bound);
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     while (s.Step()) {
     }

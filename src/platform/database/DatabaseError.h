@@ -10,6 +10,15 @@ namespace qv {
 class DatabaseError : public Exception {
 public:
     using Exception::Exception;
+    // message names the file and the statement (for the diagnostic log); reason says in
+    // words what failed ("the disk is full"), for the author.
+    DatabaseError(QString message, QString reason) : Exception(std::move(message)), m_reason(std::move(reason)) {}
+    // What failed, in words, without the file or the statement: the message when no
+    // reason was given.
+    const QString &Reason() const noexcept { return m_reason.isEmpty() ? Message() : m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // The file is an SQLite database whose contents are damaged (cut short, a bad header, pages
@@ -18,6 +27,9 @@ class DatabaseDamagedError : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
+
+// The words for the author of an error: a database error's reason, or the message.
+QString ReasonOf(const std::exception &error);
 
 // Thrown by an event handler (BeforeInsert, BeforePost, BeforeDelete) to cancel the operation
 // without a message: the dataset is left as it was before the call and the exception travels

@@ -171,4 +171,18 @@ bool FitsCodePage(const QString &text, int codePage)
     return !lossy;
 }
 
+QString CharactersNotIn(const QString &text, int codePage)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character outside the basic plane is its two halves together.
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        i += n - 1;
+        if (!out.contains(c) && !FitsCodePage(c, codePage))
+            out += c;
+    }
+    return out;
+}
+
 } // namespace qv

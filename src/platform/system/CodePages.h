@@ -21,4 +21,7 @@ QString CodePageToWide(const QByteArray &bytes, int codePage);
 // True when every character of the text survives the code page.
 bool FitsCodePage(const QString &text, int codePage);
 
+// The characters of the text that the code page cannot hold, each once, in their order.
+QString CharactersNotIn(const QString &text, int codePage);
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "platform/system/Paths.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,10 +61,25 @@ std::optional<QString> FindFileNoCase(const QString &folder, const QString &name
     return current;
 }
 
+QString FileStemOfName(const QString &name)
+{
+    QString stem = name;
+    stem.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    // Said once per name, not at every file made from it.
+    thread_local QString told;
+    if (stem != name && told != name) {
+        told = name;
+        LogLine(QStringLiteral("The name \"%1\" holds path characters; its files are named \"%2\"").arg(name, stem));
+    }
+    return stem;
+}
+
 QString IncludeTrailingSlash(const QString &folder)
 {
     QString f = folder;
-    while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\'))))
+    // A backslash is a character of a file name here: it ends a folder's name only in a
+    // folder written the Windows way, which does not exist as written.
+    while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || (f.endsWith(QLatin1Char('\\')) && !QFileInfo::exists(f))))
         f.chop(1);
     if (f == QLatin1String("/"))
         return f;

@@ -18,6 +18,11 @@ QString SafeJoinOrThrow(const QString &base, const QString &relative);
 // match wins; name may hold sub-folders). Null when none exists or the name leaves folder.
 std::optional<QString> FindFileNoCase(const QString &folder, const QString &name);
 
+// A stored name (a project's name, an output name) as the stem of the file names made from
+// it: "/" and "\\" become "_", so that the name cannot reach into another folder. When a
+// character had to be replaced, the log says which name the files get.
+QString FileStemOfName(const QString &name);
+
 // Folder text with exactly one trailing '/'.
 QString IncludeTrailingSlash(const QString &folder);
 

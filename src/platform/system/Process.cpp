@@ -93,6 +93,11 @@ int StartDetached(const QString &program, const QStringList &args, const QString
     return -1;
 }
 
+QString FileArgument(const QString &file)
+{
+    return file.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + file : file;
+}
+
 bool ShellOpen(const QString &fileOrUrl)
 {
     if (openHook())
@@ -111,7 +116,7 @@ bool ShellOpen(const QString &fileOrUrl)
     // xdg-open reports a missing viewer through its exit code, usually at once; one that
     // is still running after a few seconds has started the viewer and is left alone.
     auto *p = new QProcess(QCoreApplication::instance());
-    p->start(opener, {fileOrUrl});
+    p->start(opener, {isUrl ? fileOrUrl : FileArgument(fileOrUrl)});
     if (!p->waitForStarted(5000)) {
         delete p;
         return false;

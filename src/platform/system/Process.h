@@ -34,6 +34,10 @@ int RunAndWaitExitCode(const QString &program, const QStringList &args, const QS
 // Starts without waiting; 0 when started, -1 when the program cannot start.
 int StartDetached(const QString &program, const QStringList &args, const QString &workingFolder = QString());
 
+// A file name as an argument of another program: a name that starts with "-" gets "./" in
+// front, so that the program cannot take it for an option.
+QString FileArgument(const QString &file);
+
 // Opens a file with its viewer or a URL in the browser (xdg-open). False when the file
 // does not exist or no viewer could be started.
 bool ShellOpen(const QString &fileOrUrl);
