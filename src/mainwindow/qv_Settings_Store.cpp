@@ -543,7 +543,7 @@ void TfrmSettings::StoreFolders()
         Main.SetProjectProperty(183, t);
         if (t != s.DirTemplates) {
             LogMessage(QStringLiteral("Requesting copy of template files: wsNew = ") + t + QStringLiteral(", ws = ") + s.DirTemplates);
-            s.DirTemplates = t;
+            s.SetDirTemplates(t);
             Main.SetProjectProperty(183, t);
             Main.btnSaveProjectClick();
         }
