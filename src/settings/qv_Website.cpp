@@ -88,9 +88,11 @@ QWidget *ButtonEdit(QWidget *parent, QLineEdit *&field, QToolButton *&button, co
 
 void SetText(QWidget *w, const QString &t)
 {
-    if (auto *l = qobject_cast<QLabel *>(w))
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        // Captions such as "<head> section" are text, never markup.
+        l->setTextFormat(Qt::PlainText);
         l->setText(t);
-    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w))
         b->setText(t);
     else if (auto *g = qobject_cast<QGroupBox *>(w))
         g->setTitle(t);
@@ -359,6 +361,7 @@ QWidget *TfrmWebsite::BuildIndexPage()
     f->addWidget(cmbISize, 1, 1, Qt::AlignLeft);
     f->addWidget(labIFontColor, 2, 0);
     f->addWidget(cobIFontColor, 2, 1, Qt::AlignLeft);
+    f->setColumnStretch(1, 1);
     g->addWidget(grpIFont, 3, 0, 1, 2);
     g->setColumnStretch(1, 1);
     g->setRowStretch(4, 1);
@@ -405,6 +408,7 @@ QWidget *TfrmWebsite::BuildSearchPage()
         f->addWidget(cmbSSize, 1, 1, Qt::AlignLeft);
         f->addWidget(labSFontColor, 2, 0);
         f->addWidget(cobSFontColor, 2, 1, Qt::AlignLeft);
+        f->setColumnStretch(1, 1);
     }
     g->addWidget(grpSFont, 4, 0, 1, 2);
 

@@ -366,6 +366,9 @@ void TfrmWebsite::reject()
 void TfrmWebsite::PickImage(QLineEdit *field, const char *column, bool refreshPreview)
 {
     const QString folder = WebImagesFolder();
+    // The dialog opens in the images folder, made when it is missing.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     QFileDialog dialog(this, QStringLiteral("Select an Icon"), folder);
     dialog.setObjectName(QStringLiteral("OpenPictureDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

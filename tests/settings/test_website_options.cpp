@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -379,6 +380,9 @@ TEST_F(WebsiteTest, AMultiLineHeadTextIsKeptOnOneLine)
     EXPECT_EQ(Properties({219, 220}), QStringList({"Yes", "No"}));
     auto d = Make();
     EXPECT_EQ(d->fldHEAD->toPlainText(), "<meta name=\"a\"> <link rel=\"b\"> <x>");
+    // The caption names the <head> element: shown as text, not read as markup.
+    EXPECT_EQ(d->labHEAD->text(), "The text below will be added to the <head> section of every page:");
+    EXPECT_EQ(d->labHEAD->textFormat(), Qt::PlainText);
 }
 
 TEST_F(WebsiteTest, HelpByPageAndNoneOnTheHeaderPage)
