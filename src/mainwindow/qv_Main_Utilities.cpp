@@ -54,7 +54,9 @@ void TfrmMain::ConnectProjectToolCommands()
         return std::make_unique<TfrmHHP>(*this, *DataModule, parent);
     });
     RegisterCommandForm(QStringLiteral("TfrmWebsite"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TfrmWebsite>(*this, *DataModule, parent);
+        auto form = std::make_unique<TfrmWebsite>(*this, *DataModule, parent);
+        form->ActionsPanel = &RVAControlPanel1;
+        return form;
     });
     // Format > Horizontal Line edits the line at the caret through its dialog.
     ShowHorizontalLineDialog = [this](THorizontalLineDialogValues &values) {

@@ -9,6 +9,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVActions.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_OptionsShared.h"
 
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,6 +126,7 @@ TfrmWebsite::TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner)
     setObjectName(QStringLiteral("frmWebsite"));
     setProperty("HelpContext", 10201);
     BuildControls();
+    ConnectRefreshTriggers();
     FormCreate();
 }
 
@@ -131,14 +134,23 @@ TfrmWebsite::~TfrmWebsite() = default;
 
 void TfrmWebsite::BuildControls()
 {
-    resize(940, 760);
+    resize(1180, 820);
     auto *outer = new QVBoxLayout(this);
-    rvV = Named(new RichViewEdit(this), "rvV");
-    rvV->setMinimumHeight(120);
-    rvV->setMaximumHeight(200);
-    outer->addWidget(rvV);
-    pcMain = Named(new QTabWidget(this), "pcMain");
-    outer->addWidget(pcMain, 1);
+    // The model of the site's frames: the top section across, the contents pane on the
+    // left and, where the site shows its pages, the settings pages.
+    auto *frames = new QSplitter(Qt::Vertical, this);
+    frames->setObjectName(QStringLiteral("splFrames"));
+    frames->addWidget(BuildTopPane());
+    auto *lower = new QSplitter(Qt::Horizontal, frames);
+    lower->setObjectName(QStringLiteral("splLower"));
+    lower->addWidget(BuildContentsModel());
+    pcMain = Named(new QTabWidget(lower), "pcMain");
+    lower->addWidget(pcMain);
+    lower->setStretchFactor(1, 1);
+    lower->setSizes({226, 740});
+    frames->addWidget(lower);
+    frames->setStretchFactor(1, 1);
+    outer->addWidget(frames, 1);
     tsTopSection = BuildTopSectionPage();
     tsContents = BuildContentsPage();
     tsIndex = BuildIndexPage();
@@ -438,15 +450,20 @@ QWidget *TfrmWebsite::BuildSearchPage()
 
     grpHighlightBehavior = Named(new QGroupBox(page), "grpHighlightBehavior");
     {
-        auto *h = new QGridLayout(grpHighlightBehavior);
+        // Placed by position: the example moves the buttons above its pictures.
+        grpHighlightBehavior->setMinimumHeight(110);
         cbxHighlightAsOnePhrase = Named(new QRadioButton(grpHighlightBehavior), "cbxHighlightAsOnePhrase");
         cbxHighlightAnyMatchingWord = Named(new QRadioButton(grpHighlightBehavior), "cbxHighlightAnyMatchingWord");
         btnShowExample = Named(new QPushButton(grpHighlightBehavior), "btnShowExample");
         btnShowExample->setAutoDefault(false);
-        h->addWidget(cbxHighlightAsOnePhrase, 0, 0);
-        h->addWidget(cbxHighlightAnyMatchingWord, 1, 0);
-        h->addWidget(btnShowExample, 0, 1, Qt::AlignRight | Qt::AlignTop);
-        h->setColumnStretch(0, 1);
+        imgPhrase = Named(new QLabel(grpHighlightBehavior), "imgPhrase");
+        imgIndividually = Named(new QLabel(grpHighlightBehavior), "imgIndividually");
+        cbxHighlightAsOnePhrase->move(32, 27);
+        cbxHighlightAnyMatchingWord->move(32, 59);
+        btnShowExample->move(440, 24);
+        imgPhrase->hide();
+        imgIndividually->hide();
+        connect(btnShowExample, &QPushButton::clicked, this, &TfrmWebsite::btnShowExampleClick);
     }
     g->addWidget(grpHighlightBehavior, 5, 0, 1, 4);
     g->setColumnStretch(1, 1);
@@ -525,6 +542,8 @@ void TfrmWebsite::FormShow()
     try {
         {
             BusyCursor busy;
+            if (ActionsPanel)
+                ActionsPanel->SetDefaultControl(rvV);
             pcMain->setCurrentWidget(tsTopSection);
             ApplyTexts();
             cobHighlightColor->SetSelected(HtmlToColor(
@@ -602,6 +621,8 @@ void TfrmWebsite::ApplyTexts()
     for (const auto &[w, key, def] : withDefault)
         SetText(w, Def(key, def));
     btnHelp->setText(Def("IDS_HELP", "Help"));
+    for (QWidget *w : std::initializer_list<QWidget *>{cbxHighlightAsOnePhrase, cbxHighlightAnyMatchingWord, btnShowExample})
+        w->adjustSize();
 
     // Check boxes as wide as their caption plus the box: no caption is cut in any language.
     for (QCheckBox *b : {xbxContentsTab, xbxIndexTab, xbxSearchTab})
@@ -639,9 +660,7 @@ void TfrmWebsite::xbxEnableRankingClick()
     }
 }
 
-// Filled in by the preview and the top-section toolbar.
-void TfrmWebsite::LoadSimulation() {}
-void TfrmWebsite::LoadCurrentSimulation() {}
+// Filled in by the top-section toolbar's style box.
 void TfrmWebsite::BuildMasterStyles() {}
 
 } // namespace qv

@@ -28,6 +28,7 @@ class QWidget;
 namespace qv {
 
 class DataSet;
+class RVAControlPanel;
 class RichViewEdit;
 class TColorBox;
 class TDataHost;
@@ -50,8 +51,18 @@ public:
     TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner = nullptr);
     ~TfrmWebsite() override;
 
-    // The top pane: the top-section document.
+    // The top pane: the top-section document, with the tab strip on its lower left.
     RichViewEdit *rvV = nullptr;
+    QWidget *pnlImages = nullptr;
+    QLabel *imgContents = nullptr, *imgIndex = nullptr, *imgSearch = nullptr;
+    // The contents-pane model beside the pages.
+    QWidget *pnlTOC = nullptr;
+    QLabel *labWTitle = nullptr, *imgOpen = nullptr, *labLastVisited = nullptr, *imgTopic = nullptr,
+           *labActiveColor = nullptr, *imgTopic2 = nullptr, *labTopicTitle = nullptr, *imgClosed = nullptr,
+           *labHeadingTitle = nullptr, *labCopyright = nullptr;
+    // The main window's formatting-action panel: the top-section editor is its control while
+    // the dialog is shown (the caller gives it back to the page editor).
+    RVAControlPanel *ActionsPanel = nullptr;
     QTabWidget *pcMain = nullptr;
     QWidget *tsTopSection = nullptr, *tsContents = nullptr, *tsIndex = nullptr, *tsSearch = nullptr, *tsRanking = nullptr,
             *tsHeader = nullptr;
@@ -110,6 +121,7 @@ public:
     QComboBox *cmbSFont = nullptr, *cmbSSize = nullptr;
     QRadioButton *cbxHighlightAsOnePhrase = nullptr, *cbxHighlightAnyMatchingWord = nullptr;
     QPushButton *btnShowExample = nullptr;
+    QLabel *imgPhrase = nullptr, *imgIndividually = nullptr;
 
     // Ranking.
     QCheckBox *xbxEnableRanking = nullptr, *xbxShowRankingCaption = nullptr, *xbxUsePercentageSymbol = nullptr;
@@ -155,6 +167,13 @@ public:
     void LoadSimulation();
     void LoadCurrentSimulation();
     void BuildMasterStyles();
+    void btnShowExampleClick();
+    void imgContentsClick();
+    void imgIndexClick();
+    void imgSearchClick();
+    void labWTitleClick();
+    void labLastVisitedClick();
+    void labCopyrightClick();
 
     // Cancel drops a pending edit of the Website row that a failed OK left behind.
     void reject() override;
@@ -168,9 +187,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Clicks on the model, and the tab strip kept on the editor's lower left.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildControls();
+    QWidget *BuildTopPane();
+    QWidget *BuildContentsModel();
+    void ConnectRefreshTriggers();
+    // One pass of the model; `fromControls` takes the values from the dialog's fields.
+    void BuildModel(bool fromControls);
+    void LayOutTabs();
     QWidget *BuildTopSectionPage();
     QWidget *BuildContentsPage();
     QWidget *BuildIndexPage();

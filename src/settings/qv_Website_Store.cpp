@@ -136,7 +136,8 @@ void TfrmWebsite::LoadFieldsFromTable()
         LoadTopSection(web);
         // 6.
         const TColor top = HtmlToColor(s("TopBackColor"));
-        SetPanelColor(rvV->viewport(), top);
+        rvV->SetBackgroundColor(int(top));
+        SetPanelColor(pnlImages, top);
         cobBackColor->SetSelected(top);
         // 7.
         fldBackImage->setText(s("TopBackImage"));

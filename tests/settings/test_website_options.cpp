@@ -15,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace qv;
@@ -444,6 +446,135 @@ TEST_F(WebsiteTest, TopSectionDocumentRoundTripsUncompressed)
     damaged->btnOKClick();
     EXPECT_EQ(damaged->result(), mrOk);
     EXPECT_EQ(Column("RV").toByteArray(), damagedBlob);
+}
+
+} // namespace
+
+namespace {
+
+class WebsiteModelTest : public WebsiteTest {
+protected:
+    QString Picture(const char *name, QSize size, Qt::GlobalColor color)
+    {
+        QDir().mkpath(host.ini.DirWebImages);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = host.ini.DirWebImages + "/" + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+TEST_F(WebsiteModelTest, TheContentsModelShowsTheStoredLook)
+{
+    SetColumn("BackColor", "#102030");
+    SetColumn("TitleText", "My Title");
+    SetColumn("TitleFont", "DejaVu Sans");
+    SetColumn("TitleSize", 17);
+    SetColumn("TitleColor", "#00FF00");
+    SetColumn("ImageOpen", "missing.gif");
+    for (const char *bold : {"Yes", "No"}) {
+        host.SetProjectProperty(35, bold);
+        auto d = Make();
+        EXPECT_EQ(d->pnlTOC->palette().color(QPalette::Window), QColor("#102030"));
+        EXPECT_EQ(d->labWTitle->text(), "My Title");
+        EXPECT_EQ(d->labWTitle->font().family(), "DejaVu Sans");
+        EXPECT_EQ(d->labWTitle->font().pointSize(), 17);
+        EXPECT_EQ(d->labWTitle->palette().color(QPalette::WindowText), QColor("#00FF00"));
+        EXPECT_EQ(d->labTopicTitle->text(), "Normal Topic Title");
+        EXPECT_EQ(d->labTopicTitle->font().bold(), QString(bold) == "Yes") << bold;
+        for (QLabel *l : {d->labLastVisited, d->labActiveColor, d->labHeadingTitle})
+            EXPECT_FALSE(l->font().bold()) << bold;
+        // A tree picture whose file is missing keeps the form's own.
+        EXPECT_FALSE(d->imgOpen->pixmap().isNull());
+        EXPECT_EQ(d->imgOpen->pixmap().size(), QSize(16, 16));
+    }
+}
+
+TEST_F(WebsiteModelTest, TabPicturesLieSideBySideFromTheLeft)
+{
+    Picture("c.png", {70, 20}, Qt::red);
+    Picture("i.png", {55, 20}, Qt::green);
+    Picture("s.png", {60, 20}, Qt::blue);
+    SetColumn("ContentsImage", "c.png");
+    SetColumn("IndexImage", "i.png");
+    SetColumn("SearchImage", "s.png");
+    for (const char *c : {"UseContentsImage", "UseIndexImage", "UseSearchImage"})
+        SetColumn(c, true);
+    auto d = Make();
+    EXPECT_EQ(d->imgContents->x(), 0);
+    EXPECT_EQ(d->imgIndex->x(), 70);
+    EXPECT_EQ(d->imgSearch->x(), 125);
+    d->xbxIndexTab->click();
+    EXPECT_TRUE(d->imgIndex->isHidden());
+    EXPECT_EQ(d->imgSearch->x(), 70);
+    EXPECT_FALSE(Column("UseIndexImage").toBool());
+}
+
+TEST_F(WebsiteModelTest, TheTopBackgroundPictureFollowsTheStoredName)
+{
+    Picture("back.png", {8, 8}, Qt::yellow);
+    SetColumn("TopBackImage", "back.png");
+    auto d = Make();
+    EXPECT_FALSE(d->rvV->BackgroundPicture().isNull());
+    // A name whose file is gone keeps the picture; an empty name removes it.
+    SetColumn("TopBackImage", "gone.png");
+    d->LoadCurrentSimulation();
+    EXPECT_FALSE(d->rvV->BackgroundPicture().isNull());
+    SetColumn("TopBackImage", "");
+    d->LoadCurrentSimulation();
+    EXPECT_TRUE(d->rvV->BackgroundPicture().isNull());
+}
+
+TEST_F(WebsiteModelTest, TypingRebuildsTheModelAndABadSizeStopsIt)
+{
+    auto d = Make();
+    d->fldTOCSize->setText("");
+    QTest::keyClicks(d->fldTOCSize, "20");
+    EXPECT_EQ(d->labWTitle->font().pointSize(), 20);
+    // Colour fields show their change only at the next rebuild.
+    d->fldCTOCColor->setText("");
+    QTest::keyClicks(d->fldCTOCColor, "#0000FF");
+    EXPECT_NE(d->labWTitle->palette().color(QPalette::WindowText), QColor("#0000FF"));
+    LogCapture log;
+    d->fldTOCSize->setText("");
+    QTest::keyClicks(d->fldTOCSize, "abc");
+    EXPECT_TRUE(log.Contains("LoadCurrentSimulation; exception: "));
+    EXPECT_EQ(d->labWTitle->font().pointSize(), 20);
+    d->btnOKClick();
+    EXPECT_EQ(Column("TitleSize").toInt(), 12);
+}
+
+TEST_F(WebsiteModelTest, ClicksOnTheModelLeadToTheirSettings)
+{
+    auto d = Make();
+    struct Case {
+        QLabel *clicked;
+        QWidget *page;
+    };
+    for (const Case c : {Case{d->imgIndex, d->tsIndex}, Case{d->imgSearch, d->tsSearch}, Case{d->imgContents, d->tsContents},
+                         Case{d->labWTitle, d->tsContents}, Case{d->labHeadingTitle, d->tsContents},
+                         Case{d->labCopyright, d->tsContents}}) {
+        d->pcMain->setCurrentWidget(d->tsRanking);
+        QTest::mouseClick(c.clicked, Qt::LeftButton);
+        EXPECT_EQ(d->pcMain->currentWidget(), c.page) << c.clicked->objectName().toStdString();
+    }
+}
+
+TEST_F(WebsiteModelTest, TheHighlightExampleMovesTheButtons)
+{
+    auto d = Make();
+    EXPECT_EQ(d->btnShowExample->text(), "Show an example");
+    d->btnShowExample->click();
+    EXPECT_EQ(d->btnShowExample->text(), "Hide the example");
+    EXPECT_EQ(d->cbxHighlightAsOnePhrase->pos(), QPoint(16, 27));
+    EXPECT_EQ(d->cbxHighlightAnyMatchingWord->pos(), QPoint(16, 65));
+    EXPECT_FALSE(d->imgPhrase->isHidden());
+    d->btnShowExample->click();
+    EXPECT_EQ(d->btnShowExample->text(), "Show an example");
+    EXPECT_EQ(d->cbxHighlightAsOnePhrase->pos(), QPoint(32, 27));
+    EXPECT_EQ(d->cbxHighlightAnyMatchingWord->pos(), QPoint(32, 59));
+    EXPECT_TRUE(d->imgIndividually->isHidden());
 }
 
 } // namespace
