@@ -54,7 +54,7 @@ void TfrmMain::ConnectProjectToolCommands()
         return std::make_unique<TfrmHHP>(*this, *DataModule, parent);
     });
     RegisterCommandForm(QStringLiteral("TfrmWebsite"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
-        auto form = std::make_unique<TfrmWebsite>(*this, *DataModule, parent);
+        auto form = std::make_unique<TfrmWebsite>(*this, *DataModule, parent, &rvsMaster);
         form->ActionsPanel = &RVAControlPanel1;
         return form;
     });

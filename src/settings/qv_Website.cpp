@@ -120,8 +120,8 @@ const QStringList &WebsiteFontSizes()
     return sizes;
 }
 
-TfrmWebsite::TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner)
-    : QDialog(owner ? owner : MainWindow()), m_host(host), m_dm(dm)
+TfrmWebsite::TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner, const RVStyle *masterStyles)
+    : QDialog(owner ? owner : MainWindow()), MasterStyles(masterStyles), m_host(host), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmWebsite"));
     setProperty("HelpContext", 10201);

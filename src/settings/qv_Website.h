@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,7 @@ namespace qv {
 
 class DataSet;
 class RVAControlPanel;
+class RVStyle;
 class RichViewEdit;
 class TColorBox;
 class TDataHost;
@@ -42,13 +44,20 @@ inline bool BO_WEBSITE_LOADING = false;
 // images are kept by name only.
 QString WebImagesFolder();
 
+// The top-section editor's own sheet: text style "Normal" (Arial) and paragraph style "Left".
+std::shared_ptr<RVStyle> MakeTopSectionStyle();
+// Names the document's styles after the project's master styles, adding the masters it
+// lacks (text style 0 never keeps code options), and formats the editor.
+void LoadMasterStylesForCurrentPage(RichViewEdit &editor, const RVStyle &master);
+
 // The sixteen entries of the index and search size lists.
 const QStringList &WebsiteFontSizes();
 
 class TfrmWebsite : public QDialog {
     Q_OBJECT
 public:
-    TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner = nullptr);
+    // masterStyles: the project's master styles, merged into the loaded top-section document.
+    TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner = nullptr, const RVStyle *masterStyles = nullptr);
     ~TfrmWebsite() override;
 
     // The top pane: the top-section document, with the tab strip on its lower left.
@@ -63,6 +72,7 @@ public:
     // The main window's formatting-action panel: the top-section editor is its control while
     // the dialog is shown (the caller gives it back to the page editor).
     RVAControlPanel *ActionsPanel = nullptr;
+    const RVStyle *MasterStyles = nullptr;
     QTabWidget *pcMain = nullptr;
     QWidget *tsTopSection = nullptr, *tsContents = nullptr, *tsIndex = nullptr, *tsSearch = nullptr, *tsRanking = nullptr,
             *tsHeader = nullptr;

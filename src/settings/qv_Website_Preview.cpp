@@ -152,6 +152,7 @@ int Size(const QString &text, bool strict)
 QWidget *TfrmWebsite::BuildTopPane()
 {
     rvV = Named(new RichViewEdit(this), "rvV");
+    rvV->SetStyle(MakeTopSectionStyle());
     rvV->setMinimumHeight(97);
     pnlImages = Named(new QWidget(rvV), "pnlImages");
     pnlImages->setAutoFillBackground(true);

@@ -218,6 +218,8 @@ void TfrmWebsite::LoadTopSection(DataSet &web)
         LogMessage(QStringLiteral("LoadRVFFromStream ABC58 exception: ") + What(e));
         LogMessage(QStringLiteral("* EXCEPT LoadRVFFromStream ABC58: ") + What(e));
     }
+    if (MasterStyles)
+        LoadMasterStylesForCurrentPage(*rvV, *MasterStyles);
     rvV->SetModified(false);
 }
 

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "ScriptedAnswerer.h"
 #include "common/qv_ColorBox.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_OptionsShared.h"
 #include "settings/qv_Website.h"
@@ -575,6 +576,53 @@ TEST_F(WebsiteModelTest, TheHighlightExampleMovesTheButtons)
     EXPECT_EQ(d->cbxHighlightAsOnePhrase->pos(), QPoint(32, 27));
     EXPECT_EQ(d->cbxHighlightAnyMatchingWord->pos(), QPoint(32, 59));
     EXPECT_TRUE(d->imgIndividually->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebsiteModelTest, TheMasterStylesAreMergedIntoTheTopSectionDocument)
+{
+    RVStyle master;
+    RVTextStyle base;
+    base.StyleName = "1";
+    master.TextStyles.Add(base);
+    RVTextStyle code;
+    code.StyleName = "3";
+    code.FontName = "Courier New";
+    master.TextStyles.Add(code);
+    RVParaStyle para;
+    para.StyleName = "2";
+    master.ParaStyles.Add(para);
+
+    auto d = Make();
+    RVStyle &sheet = d->rvV->Style();
+    sheet.TextStyles[0].Options = 1;
+    RVTextStyle equal = code;
+    equal.StyleName.clear();
+    equal.Standard = false;
+    const int equalNo = sheet.TextStyles.Add(equal);
+    RVTextStyle withOptions;
+    withOptions.FontName = "Times";
+    withOptions.Options = 1;
+    const int optionsNo = sheet.TextStyles.Add(withOptions);
+    LoadMasterStylesForCurrentPage(*d->rvV, master);
+    EXPECT_EQ(sheet.TextStyles[equalNo].StyleName, "3");
+    EXPECT_TRUE(sheet.TextStyles[equalNo].Standard);
+    EXPECT_EQ(sheet.TextStyles[optionsNo].Options, 0);
+    EXPECT_EQ(sheet.TextStyles[0].Options, 0);
+    EXPECT_EQ(sheet.ParaStyles[0].StyleName, "2");
+
+    for (int i = 0; i < 501; ++i) {
+        RVTextStyle s;
+        s.Size = 11 + i;
+        sheet.TextStyles.Add(s);
+    }
+    LogCapture log;
+    LoadMasterStylesForCurrentPage(*d->rvV, master);
+    EXPECT_TRUE(log.Contains("TextStyle Count is MAD! DeleteUnusedStyles"));
+    EXPECT_LT(sheet.TextStyles.Count(), 500);
 }
 
 } // namespace
