@@ -11,6 +11,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVActions.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "dialogs/qv_DialogRichTextToolbar.h"
 #include "settings/qv_OptionsShared.h"
 
 #include <QCheckBox>
@@ -621,6 +622,8 @@ void TfrmWebsite::ApplyTexts()
     for (const auto &[w, key, def] : withDefault)
         SetText(w, Def(key, def));
     btnHelp->setText(Def("IDS_HELP", "Help"));
+    formatBar->SetHints();
+    btnHLine->setToolTip(Text("IDS_ADD_HORIZONTAL_LINE"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbxHighlightAsOnePhrase, cbxHighlightAnyMatchingWord, btnShowExample})
         w->adjustSize();
 

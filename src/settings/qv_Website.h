@@ -30,6 +30,7 @@ namespace qv {
 
 class DataSet;
 class RVAControlPanel;
+class TDialogFormatBar;
 class RVStyle;
 class RichViewEdit;
 class TColorBox;
@@ -64,6 +65,10 @@ public:
     RichViewEdit *rvV = nullptr;
     QWidget *pnlImages = nullptr;
     QLabel *imgContents = nullptr, *imgIndex = nullptr, *imgSearch = nullptr;
+    // The top-section toolbar: Bold ... Text Colour, the horizontal line, font and size.
+    std::unique_ptr<TDialogFormatBar> formatBar;
+    QToolButton *btnHLine = nullptr;
+    QComboBox *cmbRvFonts = nullptr, *cmbRvFontSize = nullptr;
     // The contents-pane model beside the pages.
     QWidget *pnlTOC = nullptr;
     QLabel *labWTitle = nullptr, *imgOpen = nullptr, *labLastVisited = nullptr, *imgTopic = nullptr,
@@ -178,6 +183,10 @@ public:
     void LoadCurrentSimulation();
     void BuildMasterStyles();
     void btnShowExampleClick();
+    void rvVCurTextStyleChanged();
+    void cmbRvFontsSelect();
+    void cmbRvFontSizeSelect();
+    void btnHLineClick();
     void imgContentsClick();
     void imgIndexClick();
     void imgSearchClick();
@@ -203,6 +212,7 @@ protected:
 private:
     void BuildControls();
     QWidget *BuildTopPane();
+    QWidget *BuildToolbar(QWidget *parent);
     QWidget *BuildContentsModel();
     void ConnectRefreshTriggers();
     // One pass of the model; `fromControls` takes the values from the dialog's fields.
@@ -228,6 +238,7 @@ private:
     Tdm &m_dm;
     bool m_shown = false;
     bool m_rvLoaded = true;
+    bool m_updatingBoxes = false;
 };
 
 } // namespace qv

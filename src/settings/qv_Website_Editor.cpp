@@ -4,9 +4,17 @@
 #include "settings/qv_Website.h"
 
 #include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "dialogs/qv_DialogRichText.h"
+#include "dialogs/qv_DialogRichTextToolbar.h"
 #include "editor/qv_MasterStyles.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace qv {
 
@@ -43,6 +51,71 @@ void LoadMasterStylesForCurrentPage(RichViewEdit &editor, const RVStyle &master)
         sheet.TextStyles[0].Options = 0;
     MergeMasterParaStyles(sheet, master);
     editor.Format();
+}
+
+QWidget *TfrmWebsite::BuildToolbar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("tbTopSection"));
+    bar->setFixedHeight(28);
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    formatBar = std::make_unique<TDialogFormatBar>(bar, *h, [this] { return rvV; });
+    // The top section has no lists.
+    formatBar->btnNumbering->hide();
+    formatBar->btnBullets->hide();
+    btnHLine = new QToolButton(bar);
+    btnHLine->setObjectName(QStringLiteral("btnHLine"));
+    btnHLine->setText(QStringLiteral("\u2015"));
+    btnHLine->setAutoRaise(true);
+    h->addWidget(btnHLine);
+    cmbRvFonts = new QComboBox(bar);
+    cmbRvFonts->setObjectName(QStringLiteral("cmbRvFonts"));
+    cmbRvFonts->setEditable(true);
+    cmbRvFonts->setMinimumContentsLength(14);
+    FillFontBox(*cmbRvFonts);
+    cmbRvFontSize = new QComboBox(bar);
+    cmbRvFontSize->setObjectName(QStringLiteral("cmbRvFontSize"));
+    cmbRvFontSize->setEditable(true);
+    FillSizesBox(*cmbRvFontSize);
+    h->addWidget(cmbRvFonts);
+    h->addWidget(cmbRvFontSize);
+    h->addStretch(1);
+    connect(btnHLine, &QToolButton::clicked, this, &TfrmWebsite::btnHLineClick);
+    connect(cmbRvFonts, &QComboBox::textActivated, this, &TfrmWebsite::cmbRvFontsSelect);
+    connect(cmbRvFontSize, &QComboBox::textActivated, this, &TfrmWebsite::cmbRvFontSizeSelect);
+    return bar;
+}
+
+void TfrmWebsite::rvVCurTextStyleChanged()
+{
+    if (BO_WEBSITE_LOADING || m_updatingBoxes)
+        return;
+    try {
+        CaretToBoxes(*rvV, *cmbRvFonts, *cmbRvFontSize, m_updatingBoxes);
+        formatBar->CaretToButtons();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("rvVCurTextStyleChanged exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWebsite::cmbRvFontsSelect()
+{
+    if (!m_updatingBoxes && ApplyFontBox(*rvV, *cmbRvFonts))
+        rvV->setFocus();
+}
+
+void TfrmWebsite::cmbRvFontSizeSelect()
+{
+    if (!m_updatingBoxes && ApplySizeBox(*rvV, *cmbRvFontSize))
+        rvV->setFocus();
+}
+
+void TfrmWebsite::btnHLineClick()
+{
+    rvV->InsertBreak();
+    rvV->setFocus();
 }
 
 } // namespace qv

@@ -151,9 +151,15 @@ int Size(const QString &text, bool strict)
 
 QWidget *TfrmWebsite::BuildTopPane()
 {
-    rvV = Named(new RichViewEdit(this), "rvV");
+    auto *pane = new QWidget(this);
+    auto *v = new QVBoxLayout(pane);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    rvV = Named(new RichViewEdit(pane), "rvV");
     rvV->SetStyle(MakeTopSectionStyle());
-    rvV->setMinimumHeight(97);
+    rvV->setMinimumHeight(69);
+    v->addWidget(BuildToolbar(pane));
+    v->addWidget(rvV, 1);
     pnlImages = Named(new QWidget(rvV), "pnlImages");
     pnlImages->setAutoFillBackground(true);
     const std::tuple<QLabel **, const char *, const char *> tabs[] = {
@@ -166,7 +172,9 @@ QWidget *TfrmWebsite::BuildTopPane()
         (*img)->installEventFilter(this);
     }
     rvV->installEventFilter(this);
-    return rvV;
+    rvV->OnCurTextStyleChanged = [this] { rvVCurTextStyleChanged(); };
+    rvV->OnEnter = [this] { rvVCurTextStyleChanged(); };
+    return pane;
 }
 
 QWidget *TfrmWebsite::BuildContentsModel()

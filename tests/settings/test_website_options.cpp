@@ -6,6 +6,7 @@
 #include "common/qv_ColorBox.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "dialogs/qv_DialogRichTextToolbar.h"
 #include "settings/qv_OptionsShared.h"
 #include "settings/qv_Website.h"
 
@@ -623,6 +624,23 @@ TEST_F(WebsiteModelTest, TheMasterStylesAreMergedIntoTheTopSectionDocument)
     LoadMasterStylesForCurrentPage(*d->rvV, master);
     EXPECT_TRUE(log.Contains("TextStyle Count is MAD! DeleteUnusedStyles"));
     EXPECT_LT(sheet.TextStyles.Count(), 500);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebsiteModelTest, TheToolbarFormatsTheTopSection)
+{
+    auto d = Make();
+    d->rvV->InsertText("Banner");
+    d->rvV->selectAll();
+    d->formatBar->BoldClick();
+    EXPECT_TRUE(d->rvV->Style().TextStyles[d->rvV->GetCurrentTextStyle()].IsBold());
+    EXPECT_TRUE(d->formatBar->btnNumbering->isHidden());
+    d->cmbRvFontSize->setCurrentText("18");
+    d->cmbRvFontSizeSelect();
+    EXPECT_EQ(d->rvV->Style().TextStyles[d->rvV->GetCurrentTextStyle()].Size, 18);
 }
 
 } // namespace
