@@ -56,6 +56,9 @@ void TfrmMain::ConnectProjectToolCommands()
     RegisterCommandForm(QStringLiteral("TfrmWebsite"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         auto form = std::make_unique<TfrmWebsite>(*this, *DataModule, parent, &rvsMaster);
         form->ActionsPanel = &RVAControlPanel1;
+        form->StyleNameMap = StyleNameMap;
+        form->DefaultTextStyleName = DefaultTextStyleName;
+        form->StyleBoxPause = StyleBoxPause;
         return form;
     });
     // Format > Horizontal Line edits the line at the caret through its dialog.

@@ -663,7 +663,5 @@ void TfrmWebsite::xbxEnableRankingClick()
     }
 }
 
-// Filled in by the top-section toolbar's style box.
-void TfrmWebsite::BuildMasterStyles() {}
 
 } // namespace qv

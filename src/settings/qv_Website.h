@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -69,6 +70,12 @@ public:
     std::unique_ptr<TDialogFormatBar> formatBar;
     QToolButton *btnHLine = nullptr;
     QComboBox *cmbRvFonts = nullptr, *cmbRvFontSize = nullptr;
+    // The master-style box, with what the main window hands it: its "StyleID=StyleName"
+    // lines, the name shown for text style 0, and the pause before the text-style heading.
+    QComboBox *cmbS = nullptr;
+    QStringList StyleNameMap;
+    QString DefaultTextStyleName;
+    std::function<void(int ms)> StyleBoxPause;
     // The contents-pane model beside the pages.
     QWidget *pnlTOC = nullptr;
     QLabel *labWTitle = nullptr, *imgOpen = nullptr, *labLastVisited = nullptr, *imgTopic = nullptr,
@@ -185,6 +192,7 @@ public:
     void btnShowExampleClick();
     void rvVCurTextStyleChanged();
     void cmbRvFontsSelect();
+    void cmbSSelect(int index);
     void cmbRvFontSizeSelect();
     void btnHLineClick();
     void imgContentsClick();

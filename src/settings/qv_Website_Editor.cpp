@@ -7,6 +7,8 @@
 #include "common/qv_UITexts.h"
 #include "dialogs/qv_DialogRichText.h"
 #include "dialogs/qv_DialogRichTextToolbar.h"
+#include "dialogs/qv_StyleBox.h"
+#include "data/qv_dm.h"
 #include "editor/qv_MasterStyles.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QThread>
 #include <QToolButton>
 
 namespace qv {
@@ -61,6 +64,11 @@ QWidget *TfrmWebsite::BuildToolbar(QWidget *parent)
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(1);
+    cmbS = new QComboBox(bar);
+    cmbS->setObjectName(QStringLiteral("cmbS"));
+    cmbS->setMinimumContentsLength(18);
+    h->addWidget(cmbS);
+    connect(cmbS, qOverload<int>(&QComboBox::activated), this, &TfrmWebsite::cmbSSelect);
     formatBar = std::make_unique<TDialogFormatBar>(bar, *h, [this] { return rvV; });
     // The top section has no lists.
     formatBar->btnNumbering->hide();
@@ -95,6 +103,8 @@ void TfrmWebsite::rvVCurTextStyleChanged()
     try {
         CaretToBoxes(*rvV, *cmbRvFonts, *cmbRvFontSize, m_updatingBoxes);
         formatBar->CaretToButtons();
+        if (rvV->Style().TextStyles.IsValid(rvV->CurTextStyleNo()))
+            cmbS->setCurrentIndex(StyleBoxIndexAtCaret(*rvV, *cmbS, StyleNameMap, DefaultTextStyleName));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("rvVCurTextStyleChanged exception: ") + QString::fromUtf8(e.what()));
     }
@@ -110,6 +120,25 @@ void TfrmWebsite::cmbRvFontSizeSelect()
 {
     if (!m_updatingBoxes && ApplySizeBox(*rvV, *cmbRvFontSize))
         rvV->setFocus();
+}
+
+void TfrmWebsite::BuildMasterStyles()
+{
+    try {
+        FillMasterStyleBox(*cmbS, m_dm.dsStyles);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("BuildMasterStyles exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWebsite::cmbSSelect(int index)
+{
+    try {
+        ApplyStyleBoxEntry(*rvV, *cmbS, index, StyleNameMap, StyleBoxPause ? StyleBoxPause : [](int ms) { QThread::msleep(ulong(ms)); });
+        rvV->setFocus();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("cmbSSelect exception: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmWebsite::btnHLineClick()

@@ -644,3 +644,44 @@ TEST_F(WebsiteModelTest, TheToolbarFormatsTheTopSection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WebsiteModelTest, TheStyleBoxListsTheMasterStylesAndAsksBeforeOverwritingLinks)
+{
+    auto d = Make();
+    QStringList entries;
+    for (int i = 0; i < d->cmbS->count(); ++i)
+        entries << d->cmbS->itemText(i);
+    // In the order of the styles dataset.
+    EXPECT_EQ(entries, QStringList({"Normal text", "    Heading", "    Jump", "    Popup", "    Subheading", "Normal",
+                                    "    Centered"}));
+    d->StyleNameMap = QStringList({"1=Heading"});
+    QList<int> pauses;
+    d->StyleBoxPause = [&pauses](int ms) { pauses << ms; };
+    RVStyle &sheet = d->rvV->Style();
+    RVTextStyle heading;
+    heading.StyleName = "1";
+    heading.Size = 16;
+    const int headingNo = sheet.TextStyles.Add(heading);
+    RVTextStyle link;
+    link.Jump = true;
+    const int linkNo = sheet.TextStyles.Add(link);
+    d->rvV->SetCurTextStyleNo(linkNo);
+    d->rvV->InsertText("a link");
+    d->rvV->selectAll();
+    const int headingEntry = d->cmbS->findText("    Heading");
+    ScriptedAnswerer::Global().ExpectBox("Applying a Style to selected links will delete these links", IDNO);
+    d->cmbSSelect(headingEntry);
+    EXPECT_EQ(d->rvV->GetItemStyle(0), linkNo);
+    ScriptedAnswerer::Global().ExpectBox("Applying a Style to selected links", IDYES);
+    d->cmbSSelect(d->cmbS->findText("Normal text"));
+    EXPECT_EQ(d->rvV->GetItemStyle(0), 0);
+    EXPECT_EQ(pauses, QList<int>({100}));
+    // Without links nothing is asked.
+    d->rvV->selectAll();
+    d->cmbSSelect(headingEntry);
+    EXPECT_EQ(d->rvV->GetItemStyle(0), headingNo);
+}
+
+} // namespace
