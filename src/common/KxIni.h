@@ -165,6 +165,9 @@ class TIniSettings : public QObject {
 public:
     explicit TIniSettings(QObject *owner = nullptr);
 
+    // Sets the templates folder and the folders kept inside it (the web-site images).
+    void SetDirTemplates(const QString &folder);
+
     QString IniFile;
     QString Language;
     QString CurrentProjectDataPath;

@@ -111,7 +111,7 @@ bool LoadProjectFields(TDataHost &host, Tdm &dm)
                 && ReadIniString(ini.IniFile, QStringLiteral("Settings"), QStringLiteral("CheckForCustomTemplatesFolder"), QString()) == u"True") {
                 const QString folder = host.ProjectsFolder + QStringLiteral("Templates");
                 host.SetProjectProperty(pp::TemplatesFolder, folder);
-                ini.DirTemplates = folder;
+                ini.SetDirTemplates(folder);
                 ini.DirStatusImages = folder + QStringLiteral("/Status Images");
                 host.SetProjectProperty(pp::StatusImagesFolder, ini.DirStatusImages);
                 WriteIniString(ini.IniFile, QStringLiteral("Preferences"), QStringLiteral("DefaultProjectsAndSettingsFolder"), host.ProjectsFolder);
@@ -168,9 +168,9 @@ void RecoverFromCorruptSettings(TDataHost &host, Tdm &dm)
         }
         if (ini.DirTemplates.isEmpty()) {
             if (QDir(ProgramFolder() + QStringLiteral("/Templates")).exists())
-                ini.DirTemplates = ProgramFolder() + QStringLiteral("/Templates");
+                ini.SetDirTemplates(ProgramFolder() + QStringLiteral("/Templates"));
             if (QDir(host.ProjectsFolder + QStringLiteral("Templates")).exists())
-                ini.DirTemplates = host.ProjectsFolder + QStringLiteral("Templates");
+                ini.SetDirTemplates(host.ProjectsFolder + QStringLiteral("Templates"));
             host.SetProjectProperty(pp::TemplatesFolder, ini.DirTemplates);
         }
         if (ini.DirStatusImages.isEmpty()) {

@@ -563,9 +563,9 @@ bool Tdm::OpenRest()
     const QString programTemplates = ProgramFolder() + QStringLiteral("/Templates");
     const QString userTemplates = m_host.ProjectsFolder + QStringLiteral("Templates");
     if (QDir(programTemplates).exists())
-        ini.DirTemplates = programTemplates;
+        ini.SetDirTemplates(programTemplates);
     if (QDir(userTemplates).exists())
-        ini.DirTemplates = userTemplates;
+        ini.SetDirTemplates(userTemplates);
     ini.DirThemes = ini.DirTemplates + QStringLiteral("/Themes");
     ini.DirStatusImages = ini.DirTemplates + QStringLiteral("/Status Images");
 

@@ -606,7 +606,7 @@ void TfrmTemplates::ApplyTemplatesFolder(const QString &chosen)
         const QString old = kxIni ? kxIni->DirTemplates : QString();
         const bool same = QFileInfo(folder).canonicalFilePath() == QFileInfo(old).canonicalFilePath() && !old.isEmpty();
         if (QFileInfo(folder).isDir() && !same && kxIni) {
-            kxIni->DirTemplates = folder;
+            kxIni->SetDirTemplates(folder);
             if (OnTemplatesFolderChanged)
                 OnTemplatesFolderChanged(folder);
             if (!old.isEmpty() && QFileInfo(old).isDir()

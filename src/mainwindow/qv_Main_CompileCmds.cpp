@@ -264,6 +264,9 @@ void TfrmMain::mnuWebsiteOptionsClick()
         auto form = CreateCommandForm(QStringLiteral("TfrmWebsite"), this);
         ShowModal(*form);
         ProcessMessages();
+        form.reset();
+        // The top-section editor was the formatting actions' control while the dialog was open.
+        RVAControlPanel1.SetDefaultControl(ActiveEditor ? ActiveEditor : rvScroll);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuWebsiteOptionsClick exception: ") + What(e));
     }

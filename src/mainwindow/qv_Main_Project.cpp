@@ -391,7 +391,7 @@ void TfrmMain::mnuFileNewProjectClick()
         LogMessage(QStringLiteral("Copying Master Database"));
         if (Settings.DirTemplates.isEmpty()) {
             LogMessage(QStringLiteral("initialising Templates folder"));
-            Settings.DirTemplates = GetMyDocumentsFolder() + QStringLiteral("/Quorvane Projects/Templates");
+            Settings.SetDirTemplates(GetMyDocumentsFolder() + QStringLiteral("/Quorvane Projects/Templates"));
         }
         const QString master = Settings.DirTemplates + QStringLiteral("/MasterDatabase.mdb");
         if (!QFileInfo::exists(master)) {

@@ -18,6 +18,7 @@
 #include "platform/zip/Zip.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
+#include "settings/qv_Website.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -45,12 +46,20 @@ QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 void TfrmMain::ConnectProjectToolCommands()
 {
-    // The two compiler-option dialogs open on the project this window holds.
+    // The compiler-option and web-site option dialogs open on the project this window holds.
     RegisterCommandForm(QStringLiteral("TfrmHPJ"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmHPJ>(*this, *DataModule, parent);
     });
     RegisterCommandForm(QStringLiteral("TfrmHHP"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmHHP>(*this, *DataModule, parent);
+    });
+    RegisterCommandForm(QStringLiteral("TfrmWebsite"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
+        auto form = std::make_unique<TfrmWebsite>(*this, *DataModule, parent, &rvsMaster);
+        form->ActionsPanel = &RVAControlPanel1;
+        form->StyleNameMap = StyleNameMap;
+        form->DefaultTextStyleName = DefaultTextStyleName;
+        form->StyleBoxPause = StyleBoxPause;
+        return form;
     });
     // Format > Horizontal Line edits the line at the caret through its dialog.
     ShowHorizontalLineDialog = [this](THorizontalLineDialogValues &values) {

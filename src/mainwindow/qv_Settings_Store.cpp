@@ -543,7 +543,7 @@ void TfrmSettings::StoreFolders()
         Main.SetProjectProperty(pp::TemplatesFolder, t);
         if (t != s.DirTemplates) {
             LogMessage(QStringLiteral("Requesting copy of template files: wsNew = ") + t + QStringLiteral(", ws = ") + s.DirTemplates);
-            s.DirTemplates = t;
+            s.SetDirTemplates(t);
             Main.SetProjectProperty(pp::TemplatesFolder, t);
             Main.btnSaveProjectClick();
         }

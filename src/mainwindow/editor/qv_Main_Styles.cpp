@@ -7,6 +7,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_DialogRichText.h"
+#include "editor/qv_DocumentLinks.h"
 #include "editor/qv_MasterStyles.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
@@ -113,23 +114,6 @@ std::vector<TStyleRow> StyleRowsOf(DataSet &ds)
 }
 
 namespace {
-bool DocumentHoldsLinks(const RVDocument &doc)
-{
-    const RVStyle &style = doc.Style();
-    for (const RVItem &item : doc.Items()) {
-        if (item.IsText()) {
-            if (style.TextStyles.IsValid(item.StyleNo) && style.TextStyles[item.StyleNo].Jump)
-                return true;
-        } else if (item.Table) {
-            for (int r = 0; r < item.Table->RowCount(); ++r)
-                for (int c = 0; c < item.Table->ColCount(); ++c)
-                    if (const RVTableCell *cell = item.Table->Cell(r, c); cell && DocumentHoldsLinks(cell->Doc))
-                        return true;
-        }
-    }
-    return false;
-}
-
 // The page editors' side of page loading: the master styles merge, the rest as before.
 class TStylesEditorLink : public TPageEditorLink {
 public:
