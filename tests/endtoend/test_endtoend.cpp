@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QImage>
 #include <QTest>
 #include <QUrl>
@@ -566,15 +567,19 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
     ed.setFocus();
     QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(&ed, Qt::Key_Return);
-    QTest::keyClicks(&ed, QStringLiteral("first boldbyaction"));
-    QTest::keyClick(&ed, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    // The line is typed plain first: text typed after a bold word goes on bold, and Ctrl+B
+    // on it would make it plain again.
+    QTest::keyClicks(&ed, QStringLiteral("first boldbyaction and boldbykey"));
     QAction *bold = f.findChild<QAction *>(QStringLiteral("rvActionFontBold1"));
     ASSERT_TRUE(bold) << "the window has no bold action";
-    Press(f, "btnBold");
-    QTest::keyClick(&ed, Qt::Key_End);
-    QTest::keyClicks(&ed, QStringLiteral(" boldbykey"));
     QTest::keyClick(&ed, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ed.GetSelText(), QStringLiteral("boldbykey"));
     QTest::keyClick(&ed, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(&ed, Qt::Key_Home);
+    QTest::keyClick(&ed, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&ed, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ed.GetSelText().trimmed(), QStringLiteral("boldbyaction"));
+    Press(f, "btnBold");
     QTest::keyClick(&ed, Qt::Key_End);
     QTest::keyClick(&ed, Qt::Key_Return);
     QTest::keyClicks(&ed, QStringLiteral("numbered one"));
@@ -584,7 +589,20 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
     Press(f, "btnNumbering");
     QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(&ed, Qt::Key_Return);
-    Press(f, "btnInsertTable");
+    {
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TRVInsertTableForm"), [](QDialog &d) {
+            auto *columns = d.findChild<QSpinBox *>(QStringLiteral("seColumns"));
+            auto *rows = d.findChild<QSpinBox *>(QStringLiteral("seRows"));
+            EXPECT_TRUE(columns && rows) << "the dialog asks for no columns and rows";
+            if (!columns || !rows)
+                return int(mrCancel);
+            columns->setValue(2);
+            rows->setValue(2);
+            return int(mrOk);
+        });
+        Press(f, "btnInsertTable");
+    }
     QTest::keyClicks(&ed, QStringLiteral("cellwords"));
     Press(f, "btnSaveProject");
     CloseTheWindow();
@@ -593,16 +611,30 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
     ASSERT_EQ(html.code, int(ExitOK)) << html.output.toStdString();
     const QString to = Dir() + QStringLiteral("/extracted");
     ASSERT_EQ(e2e::Run(extract, {OutputOf(html, QStringLiteral("htmlhelp")), to}).code, 0);
-    const QString out = QString::fromUtf8(ReadAll(to + QLatin1Char('/') + page + QStringLiteral(".htm")));
+    // The page's extension is the project's setting: ".htm" or ".html".
+    const QStringList pages = FilesUnder(to, {page + QStringLiteral(".htm"), page + QStringLiteral(".html")});
+    ASSERT_EQ(pages.size(), 1) << "no single page " << page.toStdString() << " in the help file";
+    const QString out = QString::fromUtf8(ReadAll(to + QLatin1Char('/') + pages.first()));
     auto has = [&](const char *pattern) {
         return QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
             .match(out)
             .hasMatch();
     };
-    EXPECT_TRUE(has("<(b|strong)\\b[^>]*>\\s*boldbyaction\\s*</(b|strong)>|class=\"[^\"]*bold[^\"]*\"[^>]*>\\s*boldbyaction"))
-        << "page " << page.toStdString() << ": the word made bold by the toolbar is not bold";
-    EXPECT_TRUE(has("<(b|strong)\\b[^>]*>\\s*boldbykey\\s*</(b|strong)>|class=\"[^\"]*bold[^\"]*\"[^>]*>\\s*boldbykey"))
-        << "page " << page.toStdString() << ": the word made bold by Ctrl+B is not bold";
+    // Bold as a tag, or as a class whose style rule on the page sets a bold weight.
+    QStringList boldClasses;
+    static const QRegularExpression rule(QStringLiteral("\\.([A-Za-z_][\\w-]*)\\s*\\{[^}]*font-weight:\\s*(bold|[6-9]00)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = rule.globalMatch(out); it.hasNext();)
+        boldClasses << it.next().captured(1);
+    auto isBold = [&](const QString &word) {
+        QString pattern = QStringLiteral("<(b|strong)\\b[^>]*>\\s*%1\\s*</(b|strong)>").arg(word);
+        if (!boldClasses.isEmpty())
+            pattern += QStringLiteral("|class=\"([^\"]*\\s)?(%1)(\\s[^\"]*)?\"[^>]*>\\s*%2\\b").arg(boldClasses.join(QLatin1Char('|')), word);
+        return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(out).hasMatch();
+    };
+    EXPECT_TRUE(isBold(QStringLiteral("boldbyaction"))) << "page " << page.toStdString() << ": the word made bold by the toolbar is not bold";
+    EXPECT_TRUE(isBold(QStringLiteral("boldbykey"))) << "page " << page.toStdString() << ": the word made bold by Ctrl+B is not bold";
+    EXPECT_FALSE(isBold(QStringLiteral("and"))) << "page " << page.toStdString() << ": the word between the bold words is bold";
     EXPECT_TRUE(has("<ol\\b[^>]*>\\s*<li\\b[^>]*>.*numbered one.*</li>\\s*<li\\b[^>]*>.*numbered two.*</li>\\s*</ol>"))
         << "page " << page.toStdString() << ": no numbered list of the two paragraphs";
     EXPECT_TRUE(has("<table\\b.*<td\\b[^>]*>[^<]*(<[^t/][^>]*>)*\\s*cellwords"))
