@@ -345,6 +345,8 @@ private:
     // The output folder of the page writer: web or HTML Help, translated or not.
     QString ExportBaseFolder(bool website) const;
     bool WebsitePageActive() const;
+    // The wxWidgets book is being written.
+    bool BookPageActive() const;
     // A flyover box for the popup page: appended to rvAllFlyovers; the area's address.
     QString FlyoverFor(const QString &popupContextString, const QString &width, bool websiteFolders);
     // Draws the OLE container into the next "QVOle{n}.jpg" under base/Images; the file path.

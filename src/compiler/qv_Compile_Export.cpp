@@ -214,6 +214,7 @@ QString TfrmCompile::ExportBaseFolder(bool website) const
 }
 
 bool TfrmCompile::WebsitePageActive() const { return pcNav->currentWidget() == tsWebsite; }
+bool TfrmCompile::BookPageActive() const { return pcNav->currentWidget() == tsWxWidgets; }
 
 QString TfrmCompile::FlyoverFor(const QString &popupContextString, const QString &width, bool websiteFolders)
 {
@@ -457,6 +458,8 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
                 const QString w = h.PopupWidth == 0 ? QStringLiteral("240") : QString::number(h.PopupWidth);
                 if (WebsitePageActive()) {
                     t = xbxFlyoverPopups->isChecked() ? FlyoverFor(h.Hint, w, true) : h.Hint + ext;
+                } else if (style53 == QLatin1String("Html") && BookPageActive()) {
+                    t = h.Hint + ext;
                 } else if (style53 == QLatin1String("Html")) {
                     t = QStringLiteral("JavaScript:DisplayHtmlPopup('%1.chm::/%2%3',-1,-1,%4)").arg(P(7), h.Hint, ext, w);
                 } else if (style53 == QLatin1String("Text")) {

@@ -139,7 +139,11 @@ void TfrmCompile::RvScrollURLNeeded(const RVDocument &doc, int itemNo, QString &
                 url = bookmark.isEmpty() ? to + ext : withBookmark(to);
             } else {
                 const QString style = P(53);
-                if (style == QLatin1String("Html"))
+                // A book has no compiled help file to name and its viewer runs no scripts:
+                // its popup links open the popup page the book holds.
+                if (style == QLatin1String("Html") && BookPageActive())
+                    url = bookmark.isEmpty() ? to + ext : withBookmark(to);
+                else if (style == QLatin1String("Html"))
                     url = QStringLiteral("JavaScript:DisplayHtmlPopup('%1.chm::/%2%3',-1,-1,%4)").arg(P(7), to, ext, w);
                 else if (style == QLatin1String("Flyover"))
                     url = FlyoverFor(to, w, false);

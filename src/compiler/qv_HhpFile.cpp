@@ -215,19 +215,26 @@ QStringList THhpProjectFile::StartFiles(const THhpFilesInputs &in, bool wxTarget
             }
         }
     }
-    l << QStringLiteral("QVUtilities.js");
+    // The pages name these support files, so a book that lacked them would hold pages whose
+    // scripts and images lead nowhere: the book packs what the project file lists.
+    QStringList support{QStringLiteral("QVUtilities.js")};
     if (in.IncludeNonscroll)
-        l << QStringLiteral("QVNonscroll.js");
+        support << QStringLiteral("QVNonscroll.js");
     if (in.BrowseButtons)
-        l << QStringLiteral("Images/") + in.LeftBrowseImage << QStringLiteral("Images/") + in.RightBrowseImage;
+        support << QStringLiteral("Images/") + in.LeftBrowseImage << QStringLiteral("Images/") + in.RightBrowseImage;
     if (in.PopupKind == QLatin1String("Html"))
-        l << QStringLiteral("QVHtmlPopups.js");
+        support << QStringLiteral("QVHtmlPopups.js");
     else if (in.PopupKind == QLatin1String("Flyover"))
-        l << QStringLiteral("QVFlyoverPopups.js") << QStringLiteral("QVFlyoverPopupStyle.css");
+        support << QStringLiteral("QVFlyoverPopups.js") << QStringLiteral("QVFlyoverPopupStyle.css");
     else if (in.PopupKind == QLatin1String("Text"))
-        l << QStringLiteral("CS") + in.Base + QStringLiteral(".txt") << QStringLiteral("CS") + in.Base + QStringLiteral(".js");
+        support << QStringLiteral("CS") + in.Base + QStringLiteral(".txt") << QStringLiteral("CS") + in.Base + QStringLiteral(".js");
     if (in.ExpandableParagraphs)
-        l << QStringLiteral("Images/") + in.ExpandHiddenImage << QStringLiteral("Images/") + in.ExpandVisibleImage;
+        support << QStringLiteral("Images/") + in.ExpandHiddenImage << QStringLiteral("Images/") + in.ExpandVisibleImage;
+    l << support;
+    if (wxTarget)
+        for (const QString &entry : support)
+            if (!entry.endsWith(QLatin1Char('/')))
+                packed << entry;
     l << kImagesPlaceholder;
     if (in.PopupKind == QLatin1String("Html"))
         l << kPopupsPlaceholder;

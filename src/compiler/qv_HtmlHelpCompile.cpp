@@ -860,6 +860,9 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             run.PopupsFlag = true;
             phase = Seams().PopupPhases ? Seams().PopupPhases(run) : HtmlPopupPhases(run);
             run.Hhp.ReplacePopupsPlaceholder(run.PopupFiles);
+            // The book's popup links open these pages, so the book holds them.
+            if (run.Wx)
+                run.ZipList << run.PopupFiles;
         }
         run.PagesFlag = run.PopupsFlag = false;
         // What the written pages lost is told before the help file is made of them.

@@ -106,9 +106,12 @@ TEST_F(ExportTest, PopupHotspotsFollowThePopupStyle)
     struct Case {
         const char *style;
         const char *href;
+        bool book = false;
     };
     const Case cases[] = {
         {"Html", "JavaScript:DisplayHtmlPopup('MyHelp.chm::/Pop-Up-1.htm',-1,-1,240)"},
+        // The book's viewer opens the popup page the book holds.
+        {"Html", "Pop-Up-1.htm", true},
         {"Text", "JavaScript:TxtPopup.TextPopup(popup_Pop_Up_1,popFont,7,7,-1,-1)"},
         {"WinHelp", "JavaScript:QVWHPop4318.Click()"},
         {"Flyover", "JavaScript:void(0);\" onMouseover=\"QVDisplayFlyoverPopup('QVFlyoverPopup1',240)\" "
@@ -117,6 +120,7 @@ TEST_F(ExportTest, PopupHotspotsFollowThePopupStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
         host.SetProjectProperty(53, c.style);
+        dialog->pcNav->setCurrentWidget(c.book ? dialog->tsWxWidgets : dialog->tsHtmlHelp);
         dialog->StartPageWriterRun();
         dialog->StartPage();
         const QString out = ComponentHtml(HotImage("shot.png", 20, 20, 20, 20, {Spot(1, "Pop-Up-1")}));

@@ -66,6 +66,10 @@ TEST_F(LinkTest, EveryLinkKindGetsItsAddress)
         {"external-only page", [] {}, 4, "http://ext.example/page.htm"},
         {"plain topic", [] {}, 11, "Setup.htm"},
         {"html popup, width 0", style("Html"), 5, "JavaScript:DisplayHtmlPopup('MyHelp.chm::/Pop-Up-1.htm',-1,-1,250)"},
+        // A book has no compiled help file for the popup call to name: the link opens the page.
+        {"html popup in a book", [&] { style("Html")(); dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets); }, 5, "Pop-Up-1.htm"},
+        {"html popup with bookmark in a book", [&] { style("Html")(); dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets); }, 9,
+         "Pop-Up-1.htm#part"},
         {"text popup", style("Text"), 5, "JavaScript:TxtPopup.TextPopup(popup_Pop_Up_1,popFont,7,7,-1,-1)"},
         {"winhelp popup", style("WinHelp"), 5, "JavaScript:QVWHPop5.Click()"},
         {"flyover popup", style("Flyover"), 5,

@@ -182,7 +182,8 @@ TEST(HhpFile, AuthorsFilesLinesFollowAnEmptyLineThatTidyingRemoves)
     files.PopupKind = "Text";
     files.Base = "MyHelp";
     const QStringList packed = f.StartFiles(files, true);
-    EXPECT_EQ(packed, QStringList({"extra.htm", "other.htm"}));
+    // A book packs the support files its pages name along with the author's lines.
+    EXPECT_EQ(packed, QStringList({"extra.htm", "other.htm", "QVUtilities.js", "CSMyHelp.txt", "CSMyHelp.js"}));
     THhpTailInputs tail;
     tail.HasPopups = true;
     tail.MapList = {"#define A 1"};

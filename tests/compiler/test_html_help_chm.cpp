@@ -349,7 +349,7 @@ TEST_F(ChmTest, WxBookHoldsItsFilesAndASecondCompileReplacesIt)
     for (const ZipEntryInfo &e : ZipListArchive(book))
         names << e.name;
     for (const char *name : {"extra.txt", "Installing.htm", "First_steps.htm", "Images/Screen.png", "MyHelp.hhp", "MyHelp.hhc", "MyHelp.hhk",
-                             "Images/BrowseBlueLeft.png", "Images/BrowseBlueRight.png"})
+                             "Images/BrowseBlueLeft.png", "Images/BrowseBlueRight.png", "QVUtilities.js", "QVHtmlPopups.js"})
         EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(host.ini.CurrentProjectDataPath + "wxWidgets/MyHelp.zip"));
     // Another reader sees the same book.

@@ -377,7 +377,7 @@ TEST_F(DriverTest, WebModeUpdatesTheHomePageAndScripts)
     EXPECT_FALSE(QFileInfo::exists(Out("MyHelp.hhp")));
 }
 
-TEST_F(DriverTest, WxBookInUnicodeCollectsItsFileList)
+TEST_F(DriverTest, WxBookInUnicodeCollectsItsPagesScriptsAndPopups)
 {
     const QString viewer = WriteFile("viewer", "#!/bin/sh\n");
     WriteIniString(host.ini.IniFile, "IDE", "wxWidgetsHelpViewer", viewer);
@@ -395,8 +395,10 @@ TEST_F(DriverTest, WxBookInUnicodeCollectsItsFileList)
     const QByteArray bytes = Read(Out("MyHelp.hhp"));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF;Created with"));
     EXPECT_TRUE(bytes.contains("Main=\"Hilfe &#20013;\""));
-    EXPECT_EQ(zip, QStringList({"Images\\BrowseBlueRight.png", "Images\\BrowseBlueLeft.png", "Installing.htm", "First_steps.htm",
-                                "Images/Screen.png"}));
+    // The scripts and the popup pages the book's pages name are packed with them.
+    EXPECT_EQ(zip, QStringList({"Images\\BrowseBlueRight.png", "Images\\BrowseBlueLeft.png", "QVUtilities.js", "QVNonscroll.js",
+                                "Images/BrowseBlueLeft.png", "Images/BrowseBlueRight.png", "QVHtmlPopups.js", "Installing.htm",
+                                "First_steps.htm", "A_note.htm", "Images/Screen.png"}));
 }
 
 TEST_F(DriverTest, PopupKindsBringTheirSupportFiles)
