@@ -587,11 +587,6 @@ TrFilterMemory ResetTrFilters(THtmlHelpRun &run)
     return m;
 }
 
-THtmlPhaseResult RunSeam(const std::function<THtmlPhaseResult(THtmlHelpRun &)> &seam, THtmlHelpRun &run)
-{
-    return seam ? seam(run) : THtmlPhaseResult::Ok;
-}
-
 } // namespace
 
 void SetHtmlCompileSeams(THtmlCompileSeams seams) { Seams() = std::move(seams); }

@@ -138,8 +138,9 @@ TEST_F(AnchorDialogsTest, EditUnchangedIsRefusedWithAHelpIDAndAcceptedWithout)
             answerer->ExpectBox(kExists, IDOK, QStringLiteral("Warning"));
         e.btnOKClick();
         EXPECT_EQ(e.result(), accepted ? mrOk : mrNone);
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(AnchorText(e.fldBookmark->text(), e.fldHelpID->text()), QStringLiteral("beta"));
+        }
     }
 }
 

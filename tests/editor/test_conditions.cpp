@@ -51,8 +51,9 @@ TEST_F(EditorCommandsTest, BeginIfThenEndIfOnAnotherPagePairsTheMarkers)
         EXPECT_EQ(begin->Caption(), QStringLiteral("7"));
         EXPECT_EQ(begin->Hint(), QStringLiteral("IF")) << "in every UI language";
         EXPECT_EQ(begin->ElLabel.Caption, LoadStrWDef(QStringLiteral("IDS_IF"), QStringLiteral("IF")) + QStringLiteral(" Beta"));
-        if (QLatin1String(language) == QLatin1String("English"))
+        if (QLatin1String(language) == QLatin1String("English")) {
             EXPECT_EQ(begin->ElLabel.Caption, QStringLiteral("IF Beta"));
+        }
         EXPECT_EQ(begin->imgInclude.Picture, f.imgConditionExclude);
         EXPECT_TRUE(f.BO_RV_MODIFIED);
         EXPECT_EQ(f.I_CONDITION_ID, 7);
@@ -70,8 +71,9 @@ TEST_F(EditorCommandsTest, BeginIfThenEndIfOnAnotherPagePairsTheMarkers)
         ASSERT_TRUE(end);
         EXPECT_EQ(end->Caption(), QStringLiteral("7"));
         EXPECT_EQ(end->Hint(), LoadStrWDef(QStringLiteral("IDS_ENDIF"), QStringLiteral("ENDIF")));
-        if (QLatin1String(language) == QLatin1String("English"))
+        if (QLatin1String(language) == QLatin1String("English")) {
             EXPECT_EQ(end->Hint(), QStringLiteral("END IF"));
+        }
         EXPECT_FALSE(end->IsOpening());
         EXPECT_EQ(end->Arrow.Shape, TjvXShape::stFatArrowLeft);
         EXPECT_EQ(f.I_CONDITION_ID, 0);

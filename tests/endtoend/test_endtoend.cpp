@@ -389,9 +389,10 @@ protected:
                     links.problems << QStringLiteral("index entry ") + entry.name + QStringLiteral(" opens ") + local +
                                           QStringLiteral(", which is not in the output");
             }
-            if (entry.name == e.keyword)
+            if (entry.name == e.keyword) {
                 EXPECT_TRUE(entry.locals.contains(e.page + ext))
                     << out.name.toStdString() << ": the new keyword does not open page " << e.page.toStdString();
+            }
         }
         EXPECT_EQ(index, QSet<QString>(keywords.begin(), keywords.end())) << out.name.toStdString() << ": the index differs from the keywords";
         for (const QString &list : {hhc, hhk})
@@ -517,9 +518,10 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         // The context headers are valid C.
         for (const QString &h : FilesUnder(sources, {QStringLiteral("*.hh")}))
             for (const QString &line : QString::fromLatin1(ReadAll(sources + QLatin1Char('/') + h)).split(u'\n'))
-                if (line.startsWith(QLatin1String("#define ")))
+                if (line.startsWith(QLatin1String("#define "))) {
                     EXPECT_TRUE(QRegularExpression(QStringLiteral("^#define [A-Za-z_][A-Za-z0-9_]* +\\d+\\s*$")).match(line).hasMatch())
                         << h.toStdString() << ": " << line.toStdString();
+                }
         const QStringList rtfs = FilesUnder(sources, {QStringLiteral("*.rtf")});
         ASSERT_FALSE(rtfs.isEmpty());
         const QString txt = Dir() + QStringLiteral("/winhelp-text");

@@ -289,7 +289,7 @@ void TfrmMain::mnuInsertImageClick()
 
 // ---- pictures given a file in the shared folder --------------------------------------------
 
-QString TfrmMain::CopyImageToTheImagesDir(const QString &fileName, const QByteArray &data, const QByteArray &format)
+QString TfrmMain::CopyImageToTheImagesDir(const QString &fileName, const QByteArray &data, [[maybe_unused]] const QByteArray &format)
 {
     try {
         const QString folder = kxIni ? kxIni->DirSharedImages : QString();

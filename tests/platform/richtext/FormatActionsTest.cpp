@@ -263,8 +263,9 @@ TEST(FormatActions, TablesInsertWideAndTheTableActionsUndoInOneStep)
     for (int c = 0; c < 3; ++c) {
         const QRect r = f.ed.cursorRect(t.Table->cellAt(0, c).firstCursorPosition());
         const QRect next = c < 2 ? f.ed.cursorRect(t.Table->cellAt(0, c + 1).firstCursorPosition()) : QRect();
-        if (c < 2)
+        if (c < 2) {
             EXPECT_GT(next.left() - r.left(), 100) << "column " << c;
+        }
     }
     QTest::keyClicks(&f.ed, QStringLiteral("A"));
     QTest::keyClick(&f.ed, Qt::Key_Tab);
