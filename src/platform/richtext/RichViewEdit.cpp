@@ -494,6 +494,8 @@ RichViewEdit::RichViewEdit(QWidget *parent) : QTextEdit(parent), RVEditorBase(th
             CaretMoved();
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
+    // A selection can change while the caret stays put (its anchor moves).
+    connect(this, &QTextEdit::selectionChanged, this, [this] { CaretMoved(); });
     Layout = RVLayout();
     LoadControl = DefaultLoadControl();
 }
@@ -516,7 +518,12 @@ void RichViewEdit::CaretMoved()
 {
     const QTextCursor c = textCursor();
     QTextCharFormat f = c.charFormat();
-    if (c.atBlockStart() && c.block().length() > 1) {
+    if (c.hasSelection()) {
+        // A selection shows the style of its first character, whichever way it was made.
+        QTextCursor first(document());
+        first.setPosition(c.selectionStart() + 1);
+        f = first.charFormat();
+    } else if (c.atBlockStart() && c.block().length() > 1) {
         QTextCursor next = c;
         next.movePosition(QTextCursor::NextCharacter);
         f = next.charFormat();

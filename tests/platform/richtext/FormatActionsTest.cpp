@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,15 @@ TEST(FormatActions, FontStylesToggleFollowTheCaretAndUndoInOneStep)
         f.ed.SetLinearSelection(4, 3);
         f.Do(c.action);
         EXPECT_FALSE(f.StyleAt(5).Style & c.bit);
+        // A selection made backwards shows its own first character, not the one before it.
+        f.ed.SetLinearSelection(0, 3); // "one"
+        f.Do(c.action);
+        QTextCursor back = f.ed.textCursor();
+        back.setPosition(7);
+        back.setPosition(3, QTextCursor::KeepAnchor); // " two", from its end
+        f.ed.setTextCursor(back);
+        f.set.UpdateState();
+        EXPECT_FALSE(f.Checked(c.action));
     }
 }
 
