@@ -66,6 +66,31 @@ QComboBox *SizeBox(QWidget *parent, const char *name)
     return box;
 }
 
+// The font, size and colour of the index and search pages, in a group of their own.
+void FontSizeColorRows(QGroupBox *grp, QLabel *&labFont, QComboBox *&font, QLabel *&labSize, QComboBox *&size,
+                       QLabel *&labColor, TColorBox *&color, const char *prefix)
+{
+    const QString p = QLatin1String(prefix);
+    auto *f = new QGridLayout(grp);
+    labFont = new QLabel(grp);
+    font = FontBox(grp, qPrintable(QStringLiteral("cmb%1Font").arg(p)));
+    labSize = new QLabel(grp);
+    size = SizeBox(grp, qPrintable(QStringLiteral("cmb%1Size").arg(p)));
+    labColor = new QLabel(grp);
+    color = new TColorBox(grp);
+    labFont->setObjectName(QStringLiteral("lab%1Font").arg(p));
+    labSize->setObjectName(QStringLiteral("lab%1Size").arg(p));
+    labColor->setObjectName(QStringLiteral("lab%1FontColor").arg(p));
+    color->setObjectName(QStringLiteral("cob%1FontColor").arg(p));
+    f->addWidget(labFont, 0, 0);
+    f->addWidget(font, 0, 1);
+    f->addWidget(labSize, 1, 0);
+    f->addWidget(size, 1, 1, Qt::AlignLeft);
+    f->addWidget(labColor, 2, 0);
+    f->addWidget(color, 2, 1, Qt::AlignLeft);
+    f->setColumnStretch(1, 1);
+}
+
 QLineEdit *Edit(QWidget *parent, const char *name, int width = 0)
 {
     auto *e = Named(new QLineEdit(parent), name);
@@ -256,7 +281,7 @@ QWidget *TfrmWebsite::BuildContentsPage()
     auto fontGroup = [this](QGroupBox *grp, QLabel *&labText, QLineEdit **text, const char *textName, QLabel *&labFont,
                             QComboBox *&font, const char *fontName, QLabel *&labSize, QLineEdit *&size,
                             const char *sizeName, QLabel *&labColor, QLineEdit *&color, QToolButton *&colorButton,
-                            const char *colorName, int firstRow) {
+                            const char *colorName) {
         auto *g = new QGridLayout(grp);
         int r = 0;
         if (text) {
@@ -266,7 +291,6 @@ QWidget *TfrmWebsite::BuildContentsPage()
             g->addWidget(*text, r, 1, 1, 3);
             ++r;
         }
-        (void)firstRow;
         labFont = new QLabel(grp);
         font = FontBox(grp, fontName);
         labSize = new QLabel(grp);
@@ -284,16 +308,16 @@ QWidget *TfrmWebsite::BuildContentsPage()
     };
     grpTOCTitle = Named(new QGroupBox(page), "grpTOCTitle");
     fontGroup(grpTOCTitle, labTOCTitle, &fldTOCTitle, "fldTOCTitle", labTOCFont, cmbTOCFont, "cmbTOCFont", labTOCSize,
-              fldTOCSize, "fldTOCSize", labTOCColor, fldCTOCColor, fldCTOCColorButton, "fldCTOCColor", 0);
+              fldTOCSize, "fldTOCSize", labTOCColor, fldCTOCColor, fldCTOCColorButton, "fldCTOCColor");
     grpEntry = Named(new QGroupBox(page), "grpEntry");
     QLabel *unused = nullptr;
     QGridLayout *entry = fontGroup(grpEntry, unused, nullptr, nullptr, labHFont, fldHFont, "fldHFont", labHSize, fldHSize,
-                                   "fldHSize", labHColor, fldHColor, fldHColorButton, "fldHColor", 0);
+                                   "fldHSize", labHColor, fldHColor, fldHColorButton, "fldHColor");
     xbxHBold = Named(new QCheckBox(grpEntry), "xbxHBold");
     entry->addWidget(xbxHBold, 2, 1, 1, 3);
     grpCopyright = Named(new QGroupBox(page), "grpCopyright");
     fontGroup(grpCopyright, labCText, &fldCText, "fldCText", labCFont, fldCFont, "fldCFont", labCSize, fldCSize, "fldCSize",
-              labCColor, fldCColor, fldCColorButton, "fldCColor", 0);
+              labCColor, fldCColor, fldCColorButton, "fldCColor");
 
     grpImages = Named(new QGroupBox(page), "grpImages");
     {
@@ -361,20 +385,7 @@ QWidget *TfrmWebsite::BuildIndexPage()
     g->addWidget(labIBackImage, 2, 0);
     g->addWidget(ButtonEdit(page, fldIBackImage, fldIBackImageButton, "fldIBackImage"), 2, 1);
     grpIFont = Named(new QGroupBox(page), "grpIFont");
-    auto *f = new QGridLayout(grpIFont);
-    labIFont = Named(new QLabel(grpIFont), "labIFont");
-    cmbIFont = FontBox(grpIFont, "cmbIFont");
-    labISize = Named(new QLabel(grpIFont), "labISize");
-    cmbISize = SizeBox(grpIFont, "cmbISize");
-    labIFontColor = Named(new QLabel(grpIFont), "labIFontColor");
-    cobIFontColor = Named(new TColorBox(grpIFont), "cobIFontColor");
-    f->addWidget(labIFont, 0, 0);
-    f->addWidget(cmbIFont, 0, 1);
-    f->addWidget(labISize, 1, 0);
-    f->addWidget(cmbISize, 1, 1, Qt::AlignLeft);
-    f->addWidget(labIFontColor, 2, 0);
-    f->addWidget(cobIFontColor, 2, 1, Qt::AlignLeft);
-    f->setColumnStretch(1, 1);
+    FontSizeColorRows(grpIFont, labIFont, cmbIFont, labISize, cmbISize, labIFontColor, cobIFontColor, "I");
     g->addWidget(grpIFont, 3, 0, 1, 2);
     g->setColumnStretch(1, 1);
     g->setRowStretch(4, 1);
@@ -407,22 +418,7 @@ QWidget *TfrmWebsite::BuildSearchPage()
     g->addWidget(ButtonEdit(page, fldSBackImage, fldSBackImageButton, "fldSBackImage"), 3, 1);
 
     grpSFont = Named(new QGroupBox(page), "grpSFont");
-    {
-        auto *f = new QGridLayout(grpSFont);
-        labSFont = Named(new QLabel(grpSFont), "labSFont");
-        cmbSFont = FontBox(grpSFont, "cmbSFont");
-        labSSize = Named(new QLabel(grpSFont), "labSSize");
-        cmbSSize = SizeBox(grpSFont, "cmbSSize");
-        labSFontColor = Named(new QLabel(grpSFont), "labSFontColor");
-        cobSFontColor = Named(new TColorBox(grpSFont), "cobSFontColor");
-        f->addWidget(labSFont, 0, 0);
-        f->addWidget(cmbSFont, 0, 1);
-        f->addWidget(labSSize, 1, 0);
-        f->addWidget(cmbSSize, 1, 1, Qt::AlignLeft);
-        f->addWidget(labSFontColor, 2, 0);
-        f->addWidget(cobSFontColor, 2, 1, Qt::AlignLeft);
-        f->setColumnStretch(1, 1);
-    }
+    FontSizeColorRows(grpSFont, labSFont, cmbSFont, labSSize, cmbSSize, labSFontColor, cobSFontColor, "S");
     g->addWidget(grpSFont, 4, 0, 1, 2);
 
     grpSResults = Named(new QGroupBox(page), "grpSResults");
