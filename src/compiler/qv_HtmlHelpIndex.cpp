@@ -4,6 +4,7 @@
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_HtmlHelpCompile.h"
 #include "compiler/qv_HtmlHelpLists.h"
+#include "compiler/qv_KeywordTree.h"
 
 #include "common/KxIni.h"
 #include "common/qv_HtmlEntities.h"
@@ -30,112 +31,6 @@ namespace {
 QString Indent(int level) { return QString(2 * (level + 1), QLatin1Char(' ')); }
 
 QDateTime ListNow() { return HtmlCompileSeams().Now ? HtmlCompileSeams().Now() : QDateTime::currentDateTime(); }
-
-struct KeyRow {
-    int Id = 0, ParentId = 0, Sequence = 0;
-    QString Keyword, Translated, Frame, Window, Comment;
-};
-
-struct KeyNode {
-    int Id = 0;
-    int Level = 0;
-    QString Text;
-    std::vector<int> Children; // indexes into the node list
-    bool Deleted = false;
-};
-
-// A keyword tree in display order: parents before children, siblings by Sequence (or, with
-// sort, by the dialog's compare of their texts).
-struct KeyTree {
-    std::vector<KeyNode> Nodes;
-    std::vector<int> Roots;
-    std::vector<int> Order() const
-    {
-        std::vector<int> out;
-        std::vector<int> todo(Roots.rbegin(), Roots.rend());
-        while (!todo.empty()) {
-            const int n = todo.back();
-            todo.pop_back();
-            if (Nodes[size_t(n)].Deleted)
-                continue;
-            out.push_back(n);
-            const auto &c = Nodes[size_t(n)].Children;
-            todo.insert(todo.end(), c.rbegin(), c.rend());
-        }
-        return out;
-    }
-    bool HasChildren(int n) const
-    {
-        for (int c : Nodes[size_t(n)].Children)
-            if (!Nodes[size_t(c)].Deleted)
-                return true;
-        return false;
-    }
-};
-
-KeyTree BuildTree(const std::vector<KeyRow> &rows, bool translated)
-{
-    std::vector<const KeyRow *> sorted;
-    for (const KeyRow &r : rows)
-        sorted.push_back(&r);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const KeyRow *a, const KeyRow *b) {
-        return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : a->Sequence < b->Sequence;
-    });
-    KeyTree t;
-    QHash<int, int> index;
-    for (const KeyRow *r : sorted) {
-        index.insert(r->Id, int(t.Nodes.size()));
-        t.Nodes.push_back({r->Id, 0, translated ? r->Translated : r->Keyword, {}, false});
-    }
-    for (const KeyRow *r : sorted) {
-        const int me = index.value(r->Id);
-        const auto p = index.constFind(r->ParentId);
-        if (r->ParentId != 0 && p != index.constEnd() && *p != me)
-            t.Nodes[size_t(*p)].Children.push_back(me);
-        else
-            t.Roots.push_back(me);
-    }
-    // Levels from the shape; a parent chain that loops is cut where it comes back.
-    QSet<int> seen;
-    std::vector<std::pair<int, int>> todo;
-    for (auto it = t.Roots.rbegin(); it != t.Roots.rend(); ++it)
-        todo.push_back({*it, 0});
-    while (!todo.empty()) {
-        const auto [n, level] = todo.back();
-        todo.pop_back();
-        if (seen.contains(n))
-            continue;
-        seen.insert(n);
-        t.Nodes[size_t(n)].Level = level;
-        for (int c : t.Nodes[size_t(n)].Children)
-            todo.push_back({c, level + 1});
-    }
-    return t;
-}
-
-std::vector<KeyRow> ReadKeys(Connection *c, bool translated)
-{
-    std::vector<KeyRow> rows;
-    DataSet q(c);
-    q.SetCommandText(translated ? QStringLiteral("select * from TranslatedKeys order by ParentID, Sequence")
-                                : QStringLiteral("select * from Keys order by ParentID, Sequence"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        KeyRow r;
-        r.Id = q.FieldByName(u"ID").AsInteger();
-        r.ParentId = q.FieldByName(u"ParentID").AsInteger();
-        r.Sequence = q.FieldByName(u"Sequence").AsInteger();
-        if (translated)
-            r.Translated = q.FieldByName(u"KeywordTranslated").AsString();
-        else
-            r.Keyword = q.FieldByName(u"Keyword").AsString();
-        r.Frame = q.FieldByName(u"Frame").AsString();
-        r.Window = q.FieldByName(u"Window").AsString();
-        r.Comment = q.FieldByName(u"Comment").AsString();
-        rows.push_back(r);
-    }
-    return rows;
-}
 
 struct PageFlags {
     bool Revised = false, ExcludeHtmlHelp = false, ExcludeWxWidgets = false;
@@ -368,20 +263,7 @@ struct IndexWriter {
             tree = BuildTree(rows, true);
             LogMessage(QStringLiteral("vtDb now loaded, TotalCount=") + QString::number(tree.Nodes.size()));
             LogMessage(QStringLiteral("Finished loading nodes"));
-            auto byText = [&tree](int a, int b) {
-                return TfrmCompile::vtICompareNodes(tree.Nodes[size_t(a)].Text, tree.Nodes[size_t(b)].Text) < 0;
-            };
-            std::stable_sort(tree.Roots.begin(), tree.Roots.end(), byText);
-            for (KeyNode &n : tree.Nodes)
-                std::stable_sort(n.Children.begin(), n.Children.end(), byText);
-            QSet<QString> met;
-            for (const int n : tree.Order()) {
-                const QString key = tree.Nodes[size_t(n)].Text.normalized(QString::NormalizationForm_C).toCaseFolded();
-                if (met.contains(key))
-                    tree.Nodes[size_t(n)].Deleted = true; // with its sub-keywords: Order() no longer reaches them
-                else
-                    met.insert(key);
-            }
+            SortByTextWithoutRepeats(tree);
             d.vtI.clear();
             for (const int n : tree.Order())
                 d.vtI << tree.Nodes[size_t(n)].Text;

@@ -170,7 +170,8 @@ TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
     {
         DataSet q(&dm.db);
         q.SetCommandText(QStringLiteral("select ID, ParentID, PageType, Title, ContextString, ImageIndex, HelpID, Revised, "
-                                        "ExcludeHtmlHelp, ExcludeWxWidgets, Properties from Topics"));
+                                        "ExcludeHtmlHelp, ExcludeWxWidgets, ExcludeWebsiteHelp, ExcludePocketPC, ExcludePDF, "
+                                        "ExcludeRTF, ExcludePrintable, Properties from Topics"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             TContentsEntry e;
@@ -185,6 +186,11 @@ TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
             e.Revised = q.FieldByName(u"Revised").AsBoolean();
             e.ExcludeHtmlHelp = q.FieldByName(u"ExcludeHtmlHelp").AsBoolean();
             e.ExcludeWxWidgets = q.FieldByName(u"ExcludeWxWidgets").AsBoolean();
+            e.ExcludeWebsiteHelp = q.FieldByName(u"ExcludeWebsiteHelp").AsBoolean();
+            e.ExcludePocketPC = q.FieldByName(u"ExcludePocketPC").AsBoolean();
+            e.ExcludePDF = q.FieldByName(u"ExcludePDF").AsBoolean();
+            e.ExcludeRTF = q.FieldByName(u"ExcludeRTF").AsBoolean();
+            e.ExcludePrintable = q.FieldByName(u"ExcludePrintable").AsBoolean();
             e.Properties = PagePropertyItems(q.FieldByName(u"Properties").AsBytes());
             rows.insert(e.Id, e);
         }
@@ -200,6 +206,11 @@ TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
             e.HasTrRow = true;
             e.TrExcludeHtmlHelp = tr.FieldByName(u"ExcludeHtmlHelp").AsBoolean();
             e.TrExcludeWxWidgets = tr.FieldByName(u"ExcludeWxWidgets").AsBoolean();
+            e.TrExcludeWebsiteHelp = tr.FieldByName(u"ExcludeWebsiteHelp").AsBoolean();
+            e.TrExcludePocketPC = tr.FieldByName(u"ExcludePocketPC").AsBoolean();
+            e.TrExcludePDF = tr.FieldByName(u"ExcludePDF").AsBoolean();
+            e.TrExcludeRTF = tr.FieldByName(u"ExcludeRTF").AsBoolean();
+            e.TrExcludePrintable = tr.FieldByName(u"ExcludePrintable").AsBoolean();
             e.TrTitle = tr.FieldByName(u"TranslatedTitle").AsString();
             e.TrContextString = tr.FieldByName(u"ContextString").AsString();
         }

@@ -60,12 +60,16 @@ struct TContentsEntry {
     bool HasRow = false;       // the Topics row exists
     bool Revised = false;      // the condition flag
     bool ExcludeHtmlHelp = false, ExcludeWxWidgets = false;
+    bool ExcludeWebsiteHelp = false, ExcludePocketPC = false, ExcludePDF = false, ExcludeRTF = false,
+         ExcludePrintable = false;
     QString PageType, Title, ContextString;
     int ImageIndex = 0, HelpID = 0;
     QStringList Properties;
     // Translation: the TranslatedTopics row.
     bool HasTrRow = false;
     bool TrExcludeHtmlHelp = false, TrExcludeWxWidgets = false;
+    bool TrExcludeWebsiteHelp = false, TrExcludePocketPC = false, TrExcludePDF = false, TrExcludeRTF = false,
+         TrExcludePrintable = false;
     QString TrTitle, TrContextString;
 };
 

@@ -5,6 +5,7 @@
 #include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/qv_Splash.h"
+#include "outputs/qv_OutputGenerators.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
@@ -60,6 +61,7 @@ int RunProgram(int argc, char **argv)
     TApplication app(argc, argv);
     static TCompileDialogRunner compileRunner;
     RegisterCompileRunner(&compileRunner);
+    RegisterOutputGenerators();
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
