@@ -22,6 +22,7 @@ PACKAGES=(
   libwmf-bin
   xdotool imagemagick
   python3-aiosmtpd python3-pyftpdlib
+  qpdf python3-pypdf fonts-wqy-microhei
 )
 
 missing=()
