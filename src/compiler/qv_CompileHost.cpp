@@ -3,11 +3,15 @@
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageTrees.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/TreeRowsBuilder.h"
 #include "settings/qv_CompilerOptions.h"
 #include "settings/qv_FlyoverPopups.h"
 #include "settings/qv_MainProps_Refresh.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace qv {
 
@@ -59,6 +63,62 @@ bool TCompileHost::RunMenuCommand(const QString &command)
     }
     LogMessage(QStringLiteral("No main window command for the compile dialog: ") + command);
     return false;
+}
+
+std::shared_ptr<TPDFDocument> TCompileHost::PdfDocument()
+{
+    if (!m_pdf)
+        RecreatePdfDocument();
+    return m_pdf;
+}
+
+void TCompileHost::RecreatePdfDocument()
+{
+    // A document an earlier run left open is not finished.
+    if (m_pdf && m_pdf->Printing())
+        m_pdf->Abort();
+    auto pdf = std::make_shared<TPDFDocument>();
+    pdf->Name = QStringLiteral("PDF");
+    pdf->AutoCreateURL = true;
+    pdf->AutoLaunch = true;
+    pdf->Compression = ctFlate;
+    pdf->JPEGQuality = 80;
+    pdf->PageLayout = plSinglePage;
+    pdf->PageMode = pmUseThumbs;
+    pdf->Resolution = 72;
+    pdf->UseScreenDC = true;
+    m_pdf = std::move(pdf);
+}
+
+void TCompileHost::GetPDFPageWidth(int pageSize, int orientation)
+{
+    try {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+        QPageSize size(QPageSize::A4);
+        PageSizeForPaperCode(PaperCodeForPageSizeIndex(pageSize), size);
+        QSizeF inches = size.size(QPageSize::Inch);
+        if (orientation == 1)
+            inches.transpose();
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (m_dm.dsDoc.Active() && !m_dm.dsDoc.IsEmpty()) {
+            left = m_dm.dsDoc.FieldByName(u"LeftM").AsInteger();
+            right = m_dm.dsDoc.FieldByName(u"RightM").AsInteger();
+            top = m_dm.dsDoc.FieldByName(u"TopM").AsInteger();
+            bottom = m_dm.dsDoc.FieldByName(u"BottomM").AsInteger();
+        }
+        I_PDF_PAGE_WIDTH = int(inches.width() * dpi) - left - right;
+        I_PDF_PAGE_HEIGHT = int(inches.height() * dpi) - top - bottom;
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("GetPDFPageWidth exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TCompileHost::BringToFront() {}
+
+void TCompileHost::PrintPreview(RVPrint &, RVDocument &)
+{
+    LogMessage(QStringLiteral("Print preview asked for without a main window"));
 }
 
 void TCompileHost::ShowHelpContext(int helpContext)

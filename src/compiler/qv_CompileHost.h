@@ -5,10 +5,14 @@
 // window-less compile need no main window.
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace qv {
 
+class RVPrint;
+class RVDocument;
+class TPDFDocument;
 class Tdm;
 
 class TCompileHost {
@@ -38,6 +42,20 @@ public:
     virtual bool RunMenuCommand(const QString &command);
     // Opens the program's help at a context number.
     virtual void ShowHelpContext(int helpContext);
+    // ---- Printed documents ----
+    // The PDF document object the PDF compile draws into; RecreatePdfDocument makes it
+    // afresh (no setting of an earlier run survives). By default the host's own.
+    virtual std::shared_ptr<TPDFDocument> PdfDocument();
+    virtual void RecreatePdfDocument();
+    // Sets I_PDF_PAGE_WIDTH and I_PDF_PAGE_HEIGHT: the page of that size (position 1 .. 19
+    // of the page-size list) and orientation (1 landscape) at the screen's resolution, less
+    // the Documentation margins.
+    virtual void GetPDFPageWidth(int pageSize, int orientation);
+    int I_PDF_PAGE_WIDTH = 0, I_PDF_PAGE_HEIGHT = 0;
+    // Brings the main window to the front (nothing without one).
+    virtual void BringToFront();
+    // The print preview of a paginated document (nothing without a window).
+    virtual void PrintPreview(RVPrint &print, RVDocument &document);
     // Set by "Compile again!" while it opens the dialog.
     bool CompileAgainRequested = false;
     // Written into the heads of generated files.
@@ -45,6 +63,9 @@ public:
 
 protected:
     Tdm &m_dm;
+
+private:
+    std::shared_ptr<TPDFDocument> m_pdf;
 };
 
 } // namespace qv

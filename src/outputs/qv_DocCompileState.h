@@ -1,0 +1,152 @@
+#pragma once
+// The state of one printed-document compile (PDF, RTF or printable document), owned by the
+// driver (qv_DocCompile.cpp) and handed to every stage (qv_DocStages.h).
+//
+// The documents the compile assembles live with the compile dialog (DocCompileDocuments),
+// not with one compile: a cancelled or failed compile leaves rvAll as it was until the next
+// compile's preparation clears it. DocCompileState refers to them by the names the stages
+// use (st.rvAll, st.rvDOC, st.RVPrint, ...).
+
+#include "compiler/qv_HtmlHelpLists.h"
+#include "outputs/qv_DocCompile.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/formats/RVPrint.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace qv {
+
+class DataSet;
+class TCompileHost;
+class TIniSettings;
+class TPDFDocument;
+class TfrmCompile;
+class Tdm;
+
+// The hidden editors of the printed document, their style sheets and the print components.
+// rvsAll, RvSScroll and RvSNonScroll start alike: paragraph styles 0 "Left" .. 7 "Window
+// Workspace", text style 0 "Normal"; rvsAll ends with the text style "RTFCodes" (RTF code).
+// Those design-time styles are standard; styles added while compiling are not, so the
+// style clean-up (DeleteUnusedStyles with keepStandard) removes only them.
+class DocCompileDocuments : public QObject {
+public:
+    explicit DocCompileDocuments(QObject *parent = nullptr);
+    ~DocCompileDocuments() override;
+
+    std::shared_ptr<RVStyle> rvsAll, RvSScroll, RvSNonScroll, rvsTOC, rvsIndex, rvsHeader, rvsFooter;
+    RVDocument rvAll;       // the whole document
+    RVDocument rvDOC;       // one page while it is built
+    RVDocument RvNonscroll; // scratch: one stored region while it is processed
+    RVDocument RvScroll;    // the finished RTF / printable document (output stage)
+    RVDocument rvTOC;       // the contents while they are built
+    RVDocument rvIndex;     // the index while it is built
+    RVDocument rvHeader, rvFooter; // the page header and footer the pagination takes
+    // The pagination components (the PDF draws from the second).
+    std::unique_ptr<qv::RVPrint> RVPrint, RVPrint2;
+};
+
+// The documents of a dialog, made with their sheets on first use and kept with it.
+DocCompileDocuments &DocumentsOf(TfrmCompile &dialog);
+
+struct DocCompileState {
+    DocCompileState(TfrmCompile &dialog, TDocOutput output);
+    ~DocCompileState();
+    DocCompileState(const DocCompileState &) = delete;
+    DocCompileState &operator=(const DocCompileState &) = delete;
+
+    TfrmCompile &Dialog;
+    Tdm &dm;
+    TCompileHost &Host;
+    DocCompileDocuments &Docs;
+
+    // ---- The output ----
+    // Pdf: CompilePDFMay2005; Rtf: CompileRtfJuly005, which writes the RTF file or, with
+    // the dialog's "Printable Document", the printable document.
+    TDocOutput Output = TDocOutput::Pdf;
+    bool Pdf() const { return Output == TDocOutput::Pdf; }
+    bool RtfFile() const { return Output == TDocOutput::Rtf && !PrintableDoc; }
+    bool Printable() const { return Output == TDocOutput::Rtf && PrintableDoc; }
+    bool PrintableDoc = false;   // cbxDocPrintable chosen (RTF driver)
+    QString OutputKind;          // "PDF", "RTF" or "Printable"
+    QString OutputFolder;        // DirPDF / DirTrPDF / DirDoc / DirTrDoc
+    QString OutputPath;          // the .pdf, .rtf or .qvd to write
+    std::shared_ptr<TPDFDocument> PdfDocument; // the host's, recreated by the preparation (PDF)
+
+    // ---- Documents (references into Docs) ----
+    RVDocument &rvAll, &rvDOC, &RvNonscroll, &RvScroll, &rvTOC, &rvIndex, &rvHeader, &rvFooter;
+
+    // ---- Compile state ----
+    bool boTranslation = false;
+    DataSet *PreCompileDataSet = nullptr; // dm.dsPre or dm.dsTrPre
+    QByteArray PageBlobStream, PageRVFStream;
+    bool boPrintEditableHeadings = false;
+    bool boExcludePage = false;
+    bool boEditableHeading = false;
+    bool boControlsFailed = false;
+    bool boLastPageWasHeading = false;
+    bool boFirstBodyPage = false;
+    bool boDoNotAddHeadings = false;
+    bool boPDFDoNotResizeImages = false;
+    bool boPDFDoNotResizeImagesFrontCover = false;
+    bool boInFrontCover = false;
+    int iImageMargin = 100;
+    bool boPageHasConditions = false;
+    // The contents tree walked (the translated one in translation mode) and the node
+    // being processed (nullptr outside the page loop).
+    TContentsTree Tree;
+    const TContentsEntry *PageNode = nullptr;
+    QString PageTitle;
+    int iPageIndex = 0;
+    QStringList PageStartItems;
+    int iTOCPageNumber = 0;
+    // ID=page and ContextString=page (RTF: =bookmark number), built after pagination.
+    QStringList SL_Pages, SL_ContextPages;
+    QString CurrentPageTitle;
+    bool boDrawingPdf = false;
+    QRectF PrepaintPageRect;
+    int iFooterNumberOffset = 150;
+    bool boRtfLinksToPageReferences = false;
+    QString RtfLinkStart, RtfLinkEnd;
+    QString RtfHeaderGroup, RtfFooterGroup;
+    // Properties 194 to 197 (PDF).
+    int I_PDF_ADJUSTMENT_LEFT = 0, I_PDF_ADJUSTMENT_RIGHT = 0, I_PDF_ADJUSTMENT_TOP = 0, I_PDF_ADJUSTMENT_BOTTOM = 0;
+    // Set when a status step saw the cancel: the compile ends (rvAll is kept).
+    bool Stopped = false;
+
+    // ---- Reading the options ----
+    // The dialog's cancel flag (the progress panel's Cancel button).
+    bool CompileCancelled() const;
+    // The unattended INI file and target (empty in an interactive compile).
+    QString CommandLineIniFile() const;
+    QString UnattendedTarget() const;
+    // Numbered project property n.
+    QString Property(int n) const;
+    // Property n as a number, fallback when it is not one.
+    int PropertyInt(int n, int fallback) const;
+    // The program settings file and its folders.
+    QString SettingsFile() const;
+    TIniSettings &kxIni() const;
+    // The Documentation row (translated: the TranslatedDocumentation row, when compiling a
+    // translation and it exists, else the Documentation row). A missing row or field reads
+    // as false, fallback, empty.
+    bool DocBool(QStringView field, bool translated = false) const;
+    int DocInt(QStringView field, int fallback = 0, bool translated = false) const;
+    QString DocString(QStringView field, bool translated = false) const;
+    QByteArray DocBytes(QStringView field, bool translated = false) const;
+    // Page property n of the node being processed ("" past the end).
+    QString PageProperty(int n) const;
+    // The usable page width and height the host's GetPDFPageWidth found.
+    int PdfPageWidth() const;
+    int PdfPageHeight() const;
+
+    // ---- The print components (references into Docs, made by the constructor) ----
+    qv::RVPrint &RVPrint;
+    qv::RVPrint &RVPrint2;
+};
+
+} // namespace qv

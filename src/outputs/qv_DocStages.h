@@ -1,0 +1,104 @@
+#pragma once
+// The stages of the printed-document compile, in the order the driver runs them:
+//   PrepareDocumentCompile, AddFrontCover, AddForeword, ProcessAllControls over rvAll,
+//   PrepareHeaderAndFooter, AddTOC, (RTF) ReadRtfPageReferenceOptions, the page loop
+//   (IsPageExcluded, LoadPageAndProcess / LoadProcessedPage), then the output stage:
+//   FinishPdf or FinishRtfOrPrintable, which paginate, call BuildPageArray, AddAppendix,
+//   AddIndex and AddBackCover and write the file.
+// Every stage works on the DocCompileState of the compile. Where the PDF and the RTF /
+// printable compile differ, one routine tests st.Pdf(), st.RtfFile() or st.Printable().
+//
+// Files: driver and shared helpers qv_DocCompile*.cpp; pages qv_DocPages*.cpp; embedded
+// objects and links qv_DocObjects*.cpp; covers, foreword, appendix, header and footer
+// qv_DocCovers*.cpp; PDF output qv_DocPdf*.cpp; contents and page numbers qv_DocToc*.cpp;
+// RTF and printable output qv_DocRtf*.cpp; index qv_DocIndex*.cpp. Stages not built yet
+// have placeholders in qv_DocStagesPending.cpp.
+
+#include "outputs/qv_DocCompileState.h"
+
+#include <QString>
+
+namespace qv {
+
+// ---- Driver and shared helpers (qv_DocCompile*.cpp) ----
+
+// Shows the text in labStatus (the RTF / printable compile then lets pending messages
+// run). False when the compile was cancelled: the progress panel is hidden, the compile
+// is no longer running, OK is enabled again and st.Stopped is set.
+bool UpdateCompileStatus(DocCompileState &st, const QString &text);
+// Options, output path, documents, margins and paper; false stops the compile.
+bool PrepareDocumentCompile(DocCompileState &st);
+// Whether the node's page stays out of this output; also sets st.boExcludePage and
+// st.boEditableHeading (page property 22 "Yes").
+bool IsPageExcluded(DocCompileState &st, const TContentsEntry &node);
+// "[$TODAY]", "[$TIME]" and "[$DATE_AND_TIME]" in rvAll.
+void ProcessReservedVariablesInRvAll(DocCompileState &st);
+// A page break at the end of doc followed by an empty text item.
+void InsertPageBreak(RVDocument &doc);
+// A new paragraph holding one blank (text style 0, paragraph style 0) at the end of doc.
+void AddBlankParagraph(RVDocument &doc);
+// A blank page at the end of rvAll: blank paragraph, page break, blank paragraph.
+void AddBlankPage(DocCompileState &st);
+// The first text style whose options are exactly the RTF-code option, added when none.
+int RtfCodeStyle(RVStyle &sheet);
+// The two log lines of a failed document insertion ("InsertRVFFromStreamEd F8AN<code> ...").
+void LogInsertFailure(int code, const QString &message);
+
+// ---- Pages (qv_DocPages*.cpp) ----
+
+// Builds the current page in rvDOC, appends it to rvAll and stores it in the PreCompile
+// row. False when the page was not added (excluded type, failure, cancel).
+bool LoadPageAndProcess(DocCompileState &st);
+// Appends the current page from its stored PreCompile blob.
+void LoadProcessedPage(DocCompileState &st);
+// The page-break rule before the page; whether the page is added at all.
+bool DoWeInsertHelpText(DocCompileState &st);
+
+// ---- Embedded objects and links (qv_DocObjects*.cpp) ----
+
+// Resolves the embedded objects of one document level (rvDOC, rvAll or a table cell's).
+// True when the walk reached the end; false when it stopped early and must run again.
+// An error sets controlsFailed.
+bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState &st);
+// Clears the delete protection of the markers and images left (PDF).
+void RemoveControlProtection(RVDocument &level, DocCompileState &st);
+// Keeps, rewrites or unlinks every hyperlink of the level, table cells included.
+void DeleteLinks(RVDocument &level, DocCompileState &st);
+
+// ---- Covers, foreword, appendix, header and footer (qv_DocCovers*.cpp) ----
+
+void AddFrontCover(DocCompileState &st);
+void AddForeword(DocCompileState &st);
+// Fills rvHeader and rvFooter and, for RTF, st.RtfHeaderGroup and st.RtfFooterGroup.
+void PrepareHeaderAndFooter(DocCompileState &st);
+void AddAppendix(DocCompileState &st);
+void AddBackCover(DocCompileState &st);
+
+// ---- Contents and page numbers (qv_DocToc*.cpp) ----
+
+// The contents table in rvTOC, inserted into rvAll (nothing when IncludeTOC is false).
+void AddTOC(DocCompileState &st);
+// After a pagination of rvAll by st.RVPrint: PageStartItems, SL_Pages, SL_ContextPages,
+// iTOCPageNumber and the contents' page numbers.
+void BuildPageArray(DocCompileState &st);
+// The page (from 1) on which top-level item itemNo of the paginated rvAll lies.
+int GetPageNumberForItem(int itemNo, DocCompileState &st);
+
+// ---- Index (qv_DocIndex*.cpp) ----
+
+void AddIndex(DocCompileState &st);
+
+// ---- Output stages (qv_DocPdf*.cpp, qv_DocRtf*.cpp) ----
+
+// RTF / printable: the links-as-page-references options ([Valdrix]), read after AddTOC.
+void ReadRtfPageReferenceOptions(DocCompileState &st);
+// After the page loop: font substitution, PDF options, both paginations with
+// BuildPageArray, AddAppendix, AddIndex and AddBackCover, drawing, outline, end of
+// document. The driver's result: true when the document was ended.
+bool FinishPdf(DocCompileState &st);
+// After the page loop: pagination, page numbers, appendix, index, back cover, transfer
+// to RvScroll and the RTF file or the printable document with its preview. The driver's
+// result: true once the document was handed to its output.
+bool FinishRtfOrPrintable(DocCompileState &st);
+
+} // namespace qv
