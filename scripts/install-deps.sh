@@ -9,7 +9,7 @@ PACKAGES=(
   libqscintilla2-qt6-dev
   libsqlite3-dev sqlite3
   zlib1g-dev libzip-dev libgif-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libhunspell-dev hunspell-en-us libmythes-dev mythes-en-us
   hunspell-de-de hunspell-es hunspell-it hunspell-fr hunspell-pl hunspell-hu
   libchm-dev libchm-bin libgumbo-dev libpodofo-dev libspdlog-dev libfmt-dev
@@ -23,6 +23,7 @@ PACKAGES=(
   xdotool imagemagick
   python3-aiosmtpd python3-pyftpdlib
   qpdf python3-pypdf fonts-wqy-microhei
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

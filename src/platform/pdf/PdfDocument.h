@@ -1,13 +1,20 @@
 #pragma once
 // The PDF document object: pages are painted with QPainter on a QPdfWriter; when the
-// document ends, PoDoFo sets what QPdfWriter cannot (page layout, page mode, stream
-// compression) and the file is moved into place. Until then the output is a temporary
-// file beside the target, so an aborted or failed document leaves no PDF behind.
+// document ends, PoDoFo sets what QPdfWriter cannot (document information, outline, link
+// annotations, page layout and mode, viewer preferences, protection, stream compression)
+// and the file is moved into place. Until then the output is a temporary file beside the
+// target, so an aborted or failed document leaves no PDF behind.
+//
+// Canvas units: pixels at Resolution per inch, from the page's top left corner.
 
+#include <QPageLayout>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPdfWriter;
@@ -17,6 +24,11 @@ namespace qv {
 enum TCompressionType { ctNone, ctFlate };
 enum TPageLayout { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
+enum TPDFKeyLength { kl40, kl128 };
+// ProtectionOptions bits: what a reader without the owner password may do.
+enum TPDFProtectionOption { coPrint = 1, coModifyStructure = 2, coCopyInformation = 4, coModifyAnnotation = 8 };
+// ViewerPreferences bits.
+enum TViewerPreference { vpHideToolBar = 1, vpHideMenuBar = 2, vpHideWindowUI = 4, vpFitWindow = 8, vpCenterWindow = 16 };
 
 class TPDFDocument {
 public:
@@ -37,8 +49,16 @@ public:
     bool ProtectionEnabled = false;
     QString Title, Author, Subject, Keywords, Creator; // document information
     QString OwnerPassword, UserPassword;
-    int ProtectionOptions = 0;
+    int ProtectionOptions = 0;        // TPDFProtectionOption bits
+    TPDFKeyLength ProtectionKeyLength = kl128; // RC4 with 40 or 128 bits
+    int ViewerPreferences = 0;        // TViewerPreference bits
+    // The page size and orientation of the first page (BeginDoc) and of each page NewPage
+    // starts; they may change between pages.
     QPageSize PageSize = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation PageOrientation = QPageLayout::Portrait;
+    // Fonts the author wants left out of the file. QPdfWriter embeds a subset of every font
+    // it draws with and cannot leave one out, so the list is kept and does nothing here.
+    QStringList NonEmbeddedFont;
     // Kept for the callers' sake; they change nothing here.
     bool UseScreenDC = false;
     bool OnePass = false;
@@ -48,11 +68,26 @@ public:
     // Starts the file FileName; raises qv::Exception when no file name is set, a document
     // is open already, or the file cannot be made.
     void BeginDoc();
-    // Starts the next page (the first comes with BeginDoc).
+    // Starts the next page (the first comes with BeginDoc) in PageSize and PageOrientation.
     void NewPage();
     // The painter of the current page (valid while Printing()).
     QPainter &Canvas();
     int PageNumber() const { return m_pages; }
+    // The current page's width and height in canvas units (0 when no document is open).
+    double PageWidth() const;
+    double PageHeight() const;
+
+    // Outline entries, written when the document ends, in the order added. parent is an
+    // entry returned before, or -1 for the top level; pageIndex counts pages from 0 (a page
+    // beyond the last one goes to the last). Returns the new entry. The entry's go-to-page
+    // action shows the top of its page; expanded shows its children at once.
+    int AddOutline(int parent, const QString &title, int pageIndex, bool expanded);
+    int OutlineCount() const { return int(m_outline.size()); }
+    // Link annotations over a rectangle of the current page (canvas units): a web address,
+    // or a page (from 0) shown from topOffset canvas units below its top. A link to a page
+    // the document does not have is left out.
+    void AddURLAnnotation(const QRectF &rect, const QString &url);
+    void AddLinkAnnotation(const QRectF &rect, int pageIndex, double topOffset);
     bool Printing() const { return m_writer != nullptr; }
     // Finishes the file; raises qv::Exception (leaving no file) when it cannot be written.
     void EndDoc();
@@ -63,11 +98,30 @@ public:
     std::function<void(const QString &file)> Launcher;
 
 private:
-    void PostProcess(const QString &file);
+    struct OutlineEntry {
+        QString Title;
+        int Page = 0;
+        bool Expanded = true;
+        std::vector<int> Children;
+    };
+    struct Annotation {
+        int Page = 0;    // the page it stands on, from 0
+        QRectF Rect;     // canvas units
+        QString Url;     // a web link when not empty
+        int Target = -1; // else the page it goes to, from 0
+        double TopOffset = 0;
+    };
+    void PostProcess(const QString &file, const QString &out);
+    void ApplyPageLayout();
+    void Reset();
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     QString m_temp;
     int m_pages = 0;
+    std::vector<QSizeF> m_pageSizes; // per page, in points
+    std::vector<OutlineEntry> m_outline;
+    std::vector<int> m_outlineRoots;
+    std::vector<Annotation> m_annotations;
 };
 
 } // namespace qv
