@@ -96,9 +96,11 @@ DressedImage DressHotImageAfterLoad(RVControl &control, const HotImageDressing &
             if (how.FollowFileDate) {
                 const QDateTime fileTime = GetFileModifiedTime(*file);
                 if (fileTime.isValid() && fileTime != control.Property(QStringLiteral("ModifiedDateTime")).toDateTime()) {
-                    const QImage own = ReadPicture(*file);
-                    control.SetProperty(QStringLiteral("Width"), qlonglong(own.width()));
-                    control.SetProperty(QStringLiteral("Height"), qlonglong(own.height()));
+                    // A picture the author resized keeps the author's size.
+                    if (control.IntProp(QStringLiteral("HelpContext")) == 0) {
+                        control.SetProperty(QStringLiteral("Width"), qlonglong(result.Picture.width()));
+                        control.SetProperty(QStringLiteral("Height"), qlonglong(result.Picture.height()));
+                    }
                     control.SetProperty(QStringLiteral("ModifiedDateTime"), fileTime);
                 }
             }
@@ -118,7 +120,7 @@ DressedImage DressHotImageAfterLoad(RVControl &control, const HotImageDressing &
 }
 
 std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QString &sourceFile, const QString &imagesFolder,
-                              const THotSpots *hotSpots)
+                              const THotSpots *hotSpots, const InsertImageOptions &options)
 {
     const QString name = QFileInfo(sourceFile).fileName();
     QString target;
@@ -140,8 +142,9 @@ std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QStrin
                               MB_OK | MB_ICONWARNING);
             return nullptr;
         }
-        CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_IMAGE_COPIED_TO_SHARED"),
-                          QStringLiteral("InsertImageCopied"));
+        if (options.AnnounceCopy)
+            CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_IMAGE_COPIED_TO_SHARED"),
+                              QStringLiteral("InsertImageCopied"));
     }
     const QImage picture = ReadPicture(target);
     auto control = RVControlRegistry::Instance().Create(kHotImage);
@@ -169,19 +172,31 @@ std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QStrin
             spot.Hint = s.Hint;
             spot.ContextString = s.ContextString;
             spot.JumpType = s.JumpType;
-            spot.ID = s.JumpType;
+            spot.ID = s.ID;
             spots << spot;
+            LogMessage(QStringLiteral("frmMain saving HotSpot: JumpType=") + QString::number(s.JumpType) +
+                       QStringLiteral(", ID=") + QString::number(s.ID));
         }
         control->SetProperty(QStringLiteral("HotSpots"), HotSpotsToLines(spots));
     }
+    if (options.Prepare)
+        options.Prepare(*control, picture);
     // The editor keeps the control it is given; the caller gets a copy to look at.
     std::unique_ptr<RVControl> copy = control->Clone();
+    LogMessage(QStringLiteral("Checking extension: ") + name.right(3).toLower());
     if (!editor.InsertControl(name, std::move(control)))
         return nullptr;
+    if (options.Resizable) {
+        try {
+            editor.SetCurrentItemExtraIntProperty(rvepResizable, 1);
+        } catch (...) {
+            // the picture stays, only not resizable yet
+        }
+    }
     return copy;
 }
 
-void RunInsertImageCommand(RichViewEdit &editor, QWidget *owner)
+void RunInsertImageCommand(RichViewEdit &editor, QWidget *owner, const InsertImageOptions &options)
 {
     try {
         const QString ini = kxIni ? kxIni->IniFile : QString();
@@ -209,7 +224,8 @@ void RunInsertImageCommand(RichViewEdit &editor, QWidget *owner)
         const QString source = dialog.ChosenFile();
         if (source.isEmpty())
             return;
-        InsertHotImageFile(editor, source, shared, &dialog.HotSpots);
+        LogMessage(QStringLiteral("Inserting image: ") + source);
+        InsertHotImageFile(editor, source, shared, &dialog.HotSpots, options);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuInsertImageClick exception: ") + QString::fromUtf8(e.what()));
     }

@@ -146,13 +146,16 @@ const QStringList &WebsiteFontSizes()
     return sizes;
 }
 
-TfrmWebsite::TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner, const RVStyle *masterStyles)
+TfrmWebsite::TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner, const RVStyle *masterStyles,
+                         const std::function<void(TfrmWebsite &)> &beforeLoad)
     : QDialog(owner ? owner : MainWindow()), MasterStyles(masterStyles), m_host(host), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmWebsite"));
     setProperty("HelpContext", 10201);
     BuildControls();
     ConnectRefreshTriggers();
+    if (beforeLoad)
+        beforeLoad(*this);
     FormCreate();
 }
 
@@ -620,6 +623,8 @@ void TfrmWebsite::ApplyTexts()
     btnHelp->setText(Def("IDS_HELP", "Help"));
     formatBar->SetHints();
     btnHLine->setToolTip(Text("IDS_ADD_HORIZONTAL_LINE"));
+    RzToolButton1->setText(QStringLiteral("&Picture..."));
+    RzToolButton1->setToolTip(Text("IDS_INSERT_IMAGE"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbxHighlightAsOnePhrase, cbxHighlightAnyMatchingWord, btnShowExample})
         w->adjustSize();
 

@@ -9,6 +9,7 @@
 //   ShowModal(d);                 // everything is stored by the dialog itself
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +32,9 @@ namespace qv {
 
 class DataSet;
 class RVAControlPanel;
+class RVControl;
+class RVEditorBase;
+enum RVControlAction : int;
 class TDialogFormatBar;
 class RVStyle;
 class RichViewEdit;
@@ -59,7 +63,10 @@ class TfrmWebsite : public QDialog {
     Q_OBJECT
 public:
     // masterStyles: the project's master styles, merged into the loaded top-section document.
-    TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner = nullptr, const RVStyle *masterStyles = nullptr);
+    // beforeLoad runs before anything is loaded: it hands the form what it takes from the
+    // main window (the members below), which the loaded document's controls already need.
+    TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner = nullptr, const RVStyle *masterStyles = nullptr,
+                const std::function<void(TfrmWebsite &)> &beforeLoad = {});
     ~TfrmWebsite() override;
 
     // The top pane: the top-section document, with the tab strip on its lower left.
@@ -69,6 +76,8 @@ public:
     // The top-section toolbar: Bold ... Text Colour, the horizontal line, font and size.
     std::unique_ptr<TDialogFormatBar> formatBar;
     QToolButton *btnHLine = nullptr;
+    // "&Picture...": a picture of the project's images folder at the caret.
+    QToolButton *RzToolButton1 = nullptr;
     QComboBox *cmbRvFonts = nullptr, *cmbRvFontSize = nullptr;
     // The master-style box, with what the main window hands it: its "StyleID=StyleName"
     // lines, the name shown for text style 0, and the pause before the text-style heading.
@@ -85,6 +94,14 @@ public:
     // the dialog is shown (the caller gives it back to the page editor).
     RVAControlPanel *ActionsPanel = nullptr;
     const RVStyle *MasterStyles = nullptr;
+    // What the pictures and markers of the document take from the main window: the template
+    // picture's cursors, its picture handlers, the HTML Help control's double click, the
+    // project's conditions (the data module's when none is given) and the condition
+    // pictures (the editors' own when none are given).
+    const RVControl *hsTemplate = nullptr;
+    std::function<void(RVControl *image)> hsTemplateDblClick, hsTemplateEndDock, tagTemplateDblClick;
+    DataSet *Conditions = nullptr;
+    QImage imgConditionInclude, imgConditionExclude;
     QTabWidget *pcMain = nullptr;
     QWidget *tsTopSection = nullptr, *tsContents = nullptr, *tsIndex = nullptr, *tsSearch = nullptr, *tsRanking = nullptr,
             *tsHeader = nullptr;
@@ -195,6 +212,11 @@ public:
     void cmbSSelect(int index);
     void cmbRvFontSizeSelect();
     void btnHLineClick();
+    void RzToolButton1Click();
+    // Dresses the document's controls after a load: pictures, markers, HTML Help controls
+    // and bookmark buttons.
+    void rvVControlAction(RVControlAction action, int itemNo, RVControl *control);
+    void hsWebTemplateClick(RVControl *image);
     void imgContentsClick();
     void imgIndexClick();
     void imgSearchClick();
@@ -221,6 +243,10 @@ private:
     void BuildControls();
     QWidget *BuildTopPane();
     QWidget *BuildToolbar(QWidget *parent);
+    // The clicks and resizes of the document's controls reach the handlers they carry.
+    void ConnectEditorControls();
+    // A picture's handlers and cursors (the click only after a load).
+    void WireHotImage(RVControl &image, bool withClick);
     QWidget *BuildContentsModel();
     void ConnectRefreshTriggers();
     // One pass of the model; `fromControls` takes the values from the dialog's fields.

@@ -1,14 +1,22 @@
-// The web-site options' top-section editor: its own style sheet and the merge of the
-// project's master styles into the document it loads.
+// The web-site options' top-section editor: its own style sheet, the merge of the project's
+// master styles into the document it loads, its toolbar and style box, and the pictures and
+// markers of the document.
 
 #include "settings/qv_Website.h"
 
+#include "common/KxIni.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "dialogs/qv_DialogMarkers.h"
 #include "dialogs/qv_DialogRichText.h"
+#include "dialogs/qv_DialogRichTextImages.h"
+#include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_DialogRichTextToolbar.h"
 #include "dialogs/qv_StyleBox.h"
 #include "data/qv_dm.h"
+#include "editor/qv_EditorAdaptations.h"
+#include "editor/qv_EditorCommands.h"
+#include "editor/qv_MarkerDressing.h"
 #include "editor/qv_MasterStyles.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -78,6 +86,11 @@ QWidget *TfrmWebsite::BuildToolbar(QWidget *parent)
     btnHLine->setText(QStringLiteral("\u2015"));
     btnHLine->setAutoRaise(true);
     h->addWidget(btnHLine);
+    RzToolButton1 = new QToolButton(bar);
+    RzToolButton1->setObjectName(QStringLiteral("RzToolButton1"));
+    RzToolButton1->setText(QStringLiteral("&Picture..."));
+    RzToolButton1->setAutoRaise(true);
+    h->addWidget(RzToolButton1);
     cmbRvFonts = new QComboBox(bar);
     cmbRvFonts->setObjectName(QStringLiteral("cmbRvFonts"));
     cmbRvFonts->setEditable(true);
@@ -91,6 +104,7 @@ QWidget *TfrmWebsite::BuildToolbar(QWidget *parent)
     h->addWidget(cmbRvFontSize);
     h->addStretch(1);
     connect(btnHLine, &QToolButton::clicked, this, &TfrmWebsite::btnHLineClick);
+    connect(RzToolButton1, &QToolButton::clicked, this, &TfrmWebsite::RzToolButton1Click);
     connect(cmbRvFonts, &QComboBox::textActivated, this, &TfrmWebsite::cmbRvFontsSelect);
     connect(cmbRvFontSize, &QComboBox::textActivated, this, &TfrmWebsite::cmbRvFontSizeSelect);
     return bar;
@@ -134,6 +148,7 @@ void TfrmWebsite::BuildMasterStyles()
 void TfrmWebsite::cmbSSelect(int index)
 {
     try {
+        LogMessage(QStringLiteral("Select Style in Website"));
         ApplyStyleBoxEntry(*rvV, *cmbS, index, StyleNameMap, StyleBoxPause ? StyleBoxPause : [](int ms) { QThread::msleep(ulong(ms)); });
         rvV->setFocus();
     } catch (const std::exception &e) {
@@ -145,6 +160,123 @@ void TfrmWebsite::btnHLineClick()
 {
     rvV->InsertBreak();
     rvV->setFocus();
+}
+
+// ---- pictures and the other controls of the document ----
+
+void TfrmWebsite::ConnectEditorControls()
+{
+    RegisterHotImageClass();
+    rvV->OnControlAction = [this](RVControlAction action, int itemNo, RVControl *c) { rvVControlAction(action, itemNo, c); };
+    rvV->OnControlClick = [](RVEditorBase &, int, RVControl *c) {
+        if (auto *image = dynamic_cast<TqvHotImage *>(c); image && image->OnClick)
+            image->OnClick(image);
+    };
+    rvV->OnControlDblClick = [this](RVEditorBase &, int, RVControl *c) {
+        if (auto *image = dynamic_cast<TqvHotImage *>(c)) {
+            if (image->OnDblClick)
+                image->OnDblClick(image);
+        } else if (c && c->ClassName() == QLatin1String("TzelButtonPanel") && tagTemplateDblClick) {
+            tagTemplateDblClick(c);
+        }
+    };
+    rvV->OnControlResized = [this](RVEditorBase &e, int itemNo, RVControl *c) {
+        AfterControlResized(
+            e, itemNo, c, [this] { rvV->SetModified(true); },
+            [](RVControl *image, RVEditorBase &) {
+                if (auto *hot = dynamic_cast<TqvHotImage *>(image); hot && hot->OnEndDock)
+                    hot->OnEndDock(hot);
+            });
+    };
+}
+
+void TfrmWebsite::WireHotImage(RVControl &image, bool withClick)
+{
+    if (auto *hot = dynamic_cast<TqvHotImage *>(&image)) {
+        hot->OnDblClick = [this](TqvHotImage *i) {
+            if (hsTemplateDblClick)
+                hsTemplateDblClick(i);
+        };
+        if (withClick) {
+            hot->OnClick = [this](TqvHotImage *i) { hsWebTemplateClick(i); };
+            hot->OnEndDock = [this](TqvHotImage *i) {
+                if (hsTemplateEndDock)
+                    hsTemplateEndDock(i);
+            };
+        }
+    }
+    image.SetProperty(QStringLiteral("Cursor"), hsTemplate ? hsTemplate->Property(QStringLiteral("Cursor")) : QVariant(qlonglong(crArrow)));
+    image.SetProperty(QStringLiteral("HotSpotCursor"),
+                      hsTemplate ? hsTemplate->Property(QStringLiteral("HotSpotCursor")) : QVariant(qlonglong(crJump)));
+}
+
+void TfrmWebsite::RzToolButton1Click()
+{
+    InsertImageOptions options;
+    // The top section tells nothing of the copy it keeps in the images folder.
+    options.AnnounceCopy = false;
+    options.Prepare = [this](RVControl &image, const QImage &picture) {
+        if (auto *hot = dynamic_cast<TqvHotImage *>(&image))
+            hot->Picture = picture;
+        // Only the double click answers until the document is loaded again.
+        WireHotImage(image, false);
+    };
+    RunInsertImageCommand(*rvV, this, options);
+    rvV->setFocus();
+}
+
+void TfrmWebsite::rvVControlAction(RVControlAction action, int, RVControl *control)
+{
+    if (action != rvcaAfterRVFLoad || !control)
+        return;
+    try {
+        const QString cls = control->ClassName();
+        if (cls == QLatin1String("TqvHotImage")) {
+            WireHotImage(*control, true);
+            HotImageDressing how;
+            how.ImagesFolder = kxIni ? kxIni->DirSharedImages : QString();
+            how.FollowFileDate = true;
+            DressedImage dressed = DressHotImageAfterLoad(*control, how);
+            if (auto *hot = dynamic_cast<TqvHotImage *>(control))
+                hot->Picture = std::move(dressed.Picture);
+            return;
+        }
+        if (cls == QLatin1String("TRzToolButton")) {
+            control->SetProperty(QStringLiteral("ImageIndex"), qlonglong(34));
+            return;
+        }
+        // TzelButtonPanel answers its double click through the editor; OLE objects stay as loaded.
+        TMarkerDressing markers;
+        markers.EditorColor = rvV->Layout.Color >= 0 && rvV->Layout.Color <= 0xFFFFFF ? qlonglong(rvV->Layout.Color) : kClWhite;
+        markers.Include = imgConditionInclude.isNull() ? ConditionIncludePicture() : imgConditionInclude;
+        markers.Exclude = imgConditionExclude.isNull() ? ConditionExcludePicture() : imgConditionExclude;
+        DataSet *conditions = Conditions ? Conditions : &m_dm.dsConditions;
+        markers.FindCondition = [conditions](int id) { return ConditionRowWithID(*conditions, id); };
+        DressMarkerAfterLoad(*control, markers);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("rvScrollControlAction exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWebsite::hsWebTemplateClick(RVControl *image)
+{
+    try {
+        LogMessage(QStringLiteral("hsWebTemplateClick"));
+        if (!rvV->hasFocus()) {
+            try {
+                rvV->setFocus();
+            } catch (...) {
+            }
+        }
+        if (!image || !rvV->SelectControl(image))
+            return;
+        RVEditorBase &scope = rvV->InnermostEditor();
+        const int item = scope.GetCurrentItemNo();
+        if (item >= 0 && scope.GetItemControl(item))
+            scope.SetItemExtraIntPropertyEd(item, rvepResizable, 1);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("hsWebTemplateClick exception: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace qv

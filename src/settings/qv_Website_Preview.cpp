@@ -174,6 +174,7 @@ QWidget *TfrmWebsite::BuildTopPane()
     rvV->installEventFilter(this);
     rvV->OnCurTextStyleChanged = [this] { rvVCurTextStyleChanged(); };
     rvV->OnEnter = [this] { rvVCurTextStyleChanged(); };
+    ConnectEditorControls();
     return pane;
 }
 

@@ -3,7 +3,16 @@
 #include "DataFixture.h"
 #include "LogCapture.h"
 #include "ScriptedAnswerer.h"
+#include "common/mz_IniFuncs.h"
 #include "common/qv_ColorBox.h"
+#include "dialogs/qv_DialogRichTextImages.h"
+#include "dialogs/qv_HotImage.h"
+#include "dialogs/qv_InsertImage.h"
+#include "editor/Condition.h"
+#include "editor/qv_EditorAdaptations.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "dialogs/qv_DialogRichTextToolbar.h"
@@ -682,6 +691,234 @@ TEST_F(WebsiteModelTest, TheStyleBoxListsTheMasterStylesAndAsksBeforeOverwriting
     d->rvV->selectAll();
     d->cmbSSelect(headingEntry);
     EXPECT_EQ(d->rvV->GetItemStyle(0), headingNo);
+}
+
+} // namespace
+
+namespace {
+
+// The top section's pictures, markers and the controls' clicks.
+class WebsitePicturesTest : public WebsiteModelTest {
+protected:
+    void SetUp() override
+    {
+        WebsiteModelTest::SetUp();
+        InstallEditorAdaptations();
+        RegisterHotImageClass();
+        host.ini.DirSharedImages = Dir() + "/Shared Images";
+        QDir().mkpath(host.ini.DirSharedImages);
+    }
+    QString SharedPicture(const char *name, QSize size, const QDateTime &time = {})
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = host.ini.DirSharedImages + "/" + name;
+        EXPECT_TRUE(image.save(path));
+        if (time.isValid()) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        return path;
+    }
+    static std::unique_ptr<RVControl> HotImage(const char *name, QSize size, const QDateTime &modified, int resized = 0)
+    {
+        auto c = RVControlRegistry::Instance().Create("TqvHotImage");
+        c->SetProperty("ImageName", QString::fromLatin1(name));
+        c->SetProperty("Width", qlonglong(size.width()));
+        c->SetProperty("Height", qlonglong(size.height()));
+        c->SetProperty("ModifiedDateTime", modified);
+        c->SetProperty("HelpContext", qlonglong(resized));
+        return c;
+    }
+    // The form as the main window makes it, with handlers that record their calls.
+    std::unique_ptr<TfrmWebsite> MakeWired()
+    {
+        templ = std::make_unique<RVControl>("TqvHotImage");
+        templ->SetProperty("Cursor", qlonglong(-2));
+        templ->SetProperty("HotSpotCursor", qlonglong(101));
+        auto d = std::make_unique<TfrmWebsite>(host, *dmod, nullptr, nullptr, [this](TfrmWebsite &f) {
+            f.hsTemplate = templ.get();
+            f.hsTemplateDblClick = [this](RVControl *c) { calls << "dbl " + c->StringProp("ImageName"); };
+            f.hsTemplateEndDock = [this](RVControl *c) { calls << "dock " + c->StringProp("ImageName"); };
+            f.tagTemplateDblClick = [this](RVControl *c) { calls << "tag " + c->ClassName(); };
+        });
+        d->FormShow();
+        return d;
+    }
+    static TqvHotImage *ImageNamed(RichViewEdit &ed, const QString &name, int *itemNo = nullptr)
+    {
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (auto *c = dynamic_cast<TqvHotImage *>(ed.GetItemControl(i)); c && c->ImageName() == name) {
+                if (itemNo)
+                    *itemNo = i;
+                return c;
+            }
+        return nullptr;
+    }
+    QString Ide(const char *key) { return ReadIniString(host.ini.IniFile, "IDE", QLatin1String(key), "(missing)"); }
+
+    std::unique_ptr<RVControl> templ;
+    QStringList calls;
+};
+
+TEST_F(WebsitePicturesTest, ThePictureButtonInsertsAPictureThatAnswersItsDoubleClick)
+{
+    const QString outside = Dir() + "/Chosen";
+    QDir().mkpath(outside);
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(outside + "/logo.png"));
+    const QVariant storedRV = Column("RV");
+    auto d = MakeWired();
+    EXPECT_EQ(d->RzToolButton1->text(), "&Picture...");
+    EXPECT_EQ(d->RzToolButton1->toolTip(), "Insert Image");
+    // No copy notice: only the insert-image dialog is answered.
+    ScriptedAnswerer::Global().ExpectDialog("TfrmInsertImage", [&](QDialog &dlg) {
+        auto &insert = static_cast<TfrmInsertImage &>(dlg);
+        insert.SetCurrentFolder(outside);
+        insert.SetView(2);
+        insert.SelectFile(outside + "/logo.png");
+        return int(mrOk);
+    });
+    d->RzToolButton1->click();
+    EXPECT_TRUE(QFileInfo::exists(host.ini.DirSharedImages + "/logo.png"));
+    int itemNo = -1;
+    TqvHotImage *image = ImageNamed(*d->rvV, "logo.png", &itemNo);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->StringProp("Hint"), "The current image is [logo.png]. You can double-click it to change its properties");
+    EXPECT_EQ(image->Picture.size(), QSize(40, 20));
+    EXPECT_EQ(QSize(image->Width(), image->Height()), QSize(40, 20));
+    EXPECT_EQ(image->IntProp("HotSpotCursor"), 101);
+    // Until the document is loaded again only the double click answers.
+    d->rvV->OnControlClick(*d->rvV, itemNo, image);
+    d->rvV->OnControlDblClick(*d->rvV, itemNo, image);
+    EXPECT_EQ(calls, QStringList({"dbl logo.png"}));
+    d->reject();
+    EXPECT_EQ(Ide("LastVisitedImageFolder"), outside);
+    EXPECT_EQ(Ide("LastImageFileView"), "2");
+    EXPECT_NE(Ide("LastImageFileType"), "(missing)");
+    EXPECT_TRUE(QFileInfo::exists(host.ini.DirSharedImages + "/logo.png"));
+    EXPECT_EQ(Column("RV"), storedRV);
+}
+
+TEST_F(WebsitePicturesTest, LoadedPicturesFollowTheirFilesAndMarkersAreDressed)
+{
+    const QDateTime fileTime(QDate(2024, 3, 1), QTime(10, 0, 0));
+    const QDateTime older = fileTime.addDays(-3);
+    SharedPicture("same.png", {30, 30}, fileTime);
+    SharedPicture("newer.png", {30, 30}, fileTime);
+    SharedPicture("resized.png", {30, 30}, fileTime);
+    dmod->db.Execute("INSERT INTO Conditions (ID, Condition, Use, Color, FontColor) VALUES (5, 'Web only', True, 255, 0)");
+    dmod->dsConditions.Requery();
+    {
+        RVDocument doc;
+        doc.AddNL("Banner", 0, 0);
+        doc.AddControl("same.png", HotImage("same.png", {50, 40}, fileTime), 0);
+        doc.AddControl("newer.png", HotImage("newer.png", {50, 40}, older), 0);
+        doc.AddControl("resized.png", HotImage("resized.png", {60, 45}, older, 1), 0);
+        doc.AddControl("gone.png", HotImage("gone.png", {50, 40}, older), 0);
+        auto marker = RVControlRegistry::Instance().Create("TCondition");
+        marker->SetProperty("Caption", "5");
+        marker->SetProperty("Hint", "IF");
+        doc.AddControl("c", std::move(marker), 0);
+        doc.AddControl("b", std::make_unique<RVControl>("TRzToolButton"), 0);
+        doc.AddControl("h", RVControlRegistry::Instance().Create("TzelButtonPanel"), 0);
+        SetColumn("RV", RVStream::SaveRVF(doc));
+    }
+    auto d = MakeWired();
+    RichViewEdit &ed = *d->rvV;
+    struct Case {
+        const char *name;
+        QSize size;
+        bool placeholder;
+    };
+    for (const Case &c : {Case{"same.png", {50, 40}, false}, Case{"newer.png", {30, 30}, false},
+                          Case{"resized.png", {60, 45}, false}, Case{"gone.png", {50, 40}, true}}) {
+        SCOPED_TRACE(c.name);
+        TqvHotImage *image = ImageNamed(ed, c.name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(QSize(image->Width(), image->Height()), c.size);
+        EXPECT_EQ(image->Picture == MissingImagePlaceholder(), c.placeholder);
+        EXPECT_FALSE(image->Picture.isNull());
+        EXPECT_TRUE(image->BoolProp("Stretch"));
+        EXPECT_FALSE(image->BoolProp("AutoSize"));
+        EXPECT_EQ(image->IntProp("Cursor"), -2);
+    }
+    EXPECT_EQ(ImageNamed(ed, "newer.png")->ModifiedDateTime(), fileTime);
+    // The resized picture is drawn at the author's size.
+    EXPECT_EQ(ImageNamed(ed, "resized.png")->Picture.size(), QSize(60, 45));
+    TCondition *condition = nullptr;
+    int panelNo = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i) {
+        if (auto *c = dynamic_cast<TCondition *>(ed.GetItemControl(i)))
+            condition = c;
+        if (RVControl *c = ed.GetItemControl(i)) {
+            if (c->ClassName() == "TRzToolButton") {
+                EXPECT_EQ(c->IntProp("ImageIndex"), 34);
+            }
+            if (c->ClassName() == "TzelButtonPanel")
+                panelNo = i;
+        }
+    }
+    ASSERT_NE(condition, nullptr);
+    EXPECT_EQ(condition->ElLabel.Caption, "IF Web only");
+    EXPECT_EQ(condition->Arrow.Height, 18);
+    ASSERT_GE(panelNo, 0);
+    ed.OnControlDblClick(ed, panelNo, ed.GetItemControl(panelNo));
+    EXPECT_EQ(calls, QStringList({"tag TzelButtonPanel"}));
+}
+
+TEST_F(WebsitePicturesTest, ALoadedPictureIsSelectedByAClickAndReportsItsResize)
+{
+    const QDateTime fileTime(QDate(2024, 3, 1), QTime(10, 0, 0));
+    SharedPicture("top.png", {30, 30}, fileTime);
+    {
+        RVDocument doc;
+        doc.AddNL("Banner ", 0, 0);
+        doc.AddControl("top.png", HotImage("top.png", {30, 30}, fileTime), 0);
+        SetColumn("RV", RVStream::SaveRVF(doc));
+    }
+    auto d = MakeWired();
+    RichViewEdit &ed = *d->rvV;
+    int itemNo = -1;
+    TqvHotImage *image = ImageNamed(ed, "top.png", &itemNo);
+    ASSERT_NE(image, nullptr);
+    LogCapture log;
+    ed.OnControlClick(ed, itemNo, image);
+    EXPECT_TRUE(log.Contains("hsWebTemplateClick"));
+    int resizable = 0;
+    EXPECT_TRUE(ed.GetItemExtraIntProperty(itemNo, rvepResizable, resizable));
+    EXPECT_EQ(resizable, 1);
+    ed.OnControlDblClick(ed, itemNo, image);
+    EXPECT_TRUE(ed.ResizeControl(itemNo, 60, 60));
+    EXPECT_EQ(calls, QStringList({"dbl top.png", "dock top.png"}));
+    EXPECT_EQ(image->HelpContext(), 1);
+    EXPECT_TRUE(ed.Modified());
+}
+
+TEST_F(WebsiteModelTest, ALinkInATableCellAlsoLeadsToTheQuestion)
+{
+    auto d = Make();
+    d->StyleNameMap = QStringList({"1=Heading"});
+    d->StyleBoxPause = [](int) {};
+    RVStyle &sheet = d->rvV->Style();
+    RVTextStyle link;
+    link.Jump = true;
+    const int linkNo = sheet.TextStyles.Add(link);
+    RVDocument doc(d->rvV->StylePtr());
+    doc.AddNL("before", 0, 0);
+    auto table = std::make_unique<RVTable>(1, 2, d->rvV->StylePtr());
+    table->Cell(0, 0)->Doc.AddNL("plain", 0, 0);
+    table->Cell(0, 1)->Doc.AddNL("a link", linkNo, 0);
+    doc.AddTable(std::move(table), 0);
+    doc.AddNL("after", 0, 0);
+    d->rvV->LoadDocument(doc);
+    const QByteArray before = d->rvV->SaveRVF();
+    d->rvV->selectAll();
+    ScriptedAnswerer::Global().ExpectBox("Applying a Style to selected links will delete these links", IDNO);
+    d->cmbSSelect(d->cmbS->findText("Normal text"));
+    EXPECT_EQ(d->rvV->SaveRVF(), before);
 }
 
 } // namespace
