@@ -1,0 +1,185 @@
+// The PDF options opened (installed font list included) and OK pressed, against the floor of
+// the same work: the font families asked of Qt and the Documentation row read with sqlite3
+// and written back. And the AutoLink settings stored (SaveChanges) and opened again with
+// 5,000 custom entries and 200 exceptions, against writing and reading the same four blobs
+// with sqlite3. The ratios come from one run.
+#include "common/KxIni.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/SystemInfo.h"
+#include "settings/qv_AutoLinkSettings.h"
+#include "settings/qv_PDF.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir tmp;
+    QString file;
+    qv::TDataHost host;
+    qv::TIniSettings ini;
+    std::unique_ptr<qv::Tdm> dm;
+
+    Fixture()
+    {
+        const QString data = tmp.path() + QStringLiteral("/Bench/");
+        QDir().mkpath(data);
+        file = data + QStringLiteral("Bench.mdb");
+        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        host.kxIni = &ini;
+        qv::kxIni = &ini;
+        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
+        ini.IniFile = data + QStringLiteral("HelpSettings.ini");
+        ini.CurrentProjectDataPath = data;
+        dm = std::make_unique<qv::Tdm>(host);
+        dm->SecretsFile = tmp.path() + QStringLiteral("/secrets.json");
+        dm->OpenProjectDatabase(file, false);
+        qv::dm = dm.get();
+        dm->SetPdfPassword(QStringLiteral("bench-password"));
+    }
+    ~Fixture() { qv::dm = nullptr; }
+};
+
+std::unique_ptr<Fixture> g_fixture;
+Fixture &F()
+{
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
+}
+
+void BM_PdfOptionsOpenAndOk(benchmark::State &state)
+{
+    Fixture &f = F();
+    for (auto _ : state) {
+        qv::TfrmPDF d(f.host, *f.dm);
+        d.FormShow();
+        d.btnOKClick();
+        benchmark::DoNotOptimize(d.result());
+    }
+}
+BENCHMARK(BM_PdfOptionsOpenAndOk)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// The floor: the families asked of Qt, the whole row read and every column written back.
+void BM_RawFamiliesAndDocumentationRow(benchmark::State &state)
+{
+    Fixture &f = F();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QFontDatabase::families().size());
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(f.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db, "select rowid, * from Documentation", -1, &read, nullptr);
+        if (sqlite3_step(read) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(read);
+            QByteArray sql = "update Documentation set ";
+            for (int i = 1; i < n; ++i)
+                sql += QByteArray(i > 1 ? ", " : "") + '"' + sqlite3_column_name(read, i) + "\" = ?";
+            sql += " where rowid = " + QByteArray::number(sqlite3_column_int64(read, 0));
+            sqlite3_stmt *write = nullptr;
+            sqlite3_prepare_v2(db, sql.constData(), -1, &write, nullptr);
+            for (int i = 1; i < n; ++i)
+                sqlite3_bind_value(write, i, sqlite3_column_value(read, i));
+            sqlite3_step(write);
+            sqlite3_finalize(write);
+        }
+        sqlite3_finalize(read);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(BM_RawFamiliesAndDocumentationRow)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+QByteArray ListDocument(const QString &format, int count)
+{
+    qv::RVDocument doc;
+    for (int i = 0; i < count; ++i)
+        doc.AddNL(format.arg(i), 0, 0);
+    return qv::RVStream::SaveRVF(doc);
+}
+
+const QByteArray &CustomList()
+{
+    static const QByteArray b = ListDocument(QStringLiteral("Custom phrase number %1=page%1.htm"), 5000);
+    return b;
+}
+const QByteArray &ExceptionList()
+{
+    static const QByteArray b = ListDocument(QStringLiteral("Ignored phrase %1"), 200);
+    return b;
+}
+
+void BM_AutoLinkSaveAndReopen(benchmark::State &state)
+{
+    Fixture &f = F();
+    qv::TfrmAutoLinkSettings filled;
+    filled.rvCustom->LoadRVF(CustomList());
+    filled.rvIgnore->LoadRVF(ExceptionList());
+    filled.rvNetPrefixes->LoadText(QStringLiteral("http:\r\nwww.\r\nhttps:\r\nmailto:"), 0, 0);
+    filled.rvEmailExtensions->LoadText(QStringLiteral(".com\r\n.net\r\n.de"), 0, 0);
+    for (auto _ : state) {
+        if (!filled.SaveChanges())
+            state.SkipWithError("SaveChanges failed");
+        qv::TfrmAutoLinkSettings again;
+        benchmark::DoNotOptimize(again.rvCustom->ItemCount());
+    }
+}
+BENCHMARK(BM_AutoLinkSaveAndReopen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The floor: the same four blobs written into the Project row and read back.
+void BM_RawAutoLinkBlobsWriteAndRead(benchmark::State &state)
+{
+    Fixture &f = F();
+    const QByteArray prefixes = ListDocument(QStringLiteral("prefix%1:"), 4);
+    const QByteArray extensions = ListDocument(QStringLiteral(".ext%1"), 3);
+    const QByteArray blobs[4] = {prefixes, extensions, ExceptionList(), CustomList()};
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(f.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt *write = nullptr;
+        sqlite3_prepare_v2(db,
+                           "update Project set AutoLinkInternetPrefixes = ?, AutoLinkEmailExtensions = ?, "
+                           "AutoLinkExceptions = ?, AutoLinkCustom = ?",
+                           -1, &write, nullptr);
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_blob(write, i + 1, blobs[i].constData(), int(blobs[i].size()), SQLITE_STATIC);
+        sqlite3_step(write);
+        sqlite3_finalize(write);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db,
+                           "select AutoLinkInternetPrefixes, AutoLinkEmailExtensions, AutoLinkExceptions, AutoLinkCustom "
+                           "from Project",
+                           -1, &read, nullptr);
+        if (sqlite3_step(read) == SQLITE_ROW)
+            for (int i = 0; i < 4; ++i)
+                benchmark::DoNotOptimize(sqlite3_column_bytes(read, i));
+        sqlite3_finalize(read);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(BM_RawAutoLinkBlobsWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qv::LoadUILanguage(QStringLiteral("English"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fixture.reset();
+    return 0;
+}
