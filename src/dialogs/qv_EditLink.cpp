@@ -1115,12 +1115,19 @@ TLinkRow LinkRowFromDialog(const TfrmEditLink &dlg, const QString &linkFromCS)
 
 bool PickTopic(QString &contextString, QString &title, QWidget *owner)
 {
+    return PickTopic(contextString, title, owner, LoadStrW(QStringLiteral("IDS_PICK_TOPIC")));
+}
+
+bool PickTopic(QString &contextString, QString &title, QWidget *owner, const QString &caption)
+{
     std::unique_ptr<TfrmEditLink> dlg;
     {
         BusyCursor busy;
         dlg = std::make_unique<TfrmEditLink>(owner);
     }
-    dlg->SetPagePickerMode();
+    dlg->SetPagePickerMode(true);
+    if (!caption.isEmpty())
+        dlg->setWindowTitle(caption);
     if (VirtualTree *contents = LinkDialogHost().Contents)
         FillContentsView(*dlg->vtC, *contents);
     if (ShowModal(*dlg) != mrOk)

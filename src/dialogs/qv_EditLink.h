@@ -190,8 +190,10 @@ void PresetLinkDialog(TfrmEditLink &dlg, const QString &linkText, const TLinkRow
 TLinkRow LinkRowFromDialog(const TfrmEditLink &dlg, const QString &linkFromCS);
 
 // Opens the dialog in page-picker mode over the main contents tree; true after OK with the
-// chosen topic's context string and title.
+// chosen topic's context string and title. The chooser is captioned "Pick Topic".
 bool PickTopic(QString &contextString, QString &title, QWidget *owner = nullptr);
+// The same with the caller's caption; an empty one keeps the link dialog's own.
+bool PickTopic(QString &contextString, QString &title, QWidget *owner, const QString &caption);
 
 // Lets the hotspot editor pick its targets with this dialog.
 void InstallLinkDialogTopicPicker();

@@ -7,6 +7,7 @@
 #include "common/qv_GetResponse.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
+#include "dialogs/qv_EditLink.h"
 #include "mainwindow/qv_BackupName.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_HorizontalLine.h"
@@ -16,8 +17,12 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/zip/Zip.h"
+#include "settings/qv_Doc.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
+#include "settings/qv_OptionsShared.h"
+#include "settings/qv_PDF.h"
+#include "settings/qv_PPC.h"
 #include "settings/qv_Website.h"
 
 #include <QAction>
@@ -54,12 +59,36 @@ void TfrmMain::ConnectProjectToolCommands()
         return std::make_unique<TfrmHHP>(*this, *DataModule, parent);
     });
     RegisterCommandForm(QStringLiteral("TfrmWebsite"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
-        auto form = std::make_unique<TfrmWebsite>(*this, *DataModule, parent, &rvsMaster);
-        form->ActionsPanel = &RVAControlPanel1;
-        form->StyleNameMap = StyleNameMap;
-        form->DefaultTextStyleName = DefaultTextStyleName;
-        form->StyleBoxPause = StyleBoxPause;
-        return form;
+        // The top-section document's pictures and markers are dressed while it loads.
+        return std::make_unique<TfrmWebsite>(*this, *DataModule, parent, &rvsMaster, [this](TfrmWebsite &form) {
+            form.ActionsPanel = &RVAControlPanel1;
+            form.StyleNameMap = StyleNameMap;
+            form.DefaultTextStyleName = DefaultTextStyleName;
+            form.StyleBoxPause = StyleBoxPause;
+            form.hsTemplate = hsTemplate.get();
+            form.hsTemplateDblClick = [this](RVControl *image) { hsTemplateDblClick(image); };
+            form.hsTemplateEndDock = [this](RVControl *image) { hsTemplateEndDock(image); };
+            form.tagTemplateDblClick = [this](RVControl *panel) { tagTemplateDblClick(panel); };
+            form.Conditions = &DataModule->dsConditions;
+            form.imgConditionInclude = imgConditionInclude;
+            form.imgConditionExclude = imgConditionExclude;
+        });
+    });
+    // The PDF and Pocket PC options.
+    RegisterCommandForm(QStringLiteral("TfrmPDF"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmPDF>(*this, *DataModule, parent);
+    });
+    RegisterCommandForm(QStringLiteral("TfrmPPC"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmPPC>(*this, parent);
+    });
+    // The printed-document options, with what the page editor lends its six documents.
+    RegisterCommandForm(QStringLiteral("TfrmDoc"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
+        TDocWindowParts parts;
+        parts.PageStyles = rvScroll ? &rvScroll->Style() : nullptr;
+        parts.ActionsPanel = &RVAControlPanel1;
+        parts.SaveAllUnknownImages = [this](RichViewEdit &editor) { SaveAllUnknownImages(editor, editor); };
+        parts.ImageTemplate = hsTemplate.get();
+        return std::make_unique<TfrmDoc>(*this, *DataModule, parent, std::move(parts));
     });
     // Format > Horizontal Line edits the line at the caret through its dialog.
     ShowHorizontalLineDialog = [this](THorizontalLineDialogValues &values) {
@@ -105,6 +134,13 @@ void TfrmMain::ConnectProjectToolCommands()
     onAction("mnuCompile", &TfrmMain::btnCompileClick);
     onAction("mnuCompileAgain", &TfrmMain::mnuCompileAgainClick);
     onAction("mnuHtmlHelpCompilerOptions", &TfrmMain::mnuHtmlHelpCompilerOptionsClick);
+    // The options dialogs pick their pages with the link dialog over this window's contents
+    // tree; without the window they fall back to their own picker.
+    OptionsSeams().PickTopic = [](QWidget *owner, QString &contextString, const QString &caption) {
+        QString title;
+        return PickTopic(contextString, title, owner, caption);
+    };
+    connect(this, &QObject::destroyed, [] { OptionsSeams().PickTopic = {}; });
     onAction("mnuProjectCompilerOptions", &TfrmMain::mnuProjectCompilerOptionsClick);
     onAction("mnuWebsiteOptions", &TfrmMain::mnuWebsiteOptionsClick);
     onAction("mnuDoc", &TfrmMain::mnuDocClick);

@@ -300,8 +300,8 @@ void TfrmHHP::btnOKClick()
         h.SetProjectProperty(pp::DefaultTopic, g.fldDefaultTopic->text());
         h.SetProjectProperty(pp::ChmDefaultWindow, g.fldDefaultWindow->currentText());
         QString name = g.fldChmFileName->text();
-        // The extension alone is no name: the dialog shows ".chm" for a project without one.
-        if (name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
+        // A name that is the extension alone is stored as it stands.
+        if (name.size() > 4 && name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
             name.chop(4);
         h.SetProjectProperty(pp::OutputFileName, name);
         h.fldFilename = name;
@@ -408,7 +408,7 @@ const FlagField kStyleFlags[] = {
     {&TfrmHhpW::xbxWSControlParentWindow, u"HSAControlParentWindow"}};
 
 struct GroupField {
-    QGroupBox *TfrmHhpW::*group;
+    QCheckBox *TfrmHhpW::*group;
     const char16_t *flag;
     QLineEdit *TfrmHhpW::*caption;
     const char16_t *captionField;

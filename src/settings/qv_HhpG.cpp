@@ -1,13 +1,14 @@
 #include "settings/qv_HhpG.h"
 
+#include "common/KxIni.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_OptionsShared.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -15,11 +16,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,20 @@ template <class T> T *Named(T *w, const char *name)
     w->setObjectName(QLatin1String(name));
     return w;
 }
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// A text box with its pick or browse button on the right.
+QHBoxLayout *WithButton(QLineEdit *box, QToolButton *button)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    button->setText(QStringLiteral("..."));
+    row->addWidget(box, 1);
+    row->addWidget(button);
+    return row;
+}
 } // namespace
 
 TfrmHhpG::TfrmHhpG(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(dialog)
@@ -39,64 +54,68 @@ TfrmHhpG::TfrmHhpG(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
     pnlHhpG = Named(new QWidget(this), "pnlHhpG");
     auto *grid = new QGridLayout(pnlHhpG);
 
-    grpFile = Named(new QGroupBox(QStringLiteral("File Name and Window"), pnlHhpG), "grpFile");
+    grpFile = Named(new QGroupBox(pnlHhpG), "grpFile");
     auto *f = new QFormLayout(grpFile);
     fldChmFileName = Named(new QLineEdit(grpFile), "fldChmFileName");
-    f->addRow(QStringLiteral("CHM File Name:"), fldChmFileName);
+    labChmFileName = Named(new QLabel(grpFile), "labChmFileName");
+    f->addRow(labChmFileName, fldChmFileName);
     fldDefaultTopic = Named(new QLineEdit(grpFile), "fldDefaultTopic");
-    QAction *pick = fldDefaultTopic->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-    connect(pick, &QAction::triggered, this, &TfrmHhpG::fldDefaultTopicButtonClick);
-    f->addRow(QStringLiteral("Default Topic:"), fldDefaultTopic);
+    btnDefaultTopic = Named(new QToolButton(grpFile), "btnDefaultTopic");
+    labDefaultTopic = Named(new QLabel(grpFile), "labDefaultTopic");
+    f->addRow(labDefaultTopic, WithButton(fldDefaultTopic, btnDefaultTopic));
     fldDefaultWindow = Named(new QComboBox(grpFile), "fldDefaultWindow");
-    f->addRow(QStringLiteral("Default Window:"), fldDefaultWindow);
+    labDefaultWindow = Named(new QLabel(grpFile), "labDefaultWindow");
+    f->addRow(labDefaultWindow, fldDefaultWindow);
     grid->addWidget(grpFile, 0, 0);
 
-    grpSearch = Named(new QGroupBox(QStringLiteral("Special Search Options"), pnlHhpG), "grpSearch");
+    grpSearch = Named(new QGroupBox(pnlHhpG), "grpSearch");
     auto *s = new QVBoxLayout(grpSearch);
-    xbxIncludeKeywordsFromHtmlFiles = Named(new QCheckBox(QStringLiteral("Include Keywords from Html files"), grpSearch), "xbxIncludeKeywordsFromHtmlFiles");
-    xbxBinaryIndex = Named(new QCheckBox(QStringLiteral("Create a Binary Index"), grpSearch), "xbxBinaryIndex");
-    xbxFTS = Named(new QCheckBox(QStringLiteral("Full Text Search Information"), grpSearch), "xbxFTS");
+    xbxIncludeKeywordsFromHtmlFiles = Named(new QCheckBox(grpSearch), "xbxIncludeKeywordsFromHtmlFiles");
+    xbxBinaryIndex = Named(new QCheckBox(grpSearch), "xbxBinaryIndex");
+    xbxFTS = Named(new QCheckBox(grpSearch), "xbxFTS");
+    for (QCheckBox *b : {xbxIncludeKeywordsFromHtmlFiles, xbxBinaryIndex, xbxFTS})
+        s->addWidget(b);
+    labExcludeList = Named(new QLabel(grpSearch), "labExcludeList");
+    s->addWidget(labExcludeList);
     fldExcludeList = Named(new QLineEdit(grpSearch), "fldExcludeList");
-    for (QWidget *w : {static_cast<QWidget *>(xbxIncludeKeywordsFromHtmlFiles), static_cast<QWidget *>(xbxBinaryIndex),
-                       static_cast<QWidget *>(xbxFTS)})
-        s->addWidget(w);
-    s->addWidget(new QLabel(QStringLiteral("Exclude words in this list:"), grpSearch));
-    s->addWidget(fldExcludeList);
+    btnExcludeList = Named(new QToolButton(grpSearch), "btnExcludeList");
+    s->addLayout(WithButton(fldExcludeList, btnExcludeList));
     grid->addWidget(grpSearch, 0, 1);
 
-    grpNonscroll = Named(new QGroupBox(QStringLiteral("Nonscroll Section"), pnlHhpG), "grpNonscroll");
+    grpNonscroll = Named(new QGroupBox(pnlHhpG), "grpNonscroll");
     auto *n = new QGridLayout(grpNonscroll);
-    xbxIncludeNonscroll = Named(new QCheckBox(QStringLiteral("Include Nonscroll/Header section"), grpNonscroll), "xbxIncludeNonscroll");
-    xbxAddBrowseButtons = Named(new QCheckBox(QStringLiteral("Add Browse Buttons"), grpNonscroll), "xbxAddBrowseButtons");
+    xbxIncludeNonscroll = Named(new QCheckBox(grpNonscroll), "xbxIncludeNonscroll");
+    xbxAddBrowseButtons = Named(new QCheckBox(grpNonscroll), "xbxAddBrowseButtons");
     imgBrowseLeft = Named(new QLabel(grpNonscroll), "imgBrowseLeft");
     imgBrowseRight = Named(new QLabel(grpNonscroll), "imgBrowseRight");
-    for (QLabel *l : {imgBrowseLeft, imgBrowseRight})
+    for (QLabel *l : {imgBrowseLeft, imgBrowseRight}) {
         l->setFixedSize(32, 32);
-    btnBrowseLeft = Named(new QToolButton(grpNonscroll), "btnBrowseLeft");
-    btnBrowseLeft->setText(QStringLiteral("<<"));
-    btnBrowseRight = Named(new QToolButton(grpNonscroll), "btnBrowseRight");
-    btnBrowseRight->setText(QStringLiteral(">>"));
-    n->addWidget(xbxIncludeNonscroll, 0, 0, 1, 4);
-    n->addWidget(xbxAddBrowseButtons, 1, 0, 1, 4);
-    n->addWidget(btnBrowseLeft, 2, 0);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    btnPickBrowseLeft = Named(new QToolButton(grpNonscroll), "btnPickBrowseLeft");
+    btnPickBrowseLeft->setText(QStringLiteral("<<"));
+    btnPickBrowseRight = Named(new QToolButton(grpNonscroll), "btnPickBrowseRight");
+    btnPickBrowseRight->setText(QStringLiteral(">>"));
+    n->addWidget(xbxIncludeNonscroll, 0, 0, 1, 5);
+    n->addWidget(xbxAddBrowseButtons, 1, 0, 1, 5);
+    n->addWidget(btnPickBrowseLeft, 2, 0);
     n->addWidget(imgBrowseLeft, 2, 1);
-    n->addWidget(btnBrowseRight, 2, 2);
+    n->addWidget(btnPickBrowseRight, 2, 2);
     n->addWidget(imgBrowseRight, 2, 3);
+    n->setColumnStretch(4, 1);
     grid->addWidget(grpNonscroll, 1, 0);
-    connect(btnBrowseLeft, &QToolButton::clicked, this, &TfrmHhpG::btnBrowseLeftClick);
-    connect(btnBrowseRight, &QToolButton::clicked, this, &TfrmHhpG::btnBrowseRightClick);
 
-    grpSpecial = Named(new QGroupBox(QStringLiteral("Special File Options"), pnlHhpG), "grpSpecial");
+    grpSpecial = Named(new QGroupBox(pnlHhpG), "grpSpecial");
     auto *sp = new QVBoxLayout(grpSpecial);
-    xbxBinaryTOC = Named(new QCheckBox(QStringLiteral("Create a Binary TOC"), grpSpecial), "xbxBinaryTOC");
-    xbxMSDN = Named(new QCheckBox(QStringLiteral("Create MSDN .CHI File"), grpSpecial), "xbxMSDN");
-    xbxEnhancedDecompilation = Named(new QCheckBox(QStringLiteral("Support Enhanced Decompilation"), grpSpecial), "xbxEnhancedDecompilation");
-    xbxDontIncludeFolders = Named(new QCheckBox(QStringLiteral("Don't include folders in compiled file"), grpSpecial), "xbxDontIncludeFolders");
+    xbxBinaryTOC = Named(new QCheckBox(grpSpecial), "xbxBinaryTOC");
+    xbxMSDN = Named(new QCheckBox(grpSpecial), "xbxMSDN");
+    xbxEnhancedDecompilation = Named(new QCheckBox(grpSpecial), "xbxEnhancedDecompilation");
+    xbxDontIncludeFolders = Named(new QCheckBox(grpSpecial), "xbxDontIncludeFolders");
     for (QCheckBox *b : {xbxBinaryTOC, xbxMSDN, xbxEnhancedDecompilation, xbxDontIncludeFolders})
         sp->addWidget(b);
     grid->addWidget(grpSpecial, 1, 1);
 
-    grpInt = Named(new QGroupBox(LoadStrW(QStringLiteral("IDS_INTERNATIONAL_SETTINGS")), pnlHhpG), "grpInt");
+    grpInt = Named(new QGroupBox(pnlHhpG), "grpInt");
     auto *i = new QFormLayout(grpInt);
     cmbLanguage = Named(new QComboBox(grpInt), "cmbLanguage");
     cmbCharset = Named(new QComboBox(grpInt), "cmbCharset");
@@ -104,18 +123,68 @@ TfrmHhpG::TfrmHhpG(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
     cmbFont->setEditable(true);
     cmbSize = Named(new QComboBox(grpInt), "cmbSize");
     FillSizeList(cmbSize);
-    i->addRow(LoadStrW(QStringLiteral("IDS_LANGUAGE")) + QLatin1Char(':'), cmbLanguage);
-    i->addRow(LoadStrW(QStringLiteral("IDS_CHARACTER_SET")), cmbCharset);
-    i->addRow(LoadStrW(QStringLiteral("IDS_FONT")) + QLatin1Char(':'), cmbFont);
-    i->addRow(LoadStrW(QStringLiteral("IDS_SIZE")) + QLatin1Char(':'), cmbSize);
+    labLanguage = Named(new QLabel(grpInt), "labLanguage");
+    labCharset = Named(new QLabel(grpInt), "labCharset");
+    labFont = Named(new QLabel(grpInt), "labFont");
+    labSize = Named(new QLabel(grpInt), "labSize");
+    i->addRow(labLanguage, cmbLanguage);
+    i->addRow(labCharset, cmbCharset);
+    i->addRow(labFont, cmbFont);
+    i->addRow(labSize, cmbSize);
     grid->addWidget(grpInt, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
 
-    // Only the author's choices are passed on (activated), never a value set from code.
+    // Only the author's choices are passed on (activated, clicked), never a value set from code.
     connect(cmbFont, &QComboBox::textActivated, this, &TfrmHhpG::cmbFontChange);
     connect(cmbSize, &QComboBox::textActivated, this, &TfrmHhpG::cmbSizeChange);
-    connect(cmbCharset, &QComboBox::textActivated, this, &TfrmHhpG::cmbCharsetChange);
-    connect(cmbLanguage, &QComboBox::textActivated, this, &TfrmHhpG::cmbCharsetChange);
+    connect(cmbCharset, &QComboBox::textActivated, this, [this] { cmbCharsetChange(cmbCharset); });
+    connect(cmbLanguage, &QComboBox::textActivated, this, [this] { cmbCharsetChange(cmbLanguage); });
+    connect(btnDefaultTopic, &QToolButton::clicked, this, &TfrmHhpG::fldDefaultTopicButtonClick);
+    connect(btnExcludeList, &QToolButton::clicked, this, &TfrmHhpG::fldExcludeListButtonClick);
+    connect(btnPickBrowseLeft, &QToolButton::clicked, this, &TfrmHhpG::btnPickBrowseLeftClick);
+    connect(btnPickBrowseRight, &QToolButton::clicked, this, &TfrmHhpG::btnPickBrowseRightClick);
+    connect(xbxDontIncludeFolders, &QCheckBox::clicked, this, &TfrmHhpG::xbxDontIncludeFoldersClick);
+    FormCreate();
+}
+
+void TfrmHhpG::FormCreate()
+{
+    try {
+        BusyCursor busy;
+        ProcessMessages();
+        LoadInternationalStrings();
+    } catch (...) {
+    }
+}
+
+void TfrmHhpG::LoadInternationalStrings()
+{
+    try {
+        auto key = [](const char *k) { return LoadStrW(QLatin1String(k)); };
+        grpFile->setTitle(key("IDS_FILE_NAME_AND_WINDOW"));
+        labChmFileName->setText(key("IDS_CHM_FILE_NAME"));
+        labDefaultTopic->setText(key("IDS_DEFAULT_TOPIC"));
+        labDefaultWindow->setText(key("IDS_DEFAULT_WINDOW"));
+        grpSearch->setTitle(key("IDS_SPECIAL_SEARCH_OPTIONS"));
+        xbxIncludeKeywordsFromHtmlFiles->setText(key("IDS_INCLUDE_KEYWORDS_FROM_FILES"));
+        xbxBinaryIndex->setText(key("IDS_CREATE_BINARY_INDEX"));
+        xbxFTS->setText(key("IDS_FTS"));
+        labExcludeList->setText(key("IDS_EXCLUDE_WORDS_THIS_LIST"));
+        grpSpecial->setTitle(key("IDS_SPECIAL_FILE_OPTIONS"));
+        xbxBinaryTOC->setText(key("IDS_CREATE_BINARY_TOC"));
+        xbxMSDN->setText(key("IDS_CREATE_MSDN_CHI"));
+        xbxEnhancedDecompilation->setText(key("IDS_SUPPORT_ENHANCED_DECOMPILATION"));
+        xbxDontIncludeFolders->setText(key("IDS_DONT_INCLUDE_FOLDERS"));
+        grpNonscroll->setTitle(key("IDS_NONSCROLL_REGION"));
+        xbxIncludeNonscroll->setText(key("IDS_2_INCLUDE_NONSCROLL"));
+        xbxAddBrowseButtons->setText(key("IDS_2_ADD_BROWSE_BUTTONS"));
+        grpInt->setTitle(key("IDS_INTERNATIONAL_SETTINGS"));
+        labLanguage->setText(key("IDS_LANGUAGE") + QLatin1Char(':'));
+        labFont->setText(key("IDS_FONT") + QLatin1Char(':'));
+        labSize->setText(key("IDS_SIZE") + QLatin1Char(':'));
+        labCharset->setText(key("IDS_CHARACTER_SET"));
+    } catch (...) {
+    }
 }
 
 void TfrmHhpG::cmbFontChange()
@@ -130,10 +199,15 @@ void TfrmHhpG::cmbSizeChange()
         m_dialog->SetContentsSize(cmbSize->currentText());
 }
 
-void TfrmHhpG::cmbCharsetChange()
+void TfrmHhpG::cmbCharsetChange(QComboBox *changed)
 {
-    if (m_dialog && !cmbCharset->currentText().isEmpty())
-        m_dialog->SetContentsCharset(cmbCharset->currentText());
+    try {
+        if (m_dialog && changed == cmbCharset && !cmbCharset->currentText().isEmpty())
+            m_dialog->SetContentsCharset(cmbCharset->currentText());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("cmbCharsetChange exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* Exception cmbCharsetChange: ") + What(e), 0);
+    }
 }
 
 void TfrmHhpG::SetGeneralFont(const QString &fontName)
@@ -168,7 +242,8 @@ void TfrmHhpG::SetGeneralCharset(const QString &charset)
         }
         LogMessage(QStringLiteral("SGC 002"));
     } catch (const std::exception &e) {
-        LogErrorLine(QStringLiteral("SetGeneralCharset"), QString::fromUtf8(e.what()));
+        LogMessage(QStringLiteral("SetGeneralCharset exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* SetGeneralCharset Exception: ") + What(e), 0);
     }
 }
 
@@ -176,34 +251,63 @@ void TfrmHhpG::PickBrowseImage(int property, QLabel *preview)
 {
     if (!m_dialog)
         return;
-    try {
-        FileDialogOptions o;
-        o.title = QStringLiteral("Select an Image");
-        o.filter = QStringLiteral("Images (*.png;*.gif;*.jpg;*.jpeg;*.bmp)|*.png;*.gif;*.jpg;*.jpeg;*.bmp");
-        o.parent = this;
-        const QString current = m_dialog->Host().GetProjectProperty(property);
-        if (!current.isEmpty())
-            o.initialDir = QFileInfo(current).absolutePath();
-        QString chosen;
-        if (!GetOpenFileName(o, chosen))
-            return;
-        m_dialog->Host().SetProjectProperty(property, chosen);
-        QPixmap pm;
-        if (pm.load(chosen))
-            preview->setPixmap(pm.scaled(preview->size(), Qt::KeepAspectRatio));
-    } catch (const std::exception &e) {
-        LogErrorLine(QStringLiteral("btnBrowseClick"), QString::fromUtf8(e.what()));
-    }
+    FileDialogOptions o;
+    o.title = QStringLiteral("Select an Image");
+    o.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp|GIF (*.gif)|*.gif|JPG (*.jpg)|*.jpg|PNG (*.png)|*.png|All files (*.*)|*.*");
+    o.parent = this;
+    const QString current = m_dialog->Host().GetProjectProperty(property);
+    if (!current.trimmed().isEmpty())
+        o.initialDir = QFileInfo(current).absolutePath();
+    QString chosen;
+    if (!GetOpenFileName(o, chosen))
+        return;
+    // Stored at once: Cancel on the dialog keeps the picture.
+    m_dialog->Host().SetProjectProperty(property, chosen);
+    QPixmap pm;
+    if (pm.load(chosen))
+        preview->setPixmap(pm.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        preview->clear();
 }
 
-void TfrmHhpG::btnBrowseLeftClick() { PickBrowseImage(54, imgBrowseLeft); }
-void TfrmHhpG::btnBrowseRightClick() { PickBrowseImage(55, imgBrowseRight); }
+void TfrmHhpG::btnPickBrowseLeftClick() { PickBrowseImage(54, imgBrowseLeft); }
+void TfrmHhpG::btnPickBrowseRightClick() { PickBrowseImage(55, imgBrowseRight); }
 
 void TfrmHhpG::fldDefaultTopicButtonClick()
 {
-    QString cs;
-    if (PickTopic(this, cs))
-        fldDefaultTopic->setText(cs);
+    try {
+        QString cs;
+        if (PickTopic(this, cs, LoadStrW(QStringLiteral("IDS_PICK_TOPIC"))))
+            fldDefaultTopic->setText(cs);
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("fldDefaultTopicButtonClick"), What(e));
+    }
+}
+
+void TfrmHhpG::fldExcludeListButtonClick()
+{
+    try {
+        FileDialogOptions o;
+        o.title = LoadStrW(QStringLiteral("IDS_SELECT_EXCLUSION_LIST"));
+        o.filter = QStringLiteral("TXT files (*.txt)|*.txt|All Files|*.*");
+        o.parent = this;
+        if (m_dialog && m_dialog->Host().kxIni)
+            o.initialDir = m_dialog->Host().kxIni->DirTemplates;
+        QString chosen;
+        if (GetOpenFileName(o, chosen))
+            fldExcludeList->setText(chosen);
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("fldExcludeListButtonClick"), What(e));
+    }
+}
+
+void TfrmHhpG::xbxDontIncludeFoldersClick()
+{
+    if (!xbxDontIncludeFolders->isChecked())
+        return;
+    if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_CONFIRM_FOLDERS_NOT_INCLUDED_IN_CHM"), QString(),
+                       MB_YESNO | MB_ICONQUESTION, this) != IDYES)
+        xbxDontIncludeFolders->setChecked(false);
 }
 
 } // namespace qv

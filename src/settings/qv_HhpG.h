@@ -31,23 +31,33 @@ public:
               *xbxBinaryTOC = nullptr, *xbxMSDN = nullptr, *xbxEnhancedDecompilation = nullptr,
               *xbxDontIncludeFolders = nullptr, *xbxIncludeNonscroll = nullptr, *xbxAddBrowseButtons = nullptr;
     QLabel *imgBrowseLeft = nullptr, *imgBrowseRight = nullptr;
-    QToolButton *btnBrowseLeft = nullptr, *btnBrowseRight = nullptr;
+    QToolButton *btnPickBrowseLeft = nullptr, *btnPickBrowseRight = nullptr;
+    QToolButton *btnDefaultTopic = nullptr, *btnExcludeList = nullptr; // the boxes' pick and browse buttons
     QGroupBox *grpFile = nullptr, *grpSearch = nullptr, *grpNonscroll = nullptr, *grpSpecial = nullptr, *grpInt = nullptr;
+    QLabel *labChmFileName = nullptr, *labDefaultTopic = nullptr, *labDefaultWindow = nullptr, *labExcludeList = nullptr,
+           *labLanguage = nullptr, *labCharset = nullptr, *labFont = nullptr, *labSize = nullptr;
 
+    void FormCreate();
     // The author's changes, passed to the dialog's contents page.
     void cmbFontChange();
     void cmbSizeChange();
-    void cmbCharsetChange();
+    // Shared by the language and the character-set list; only the latter's change (the list
+    // the author changed) passes its text on.
+    void cmbCharsetChange(QComboBox *changed);
     // Set by the dialog's contents page; none raises the change handlers above.
     void SetGeneralFont(const QString &fontName);
     void SetGeneralSize(const QString &size);
     void SetGeneralCharset(const QString &charset);
     // The browse-image pickers store properties 54 and 55 at once.
-    void btnBrowseLeftClick();
-    void btnBrowseRightClick();
+    void btnPickBrowseLeftClick();
+    void btnPickBrowseRightClick();
     void fldDefaultTopicButtonClick();
+    void fldExcludeListButtonClick();
+    // The author checked or unchecked the box (never raised by code).
+    void xbxDontIncludeFoldersClick();
 
 private:
+    void LoadInternationalStrings();
     void PickBrowseImage(int property, QLabel *preview);
     TfrmHHP *m_dialog;
 };

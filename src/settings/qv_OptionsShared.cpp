@@ -45,8 +45,13 @@ void ShowOptionsHelp(QWidget *owner, int helpContext)
 
 bool PickTopic(QWidget *owner, QString &contextString)
 {
+    return PickTopic(owner, contextString, LoadStrW(QStringLiteral("IDS_PICK_TOPIC")));
+}
+
+bool PickTopic(QWidget *owner, QString &contextString, const QString &caption)
+{
     if (OptionsSeams().PickTopic)
-        return OptionsSeams().PickTopic(owner, contextString);
+        return OptionsSeams().PickTopic(owner, contextString, caption);
     if (!dm)
         return false;
     std::unique_ptr<TfrmPickTopic> picker;
@@ -54,7 +59,7 @@ bool PickTopic(QWidget *owner, QString &contextString)
         BusyCursor busy;
         picker = std::make_unique<TfrmPickTopic>(*dm, owner);
     }
-    picker->setWindowTitle(LoadStrW(QStringLiteral("IDS_PICK_TOPIC")));
+    picker->setWindowTitle(caption.isEmpty() ? LoadStrW(QStringLiteral("IDS_PICK_TOPIC")) : caption);
     if (ShowModal(*picker) != mrOk)
         return false;
     contextString = picker->fldLinkTo->text();
@@ -193,7 +198,7 @@ QStringList RefreshWindowNames(TDataHost &host, Tdm &dm)
     return names;
 }
 
-QString AskNewWindowName(QWidget *owner, Tdm &dm)
+QString AskNewWindowName(QWidget *owner, Tdm &dm, const QString &tooLongTitleKey)
 {
     TfrmGetResponse prompt(owner);
     prompt.setWindowTitle(LoadStrW(QStringLiteral("IDS_NEW_WINDOW")));
@@ -206,7 +211,7 @@ QString AskNewWindowName(QWidget *owner, Tdm &dm)
     if (name.isEmpty())
         return {};
     if (name.size() > 8) {
-        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_WINDOW_LIMIT8"), QString(), MB_OK | MB_ICONWARNING, owner);
+        WideMessageBox(tooLongTitleKey, QStringLiteral("IDS_WINDOW_LIMIT8"), QString(), MB_OK | MB_ICONWARNING, owner);
         return {};
     }
     if (WindowNameExists(dm, name)) {
@@ -240,10 +245,10 @@ bool InsertNewWindow(Tdm &dm, const QString &name, const QString &title)
     return false;
 }
 
-bool AskAndDeleteWindow(QWidget *owner, Tdm &dm, const QString &name)
+bool AskAndDeleteWindow(QWidget *owner, Tdm &dm, const QString &name, const QString &mainRefusedTitleKey)
 {
     if (name == QLatin1String("Main")) {
-        WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_CANNOT_DELETE_MAIN_WINDOW"), QString(), MB_OK, owner);
+        WideMessageBox(mainRefusedTitleKey, QStringLiteral("IDS_CANNOT_DELETE_MAIN_WINDOW"), QString(), MB_OK, owner);
         return false;
     }
     if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_CONFIRM_DELETE_WINDOW"), QString(),

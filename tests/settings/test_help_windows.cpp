@@ -4,9 +4,15 @@
 
 #include "common/qv_ColorBox.h"
 #include "common/qv_generic.h"
+#include "dialogs/qv_EditLink.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::test;
@@ -237,4 +243,236 @@ TEST_F(WindowsTest, HtmlHelpWindowsPageAddsThroughThePrompt)
     w.btnDeleteWindowClick();
     EXPECT_EQ(WindowRows("Popup2"), 0);
     EXPECT_EQ(WS_CURRENT_WINDOW, "Main");
+}
+
+TEST_F(WindowsTest, HtmlHelpNewNamesAreCheckedUnderTheirTitles)
+{
+    auto d = MakeHhp();
+    TfrmHhpW &w = *d->frmHhpW;
+    struct Case {
+        const char *name;
+        const char *message, *title; // nullptr: added
+    };
+    const Case cases[] = {
+        {"Exactly8", nullptr, nullptr},
+        {"NineChars", "Sorry, but a Window Name can only be 8 characters long. Please re-enter a smaller name, thank you.",
+         "Information"},
+        {"Exactly8", "This window name already exists, please enter a unique window name", "Warning"},
+    };
+    for (const Case &c : cases) {
+        const int before = WindowRows();
+        AnswerPrompt(QString::fromLatin1(c.name));
+        if (c.message)
+            ScriptedAnswerer::Global().ExpectBox(QString::fromLatin1(c.message), IDOK, QString::fromLatin1(c.title));
+        w.btnAddWindowClick();
+        EXPECT_EQ(WindowRows(), before + (c.message ? 0 : 1)) << c.name;
+        EXPECT_EQ(WindowRows("NineChars"), 0);
+    }
+    EXPECT_EQ(w.cmbWindows->currentText(), "Exactly8");
+    // The general page's window list has the new window and keeps its choice.
+    const QComboBox *general = d->frmHhpG->fldDefaultWindow;
+    EXPECT_GE(general->findText("Exactly8"), 0);
+}
+
+TEST_F(WindowsTest, HtmlHelpDeletingMainIsRefusedAndAnotherLeavesMainShown)
+{
+    auto d = MakeHhp();
+    TfrmHhpW &w = *d->frmHhpW;
+    ScriptedAnswerer::Global().ExpectBox("You cannot delete the Main window", IDOK, "Information");
+    w.btnDeleteWindowClick();
+    EXPECT_EQ(WindowRows("Main"), 1);
+    AnswerPrompt("Other");
+    w.btnAddWindowClick();
+    d->frmHhpG->fldDefaultWindow->setCurrentText("Other");
+    ScriptedAnswerer::Global().ExpectBox("Are you sure you want to delete this window?", IDNO, "Please Confirm");
+    w.btnDeleteWindowClick();
+    EXPECT_EQ(WindowRows("Other"), 1);
+    ScriptedAnswerer::Global().ExpectBox("Are you sure you want to delete this window?", IDYES);
+    w.btnDeleteWindowClick();
+    EXPECT_EQ(WindowRows("Other"), 0);
+    EXPECT_EQ(w.cmbWindows->currentText(), "Main");
+    EXPECT_EQ(WS_CURRENT_WINDOW, "Main");
+    // A deleted window is no default window either.
+    EXPECT_EQ(d->frmHhpG->fldDefaultWindow->findText("Other"), -1);
+}
+
+TEST_F(WindowsTest, HtmlHelpColourWritesTheShownRowAtOnceAndWhiteReachesProperty29)
+{
+    dmod->db.Execute(QStringLiteral("INSERT INTO Windows (Name, Title, BackColorScroll, BackColorNonscroll) "
+                                    "VALUES ('Main', 'My Help', 255, 65280)"));
+    dmod->dsW.Requery();
+    auto d = MakeHhp();
+    TfrmHhpW &w = *d->frmHhpW;
+    w.fldWindowTitle->setText("Edited before the colour");
+    w.fldLeft->setValue(17);
+    w.btnWLocate->setChecked(true);
+    ScriptedAnswerer::Global().ExpectDialog("ColorDialog", [](QDialog &dialog) {
+        static_cast<QColorDialog &>(dialog).setCurrentColor(Qt::white);
+        return int(mrOk);
+    });
+    const int custom = w.cobScroll->count() - 1;
+    w.cobScroll->setCurrentIndex(custom);
+    emit w.cobScroll->activated(custom);
+    // Before OK: the whole row, not only the colour.
+    dmod->dsW.Refresh();
+    ASSERT_TRUE(LocateWindow(dmod->dsW, "Main"));
+    EXPECT_EQ(dmod->dsW.FieldByName(u"BackColorScroll").AsInt64(), 16777215);
+    EXPECT_EQ(dmod->dsW.FieldByName(u"Title").AsString(), "Edited before the colour");
+    EXPECT_EQ(dmod->dsW.FieldByName(u"Left").AsInteger(), 17);
+    EXPECT_TRUE(dmod->dsW.FieldByName(u"HBLocate").AsBoolean());
+    EXPECT_EQ(host.GetProjectProperty(29), "16777215");
+    EXPECT_EQ(w.pnlScroll->palette().color(QPalette::Window), QColor(Qt::white));
+    d->reject();
+}
+
+TEST_F(WindowsTest, HtmlHelpSimulatedBarFollowsTheBoxesAndTheCustomBoxesGreyButStayEditable)
+{
+    dmod->db.Execute(QStringLiteral("INSERT INTO Windows (Name, Title, HBLocate, HBJump1, HBHome, HJump1Caption) VALUES "
+                                    "('Main', 'Main', 1, 1, 1, 'Go'), ('Second', 'Two', 0, 0, 0, '')"));
+    dmod->dsW.Requery();
+    auto d = MakeHhp();
+    TfrmHhpW &w = *d->frmHhpW;
+    const QColor white = w.palette().color(QPalette::Base), grey(0xDD, 0xDD, 0xDD);
+    auto base = [](QLineEdit *e) { return e->palette().color(QPalette::Base); };
+    EXPECT_FALSE(w.sbLocate->isHidden());
+    EXPECT_FALSE(w.sbJump1->isHidden());
+    EXPECT_TRUE(w.sbJump2->isHidden());
+    EXPECT_EQ(base(w.fldButton1Caption), white);
+    EXPECT_EQ(base(w.fldButton2Url), grey);
+
+    w.btnWLocate->click();
+    EXPECT_TRUE(w.sbLocate->isHidden());
+    w.grpButton1->click();
+    EXPECT_TRUE(w.sbJump1->isHidden());
+    for (QLineEdit *e : {w.fldButton1Caption, w.fldButton1Url}) {
+        EXPECT_EQ(base(e), grey) << e->objectName().toStdString();
+        EXPECT_TRUE(e->isEnabled() && !e->isReadOnly());
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(w.fldButton1Caption, &press);
+    EXPECT_EQ(w.fldButton1Caption->text(), "Gox");
+    w.grpHome->click();
+    EXPECT_TRUE(w.sbHome->isHidden());
+    EXPECT_EQ(base(w.fldHomeUrl), grey);
+
+    // Each of the twelve follows its box, also when another window is loaded into them.
+    w.cmbWindows->setCurrentText("Second");
+    w.cmbWindowsChange();
+    const std::pair<QToolButton *, QCheckBox *> pairs[] = {
+        {w.sbHide, w.btnWHide},       {w.sbLocate, w.btnWLocate},   {w.sbBack, w.btnWBack},
+        {w.sbForward, w.btnWForward}, {w.sbStop, w.btnWStop},       {w.sbHome, w.grpHome},
+        {w.sbRefresh, w.btnWRefresh}, {w.sbFont, w.btnWFont},       {w.sbPrint, w.btnWPrint},
+        {w.sbOptions, w.btnWOptions}, {w.sbJump1, w.grpButton1},    {w.sbJump2, w.grpButton2}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto &[button, box] : pairs) {
+            if (round == 1)
+                box->click();
+            EXPECT_EQ(button->isHidden(), !box->isChecked()) << button->objectName().toStdString() << " round " << round;
+        }
+    // The heading boxes were saved with the window left.
+    ASSERT_TRUE(LocateWindow(dmod->dsW, "Main"));
+    EXPECT_FALSE(dmod->dsW.FieldByName(u"HBJump1").AsBoolean());
+    EXPECT_FALSE(dmod->dsW.FieldByName(u"HBLocate").AsBoolean());
+    EXPECT_EQ(dmod->dsW.FieldByName(u"HJump1Caption").AsString(), "Gox");
+    d->reject();
+}
+
+TEST_F(WindowsTest, HtmlHelpPickedPagesLandInTheirBoxesUnderTheRightCaption)
+{
+    QStringList captions;
+    OptionsSeams().PickTopic = [&captions](QWidget *, QString &cs, const QString &caption) {
+        captions << caption;
+        cs = QStringLiteral("Setup_page");
+        return true;
+    };
+    auto d = MakeHhp();
+    TfrmHhpW &w = *d->frmHhpW;
+    const std::pair<QToolButton *, QLineEdit *> pickers[] = {{w.btnHomeUrl, w.fldHomeUrl},
+                                                             {w.btnButton1Url, w.fldButton1Url},
+                                                             {w.btnButton2Url, w.fldButton2Url},
+                                                             {w.btnWinDefaultTopic, w.fldWinDefaultTopic},
+                                                             {d->frmHhpG->btnDefaultTopic, d->frmHhpG->fldDefaultTopic}};
+    for (const auto &[button, box] : pickers) {
+        box->setText("before");
+        button->click();
+        EXPECT_EQ(box->text(), "Setup_page") << box->objectName().toStdString();
+    }
+    // The windows page keeps the link dialog's caption; the general page's says "Pick Topic".
+    EXPECT_EQ(captions, (QStringList{"", "", "", "", "Pick Topic"}));
+
+    // Cancel leaves the box as it was.
+    OptionsSeams().PickTopic = [](QWidget *, QString &, const QString &) { return false; };
+    w.fldHomeUrl->setText("http://example.org/");
+    w.btnHomeUrl->click();
+    EXPECT_EQ(w.fldHomeUrl->text(), "http://example.org/");
+    d->reject();
+}
+
+TEST_F(WindowsTest, PickersWithoutTheMainWindowAndTheLinkDialogsCaption)
+{
+    auto d = MakeHhp();
+    // No main window: the built-in picker over the project's contents.
+    ScriptedAnswerer::Global().ExpectDialog("qv::TfrmPickTopic", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Pick Topic");
+        dialog.findChild<QLineEdit *>("fldLinkTo")->setText("Welcome");
+        return int(mrOk);
+    });
+    d->frmHhpG->fldDefaultTopicButtonClick();
+    EXPECT_EQ(d->frmHhpG->fldDefaultTopic->text(), "Welcome");
+
+    // The link dialog's chooser: the caller's caption, or its own for an empty one.
+    for (const QString &caption : {QStringLiteral("Pick Topic"), QString()}) {
+        ScriptedAnswerer::Global().ExpectDialog("TfrmEditLink", [caption](QDialog &dialog) {
+            auto &link = static_cast<TfrmEditLink &>(dialog);
+            EXPECT_EQ(link.windowTitle(), caption.isEmpty() ? QStringLiteral("Edit Link") : caption);
+            EXPECT_TRUE(link.pnlTop->isHidden() && link.pnlMid->isHidden());
+            EXPECT_FALSE(link.pc->isTabVisible(link.pc->indexOf(link.tsPopups)));
+            link.fldLinkTo->setText("Setup_page");
+            return int(mrOk);
+        });
+        QString cs, title;
+        EXPECT_TRUE(PickTopic(cs, title, d.get(), caption));
+        EXPECT_EQ(cs, "Setup_page");
+    }
+    d->reject();
+}
+
+TEST_F(WindowsTest, HtmlHelpPagesTakeTheirCaptionsFromTheUiLanguage)
+{
+    struct Probe {
+        const char *language;
+        QString filesTab, custom1, noParent, r2l, contentsFile, sim1, left, general, charset, language2;
+    };
+    const Probe probes[] = {
+        {"English", "Files and Options", "Custom Button 1", "No Parent Modify", "Right-to-Left Reading Order",
+         "Contents File Name:", "Jump1", "Left:", "File Name and Window", "Character Set", "Language:"},
+        {"German", "Dateien und Optionen", "Benutzerdefinierte Schaltfläche 1", "Übergeordnetes nicht ändern",
+         "Leserichtung von rechts nach links", "Dateiname des Inhaltsverzeichnisses:", "Sprung1", "Links:",
+         "Dateiname und Fenster", "Zeichensatz", "Sprache:"},
+    };
+    for (const Probe &p : probes) {
+        host.ini.Language = QLatin1String(p.language);
+        ASSERT_TRUE(LoadUILanguage(host.ini.Language));
+        auto d = MakeHhp();
+        TfrmHhpW &w = *d->frmHhpW;
+        TfrmHhpG &g = *d->frmHhpG;
+        EXPECT_EQ(w.pcWindows->count(), 3);
+        EXPECT_EQ(w.pcWindows->tabText(2), p.filesTab);
+        EXPECT_EQ(w.grpButton1->text(), p.custom1);
+        EXPECT_EQ(w.xbxWSNoParentModify->text(), p.noParent);
+        EXPECT_EQ(w.xbxWSRTLReadingOrder->text(), p.r2l);
+        EXPECT_EQ(w.labWinContents->text(), p.contentsFile);
+        EXPECT_EQ(w.sbJump1->text(), p.sim1);
+        EXPECT_EQ(w.labLeft->text(), p.left);
+        EXPECT_EQ(g.grpFile->title(), p.general);
+        EXPECT_EQ(g.labCharset->text(), p.charset);
+        EXPECT_EQ(g.labLanguage->text(), p.language2);
+        // The heading boxes are as wide as their caption needs.
+        EXPECT_EQ(w.grpButton1->width(), QVGetLabelWidth(w.grpButton1->text()) + 22);
+        for (QLineEdit *e : {w.fldButton1Caption, w.fldButton2Url})
+            EXPECT_EQ(e->width(), 232);
+        d->reject();
+    }
+    host.ini.Language = QStringLiteral("English");
+    LoadUILanguage(host.ini.Language);
 }

@@ -5,8 +5,12 @@
 #include "common/qv_ColorBox.h"
 #include "common/qv_generic.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::test;
@@ -20,10 +24,11 @@ TEST_F(HhpTest, FileNameLosesItsExtensionAndTheExtensionAloneIsNoName)
     struct Case {
         const char *start, *shown, *typed, *stored;
     };
-    for (const Case c : {Case{"Start", "Start.chm", "MyHelp.CHM", "MyHelp"}, Case{"Start", "Start.chm", ".chm", ""},
+    for (const Case c : {Case{"Start", "Start.chm", "MyHelp.CHM", "MyHelp"}, Case{"Start", "Start.chm", ".chm", ".chm"},
                          Case{"Start", "Start.chm", "Other.chm", "Other"}, Case{"Start", "Start.chm", "Plain", "Plain"},
-                         // A project without a name shows the extension alone; OK keeps it without one.
-                         Case{"", ".chm", nullptr, ""}}) {
+                         Case{"Start", "Start.chm", "a.chm", "a"}, Case{"Start", "Start.chm", "X.cHm", "X"},
+                         // Only a name longer than the extension loses it.
+                         Case{"", ".chm", nullptr, ".chm"}}) {
         host.SetProjectProperty(7, QLatin1String(c.start));
         auto d = MakeHhp();
         EXPECT_EQ(d->frmHhpG->fldChmFileName->text(), QLatin1String(c.shown));
@@ -256,4 +261,137 @@ TEST_F(HhpTest, MissingHelpFileOrViewerIsTold)
     ScriptedAnswerer::Global().ExpectBox(present ? "could be started" : "was not found", IDOK);
     d->btnHelpClick();
     SetHelpOpener({});
+}
+
+namespace {
+// Answers the next file dialog with the file; the dialog's title, filters and folder are kept.
+struct SeenFileDialog {
+    QString title, directory;
+    QStringList filters;
+};
+void ChooseFile(const QString &file, SeenFileDialog *seen = nullptr)
+{
+    ScriptedAnswerer::Global().ExpectDialog("GetOpenFileName", [file, seen](QDialog &dlg) {
+        auto &f = static_cast<QFileDialog &>(dlg);
+        if (seen)
+            *seen = {f.windowTitle(), f.directory().absolutePath(), f.nameFilters()};
+        f.selectFile(file);
+        return int(mrOk);
+    });
+}
+} // namespace
+
+TEST_F(HhpTest, ExclusionListIsBrowsedFromTheTemplatesFolder)
+{
+    const QString list = WriteFile("stopwords.txt", "the\r\na\r\n");
+    auto d = MakeHhp();
+    SeenFileDialog seen;
+    ChooseFile(list, &seen);
+    d->frmHhpG->btnExcludeList->click();
+    EXPECT_EQ(d->frmHhpG->fldExcludeList->text(), list);
+    EXPECT_EQ(seen.title, "Select Exclusion List");
+    EXPECT_EQ(seen.directory, QDir(host.ini.DirTemplates).absolutePath());
+    EXPECT_EQ(seen.filters, (QStringList{"TXT files (*.txt)", "All Files (*)"}));
+    d->btnOKClick();
+    EXPECT_EQ(host.GetProjectProperty(81), list);
+}
+
+TEST_F(HhpTest, BrowseImagePickedIsStoredAtOnceAndShown)
+{
+    const QString own = WriteFile("left mine.png", ReadFile(host.ini.DirTemplates + "/Images/BrowseBlueRight.png"));
+    const QString ownRight = WriteFile("right mine.png", ReadFile(host.ini.DirTemplates + "/Images/BrowseBlueLeft.png"));
+    auto d = MakeHhp();
+    d->frmHhpG->imgBrowseLeft->clear();
+    SeenFileDialog seen;
+    ChooseFile(own, &seen);
+    d->frmHhpG->btnPickBrowseLeft->click();
+    EXPECT_EQ(seen.title, "Select an Image");
+    EXPECT_EQ(seen.filters.size(), 5);
+    EXPECT_EQ(seen.filters.value(3), "PNG (*.png)");
+    EXPECT_EQ(host.GetProjectProperty(54), own);
+    EXPECT_FALSE(d->frmHhpG->imgBrowseLeft->pixmap().isNull());
+    ChooseFile(ownRight);
+    d->frmHhpG->btnPickBrowseRight->click();
+    // Cancel keeps them: they were stored without waiting for OK.
+    d->reject();
+    EXPECT_EQ(host.GetProjectProperty(54), own);
+    EXPECT_EQ(host.GetProjectProperty(55), ownRight);
+    // A cancelled file dialog changes nothing.
+    auto again = MakeHhp();
+    ScriptedAnswerer::Global().ExpectDialog("GetOpenFileName", [](QDialog &) { return int(mrCancel); });
+    again->frmHhpG->btnPickBrowseLeft->click();
+    EXPECT_EQ(host.GetProjectProperty(54), own);
+}
+
+TEST_F(HhpTest, DontIncludeFoldersAsksOnlyWhenTheAuthorChecksIt)
+{
+    const QString question = QStringLiteral("When this option is checked, you will not be able to see your images in your "
+                                            "compiled CHM file. Are you sure you want to check it?");
+    host.SetProjectProperty(85, "N");
+    auto d = MakeHhp();
+    QCheckBox *box = d->frmHhpG->xbxDontIncludeFolders;
+    ScriptedAnswerer::Global().ExpectBox(question, IDNO, "Please Confirm");
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    ScriptedAnswerer::Global().ExpectBox(question, IDYES);
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    box->click(); // unchecking asks nothing (the answerer fails on an unexpected box)
+    EXPECT_FALSE(box->isChecked());
+    // Nor does a value set by the load.
+    host.SetProjectProperty(85, "Y");
+    auto again = MakeHhp();
+    EXPECT_TRUE(again->frmHhpG->xbxDontIncludeFolders->isChecked());
+    again->btnOKClick();
+    EXPECT_EQ(host.GetProjectProperty(85), "Y");
+}
+
+TEST_F(HhpTest, LanguageChangePassesNothingAndTheCharacterSetPassesItsText)
+{
+    host.SetProjectProperty(66, "ANSI");
+    auto d = MakeHhp();
+    TfrmHhpG &g = *d->frmHhpG;
+    ASSERT_EQ(d->cmbContentsCharset->currentText(), "ANSI");
+    // The language list shares the handler; its change must not reach the contents page.
+    g.cmbCharset->setCurrentIndex(g.cmbCharset->findText("RUSSIAN")); // as code would: nothing passed
+    const int german = g.cmbLanguage->findText("German (Germany)");
+    ASSERT_GE(german, 0);
+    g.cmbLanguage->setCurrentIndex(german);
+    emit g.cmbLanguage->textActivated(g.cmbLanguage->currentText());
+    EXPECT_EQ(d->cmbContentsCharset->currentText(), "ANSI");
+    // The author's choice in the character-set list does.
+    g.cmbCharset->setCurrentIndex(g.cmbCharset->findText("HEBREW"));
+    emit g.cmbCharset->textActivated("HEBREW");
+    EXPECT_EQ(d->cmbContentsCharset->currentText(), "HEBREW");
+    d->btnOKClick();
+    EXPECT_EQ(host.GetProjectProperty(65), "German (Germany)");
+    EXPECT_EQ(host.GetProjectProperty(66), "HEBREW");
+}
+
+TEST_F(HhpTest, GeneralPageFlagsRoundTripAsYAndN)
+{
+    const std::pair<const char *, int> flags[] = {{"xbxIncludeKeywordsFromHtmlFiles", 78}, {"xbxBinaryIndex", 79},
+                                                  {"xbxFTS", 70},          {"xbxBinaryTOC", 82},
+                                                  {"xbxMSDN", 83},         {"xbxEnhancedDecompilation", 84},
+                                                  {"xbxIncludeNonscroll", 51}, {"xbxAddBrowseButtons", 52}};
+    for (int round = 0; round < 2; ++round) {
+        auto d = MakeHhp();
+        int i = 0;
+        for (const auto &[name, property] : flags) {
+            auto *box = d->frmHhpG->pnlHhpG->findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_TRUE(box) << name;
+            // The load showed what the previous round stored.
+            if (round == 1) {
+                EXPECT_EQ(box->isChecked(), i % 2 == 0) << name;
+            }
+            box->setChecked((i + round) % 2 == 0);
+            ++i;
+        }
+        d->btnOKClick();
+        i = 0;
+        for (const auto &[name, property] : flags) {
+            EXPECT_EQ(host.GetProjectProperty(property), (i + round) % 2 == 0 ? "Y" : "N") << name << " round " << round;
+            ++i;
+        }
+    }
 }
