@@ -24,6 +24,12 @@ inline bool BO_DOC_FRONT_COVER = false;
 inline bool BO_DOC_BACK_COVER = false;
 // The number of the last page of the paginated document.
 inline int I_DOC_PAGE_COUNT = 0;
+// The paper of printed documents (PDF, RTF, printable, print preview): the position 1 to 19
+// in the page-size list of the document options (2 is A4; 0 when none was chosen) and the
+// orientation (0 portrait, 1 landscape). Set from project properties 192 and 193 by the
+// compile command, the unattended run and the document options' OK. A4 until then.
+inline int PDF_PAGE_SIZE = 2;
+inline int PDF_PAGE_ORIENTATION = 0;
 
 // The switches as writer options (the one place that turns them into options). A switch
 // that is off leaves the caller's own choice.

@@ -6,6 +6,7 @@
 #include "common/qv_generic.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
+#include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "mainwindow/qv_PrintDocument.h"
 #include "platform/forms/Dialogs.h"
@@ -113,8 +114,8 @@ void TfrmMain::mnuDisplayPrintableDocClick()
             const RVDocument header = band(u"Header", "F8AN3");
             const RVDocument footer = band(u"Footer", "F8AN4");
             RVPrint1 = std::make_unique<RVPrint>();
-            RVPrint1->SetPageSizeIndex(I_DOC_PAGE_SIZE);
-            RVPrint1->SetOrientation(I_DOC_ORIENTATION == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            RVPrint1->SetPageSizeIndex(PDF_PAGE_SIZE);
+            RVPrint1->SetOrientation(PDF_PAGE_ORIENTATION == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
             // The Documentation margins are screen pixels (as GetPDFPageWidth counts them);
             // a margin not set keeps the layout's own.
             if (haveRow) {

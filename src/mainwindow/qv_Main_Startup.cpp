@@ -9,6 +9,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
+#include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_CompileIni.h"
 #include "mainwindow/qv_CompileRunner.h"
 #include "mainwindow/qv_DatabaseProblem.h"
@@ -637,10 +638,10 @@ void TfrmMain::RunUnattendedCompile()
 {
     // The page size and orientation of printed documents come from the project.
     bool ok = false;
-    int size = GetProjectProperty(pp::PrintPageSize).toInt(&ok);
-    Settings.setProperty("I_DOC_PAGE_SIZE", ok ? size : 2);
-    const int orientation = GetProjectProperty(pp::PrintOrientation).toInt(&ok);
-    Settings.setProperty("I_DOC_ORIENTATION", ok ? orientation : 0);
+    const int size = GetProjectProperty(pp::PrintPageSize).trimmed().toInt(&ok);
+    PDF_PAGE_SIZE = ok ? size : 2;
+    const int orientation = GetProjectProperty(pp::PrintOrientation).trimmed().toInt(&ok);
+    PDF_PAGE_ORIENTATION = ok ? orientation : 0;
 
     TCompileIni ini;
     QStringList targets;

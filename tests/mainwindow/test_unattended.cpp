@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_CompileIni.h"
 #include "mainwindow/qv_CompileRunner.h"
 
@@ -17,7 +18,7 @@ public:
         targets << request.Target;
         iniFiles << request.IniFile;
         projectOpen = dm && dm->db.Connected();
-        pageSize = main.Settings.property("I_DOC_PAGE_SIZE").toInt();
+        pageSize = PDF_PAGE_SIZE;
         if (request.Ini)
             pdfTitle = request.Ini->Pdf.Title;
         TCompileResult r;
