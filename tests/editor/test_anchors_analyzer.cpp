@@ -3,10 +3,10 @@
 
 #include "EditorCommandsFixture.h"
 #include "ScriptedAnswerer.h"
-#include "dialogs/qv_AutoLinkSettings.h"
+#include "settings/qv_AutoLinkSettings.h"
 #include "dialogs/qv_Bookmarks.h"
 #include "dialogs/qv_EditAnchor.h"
-#include "dialogs/qv_LinkAnalyzer.h"
+#include "settings/qv_LinkAnalyzer.h"
 #include "editor/qv_EditorAdaptations.h"
 #include "editor/qv_LinkModel.h"
 #include "pages/qv_PageBlob.h"
@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <sqlite3.h>
@@ -265,6 +266,38 @@ TEST_F(AnalyzerTest, ReportListsEveryLinkAndRepairsDamagedRows)
     EXPECT_TRUE(broken.contains(QStringLiteral("The destination page no longer exists.")));
 }
 
+TEST_F(AnalyzerTest, TheOptionsLinkToTheReportThisRunWrites)
+{
+    TfrmMain &f = Project();
+    f.Settings.CurrentProjectDataPath = Dir() + QStringLiteral("/data/");
+    f.Settings.CurrentTrProjectDataPath = Dir() + QStringLiteral("/data/German/");
+    struct Case {
+        bool translation;
+        const char *report, *first, *folder;
+    } cases[] = {{false, "/data/Reports/LinkAnalysis.rtf",
+                  "This feature will check all the links in your Project. All links to Topics and Popups are verified.",
+                  "It will also be saved in the Reports folder of your Project."},
+                 {true, "/data/German/Reports/LinkAnalysis.rtf",
+                  "This feature will check all the links in your Translation. All links to Topics and Popups are verified.",
+                  "It will also be saved in the Reports folder of your TRANSLATION."}};
+    for (const Case &c : cases) {
+        if (c.translation && f.fldTrLanguageEdit)
+            f.fldTrLanguageEdit->setText(QStringLiteral("German"));
+        AnswererScope answerer;
+        answerer->ExpectDialog(QStringLiteral("frmLinkAnalyzer"), [&](QDialog &d) {
+            auto &o = static_cast<TfrmLinkAnalyzer &>(d);
+            EXPECT_EQ(o.ReportFile, Dir() + QLatin1String(c.report));
+            EXPECT_EQ(o.labThis->text(), QLatin1String(c.first));
+            EXPECT_EQ(o.labReportsFolder->text(), QLatin1String(c.folder));
+            return int(mrCancel);
+        });
+        if (c.translation)
+            f.mnuTrLinkAnalyzerClick();
+        else
+            f.mnuLinkAnalyzerClick();
+    }
+}
+
 TEST_F(AnalyzerTest, TranslationNeedsALanguage)
 {
     TfrmMain &f = Project();
@@ -307,17 +340,37 @@ TEST_F(AnchorsTest, AutoLinkDefaultsAreAddedOnce)
         return std::pair{d.rvNetPrefixes->GetPlainText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
                          d.rvEmailExtensions->GetPlainText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)};
     };
+    for (int n : {156, 157, 158, 159, 160, 182})
+        f.SetProjectProperty(n, QString());
+    const QString blobs = QStringLiteral("SELECT hex(AutoLinkInternetPrefixes), hex(AutoLinkEmailExtensions) FROM Project");
+    QString firstBlobs;
     for (int round = 0; round < 2; ++round) {
         AnswererScope answerer;
-        answerer->ExpectDialog(QStringLiteral("frmAutoLinkSettings"), [](QDialog &) { return int(mrCancel); });
+        answerer->ExpectDialog(QStringLiteral("frmAutoLinkSettings"), [&](QDialog &d) {
+            // Everything is stored before the dialog shows.
+            EXPECT_EQ(f.GetProjectProperty(155), QStringLiteral("Yes"));
+            const QString stored = Rows(blobs);
+            EXPECT_FALSE(stored.startsWith(QLatin1Char('|')) || stored.endsWith(QLatin1Char('|'))) << "both lists are stored";
+            auto &s = static_cast<TfrmAutoLinkSettings &>(d);
+            for (QCheckBox *b : {s.xbxSearchTitles, s.xbxSearchKeywords, s.xbxSearchUrls, s.xbxSearchEmail,
+                                 s.xbxFirstOccurence, s.xbxIgnoreNonscroll})
+                EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+            return int(mrCancel);
+        });
         f.mnuAutoLinkSettingsClick();
         const auto [prefixes, extensions] = lines();
         EXPECT_EQ(prefixes, (QStringList{QStringLiteral("http:"), QStringLiteral("www."), QStringLiteral("https:"),
                                          QStringLiteral("mailto:")}))
             << round;
         EXPECT_EQ(extensions.size(), 9) << round;
+        if (round == 0)
+            firstBlobs = Rows(blobs);
+        else
+            EXPECT_EQ(Rows(blobs), firstBlobs) << "a second opening adds nothing";
     }
     EXPECT_EQ(f.GetProjectProperty(155), QStringLiteral("Yes"));
+    for (int n : {156, 157, 158, 159, 160, 182})
+        EXPECT_EQ(f.GetProjectProperty(n), QStringLiteral("Yes")) << n;
 
     // Prefixes of its own: "http:" joins the last line.
     {

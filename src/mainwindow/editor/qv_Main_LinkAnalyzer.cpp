@@ -9,7 +9,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
-#include "dialogs/qv_LinkAnalyzer.h"
+#include "settings/qv_LinkAnalyzer.h"
 #include "mainwindow/editor/qv_LinkAnalysis.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
@@ -71,11 +71,18 @@ void TfrmMain::RunLinkAnalyzer(bool translation)
             MessageBox(QStringLiteral("There is no language selected"), QString(), MB_OK | MB_ICONINFORMATION);
             return;
         }
+        QString folder = translation ? Settings.CurrentTrProjectDataPath : Settings.CurrentProjectDataPath;
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        folder += QStringLiteral("Reports");
+        // The dialog's link shows the report this run will replace.
+        const QString reportFile = folder + QStringLiteral("/LinkAnalysis.rtf");
         TfrmLinkAnalyzer options(IniOf(Settings), this);
+        options.ReportFile = reportFile;
         if (translation) {
             options.labThis->setText(LoadStrW(QStringLiteral("IDS_LINK_ANALYZER_HINT1_TR")));
             options.labReportsFolder->setText(
-                FillPlaceholders(LoadStrW(QStringLiteral("IDS_REPORT_SAVED_TO_FOLDER")), LoadStrW(QStringLiteral("IDS_TRANSLATION"))));
+                LoadStrWV(QStringLiteral("IDS_REPORT_SAVED_TO_FOLDER"), QStringLiteral("IDS_TRANSLATION")));
         }
         if (ShowModal(options) != mrOk)
             return;
@@ -159,12 +166,8 @@ void TfrmMain::RunLinkAnalyzer(bool translation)
         rvLog->LoadDocument(report);
         rvLog->Format();
 
-        QString folder = translation ? Settings.CurrentTrProjectDataPath : Settings.CurrentProjectDataPath;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        folder += QStringLiteral("Reports");
         QDir().mkpath(folder);
-        LastLinkAnalysisFile = folder + QStringLiteral("/LinkAnalysis.rtf");
+        LastLinkAnalysisFile = reportFile;
         RVRtfWriter::SaveRTF(rvLog->GetDocument(), LastLinkAnalysisFile);
 
         RVAControlPanel1.SetDefaultControl(rvLog);

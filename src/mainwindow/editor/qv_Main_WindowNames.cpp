@@ -6,7 +6,7 @@
 #include "common/qv_Log.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
-#include "dialogs/qv_AutoLinkSettings.h"
+#include "settings/qv_AutoLinkSettings.h"
 #include "platform/database/DataSet.h"
 #include "platform/database/Field.h"
 #include "platform/forms/Dialogs.h"
@@ -88,9 +88,9 @@ void TfrmMain::AutoLinkAddDefaultProperties()
                        {QStringLiteral(".com"), QStringLiteral(".biz"), QStringLiteral(".info"), QStringLiteral(".co.uk"),
                         QStringLiteral(".net"), QStringLiteral(".us"), QStringLiteral(".fr"), QStringLiteral(".de"),
                         QStringLiteral(".nl")});
-        dlg.SaveChanges();
-        // Only once the defaults are stored: a failed run must try again next time.
-        SetProjectProperty(pp::AutoLinkInitialised, QStringLiteral("Yes"));
+        // Only once the defaults are stored: a failed run (logged by SaveChanges) tries again next time.
+        if (dlg.SaveChanges())
+            SetProjectProperty(pp::AutoLinkInitialised, QStringLiteral("Yes"));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("AutoLinkAddDefaultProperties exception: ") + What(e));
         SiMain().LogError(QStringLiteral("* EXCEPT AutoLinkAddDefaultProperties: ") + What(e));
