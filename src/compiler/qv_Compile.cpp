@@ -453,6 +453,46 @@ void TfrmCompile::BuildPocketPCTab()
     b->addStretch();
     lay->addWidget(grpPPCBottom);
     pcNav->addTab(tsPocketPC, QStringLiteral("Pocket PC"));
+    connect(rbtnPPCv20, &QRadioButton::clicked, this, &TfrmCompile::rbtnPPCv20Click);
+    connect(rbtnPPCv2002, &QRadioButton::clicked, this, &TfrmCompile::rbtnPPCv2002Click);
+}
+
+namespace {
+// The text up to its first "." (all of it without one) and the extension.
+QString WithPocketPCExtension(const QString &name, const QString &ext)
+{
+    return name.section(QLatin1Char('.'), 0, 0) + ext;
+}
+} // namespace
+
+void TfrmCompile::btnPocketPCClick()
+{
+    try {
+        pcNav->setCurrentWidget(tsPocketPC);
+        ShowTargetButtonDown(btnPocketPC);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnPocketPCClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::rbtnPPCv20Click()
+{
+    try {
+        if (rbtnPPCv20->isChecked())
+            fldPocketPCFileName->setText(WithPocketPCExtension(fldPocketPCFileName->text(), QStringLiteral(".htp")));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("rbtnPPCv20Click exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmCompile::rbtnPPCv2002Click()
+{
+    try {
+        if (rbtnPPCv2002->isChecked())
+            fldPocketPCFileName->setText(WithPocketPCExtension(fldPocketPCFileName->text(), QStringLiteral(".htm")));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("rbtnPPCv2002Click exception: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmCompile::BuildWxTab()

@@ -296,6 +296,11 @@ public:
     void labAutolinksClick();
     void labConfigureFlyoverClick();
     void fldChmFileNameChange();
+    // The Pocket PC target and its two versions: the file name keeps its base name and takes
+    // ".htp" (v2.0) or ".htm" (2002 and later).
+    void btnPocketPCClick();
+    void rbtnPPCv20Click();
+    void rbtnPPCv2002Click();
     void btnCancelCompileClick();
     void timerCheckCompileAgainTimer();
     // The hidden keyword list of the translated index: texts, sorted by vtICompareNodes.

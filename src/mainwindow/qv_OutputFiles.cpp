@@ -23,6 +23,8 @@ QString Inside(const QString &folder, const QString &name, const QStringList &ex
 }
 
 const QStringList kHtml = {QStringLiteral(".htm"), QStringLiteral(".html")};
+// A Pocket PC v2.0 file is a PegHelp page with its own extension.
+const QStringList kPocketPC = {QStringLiteral(".htm"), QStringLiteral(".html"), QStringLiteral(".htp")};
 
 } // namespace
 
@@ -51,7 +53,7 @@ QString OutputFilePath(TOutputFile output, const TIniSettings &kx, const TProper
         return Inside(kx.DirPDF, p7 + QStringLiteral(".pdf"), {QStringLiteral(".pdf")});
     }
     case TOutputFile::PocketPC:
-        return Inside(kx.CurrentProjectDataPath + QStringLiteral("PocketPC"), pocketPcName(), kHtml);
+        return Inside(kx.CurrentProjectDataPath + QStringLiteral("PocketPC"), pocketPcName(), kPocketPC);
     case TOutputFile::WxWidgets:
         return Inside(kx.CurrentProjectDataPath + QStringLiteral("wxWidgets"), p7 + QStringLiteral(".htb"),
                       {QStringLiteral(".htb")});
@@ -62,7 +64,7 @@ QString OutputFilePath(TOutputFile output, const TIniSettings &kx, const TProper
     case TOutputFile::TrPocketPC:
         if (kx.CurrentTrProjectDataPath.isEmpty())
             return {};
-        return Inside(kx.CurrentTrProjectDataPath + QStringLiteral("/PocketPC"), pocketPcName(), kHtml);
+        return Inside(kx.CurrentTrProjectDataPath + QStringLiteral("/PocketPC"), pocketPcName(), kPocketPC);
     case TOutputFile::TrWxWidgets:
         if (kx.CurrentTrProjectDataPath.isEmpty())
             return {};

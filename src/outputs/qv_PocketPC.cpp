@@ -1,13 +1,679 @@
-#include "outputs/qv_PocketPC.h"
+// The Pocket PC compile: one PegHelp file written line by line. The generator's own lines
+// (head, contents, index) are made here; the pages are collected in one document, exported
+// once as HTML, and the exported bytes are cut and completed as text, so that whatever the
+// export wrote stays as it is.
 
+#include "outputs/qv_PocketPC.h"
+#include "outputs/qv_PocketPCRun.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Charsets.h"
+#include "common/qv_CodePages.h"
 #include "common/qv_Log.h"
+#include "common/qv_PageImages.h"
+#include "common/qv_PageVariables.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_HtmlHelpLists.h"
+#include "compiler/qv_HtmlPages.h"
+#include "compiler/qv_HtmlText.h"
+#include "compiler/qv_KeywordTree.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_PropertyStore.h"
+#include "data/qv_dm.h"
+#include "editor/qv_EditorSwitches.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CodePages.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSet>
 
 namespace qv {
 
-bool CompilePocketPCOutput(TfrmCompile &)
+namespace {
+
+const char *const kTopicBreak = "<!-- ************************* Topic Break ************************* -->";
+const char *const kRule = "<!-- PegHelp --><HR>";
+
+QString LeftTrimmed(const QString &s)
 {
-    LogMessage(QStringLiteral("CompilePocketPC: this output cannot be compiled yet"));
-    return false;
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    return s.mid(i);
+}
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The lines of the PegHelp file as bytes in the file's encoding.
+class TPegHelpLines {
+public:
+    TPegHelpLines(bool utf8, int codePage) : m_utf8(utf8), m_codePage(codePage) {}
+    QByteArray Encode(const QString &text) const { return m_utf8 ? text.toUtf8() : WideToCodePage(text, m_codePage); }
+    void Add(const QString &line) { m_lines.push_back(Encode(line)); }
+    void AddBytes(const QByteArray &bytes) { m_lines.push_back(bytes); }
+    void AppendToLast(const QByteArray &bytes)
+    {
+        if (m_lines.isEmpty())
+            m_lines.push_back(QByteArray());
+        m_lines.back() += bytes;
+    }
+    QByteArray Bytes() const
+    {
+        QList<QByteArray> lines = m_lines;
+        if (!lines.isEmpty() && lines.front().trimmed().isEmpty())
+            lines.removeFirst();
+        QByteArray out = m_utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        for (const QByteArray &l : lines)
+            out += l + "\r\n";
+        return out;
+    }
+
+private:
+    bool m_utf8;
+    int m_codePage;
+    QList<QByteArray> m_lines;
+};
+
+void SaveBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(path, f.errorString()));
+}
+
+QString RowText(DataSet &ds, const char16_t *name)
+{
+    return ds.FindField(QStringView(name)) ? ds.FieldByName(QStringView(name)).AsString() : QString();
+}
+
+
+bool IsType(const QString &pageType, const char *type) { return pageType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0; }
+
+void Refuse(TfrmCompile &d, const QString &text)
+{
+    LogMessage(QStringLiteral("CompilePocketPC: ") + text);
+    d.CompileWarning(text);
+    MessageBox(text, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+}
+
+class TPocketPCCompile {
+public:
+    explicit TPocketPCCompile(TfrmCompile &dialog) : d(dialog), run(dialog), mw(dialog.MainWindow()) {}
+
+    bool Run();
+
+private:
+    TfrmCompile &d;
+    TPocketPCRun run;
+    TDataHost &mw;
+    QHash<int, bool> m_trRevised;
+    QString m_endLinks;
+
+    bool Unattended() const { return !d.CommandLineTarget.isEmpty(); }
+
+    void ApplyUnattendedSettings()
+    {
+        const QString ini = d.CommandLineIniFile;
+        auto value = [&ini](const char *section, const char *key) {
+            return ReadIniString(ini, QLatin1String(section), QLatin1String(key), QString()).trimmed();
+        };
+        auto flag = [&](const char *section, const char *key, QCheckBox *box) {
+            const QString v = value(section, key);
+            if (!v.isEmpty())
+                box->setChecked(v == QLatin1String("Y"));
+        };
+        if (const QString v = value("PocketPC Options", "FileName"); !v.isEmpty())
+            d.fldPocketPCFileName->setText(v.section(QLatin1Char('.'), 0, 0));
+        if (const QString v = value("PocketPC Options", "Version2002orGreater"); !v.isEmpty())
+            (v == QLatin1String("Y") ? d.rbtnPPCv2002 : d.rbtnPPCv20)->setChecked(true);
+        if (const QString v = value("PocketPC Options", "ImagesFolder"); !v.isEmpty())
+            d.fldPPCImagesFolder->setText(v);
+        flag("PocketPC Options", "AutomaticallyCreateContents", d.xbxPPCAutoCreateContents);
+        flag("PocketPC Options", "IncludeIndex", d.xbxPPCIndex);
+        flag("PocketPC Options", "IncludeSearchKeywords", d.xbxPPCKeywords);
+        flag("PocketPC Options", "CreateALinkFile", d.xbxPPCLinkFile);
+        flag("PocketPC Options", "AppendLinkToContents", d.xbxLinkToContents);
+        flag("PocketPC Options", "AppendLinkToIndex", d.xbxLinkToIndex);
+        flag("Translations", "CompileTranslation", d.xbxCompileTr);
+        d.ProcessCommandLineIniExcludes(QStringLiteral("pocketpc"));
+        d.ProcessCommandLineIniConditions();
+        d.ProcessCommandLineIniVariables();
+    }
+
+    void ShowProgress()
+    {
+        d.btnCancelCompile->setText(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("&Cancel")));
+        d.grpStatus->setTitle(LoadStrWDef(QStringLiteral("IDS_STATUS"), QStringLiteral("Status")));
+        d.pnlProgress->setVisible(true);
+        d.btnCancelCompile->setVisible(true);
+        d.CancelRequested = false;
+        const QString compiling = LoadStrWDef(QStringLiteral("IDS_COMPILING"), QStringLiteral("Compiling..."));
+        d.labTitle->setText(compiling);
+        d.labTitleShadow->setText(compiling);
+        d.labStatus->setText(LoadStrWDef(QStringLiteral("IDS_COMPILING_FILE"), QStringLiteral("Compiling %s file"))
+                                 .replace(QLatin1String("%s"), QLatin1String("Pocket PC")) +
+                             QStringLiteral("..."));
+        ProcessMessages();
+    }
+
+    // The file name, the folders; false (told) when a name leaves its folder.
+    bool SettleFiles()
+    {
+        const TIniSettings *kx = run.kx;
+        if (!kx)
+            throw Exception(QStringLiteral("no project folders are set"));
+        run.FileName = PocketPCFileName(d.fldPocketPCFileName->text(), d.rbtnPPCv2002->isChecked());
+        run.BaseName = run.FileName.section(QLatin1Char('.'), 0, 0);
+        run.Translation = d.xbxCompileTr->isChecked();
+        run.Folder = QDir::cleanPath(run.Translation ? kx->CurrentTrProjectDataPath + QStringLiteral("/PocketPC")
+                                                     : kx->CurrentProjectDataPath + QStringLiteral("/PocketPC"));
+        const std::optional<QString> file = SafeJoin(run.Folder, run.FileName);
+        if (run.BaseName.trimmed().isEmpty() || !file || QFileInfo(*file).absolutePath() != QFileInfo(run.Folder + QStringLiteral("/x")).absolutePath()) {
+            Refuse(d, QStringLiteral("The Pocket PC file name \"%1\" is not a file name in the Pocket PC folder.").arg(d.fldPocketPCFileName->text()));
+            return false;
+        }
+        run.SubFolder = d.fldPPCImagesFolder->text().trimmed();
+        run.ImagesFolder = run.Folder;
+        if (!run.SubFolder.isEmpty()) {
+            const std::optional<QString> sub = SafeJoin(run.Folder, run.SubFolder);
+            if (!sub) {
+                Refuse(d, QStringLiteral("The images sub-folder \"%1\" leaves the Pocket PC folder.").arg(run.SubFolder));
+                return false;
+            }
+            run.ImagesFolder = *sub;
+        }
+        if (!QDir().mkpath(run.Folder) || !QDir().mkpath(run.ImagesFolder))
+            throw Exception(QStringLiteral("The folder %1 could not be created").arg(run.ImagesFolder));
+        run.SourceImages = run.Translation ? kx->DirTrSharedImages : kx->DirSharedImages;
+        run.IncludeNonscroll = d.xbxIncludeNonscroll->isChecked();
+        run.Utf8 = d.xbxPPSaveAsUTF8->isChecked();
+        LogMessage(QStringLiteral("wsDir=") + run.Folder);
+        LogMessage(QStringLiteral("wsFile=") + run.FileName);
+        return true;
+    }
+
+    bool Excluded(const TContentsEntry &e) const
+    {
+        if (run.Translation)
+            return e.HasTrRow && (m_trRevised.value(e.Id) || e.TrExcludePocketPC);
+        return e.Revised || e.ExcludePocketPC;
+    }
+
+    QString ShownTitle(const TContentsEntry &e) const
+    {
+        const TopicVariableFields fields{e.Title, e.HelpID, e.ContextString, QDateTime()};
+        return GetHtmlCodesForWideString(
+            d.ReplaceAllDmVariables(ReplaceTopicVariables(run.Translation ? e.TrTitle : e.Title, fields, HtmlRunNow())));
+    }
+
+    QString Label(const char *marker, const char *key, const char *def)
+    {
+        const QString variable = QLatin1String(marker);
+        QString text = d.ReplaceDmVariables(variable);
+        if (text == variable || text.trimmed().isEmpty())
+            text = LoadStrWDef(QLatin1String(key), QLatin1String(def));
+        return GetHtmlCodesForWideString(text);
+    }
+
+    void EndOfPageLinks()
+    {
+        const bool toContents = d.xbxLinkToContents->isChecked();
+        const bool toIndex = d.xbxLinkToIndex->isChecked() && d.xbxPPCIndex->isChecked();
+        if (!d.xbxLinkToContents->isChecked() && !d.xbxLinkToIndex->isChecked())
+            return;
+        const QString cl = Label("[$PPC_CONTENTS]", "IDS_CONTENTS", "Contents");
+        const QString il = Label("[$PPC_INDEX]", "IDS_INDEX", "Index");
+        const TPocketPCStyle s = PocketPCStyle(mw, TPocketPCGroup::EndLinks);
+        m_endLinks = s.Prefix;
+        if (toContents)
+            m_endLinks += QStringLiteral("<A HREF=\"") + run.FileName + QStringLiteral("#Contents\">") + cl + QStringLiteral("</A>");
+        if (toIndex)
+            m_endLinks += (toContents ? QStringLiteral("&nbsp;&nbsp;") : QString()) + QStringLiteral("<A HREF=\"") + run.FileName +
+                          QStringLiteral("#Index\">") + il + QStringLiteral("</A>");
+        m_endLinks += s.Closing;
+    }
+
+    void ReadTranslationFlags()
+    {
+        if (!run.Translation)
+            return;
+        DataSet &tr = run.dm.dsTrT;
+        if (!tr.Active() || !tr.FindField(u"Revised"))
+            return;
+        for (tr.First(); !tr.Eof(); tr.Next())
+            m_trRevised.insert(tr.FieldByName(u"ID").AsInteger(), tr.FieldByName(u"Revised").AsBoolean());
+    }
+
+    void Contents(const TContentsTree &tree, TPegHelpLines &out)
+    {
+        const TPocketPCStyle s = PocketPCStyle(mw, TPocketPCGroup::Entries);
+        out.Add(s.Prefix);
+        LogMessage(QStringLiteral("Auto creating contents"));
+        for (const TContentsEntry &e : tree.Nodes) {
+            ProcessMessages();
+            if (!e.HasRow || Excluded(e))
+                continue;
+            const QString indent = QStringLiteral("&nbsp;").repeated(e.Level);
+            if (IsType(e.PageType, "H"))
+                out.Add(indent + ShownTitle(e) + QStringLiteral("<BR>"));
+            else if (IsType(e.PageType, "T") && e.ImageIndex != 46)
+                out.Add(indent + QStringLiteral("<A HREF=\"") + run.FileName + QLatin1Char('#') + e.ContextString + QStringLiteral("\">") +
+                        ShownTitle(e) + QStringLiteral("</A><BR>"));
+        }
+        if (!s.Closing.isEmpty())
+            out.Add(s.Closing);
+        out.Add(QLatin1String(kRule));
+        out.Add(QLatin1String(kTopicBreak));
+    }
+
+    // Step 6: every included page into the collected document. False when cancelled.
+    bool Pages()
+    {
+        Tdm &dm = run.dm;
+        run.PageAnchors.clear();
+        run.rvPPC.Clear();
+        DataSet &row = dm.dsTGeneric;
+        if (!row.Active())
+            row.Open();
+        QHash<int, Bookmark> rows;
+        for (row.First(); !row.Eof(); row.Next())
+            rows.insert(row.FieldByName(u"ID").AsInteger(), row.GetBookmark());
+        DataSet *trRows = run.Translation ? &dm.dsTrT : nullptr;
+        TPropertyStore &props = mw.Props.rvPageProperties;
+        int number = -1;
+        for (const TCompileHost::ContentsNode &node : d.Host().ContentsTreeOrder()) {
+            ++number;
+            run.PageAnchors.resize(size_t(number) + 1);
+            ProcessMessages();
+            if (d.CancelRequested) {
+                LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
+                return false;
+            }
+            const auto found = rows.constFind(node.TableID);
+            if (found == rows.constEnd()) {
+                SiMain().LogError(QStringLiteral("Could not find ID:") + QString::number(node.TableID));
+                continue;
+            }
+            row.GotoBookmark(*found);
+            LogMessage(QStringLiteral("CURRENT HTML PAGE BEING PROCESSED = ") + row.FieldByName(u"Title").AsString());
+            DataSet *tr = nullptr;
+            if (trRows && trRows->Active() && trRows->Locate(QStringLiteral("ID"), node.TableID))
+                tr = trRows;
+            props.LoadFromUtf16(row.FieldByName(u"Properties").AsBytes());
+            props.InitialisePageStore(TPropertyStore::PageStoreFill::Empty);
+            if (tr) {
+                mw.Props.rvTranslationPageProperties.SetItems(TPropertyStore::SplitItems(RowText(*tr, u"TranslationProperties")));
+                mw.Props.rvTranslationPageProperties.NormaliseTranslationPageStore();
+            }
+            // In translation the translated row decides; a page without one is not left out.
+            const bool excluded = run.Translation ? tr && (m_trRevised.value(node.TableID) || tr->FieldByName(u"ExcludePocketPC").AsBoolean())
+                                                  : node.Revised || row.FieldByName(u"ExcludePocketPC").AsBoolean();
+            if (!excluded) {
+                const QString title = tr ? RowText(*tr, u"TranslatedTitle") : row.FieldByName(u"Title").AsString();
+                d.labStatus->setText(LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")) + QLatin1Char(' ') + title);
+                const bool topic = IsType(row.FieldByName(u"PageType").AsString(), "T");
+                if (topic || props.Get(22) == QLatin1String("Yes")) {
+                    run.rvPPC.AddNL(QStringLiteral("[$$ANCH%1]").arg(number), 0, 0);
+                    run.PageAnchors[size_t(number)] =
+                        QStringLiteral("<A NAME=\"") + row.FieldByName(u"ContextString").AsString() + QStringLiteral("\"></A>");
+                    run.LoadPocketPCNonscroll(row, tr);
+                    run.LoadPocketPCScroll(row, tr);
+                }
+            }
+            LogMessage(QStringLiteral("NEXT TOPIC"));
+        }
+        return true;
+    }
+
+    // Steps 8 to 10: the exported pages as the file's body.
+    QByteArray ExportedPages()
+    {
+        const int codePage = run.Utf8 ? 0 : AnsiCodePage();
+        LogMessage(QStringLiteral("Dealing with headers..."));
+        const QString htmlHelp = run.kx && !run.kx->DirHtmlHelp.isEmpty() ? run.kx->DirHtmlHelp : run.Folder;
+        QDir().mkpath(htmlHelp);
+        const QString work = htmlHelp + QStringLiteral("/~scroll901.html");
+        RVHtmlSaveOptions options;
+        options.SaveOptions = run.Utf8 ? int(rvsoUTF8) : 0;
+        options.AnsiCodePage = run.Utf8 ? 1252 : codePage;
+        options.ConvertToAnsi = !run.Utf8;
+        options.MarkerParagraphs = {QStringLiteral("[$PegHelpBreak]")};
+        TPocketPCRun *r = &run;
+        options.OnSaveComponentToFile = [r](const RVDocument &, int, RVControl *c, RVSaveFormat f, QString &out) {
+            r->rvPPCSaveComponentToFile(c, f, out);
+        };
+        options.OnWriteHyperlink = [r](const RVDocument &doc, int itemNo, RVSaveFormat, QString &target, QString &) {
+            r->rvPPCURLNeeded(doc, itemNo, target);
+        };
+        RVHtmlWriter::SaveHTML(run.rvPPC, work, options);
+        THtmlText t(codePage);
+        const bool loaded = t.Load(work);
+        QFile::remove(work);
+        if (!loaded)
+            throw Exception(QStringLiteral("The exported pages could not be read back: ") + work);
+
+        t.Top();
+        if (t.Find(QStringLiteral("<BODY"))) {
+            if (t.Find(QStringLiteral(">")))
+                t.Cut(0, t.SelEnd());
+        }
+        LogMessage(QStringLiteral("Dealing with trailing tags..."));
+        t.Top();
+        if (t.Find(QStringLiteral("</BODY></HTML>")))
+            t.DeleteSelection();
+
+        // Anchors come in the order of the pages: each search goes on from the last one.
+        t.Top();
+        for (size_t n = 0; n < run.PageAnchors.size(); ++n) {
+            if (run.PageAnchors[n].isEmpty())
+                continue;
+            const QString marker = QStringLiteral("[$$ANCH%1]").arg(n);
+            if (!t.Find(marker)) {
+                t.Top();
+                if (!t.Find(marker))
+                    continue;
+            }
+            t.Put(run.PageAnchors[n]);
+        }
+        LogMessage(QStringLiteral("Dealing with PegBreak Markers..."));
+        t.ReplaceEvery(QStringLiteral("<DIV>[$PegHelpBreak]</DIV>"),
+                       QStringLiteral("<BR>") + m_endLinks + QLatin1String(kRule) + QLatin1Char('\r') + QLatin1String(kTopicBreak));
+        t.ReplaceEvery(QStringLiteral("[$#VK_RETURN_HERE]"), QStringLiteral("\r"));
+
+        LogMessage(QStringLiteral("Conditional Includes/Excludes in Html"));
+        DataSet &conditions = run.dm.dsConditions;
+        if (conditions.Active() && THtmlText::IndexOfNoCase(t.Bytes(), "[$X$IF_CON", 0) >= 0) {
+            for (conditions.First(); !conditions.Eof(); conditions.Next()) {
+                ProcessMessages();
+                const QString id = conditions.FieldByName(u"ID").AsString();
+                const QString m = QStringLiteral("[$X$IF_CON") + id + QLatin1Char(']');
+                const QString e = QStringLiteral("[$X$END_CON") + id + QLatin1Char(']');
+                t.Top();
+                while (t.Find(m)) {
+                    const qsizetype start = t.SelStart();
+                    const qsizetype after = t.Position();
+                    if (t.Find(e)) {
+                        t.Select(start, t.SelEnd());
+                        LogMessage(QStringLiteral("Deleted Conditional Text for ID: ") + id + QStringLiteral(" [") + t.SelectedText() +
+                                   QLatin1Char(']'));
+                        t.DeleteSelection();
+                        t.Top();
+                    } else {
+                        t.SetPosition(after);
+                    }
+                }
+            }
+        }
+        QByteArray body = t.Bytes();
+        while (body.startsWith("\r\n"))
+            body.remove(0, 2);
+        while (body.endsWith("\r\n"))
+            body.chop(2);
+        return body;
+    }
+
+    void Index(TPegHelpLines &out)
+    {
+        Tdm &dm = run.dm;
+        const TPocketPCStyle s = PocketPCStyle(mw, TPocketPCGroup::Index);
+        out.Add(s.Prefix);
+        const QString charset = run.Translation ? (dm.dsTr.Active() && !dm.dsTr.IsEmpty() ? RowText(dm.dsTr, u"FontCharset") : QString())
+                                                : mw.GetProjectProperty(66);
+        const int entry = RVHtmlWriter::CodePageOfTableEntry(GetCodePageForCharsetName(charset));
+        const int keywordCp = entry > 1 && IsSupportedCodePage(entry) ? entry : AnsiCodePage();
+        out.Add(QStringLiteral("<A NAME=\"Index\"></A>"));
+
+        const std::vector<KeyRow> rows = ReadKeys(&dm.db, false);
+        QHash<int, QString> translated;
+        if (run.Translation) {
+            Connection *c = dm.dsTrK.GetConnection() ? dm.dsTrK.GetConnection() : &dm.dbTr;
+            for (const KeyRow &r : ReadKeys(c, true))
+                translated.insert(r.Id, r.Translated);
+        }
+        QHash<int, const KeyRow *> byId;
+        for (const KeyRow &r : rows)
+            byId.insert(r.Id, &r);
+        const KeyTree tree = BuildTree(rows, false);
+        DataSet q(&dm.db);
+        q.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
+        for (const int n : tree.Order()) {
+            ProcessMessages();
+            const KeyNode &node = tree.Nodes[size_t(n)];
+            LogMessage(QStringLiteral("CURRENT Keywords BEING PROCESSED = ") + node.Text);
+            if (!d.IncludeKeyword(node.Text, QStringLiteral("PocketPC")))
+                continue;
+            QString k = run.Translation ? translated.value(node.Id) : node.Text;
+            const TopicVariableFields none;
+            k = d.ReplaceAllDmVariables(ReplaceTopicVariables(k, none, HtmlRunNow()));
+            q.Close();
+            q.ParamByName(QStringLiteral("K")).SetValue(node.Text);
+            q.Open();
+            if (q.IsEmpty())
+                continue;
+            const QString cs = q.FieldByName(u"ContextString").AsString();
+            QByteArray keyword;
+            if (run.Utf8)
+                keyword = k.toUtf8();
+            else
+                keyword = WideToCodePage(k, FitsCodePage(k, AnsiCodePage()) ? AnsiCodePage() : keywordCp);
+            out.AppendToLast(out.Encode(QStringLiteral("&nbsp;").repeated(node.Level + 1) + QStringLiteral("<A HREF=\"") + run.FileName +
+                                        QLatin1Char('#') + cs + QStringLiteral("\">")) +
+                             keyword + "</A><BR>");
+        }
+        q.Close();
+        if (!s.Closing.isEmpty())
+            out.Add(s.Closing);
+        out.Add(QLatin1String(kRule));
+    }
+};
+
+bool TPocketPCCompile::Run()
+{
+    LogMessage(QStringLiteral("CompilePocketPC"));
+    // 1.
+    if (!d.CommandLineIniFile.isEmpty())
+        ApplyUnattendedSettings();
+    // 2.
+    ShowProgress();
+    if (!SettleFiles())
+        return false;
+    if (!run.Utf8)
+        BO_HTML_CONVERT_TO_ANSI = true;
+    ReadTranslationFlags();
+    const TContentsTree tree = TContentsTree::Load(d, run.Translation);
+    TPegHelpLines out(run.Utf8, AnsiCodePage());
+    const QString f = GetHtmlCodesForWideString(run.FileName);
+    const QString h = GetHtmlCodesForWideString(mw.fldHelpTitle);
+    out.Add(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"));
+    out.Add(QStringLiteral("<!-- saved from url=(0014)about:internet -->"));
+    out.Add(QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Htm-Help\" CONTENT=\"") + f + QStringLiteral("#Main_Contents\">"));
+    if (d.xbxPPCKeywords->isChecked()) {
+        for (const TContentsEntry &e : tree.Nodes) {
+            ProcessMessages();
+            if (!e.HasRow || Excluded(e) || !IsType(e.PageType, "T"))
+                continue;
+            const QString k = GetHtmlCodesForWideString(run.dm.GetKeywords(e.ContextString, run.Translation ? 1 : 0));
+            out.Add(QStringLiteral("<KEYWORD VALUE=\"") + k + QStringLiteral("\" TITLE=\"") + ShownTitle(e) + QStringLiteral("\" HREF=\"") +
+                    run.FileName + QLatin1Char('#') + e.ContextString + QStringLiteral("\">"));
+        }
+    }
+    out.Add(QStringLiteral("<TITLE>") + h + QStringLiteral("</TITLE></HEAD>"));
+    out.Add(QStringLiteral("<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\">"));
+    // 3.
+    const bool autoContents = d.xbxPPCAutoCreateContents->isChecked();
+    if (autoContents) {
+        const TPocketPCStyle title = PocketPCStyle(mw, TPocketPCGroup::Title);
+        out.Add(QStringLiteral("<!-- PegHelp --><P><A NAME=\"Main_Contents\"\"></A><A NAME=\"Contents\"></A>") + title.Prefix + h + title.Closing +
+                QStringLiteral("</P>"));
+    } else {
+        out.Add(QStringLiteral("<!-- PegHelp --><A NAME=\"Main_Contents\"\"></A><A NAME=\"Contents\"></A>"));
+    }
+    // 4.
+    EndOfPageLinks();
+    // 5.
+    if (autoContents)
+        Contents(tree, out);
+    // 6.
+    if (!Pages())
+        return false;
+    // 7.
+    d.ReplaceVariables(run.rvPPC);
+    run.DeletePopupLinks(run.rvPPC);
+    try {
+        if (run.rvPPC.ItemCount() > 1 && run.rvPPC.GetItem(0).IsText() && run.rvPPC.GetItem(0).Text.trimmed().isEmpty())
+            run.rvPPC.DeleteItems(0, 1);
+    } catch (const std::exception &) {
+        // Nothing to take away.
+    }
+    // 8.-11.
+    const QByteArray body = ExportedPages();
+    if (!body.isEmpty())
+        out.AddBytes(body);
+    // 12.
+    if (d.xbxPPCIndex->isChecked())
+        Index(out);
+    // 13.
+    out.Add(QStringLiteral("</BODY></HTML>"));
+    const QString path = run.Folder + QLatin1Char('/') + run.FileName;
+    SaveBytes(path, out.Bytes());
+    // 14.
+    if (!Unattended() && d.xbxPPCDisplay->isChecked())
+        ShellOpen(path, &d);
+    if (d.xbxPPCLinkFile->isChecked())
+        SaveBytes(run.Folder + QLatin1Char('/') + run.BaseName + QStringLiteral(".lnk"),
+                  WideToCodePage(PocketPCLinkFileLine(run.FileName), AnsiCodePage()) + "\r\n");
+    LogMessage(QStringLiteral("CompilePocketPC finished: ") + path);
+    return true;
+}
+
+} // namespace
+
+bool PocketPCFontInstalled(const QString &family)
+{
+    // The fonts of the devices' help viewer, whatever this machine has.
+    static const QSet<QString> device = {QStringLiteral("verdana"), QStringLiteral("tahoma"), QStringLiteral("arial"),
+                                         QStringLiteral("courier new")};
+    const QString key = family.trimmed().toLower();
+    if (device.contains(key))
+        return true;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    static const QSet<QString> here = [] {
+        QSet<QString> s;
+        for (const QString &f : QFontDatabase::families())
+            s.insert(f.toLower());
+        return s;
+    }();
+    return here.contains(key);
+}
+
+TPocketPCStyle PocketPCStyle(TDataHost &host, TPocketPCGroup group, const std::function<bool(const QString &)> &fontInstalled)
+{
+    const int n = int(group);
+    const bool index = group == TPocketPCGroup::Index;
+    TPocketPCStyle s;
+    QString font = LeftTrimmed(host.GetProjectProperty(n));
+    if (font.isEmpty())
+        font = QStringLiteral("Verdana");
+    if (!index && fontInstalled && !fontInstalled(font)) {
+        font = QStringLiteral("Verdana");
+        host.SetProjectProperty(n, font);
+    }
+    s.Prefix = QStringLiteral("<FONT face=\"") + font + QStringLiteral("\" size=");
+    bool ok = false;
+    int size = host.GetProjectProperty(n + 1).trimmed().toInt(&ok);
+    if (!ok) {
+        size = 10;
+        if (!index)
+            host.SetProjectProperty(n + 1, QStringLiteral("10"));
+    }
+    static const QHash<int, QString> sizes = {{8, QStringLiteral("1")},  {10, QStringLiteral("2")}, {12, QStringLiteral("3")},
+                                              {14, QStringLiteral("4")}, {18, QStringLiteral("5")}, {24, QStringLiteral("6")}};
+    s.Prefix += sizes.value(size);
+    QString colour = LeftTrimmed(host.GetProjectProperty(n + 2));
+    if (!index) {
+        if (!colour.contains(QLatin1Char('#'))) {
+            colour = QStringLiteral("#000000");
+            host.SetProjectProperty(n + 2, colour);
+        }
+        s.Prefix += QStringLiteral(" color=") + colour;
+    } else {
+        s.Prefix += QStringLiteral(" color=") + (colour.isEmpty() ? QStringLiteral("#000000") : host.GetProjectProperty(n + 2));
+    }
+    s.Prefix += QLatin1Char('>');
+    const QString style = LeftTrimmed(host.GetProjectProperty(n + 3));
+    if (style.size() >= 3) {
+        const char *open[] = {"<B>", "<I>", "<U>"};
+        const char *close[] = {"</B>", "</I>", "</U>"};
+        for (int i = 0; i < 3; ++i)
+            if (style[i] == QLatin1Char('1')) {
+                s.Prefix += QLatin1String(open[i]);
+                s.Closing += QLatin1String(close[i]);
+            }
+    }
+    const QString align = LeftTrimmed(host.GetProjectProperty(n + 4));
+    QString div;
+    if (!index) {
+        if (align == QLatin1String("R"))
+            div = QStringLiteral("<DIV align=right>");
+        else if (align == QLatin1String("C"))
+            div = QStringLiteral("<DIV align=center>");
+    } else if (!align.isEmpty()) {
+        div = align == QLatin1String("C") ? QStringLiteral("<DIV align=center>") : QStringLiteral("<DIV align=right>");
+    }
+    if (!div.isEmpty()) {
+        s.Prefix += div;
+        s.Closing += QStringLiteral("</DIV>");
+    }
+    return s;
+}
+
+QString PocketPCFileName(const QString &field, bool v2002)
+{
+    return field.section(QLatin1Char('.'), 0, 0) + (v2002 ? QStringLiteral(".htm") : QStringLiteral(".htp"));
+}
+
+QString PocketPCLinkFileLine(const QString &fileName)
+{
+    const QString path = QStringLiteral("\\windows\\") + fileName;
+    return QString::number(path.size()) + QLatin1Char('#') + path;
+}
+
+bool CompilePocketPCOutput(TfrmCompile &dialog)
+{
+    // The export's ANSI switch is this compile's alone: later HTML Help and web compiles
+    // must find it as it was.
+    const bool convertToAnsi = BO_HTML_CONVERT_TO_ANSI;
+    bool made = false;
+    try {
+        TPocketPCCompile compile(dialog);
+        made = compile.Run();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("CompilePocketPC exception: ") + What(e));
+        SiMain().LogError(QStringLiteral("CompilePocketPC exception: ") + What(e));
+    }
+    BO_HTML_CONVERT_TO_ANSI = convertToAnsi;
+    dialog.pnlProgress->setVisible(false);
+    return made;
 }
 
 } // namespace qv

@@ -284,6 +284,8 @@ TEST_F(ProjectCommandsTest, OutputPathsStayInsideTheirFoldersAndKeepTheirExtensi
         {"a one-character Pocket PC name takes P7", TOutputFile::PocketPC, 18, "x", Dir() + QStringLiteral("/PocketPC/Help.htm")},
         {"a Pocket PC name of its own", TOutputFile::PocketPC, 18, "Start.htm", Dir() + QStringLiteral("/PocketPC/Start.htm")},
         {"a home page leading outside", TOutputFile::Website, 49, "../../x.desktop", QString()},
+        {"a Pocket PC v2.0 file", TOutputFile::PocketPC, 18, "Start.htp", Dir() + QStringLiteral("/PocketPC/Start.htp")},
+        {"a Pocket PC name that is no page", TOutputFile::PocketPC, 18, "Start.lnk", QString()},
         {"a home page inside but not a page", TOutputFile::Website, 49, "run.desktop", QString()},
         {"an absolute home page", TOutputFile::Website, 49, "/etc/passwd.htm", QString()},
         {"a sound home page", TOutputFile::Website, 49, "sub/index.html", kx.DirWeb + QStringLiteral("/sub/index.html")},

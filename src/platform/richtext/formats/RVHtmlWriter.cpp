@@ -438,6 +438,16 @@ private:
                 m_out += kCrLf;
                 continue;
             }
+            if ((item.ParaStart || !paraOpen) && IsMarkerParagraph(doc, i)) {
+                closePara();
+                CloseLists(lists, 0);
+                WriteCheckpoint(item);
+                Ascii("<div>");
+                Escaped(item.Text);
+                Ascii("</div>");
+                m_out += kCrLf;
+                continue;
+            }
             if (item.ParaStart || !paraOpen) {
                 closePara();
                 OpenParagraph(doc, i, lists, inItem);
@@ -454,6 +464,17 @@ private:
         }
         closePara();
         CloseLists(lists, 0);
+    }
+
+    // A text item that makes up its paragraph alone and is one of the marker texts.
+    bool IsMarkerParagraph(const RVDocument &doc, int i) const
+    {
+        if (m_opt.MarkerParagraphs.isEmpty())
+            return false;
+        const RVItem &item = doc.GetItem(i);
+        if (!item.IsText() || !m_opt.MarkerParagraphs.contains(item.Text))
+            return false;
+        return i + 1 >= doc.ItemCount() || doc.GetItem(i + 1).ParaStart;
     }
 
     void WriteCheckpoint(const RVItem &item)

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -57,6 +58,10 @@ struct RVHtmlSaveOptions {
     bool UseIntCharset = false;
     QString IntCharset;
     bool RightToLeft = false; // list indents measured from the right
+    // A paragraph holding nothing but one of these texts is written as "<div>" + text +
+    // "</div>" on a line of its own, without font tags, so that a later pass over the file
+    // finds the marker in that form.
+    QStringList MarkerParagraphs;
     RVSaveComponentHandler OnSaveComponentToFile;
     RVWriteHyperlinkHandler OnWriteHyperlink;
     RVHTMLSaveImageHandler OnHTMLSaveImage;

@@ -198,6 +198,25 @@ TEST(HtmlWriter, UnicodeTextInAnsiOutput)
     }
 }
 
+TEST(HtmlWriter, MarkerParagraphsAreWrittenAsBareDivs)
+{
+    RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    doc.AddNL(QStringLiteral("[$$ANCH0]"), 0, 0);
+    doc.AddNL(QStringLiteral("Page text"), 0, 0);
+    doc.AddNL(QStringLiteral("[$PegHelpBreak]"), 0, 0);
+    doc.AddNL(QStringLiteral("[$PegHelpBreak] and more"), 0, 0);
+    doc.AddNL(QStringLiteral("[$PegHelpBreak]"), 0, 0);
+    doc.AddNL(QStringLiteral(" after"), 0, -1); // the same paragraph: no longer a marker paragraph
+    RVHtmlSaveOptions o;
+    o.MarkerParagraphs = {QStringLiteral("[$PegHelpBreak]")};
+    const QByteArray html = RVHtmlWriter::SaveHTMLToBytes(doc, QString(), o, false);
+    EXPECT_EQ(html.count("<div>[$PegHelpBreak]</div>\r\n"), 1) << html.constData();
+    EXPECT_TRUE(html.contains("[$PegHelpBreak] and more"));
+    EXPECT_TRUE(html.contains("[$$ANCH0]")) << "other markers pass through unchanged";
+    // Without the option every paragraph is a <p> with font tags.
+    EXPECT_FALSE(RVHtmlWriter::SaveHTMLToBytes(doc, QString(), {}, false).contains("<div>"));
+}
+
 TEST(HtmlWriter, ListLevelIndents)
 {
     RVListLevel level;
