@@ -1,9 +1,130 @@
+// The driver of the printed document, PDF and RTF / printable alike: unattended options,
+// the preparation, the assembly order, the page loop with its PreCompile cache and the end
+// of a compile. The helpers every stage shares are here too.
+
 #include "outputs/qv_DocCompile.h"
 
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_CompileHost.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "editor/qv_EditorSwitches.h"
 #include "outputs/qv_DocStages.h"
+#include "platform/database/DataSet.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <optional>
 
 namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The styles of src that the target has no equal of are added as run-time (non-standard)
+// styles, which the style clean-up removes again once no item uses them.
+RVDocument RunTimeCopy(const RVDocument &target, const RVDocument &src)
+{
+    RVDocument copy = src;
+    copy.DetachStyle();
+    RVStyle &s = copy.Style();
+    const RVStyle &t = target.Style();
+    auto mark = [](auto &from, const auto &to) {
+        for (auto &style : from) {
+            bool equal = false;
+            for (const auto &existing : to)
+                if (existing == style) {
+                    equal = true;
+                    break;
+                }
+            if (!equal)
+                style.Standard = false;
+        }
+    };
+    mark(s.TextStyles, t.TextStyles);
+    mark(s.ParaStyles, t.ParaStyles);
+    mark(s.ListStyles, t.ListStyles);
+    return copy;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared helpers
+
+void AppendDocumentTo(RVDocument &target, const RVDocument &src)
+{
+    if (src.IsEmpty())
+        return;
+    target.AppendDocument(RunTimeCopy(target, src), true);
+}
+
+int InsertDocumentAt(RVDocument &target, int itemNo, int offset, const RVDocument &src)
+{
+    if (src.IsEmpty())
+        return itemNo;
+    if (target.IsEmpty()) {
+        target.AppendDocument(RunTimeCopy(target, src), true);
+        return target.ItemCount();
+    }
+    return target.InsertDocument(itemNo, offset, RunTimeCopy(target, src), true);
+}
+
+void AppendRVFTo(RVDocument &target, const QByteArray &rvf)
+{
+    if (rvf.isEmpty())
+        return;
+    const RVDocument doc = RVStream::ReadRVF(rvf, target.Style());
+    AppendDocumentTo(target, doc);
+}
+
+void LoadRVFInto(RVDocument &target, const QByteArray &rvf)
+{
+    target.Clear();
+    if (rvf.isEmpty())
+        return;
+    RVStream::LoadRVF(rvf, target);
+}
+
+int ReplaceAllText(RVDocument &doc, const QString &find, const QString &value)
+{
+    if (find.isEmpty())
+        return 0;
+    int count = 0, item = 0, offset = 0;
+    // A value holding the text it replaces is not searched again.
+    const bool valueHoldsFind = value.contains(find, Qt::CaseInsensitive);
+    while (count < 100000) {
+        const RVDocument::TextMatch m = doc.FindText(find, item, offset);
+        if (!m)
+            break;
+        m.Doc->GetItem(m.ItemNo).Text.replace(m.Offset, find.size(), value);
+        ++count;
+        if (m.Doc == &doc) {
+            item = m.ItemNo;
+            offset = m.Offset + int(value.size());
+        } else if (valueHoldsFind) {
+            break; // inside a cell the search restarts there; stop rather than loop
+        }
+    }
+    return count;
+}
 
 void InsertPageBreak(RVDocument &doc)
 {
@@ -38,11 +159,462 @@ void LogInsertFailure(int code, const QString &message)
     WriteLogLine(QStringLiteral("* EXCEPT InsertRVFFromStreamEd F8AN%1: ").arg(code) + message, 0);
 }
 
-bool CompileDocumentOutput(TfrmCompile &, TDocOutput output)
+void CleanUpStyles(RVDocument &doc) { doc.DeleteUnusedStyles(true, true, true, true); }
+
+bool UpdateCompileStatus(DocCompileState &st, const QString &text)
 {
-    LogMessage(output == TDocOutput::Pdf ? QStringLiteral("CompilePDFMay2005: this output cannot be compiled yet")
-                                         : QStringLiteral("CompileRtfJuly005: this output cannot be compiled yet"));
-    return false;
+    TfrmCompile &d = st.Dialog;
+    if (d.labStatus)
+        d.labStatus->setText(text);
+    if (!st.Pdf())
+        ProcessMessages();
+    if (st.CompileCancelled()) {
+        if (d.pnlProgress)
+            d.pnlProgress->hide();
+        d.CompileRunning = false;
+        if (d.btnOK)
+            d.btnOK->setEnabled(true);
+        st.Stopped = true;
+        return false;
+    }
+    return true;
+}
+
+bool IsPageExcluded(DocCompileState &st, const TContentsEntry &node)
+{
+    st.boEditableHeading = node.Properties.size() > 22 && node.Properties.at(22) == QLatin1String("Yes");
+    bool flag = false;
+    if (st.Pdf())
+        flag = st.boTranslation ? (node.HasTrRow && node.TrExcludePDF) : node.ExcludePDF;
+    else if (st.RtfFile())
+        flag = st.boTranslation ? (node.HasTrRow && node.TrExcludeRTF) : node.ExcludeRTF;
+    else
+        flag = st.boTranslation ? (node.HasTrRow && node.TrExcludePrintable) : node.ExcludePrintable;
+    st.boExcludePage = flag || node.ImageIndex == 46 || node.Revised;
+    return st.boExcludePage;
+}
+
+void ProcessReservedVariablesInRvAll(DocCompileState &st)
+{
+    try {
+        LogMessage(QStringLiteral("Start Reserved Variables in Help Text"));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QLocale locale = QLocale::system();
+        ReplaceAllText(st.rvAll, QStringLiteral("[$TODAY]"), locale.toString(now.date(), QLocale::ShortFormat));
+        ReplaceAllText(st.rvAll, QStringLiteral("[$TIME]"), locale.toString(now.time(), QLocale::LongFormat));
+        ReplaceAllText(st.rvAll, QStringLiteral("[$DATE_AND_TIME]"),
+                       locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                           locale.toString(now.time(), QLocale::LongFormat));
+        LogMessage(QStringLiteral("End Reserved Variables Help Text"));
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("ProcessReservedVariablesInRvAll exception: ") + What(e));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Unattended options
+
+namespace {
+
+void ApplyIniCheck(QCheckBox *box, const QString &value)
+{
+    if (box && !value.isEmpty())
+        box->setChecked(value == QLatin1String("Y"));
+}
+
+void ApplyUnattendedOptions(DocCompileState &st)
+{
+    TfrmCompile &d = st.Dialog;
+    const QString ini = st.CommandLineIniFile();
+    auto v = [&](const char *section, const char *key) {
+        return ReadIniString(ini, QLatin1String(section), QLatin1String(key), QString()).trimmed();
+    };
+    const QString rtfName = v("RTF Options", "FileName");
+    if (!rtfName.isEmpty() && d.fldDocFileName)
+        d.fldDocFileName->setText(rtfName.left(rtfName.indexOf(QLatin1Char('.')) < 0 ? rtfName.size() : rtfName.indexOf(QLatin1Char('.'))));
+    // The page-break rule reads properties 41 and 42, which OK stored before this.
+    const QString headings = v("RTF Options", "HeadingsStartOnNewPage");
+    const QString topics = v("RTF Options", "TopicsStartOnNewPage");
+    ApplyIniCheck(d.xbxAddPageBreakAfterHeading, headings);
+    ApplyIniCheck(d.xbxAddPageBreakAfterTopic, topics);
+    if (!headings.isEmpty())
+        st.dm.Host().SetProjectProperty(41, headings == QLatin1String("Y") ? QStringLiteral("Yes") : QStringLiteral("No"));
+    if (!topics.isEmpty())
+        st.dm.Host().SetProjectProperty(42, topics == QLatin1String("Y") ? QStringLiteral("Yes") : QStringLiteral("No"));
+    ApplyIniCheck(d.xbxFirstTopicAfterHeadingStartsNewPage, v("RTF Options", "FirstTopicAfterHeadingStartsOnNewPage"));
+    const QString inHeader = v("RTF Options", "IncludePageNumbersInHeader");
+    const QString inFooter = v("RTF Options", "IncludePageNumbersInFooter");
+    if (d.grpIncludePageNumbers)
+        d.grpIncludePageNumbers->setChecked(inHeader == QLatin1String("Y") || inFooter == QLatin1String("Y"));
+    if (d.cbxPNHeader && inHeader == QLatin1String("Y"))
+        d.cbxPNHeader->setChecked(true);
+    if (d.cbxPNFooter && inFooter == QLatin1String("Y"))
+        d.cbxPNFooter->setChecked(true);
+    if (st.Pdf()) {
+        ApplyIniCheck(d.xbxPDFLinks, v("RTF Options", "UseLinks"));
+        ApplyIniCheck(d.xbxPDFOptimize, v("PDF Options", "OptimizeCompileTime"));
+        ApplyIniCheck(d.xbxPrintEditableHeadingsPDF, v("PDF Options", "PrintEditableHeadings"));
+        const QString pdfName = v("PDF Options", "FileName");
+        if (!pdfName.isEmpty() && d.fldPDFFilename)
+            d.fldPDFFilename->setText(pdfName.left(pdfName.indexOf(QLatin1Char('.')) < 0 ? pdfName.size() : pdfName.indexOf(QLatin1Char('.'))));
+        const QString title = v("PDF Options", "Title");
+        if (!title.isEmpty() && d.fldPDFTitle)
+            d.fldPDFTitle->setText(title);
+        ApplyIniCheck(d.xbxPDFCompress, v("PDF Options", "Compress"));
+    } else {
+        ApplyIniCheck(d.xbxDocOptimize, v("RTF Options", "OptimizeCompileTime"));
+        ApplyIniCheck(d.xbxPrintEditableHeadingsRTF, v("RTF Options", "PrintEditableHeadings"));
+        ApplyIniCheck(d.xbxRtfConvertBMPs2JPGs, v("RTF Options", "ConvertBMPsToJPGs"));
+        ApplyIniCheck(d.xbxConvertPngToJpg, v("RTF Options", "ConvertAnyPNGImagesToJPG"));
+        ApplyIniCheck(d.xbxExternalImages, v("RTF Options", "StoreImagesExternally"));
+        ApplyIniCheck(d.xbxSaveStyleNames, v("RTF Options", "SaveStyleNames"));
+    }
+    ApplyIniCheck(d.xbxCompileTr, v("Translations", "CompileTranslation"));
+    d.ProcessCommandLineIniExcludes(st.Pdf() ? QStringLiteral("pdf") : QStringLiteral("rtf"));
+    d.ProcessCommandLineIniConditions();
+    d.ProcessCommandLineIniVariables();
+}
+
+void HideProgress(DocCompileState &st)
+{
+    if (st.Dialog.pnlProgress)
+        st.Dialog.pnlProgress->hide();
+}
+
+// The file name refused with the full-path message: a drive, a folder or a way out.
+bool NameHasPath(const QString &name)
+{
+    return name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+           name.contains(QLatin1String(".."));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Preparation
+
+bool PrepareDocumentCompile(DocCompileState &st)
+{
+    TfrmCompile &d = st.Dialog;
+    if (st.Pdf()) {
+        st.Host.RecreatePdfDocument();
+        st.PdfDocument = st.Host.PdfDocument();
+    } else {
+        BO_DOC_FRONT_COVER = st.DocBool(u"IncludeFrontPage");
+        BO_DOC_BACK_COVER = st.DocBool(u"IncludeBackCover");
+    }
+    if (d.btnCancelCompile)
+        d.btnCancelCompile->setText(LoadStrW(QStringLiteral("IDS_CANCEL")));
+    if (d.grpStatus)
+        d.grpStatus->setTitle(LoadStrW(QStringLiteral("IDS_STATUS")));
+    if (d.pnlProgress)
+        d.pnlProgress->show();
+    d.CancelRequested = false;
+    if (d.btnCancelCompile)
+        d.btnCancelCompile->show();
+    const QString preparing = LoadStrW(QStringLiteral("IDS_2_PREPARING_DOCUMENTATION"));
+    for (QLabel *l : {d.labTitle, d.labTitleShadow, d.labStatus})
+        if (l)
+            l->setText(preparing);
+    ProcessMessages();
+    st.PageBlobStream.clear();
+    st.PageRVFStream.clear();
+
+    st.boTranslation = d.xbxCompileTr && d.xbxCompileTr->isChecked();
+    st.PreCompileDataSet = st.boTranslation ? &st.dm.dsTrPre : &st.dm.dsPre;
+    st.iFooterNumberOffset = st.PropertyInt(151, 150);
+    st.OutputKind = st.Pdf() ? QStringLiteral("PDF") : st.RtfFile() ? QStringLiteral("RTF") : QStringLiteral("Printable");
+
+    // The output path: a plain name inside the output folder.
+    QLineEdit *nameField = st.Pdf() ? d.fldPDFFilename : d.fldDocFileName;
+    const QString name = nameField ? nameField->text().trimmed() : QString();
+    if (st.Pdf() && name.isEmpty()) {
+        HideProgress(st);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("Please type in a file name"), QString(), MB_OK | MB_ICONWARNING);
+        if (nameField)
+            nameField->setFocus();
+        return false;
+    }
+    if (NameHasPath(name)) {
+        HideProgress(st);
+        WideMessageBox(QStringLiteral("IDS_WARNING"),
+                       QStringLiteral("Your file name cannot contain a full path. Please type in just a file name."), QString(),
+                       MB_OK | MB_ICONWARNING);
+        if (nameField)
+            nameField->setFocus();
+        return false;
+    }
+    TIniSettings &kx = st.kxIni();
+    st.OutputFolder = st.Pdf() ? (st.boTranslation ? kx.DirTrPDF : kx.DirPDF) : (st.boTranslation ? kx.DirTrDoc : kx.DirDoc);
+    const QString ext = st.Pdf() ? QStringLiteral(".pdf") : st.RtfFile() ? QStringLiteral(".rtf") : QStringLiteral(".qvd");
+    const std::optional<QString> path = SafeJoin(st.OutputFolder, name + ext);
+    if (!path) {
+        HideProgress(st);
+        WideMessageBox(QStringLiteral("IDS_WARNING"),
+                       QStringLiteral("Your file name cannot contain a full path. Please type in just a file name."), QString(),
+                       MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    st.OutputPath = *path;
+    if (QFileInfo::exists(st.OutputPath)) {
+        QFile::remove(st.OutputPath);
+        ProcessMessages();
+        if (QFileInfo::exists(st.OutputPath)) {
+            HideProgress(st);
+            WideMessageBox(st.Pdf() ? QStringLiteral("IDS_WARNING") : QStringLiteral("IDS_INFORMATION"),
+                           QStringLiteral("IDS_CLOSE_FILE_BEFORE_COMPILING"), st.Pdf() ? QStringLiteral("PDF") : QStringLiteral("RTF"),
+                           MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    }
+
+    st.rvAll.Clear();
+    CleanUpStyles(st.rvAll);
+    st.RvScroll.Clear();
+
+    LogMessage(QStringLiteral("Setting Margins"));
+    for (qv::RVPrint *p : {&st.RVPrint, &st.RVPrint2}) {
+        if (p == &st.RVPrint2 && !st.Pdf())
+            break;
+        p->LeftMarginMM = st.DocInt(u"LeftM", int(p->LeftMarginMM));
+        p->RightMarginMM = st.DocInt(u"RightM", int(p->RightMarginMM));
+        p->TopMarginMM = st.DocInt(u"TopM", int(p->TopMarginMM));
+        p->BottomMarginMM = st.DocInt(u"BottomM", int(p->BottomMarginMM));
+        p->HeaderYMM = st.DocInt(u"HeaderSpacing", int(p->HeaderYMM));
+        p->FooterYMM = st.DocInt(u"FooterSpacing", int(p->FooterYMM));
+    }
+    const auto orientation = PDF_PAGE_ORIENTATION == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    auto setPaper = [&] {
+        const int code = PaperCodeForPageSizeIndex(PDF_PAGE_SIZE);
+        st.RVPrint.SetPaperCode(code);
+        if (st.Pdf())
+            st.RVPrint2.SetPaperCode(code);
+    };
+    if (st.Pdf()) {
+        setPaper();
+        st.Host.GetPDFPageWidth(PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION);
+        st.RVPrint.SetOrientation(orientation);
+        st.RVPrint2.SetOrientation(orientation);
+        st.boPrintEditableHeadings = d.xbxPrintEditableHeadingsPDF && d.xbxPrintEditableHeadingsPDF->isChecked();
+    } else {
+        st.Host.GetPDFPageWidth(2, 0);
+        setPaper();
+        st.RVPrint.SetOrientation(orientation);
+        st.Host.GetPDFPageWidth(PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION);
+        st.boPrintEditableHeadings = d.xbxPrintEditableHeadingsRTF && d.xbxPrintEditableHeadingsRTF->isChecked();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The page loop
+
+namespace {
+
+// Locates the node's rows; false when the page has no Topics row.
+bool LocatePageRows(DocCompileState &st, const TContentsEntry &node)
+{
+    if (!st.TopicsRows || !st.TopicsRows->Locate(QStringLiteral("ID"), node.Id))
+        return false;
+    st.TrTopicsRow = nullptr;
+    if (st.boTranslation && st.dm.dsTrT.Active() && st.dm.dsTrT.Locate(QStringLiteral("ID"), node.Id))
+        st.TrTopicsRow = &st.dm.dsTrT;
+    return true;
+}
+
+QString DateFieldOf(const DocCompileState &st)
+{
+    return st.Pdf() ? QStringLiteral("PDFModified") : st.RtfFile() ? QStringLiteral("RTFModified") : QStringLiteral("PrintableModified");
+}
+
+// False when a status step saw the cancel.
+bool RunPageLoop(DocCompileState &st)
+{
+    TfrmCompile &d = st.Dialog;
+    const int count = int(st.Tree.Nodes.size());
+    const bool optimize = st.Pdf() ? (d.xbxPDFOptimize && d.xbxPDFOptimize->isChecked())
+                                   : (d.xbxDocOptimize && d.xbxDocOptimize->isChecked());
+    DataSet &pre = *st.PreCompileDataSet;
+    for (int i = 0; i < count; ++i) {
+        const TContentsEntry &node = st.Tree.Nodes[size_t(i)];
+        const QString nodeTitle = st.boTranslation && !node.TrTitle.isEmpty() ? node.TrTitle : node.Title;
+        LogMessage((st.Pdf() ? QStringLiteral("PDF #") : QString()) + QString::number(i + 1) + QStringLiteral(" of ") +
+                   QString::number(count) + QStringLiteral(" PAGE=") + nodeTitle);
+        ProcessMessages();
+        st.CurrentPageTitle = nodeTitle;
+        st.PageNode = &node;
+        st.iPageIndex = i;
+        const bool haveRow = LocatePageRows(st, node);
+        if (!haveRow || IsPageExcluded(st, node)) {
+            LogMessage(QStringLiteral("    EXCLUDE"));
+            st.boFirstBodyPage = false;
+            continue;
+        }
+        st.PageTitle = st.boTranslation ? (st.TrTopicsRow ? st.TrTopicsRow->FieldByName(u"TranslatedTitle").AsString() : QString())
+                                        : st.TopicsRows->FieldByName(u"Title").AsString();
+        const QString pageId = QStringLiteral("T") + QString::number(node.Id);
+        if (!pre.Locate(QStringLiteral("PageID"), pageId)) {
+            LogMessage(QStringLiteral("  Could not find it!!! INSERTING"));
+            pre.Append();
+            pre.FieldByName(u"PageID").SetAsString(pageId);
+            pre.Post();
+            pre.Locate(QStringLiteral("PageID"), pageId);
+        }
+        const QString status = st.Pdf() ? QStringLiteral("Adding ") + st.CurrentPageTitle
+                                        : LoadStrW(QStringLiteral("IDS_2_ADDING")) + QLatin1Char(' ') +
+                                              st.TopicsRows->FieldByName(u"Title").AsString();
+        if (!UpdateCompileStatus(st, status))
+            return false;
+        const QString dateField = DateFieldOf(st);
+        const QDateTime modified = st.TopicsRows->FieldByName(u"ModifiedDateTime").AsDateTime();
+        Field *stored = pre.FindField(dateField);
+        if (optimize && stored && !stored->IsNull() && modified.isValid() && stored->AsDateTime() == modified) {
+            LogMessage(QStringLiteral("No need to reprocess this page. Dates modified, match"));
+            LoadProcessedPage(st);
+        } else {
+            st.StoredPage.clear();
+            const TPageResult result = LoadPageAndProcess(st);
+            if (st.Stopped)
+                return false;
+            // The date goes in only with what was built, so a failed page is built again.
+            if (result != TPageResult::NotAdded && pre.Locate(QStringLiteral("PageID"), pageId)) {
+                pre.Edit();
+                if (stored)
+                    pre.FieldByName(dateField).SetAsDateTime(modified);
+                if (result == TPageResult::Stored)
+                    pre.FieldByName(st.OutputKind).SetAsBytes(st.StoredPage);
+                pre.Post();
+            }
+        }
+        if (st.Stopped)
+            return false;
+        st.boFirstBodyPage = false;
+    }
+    st.PageNode = nullptr;
+    return true;
+}
+
+void ShowCompileError(DocCompileState &st, const QString &message)
+{
+    QString text;
+    if (message.contains(QLatin1String("no default printer"), Qt::CaseInsensitive))
+        text = QStringLiteral("IDS_2_NO_PRINTER");
+    else if (st.Pdf() && message.contains(QLatin1String("FFFFFFFF")))
+        text = QStringLiteral("IDS_INCREASE_RAM");
+    else if (st.Pdf() && message.contains(QLatin1String("Cannot recieve data from font")))
+        text = QStringLiteral("IDS_PDF_CANNOT_RECIEVE_DATA_FROM_FONT");
+    else
+        text = CompileFailedText(message);
+    WideMessageBox(QStringLiteral("IDS_WARNING"), text, QString(), MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The driver
+
+bool CompileDocumentOutput(TfrmCompile &dialog, TDocOutput output)
+{
+    DocCompileState st(dialog, output);
+    st.PrintableDoc = output == TDocOutput::Rtf && !(dialog.cbxDocRtf && dialog.cbxDocRtf->isChecked());
+    const QString routine = st.Pdf() ? QStringLiteral("CompilePDFMay2005") : QStringLiteral("CompileRtfJuly005");
+    bool result = false;
+    bool normalEnd = false;
+    std::optional<BusyCursor> busy;
+    try {
+        if (!st.CommandLineIniFile().isEmpty())
+            ApplyUnattendedOptions(st);
+        if (!PrepareDocumentCompile(st)) {
+            HideProgress(st);
+            return false;
+        }
+        busy.emplace();
+        st.TopicsRows = std::make_unique<DataSet>(&st.dm.db);
+        st.TopicsRows->SetCommandText(QStringLiteral("select * from Topics"));
+        st.TopicsRows->Open();
+        if (dm2) {
+            dm2->OpenReferencedProjects();
+            if (st.boTranslation)
+                dm2->OpenReferencedTrProjects(dialog.CurrentTranslationLanguage());
+        }
+        if (st.Pdf()) {
+            const QString ini = st.SettingsFile();
+            st.boPDFDoNotResizeImages =
+                ReadIniString(ini, QStringLiteral("Preferences"), QStringLiteral("PDFDoNotResizeImages"), QString()).trimmed() == QLatin1String("1");
+            st.boPDFDoNotResizeImagesFrontCover =
+                ReadIniString(ini, QStringLiteral("Preferences"), QStringLiteral("PDFDoNotResizeImagesFrontCover"), QString()).trimmed() ==
+                QLatin1String("1");
+            st.iImageMargin = st.PropertyInt(199, 100);
+            st.I_PDF_ADJUSTMENT_LEFT = st.PropertyInt(194, 0);
+            st.I_PDF_ADJUSTMENT_RIGHT = st.PropertyInt(195, 0);
+            st.I_PDF_ADJUSTMENT_TOP = st.PropertyInt(196, 0);
+            st.I_PDF_ADJUSTMENT_BOTTOM = st.PropertyInt(197, 0);
+            LogMessage(QStringLiteral("I_PDF_ADJUSTMENT_LEFT=") + QString::number(st.I_PDF_ADJUSTMENT_LEFT));
+            LogMessage(QStringLiteral("I_PDF_ADJUSTMENT_RIGHT=") + QString::number(st.I_PDF_ADJUSTMENT_RIGHT));
+            st.boDrawingPdf = false;
+        }
+        st.boDoNotAddHeadings = st.Property(191) == QLatin1String("Yes");
+        bool going = true;
+        if (st.DocBool(u"IncludeFrontPage")) {
+            going = UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_ADDING_COVER_PAGE")) + QStringLiteral("..."));
+            if (going)
+                AddFrontCover(st);
+        }
+        if (going && st.DocBool(u"IncludeForewordPage")) {
+            going = UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_ADDING_FOREWORD")) + QStringLiteral("..."));
+            if (going)
+                AddForeword(st);
+        }
+        if (going) {
+            ProcessAllControls(st.rvAll, st.boControlsFailed, st);
+            PrepareHeaderAndFooter(st);
+            // The tree of the pages: the translated contents in translation mode.
+            st.Tree = TContentsTree::Load(dialog, st.boTranslation);
+            AddTOC(st);
+            if (!st.Pdf())
+                ReadRtfPageReferenceOptions(st);
+            st.boFirstBodyPage = !st.Pdf();
+            going = !st.Stopped && RunPageLoop(st);
+        }
+        if (going && !st.Stopped && st.Docs.OnAssembled)
+            st.Docs.OnAssembled(st);
+        if (going && !st.Stopped) {
+            result = st.Pdf() ? FinishPdf(st) : FinishRtfOrPrintable(st);
+            normalEnd = !st.Stopped && !st.OutputFailed;
+        }
+    } catch (const std::exception &e) {
+        busy.reset();
+        const QString message = What(e);
+        LogMessage(QStringLiteral("Error ") + routine + QStringLiteral(" exception: ") + message);
+        SiMain().LogError(routine + QStringLiteral(" exception: ") + message);
+        HideProgress(st);
+        ShowCompileError(st, message);
+        result = false;
+        normalEnd = false;
+    }
+    // The end of every compile.
+    busy.reset();
+    st.PageBlobStream.clear();
+    st.PageRVFStream.clear();
+    HideProgress(st);
+    st.PageStartItems.clear();
+    st.SL_Pages.clear();
+    st.SL_ContextPages.clear();
+    st.RVPrint.Clear();
+    if (st.Pdf())
+        st.RVPrint2.Clear();
+    st.rvIndex.Clear();
+    st.RvScroll.Clear();
+    st.RvNonscroll.Clear();
+    st.rvTOC.Clear();
+    if (normalEnd) {
+        st.rvAll.Clear();
+        if (dm2)
+            dm2->CloseReferencedTrProjects();
+    }
+    if (st.Stopped)
+        result = false;
+    return result;
 }
 
 } // namespace qv

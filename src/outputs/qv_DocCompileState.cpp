@@ -1,6 +1,7 @@
 #include "outputs/qv_DocCompileState.h"
 
 #include "common/KxIni.h"
+#include "common/qv_generic.h"
 #include "common/qv_Log.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
@@ -121,6 +122,14 @@ QString DocCompileState::DocString(QStringView field, bool translated) const
 {
     Field *f = DocField(dm, boTranslation, field, translated);
     return f ? f->AsString() : QString();
+}
+
+int DocCompileState::DocColor(QStringView field, int fallback, bool translated) const
+{
+    const QString text = DocString(field, translated).trimmed();
+    if (text.startsWith(QLatin1Char('#')))
+        return int(HtmlToColor(text));
+    return DocInt(field, fallback, translated);
 }
 
 QByteArray DocCompileState::DocBytes(QStringView field, bool translated) const

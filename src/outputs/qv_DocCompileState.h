@@ -10,6 +10,7 @@
 #include "compiler/qv_HtmlHelpLists.h"
 #include "outputs/qv_DocCompile.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/database/DataSet.h"
 #include "platform/richtext/formats/RVPrint.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace qv {
@@ -27,6 +29,7 @@ class TIniSettings;
 class TPDFDocument;
 class TfrmCompile;
 class Tdm;
+struct DocCompileState;
 
 // The hidden editors of the printed document, their style sheets and the print components.
 // rvsAll, RvSScroll and RvSNonScroll start alike: paragraph styles 0 "Left" .. 7 "Window
@@ -48,6 +51,9 @@ public:
     RVDocument rvHeader, rvFooter; // the page header and footer the pagination takes
     // The pagination components (the PDF draws from the second).
     std::unique_ptr<qv::RVPrint> RVPrint, RVPrint2;
+    // Told when the page loop has assembled the body, before the output stage (tests and
+    // benchmarks look at rvAll there).
+    std::function<void(DocCompileState &)> OnAssembled;
 };
 
 // The documents of a dialog, made with their sheets on first use and kept with it.
@@ -117,6 +123,14 @@ struct DocCompileState {
     int I_PDF_ADJUSTMENT_LEFT = 0, I_PDF_ADJUSTMENT_RIGHT = 0, I_PDF_ADJUSTMENT_TOP = 0, I_PDF_ADJUSTMENT_BOTTOM = 0;
     // Set when a status step saw the cancel: the compile ends (rvAll is kept).
     bool Stopped = false;
+    // Set by the output stage when the file could not be written (rvAll is kept).
+    bool OutputFailed = false;
+    // The Topics rows of the compile, on the current page's row during the page loop, and
+    // the current page's TranslatedTopics row (nullptr when none or not translating).
+    std::unique_ptr<DataSet> TopicsRows;
+    DataSet *TrTopicsRow = nullptr;
+    // The processed page, compressed, for its PreCompile row (the page stage fills it).
+    QByteArray StoredPage;
 
     // ---- Reading the options ----
     // The dialog's cancel flag (the progress panel's Cancel button).
@@ -137,6 +151,8 @@ struct DocCompileState {
     bool DocBool(QStringView field, bool translated = false) const;
     int DocInt(QStringView field, int fallback = 0, bool translated = false) const;
     QString DocString(QStringView field, bool translated = false) const;
+    // A colour number, or "#RRGGBB" text.
+    int DocColor(QStringView field, int fallback, bool translated = false) const;
     QByteArray DocBytes(QStringView field, bool translated = false) const;
     // Page property n of the node being processed ("" past the end).
     QString PageProperty(int n) const;

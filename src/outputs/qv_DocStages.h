@@ -43,12 +43,31 @@ void AddBlankPage(DocCompileState &st);
 int RtfCodeStyle(RVStyle &sheet);
 // The two log lines of a failed document insertion ("InsertRVFFromStreamEd F8AN<code> ...").
 void LogInsertFailure(int code, const QString &message);
+// The style clean-up: deletes the run-time styles no item uses; the design-time styles stay.
+void CleanUpStyles(RVDocument &doc);
+// Adds src's items at the end of target (an append) or at a position (an insertion),
+// merging the styles; styles target has no equal of come in as run-time styles.
+void AppendDocumentTo(RVDocument &target, const RVDocument &src);
+int InsertDocumentAt(RVDocument &target, int itemNo, int offset, const RVDocument &src);
+// The same from a document stream (RVF); a damaged stream raises qv::Exception.
+void AppendRVFTo(RVDocument &target, const QByteArray &rvf);
+// Replaces target's items and styles by the stream's.
+void LoadRVFInto(RVDocument &target, const QByteArray &rvf);
+// Replaces every occurrence of find (letter case ignored, inside one text item, table cells
+// included); the count replaced.
+int ReplaceAllText(RVDocument &doc, const QString &find, const QString &value);
 
 // ---- Pages (qv_DocPages*.cpp) ----
 
-// Builds the current page in rvDOC, appends it to rvAll and stores it in the PreCompile
-// row. False when the page was not added (excluded type, failure, cancel).
-bool LoadPageAndProcess(DocCompileState &st);
+// What became of a page that was built.
+enum class TPageResult {
+    NotAdded,  // not a heading or topic, failed, or cancelled: nothing is stored
+    TitleOnly, // a heading added as its title: nothing to store but the date
+    Stored,    // added; st.StoredPage holds it compressed for the PreCompile row
+};
+// Builds the current page in rvDOC and appends it to rvAll; the driver stores the result
+// and the page's date in its PreCompile row.
+TPageResult LoadPageAndProcess(DocCompileState &st);
 // Appends the current page from its stored PreCompile blob.
 void LoadProcessedPage(DocCompileState &st);
 // The page-break rule before the page; whether the page is added at all.

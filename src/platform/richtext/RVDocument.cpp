@@ -427,13 +427,23 @@ void RVDocument::ApplyRenumbering(RVStyle &st, const RVStyleRenumbering &r)
     Compact(st.ListStyles, r.List);
 }
 
-void RVDocument::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+void RVDocument::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles, bool keepStandard)
 {
     if (m_styleCopyOnWrite)
         DetachStyle();
     RVStyle &st = *m_style;
     std::vector<bool> text(size_t(st.TextStyles.Count())), para(size_t(st.ParaStyles.Count())), list(size_t(st.ListStyles.Count()));
     MarkUsedStyles(m_items, text, para, list);
+    if (keepStandard) {
+        auto keep = [](const auto &collection, std::vector<bool> &used) {
+            for (int i = 0; i < collection.Count(); ++i)
+                if (collection[i].Standard)
+                    used[size_t(i)] = true;
+        };
+        keep(st.TextStyles, text);
+        keep(st.ParaStyles, para);
+        keep(st.ListStyles, list);
+    }
     const RVStyleRenumbering r = UnusedStylesRenumbering(text, para, list, textStyles, paraStyles, listStyles);
     auto map = [](const std::vector<int> &m, int n) { return RVStyleRenumbering::Map(m, n); };
     std::function<void(std::vector<RVItem> &)> apply = [&](std::vector<RVItem> &items) {

@@ -124,6 +124,11 @@ public:
     // Removes length characters of a text item from offset on; an item left empty goes
     // unless it is the only item of its paragraph.
     void DeleteText(int itemNo, int offset, int length);
+    // Deletes everything from (startItem, startOffs) to (endItem, endOffs) of this level,
+    // across items and paragraphs; what stays of the end item continues the start's
+    // paragraph. Items between, tables included, go whole. Raises qv::Exception for
+    // positions outside the document or in the wrong order.
+    void DeleteRange(int startItem, int startOffs, int endItem, int endOffs);
     // Inserts another document's items at (itemNo, offset), splitting a text item there.
     // Styles are merged as AppendDocument merges them (styleSheetsDiffer); the first item
     // continues the paragraph at the position, and the rest of that paragraph follows the
@@ -135,8 +140,10 @@ public:
     // Deletes the text, paragraph and list styles that no item uses (tables included) and
     // renumbers the items; styles named in NextStyleNo/NextParaNo chains are renumbered or,
     // when deleted, reset to -1. Style 0 of each kind always stays. A sheet shared
-    // copy-on-write is copied first, so its other users keep their numbers.
-    void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+    // copy-on-write is copied first, so its other users keep their numbers. With
+    // keepStandard the standard (design-time) styles stay too, used or not, so that only
+    // styles added at run time go.
+    void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles, bool keepStandard = false);
     // The renumbering DeleteUnusedStyles would make of a sheet for items using the styles
     // marked in use (text, paragraph, list; as long as the sheet's collections).
     static RVStyleRenumbering UnusedStylesRenumbering(std::vector<bool> text, std::vector<bool> para,

@@ -44,6 +44,55 @@ void RVDocument::DeleteText(int itemNo, int offset, int length)
         DeleteItems(itemNo, 1);
 }
 
+void RVDocument::DeleteRange(int startItem, int startOffs, int endItem, int endOffs)
+{
+    if (startItem < 0 || endItem >= ItemCount() || startItem > endItem || startOffs < 0 ||
+        startOffs > GetItem(startItem).Length() || endOffs < 0 || endOffs > GetItem(endItem).Length() ||
+        (startItem == endItem && startOffs > endOffs))
+        throw Exception(QStringLiteral("Cannot delete from %1:%2 to %3:%4.").arg(startItem).arg(startOffs).arg(endItem).arg(endOffs));
+    if (startItem == endItem) {
+        RVItem &item = m_items[size_t(startItem)];
+        if (item.IsText())
+            DeleteText(startItem, startOffs, endOffs - startOffs);
+        else if (startOffs == 0 && endOffs == 1)
+            DeleteItems(startItem, 1);
+        return;
+    }
+    RVItem &a = m_items[size_t(startItem)];
+    RVItem &b = m_items[size_t(endItem)];
+    const bool aStart = a.ParaStart, aBreak = a.LineBreak;
+    const int aPara = a.ParaNo;
+    // What stays of the two end items: text before the start, text after the end; an
+    // object stays when the position lies after it (start) or before it (end).
+    const bool keepLeft = a.IsText() ? startOffs > 0 : startOffs >= 1;
+    const bool keepRight = b.IsText() ? endOffs < b.Text.size() : endOffs == 0;
+    if (keepLeft && a.IsText())
+        a.Text.truncate(startOffs);
+    if (keepRight && b.IsText()) {
+        b.Text = b.Text.mid(endOffs);
+        b.Checkpoint.reset();
+    }
+    const int first = keepLeft ? startItem + 1 : startItem;
+    const int last = keepRight ? endItem - 1 : endItem;
+    if (last >= first)
+        DeleteItems(first, last - first + 1);
+    // The item after the cut continues the paragraph the start lay in.
+    const int cut = first;
+    if (cut < ItemCount()) {
+        RVItem &next = m_items[size_t(cut)];
+        const bool continues = keepRight || !next.ParaStart;
+        if (continues) {
+            next.ParaStart = keepLeft ? false : aStart;
+            next.LineBreak = keepLeft ? false : aBreak;
+            const int para = keepLeft ? m_items[size_t(cut) - 1].ParaNo : aPara;
+            for (int i = cut; i < ItemCount() && (i == cut || !m_items[size_t(i)].ParaStart); ++i)
+                m_items[size_t(i)].ParaNo = para;
+        }
+    }
+    if (!m_items.empty())
+        m_items.front().ParaStart = true;
+}
+
 int RVDocument::InsertDocument(int itemNo, int offset, const RVDocument &other, bool styleSheetsDiffer)
 {
     int pos = 0;
