@@ -3,7 +3,11 @@
 (PNG), the picture shown for a missing image (BMP) and the expandable-paragraph images
 (GIF pairs for the hidden and the visible state). Pure Python, no imaging library.
 
-Usage: make-template-images.py [output-folder]   (default resources/templates/Images)
+Also the contents-pane images of the web-site templates (Website/Images): a closed and an
+open book for headings and a page for topics.
+
+Usage: make-template-images.py [output-folder [website-images-folder]]
+       (default resources/templates/Images and resources/templates/Website/Images)
 """
 import os
 import struct
@@ -177,6 +181,32 @@ def not_found():
     return bmp(w, h, pixel)
 
 
+def toc_image(kind):
+    """16 x 16 contents-pane images: "closed" book, "open" book, "topic" page."""
+    w = h = 16
+    cover, edge, paper = (0x2A, 0x5C, 0xC8), (0x12, 0x30, 0x80), (0xFF, 0xFF, 0xF0)
+    palette = [WHITE, cover, edge, paper]
+
+    def idx(x, y):
+        if kind == "closed":
+            if 3 <= x <= 12 and 2 <= y <= 13:
+                return 2 if x in (3, 12) or y in (2, 13) or x == 5 else 1
+            return 0
+        if kind == "open":
+            if 4 <= y <= 12 and 1 <= x <= 14:
+                if y == 12 or x in (1, 14) or x in (7, 8):
+                    return 2
+                return 3 if y < 11 else 1
+            return 0
+        # a page with a folded corner and lines of text
+        if 3 <= x <= 12 and 1 <= y <= 14:
+            if x in (3, 12) or y in (1, 14) or (x >= 9 and y <= 4 and x - 9 >= y - 1):
+                return 2
+            return 1 if y in (5, 7, 9, 11) and 5 <= x <= 10 else 3
+        return 0
+    return gif(w, h, palette, idx)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "templates", "Images")
     os.makedirs(folder, exist_ok=True)
@@ -187,6 +217,11 @@ def main():
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+    website = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "resources", "templates", "Website", "Images")
+    os.makedirs(website, exist_ok=True)
+    for name, kind in (("TocClosed.gif", "closed"), ("TocOpen.gif", "open"), ("TocTopic.gif", "topic")):
+        with open(os.path.join(website, name), "wb") as f:
+            f.write(toc_image(kind))
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 INSERT INTO Project (Project, Language, BaseLanguage, NextHelpID, NextPopupHelpID)
 VALUES ('New Project', 'English', 1, 0, 0);
 
--- Web-site output: white pages, Arial throughout, the usual link colours.
+-- Web-site output: white pages, Arial throughout, the usual link colours, the contents
+-- pane's book and page images of the templates' Website/Images folder.
 INSERT INTO Website (BackColor, Width, Activecolor, LastVisitedColor,
     TitleText, TitleFont, TitleSize, TitleColor,
     HeadingFont, HeadingSize, HeadingColor,
@@ -19,7 +20,7 @@ VALUES ('#FFFFFF', 250, '#FF0000', '#800080',
     'Help', 'Arial', 14, '#000000',
     'Arial', 10, '#000000',
     '', 'Arial', 8, '#808080',
-    '', '', '', '#FFFFFF', '',
+    'TocClosed.gif', 'TocOpen.gif', 'TocTopic.gif', '#FFFFFF', '',
     '', '', '',
     0, 0, 0, 0,
     0, '', '#FFFFFF', 'Arial', 10, '#000000',

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
@@ -483,6 +484,17 @@ void WriteAutoLinkReport(THtmlHelpRun &run)
     run.Pause();
 }
 
+// The dialog whose compile had its options applied ahead of the page writer, and for which target.
+struct AppliedAhead {
+    QPointer<TfrmCompile> dialog;
+    int webPages = -1;
+};
+AppliedAhead &Ahead()
+{
+    static AppliedAhead ahead;
+    return ahead;
+}
+
 // Everything up to the phases: state, options, progress, checks. False ends the run
 // before anything is written.
 bool Prepare(THtmlHelpRun &run)
@@ -500,8 +512,14 @@ bool Prepare(THtmlHelpRun &run)
     if (Seams().OpenReferencedProjects)
         Seams().OpenReferencedProjects(d.xbxCompileTr->isChecked());
     // 2.
-    if (!d.CommandLineIniFile.isEmpty())
-        ApplyUnattendedOptions(run);
+    if (!d.CommandLineIniFile.isEmpty()) {
+        // Applied once per compile: the web-site generator may have done it already.
+        const int web = run.Web ? 1 : 0;
+        if (Ahead().dialog == &d && Ahead().webPages == web)
+            Ahead() = AppliedAhead{};
+        else
+            ApplyUnattendedOptions(run);
+    }
     run.Tr = d.xbxCompileTr->isChecked();
     // 3.
     run.HomePage = mw.GetProjectProperty(pp::WebHomePage);
@@ -588,6 +606,14 @@ TrFilterMemory ResetTrFilters(THtmlHelpRun &run)
 }
 
 } // namespace
+
+void ApplyUnattendedOptionsAhead(TfrmCompile &dialog, int webPages)
+{
+    Ahead().dialog = &dialog;
+    Ahead().webPages = webPages;
+    THtmlHelpRun run(dialog, webPages);
+    ApplyUnattendedOptions(run);
+}
 
 void SetHtmlCompileSeams(THtmlCompileSeams seams) { Seams() = std::move(seams); }
 THtmlCompileSeams &HtmlCompileSeams() { return Seams(); }
@@ -700,7 +726,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             CopySupportFile(templates + QStringLiteral("/QVFlyoverPopupStyle.css"), out + QStringLiteral("/QVFlyoverPopupStyle.css"), false);
             if (CopySupportFile(templates + QStringLiteral("/QVFlyoverPopups.js"), out + QStringLiteral("/QVFlyoverPopups.js"), false) &&
                 Seams().ApplyFlyoverTheme)
-                Seams().ApplyFlyoverTheme(out + QStringLiteral("/QVFlyoverPopups.js"));
+                Seams().ApplyFlyoverTheme(run, out + QStringLiteral("/QVFlyoverPopups.js"));
             run.Flyovers = true;
         };
 

@@ -82,8 +82,8 @@ struct TTrFilters {
 
 struct THtmlCompileSeams {
     std::function<THtmlPhaseResult(THtmlHelpRun &)> FlyoverPages, PageLoop, PopupPhases, ContentsAndIndex, CompileAndShow;
-    // Applies the current flyover theme to a copied "QVFlyoverPopups.js".
-    std::function<void(const QString &script)> ApplyFlyoverTheme;
+    // Applies the current flyover theme to a copied "QVFlyoverPopups.js" (and its style sheet).
+    std::function<void(THtmlHelpRun &run, const QString &script)> ApplyFlyoverTheme;
     // The main window's translation filters, and setting them (which reselects the pages).
     std::function<TTrFilters()> GetTrFilters;
     std::function<void(const TTrFilters &)> SetTrFilters;
@@ -98,6 +98,11 @@ struct THtmlCompileSeams {
 // The process-wide seams; empty members take their defaults.
 void SetHtmlCompileSeams(THtmlCompileSeams seams);
 THtmlCompileSeams &HtmlCompileSeams();
+
+// The unattended INI's options of the target (webPages 1: "Website Options") put into the
+// dialog ahead of the page writer: the web-site generator applies them before its own first
+// step, and the page writer of that compile then leaves them as they are.
+void ApplyUnattendedOptionsAhead(TfrmCompile &dialog, int webPages);
 
 // TCompileGenerators::CompileHtmlHelp. webPages 0: HTML Help or wxWidgets by the active
 // tab; 1: the web site's pages.

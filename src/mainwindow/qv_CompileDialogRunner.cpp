@@ -7,10 +7,33 @@
 #include "mainwindow/qv_Main.h"
 #include "platform/system/Paths.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 
 namespace qv {
+
+namespace {
+
+// The file the web-site, PDF, RTF and Pocket PC compiles make, by the dialog's fields as the
+// compile left them (a translation's outputs in the translation's folders).
+QString OtherOutputFile(const TfrmCompile &dialog, const TIniSettings &kx, const QString &homePage, const QString &target)
+{
+    const bool tr = dialog.xbxCompileTr->isChecked();
+    auto stem = [](const QString &name) { return name.trimmed().section(QLatin1Char('.'), 0, 0); };
+    if (target == QLatin1String("website"))
+        return (tr ? kx.DirTrWeb : kx.DirWeb) + QLatin1Char('/') + homePage.trimmed();
+    if (target == QLatin1String("pdf"))
+        return (tr ? kx.DirTrPDF : kx.DirPDF) + QLatin1Char('/') + stem(dialog.fldPDFFilename->text()) + QStringLiteral(".pdf");
+    if (target == QLatin1String("rtf"))
+        return (tr ? kx.DirTrDoc : kx.DirDoc) + QLatin1Char('/') + stem(dialog.fldDocFileName->text()) + QStringLiteral(".rtf");
+    const QString folder = IncludeTrailingSlash(tr ? kx.CurrentTrProjectDataPath : kx.CurrentProjectDataPath) + QStringLiteral("PocketPC/");
+    return folder + stem(dialog.fldPocketPCFileName->text()) + (dialog.rbtnPPCv2002->isChecked() ? QStringLiteral(".htm") : QStringLiteral(".htp"));
+}
+
+} // namespace
 
 TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileRequest &request)
 {
@@ -45,6 +68,9 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
             file = kx->CurrentProjectDataPath + QStringLiteral("wxWidgets/") + base + QStringLiteral(".htb");
         else if (target == QLatin1String("winhelp"))
             file = kx->DirWinHelp + QLatin1Char('/') + base + QStringLiteral(".hlp");
+        else if (target == QLatin1String("website") || target == QLatin1String("pdf") || target == QLatin1String("rtf") ||
+                 target == QLatin1String("pocketpc"))
+            file = OtherOutputFile(dialog, *kx, main.GetProjectProperty(pp::WebHomePage), target);
         if (!file.isEmpty() && QFileInfo::exists(file))
             result.OutputFile = QDir::cleanPath(file);
     }

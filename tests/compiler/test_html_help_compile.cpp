@@ -419,7 +419,7 @@ TEST_F(DriverTest, PopupKindsBringTheirSupportFiles)
         QDir(host.ini.DirHtmlHelp).removeRecursively();
         QDir().mkpath(host.ini.DirHtmlHelp);
         QString themed;
-        HtmlCompileSeams().ApplyFlyoverTheme = [&](const QString &script) { themed = script; };
+        HtmlCompileSeams().ApplyFlyoverTheme = [&](THtmlHelpRun &, const QString &script) { themed = script; };
         ASSERT_TRUE(Run());
         const QStringList l = HhpLines();
         for (const QString &f : c.files)

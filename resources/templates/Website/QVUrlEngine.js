@@ -1,0 +1,21 @@
+// Keeps the address bar of the frameset naming the page shown, so that it can be
+// bookmarked ("index.htm?Page"); used by the keywords page and the search results.
+function QVShowPageInUrl(address) {
+  try {
+    if (typeof URLMatchesCurrentPage !== "undefined" && !URLMatchesCurrentPage) return;
+    var name = String(address).split("#")[0].split("?")[0];
+    name = name.substring(name.lastIndexOf("/") + 1).replace(/\.[A-Za-z0-9]+$/, "");
+    if (!name || !window.top || window.top === window) return;
+    var top = window.top;
+    var path = top.location.pathname;
+    if (top.history && top.history.replaceState) top.history.replaceState(null, "", path + "?" + name);
+  } catch (e) {
+    // A frameset of another origin, or a file:// address the browser will not change.
+  }
+}
+
+// The onclick of generated links: the link itself still opens its page.
+function setUrlByHref(anchor) {
+  if (anchor && anchor.href) QVShowPageInUrl(anchor.href);
+  return true;
+}

@@ -1,0 +1,268 @@
+// The web site's search script "QVSearch.js": its globals, the records the page writer adds
+// (one per page) and the engine the results page runs in the visitor's browser.
+
+#include "outputs/qv_WebsiteRun.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_HtmlText.h"
+#include "data/qv_DataHost.h"
+
+#include <QCheckBox>
+
+namespace qv {
+
+namespace {
+
+// The weight of property n: its default when it is empty or does not begin with a digit (the
+// property then takes the default too), or when it is not a whole number.
+int Weight(TWebsiteRun &run, int n, int def)
+{
+    const QString v = run.P(n).trimmed();
+    if (v.isEmpty() || !v.at(0).isDigit()) {
+        run.SetP(n, QString::number(def));
+        return def;
+    }
+    bool ok = false;
+    const int value = v.toInt(&ok);
+    return ok ? value : def;
+}
+
+QString RankText(TWebsiteRun &run)
+{
+    if (run.P(164) != QLatin1String("Yes"))
+        return {};
+    const QString settings = run.kx ? run.kx->IniFile : QString();
+    if (ReadIniInteger(settings, QStringLiteral("IDE"), QStringLiteral("RankedBefore"), 0) == 0) {
+        WriteIniInteger(settings, QStringLiteral("IDE"), QStringLiteral("RankedBefore"), 1);
+        run.SetP(165, LoadStrW(QStringLiteral("IDS_RANK")));
+    }
+    QString caption = run.P(165);
+    if (caption == QLatin1String("N") || caption == QLatin1String("Y")) {
+        caption.clear();
+        run.SetP(165, caption);
+    }
+    return caption;
+}
+
+QString JsSingleQuoted(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.remove(QLatin1Char('\n'));
+    text.replace(QLatin1Char('\''), QLatin1Char('`'));
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString NoMatchText(TWebsiteRun &run)
+{
+    const QString marker = QStringLiteral("[$SEARCH_NO_MATCHES]");
+    const QString variable = run.Dialog.ReplaceDmVariables(marker);
+    if (variable != marker && !variable.isEmpty())
+        return variable;
+    return QStringList{LoadStrW(QStringLiteral("IDS_SEARCH_NO_MATCHES")), LoadStrW(QStringLiteral("IDS_SPELL_KEYWORDS_CORRECTLY")),
+                       LoadStrW(QStringLiteral("IDS_TRY_DIFFERENT_SEARCH"))}
+        .join(QStringLiteral("<br>"));
+}
+
+// The engine; %1 to %7: the three weights, ranking on (1/0), the rank caption, the
+// percentage symbol and the no-match text.
+const char *const kEngine = R"JS(// ---- The search engine: runs when the results page loads ----
+var iTitlePercentage = %1;
+var iKeywordsPercentage = %2;
+var iHelpTextPercentage = %3;
+var bRankShown = %4;
+var sRankCaption = %5;
+var sRankSymbol = %6;
+var sNoMatches = %7;
+
+var d = "";
+var arFound = new Array();
+var iFound = 0;
+var bExact = false;
+var arIncluded = new Array();
+
+(function () {
+  var parts = String(document.cookie).split(";");
+  for (var i = 0; i < parts.length; ++i) {
+    var part = parts[i].replace(/^\s+/, "");
+    if (part.indexOf("d=") === 0) {
+      try { d = unescape(part.substring(2)); } catch (e) { d = part.substring(2); }
+      break;
+    }
+  }
+})();
+
+// A term as a case-insensitive pattern; a term that is no valid expression ("c++", "(")
+// is looked for as it stands.
+function jse_pattern(term) {
+  try {
+    return new RegExp(term, "i");
+  } catch (e) {
+    return new RegExp(String(term).replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "i");
+  }
+}
+
+function jse_escape(text) {
+  return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+}
+
+// Plain record text shown in the page: no markup of its own.
+function jse_text(text) { return String(text).replace(/</g, "&lt;").replace(/>/g, "&gt;"); }
+
+// The terms of the query: included ones (as typed) for the rank, and the patterns.
+function jse_terms(query, stripSigns) {
+  var words = String(query).split(" ");
+  var included = new Array(), excluded = new Array();
+  arIncluded = new Array();
+  for (var i = 0; i < words.length; ++i) {
+    var w = words[i];
+    if (w === "") continue;
+    var minus = w.charAt(0) === "-";
+    if (!minus) arIncluded[arIncluded.length] = w;
+    if (stripSigns && (minus || w.charAt(0) === "+")) w = w.substring(1);
+    if (w === "") continue;
+    if (minus) excluded[excluded.length] = jse_pattern(w);
+    else included[included.length] = jse_pattern(w);
+  }
+  return { included: included, excluded: excluded };
+}
+
+function jse_weight(weight, field, patterns, floor) {
+  var n = patterns.length, found = 0;
+  for (var i = 0; i < n; ++i) if (patterns[i].test(field)) ++found;
+  if (n > 0 && found < n) weight = Math.round(weight * found / n);
+  return weight < floor ? (floor === 1 ? 1 : 0) : weight;
+}
+
+function jse_rank(record) {
+  var es = record.split("^");
+  var patterns = new Array();
+  for (var i = 0; i < arIncluded.length; ++i) patterns[i] = jse_pattern(arIncluded[i]);
+  var title = jse_weight(iTitlePercentage, es[0] || "", patterns, 0);
+  var keywords = jse_weight(iKeywordsPercentage, es[3] || "", patterns, 1);
+  if (keywords <= 0) keywords = 1;
+  var text = jse_weight(iHelpTextPercentage, (boFTS === 1 ? es[4] : es[2]) || "", patterns, 0);
+  return title + keywords + text;
+}
+
+function compareNum(a, b) {
+  return parseInt(a.split("^")[0], 10) - parseInt(b.split("^")[0], 10);
+}
+
+function jse_search() {
+  arFound = new Array();
+  var query = String(d);
+  bExact = query.length >= 2 && query.charAt(0) === '"' && query.charAt(query.length - 1) === '"';
+  if (bExact) {
+    query = query.replace(/"/g, "");
+    jse_terms(query, false);
+    var phrase = jse_pattern(query);
+    for (var r = 0; r < s.length; ++r)
+      if (phrase.test(s[r])) arFound[arFound.length] = jse_rank(s[r]) + "^" + s[r];
+  } else {
+    var terms = jse_terms(query, true);
+    for (var r = 0; r < s.length; ++r) {
+      var hit = true;
+      for (var i = 0; hit && i < terms.included.length; ++i) hit = terms.included[i].test(s[r]);
+      // An excluded term removes the record wherever it stands in the query.
+      for (var i = 0; hit && i < terms.excluded.length; ++i) hit = !terms.excluded[i].test(s[r]);
+      if (hit) arFound[arFound.length] = jse_rank(s[r]) + "^" + s[r];
+    }
+  }
+  iFound = arFound.length;
+  arFound.sort(compareNum);
+  arFound.reverse();
+}
+
+function return_query() {
+  if (document.jse_Form && document.jse_Form.d) document.jse_Form.d.value = d;
+}
+
+function num_jse() { document.write(iFound); }
+
+function jse_results() {
+  if (iFound === 0) return sNoMatches;
+  var key = (document.jse_Form && document.jse_Form.d) ? document.jse_Form.d.value : d;
+  var phraseTyped = String(d).replace(/"/g, "");
+  var html = "";
+  for (var k = 0; k < iFound; ++k) {
+    var os = arFound[k].split("^");
+    var summary = jse_text(os[3] || "");
+    if (bExact && bold === 1 && phraseTyped !== "") {
+      var raw = os[3] || "";
+      var m = jse_pattern(phraseTyped).exec(raw);
+      if (m) summary = jse_text(raw.substring(0, m.index)) + "<b>" + jse_escape(phraseTyped) + "</b>" +
+        jse_text(raw.substring(m.index + m[0].length));
+    }
+    if (include_num === 1) html += (k + 1) + ". ";
+    html += '<a href="' + jse_escape(os[2] || "") + '?key=' + encodeURIComponent(key) + '" onclick="setUrlByHref(this)">' +
+      jse_text(os[1] || "") + "</a>";
+    if (bRankShown === 1 && sRankSymbol !== null)
+      html += sRankCaption === null ? "" : " " + (sRankCaption !== "" ? sRankCaption + " " : "") + os[0] + sRankSymbol;
+    html += "<br>" + summary + "<p>";
+  }
+  return html;
+}
+
+function out_jse() { document.write(jse_results()); }
+
+jse_search();
+)JS";
+
+} // namespace
+
+void PrepareWebsiteSearch(TWebsiteRun &run)
+{
+    try {
+        QStringList &b = run.Dialog.rvWebsiteIndex;
+        b.clear();
+        b << QStringLiteral("// The search records of the web site, one per page, and the search engine.");
+        b << (run.WebFlag(u"SPrefixNumbers") ? QStringLiteral("var include_num = 1;") : QStringLiteral("var include_num = 0;"));
+        b << (run.WebFlag(u"SExactMatchBold") ? QStringLiteral("var bold = 1;") : QStringLiteral("var bold = 0;"));
+        b << (run.FullTextSearch ? QStringLiteral("var boFTS = 1;") : QStringLiteral("var boFTS = 0;"));
+        b << QStringLiteral("var s = new Array();");
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("PrepareWebsiteSearch exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString WebsiteSearchEngine(TWebsiteRun &run)
+{
+    const int title = Weight(run, 167, 15), keywords = Weight(run, 168, 25), text = Weight(run, 169, 60);
+    const bool ranked = run.P(163) != QLatin1String("No");
+    const bool captionShown = run.P(164) == QLatin1String("Yes");
+    const QString caption = ranked ? RankText(run) : QString();
+    const QString symbol = run.P(166) == QLatin1String("No") ? QString() : QStringLiteral("%");
+    return QString::fromLatin1(kEngine)
+        .arg(title)
+        .arg(keywords)
+        .arg(text)
+        .arg(ranked ? 1 : 0)
+        .arg(captionShown ? JsSingleQuoted(caption) : QStringLiteral("null"), JsSingleQuoted(symbol), JsSingleQuoted(NoMatchText(run)));
+}
+
+void FinishWebsiteSearch(TWebsiteRun &run, const QString &fileName)
+{
+    try {
+        if (run.QuickCompile) {
+            LogMessage(QStringLiteral("Quick Compile: the search script stays as it is: ") + fileName);
+            return;
+        }
+        QStringList lines = run.Dialog.rvWebsiteIndex;
+        lines << QString() << WebsiteSearchEngine(run);
+        THtmlText t(run.AppleMac ? run.CodePage : 0);
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += t.Encode(line) + "\r\n";
+        SaveAnsi(fileName, run.AppleMac ? bytes : QByteArray("\xEF\xBB\xBF") + bytes);
+        LogMessage(QStringLiteral("Saved the search script: ") + fileName);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("FinishWebsiteSearch exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv
