@@ -1,0 +1,7 @@
+#include "translation/qv_Translation.h"
+
+namespace qv {
+
+QString TranslationLogName() { return QStringLiteral("Translation"); }
+
+} // namespace qv
