@@ -25,6 +25,7 @@
 #include "data/qv_dm.h"
 #include "editor/qv_EditorSwitches.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/images/Resample.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/system/CodePages.h"
@@ -39,6 +40,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -363,6 +365,21 @@ private:
         };
         options.OnWriteHyperlink = [r](const RVDocument &doc, int itemNo, RVSaveFormat, QString &target, QString &) {
             r->rvPPCURLNeeded(doc, itemNo, target);
+        };
+        // Pictures that are no picture objects become bitmaps beside the others, not files
+        // of the work folder.
+        int pictures = 0;
+        options.OnHTMLSaveImage = [r, &pictures](const RVDocument &, int, const RVPicture &picture, QString &location, bool &doDefault) {
+            doDefault = false;
+            const QString name = QStringLiteral("QVPicture%1.2bp").arg(++pictures);
+            const QImage image = picture.Image();
+            const QSize size = picture.DisplaySize().isValid() ? picture.DisplaySize() : image.size();
+            QImage out = image.isNull() ? QImage() : images::MitchellResample(image, size.width(), size.height());
+            if (out.isNull() || !out.save(r->ImagesFolder + QLatin1Char('/') + name, "BMP")) {
+                LogMessage(QStringLiteral("The picture could not be written: ") + name);
+                return;
+            }
+            location = r->SubFolder.isEmpty() ? name : r->SubFolder + QLatin1Char('\\') + name;
         };
         RVHtmlWriter::SaveHTML(run.rvPPC, work, options);
         THtmlText t(codePage);

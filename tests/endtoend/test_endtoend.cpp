@@ -544,6 +544,26 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
             << "the WinHelp page " << e.page.toStdString() << " lacks the variable's content: "
             << text.mid(qMax(0, int(text.indexOf(QStringLiteral("Made with"))) - 20), 120).toStdString();
     }
+    {
+        SCOPED_TRACE("the Pocket PC file");
+        const ProgramRun ppc = Compile({QStringLiteral("PocketPC")});
+        ASSERT_TRUE(ppc.finished) << "the unattended compile waited for a person";
+        EXPECT_EQ(ppc.code, int(ExitOK)) << ppc.output.toStdString();
+        const QString file = OutputOf(ppc, QStringLiteral("pocketpc"));
+        ASSERT_TRUE(file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".htp"))) << ppc.output.toStdString();
+        QByteArray bytes = ReadAll(file);
+        const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+        if (utf8)
+            bytes.remove(0, 3);
+        EXPECT_TRUE(bytes.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"));
+        EXPECT_TRUE(bytes.endsWith("</BODY></HTML>\r\n"));
+        const QString text = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        for (const QString &cs : Rows(project, QStringLiteral("select ContextString from Topics where PageType='T' and ExcludePocketPC=0 and Revised=0")))
+            EXPECT_TRUE(text.contains(QStringLiteral("<A NAME=\"") + cs + QStringLiteral("\"></A>"))) << "no page " << cs.toStdString();
+        EXPECT_TRUE(text.contains(e.sentence)) << "the Pocket PC file lacks the typed sentence";
+        EXPECT_TRUE(text.contains(QStringLiteral("Made with ") + variableText)) << "the Pocket PC file lacks the variable's content";
+        EXPECT_FALSE(text.contains(QLatin1String("[$PegHelpBreak]")) || text.contains(QLatin1String("[$$ANCH")));
+    }
     const double seconds = clock.elapsed() / 1000.0;
     std::cout << "[figures] " << name.toStdString() << ": " << pages << " pages, " << links.links << " links checked, "
               << links.pictures << " pictures checked, " << seconds << " s for the whole road" << std::endl;

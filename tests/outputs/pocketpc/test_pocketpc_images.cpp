@@ -143,3 +143,16 @@ TEST_F(PocketPCImagesTest, SubFolderHoldsTheBitmaps)
     EXPECT_FALSE(Text().contains("evil")) << "a name leaving its folder gives no tag";
     EXPECT_TRUE(log.Contains("leaves its folder"));
 }
+
+TEST_F(PocketPCImagesTest, PlainPicturesBecomeBitmapsToo)
+{
+    RVDocument doc;
+    doc.AddNL("A picture:", 0, 0);
+    doc.AddPicture("pic", RVPicture::FromImage(Picture(12, 10)), 0);
+    SetPageDoc(2, doc);
+    dialog->fldPPCImagesFolder->setText("pics");
+    ASSERT_TRUE(Compile());
+    EXPECT_EQ(BitCount(Read(Out("pics/QVPicture1.2bp"))), 24);
+    EXPECT_TRUE(Text().contains("src=\"pics\\QVPicture1.2bp\"")) << Text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(host.ini.DirHtmlHelp + "/1.png")) << "nothing is left in the work folder";
+}
