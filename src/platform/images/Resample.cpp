@@ -9,6 +9,7 @@ namespace qv::images {
 namespace {
 
 constexpr double kSupport = 2.0;
+constexpr double kLanczosSupport = 3.0;
 
 double Mitchell(double x)
 {
@@ -21,6 +22,24 @@ double Mitchell(double x)
     return 0.0;
 }
 
+double Lanczos3(double x)
+{
+    x = std::fabs(x);
+    if (x < 1e-9)
+        return 1.0;
+    if (x >= kLanczosSupport)
+        return 0.0;
+    const double px = M_PI * x;
+    return kLanczosSupport * std::sin(px) * std::sin(px / kLanczosSupport) / (px * px);
+}
+
+struct Kernel {
+    double (*Fn)(double);
+    double Support;
+};
+constexpr Kernel kMitchell{Mitchell, kSupport};
+constexpr Kernel kLanczos{Lanczos3, kLanczosSupport};
+
 // One output sample's taps: source index (-1 beyond the edges when an outer colour is
 // used) and normalised weight.
 struct Tap {
@@ -28,19 +47,19 @@ struct Tap {
     float Weight;
 };
 
-std::vector<std::vector<Tap>> Taps(int srcSize, int dstSize, bool outer)
+std::vector<std::vector<Tap>> Taps(int srcSize, int dstSize, bool outer, const Kernel &kernel)
 {
     std::vector<std::vector<Tap>> out(static_cast<size_t>(dstSize));
     const double scale = double(srcSize) / dstSize;
     const double widen = std::max(scale, 1.0); // wider kernel when shrinking
-    const double radius = kSupport * widen;
+    const double radius = kernel.Support * widen;
     for (int d = 0; d < dstSize; ++d) {
         const double centre = (d + 0.5) * scale - 0.5;
         const int lo = int(std::floor(centre - radius)), hi = int(std::ceil(centre + radius));
         double sum = 0;
         std::vector<Tap> &taps = out[size_t(d)];
         for (int s = lo; s <= hi; ++s) {
-            const double w = Mitchell((s - centre) / widen);
+            const double w = kernel.Fn((s - centre) / widen);
             if (w == 0)
                 continue;
             int index = s;
@@ -57,7 +76,8 @@ std::vector<std::vector<Tap>> Taps(int srcSize, int dstSize, bool outer)
 }
 
 // Channels as floats, 4 per pixel (b, g, r, a), rows of width pixels.
-QImage Resample(const QImage &source, int width, int height, bool outer, QRgb outerColor, QImage::Format format)
+QImage Resample(const QImage &source, int width, int height, bool outer, QRgb outerColor, QImage::Format format,
+                const Kernel &kernel = kMitchell)
 {
     if (source.isNull() || width < 1 || height < 1)
         return QImage();
@@ -68,8 +88,8 @@ QImage Resample(const QImage &source, int width, int height, bool outer, QRgb ou
     const int sw = src.width(), sh = src.height();
     const float oc[4] = {float(qBlue(outerColor)), float(qGreen(outerColor)), float(qRed(outerColor)),
                          float(qAlpha(outerColor))};
-    const auto xTaps = Taps(sw, width, outer);
-    const auto yTaps = Taps(sh, height, outer);
+    const auto xTaps = Taps(sw, width, outer, kernel);
+    const auto yTaps = Taps(sh, height, outer, kernel);
 
     // Horizontal pass into a float buffer of width x sh.
     std::vector<float> mid(size_t(width) * size_t(sh) * 4);
@@ -122,6 +142,13 @@ QImage MitchellResample(const QImage &source, int width, int height)
 }
 
 void MitchellResampleInPlace(QImage &image, int width, int height) { image = MitchellResample(image, width, height); }
+
+QImage LanczosResample(const QImage &source, int width, int height)
+{
+    if (source.isNull())
+        return QImage();
+    return Resample(source.convertToFormat(QImage::Format_RGB32), width, height, false, 0, QImage::Format_RGB888, kLanczos);
+}
 
 QImage MitchellStretch(const QImage &source, int width, int height, QRgb outerColor)
 {

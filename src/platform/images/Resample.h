@@ -1,6 +1,6 @@
 #pragma once
 // Resampling of page pictures to the size an author gave them: the Mitchell filter
-// (B = C = 1/3) with its usual support of 2, separably in both directions.
+// (B = C = 1/3) with its usual support of 2, or Lanczos-3, separably in both directions.
 
 #include <QImage>
 #include <QRgb>
@@ -13,6 +13,10 @@ namespace qv::images {
 QImage MitchellResample(const QImage &source, int width, int height);
 // The same, replacing the picture.
 void MitchellResampleInPlace(QImage &image, int width, int height);
+
+// The same with the Lanczos filter of radius 3 (sharper; its negative lobes may ring at
+// hard edges, clamped to the byte range). 24 bits per pixel.
+QImage LanczosResample(const QImage &source, int width, int height);
 
 // The whole picture stretched onto a 32-bit picture of the size, with samples beyond the
 // source's edges taking the outer colour (the page's background shows through there).

@@ -67,6 +67,9 @@ protected:
         dialog->Generators = CompileGenerators();
         dialog->fldPDFFilename->setText(QStringLiteral("Manual"));
         dialog->fldDocFileName->setText(QStringLiteral("Manual"));
+        // Every page built afresh unless a test asks for the cache.
+        dialog->xbxPDFOptimize->setChecked(false);
+        dialog->xbxDocOptimize->setChecked(false);
         DocumentsOf(*dialog).OnAssembled = [this](DocCompileState &st) {
             body = st.rvAll;
             body.DetachStyle();
