@@ -20,7 +20,7 @@ document.onmousemove = function (e) {
 };
 
 function QVFlyoverArrow(src) {
-  if (!QVFlyoverShowArrow || !src || src.indexOf("[$") === 0) return null;
+  if (!QVFlyoverShowArrow || !src || src.indexOf("[" + "$") === 0) return null;
   if (!QVFlyoverArrowImage) {
     QVFlyoverArrowImage = document.createElement("img");
     QVFlyoverArrowImage.className = "QVFlyoverArrow";

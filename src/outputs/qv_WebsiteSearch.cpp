@@ -253,7 +253,7 @@ void FinishWebsiteSearch(TWebsiteRun &run, const QString &fileName)
             return;
         }
         QStringList lines = run.Dialog.rvWebsiteIndex;
-        lines << QString() << WebsiteSearchEngine(run);
+        lines << QString() << WebsiteSearchEngine(run).split(QLatin1Char('\n'));
         THtmlText t(run.AppleMac ? run.CodePage : 0);
         QByteArray bytes;
         for (const QString &line : lines)
