@@ -313,10 +313,14 @@ void TfrmHhpW::BuildFilesAndOptionsTab()
           2);
     grpFiles = Named(new QGroupBox(QStringLiteral("Files"), tsFilesAndOptions), "grpFiles");
     auto *files = new QFormLayout(grpFiles);
+    // Long captions (most languages) put the box under its label rather than squeeze it.
+    files->setRowWrapPolicy(QFormLayout::WrapLongRows);
     fldWinDefaultTopic = Named(new QLineEdit(grpFiles), "fldWinDefaultTopic");
     btnWinDefaultTopic = PickButton(grpFiles, "btnWinDefaultTopic");
     fldWinContents = Named(new QLineEdit(grpFiles), "fldWinContents");
     fldWinIndex = Named(new QLineEdit(grpFiles), "fldWinIndex");
+    for (QLineEdit *e : {fldWinDefaultTopic, fldWinContents, fldWinIndex})
+        e->setMinimumWidth(160);
     labWinDefaultTopic = Label(grpFiles, "labWinDefaultTopic", "Default Topic:");
     labWinContents = Label(grpFiles, "labWinContents", "Contents File Name:");
     labWinIndex = Label(grpFiles, "labWinIndex", "Index File Name:");
@@ -336,6 +340,8 @@ void TfrmHhpW::BuildFilesAndOptionsTab()
     g->addLayout(right, 0, 1);
     g->addWidget(grpAdvanced, 1, 0);
     g->addWidget(grpFiles, 1, 1);
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(1, 1);
     g->setRowStretch(2, 1);
     pcWindows->addTab(tsFilesAndOptions, QStringLiteral("Files and Options"));
 }
