@@ -561,7 +561,10 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         for (const QString &cs : Rows(project, QStringLiteral("select ContextString from Topics where PageType='T' and ExcludePocketPC=0 and Revised=0")))
             EXPECT_TRUE(text.contains(QStringLiteral("<A NAME=\"") + cs + QStringLiteral("\"></A>"))) << "no page " << cs.toStdString();
         EXPECT_TRUE(text.contains(e.sentence)) << "the Pocket PC file lacks the typed sentence";
-        EXPECT_TRUE(text.contains(QStringLiteral("Made with ") + variableText)) << "the Pocket PC file lacks the variable's content";
+        const QString shown = VisibleText(text);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Made with ") + variableText))
+            << "the Pocket PC file lacks the variable's content: "
+            << shown.mid(qMax(0, int(shown.indexOf(QStringLiteral("Made with"))) - 20), 120).toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("[$PegHelpBreak]")) || text.contains(QLatin1String("[$$ANCH")));
     }
     const double seconds = clock.elapsed() / 1000.0;
