@@ -88,3 +88,33 @@ TEST_F(WebsiteBrowserTest, SiteOpenedFromDiskShowsItsContents)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The generated engine over a record list of the test's own, the hits and ranks worked out
+// by hand from the matching and ranking rules.
+TEST_F(WebsiteBrowserTest, EngineMatchesAndRanksAsTheRulesSay)
+{
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("engine", {"help -print", "-print help", "", "c++", "-print", "help tools", "(", "<b>x\""});
+    auto hits = [&](const char *q) { return Strings(r[q].toObject()["hits"]); };
+    // Records with help and without print, wherever the minus term stands.
+    // "Tools": no help in the title (0), no keywords (1), help in the text (60).
+    EXPECT_EQ(hits("help -print"), QStringList{"tools.htm:61"});
+    EXPECT_EQ(hits("-print help"), QStringList{"tools.htm:61"});
+    EXPECT_EQ(hits("").size(), 4);
+    EXPECT_EQ(hits("-print"), (QStringList{"tools.htm:100", "cpp.htm:100"}));
+    // A term that is no valid expression is looked for as it stands: 15 + 1 + 60.
+    EXPECT_EQ(hits("c++"), QStringList{"cpp.htm:76"});
+    EXPECT_TRUE(hits("(").isEmpty());
+    // Two terms, one in the title, none in the keywords, both in the text: 8 + 1 + 60.
+    EXPECT_EQ(hits("help tools"), QStringList{"tools.htm:69"});
+    EXPECT_TRUE(r["help tools"].toObject()["html"].toString().contains("Tools</a> Rank: 69%<br>"));
+    const QJsonObject none = r["<b>x\""].toObject();
+    EXPECT_EQ(none["found"].toInt(), 0);
+    EXPECT_TRUE(none["html"].toString().startsWith("Your search did not match any documents.<br>"));
+}
+
+} // namespace
+} // namespace qv::test

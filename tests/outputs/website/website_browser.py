@@ -151,6 +151,31 @@ def scenario_file(folder, shot, args):
     return out
 
 
+def scenario_engine(folder, shot, args):
+    """Runs the generated engine over a fixture record list: args are the queries."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("QVSearchResults.htm"))
+        wait(driver, lambda: driver.execute_script("return typeof jse_search === 'function';"))
+        for q in args:
+            out[q] = driver.execute_script("""
+                s = ["Help basics^basics.htm^How to get help and print it^help^",
+                     "Printing^printing.htm^Printing pages and help^print^",
+                     "C++ notes^cpp.htm^Notes on c++ and other tools^^",
+                     "Tools^tools.htm^Help for help tools^^"];
+                boFTS = 0; iTitlePercentage = 15; iKeywordsPercentage = 25; iHelpTextPercentage = 60;
+                bRankShown = 1; sRankCaption = "Rank:"; sRankSymbol = "%";
+                d = arguments[0]; jse_search();
+                var hits = []; for (var i = 0; i < arFound.length; ++i) hits.push(arFound[i].split("^")[2] + ":" + arFound[i].split("^")[0]);
+                return {found: iFound, hits: hits, html: jse_results()};""", q)
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def main():
     scenario, folder, shot = sys.argv[1], sys.argv[2], sys.argv[3]
     result = globals()["scenario_" + scenario](folder, shot, sys.argv[4:])
