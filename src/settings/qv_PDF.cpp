@@ -66,8 +66,11 @@ QStringList InstalledFontFamilies()
     // Qt tells apart a family that several foundries make as "Family [Foundry]"; the PDF
     // writer and fontconfig know only the family.
     static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    // Qt adds the generic names it falls back on; no font file has them, so no PDF can
+    // name them as a font that is not embedded.
+    static const QSet<QString> generic = {QStringLiteral("Sans Serif"), QStringLiteral("Serif"), QStringLiteral("Monospace")};
     QStringList names;
-    QSet<QString> seen;
+    QSet<QString> seen = generic;
     for (QString family : QFontDatabase::families()) {
         family.remove(foundry);
         if (!family.isEmpty() && !seen.contains(family)) {

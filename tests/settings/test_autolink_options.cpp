@@ -80,6 +80,7 @@ TEST_F(AutoLinkOptionsTest, OnlyNoUnchecksASwitchAndStoringWritesYesOrNo)
         EXPECT_EQ(boxes[i]->isChecked(), QString(stored[i]) != "No") << numbers[i];
     EXPECT_EQ(d.pcMain->currentWidget(), d.tsSearchRules);
     EXPECT_EQ(d.windowTitle(), "AutoLink Settings");
+    EXPECT_EQ(d.pcMain->tabText(3), "Custom Links");
     EXPECT_EQ(d.xbxFirstOccurence->text(), "AutoLink only the first occurrence in each Topic");
     d.btnOKClick();
     EXPECT_EQ(d.result(), mrOk);

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -227,8 +229,18 @@ TEST_F(OutputOptionsTest, AvailableFontsAreTheInstalledFamiliesAndTheListStaysSo
     auto d = Pdf();
     const QStringList installed = InstalledFontFamilies();
     EXPECT_EQ(Items(d->listFonts), installed);
-    for (const QString &f : installed)
-        EXPECT_FALSE(f.contains(QLatin1Char('['))) << f.toStdString();
+    // Every name is one fontconfig knows (no foundry suffix, none of Qt's generic names).
+    QProcess fcList;
+    fcList.start("fc-list", {":", "family"});
+    if (fcList.waitForFinished(30000) && fcList.exitCode() == 0) {
+        QSet<QString> known;
+        for (const QString &line : QString::fromUtf8(fcList.readAllStandardOutput()).split('\n'))
+            for (const QString &name : line.split(','))
+                known.insert(name.trimmed());
+        for (const QString &f : installed)
+            EXPECT_TRUE(known.contains(f)) << f.toStdString();
+    }
+    EXPECT_FALSE(installed.contains("Monospace"));
 
     d->listFonts->clear();
     d->listFonts->addItems({"Zeta Sans", "arial", "Beta", ""});
