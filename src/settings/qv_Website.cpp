@@ -159,7 +159,11 @@ TfrmWebsite::TfrmWebsite(TDataHost &host, Tdm &dm, QWidget *owner, const RVStyle
     FormCreate();
 }
 
-TfrmWebsite::~TfrmWebsite() = default;
+TfrmWebsite::~TfrmWebsite()
+{
+    if (cmbS)
+        cmbS->clear();
+}
 
 void TfrmWebsite::BuildControls()
 {

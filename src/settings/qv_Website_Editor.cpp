@@ -194,8 +194,14 @@ void TfrmWebsite::WireHotImage(RVControl &image, bool withClick)
 {
     if (auto *hot = dynamic_cast<TqvHotImage *>(&image)) {
         hot->OnDblClick = [this](TqvHotImage *i) {
-            if (hsTemplateDblClick)
-                hsTemplateDblClick(i);
+            if (!hsTemplateDblClick)
+                return;
+            const QByteArray before = i->SaveBody();
+            hsTemplateDblClick(i);
+            // The window's picture dialog marks its own page; a changed picture here is a
+            // change of the top section.
+            if (i->SaveBody() != before)
+                rvV->SetModified(true);
         };
         if (withClick) {
             hot->OnClick = [this](TqvHotImage *i) { hsWebTemplateClick(i); };

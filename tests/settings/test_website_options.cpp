@@ -457,6 +457,13 @@ TEST_F(WebsiteTest, TopSectionDocumentRoundTripsUncompressed)
     damaged->btnOKClick();
     EXPECT_EQ(damaged->result(), mrOk);
     EXPECT_EQ(Column("RV").toByteArray(), damagedBlob);
+    // A new banner written over the unreadable one is stored.
+    auto rewritten = Make();
+    EXPECT_TRUE(rewritten->rvV->GetPlainText().trimmed().isEmpty());
+    rewritten->rvV->InsertText("A new banner");
+    rewritten->btnOKClick();
+    EXPECT_NE(Column("RV").toByteArray(), damagedBlob);
+    EXPECT_TRUE(Make()->rvV->GetPlainText().contains("A new banner"));
 }
 
 } // namespace
@@ -739,7 +746,10 @@ protected:
         templ->SetProperty("HotSpotCursor", qlonglong(101));
         auto d = std::make_unique<TfrmWebsite>(host, *dmod, nullptr, nullptr, [this](TfrmWebsite &f) {
             f.hsTemplate = templ.get();
-            f.hsTemplateDblClick = [this](RVControl *c) { calls << "dbl " + c->StringProp("ImageName"); };
+            f.hsTemplateDblClick = [this](RVControl *c) {
+                calls << "dbl " + c->StringProp("ImageName");
+                c->SetProperty("Url", "https://example.org/");
+            };
             f.hsTemplateEndDock = [this](RVControl *c) { calls << "dock " + c->StringProp("ImageName"); };
             f.tagTemplateDblClick = [this](RVControl *c) { calls << "tag " + c->ClassName(); };
         });
@@ -890,9 +900,15 @@ TEST_F(WebsitePicturesTest, ALoadedPictureIsSelectedByAClickAndReportsItsResize)
     int resizable = 0;
     EXPECT_TRUE(ed.GetItemExtraIntProperty(itemNo, rvepResizable, resizable));
     EXPECT_EQ(resizable, 1);
+    // A picture changed through its dialog changes the top section; one left alone does not.
+    ed.SetModified(false);
     ed.OnControlDblClick(ed, itemNo, image);
+    EXPECT_TRUE(ed.Modified());
+    ed.SetModified(false);
+    ed.OnControlDblClick(ed, itemNo, image);
+    EXPECT_FALSE(ed.Modified());
     EXPECT_TRUE(ed.ResizeControl(itemNo, 60, 60));
-    EXPECT_EQ(calls, QStringList({"dbl top.png", "dock top.png"}));
+    EXPECT_EQ(calls, QStringList({"dbl top.png", "dbl top.png", "dock top.png"}));
     EXPECT_EQ(image->HelpContext(), 1);
     EXPECT_TRUE(ed.Modified());
 }
