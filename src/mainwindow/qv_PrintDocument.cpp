@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace qv {
@@ -138,59 +137,6 @@ bool ReplaceControlsForPrinting(RVDocument &doc, const TPrintControlSources &sou
         err = QString::fromUtf8(e.what());
         return false;
     }
-}
-
-QString PageNumberText(const QString &format, int pageNo, int pageCount)
-{
-    QString text = format;
-    const qsizetype no = text.indexOf(QLatin1String("[PAGE_NO]"));
-    if (no >= 0)
-        text.replace(no, 9, QString::number(pageNo));
-    const qsizetype total = text.indexOf(QLatin1String("[PAGE_TOTAL]"));
-    if (total >= 0)
-        text.replace(total, 12, QString::number(pageCount));
-    return text;
-}
-
-void DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCover, bool backCover,
-                    const TPageNumberStyle &style, const QRectF &pageRect, const QRectF &printRect)
-{
-    if (pageNo == 1 && frontCover)
-        return;
-    if (pageNo == pageCount && backCover)
-        return;
-    LogMessage(QStringLiteral("001"));
-    QFont font(style.FontName.isEmpty() ? QStringLiteral("Liberation Sans") : style.FontName);
-    // Points to page units (96 per inch).
-    font.setPixelSize(qMax(1, int(double(style.Size > 0 ? style.Size : 10) * 96.0 / 72.0 + 0.5)));
-    font.setBold(style.Bold);
-    font.setItalic(style.Italic);
-    font.setUnderline(style.Underline);
-    const QString text = PageNumberText(style.Format, pageNo, pageCount);
-    LogMessage(QStringLiteral("PAGE_NO=") + text);
-    const QFontMetricsF fm(font, painter.device());
-    const double w = fm.horizontalAdvance(text);
-    double x = 0;
-    switch (style.Alignment) {
-    case 0: x = printRect.left(); break;
-    case 1: x = double(int((printRect.left() + printRect.right() - w) / 2)); break;
-    case 2: x = printRect.right() - w; break;
-    default: x = 0; break;
-    }
-    double top = 0;
-    if (style.InHeader) {
-        LogMessage(QStringLiteral("ShowInHeader"));
-        top = style.HeaderSpacing + 10;
-    } else {
-        LogMessage(QStringLiteral("ShowInFooter"));
-        top = printRect.bottom() + style.FooterSpacing + 100;
-    }
-    top = qBound(pageRect.top(), top, pageRect.bottom() - fm.height() - 1);
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(TColorToQColor(style.Color));
-    painter.drawText(QPointF(x, top + fm.ascent()), text);
-    painter.restore();
 }
 
 } // namespace qv

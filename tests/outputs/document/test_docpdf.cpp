@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "outputs/qv_DocPdf.h"
 #include "outputs/qv_PrintPages.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/system/Process.h"
 
 #include <QCheckBox>
@@ -123,9 +124,14 @@ protected:
                         {2, 1, "T", "Setup Guide", "How to set it up."},
                         {3, 1, "T", "Daily Use", "How to use it."},
                         {4, 0, "T", "Extra Notes", "More."}});
-        dialog->xbxAddPageBreakAfterHeading->setChecked(true);
-        dialog->xbxAddPageBreakAfterTopic->setChecked(true);
+        BreakEveryPage();
         dialog->pcNav->setCurrentWidget(dialog->tsPDF);
+    }
+    void BreakEveryPage()
+    {
+        host.SetProjectProperty(41, QStringLiteral("Yes"));
+        host.SetProjectProperty(42, QStringLiteral("Yes"));
+        dialog->xbxFirstTopicAfterHeadingStartsNewPage->setChecked(true);
     }
     QString Pdf() const { return host.ini.DirPDF + QStringLiteral("/Manual.pdf"); }
     QStringList opened;
@@ -160,9 +166,18 @@ TEST_F(DocPdfTest, ContentsRowsNameThePagesTheirTitlesStandOn)
     }
     EXPECT_GT(numbers[QStringLiteral("Setup Guide")], numbers[QStringLiteral("Chapter One")]);
     EXPECT_GT(numbers[QStringLiteral("Extra Notes")], numbers[QStringLiteral("Daily Use")]);
-    const QString setupLine = contents.section(QStringLiteral("Setup Guide"), 0, 0).section(QLatin1Char('\n'), -1);
-    const QString chapterLine = contents.section(QStringLiteral("Chapter One"), 0, 0).section(QLatin1Char('\n'), -1);
-    EXPECT_EQ(setupLine.size() - chapterLine.size(), 4) << "four blanks indent a level";
+    // Four blanks a level, in the contents table as assembled.
+    bool indented = false;
+    for (const RVItem &item : body.Items())
+        if (item.StyleNo == rvsTable && item.Table && item.Text == QLatin1String("TOC")) {
+            EXPECT_EQ(item.Table->RowCount(), 4 + 2);
+            EXPECT_EQ(item.Table->Cell(1, 0)->Doc.GetItemText(0), QStringLiteral("    Setup Guide"));
+            EXPECT_EQ(item.Table->Cell(0, 0)->Doc.GetItemText(0), QStringLiteral("Chapter One"));
+            EXPECT_EQ(item.Table->Cell(0, 1)->BestWidth, -10);
+            EXPECT_TRUE(item.Table->Cell(5, 0)->Doc.GetPlainText().trimmed().isEmpty());
+            indented = true;
+        }
+    EXPECT_TRUE(indented);
 
     // The outline: the contents, then the tree, each entry on its page, all open.
     const std::vector<Entry> outline = Outline(Pdf());
@@ -214,7 +229,7 @@ TEST_F(DocPdfTest, OnePagePageNumbersAndTheirTotal)
     for (int i = 1; i <= 10; ++i)
         many.push_back({i, 0, "T", QStringLiteral("Topic %1").arg(i), QStringLiteral("Text %1").arg(i)});
     OpenDocProject(many);
-    dialog->xbxAddPageBreakAfterTopic->setChecked(true);
+    BreakEveryPage();
     SetDoc(QStringLiteral("IncludeFrontPage = 1, IncludeBackCover = 1, IncludePageNumbers = 1, "
                           "PageNumberFormat = 'Page [PAGE_NO] of [PAGE_TOTAL]', PNFont = 'Liberation Sans', PNSize = 10, "
                           "PNAlignment = 1, PNShowInHeader = 0"));
@@ -228,12 +243,16 @@ TEST_F(DocPdfTest, OnePagePageNumbersAndTheirTotal)
     const QString box = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("3"),
                                                            QStringLiteral("-l"), QStringLiteral("3"), Pdf(), QStringLiteral("-")});
     double left = 1e9, right = 0;
-    for (const QRegularExpressionMatch &m :
-         QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>(Page|3|of|%1)</word>").arg(pages))
-             .globalMatch(box)) {
-        left = std::min(left, m.captured(1).toDouble());
-        right = std::max(right, m.captured(2).toDouble());
-    }
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    QString line;
+    for (const QRegularExpressionMatch &m : word.globalMatch(box))
+        if (m.captured(4) == QLatin1String("Page"))
+            line = m.captured(2);
+    for (const QRegularExpressionMatch &m : word.globalMatch(box))
+        if (m.captured(2) == line) {
+            left = std::min(left, m.captured(1).toDouble());
+            right = std::max(right, m.captured(3).toDouble());
+        }
     EXPECT_NEAR((left + right) / 2, 595.28 / 2, 25) << box.toStdString();
 }
 
@@ -265,6 +284,7 @@ TEST_F(DocPdfTest, OptionsProtectionAndThePasswordFromTheSecretsFile)
 
     SetDoc(QStringLiteral("PDFKey40 = 0, PDFPreventCopying = 0, PDFDisplaySinglePage = 1, PDFShowFullScreen = 0, PDFShowOutline = 1"));
     dialog->xbxPDFDisplayPDF->setChecked(true);
+    opened.clear();
     ASSERT_TRUE(CompilePdf());
     const QString enc128 = Tool(QStringLiteral("qpdf"), {QStringLiteral("--password=") + first30, QStringLiteral("--show-encryption"), Pdf()});
     EXPECT_TRUE(enc128.contains(QLatin1String("R = 3"))) << enc128.toStdString();
@@ -355,14 +375,17 @@ TEST_F(DocPdfTest, LinksBecomeAnnotationsOverTheirText)
     dialog->pcNav->setCurrentWidget(dialog->tsDoc);
     ASSERT_TRUE(CompilePdf());
     PoDoFo::PdfMemDocument again(QFile::encodeName(Pdf()).constData());
-    for (int p = 0; p < again.GetPageCount(); ++p)
-        EXPECT_FALSE(Key(again, again.GetPage(p)->GetObject(), "Annots")) << p;
+    for (int p = 0; p < again.GetPageCount(); ++p) {
+        const PoDoFo::PdfObject *none = Key(again, again.GetPage(p)->GetObject(), "Annots");
+        EXPECT_TRUE(!none || (none->IsArray() && none->GetArray().empty())) << p;
+    }
 }
 
 TEST_F(DocPdfTest, FontsTheSafetyCopyAndAFailedEndOfDocument)
 {
     EXPECT_TRUE(PdfFontNeedsReplacement(QStringLiteral("Ωmega")));
-    EXPECT_TRUE(PdfFontNeedsReplacement(QStringLiteral("MS_Gothic")));
+    EXPECT_TRUE(PdfFontNeedsReplacement(QStringLiteral("Schrift ä")));
+    EXPECT_FALSE(PdfFontNeedsReplacement(QStringLiteral("Arial_Narrow"))) << "\"_\" lies between \"A\" and \"z\"";
     EXPECT_FALSE(PdfFontNeedsReplacement(QStringLiteral("Wingdings")));
     EXPECT_FALSE(PdfFontNeedsReplacement(QStringLiteral("Liberation Sans-2")));
     const QStringList installed{QStringLiteral("Liberation Sans"), QStringLiteral("SimSun"), QStringLiteral("Mingliu")};

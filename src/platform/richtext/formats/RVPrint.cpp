@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -76,6 +77,29 @@ double LineTop(QTextDocument &doc, int pos, double *height = nullptr)
     if (height)
         *height = line.height();
     return br.top() + line.y();
+}
+
+// Links print as text: left as anchors, the PDF writer would add a link to the item's tag
+// over every one of them.
+void DropAnchors(QTextDocument &doc)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isAnchor() || f.hasProperty(QTextFormat::AnchorHref))
+                runs.push_back({it.fragment().position(), it.fragment().length()});
+        }
+    QTextCursor c(&doc);
+    for (const auto &[pos, len] : runs) {
+        c.setPosition(pos);
+        c.setPosition(pos + len, QTextCursor::KeepAnchor);
+        QTextCharFormat f = c.charFormat();
+        f.setAnchor(false);
+        f.clearProperty(QTextFormat::AnchorHref);
+        f.clearProperty(QTextFormat::AnchorName);
+        c.setCharFormat(f);
+    }
 }
 
 } // namespace
@@ -159,6 +183,7 @@ void RVPrint::AssignSource(const RVDocument &doc)
 {
     m_body = std::make_unique<Part>();
     m_body->mapping.Build(doc);
+    DropAnchors(m_body->doc);
     Invalidate();
 }
 
@@ -390,6 +415,50 @@ void RVPrint::DrawPage(int pageNo, QPainter &painter, const QRectF &target, bool
     ctx.clip = QRectF(0, top, print.width(), pageH);
     m_body->doc.documentLayout()->draw(&painter, ctx);
     painter.restore();
+    if (OnHyperlinkRun)
+        ReportHyperlinkRuns(pageNo);
+}
+
+void RVPrint::ReportHyperlinkRuns(int pageNo) const
+{
+    const std::shared_ptr<RVStyle> &sheet = m_body->mapping.StylePtr();
+    if (!sheet)
+        return;
+    const QRectF print = PrintRect();
+    const double pageH = LayoutHeight(print.height());
+    const double top = (pageNo - 1) * pageH, bottom = top + pageH;
+    QTextDocument &doc = m_body->doc;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QRectF br = layout->blockBoundingRect(block);
+        if (br.bottom() <= top || br.top() >= bottom)
+            continue;
+        const QTextLayout *lines = block.layout();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(rvfpStyleNo))
+                continue;
+            const int styleNo = f.intProperty(rvfpStyleNo);
+            if (!sheet->TextStyles.IsValid(styleNo) || !sheet->TextStyles[styleNo].Jump)
+                continue;
+            const QString tag = f.stringProperty(rvfpTag);
+            const int from = frag.position() - block.position(), to = from + frag.length();
+            for (int l = 0; l < lines->lineCount(); ++l) {
+                const QTextLine line = lines->lineAt(l);
+                const int ls = line.textStart(), le = ls + line.textLength();
+                const int a = std::max(from, ls), b = std::min(to, le);
+                if (a >= b)
+                    continue;
+                const double y = br.top() + line.y();
+                if (y + line.height() <= top || y >= bottom)
+                    continue;
+                const double x1 = line.cursorToX(a), x2 = line.cursorToX(b);
+                const QRectF run(br.left() + std::min(x1, x2), y, std::abs(x2 - x1), line.height());
+                OnHyperlinkRun(pageNo, run.translated(print.left(), print.top() - top), tag, styleNo);
+            }
+        }
+    }
 }
 
 QImage RVPrint::PageImage(int pageNo, int dpi)

@@ -44,6 +44,10 @@ using RVPagePrepaintHandler = std::function<void(RVPrint &sender, int pageNo, QP
                                                  const QRectF &pageRect, const QRectF &printRect)>;
 // Raised while paginating: the page just completed (0 when starting) and the step.
 using RVPrintFormattingHandler = std::function<void(int pageCompleted, RVPrintFormattingStep step)>;
+// Raised while a page is drawn, once per line of every run of text in a hyperlink (Jump)
+// style on it, body and table cells alike: the run's rectangle in page units, the item's
+// tag and text style.
+using RVHyperlinkRunHandler = std::function<void(int pageNo, const QRectF &rect, const QString &tag, int styleNo)>;
 
 class RVPrint {
 public:
@@ -74,6 +78,7 @@ public:
 
     RVPagePrepaintHandler OnPagePrepaint;
     RVPrintFormattingHandler OnFormatting;
+    RVHyperlinkRunHandler OnHyperlinkRun;
 
     // The program-wide rule for header and footer, asked for every page of every print
     // besides the two flags above: false leaves the page without them.
@@ -124,6 +129,7 @@ private:
     void Invalidate();
     void ApplyPageGeometry();
     void DrawBand(QPainter &painter, QTextDocument &doc, const QPointF &at) const;
+    void ReportHyperlinkRuns(int pageNo) const;
     void RequirePage(int pageNo) const;
     QSizeF PageSizeUnits() const;
 

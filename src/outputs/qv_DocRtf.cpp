@@ -1,0 +1,224 @@
+// The RTF and printable output stage: both paginations with the page numbers, appendix,
+// index and back cover between them, the transfer into RvScroll, and the Word RTF file or
+// the printable document with its preview.
+
+#include "outputs/qv_DocRtf.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "compiler/qv_Compile.h"
+#include "compiler/qv_CompileHost.h"
+#include "data/qv_dm.h"
+#include "editor/qv_EditorSwitches.h"
+#include "outputs/qv_DocStages.h"
+#include "outputs/qv_PrintPages.h"
+#include "platform/database/DataSet.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/formats/RVRtfWriter.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Process.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSaveFile>
+#include <QSet>
+#include <QWidget>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+void HideProgress(DocCompileState &st)
+{
+    if (st.Dialog.pnlProgress)
+        st.Dialog.pnlProgress->hide();
+}
+
+void Paginate(DocCompileState &st)
+{
+    qv::RVPrint &print = st.RVPrint;
+    print.Clear();
+    print.AssignSource(st.rvAll);
+    print.SetHeader(st.rvHeader);
+    print.SetFooter(st.rvFooter);
+    print.FormatPages();
+}
+
+void CouldNotSave(DocCompileState &st, const QString &path)
+{
+    HideProgress(st);
+    WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"), QDir::toNativeSeparators(path),
+                   MB_OK | MB_ICONWARNING);
+    st.OutputFailed = true;
+}
+
+bool SaveRtfFile(DocCompileState &st)
+{
+    LogMessage(QStringLiteral("Saving RTF for later"));
+    TfrmCompile &d = st.Dialog;
+    const QString path = st.OutputPath;
+    RVRtfSaveOptions options;
+    d.ConnectExportEvents(options);
+    if (d.xbxSaveStyleNames && d.xbxSaveStyleNames->isChecked())
+        options.RTFOptions |= rvrtfSaveStyleSheet;
+    else
+        options.RTFOptions &= ~rvrtfSaveStyleSheet;
+    const QString header = st.RtfHeaderGroup, footer = st.RtfFooterGroup;
+    options.OnSaveRTFExtra = [header, footer](RVRtfSaveArea area, QString &rtf) {
+        try {
+            if (area == rvrtfsaDocument)
+                rtf = header + footer;
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("RvScrollSaveRTFExtra exception: ") + What(e));
+        }
+    };
+    try {
+        MatchProjectStyleNames(st.RvScroll.Style(), ProjectStyleNames(st.dm));
+    } catch (const std::exception &) {
+        // The names stay as they are; the file is written all the same.
+    }
+    try {
+        RVRtfWriter::SaveRTF(st.RvScroll, path, options);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("SaveRTF exception: ") + What(e));
+        CouldNotSave(st, path);
+        return false;
+    }
+    LogMessage(QStringLiteral("Opening MS Word"));
+    HideProgress(st);
+    if (st.UnattendedTarget().isEmpty() && st.CommandLineIniFile().isEmpty()) {
+        st.Host.BringToFront();
+        ShellOpen(path);
+    }
+    CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_RTF_UPDATE_PAGE_NUMBERS"),
+                      QStringLiteral("RtfUpdatePageNumbers"));
+    return true;
+}
+
+bool SavePrintable(DocCompileState &st)
+{
+    LogMessage(QStringLiteral("Saving Printable Doc for later"));
+    const QString path = st.OutputPath;
+    QSaveFile f(path);
+    bool saved = false;
+    try {
+        saved = f.open(QIODevice::WriteOnly) && f.write(RVStream::SaveRVF(st.RvScroll)) >= 0 && f.commit();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("Saving the printable document exception: ") + What(e));
+    }
+    if (!saved) {
+        f.cancelWriting();
+        CouldNotSave(st, path);
+        return false;
+    }
+    LogMessage(QStringLiteral("Previewing"));
+    HideProgress(st);
+    st.Host.BringToFront();
+    if (st.UnattendedTarget().isEmpty() && st.CommandLineIniFile().isEmpty())
+        st.Host.PrintPreview(st.RVPrint, st.RvScroll);
+    return true;
+}
+
+} // namespace
+
+QStringList ProjectStyleNames(Tdm &dm)
+{
+    QStringList names;
+    DataSet q(&dm.db);
+    q.SetCommandText(QStringLiteral("select StyleName from Styles"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        names << q.FieldByName(u"StyleName").AsString();
+    return names;
+}
+
+void MatchProjectStyleNames(RVStyle &sheet, const QStringList &projectStyles)
+{
+    const QSet<QString> names(projectStyles.begin(), projectStyles.end()); // exact, with case
+    for (int i = 0; i < sheet.TextStyles.Count(); ++i) {
+        RVTextStyle &s = sheet.TextStyles[i];
+        const QString trimmed = s.StyleName.trimmed();
+        if (names.contains(trimmed)) {
+            s.StyleName = trimmed;
+            s.Standard = true;
+        }
+    }
+    for (int i = 0; i < sheet.ParaStyles.Count(); ++i) {
+        RVParaStyle &p = sheet.ParaStyles[i];
+        if (names.contains(p.StyleName))
+            p.Standard = true;
+    }
+}
+
+void ReadRtfPageReferenceOptions(DocCompileState &st)
+{
+    const QString ini = st.SettingsFile();
+    st.boRtfLinksToPageReferences = ReadIniInteger(ini, QStringLiteral("Valdrix"), QStringLiteral("RtfLinksToPageReferences"), 0) == 1;
+    st.RtfLinkStart.clear();
+    st.RtfLinkEnd.clear();
+    if (!st.boRtfLinksToPageReferences)
+        return;
+    st.RtfLinkStart = ReadIniString(ini, QStringLiteral("Valdrix"), QStringLiteral("LinkStart"), QStringLiteral("LinkStart<<"));
+    st.RtfLinkEnd = ReadIniString(ini, QStringLiteral("Valdrix"), QStringLiteral("LinkEnd"), QStringLiteral(">>LinkEnd"));
+}
+
+bool FinishRtfOrPrintable(DocCompileState &st)
+{
+    // The pagination of the printable document and of its preview are one.
+    LogMessage(QStringLiteral("Assigning rvAll"));
+    ApplyDocPageSetup(st.RVPrint,
+                      DocPageSetupOf(st.dm.dsDoc.Active() ? &st.dm.dsDoc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
+                                     st.iFooterNumberOffset));
+    st.RVPrint.OnFormatting = [&st](int page, RVPrintFormattingStep) {
+        if (page > 0 && st.Dialog.labStatus) {
+            st.Dialog.labStatus->setText(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(" ..."));
+            ProcessMessages();
+        }
+    };
+    Paginate(st);
+    ProcessMessages();
+    st.RVPrint.FormatPages();
+
+    if (st.Printable())
+        BuildPageArray(st);
+    AddAppendix(st);
+    AddIndex(st);
+    AddBackCover(st);
+
+    LogMessage(QStringLiteral("Assigning rvAll after Index and Back Cover"));
+    Paginate(st);
+    I_DOC_PAGE_COUNT = st.RVPrint.PagesCount();
+
+    // Through the documents folder's transfer file, also for a translation.
+    LogMessage(QStringLiteral("Assigning rvAll to rvScroll"));
+    st.RvScroll.Clear();
+    const QString transfer = QDir(st.kxIni().DirDoc).filePath(QStringLiteral("tempfile.rvf"));
+    {
+        QDir().mkpath(st.kxIni().DirDoc);
+        QFile f(transfer);
+        if (!f.open(QIODevice::WriteOnly) || f.write(RVStream::SaveRVF(st.rvAll)) < 0)
+            throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(transfer, f.errorString()));
+    }
+    st.rvAll.Clear();
+    {
+        QFile f(transfer);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("The file %1 cannot be read: %2").arg(transfer, f.errorString()));
+        RVStream::LoadRVF(f.readAll(), st.RvScroll);
+    }
+    ProcessMessages();
+    QFile::remove(transfer);
+
+    if (st.RtfFile())
+        return SaveRtfFile(st);
+    return SavePrintable(st);
+}
+
+} // namespace qv
