@@ -20,7 +20,7 @@ PACKAGES=(
   xvfb xauth unzip poppler-utils
   libreoffice-writer-nogui
   libwmf-bin
-  xdotool imagemagick
+  xdotool imagemagick libxml2-utils
   python3-aiosmtpd python3-pyftpdlib
   qpdf python3-pypdf fonts-wqy-microhei
   chromium chromium-driver python3-selenium

@@ -1,0 +1,1269 @@
+#include "platform/richtext/RVXml.h"
+#include "platform/richtext/RVBinary.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <cstring>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+// ---- characters XML 1.0 cannot carry ----
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsPlainXmlChar(char16_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
+}
+
+// Length of the valid XML character at i (1 or 2 code units), 0 when it cannot be carried.
+int XmlCharAt(const QString &s, qsizetype i)
+{
+    const char16_t c = s[i].unicode();
+    if (IsHigh(c))
+        return i + 1 < s.size() && IsLow(s[i + 1].unicode()) ? 2 : 0;
+    return IsPlainXmlChar(c) ? 1 : 0;
+}
+
+bool AllXmlChars(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size();) {
+        const int n = XmlCharAt(s, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+QString Hex4(char16_t c) { return QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(); }
+
+// The "-u" form of an attribute: backslash doubled, every code unit XML cannot carry as \uXXXX.
+QString EscapeAttr(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 8);
+    for (qsizetype i = 0; i < s.size();) {
+        const int n = XmlCharAt(s, i);
+        if (n == 0) {
+            out += QStringLiteral("\\u") + Hex4(s[i].unicode());
+            ++i;
+            continue;
+        }
+        if (s[i] == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += s.mid(i, n);
+        i += n;
+    }
+    return out;
+}
+
+std::optional<QString> UnescapeAttr(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != QLatin1Char('\\')) {
+            out += s[i];
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            ++i;
+            continue;
+        }
+        if (i + 5 >= s.size() || s[i + 1] != QLatin1Char('u'))
+            return std::nullopt;
+        bool ok = false;
+        const uint c = s.mid(i + 2, 4).toUInt(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        out += QChar(char16_t(c));
+        i += 5;
+    }
+    return out;
+}
+
+// ---- element names ----
+
+const QString eLayout = QStringLiteral("layout"), eStyles = QStringLiteral("styles"),
+              eTextStyle = QStringLiteral("textstyle"), eParaStyle = QStringLiteral("parastyle"),
+              eListStyle = QStringLiteral("liststyle"), eLevel = QStringLiteral("level"), eItems = QStringLiteral("items"),
+              eText = QStringLiteral("text"), eHr = QStringLiteral("hr"), ePicture = QStringLiteral("picture"),
+              eHotPicture = QStringLiteral("hotpicture"), eControl = QStringLiteral("control"), eTab = QStringLiteral("tab"),
+              eListMarker = QStringLiteral("listmarker"), ePageBreak = QStringLiteral("pagebreak"),
+              eTable = QStringLiteral("table"), eCheckpoint = QStringLiteral("checkpoint"), eEi = QStringLiteral("ei"),
+              eEs = QStringLiteral("es"), eTei = QStringLiteral("tei"), eTes = QStringLiteral("tes"),
+              eData = QStringLiteral("data"), eBody = QStringLiteral("body"), eProp = QStringLiteral("prop"),
+              eLi = QStringLiteral("li"), eRow = QStringLiteral("row"), eCell = QStringLiteral("cell"),
+              eMerged = QStringLiteral("merged"), eU = QStringLiteral("u");
+
+QString KindElement(int styleNo)
+{
+    switch (styleNo) {
+    case rvsBreak: return eHr;
+    case rvsPicture: return ePicture;
+    case rvsHotPicture: return eHotPicture;
+    case rvsControl: return eControl;
+    case rvsTab: return eTab;
+    case rvsListMarker: return eListMarker;
+    case rvsPageBreak: return ePageBreak;
+    case rvsTable: return eTable;
+    default: return eText;
+    }
+}
+
+std::optional<int> ElementKind(QStringView name)
+{
+    if (name == eText) return 0;
+    if (name == eHr) return int(rvsBreak);
+    if (name == ePicture) return int(rvsPicture);
+    if (name == eHotPicture) return int(rvsHotPicture);
+    if (name == eControl) return int(rvsControl);
+    if (name == eTab) return int(rvsTab);
+    if (name == eListMarker) return int(rvsListMarker);
+    if (name == ePageBreak) return int(rvsPageBreak);
+    if (name == eTable) return int(rvsTable);
+    return std::nullopt;
+}
+
+// ---- control bodies: the typed property list every registered class stores ----
+
+enum PropType : quint8 { ptBool = 1, ptInt = 2, ptDouble = 3, ptWide = 4, ptBytes = 5, ptStrings = 6 };
+
+struct TypedProp {
+    QString Name;
+    quint8 Type = 0;
+    QVariant Value;
+};
+
+QByteArray EncodeProps(const std::vector<TypedProp> &props)
+{
+    BinaryWriter w;
+    w.U32(quint32(props.size()));
+    for (const TypedProp &p : props) {
+        w.Str(p.Name);
+        w.U8(p.Type);
+        switch (p.Type) {
+        case ptBool: w.U8(p.Value.toBool() ? 1 : 0); break;
+        case ptInt: w.I64(p.Value.toLongLong()); break;
+        case ptDouble: w.F64(p.Value.toDouble()); break;
+        case ptWide: w.Str(p.Value.toString()); break;
+        case ptBytes: w.Bytes(p.Value.toByteArray()); break;
+        case ptStrings: {
+            const QStringList l = p.Value.toStringList();
+            w.U32(quint32(l.size()));
+            for (const QString &s : l)
+                w.Str(s);
+            break;
+        }
+        default: break;
+        }
+    }
+    return w.Data();
+}
+
+// The body as typed properties, when it is in that form and writing them gives it back.
+std::optional<std::vector<TypedProp>> DecodeProps(const QByteArray &body)
+{
+    try {
+        BinaryReader r(body, QStringLiteral("control body"));
+        const quint32 n = r.Count(100000, 6);
+        std::vector<TypedProp> props;
+        props.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            TypedProp p;
+            p.Name = r.Str();
+            p.Type = r.U8();
+            switch (p.Type) {
+            case ptBool: {
+                const quint8 b = r.U8();
+                if (b > 1)
+                    return std::nullopt;
+                p.Value = b != 0;
+                break;
+            }
+            case ptInt: p.Value = qlonglong(r.I64()); break;
+            case ptDouble: p.Value = r.F64(); break;
+            case ptWide: p.Value = r.Str(); break;
+            case ptBytes: p.Value = r.Bytes(); break;
+            case ptStrings: {
+                const quint32 k = r.Count(1000000, 4);
+                QStringList l;
+                for (quint32 j = 0; j < k; ++j)
+                    l << r.Str();
+                p.Value = l;
+                break;
+            }
+            default: return std::nullopt;
+            }
+            props.push_back(std::move(p));
+        }
+        r.ExpectEnd();
+        if (EncodeProps(props) != body)
+            return std::nullopt; // not canonical (bad UTF-8 in a name, say): kept as bytes
+        return props;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QString TypeName(quint8 t)
+{
+    switch (t) {
+    case ptBool: return QStringLiteral("bool");
+    case ptInt: return QStringLiteral("int");
+    case ptDouble: return QStringLiteral("double");
+    case ptWide: return QStringLiteral("wide");
+    case ptBytes: return QStringLiteral("bytes");
+    default: return QStringLiteral("strings");
+    }
+}
+
+quint8 TypeOf(QStringView s)
+{
+    if (s == u"bool") return ptBool;
+    if (s == u"int") return ptInt;
+    if (s == u"double") return ptDouble;
+    if (s == u"wide") return ptWide;
+    if (s == u"bytes") return ptBytes;
+    if (s == u"strings") return ptStrings;
+    return 0;
+}
+
+// ---- writing ----
+
+class Out {
+public:
+    Out(QXmlStreamWriter &w, const RVXmlWriteOptions &opt) : w(w), opt(opt) {}
+
+    void Indent(int level) { w.writeCharacters(m_indents.value(level, IndentText(level))); }
+    void Start(const QString &name, int level)
+    {
+        Indent(level);
+        w.writeStartElement(name);
+    }
+    void End(int level)
+    {
+        Indent(level);
+        w.writeEndElement();
+    }
+    void Attr(const QString &name, const QString &value)
+    {
+        if (AllXmlChars(value))
+            w.writeAttribute(name, value);
+        else
+            w.writeAttribute(name + QStringLiteral("-u"), EscapeAttr(value));
+    }
+    void Attr(const QString &name, qint64 value) { w.writeAttribute(name, QString::number(value)); }
+    void Flag(const QString &name, bool value) { w.writeAttribute(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
+
+    // Element content exactly: CR as a character reference (a parser would make it LF),
+    // characters XML cannot carry as <u>.
+    void Text(const QString &s)
+    {
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < s.size();) {
+            const int n = XmlCharAt(s, i);
+            if (n != 0 && s[i] != QLatin1Char('\r')) {
+                i += n;
+                continue;
+            }
+            if (i > run)
+                w.writeCharacters(s.mid(run, i - run));
+            if (n != 0) {
+                w.writeEntityReference(QStringLiteral("#13"));
+            } else {
+                w.writeEmptyElement(eU);
+                w.writeAttribute(QStringLiteral("c"), Hex4(s[i].unicode()));
+            }
+            ++i;
+            run = i;
+        }
+        if (run < s.size())
+            w.writeCharacters(run == 0 ? s : s.mid(run));
+    }
+    void TextElement(const QString &name, const QString &s)
+    {
+        w.writeStartElement(name);
+        Text(s);
+        w.writeEndElement();
+    }
+
+    void Document(const RVDocument &doc, int level)
+    {
+        Start(RVXml::kDocumentElement, level);
+        Attr(QStringLiteral("version"), RVXml::kVersion);
+        if (opt.SaveLayout) {
+            const RVLayout &l = doc.Layout;
+            Start(eLayout, level + 1);
+            Attr(QStringLiteral("left"), l.LeftMargin); Attr(QStringLiteral("top"), l.TopMargin);
+            Attr(QStringLiteral("right"), l.RightMargin); Attr(QStringLiteral("bottom"), l.BottomMargin);
+            Attr(QStringLiteral("color"), l.Color); Attr(QStringLiteral("bidimode"), l.BiDiMode);
+            Attr(QStringLiteral("mintextwidth"), l.MinTextWidth); Attr(QStringLiteral("maxtextwidth"), l.MaxTextWidth);
+            w.writeEndElement();
+        }
+        if (opt.SaveStyles)
+            Styles(doc.Style(), level + 1);
+        Items(doc, level + 1);
+        End(level);
+    }
+
+    void Styles(const RVStyle &st, int level)
+    {
+        Start(eStyles, level);
+        Attr(QStringLiteral("color"), st.Color); Attr(QStringLiteral("hovercolor"), st.HoverColor);
+        Attr(QStringLiteral("checkpointcolor"), st.CheckpointColor); Attr(QStringLiteral("selcolor"), st.SelColor);
+        for (const RVTextStyle &s : st.TextStyles) {
+            Start(eTextStyle, level + 1);
+            Attr(QStringLiteral("name"), s.StyleName); Flag(QStringLiteral("standard"), s.Standard);
+            Attr(QStringLiteral("nextstyle"), s.NextStyleNo); Attr(QStringLiteral("font"), s.FontName);
+            Attr(QStringLiteral("size"), s.Size); Attr(QStringLiteral("color"), s.Color);
+            Attr(QStringLiteral("backcolor"), s.BackColor); Attr(QStringLiteral("style"), s.Style);
+            Attr(QStringLiteral("styleex"), s.StyleEx); Attr(QStringLiteral("vshift"), s.VShift);
+            Attr(QStringLiteral("charscale"), s.CharScale); Attr(QStringLiteral("charspacing"), s.CharSpacing);
+            Attr(QStringLiteral("charset"), s.Charset); Flag(QStringLiteral("unicode"), s.Unicode);
+            Flag(QStringLiteral("jump"), s.Jump); Attr(QStringLiteral("hovercolor"), s.HoverColor);
+            Attr(QStringLiteral("hoverbackcolor"), s.HoverBackColor); Attr(QStringLiteral("jumpcursor"), s.JumpCursor);
+            Attr(QStringLiteral("protection"), s.Protection); Attr(QStringLiteral("options"), s.Options);
+            Attr(QStringLiteral("bidimode"), s.BiDiMode);
+            w.writeEndElement();
+        }
+        for (const RVParaStyle &s : st.ParaStyles) {
+            Start(eParaStyle, level + 1);
+            Attr(QStringLiteral("name"), s.StyleName); Flag(QStringLiteral("standard"), s.Standard);
+            Attr(QStringLiteral("nextpara"), s.NextParaNo); Attr(QStringLiteral("alignment"), s.Alignment);
+            Attr(QStringLiteral("firstindent"), s.FirstIndent); Attr(QStringLiteral("leftindent"), s.LeftIndent);
+            Attr(QStringLiteral("rightindent"), s.RightIndent); Attr(QStringLiteral("spacebefore"), s.SpaceBefore);
+            Attr(QStringLiteral("spaceafter"), s.SpaceAfter); Attr(QStringLiteral("linespacing"), s.LineSpacing);
+            Attr(QStringLiteral("linespacingtype"), s.LineSpacingType); Attr(QStringLiteral("bidimode"), s.BiDiMode);
+            Attr(QStringLiteral("options"), s.Options); Attr(QStringLiteral("bordercolor"), s.BorderColor);
+            Attr(QStringLiteral("borderwidth"), s.BorderWidth); Attr(QStringLiteral("borderinternalwidth"), s.BorderInternalWidth);
+            Attr(QStringLiteral("borderstyle"), s.BorderStyle);
+            Flag(QStringLiteral("bordervisibleleft"), s.BorderVisibleLeft); Flag(QStringLiteral("bordervisibletop"), s.BorderVisibleTop);
+            Flag(QStringLiteral("bordervisibleright"), s.BorderVisibleRight); Flag(QStringLiteral("bordervisiblebottom"), s.BorderVisibleBottom);
+            Attr(QStringLiteral("borderleft"), s.BorderLeft); Attr(QStringLiteral("bordertop"), s.BorderTop);
+            Attr(QStringLiteral("borderright"), s.BorderRight); Attr(QStringLiteral("borderbottom"), s.BorderBottom);
+            Attr(QStringLiteral("backgroundcolor"), s.BackgroundColor);
+            Attr(QStringLiteral("padleft"), s.PadLeft); Attr(QStringLiteral("padtop"), s.PadTop);
+            Attr(QStringLiteral("padright"), s.PadRight); Attr(QStringLiteral("padbottom"), s.PadBottom);
+            w.writeEndElement();
+        }
+        for (const RVListStyle &s : st.ListStyles) {
+            Start(eListStyle, level + 1);
+            Attr(QStringLiteral("name"), s.StyleName); Flag(QStringLiteral("standard"), s.Standard);
+            for (const RVListLevel &l : s.Levels) {
+                Start(eLevel, level + 2);
+                Attr(QStringLiteral("type"), l.ListType); Attr(QStringLiteral("format"), l.FormatString);
+                Attr(QStringLiteral("font"), l.FontName); Attr(QStringLiteral("fontsize"), l.FontSize);
+                Attr(QStringLiteral("fontcolor"), l.FontColor); Attr(QStringLiteral("leftindent"), l.LeftIndent);
+                Attr(QStringLiteral("markerindent"), l.MarkerIndent); Attr(QStringLiteral("firstindent"), l.FirstIndent);
+                Attr(QStringLiteral("startfrom"), l.StartFrom);
+                w.writeEndElement();
+            }
+            if (!s.Levels.empty())
+                End(level + 1);
+            else
+                w.writeEndElement();
+        }
+        End(level);
+    }
+
+    void Extras(const QMap<int, int> &ints, const QMap<int, QString> &strs, const QString &ei, const QString &es,
+                int level)
+    {
+        for (auto it = ints.begin(); it != ints.end(); ++it) {
+            Start(ei, level);
+            Attr(QStringLiteral("k"), it.key());
+            Attr(QStringLiteral("v"), it.value());
+            w.writeEndElement();
+        }
+        for (auto it = strs.begin(); it != strs.end(); ++it) {
+            Start(es, level);
+            Attr(QStringLiteral("k"), it.key());
+            Text(it.value());
+            w.writeEndElement();
+        }
+    }
+
+    void Items(const RVDocument &doc, int level)
+    {
+        Start(eItems, level);
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            Item(doc.GetItem(i), i, level + 1);
+        if (doc.ItemCount() > 0)
+            End(level);
+        else
+            w.writeEndElement();
+    }
+
+    void CommonAttrs(const RVItem &item)
+    {
+        Attr(QStringLiteral("para"), item.ParaNo);
+        if (item.ParaStart)
+            w.writeAttribute(QStringLiteral("break"), QStringLiteral("para"));
+        else if (item.LineBreak)
+            w.writeAttribute(QStringLiteral("break"), QStringLiteral("line"));
+        if (!item.Tag.isEmpty())
+            Attr(QStringLiteral("tag"), item.Tag);
+        if (item.VAlign != rvvaBaseline)
+            Attr(QStringLiteral("valign"), item.VAlign);
+    }
+
+    // Checkpoint and extra properties; inline (no indentation) inside a text item.
+    void CommonChildren(const RVItem &item, int level, bool inline_)
+    {
+        if (item.Checkpoint) {
+            if (!inline_)
+                Indent(level);
+            w.writeStartElement(eCheckpoint);
+            Attr(QStringLiteral("name"), item.Checkpoint->Name);
+            Attr(QStringLiteral("tag"), item.Checkpoint->Tag);
+            Flag(QStringLiteral("raiseevent"), item.Checkpoint->RaiseEvent);
+            w.writeEndElement();
+        }
+        if (inline_) {
+            for (auto it = item.ExtraInt.begin(); it != item.ExtraInt.end(); ++it) {
+                w.writeStartElement(eEi);
+                Attr(QStringLiteral("k"), it.key());
+                Attr(QStringLiteral("v"), it.value());
+                w.writeEndElement();
+            }
+            for (auto it = item.ExtraStr.begin(); it != item.ExtraStr.end(); ++it) {
+                w.writeStartElement(eEs);
+                Attr(QStringLiteral("k"), it.key());
+                Text(it.value());
+                w.writeEndElement();
+            }
+        } else {
+            Extras(item.ExtraInt, item.ExtraStr, eEi, eEs, level);
+        }
+    }
+
+    void Item(const RVItem &item, int itemNo, int level)
+    {
+        if (item.IsText()) {
+            Start(eText, level);
+            Attr(QStringLiteral("style"), item.StyleNo);
+            CommonAttrs(item);
+            CommonChildren(item, level + 1, true);
+            Text(item.Text);
+            w.writeEndElement();
+            return;
+        }
+        Start(KindElement(item.StyleNo), level);
+        CommonAttrs(item);
+        if (!item.Text.isEmpty())
+            Attr(QStringLiteral("name"), item.Text);
+        bool children = item.Checkpoint || !item.ExtraInt.isEmpty() || !item.ExtraStr.isEmpty();
+        switch (item.StyleNo) {
+        case rvsPicture: case rvsHotPicture: {
+            const QByteArray &f = item.Picture.Format;
+            bool printable = true;
+            for (char c : f)
+                printable = printable && c >= 0x20 && c < 0x7F;
+            if (printable)
+                w.writeAttribute(QStringLiteral("format"), QString::fromLatin1(f));
+            else
+                w.writeAttribute(QStringLiteral("format64"), QString::fromLatin1(f.toBase64()));
+            Attr(QStringLiteral("width"), item.Picture.Width);
+            Attr(QStringLiteral("height"), item.Picture.Height);
+            CommonChildren(item, level + 1, false);
+            Start(eData, level + 1);
+            w.writeCharacters(QString::fromLatin1(item.Picture.Data.toBase64()));
+            w.writeEndElement();
+            children = true;
+            break;
+        }
+        case rvsBreak:
+            Attr(QStringLiteral("width"), item.Break.Width);
+            Attr(QStringLiteral("color"), item.Break.Color);
+            Attr(QStringLiteral("linestyle"), item.Break.Style);
+            CommonChildren(item, level + 1, false);
+            break;
+        case rvsListMarker:
+            Attr(QStringLiteral("list"), item.Marker.ListNo);
+            Attr(QStringLiteral("level"), item.Marker.Level);
+            Attr(QStringLiteral("startfrom"), item.Marker.StartFrom);
+            Flag(QStringLiteral("usestartfrom"), item.Marker.UseStartFrom);
+            CommonChildren(item, level + 1, false);
+            break;
+        case rvsControl:
+            Control(item, itemNo, level);
+            children = true;
+            break;
+        case rvsTable:
+            if (!item.Table)
+                throw Exception(QStringLiteral("Table item %1 has no table.").arg(itemNo));
+            Table(item, *item.Table, level);
+            children = true;
+            break;
+        default:
+            CommonChildren(item, level + 1, false);
+            break;
+        }
+        if (children)
+            End(level);
+        else
+            w.writeEndElement();
+    }
+
+    void Control(const RVItem &item, int itemNo, int level)
+    {
+        if (!item.Control)
+            throw Exception(QStringLiteral("Control item %1 has no control.").arg(itemNo));
+        // As the stream does: the handler changes the copy that is written.
+        std::unique_ptr<RVControl> written;
+        const RVControl *out = item.Control.get();
+        if (opt.OnControlAction) {
+            written = item.Control->Clone();
+            opt.OnControlAction(rvcaBeforeRVFSave, itemNo, written.get());
+            out = written.get();
+        }
+        Attr(QStringLiteral("class"), out->ClassName());
+        CommonChildren(item, level + 1, false);
+        const QByteArray body = out->SaveBody();
+        std::optional<std::vector<TypedProp>> props;
+        if (!out->IsOpaque())
+            props = DecodeProps(body);
+        if (!props) {
+            Start(eBody, level + 1);
+            w.writeCharacters(QString::fromLatin1(body.toBase64()));
+            w.writeEndElement();
+        } else {
+            for (const TypedProp &p : *props) {
+                Start(eProp, level + 1);
+                Attr(QStringLiteral("name"), p.Name);
+                w.writeAttribute(QStringLiteral("type"), TypeName(p.Type));
+                switch (p.Type) {
+                case ptBool: w.writeCharacters(p.Value.toBool() ? QStringLiteral("1") : QStringLiteral("0")); break;
+                case ptInt: w.writeCharacters(QString::number(p.Value.toLongLong())); break;
+                case ptDouble: {
+                    const double d = p.Value.toDouble();
+                    const QString text = QString::number(d, 'g', 17);
+                    const double back = text.toDouble();
+                    if (std::memcmp(&back, &d, sizeof d) != 0) {
+                        quint64 bits;
+                        std::memcpy(&bits, &d, sizeof d);
+                        w.writeAttribute(QStringLiteral("bits"), QString::number(bits, 16));
+                    }
+                    w.writeCharacters(text);
+                    break;
+                }
+                case ptWide: Text(p.Value.toString()); break;
+                case ptBytes: w.writeCharacters(QString::fromLatin1(p.Value.toByteArray().toBase64())); break;
+                case ptStrings: {
+                    const QStringList l = p.Value.toStringList();
+                    for (const QString &s : l) {
+                        Indent(level + 2);
+                        TextElement(eLi, s);
+                    }
+                    if (!l.isEmpty())
+                        Indent(level + 1);
+                    break;
+                }
+                default: break;
+                }
+                w.writeEndElement();
+            }
+        }
+        if (opt.OnControlAction)
+            opt.OnControlAction(rvcaAfterRVFSave, itemNo, written.get());
+    }
+
+    void Table(const RVItem &item, const RVTable &t, int level)
+    {
+        Attr(QStringLiteral("rows"), t.RowCount()); Attr(QStringLiteral("cols"), t.ColCount());
+        Attr(QStringLiteral("bestwidth"), t.BestWidth); Attr(QStringLiteral("color"), t.Color);
+        Attr(QStringLiteral("borderwidth"), t.BorderWidth); Attr(QStringLiteral("bordercolor"), t.BorderColor);
+        Attr(QStringLiteral("borderlightcolor"), t.BorderLightColor); Attr(QStringLiteral("borderstyle"), t.BorderStyle);
+        Attr(QStringLiteral("cellborderwidth"), t.CellBorderWidth); Attr(QStringLiteral("cellbordercolor"), t.CellBorderColor);
+        Attr(QStringLiteral("cellborderlightcolor"), t.CellBorderLightColor);
+        Attr(QStringLiteral("cellborderstyle"), t.CellBorderStyle); Attr(QStringLiteral("cellpadding"), t.CellPadding);
+        Attr(QStringLiteral("cellspacing"), t.CellSpacing); Attr(QStringLiteral("borderspacing"), t.BorderSpacing);
+        CommonChildren(item, level + 1, false);
+        Extras(t.ExtraInt, t.ExtraStr, eTei, eTes, level + 1);
+        for (int r = 0; r < t.RowCount(); ++r) {
+            Start(eRow, level + 1);
+            for (int c = 0; c < t.ColCount(); ++c) {
+                const RVTableCell *cell = t.Cell(r, c);
+                if (!cell) {
+                    Start(eMerged, level + 2);
+                    w.writeEndElement();
+                    continue;
+                }
+                Start(eCell, level + 2);
+                Attr(QStringLiteral("color"), cell->Color); Attr(QStringLiteral("bordercolor"), cell->BorderColor);
+                Attr(QStringLiteral("borderlightcolor"), cell->BorderLightColor);
+                Attr(QStringLiteral("visibleborders"), cell->VisibleBorders);
+                Attr(QStringLiteral("bestwidth"), cell->BestWidth); Attr(QStringLiteral("bestheight"), cell->BestHeight);
+                Attr(QStringLiteral("valign"), cell->VAlign); Attr(QStringLiteral("padding"), cell->Padding);
+                Attr(QStringLiteral("rowspan"), cell->RowSpan); Attr(QStringLiteral("colspan"), cell->ColSpan);
+                Extras(cell->ExtraInt, cell->ExtraStr, eEi, eEs, level + 3);
+                Items(cell->Doc, level + 3);
+                End(level + 2);
+            }
+            if (t.ColCount() > 0)
+                End(level + 1);
+            else
+                w.writeEndElement();
+        }
+    }
+
+private:
+    static QString IndentText(int level) { return QLatin1Char('\n') + QString(level * 2, QLatin1Char(' ')); }
+    QXmlStreamWriter &w;
+    const RVXmlWriteOptions &opt;
+    QHash<int, QString> m_indents;
+};
+
+// ---- reading ----
+
+struct Loaded {
+    RVStyle style;
+    bool hasStyles = false;
+    RVLayout layout;
+    bool hasLayout = false;
+    std::vector<RVItem> items;
+};
+
+class In {
+public:
+    In(QXmlStreamReader &r, const RVXmlReadOptions &opt) : r(r), opt(opt) {}
+
+    [[noreturn]] void Fail(const QString &why) const { RVXml::Fail(r, why); }
+
+    // The next child element of the element being read (true), or its end (false); only
+    // blanks may lie between children.
+    bool NextChild()
+    {
+        for (;;) {
+            const int t = RVXml::NextToken(r);
+            if (t == QXmlStreamReader::StartElement)
+                return true;
+            if (t == QXmlStreamReader::EndElement)
+                return false;
+            if (t == QXmlStreamReader::Characters) {
+                if (!r.isWhitespace())
+                    Fail(QStringLiteral("text where none belongs"));
+                continue;
+            }
+            Fail(QStringLiteral("unexpected end of the document"));
+        }
+    }
+    [[noreturn]] void Unknown() const { Fail(QStringLiteral("unknown element <%1>").arg(r.name().toString())); }
+    // An element that must be empty (blanks allowed).
+    void EndEmpty()
+    {
+        if (NextChild())
+            Unknown();
+    }
+
+    std::optional<QStringView> Raw(QStringView name) const
+    {
+        const QXmlStreamAttributes &a = m_attrs;
+        for (const QXmlStreamAttribute &at : a)
+            if (at.name() == name)
+                return at.value();
+        return std::nullopt;
+    }
+    void TakeAttributes() { m_attrs = r.attributes(); }
+
+    qint64 Int64(QStringView name, qint64 def, qint64 lo, qint64 hi) const
+    {
+        const auto v = Raw(name);
+        if (!v)
+            return def;
+        bool ok = false;
+        const qint64 n = v->toLongLong(&ok);
+        if (!ok || n < lo || n > hi)
+            Fail(QStringLiteral("bad value \"%1\" of %2").arg(v->toString(), name.toString()));
+        return n;
+    }
+    int Int(QStringView name, int def, int lo = INT_MIN, int hi = INT_MAX) const { return int(Int64(name, def, lo, hi)); }
+    bool Bool(QStringView name, bool def) const
+    {
+        const auto v = Raw(name);
+        if (!v)
+            return def;
+        if (*v == u"1")
+            return true;
+        if (*v == u"0")
+            return false;
+        Fail(QStringLiteral("bad flag \"%1\" of %2").arg(v->toString(), name.toString()));
+    }
+    QString Str(const QString &name, const QString &def = QString()) const
+    {
+        if (const auto v = Raw(name))
+            return v->toString();
+        if (const auto u = Raw(name + QStringLiteral("-u"))) {
+            const auto s = UnescapeAttr(*u);
+            if (!s)
+                Fail(QStringLiteral("bad escape in %1-u").arg(name));
+            return *s;
+        }
+        return def;
+    }
+
+    // The content of a text element up to its end: characters and <u> escapes.
+    QString ReadText()
+    {
+        QString s;
+        for (;;) {
+            const int t = RVXml::NextToken(r);
+            if (t == QXmlStreamReader::Characters)
+                s += r.text();
+            else if (t == QXmlStreamReader::EndElement)
+                return s;
+            else if (t == QXmlStreamReader::StartElement && r.name() == eU)
+                s += ReadU();
+            else if (t == QXmlStreamReader::StartElement)
+                Unknown();
+            else
+                Fail(QStringLiteral("unexpected end of the document"));
+        }
+    }
+    QChar ReadU()
+    {
+        bool ok = false;
+        const uint c = r.attributes().value(QStringLiteral("c")).toUInt(&ok, 16);
+        if (!ok || c > 0xFFFF)
+            Fail(QStringLiteral("bad escaped character"));
+        EndEmpty();
+        return QChar(char16_t(c));
+    }
+    // Base64 content, refused over the size limit or when it is not base64.
+    QByteArray ReadBinary()
+    {
+        QByteArray text;
+        const qint64 cap = opt.MaxBinaryBytes / 3 * 4 + 8;
+        for (;;) {
+            const int t = RVXml::NextToken(r);
+            if (t == QXmlStreamReader::Characters) {
+                if (text.size() + r.text().size() > cap)
+                    Fail(QStringLiteral("binary data larger than %1 bytes").arg(opt.MaxBinaryBytes));
+                text += r.text().toLatin1();
+            } else if (t == QXmlStreamReader::EndElement) {
+                break;
+            } else if (t == QXmlStreamReader::StartElement) {
+                Unknown();
+            } else {
+                Fail(QStringLiteral("unexpected end of the document"));
+            }
+        }
+        const auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            Fail(QStringLiteral("the binary data is not base64"));
+        if (result.decoded.size() > opt.MaxBinaryBytes)
+            Fail(QStringLiteral("binary data larger than %1 bytes").arg(opt.MaxBinaryBytes));
+        return result.decoded;
+    }
+
+    Loaded Document()
+    {
+        TakeAttributes();
+        if (Int(u"version", 1, 1, 1000000) > RVXml::kVersion)
+            Fail(QStringLiteral("the document has version %1; this program reads up to version %2")
+                     .arg(Int(u"version", 1)).arg(RVXml::kVersion));
+        Loaded out;
+        bool items = false;
+        while (NextChild()) {
+            if (r.name() == eLayout && !out.hasLayout && !out.hasStyles && !items) {
+                TakeAttributes();
+                RVLayout &l = out.layout;
+                l.LeftMargin = Int(u"left", l.LeftMargin); l.TopMargin = Int(u"top", l.TopMargin);
+                l.RightMargin = Int(u"right", l.RightMargin); l.BottomMargin = Int(u"bottom", l.BottomMargin);
+                l.Color = Int(u"color", l.Color); l.BiDiMode = Int(u"bidimode", l.BiDiMode);
+                l.MinTextWidth = Int(u"mintextwidth", l.MinTextWidth); l.MaxTextWidth = Int(u"maxtextwidth", l.MaxTextWidth);
+                out.hasLayout = true;
+                EndEmpty();
+            } else if (r.name() == eStyles && !out.hasStyles && !items) {
+                Styles(out.style);
+                out.hasStyles = true;
+            } else if (r.name() == eItems && !items) {
+                Items(out.items, 0);
+                items = true;
+            } else {
+                Unknown();
+            }
+        }
+        if (!items)
+            Fail(QStringLiteral("the document has no items element"));
+        return out;
+    }
+
+    void Styles(RVStyle &st)
+    {
+        TakeAttributes();
+        st.Color = Int(u"color", st.Color); st.HoverColor = Int(u"hovercolor", st.HoverColor);
+        st.CheckpointColor = Int(u"checkpointcolor", st.CheckpointColor); st.SelColor = Int(u"selcolor", st.SelColor);
+        while (NextChild()) {
+            TakeAttributes();
+            if (r.name() == eTextStyle) {
+                RVTextStyle s;
+                s.StyleName = Str(QStringLiteral("name")); s.Standard = Bool(u"standard", s.Standard);
+                s.NextStyleNo = Int(u"nextstyle", s.NextStyleNo); s.FontName = Str(QStringLiteral("font"), s.FontName);
+                s.Size = Int(u"size", s.Size); s.Color = Int(u"color", s.Color); s.BackColor = Int(u"backcolor", s.BackColor);
+                s.Style = Int(u"style", s.Style); s.StyleEx = Int(u"styleex", s.StyleEx); s.VShift = Int(u"vshift", s.VShift);
+                s.CharScale = Int(u"charscale", s.CharScale); s.CharSpacing = Int(u"charspacing", s.CharSpacing);
+                s.Charset = Int(u"charset", s.Charset); s.Unicode = Bool(u"unicode", s.Unicode); s.Jump = Bool(u"jump", s.Jump);
+                s.HoverColor = Int(u"hovercolor", s.HoverColor); s.HoverBackColor = Int(u"hoverbackcolor", s.HoverBackColor);
+                s.JumpCursor = Int(u"jumpcursor", s.JumpCursor); s.Protection = Int(u"protection", s.Protection);
+                s.Options = Int(u"options", s.Options); s.BiDiMode = Int(u"bidimode", s.BiDiMode);
+                st.TextStyles.Add(s);
+                EndEmpty();
+            } else if (r.name() == eParaStyle) {
+                RVParaStyle s;
+                s.StyleName = Str(QStringLiteral("name")); s.Standard = Bool(u"standard", s.Standard);
+                s.NextParaNo = Int(u"nextpara", s.NextParaNo); s.Alignment = Int(u"alignment", s.Alignment);
+                s.FirstIndent = Int(u"firstindent", s.FirstIndent); s.LeftIndent = Int(u"leftindent", s.LeftIndent);
+                s.RightIndent = Int(u"rightindent", s.RightIndent); s.SpaceBefore = Int(u"spacebefore", s.SpaceBefore);
+                s.SpaceAfter = Int(u"spaceafter", s.SpaceAfter); s.LineSpacing = Int(u"linespacing", s.LineSpacing);
+                s.LineSpacingType = Int(u"linespacingtype", s.LineSpacingType); s.BiDiMode = Int(u"bidimode", s.BiDiMode);
+                s.Options = Int(u"options", s.Options); s.BorderColor = Int(u"bordercolor", s.BorderColor);
+                s.BorderWidth = Int(u"borderwidth", s.BorderWidth);
+                s.BorderInternalWidth = Int(u"borderinternalwidth", s.BorderInternalWidth);
+                s.BorderStyle = Int(u"borderstyle", s.BorderStyle);
+                s.BorderVisibleLeft = Bool(u"bordervisibleleft", s.BorderVisibleLeft);
+                s.BorderVisibleTop = Bool(u"bordervisibletop", s.BorderVisibleTop);
+                s.BorderVisibleRight = Bool(u"bordervisibleright", s.BorderVisibleRight);
+                s.BorderVisibleBottom = Bool(u"bordervisiblebottom", s.BorderVisibleBottom);
+                s.BorderLeft = Int(u"borderleft", s.BorderLeft); s.BorderTop = Int(u"bordertop", s.BorderTop);
+                s.BorderRight = Int(u"borderright", s.BorderRight); s.BorderBottom = Int(u"borderbottom", s.BorderBottom);
+                s.BackgroundColor = Int(u"backgroundcolor", s.BackgroundColor);
+                s.PadLeft = Int(u"padleft", s.PadLeft); s.PadTop = Int(u"padtop", s.PadTop);
+                s.PadRight = Int(u"padright", s.PadRight); s.PadBottom = Int(u"padbottom", s.PadBottom);
+                st.ParaStyles.Add(s);
+                EndEmpty();
+            } else if (r.name() == eListStyle) {
+                RVListStyle s;
+                s.StyleName = Str(QStringLiteral("name")); s.Standard = Bool(u"standard", s.Standard);
+                while (NextChild()) {
+                    if (r.name() != eLevel)
+                        Unknown();
+                    if (s.Levels.size() >= 64)
+                        Fail(QStringLiteral("too many list levels"));
+                    TakeAttributes();
+                    RVListLevel l;
+                    l.ListType = Int(u"type", l.ListType); l.FormatString = Str(QStringLiteral("format"), l.FormatString);
+                    l.FontName = Str(QStringLiteral("font"), l.FontName); l.FontSize = Int(u"fontsize", l.FontSize);
+                    l.FontColor = Int(u"fontcolor", l.FontColor); l.LeftIndent = Int(u"leftindent", l.LeftIndent);
+                    l.MarkerIndent = Int(u"markerindent", l.MarkerIndent); l.FirstIndent = Int(u"firstindent", l.FirstIndent);
+                    l.StartFrom = Int(u"startfrom", l.StartFrom);
+                    s.Levels.push_back(l);
+                    EndEmpty();
+                }
+                st.ListStyles.Add(s);
+            } else {
+                Unknown();
+            }
+        }
+    }
+
+    void Items(std::vector<RVItem> &items, int depth)
+    {
+        if (depth > RVXml::kMaxNesting)
+            Fail(QStringLiteral("tables nested too deeply"));
+        while (NextChild())
+            items.push_back(Item(depth));
+        if (!items.empty() && !items.front().ParaStart)
+            Fail(QStringLiteral("the first item continues no paragraph"));
+    }
+
+    void CommonAttrs(RVItem &item)
+    {
+        item.ParaNo = Int(u"para", 0);
+        const auto br = Raw(u"break");
+        item.ParaStart = br && *br == u"para";
+        item.LineBreak = br && *br == u"line";
+        if (br && !item.ParaStart && !item.LineBreak)
+            Fail(QStringLiteral("bad break \"%1\"").arg(br->toString()));
+        item.Tag = Str(QStringLiteral("tag"));
+        item.VAlign = Int(u"valign", rvvaBaseline);
+    }
+
+    // A checkpoint or extra property of an item; false when the element is none of them.
+    bool CommonChild(RVItem &item)
+    {
+        if (r.name() == eCheckpoint && !item.Checkpoint) {
+            TakeAttributes();
+            RVCheckpoint cp;
+            cp.Name = Str(QStringLiteral("name"));
+            cp.Tag = Str(QStringLiteral("tag"));
+            cp.RaiseEvent = Bool(u"raiseevent", false);
+            item.Checkpoint = cp;
+            EndEmpty();
+            return true;
+        }
+        return Extra(item.ExtraInt, item.ExtraStr, eEi, eEs);
+    }
+    bool Extra(QMap<int, int> &ints, QMap<int, QString> &strs, const QString &ei, const QString &es)
+    {
+        if (r.name() == ei) {
+            TakeAttributes();
+            const int k = Int(u"k", 0);
+            if (ints.contains(k) || !Raw(u"k"))
+                Fail(QStringLiteral("repeated or unnamed property"));
+            ints.insert(k, Int(u"v", 0));
+            EndEmpty();
+            return true;
+        }
+        if (r.name() == es) {
+            TakeAttributes();
+            const int k = Int(u"k", 0);
+            if (strs.contains(k) || !Raw(u"k"))
+                Fail(QStringLiteral("repeated or unnamed property"));
+            strs.insert(k, ReadText());
+            return true;
+        }
+        return false;
+    }
+
+    RVItem Item(int depth)
+    {
+        const auto kind = ElementKind(r.name());
+        if (!kind)
+            Unknown();
+        TakeAttributes();
+        RVItem item;
+        CommonAttrs(item);
+        if (*kind == 0) {
+            item.StyleNo = Int(u"style", 0, 0, INT_MAX);
+            // Mixed content: the text, with the checkpoint and extras as elements.
+            for (;;) {
+                const int t = RVXml::NextToken(r);
+                if (t == QXmlStreamReader::Characters) {
+                    item.Text += r.text();
+                } else if (t == QXmlStreamReader::EndElement) {
+                    break;
+                } else if (t == QXmlStreamReader::StartElement) {
+                    if (r.name() == eU)
+                        item.Text += ReadU();
+                    else if (!CommonChild(item))
+                        Unknown();
+                } else {
+                    Fail(QStringLiteral("unexpected end of the document"));
+                }
+            }
+            return item;
+        }
+        item.StyleNo = *kind;
+        item.Text = Str(QStringLiteral("name"));
+        switch (item.StyleNo) {
+        case rvsPicture: case rvsHotPicture: {
+            if (const auto f64 = Raw(u"format64")) {
+                const auto f = QByteArray::fromBase64Encoding(f64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                if (!f)
+                    Fail(QStringLiteral("bad picture format"));
+                item.Picture.Format = f.decoded;
+            } else {
+                item.Picture.Format = Str(QStringLiteral("format")).toLatin1();
+            }
+            item.Picture.Width = Int(u"width", 0, 0, 32000);
+            item.Picture.Height = Int(u"height", 0, 0, 32000);
+            bool data = false;
+            while (NextChild()) {
+                if (r.name() == eData && !data) {
+                    item.Picture.Data = ReadBinary();
+                    data = true;
+                } else if (!CommonChild(item)) {
+                    Unknown();
+                }
+            }
+            break;
+        }
+        case rvsBreak:
+            item.Break.Width = Int(u"width", item.Break.Width);
+            item.Break.Color = Int(u"color", item.Break.Color);
+            item.Break.Style = Int(u"linestyle", item.Break.Style);
+            ChildrenOnly(item);
+            break;
+        case rvsListMarker:
+            item.Marker.ListNo = Int(u"list", 0);
+            item.Marker.Level = Int(u"level", 0, 0, 1000);
+            item.Marker.StartFrom = Int(u"startfrom", 1);
+            item.Marker.UseStartFrom = Bool(u"usestartfrom", false);
+            ChildrenOnly(item);
+            break;
+        case rvsControl: Control(item); break;
+        case rvsTable: item.Table = Table(item, depth); break;
+        default: ChildrenOnly(item); break;
+        }
+        return item;
+    }
+
+    void ChildrenOnly(RVItem &item)
+    {
+        while (NextChild())
+            if (!CommonChild(item))
+                Unknown();
+    }
+
+    void Control(RVItem &item)
+    {
+        const QString cls = Str(QStringLiteral("class"));
+        if (cls.isEmpty())
+            Fail(QStringLiteral("control without class name"));
+        std::optional<QByteArray> body;
+        std::vector<TypedProp> props;
+        qint64 total = 0;
+        while (NextChild()) {
+            if (r.name() == eBody && !body && props.empty()) {
+                body = ReadBinary();
+            } else if (r.name() == eProp && !body) {
+                TakeAttributes();
+                TypedProp p;
+                p.Name = Str(QStringLiteral("name"));
+                p.Type = TypeOf(Raw(u"type").value_or(QStringView()));
+                if (p.Type == 0)
+                    Fail(QStringLiteral("unknown property type"));
+                const auto bits = Raw(u"bits");
+                if (p.Type == ptStrings) {
+                    QStringList l;
+                    while (NextChild()) {
+                        if (r.name() != eLi)
+                            Unknown();
+                        l << ReadText();
+                        total += l.back().size() * 2;
+                    }
+                    p.Value = l;
+                } else if (p.Type == ptBytes) {
+                    p.Value = ReadBinary();
+                    total += p.Value.toByteArray().size();
+                } else {
+                    const QString text = ReadText();
+                    total += text.size() * 2;
+                    bool ok = true;
+                    switch (p.Type) {
+                    case ptBool:
+                        ok = text == u"0" || text == u"1";
+                        p.Value = text == u"1";
+                        break;
+                    case ptInt: p.Value = text.toLongLong(&ok); break;
+                    case ptDouble:
+                        if (bits) {
+                            const quint64 b = bits->toULongLong(&ok, 16);
+                            double d;
+                            std::memcpy(&d, &b, sizeof d);
+                            p.Value = d;
+                        } else {
+                            p.Value = text.toDouble(&ok);
+                        }
+                        break;
+                    default: p.Value = text; break;
+                    }
+                    if (!ok)
+                        Fail(QStringLiteral("bad value of property %1").arg(p.Name));
+                }
+                if (total > opt.MaxBinaryBytes)
+                    Fail(QStringLiteral("control body larger than %1 bytes").arg(opt.MaxBinaryBytes));
+                props.push_back(std::move(p));
+            } else if (!CommonChild(item)) {
+                Unknown();
+            }
+        }
+        const QByteArray stored = body ? *body : EncodeProps(props);
+        try {
+            if (opt.LoadControl)
+                item.Control = opt.LoadControl(cls, stored);
+            if (!item.Control)
+                item.Control = RVControlRegistry::Instance().CreateFromStream(cls, stored);
+        } catch (const std::exception &e) {
+            Fail(QString::fromUtf8(e.what()));
+        }
+    }
+
+    std::unique_ptr<RVTable> Table(RVItem &item, int depth)
+    {
+        const int rows = Int(u"rows", 0, 0, 100000), cols = Int(u"cols", 0, 0, 100000);
+        if (qint64(rows) * cols > 1000000)
+            Fail(QStringLiteral("table too large"));
+        auto sheet = std::make_shared<RVStyle>();
+        auto t = std::make_unique<RVTable>(rows, cols, sheet);
+        t->BestWidth = Int(u"bestwidth", t->BestWidth); t->Color = Int(u"color", t->Color);
+        t->BorderWidth = Int(u"borderwidth", t->BorderWidth); t->BorderColor = Int(u"bordercolor", t->BorderColor);
+        t->BorderLightColor = Int(u"borderlightcolor", t->BorderLightColor); t->BorderStyle = Int(u"borderstyle", t->BorderStyle);
+        t->CellBorderWidth = Int(u"cellborderwidth", t->CellBorderWidth);
+        t->CellBorderColor = Int(u"cellbordercolor", t->CellBorderColor);
+        t->CellBorderLightColor = Int(u"cellborderlightcolor", t->CellBorderLightColor);
+        t->CellBorderStyle = Int(u"cellborderstyle", t->CellBorderStyle); t->CellPadding = Int(u"cellpadding", t->CellPadding);
+        t->CellSpacing = Int(u"cellspacing", t->CellSpacing); t->BorderSpacing = Int(u"borderspacing", t->BorderSpacing);
+        std::vector<bool> covered(size_t(rows) * size_t(cols), false);
+        int row = 0;
+        while (NextChild()) {
+            if (CommonChild(item) || Extra(t->ExtraInt, t->ExtraStr, eTei, eTes))
+                continue;
+            if (r.name() != eRow)
+                Unknown();
+            if (row >= rows)
+                Fail(QStringLiteral("more rows than the table has"));
+            int col = 0;
+            while (NextChild()) {
+                if (col >= cols)
+                    Fail(QStringLiteral("more cells than the table has columns"));
+                if (r.name() == eMerged) {
+                    EndEmpty();
+                    t->SetCell(row, col++, nullptr);
+                    continue;
+                }
+                if (r.name() != eCell)
+                    Unknown();
+                if (covered[size_t(row) * size_t(cols) + size_t(col)])
+                    Fail(QStringLiteral("a cell lies under a merged cell"));
+                TakeAttributes();
+                auto cell = std::make_unique<RVTableCell>(sheet);
+                cell->Color = Int(u"color", cell->Color); cell->BorderColor = Int(u"bordercolor", cell->BorderColor);
+                cell->BorderLightColor = Int(u"borderlightcolor", cell->BorderLightColor);
+                cell->VisibleBorders = Int(u"visibleborders", cell->VisibleBorders);
+                cell->BestWidth = Int(u"bestwidth", cell->BestWidth); cell->BestHeight = Int(u"bestheight", cell->BestHeight);
+                cell->VAlign = Int(u"valign", cell->VAlign); cell->Padding = Int(u"padding", cell->Padding);
+                cell->RowSpan = Int(u"rowspan", 1, 1, rows - row);
+                cell->ColSpan = Int(u"colspan", 1, 1, cols - col);
+                for (int rr = row; rr < row + cell->RowSpan; ++rr)
+                    for (int cc = col; cc < col + cell->ColSpan; ++cc) {
+                        const size_t k = size_t(rr) * size_t(cols) + size_t(cc);
+                        if (covered[k])
+                            Fail(QStringLiteral("merged cells overlap"));
+                        covered[k] = true;
+                    }
+                bool items = false;
+                while (NextChild()) {
+                    if (Extra(cell->ExtraInt, cell->ExtraStr, eEi, eEs))
+                        continue;
+                    if (r.name() != eItems || items)
+                        Unknown();
+                    Items(cell->Doc.Items(), depth + 1);
+                    items = true;
+                }
+                t->SetCell(row, col++, std::move(cell));
+            }
+            if (col != cols)
+                Fail(QStringLiteral("a row with %1 cells in a table of %2 columns").arg(col).arg(cols));
+            ++row;
+        }
+        if (row != rows)
+            Fail(QStringLiteral("%1 rows in a table of %2").arg(row).arg(rows));
+        return t;
+    }
+
+private:
+    QXmlStreamReader &r;
+    const RVXmlReadOptions &opt;
+    QXmlStreamAttributes m_attrs;
+};
+
+void FireAfterLoad(RVDocument &doc, const RVControlActionHandler &handler)
+{
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        RVItem &item = doc.GetItem(i);
+        if (item.Control)
+            handler(rvcaAfterRVFLoad, i, item.Control.get());
+        if (item.Table)
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (RVTableCell *cell = item.Table->Cell(r, c))
+                        FireAfterLoad(cell->Doc, handler);
+    }
+}
+
+} // namespace
+
+void RVXml::Fail(const QXmlStreamReader &reader, const QString &why)
+{
+    QString reason = why;
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    throw Exception(QStringLiteral("The XML document is damaged at line %1, column %2: %3.")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reason));
+}
+
+int RVXml::NextToken(QXmlStreamReader &reader)
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = reader.readNext();
+        switch (t) {
+        case QXmlStreamReader::Invalid:
+            Fail(reader, reader.errorString());
+        case QXmlStreamReader::DTD:
+            Fail(reader, QStringLiteral("a DOCTYPE is not accepted"));
+        case QXmlStreamReader::EntityReference:
+            Fail(reader, QStringLiteral("the entity &%1; is not accepted").arg(reader.name().toString()));
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            continue;
+        default:
+            return t;
+        }
+    }
+}
+
+void RVXml::WriteXml(const RVDocument &doc, QXmlStreamWriter &writer, int indent, const RVXmlWriteOptions &options)
+{
+    Out(writer, options).Document(doc, indent);
+}
+
+QByteArray RVXml::WriteXml(const RVDocument &doc, const RVXmlWriteOptions &options)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    Out(w, options).Document(doc, 0);
+    w.writeEndDocument();
+    if (w.hasError())
+        throw Exception(QStringLiteral("The document could not be written as XML."));
+    return out;
+}
+
+void RVXml::ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlReadOptions &options)
+{
+    if (!reader.isStartElement() || reader.name() != kDocumentElement)
+        Fail(reader, QStringLiteral("a <document> element was expected"));
+    Loaded loaded = In(reader, options).Document();
+    // Nothing of the target changes before the whole element has been read.
+    if (loaded.hasStyles && options.LoadStyles)
+        target.Style() = std::move(loaded.style);
+    if (loaded.hasLayout && options.LoadLayout)
+        target.Layout = loaded.layout;
+    target.Clear();
+    target.Items() = std::move(loaded.items);
+    target.SetStyle(target.StylePtr());
+    target.ClampStyles();
+    if (options.OnControlAction)
+        FireAfterLoad(target, options.OnControlAction);
+}
+
+void RVXml::ReadXml(const QByteArray &xml, RVDocument &target, const RVXmlReadOptions &options)
+{
+    QXmlStreamReader r(xml);
+    int t = NextToken(r);
+    while (t == QXmlStreamReader::StartDocument || (t == QXmlStreamReader::Characters && r.isWhitespace()))
+        t = NextToken(r);
+    if (t != QXmlStreamReader::StartElement)
+        Fail(r, QStringLiteral("no root element"));
+    // Read into a scratch document first, so that a fault after the element leaves the target as it was.
+    RVDocument scratch(std::make_shared<RVStyle>(target.Style()));
+    scratch.Layout = target.Layout;
+    RVXmlReadOptions quiet = options;
+    quiet.OnControlAction = nullptr;
+    ReadXml(r, scratch, quiet);
+    for (t = NextToken(r); t != QXmlStreamReader::EndDocument; t = NextToken(r))
+        if (!(t == QXmlStreamReader::Characters && r.isWhitespace()))
+            Fail(r, QStringLiteral("data after the root element"));
+    target.Style() = scratch.Style();
+    target.Layout = scratch.Layout;
+    target.Clear();
+    target.Items() = std::move(scratch.Items());
+    target.SetStyle(target.StylePtr());
+    target.ClampStyles();
+    if (options.OnControlAction)
+        FireAfterLoad(target, options.OnControlAction);
+}
+
+} // namespace qv

@@ -1,0 +1,64 @@
+#pragma once
+// The XML form of page documents: a document written into one "document" element of an XML
+// file and read back from it. It carries everything the document stream carries, so that
+// reading what was written gives a document whose stream is byte for byte the original's.
+//
+// Texts are element content, never indented; characters XML 1.0 cannot carry are written as
+// <u c="hex"/> (in text) or in an attribute of the "-u" form with \uXXXX and \\ escapes.
+// Pictures and unregistered control bodies are base64 of their own bytes. The reader
+// refuses a DOCTYPE, unknown elements, tables nested deeper than the stream allows, binary
+// bodies over the limit and damaged or truncated files, with qv::Exception naming line
+// and column; the target is untouched then.
+
+#include "platform/richtext/RVStream.h"
+
+#include <QByteArray>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+namespace qv {
+
+struct RVXmlWriteOptions {
+    bool SaveStyles = true;
+    bool SaveLayout = true;
+    // Told rvcaBeforeRVFSave / rvcaAfterRVFSave around each control written, as the stream does.
+    RVControlActionHandler OnControlAction;
+};
+
+struct RVXmlReadOptions {
+    bool LoadStyles = true;
+    bool LoadLayout = true;
+    // Largest picture or control body accepted, in decoded bytes.
+    qint64 MaxBinaryBytes = 64 * 1024 * 1024;
+    RVControlActionHandler OnControlAction;
+    std::function<std::unique_ptr<RVControl>(const QString &className, const QByteArray &body)> LoadControl;
+};
+
+class RVXml {
+public:
+    static constexpr int kVersion = 1;
+    static constexpr int kMaxNesting = RVStream::kMaxNesting;
+    static inline const QString kDocumentElement = QStringLiteral("document");
+
+    // Writes <document> at the writer's position; indent is the element's depth in the
+    // file (two blanks a level), so that it sits well inside a file of the caller's.
+    static void WriteXml(const RVDocument &doc, QXmlStreamWriter &writer, int indent = 0,
+                         const RVXmlWriteOptions &options = {});
+    // A file of its own: the declaration and <document> as the root.
+    static QByteArray WriteXml(const RVDocument &doc, const RVXmlWriteOptions &options = {});
+
+    // Reads the <document> element the reader stands on (its start tag just read) up to its
+    // end tag, replacing the target's items (and styles and layout as the options say).
+    static void ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlReadOptions &options = {});
+    // A file whose root is <document>.
+    static void ReadXml(const QByteArray &xml, RVDocument &target, const RVXmlReadOptions &options = {});
+
+    // Raises qv::Exception with the reader's line and column.
+    [[noreturn]] static void Fail(const QXmlStreamReader &reader, const QString &why);
+    // Reads the next token that matters, refusing a DOCTYPE and unresolved entities and
+    // skipping comments and processing instructions; raises on any parse error.
+    static int NextToken(QXmlStreamReader &reader);
+};
+
+} // namespace qv
