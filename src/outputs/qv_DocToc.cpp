@@ -185,8 +185,13 @@ void AddTOC(DocCompileState &st)
     } catch (const std::exception &e) {
         LogInsertFailure(44, What(e));
     }
-    if (!st.Pdf())
+    if (!st.Pdf()) {
+        // The caret after a table stands in a paragraph of its own; word processors drop a
+        // break that follows a table's last row directly.
+        if (!st.rvAll.IsEmpty() && st.rvAll.Items().back().StyleNo == rvsTable)
+            st.rvAll.AddNL(QString(), 0, 0);
         InsertPageBreak(st.rvAll);
+    }
     if (st.DocBool(u"AddBlankAfterTOC"))
         AddBlankPage(st);
 }
