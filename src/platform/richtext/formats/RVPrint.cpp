@@ -142,6 +142,8 @@ RVPrint::~RVPrint() = default;
 void RVPrint::Invalidate()
 {
     m_formatted = false;
+    m_linkRunsFound = false;
+    m_linkRuns.clear();
     m_firstItems.clear();
     m_itemPages.clear();
 }
@@ -426,39 +428,50 @@ void RVPrint::ReportHyperlinkRuns(int pageNo) const
         return;
     const QRectF print = PrintRect();
     const double pageH = LayoutHeight(print.height());
-    const double top = (pageNo - 1) * pageH, bottom = top + pageH;
-    QTextDocument &doc = m_body->doc;
-    QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const QRectF br = layout->blockBoundingRect(block);
-        if (br.bottom() <= top || br.top() >= bottom)
-            continue;
-        const QTextLayout *lines = block.layout();
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const QTextCharFormat f = frag.charFormat();
-            if (!f.hasProperty(rvfpStyleNo))
-                continue;
-            const int styleNo = f.intProperty(rvfpStyleNo);
-            if (!sheet->TextStyles.IsValid(styleNo) || !sheet->TextStyles[styleNo].Jump)
-                continue;
-            const QString tag = f.stringProperty(rvfpTag);
-            const int from = frag.position() - block.position(), to = from + frag.length();
-            for (int l = 0; l < lines->lineCount(); ++l) {
-                const QTextLine line = lines->lineAt(l);
-                const int ls = line.textStart(), le = ls + line.textLength();
-                const int a = std::max(from, ls), b = std::min(to, le);
-                if (a >= b)
+    if (!m_linkRunsFound) {
+        // Once per layout: every line of every link run, with the page it stands on.
+        m_linkRunsFound = true;
+        m_linkRuns.clear();
+        QTextDocument &doc = m_body->doc;
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *lines = block.layout();
+            QRectF br;
+            bool placed = false;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                const QTextCharFormat f = frag.charFormat();
+                if (!f.hasProperty(rvfpStyleNo))
                     continue;
-                const double y = br.top() + line.y();
-                if (y + line.height() <= top || y >= bottom)
+                const int styleNo = f.intProperty(rvfpStyleNo);
+                if (!sheet->TextStyles.IsValid(styleNo) || !sheet->TextStyles[styleNo].Jump)
                     continue;
-                const double x1 = line.cursorToX(a), x2 = line.cursorToX(b);
-                const QRectF run(br.left() + std::min(x1, x2), y, std::abs(x2 - x1), line.height());
-                OnHyperlinkRun(pageNo, run.translated(print.left(), print.top() - top), tag, styleNo);
+                if (!placed) {
+                    br = layout->blockBoundingRect(block);
+                    placed = true;
+                }
+                const int from = frag.position() - block.position(), to = from + frag.length();
+                for (int l = 0; l < lines->lineCount(); ++l) {
+                    const QTextLine line = lines->lineAt(l);
+                    const int a = std::max(from, line.textStart()), b = std::min(to, line.textStart() + line.textLength());
+                    if (a >= b)
+                        continue;
+                    const double y = br.top() + line.y();
+                    const double x1 = line.cursorToX(a), x2 = line.cursorToX(b);
+                    LinkRun run;
+                    run.Page = int(std::floor((y + kEpsilon) / pageH)) + 1;
+                    run.Rect = QRectF(br.left() + std::min(x1, x2), y - (run.Page - 1) * pageH, std::abs(x2 - x1), line.height())
+                                   .translated(print.left(), print.top());
+                    run.Tag = f.stringProperty(rvfpTag);
+                    run.StyleNo = styleNo;
+                    m_linkRuns.push_back(std::move(run));
+                }
             }
         }
     }
+    for (const LinkRun &run : m_linkRuns)
+        if (run.Page == pageNo)
+            OnHyperlinkRun(pageNo, run.Rect, run.Tag, run.StyleNo);
 }
 
 QImage RVPrint::PageImage(int pageNo, int dpi)

@@ -141,6 +141,14 @@ private:
     // Per page: first item and offset in it.
     std::vector<std::pair<int, int>> m_firstItems;
     std::vector<int> m_itemPages; // per top-level item: page it begins on (from 1)
+    struct LinkRun {
+        int Page = 0;
+        QRectF Rect; // page units
+        QString Tag;
+        int StyleNo = 0;
+    };
+    mutable std::vector<LinkRun> m_linkRuns; // found on the first page drawn with links asked for
+    mutable bool m_linkRunsFound = false;
 };
 
 } // namespace qv
