@@ -86,13 +86,17 @@ TDocPageSetup DocPageSetupOf(DataSet *documentation, int pageSizeIndex, int orie
         Field *f = doc.FindField(QStringView(name));
         return f && !f->IsNull() && f->AsBoolean();
     };
-    s.HaveMargins = true;
-    s.LeftMM = num(u"LeftM");
-    s.RightMM = num(u"RightM");
-    s.TopMM = num(u"TopM");
-    s.BottomMM = num(u"BottomM");
-    s.HeaderMM = num(u"HeaderSpacing");
-    s.FooterMM = num(u"FooterSpacing");
+    auto mm = [&](const char16_t *name) {
+        bool ok = false;
+        const int v = str(name).trimmed().toInt(&ok);
+        return ok ? double(v) : -1.0;
+    };
+    s.LeftMM = mm(u"LeftM");
+    s.RightMM = mm(u"RightM");
+    s.TopMM = mm(u"TopM");
+    s.BottomMM = mm(u"BottomM");
+    s.HeaderMM = mm(u"HeaderSpacing");
+    s.FooterMM = mm(u"FooterSpacing");
     s.FrontCover = flag(u"IncludeFrontPage");
     s.BackCover = flag(u"IncludeBackCover");
     s.PageNumbers = flag(u"IncludePageNumbers");
@@ -116,14 +120,13 @@ void ApplyPageGeometry(RVPrint &print, const TDocPageSetup &setup)
     if (!print.SetPageSizeIndex(setup.PageSizeIndex))
         print.SetPageSizeIndex(2);
     print.SetOrientation(setup.Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (setup.HaveMargins) {
-        print.LeftMarginMM = setup.LeftMM;
-        print.RightMarginMM = setup.RightMM;
-        print.TopMarginMM = setup.TopMM;
-        print.BottomMarginMM = setup.BottomMM;
-        print.HeaderYMM = setup.HeaderMM;
-        print.FooterYMM = setup.FooterMM;
-    }
+    const std::pair<double, double RVPrint::*> margins[] = {
+        {setup.LeftMM, &RVPrint::LeftMarginMM}, {setup.RightMM, &RVPrint::RightMarginMM},
+        {setup.TopMM, &RVPrint::TopMarginMM},   {setup.BottomMM, &RVPrint::BottomMarginMM},
+        {setup.HeaderMM, &RVPrint::HeaderYMM},  {setup.FooterMM, &RVPrint::FooterYMM}};
+    for (const auto &[value, member] : margins)
+        if (value >= 0)
+            print.*member = value;
 }
 
 void ApplyDocPageSetup(RVPrint &print, const TDocPageSetup &setup, std::function<void(const QRectF &)> onPageRect)

@@ -41,8 +41,8 @@ void DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCove
 struct TDocPageSetup {
     int PageSizeIndex = 2; // position 1 .. 19 of the page-size list (2 is A4)
     int Orientation = 0;   // 1 landscape
-    bool HaveMargins = false; // false keeps the layout's own margins
-    double LeftMM = 0, RightMM = 0, TopMM = 0, BottomMM = 0, HeaderMM = 0, FooterMM = 0;
+    // Below 0 (a field not set): the layout keeps its own.
+    double LeftMM = -1, RightMM = -1, TopMM = -1, BottomMM = -1, HeaderMM = -1, FooterMM = -1;
     bool FrontCover = false, BackCover = false;
     bool PageNumbers = false;
     TPageNumberStyle Numbers;
