@@ -3,8 +3,9 @@
 (PNG), the picture shown for a missing image (BMP) and the expandable-paragraph images
 (GIF pairs for the hidden and the visible state). Pure Python, no imaging library.
 
-Also the contents-pane images of the web-site templates (Website/Images): a closed and an
-open book for headings and a page for topics.
+Also the images of the web-site templates (Website/Images): a closed and an open book for
+the contents pane's headings and a page for its topics, and the Contents, Index and Search
+tabs of the top frame (a tab with its caption in a small pixel font).
 
 Usage: make-template-images.py [output-folder [website-images-folder]]
        (default resources/templates/Images and resources/templates/Website/Images)
@@ -207,6 +208,47 @@ def toc_image(kind):
     return gif(w, h, palette, idx)
 
 
+# A 5 x 7 pixel font, only the letters the tab captions need ("#" is ink).
+GLYPHS = {
+    "C": [" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "],
+    "I": [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
+    "a": ["     ", "     ", " ### ", "    #", " ####", "#   #", " ####"],
+    "c": ["     ", "     ", " ### ", "#    ", "#    ", "#   #", " ### "],
+    "d": ["    #", "    #", " ## #", "#  ##", "#   #", "#   #", " ####"],
+    "e": ["     ", "     ", " ### ", "#   #", "#####", "#    ", " ### "],
+    "h": ["#    ", "#    ", "# ## ", "##  #", "#   #", "#   #", "#   #"],
+    "n": ["     ", "     ", "# ## ", "##  #", "#   #", "#   #", "#   #"],
+    "o": ["     ", "     ", " ### ", "#   #", "#   #", "#   #", " ### "],
+    "r": ["     ", "     ", "# ## ", "##  #", "#    ", "#    ", "#    "],
+    "s": ["     ", "     ", " ####", "#    ", " ### ", "    #", "#### "],
+    "t": [" #   ", " #   ", "#### ", " #   ", " #   ", " #  #", "  ## "],
+    "x": ["     ", "     ", "#   #", " # # ", "  #  ", " # # ", "#   #"],
+}
+
+
+def tab_image(caption):
+    """A top-frame tab: a rounded tab of the contents pane's blue with its caption in white."""
+    h, pad = 20, 8
+    w = len(caption) * 6 - 1 + 2 * pad
+    fill, edge, ink = (0x2A, 0x5C, 0xC8), (0x12, 0x30, 0x80), WHITE
+    palette = [WHITE, fill, edge, ink]
+
+    def idx(x, y):
+        # The tab's corners are cut at the top, it stands open at the bottom.
+        if (y == 0 and (x < 3 or x > w - 4)) or (y == 1 and (x < 1 or x > w - 2)) or (y == 2 and (x < 1 or x > w - 2)):
+            return 0
+        if y == 0 or x == 0 or x == w - 1 or (y == 1 and (x < 3 or x > w - 4)):
+            return 2
+        gx, gy = x - pad, y - 7
+        if 0 <= gy < 7 and 0 <= gx < len(caption) * 6:
+            glyph = GLYPHS[caption[gx // 6]]
+            if gx % 6 < 5 and glyph[gy][gx % 6] == "#":
+                return 3
+        return 1
+    return gif(w, h, palette, idx)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "templates", "Images")
     os.makedirs(folder, exist_ok=True)
@@ -222,6 +264,9 @@ def main():
     for name, kind in (("TocClosed.gif", "closed"), ("TocOpen.gif", "open"), ("TocTopic.gif", "topic")):
         with open(os.path.join(website, name), "wb") as f:
             f.write(toc_image(kind))
+    for name, caption in (("TabContents.gif", "Contents"), ("TabIndex.gif", "Index"), ("TabSearch.gif", "Search")):
+        with open(os.path.join(website, name), "wb") as f:
+            f.write(tab_image(caption))
 
 
 if __name__ == "__main__":

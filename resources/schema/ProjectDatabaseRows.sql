@@ -4,7 +4,8 @@ INSERT INTO Project (Project, Language, BaseLanguage, NextHelpID, NextPopupHelpI
 VALUES ('New Project', 'English', 1, 0, 0);
 
 -- Web-site output: white pages, Arial throughout, the usual link colours, the contents
--- pane's book and page images of the templates' Website/Images folder.
+-- pane's book and page images and the top frame's Contents, Index and Search tabs, all of
+-- the templates' Website/Images folder.
 INSERT INTO Website (BackColor, Width, Activecolor, LastVisitedColor,
     TitleText, TitleFont, TitleSize, TitleColor,
     HeadingFont, HeadingSize, HeadingColor,
@@ -21,7 +22,7 @@ VALUES ('#FFFFFF', 250, '#FF0000', '#800080',
     'Arial', 10, '#000000',
     '', 'Arial', 8, '#808080',
     'TocClosed.gif', 'TocOpen.gif', 'TocTopic.gif', '#FFFFFF', '',
-    '', '', '',
+    'TabContents.gif', 'TabIndex.gif', 'TabSearch.gif',
     0, 0, 0, 0,
     0, '', '#FFFFFF', 'Arial', 10, '#000000',
     1, 1, 0, '', '#FFFFFF',

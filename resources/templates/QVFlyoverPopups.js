@@ -19,8 +19,15 @@ document.onmousemove = function (e) {
   QVFlyoverMouse.y = e.clientY;
 };
 
-function QVFlyoverArrow(src) {
-  if (!QVFlyoverShowArrow || !src || src.indexOf("[" + "$") === 0) return null;
+// The theme names its arrows by their place among the themes; the compile copies each into
+// the output's Images folder under its bare file name, which is where the page finds it.
+function QVFlyoverArrowAddress(name) {
+  return "Images/" + String(name).substring(String(name).lastIndexOf("/") + 1);
+}
+
+function QVFlyoverArrow(name) {
+  if (!QVFlyoverShowArrow || !name || name.indexOf("[" + "$") === 0) return null;
+  var src = QVFlyoverArrowAddress(name);
   if (!QVFlyoverArrowImage) {
     QVFlyoverArrowImage = document.createElement("img");
     QVFlyoverArrowImage.className = "QVFlyoverArrow";

@@ -77,6 +77,160 @@ TEST_F(WebsiteBrowserTest, ContentsShowEveryEntryAndLoadPagesIntoTheContentFrame
     EXPECT_TRUE(r["alone"].toObject()["file"].toString().endsWith("/Last_words.htm"));
 }
 
+// The tabs of the top frame show their pictures; the Index tab's keywords page opens a
+// keyword's page in the content frame.
+TEST_F(WebsiteBrowserTest, IndexTabShowsTheKeywordsAndAKeywordOpensItsPage)
+{
+    Exec(R"(
+        INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (1, 0, 1, 'setup'), (2, 0, 2, 'reading'), (3, 2, 1, 'last');
+        INSERT INTO KeysTopics (Keyword, ContextString) VALUES ('setup', 'Installing'), ('last', 'Last_words');
+    )");
+    dmod->db.Execute("UPDATE Website SET IFontColor = '#336699'");
+    Requery();
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("keywords", {"last"});
+    const QJsonArray tabs = r["tabs"].toArray();
+    ASSERT_EQ(tabs.size(), 3);
+    const char *const alts[] = {"Contents", "Index", "Search"};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject tab = tabs[i].toObject();
+        EXPECT_EQ(tab["alt"].toString(), alts[i]);
+        EXPECT_GT(tab["width"].toInt(), 0) << "the " << alts[i] << " tab's picture did not load: " << tab["src"].toString().toStdString();
+    }
+    const QJsonArray entries = r["entries"].toArray();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].toObject()["text"].toString(), "setup");
+    EXPECT_EQ(entries[0].toObject()["link"].toString(), "Installing.htm");
+    EXPECT_EQ(entries[0].toObject()["target"].toString(), "content");
+    EXPECT_EQ(entries[0].toObject()["colour"].toString(), "rgb(51, 102, 153)");
+    EXPECT_TRUE(entries[1].toObject()["boldItalic"].toBool());
+    EXPECT_EQ(entries[1].toObject()["link"].toString(), "");
+    // A sub-keyword stands five blanks in.
+    EXPECT_EQ(entries[2].toObject()["text"].toString(), "_____last");
+    const QJsonObject clicked = r["clicked"].toObject();
+    EXPECT_TRUE(clicked["file"].toString().endsWith("/Last_words.htm")) << clicked["file"].toString().toStdString();
+    EXPECT_EQ(clicked["title"].toString(), "Last words");
+}
+
+// The Search tab's page and the results page's own form, read as the visitor reads them.
+TEST_F(WebsiteBrowserTest, SearchListsNumberedRankedHitsThatOpenTheirPage)
+{
+    Exec(R"(
+        INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (1, 0, 1, 'setup');
+        INSERT INTO KeysTopics (Keyword, ContextString) VALUES ('setup', 'Installing');
+    )");
+    SetPage(2, {"To install, run setup. Setup asks for help."}, {"Installing"});
+    SetPage(3, {"Your first steps: setup and help."}, {"First steps"});
+    SetPage(4, {"The end, no more help."}, {"Last words"});
+    // Pages with their heading band carry the marking script.
+    dialog->xbxIncludeNonscrollWeb->setChecked(true);
+    dmod->db.Execute("UPDATE Website SET SPrefixNumbers = 1, SExactMatchBold = 1");
+    Requery();
+    host.SetProjectProperty(164, "Yes");
+    WriteIniInteger(host.ini.IniFile, "IDE", "RankedBefore", 0);
+    // The opened page marks each word of the query.
+    WriteProjectSettingString("Website", "BehaviorHighlightMatchingWordsAsOnePhrase", "False");
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("search", {"setup help", "\"setup and help\"", "nothing-like-it"});
+    const QJsonObject queries = r["queries"].toObject();
+
+    // Two terms: Installing has setup among its keywords (13 of 25), both in its text (60),
+    // none in its title; First steps has them in its text only (1 + 60).
+    const QJsonObject two = queries["setup help"].toObject();
+    EXPECT_EQ(two["found"].toString(), "2 page(s) found");
+    EXPECT_EQ(two["query"].toString(), "setup help");
+    const QJsonArray hits = two["items"].toArray();
+    ASSERT_EQ(hits.size(), 2) << two["html"].toString().toStdString();
+    EXPECT_EQ(hits[0].toObject()["number"].toString(), "1");
+    EXPECT_EQ(hits[0].toObject()["title"].toString(), "Installing");
+    EXPECT_EQ(hits[0].toObject()["href"].toString(), "Installing.htm?key=setup%20help");
+    EXPECT_EQ(hits[0].toObject()["rank"].toString(), " Rank: 73%");
+    EXPECT_TRUE(hits[0].toObject()["summary"].toString().startsWith("To install, run setup."));
+    EXPECT_EQ(hits[1].toObject()["number"].toString(), "2");
+    EXPECT_EQ(hits[1].toObject()["title"].toString(), "First steps");
+    EXPECT_EQ(hits[1].toObject()["href"].toString(), "First_steps.htm?key=setup%20help");
+    EXPECT_EQ(hits[1].toObject()["rank"].toString(), " Rank: 61%");
+
+    // An exact phrase, typed into the results page's form: bold where it stands in the summary.
+    const QJsonObject phrase = queries["\"setup and help\""].toObject();
+    const QJsonArray one = phrase["items"].toArray();
+    ASSERT_EQ(one.size(), 1) << phrase["html"].toString().toStdString();
+    EXPECT_EQ(one[0].toObject()["title"].toString(), "First steps");
+    EXPECT_EQ(one[0].toObject()["href"].toString(), "First_steps.htm?key=%22setup%20and%20help%22");
+    EXPECT_EQ(one[0].toObject()["summary"].toString(), "Your first steps: <b>setup and help</b>....");
+
+    const QJsonObject none = queries["nothing-like-it"].toObject();
+    EXPECT_TRUE(none["items"].toArray().isEmpty());
+    EXPECT_TRUE(none["html"].toString().startsWith("Your search did not match any documents.<br>")) << none["html"].toString().toStdString();
+
+    // The first hit opens its page in the content frame, the query's words marked in it.
+    const QJsonObject opened = r["opened"].toObject();
+    EXPECT_TRUE(opened["file"].toString().endsWith("/Installing.htm?key=setup%20help")) << opened["file"].toString().toStdString();
+    EXPECT_EQ(opened["title"].toString(), "Installing");
+    EXPECT_GT(opened["marked"].toInt(), 0);
+}
+
+// The mouse resting on a flyover link shows the popup in the theme's colours with its arrow.
+TEST_F(WebsiteBrowserTest, FlyoverPopupShowsInTheThemesColoursWithItsArrow)
+{
+    const QString themes = Dir() + "/Themes";
+    QDir().mkpath(themes + "/Arrows");
+    host.ini.DirThemes = themes;
+    for (const char *arrow : {"/Arrows/up.gif", "/Arrows/down.gif"})
+        ASSERT_TRUE(QFile::copy(ProgramFolder() + "/Templates/Website/Images/TocTopic.gif", themes + arrow));
+    const QString theme = themes + "/Harbour.HelpTheme";
+    WriteIniString(theme, "Flyover Popups", "ArrowDownImage", "Arrows\\down.gif");
+    WriteIniString(theme, "Flyover Popups", "ArrowUpImage", "Arrows\\up.gif");
+    WriteIniString(theme, "Flyover Popups", "BorderColor", "#336699");
+    WriteIniString(theme, "Flyover Popups", "BackgroundColor", "#FFFFE0");
+    WriteIniString(theme, "Flyover Popups", "BorderWidth", "2");
+    host.SetProjectProperty(204, "Harbour");
+    host.SetProjectProperty(53, "Flyover");
+    dialog->xbxFlyoverPopups->setChecked(true);
+    Exec("INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS) VALUES (21, 'A_note', 'P', 'Installing');");
+    dmod->db.Execute("UPDATE Popups SET RV = :B WHERE ID = 1", {{"B", Blob(TextDoc({"Flying text"}))}});
+    auto styles = std::make_shared<RVStyle>();
+    RVTextStyle jump;
+    jump.Jump = true;
+    const int j = styles->TextStyles.Add(jump);
+    RVDocument doc(styles);
+    doc.AddNL("Read ", 0, 0);
+    doc.AddNL("a note", j, -1);
+    doc.SetItemTag(1, "21");
+    SetPageDoc(2, doc);
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("flyover", {"Installing.htm", "Installing"});
+    EXPECT_EQ(r["text"].toString(), "Flying text");
+    EXPECT_EQ(r["border"].toString(), "rgb(51, 102, 153)");
+    EXPECT_EQ(r["background"].toString(), "rgb(255, 255, 224)");
+    const QJsonObject arrow = r["arrow"].toObject();
+    ASSERT_FALSE(arrow.isEmpty()) << "no arrow was shown";
+    EXPECT_GT(arrow["width"].toInt(), 0) << "the arrow did not load: " << arrow["src"].toString().toStdString();
+    EXPECT_EQ(arrow["visible"].toString(), "visible");
+}
+
+// The page's text scrolls below its heading band, never under it.
+TEST_F(WebsiteBrowserTest, PageTextStandsBelowTheHeadingBandAndScrollsThere)
+{
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QString("Line %1 of the first steps.").arg(i);
+    SetPage(3, lines, {"First steps"});
+    dialog->xbxIncludeNonscrollWeb->setChecked(true);
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("nonscroll", {"First_steps.htm", "First steps"});
+    const QJsonObject before = r["before"].toObject(), scrolled = r["scrolled"].toObject();
+    EXPECT_EQ(before["bandTop"].toDouble(), 0);
+    EXPECT_GT(before["bandBottom"].toDouble(), 10);
+    EXPECT_GE(before["textTop"].toDouble(), before["bandBottom"].toDouble()) << "the text starts under the band";
+    EXPECT_TRUE(before["textShown"].toBool()) << "the band covers the text";
+    EXPECT_TRUE(before["scrollable"].toBool());
+    // Scrolled, the band stays where it was and the text moved up below it.
+    EXPECT_EQ(scrolled["bandTop"].toDouble(), 0);
+    EXPECT_GT(scrolled["scrollTop"].toDouble(), 0);
+    EXPECT_LT(scrolled["textTop"].toDouble(), before["textTop"].toDouble());
+}
+
 TEST_F(WebsiteBrowserTest, SiteOpenedFromDiskShowsItsContents)
 {
     ASSERT_TRUE(Compile());

@@ -3,6 +3,9 @@
 
 #include "WebsiteFixture.h"
 
+#include <QGuiApplication>
+#include <QTest>
+
 namespace qv::test {
 namespace {
 
@@ -145,6 +148,37 @@ TEST_F(WebsiteCompileTest, UnattendedCompileUsesTheIniAndOpensNothing)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(helpContexts.isEmpty());
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// On a real screen the author presses OK in the shown dialog: the site is made and its home
+// page goes to the desktop's opener; the same dialog run unattended opens nothing and closes.
+TEST_F(WebsiteCompileTest, OnScreenOkOpensTheHomePageButAnUnattendedRunDoesNot)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a display";
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 60000));
+    EXPECT_EQ(QFileInfo(opened.first()).canonicalFilePath(), QFileInfo(W("index.htm")).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(W("QVSearch.js")).isFile());
+
+    // A compile dialog serves one compile; the unattended run gets its own.
+    opened.clear();
+    QFile::remove(W("index.htm"));
+    const auto generators = dialog->Generators;
+    dialog = std::make_unique<TfrmCompile>(*dmod, *compileHost);
+    dialog->Generators = generators;
+    const QString ini = Dir() + "/compile.ini";
+    WriteIniString(ini, "Website Options", "HomePageFileName", "index.htm");
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->CommandLineIniFile = ini;
+    ASSERT_TRUE(dialog->SelectCommandLineTarget("website"));
+    EXPECT_TRUE(dialog->RunCommandLineCompile());
+    EXPECT_TRUE(QFileInfo(W("index.htm")).isFile());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 10000));
 }
 
 } // namespace

@@ -8,6 +8,7 @@ Usage: website_browser.py <scenario> <site-folder> <screenshot-prefix> [argument
 """
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -18,6 +19,7 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 
@@ -170,6 +172,207 @@ def scenario_engine(folder, shot, args):
                 d = arguments[0]; jse_search();
                 var hits = []; for (var i = 0; i < arFound.length; ++i) hits.push(arFound[i].split("^")[2] + ":" + arFound[i].split("^")[0]);
                 return {found: iFound, hits: hits, html: jse_results()};""", q)
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def frame(driver, name, expected_file=None):
+    """Switches into a frame of the frameset; waits until it shows expected_file."""
+    driver.switch_to.default_content()
+    driver.switch_to.frame(name)
+    if expected_file:
+        wait(driver, lambda: driver.execute_script("return location.pathname;").endswith(expected_file) and
+             driver.execute_script("return document.readyState;") == "complete")
+
+
+def tab_images(driver):
+    """The top frame's tab pictures: their caption (alt), address and whether they loaded."""
+    frame(driver, "top")
+    wait(driver, lambda: driver.execute_script(
+        "return document.readyState === 'complete' && Array.prototype.every.call(document.images, function (i) { return i.complete; });"))
+    return driver.execute_script("""
+        return Array.prototype.map.call(document.querySelectorAll('#Tabs img'), function (i) {
+            return {alt: i.alt, src: i.getAttribute('src'), width: i.naturalWidth, link: i.parentNode.getAttribute('href') || ''};
+        });""")
+
+
+def click_tab(driver, alt):
+    frame(driver, "top")
+    for img in driver.find_elements(By.CSS_SELECTOR, "#Tabs img"):
+        if img.get_attribute("alt") == alt:
+            img.click()
+            return True
+    return False
+
+
+def results(driver):
+    """The results list as the engine wrote it, item by item."""
+    frame(driver, "content", "QVSearchResults.htm")
+    wait(driver, lambda: driver.execute_script("return !!document.getElementById('QVResults');"))
+    # What the engine wrote, without the script element that wrote it.
+    html = driver.execute_script("""
+        var c = document.getElementById('QVResults').cloneNode(true);
+        Array.prototype.forEach.call(c.querySelectorAll('script'), function (e) { e.parentNode.removeChild(e); });
+        return c.innerHTML.trim();""")
+    found = driver.execute_script("return document.getElementById('QVFound').innerText.trim();")
+    query = driver.execute_script("return document.jse_Form.d.value;")
+    items = []
+    for m in re.finditer(r'(?:(\d+)\. )?<a href="([^"]*)"[^>]*>(.*?)</a>([^<]*)<br>(.*?)(?=<p>|</p>|$)', html, re.S):
+        items.append({"number": m.group(1) or "", "href": m.group(2), "title": m.group(3), "rank": m.group(4),
+                      "summary": m.group(5).strip()})
+    return {"found": found, "query": query, "items": items, "html": html}
+
+
+def scenario_search(folder, shot, args):
+    """The visitor opens the Search tab, types each query (the first into the search page, the
+    others into the results page's own form) and follows the first hit of the first query."""
+    out = {"queries": {}}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("index.htm"))
+        out["tabs"] = tab_images(driver)
+        click_tab(driver, "Search")
+        frame(driver, "toc", "QVSearch.htm")
+        field = driver.find_element(By.NAME, "d")
+        field.send_keys(args[0] + Keys.ENTER)
+        first = results(driver)
+        out["queries"][args[0]] = first
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-results.png")
+        for q in args[1:]:
+            frame(driver, "content", "QVSearchResults.htm")
+            old = driver.find_element(By.ID, "QVResults")
+            field = driver.find_element(By.NAME, "d")
+            field.clear()
+            field.send_keys(q + Keys.ENTER)
+            WebDriverWait(driver, 20).until(lambda d: staleness(old))
+            out["queries"][q] = results(driver)
+        # The first query once more from the search page, and its first hit opens its page in
+        # the content frame with the query's words marked.
+        if first["items"]:
+            frame(driver, "content")
+            old = driver.find_element(By.ID, "QVResults")
+            frame(driver, "toc", "QVSearch.htm")
+            field = driver.find_element(By.NAME, "d")
+            field.clear()
+            field.send_keys(args[0] + Keys.ENTER)
+            driver.switch_to.default_content()
+            driver.switch_to.frame("content")
+            WebDriverWait(driver, 20).until(lambda d: staleness(old))
+            results(driver)
+            driver.find_elements(By.CSS_SELECTOR, "#QVResults a")[0].click()
+            frame(driver, "content", first["items"][0]["href"].split("?")[0])
+            out["opened"] = {"file": driver.execute_script("return location.pathname + location.search;"),
+                             "title": driver.execute_script("return document.title;"),
+                             "marked": driver.execute_script("return document.querySelectorAll('.highlight').length;")}
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def staleness(element):
+    try:
+        element.is_enabled()
+        return False
+    except Exception:
+        return True
+
+
+def scenario_keywords(folder, shot, args):
+    """The Index tab shows the keywords page; a click on args[0] opens its page in "content"."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("index.htm"))
+        out["tabs"] = tab_images(driver)
+        click_tab(driver, "Index")
+        frame(driver, "toc", "QVKeywords.htm")
+        out["entries"] = driver.execute_script("""
+            return Array.prototype.map.call(document.querySelectorAll('body > div'), function (d) {
+                var a = d.querySelector('a'), b = d.querySelector('b i');
+                return {text: d.textContent.replace(/\\u00a0/g, '_'), link: a ? a.getAttribute('href') : '',
+                        target: a ? a.getAttribute('target') : '', boldItalic: !!b,
+                        colour: a ? getComputedStyle(a.querySelector('font') || a).color : ''};
+            });""")
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-keywords.png")
+        frame(driver, "toc")
+        for a in driver.find_elements(By.CSS_SELECTOR, "a"):
+            if a.text.strip() == args[0]:
+                a.click()
+                break
+        expected = None
+        for e in out["entries"]:
+            if e["text"].strip("_") == args[0]:
+                expected = e["link"]
+        out["clicked"] = content_page(driver, expected)
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def scenario_flyover(folder, shot, args):
+    """The mouse rests on the flyover link of page args[0]: the popup and its arrow show."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("index.htm"))
+        toc_rows(driver)
+        click_toc(driver, args[1])
+        frame(driver, "content", args[0])
+        link = driver.find_element(By.CSS_SELECTOR, "a[onmouseover*='QVDisplayFlyoverPopup']")
+        ActionChains(driver).move_to_element(link).perform()
+        wait(driver, lambda: driver.execute_script(
+            "var p = document.querySelector('.QVFlyoverPopupStyle'); return p && getComputedStyle(p).visibility === 'visible';"))
+        wait(driver, lambda: driver.execute_script(
+            "var i = document.getElementById('QVFlyoverArrow'); return !i || i.complete;"))
+        out.update(driver.execute_script("""
+            var p = document.querySelector('.QVFlyoverPopupStyle'), s = getComputedStyle(p);
+            var i = document.getElementById('QVFlyoverArrow');
+            return {text: p.textContent.trim(), border: s.borderTopColor, borderStyle: s.borderTopStyle,
+                    background: s.backgroundColor, padding: s.paddingTop,
+                    arrow: i ? {src: i.getAttribute('src'), width: i.naturalWidth, visible: getComputedStyle(i).visibility} : null};"""))
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-flyover.png")
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def scenario_nonscroll(folder, shot, args):
+    """Page args[0] (entry args[1]) with its heading band: where its text stands, and scrolling."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("index.htm"))
+        toc_rows(driver)
+        click_toc(driver, args[1])
+        frame(driver, "content", args[0])
+        layout = """
+            var band = document.getElementById('QVNonScroll').getBoundingClientRect();
+            var box = document.getElementById('QVScroll');
+            var p = box.querySelector('p').getBoundingClientRect();
+            var x = p.left + 5, y = p.top + p.height / 2;
+            var hit = document.elementFromPoint(x, y);
+            return {bandTop: band.top, bandBottom: band.bottom, textTop: p.top,
+                    textShown: !!(hit && hit.closest && hit.closest('#QVScroll')),
+                    scrollable: box.scrollHeight > box.clientHeight, scrollTop: box.scrollTop};"""
+        out["before"] = driver.execute_script(layout)
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-nonscroll.png")
+        frame(driver, "content")
+        driver.execute_script("document.getElementById('QVScroll').scrollTop = 200;")
+        time.sleep(0.2)
+        out["scrolled"] = driver.execute_script(layout)
     finally:
         driver.quit()
         server.stop()
