@@ -1,0 +1,143 @@
+#pragma once
+// The translation XML files: the names of the section and page files, the line files (plain
+// text that looks like XML, read back by text search) and the document files (an XML tree
+// with root "topic" whose children each hold one page document). Plain classes over explicit
+// inputs: the export, the import and the single-page commands gather what they write.
+
+#include "platform/richtext/RVDocument.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+// ---- file names ----
+
+// "[" project "] " language " " + the UI text of the section key + ".xml", e.g.
+// "[Manual] French Contents.xml" for IDS_CONTENTS in English.
+QString TrXmlSectionFileName(const QString &project, const QString &language, const QString &sectionKey);
+// "[" + the UI text of IDS_POPUP or IDS_TOPIC + "] " + context string + ".xml".
+QString TrXmlPageFileName(bool popup, const QString &contextString);
+// The page file's path inside folder. A context string that would leave the folder ("..",
+// "/", an absolute name) gives no path, and the refusal is logged.
+std::optional<QString> TrXmlPagePath(const QString &folder, bool popup, const QString &contextString);
+
+// ---- strict UTF-8 ----
+
+// Decodes UTF-8 without replacing anything: false on the first bad sequence (overlong forms,
+// surrogates, beyond U+10FFFF, truncated), with its byte offset. A BOM stays in the text.
+bool DecodeUtf8Strict(const QByteArray &bytes, QString &text, qsizetype *badOffset = nullptr);
+
+// ---- line files ----
+
+// Line 1 and line 2 of every line file.
+QString TrXmlDeclarationLine();
+QString TrXmlRootLine(const QString &project, const QString &language);
+
+// Writes a line file: EF BB BF, the declaration, the root line, one entry per line and
+// "</topic>", CR LF between lines. Texts are written as they are, except that in "string"
+// elements every "&" becomes "&amp;"; a text's line breaks become CR LF.
+class TTrXmlLineFileWriter {
+public:
+    TTrXmlLineFileWriter(QString project, QString language);
+    // An entry with an "id" attribute (a decimal row ID or a string ID), or without one when id is null.
+    void AddEntry(const QString &element, const QString &id, const QString &text);
+    void AddEntry(const QString &element, qint64 id, const QString &text) { AddEntry(element, QString::number(id), text); }
+    QByteArray Bytes() const;
+    // Replaces the file through a temporary file beside it; raises qv::Exception on failure.
+    void SaveToFile(const QString &fileName) const;
+
+private:
+    QString m_project, m_language;
+    QStringList m_lines;
+};
+
+enum class TrXmlFileStatus {
+    Ok,
+    Missing,              // no such file or it cannot be read
+    NotOurs,              // no line 1, or not valid UTF-8
+    OtherProjectOrLanguage // line 2 names another project or language
+};
+
+// Reads a line file by text search only (it need not be well-formed XML). Tags, line 1 and
+// line 2 are found without regard to letter case; the first occurrence of an entry wins.
+class TTrXmlLineFileReader {
+public:
+    TrXmlFileStatus LoadFromFile(const QString &fileName, const QString &project, const QString &language);
+    TrXmlFileStatus Load(const QByteArray &bytes, const QString &project, const QString &language,
+                         const QString &fileName = QString());
+    // The text of the first entry, searched from the beginning; null when it is absent (no
+    // opening tag, or no closing tag after it). A null id looks for the tag without "id".
+    std::optional<QString> Entry(const QString &element, const QString &id = QString()) const;
+    // The same searched from the offset from, which then moves past the entry's closing tag
+    // (the general settings file is read element after element).
+    std::optional<QString> EntryFrom(const QString &element, const QString &id, qsizetype &from) const;
+    const QString &Text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// ---- document files ----
+
+struct TTrXmlChildOut {
+    QString Name;
+    const RVDocument *Doc = nullptr; // null: an empty element
+};
+
+// The file: declaration, root "topic" with the attributes in the order given, one child per
+// entry holding its document. Documents are written as they are: callers prepare them first.
+QByteArray WriteTrXmlDocumentFile(const QList<QPair<QString, QString>> &rootAttributes,
+                                  const std::vector<TTrXmlChildOut> &children);
+// Replaces the file through a temporary file beside it; raises qv::Exception on failure.
+void SaveTrXmlDocumentFile(const QString &fileName, const QList<QPair<QString, QString>> &rootAttributes,
+                           const std::vector<TTrXmlChildOut> &children);
+
+struct TTrXmlChildIn {
+    QString Name;
+    bool HasDocument = false; // an empty element holds none
+    RVDocument Doc;
+};
+
+class TTrXmlDocumentFile {
+public:
+    // Parses the file; raises qv::Exception (line and column) when it is not well-formed or a
+    // child's document is damaged. A root other than "topic" is read no further.
+    static TTrXmlDocumentFile Read(const QByteArray &xml);
+    static TTrXmlDocumentFile ReadFromFile(const QString &fileName);
+
+    QString RootName;
+    QList<QPair<QString, QString>> Attributes;
+    std::vector<TTrXmlChildIn> Children;
+
+    // Accepted by its root alone: the attributes are not compared with anything.
+    bool IsOurs() const { return RootName == QLatin1String("topic"); }
+    QString Attribute(const QString &name) const;
+    // The child of that name, or null when the file has none: the caller decides.
+    const TTrXmlChildIn *Child(const QString &name) const;
+    TTrXmlChildIn *Child(const QString &name);
+};
+
+// ---- documents before and after the file ----
+
+// Every text style of the document (and of its tables' sheets) becomes a Unicode style; the
+// texts stay as they are (the model holds them as Unicode already).
+void ConvertDocumentToUnicode(RVDocument &doc);
+// Every hot image (class TqvHotImage) of the document, tables included, loses its picture;
+// its properties (ImageName, sizes, hotspots) stay. Other controls are untouched.
+void ClearHotImagePictures(RVDocument &doc);
+// The control action of the conversion editor: a hot image read in loses its picture.
+void HotImageNoPictureAction(RVControlAction action, int itemNo, RVControl *control);
+// The copy of a document that goes into a document file: read as the conversion editor reads
+// it (hot images without pictures), unused text, paragraph and list styles deleted, and with
+// toUnicode converted to Unicode (the translator set; the single-page commands skip it).
+RVDocument PrepareDocumentForTrXml(const RVDocument &doc, bool toUnicode);
+// Bullet levels whose marker is the UTF-8 form of U+00B7, U+00A7 or U+00FC read as two
+// characters ("Â·", "Â§", "Ã¼") get the character itself back. True when one changed.
+bool RepairListBullets(RVStyle &style);
+
+} // namespace qv
