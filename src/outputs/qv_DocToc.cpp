@@ -170,6 +170,7 @@ void AddTOC(DocCompileState &st)
     // The number column keeps its width on the empty rows too.
     for (int row = 0; row < table->RowCount(); ++row)
         table->Cell(row, 1)->BestWidth = -10;
+    table->BestWidth = -100; // across the print area, so that 10 % leaves the titles room
     table->CellPadding = 0;
     table->BorderSpacing = 0;
     table->CellSpacing = 0;

@@ -25,6 +25,10 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 #include <iostream>
@@ -330,6 +334,9 @@ protected:
         for (int i = 0; i < targets.size(); ++i)
             text += QByteArray(keys[i]) + '=' + targets[i].toUtf8() + "\r\n";
         text += "CloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=" + QFileInfo(project).fileName().toUtf8() + "\r\n";
+        // The web site with its three tabs, so that a visitor reaches the keywords and search pages.
+        if (targets.contains(QStringLiteral("Website")))
+            text += "[Website Options]\r\nIncludeContents=Y\r\nIncludeIndex=Y\r\nIncludeSearch=Y\r\n";
         f.write(text);
         f.close();
         const QString home = Dir() + QStringLiteral("/home-") + targets.join(u'-');
@@ -441,6 +448,7 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
     QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
     QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
     QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui");
+    QV_REQUIRE_TOOL(chromedriver, "chromedriver", "chromium-driver");
 
     QStringList treeTitles;
     const Edits e = OpenAndEdit(&treeTitles);
@@ -566,6 +574,95 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
             << "the Pocket PC file lacks the variable's content: "
             << shown.mid(qMax(0, int(shown.indexOf(QStringLiteral("Made with"))) - 20), 120).toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("[$PegHelpBreak]")) || text.contains(QLatin1String("[$$ANCH")));
+    }
+    {
+        SCOPED_TRACE("the web site, read in headless Chromium over 127.0.0.1");
+        const ProgramRun web = Compile({QStringLiteral("Website")});
+        ASSERT_TRUE(web.finished) << "the unattended compile waited for a person";
+        EXPECT_EQ(web.code, int(ExitOK)) << web.output.toStdString();
+        const QString home = OutputOf(web, QStringLiteral("website"));
+        ASSERT_TRUE(QFileInfo(home).isFile()) << web.output.toStdString();
+        const QString site = QFileInfo(home).absolutePath();
+        // Every page of the site: no marker shown, every address a file of the site.
+        LinkCheck webLinks;
+        for (const QString &file : FilesUnder(site, {QStringLiteral("*.htm"), QStringLiteral("*.html")})) {
+            const QString html = QString::fromUtf8(ReadAll(site + QLatin1Char('/') + file));
+            EXPECT_EQ(MarkersIn(VisibleText(html) + TitleOf(html)), QStringList()) << "the web page " << file.toStdString() << " shows a marker";
+            webLinks.Merge(CheckAddresses(file, html, QString(), [&](const QString &rel) { return QFileInfo(site + QLatin1Char('/') + rel).isFile(); }));
+        }
+        EXPECT_EQ(webLinks.problems, QStringList()) << "web addresses that lead nowhere";
+        links.Merge(webLinks);
+        // The site as a visitor reads it: the contents, the edited page, the new keyword from
+        // the Index tab and the typed sentence's keyword from the Search tab.
+        QProcess browser;
+        browser.start(QStringLiteral("/usr/bin/python3"),
+                      {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/outputs/website/website_browser.py"), QStringLiteral("sample"), site,
+                       Dir() + QStringLiteral("/web-") + name, QFileInfo(home).fileName(), e.title, e.keyword, e.keyword});
+        ASSERT_TRUE(browser.waitForFinished(180000));
+        const QByteArray said = browser.readAllStandardOutput();
+        ASSERT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().toStdString();
+        const QJsonObject r = QJsonDocument::fromJson(said.trimmed().split('\n').last()).object();
+        EXPECT_EQ(r[QStringLiteral("title")].toString(), title) << "the contents pane's title";
+        QStringList rows;
+        for (const QJsonValue &v : r[QStringLiteral("rows")].toArray())
+            rows << v.toString().simplified();
+        EXPECT_EQ(rows, treeTitles) << "the contents pane differs from the contents tree";
+        for (const QJsonValue &v : r[QStringLiteral("tabs")].toArray())
+            EXPECT_GT(v.toObject()[QStringLiteral("width")].toInt(), 0) << "the tab picture " << v.toObject()[QStringLiteral("src")].toString().toStdString() << " did not load";
+        EXPECT_EQ(r[QStringLiteral("tabs")].toArray().size(), 3);
+        const QJsonObject page = r[QStringLiteral("page")].toObject();
+        EXPECT_TRUE(page[QStringLiteral("file")].toString().endsWith(QLatin1Char('/') + e.page + QFileInfo(home).suffix().prepend(QLatin1Char('.'))))
+            << page[QStringLiteral("file")].toString().toStdString();
+        EXPECT_TRUE(page[QStringLiteral("text")].toString().contains(e.sentence)) << "the web page lacks the typed sentence";
+        EXPECT_TRUE(page[QStringLiteral("text")].toString().contains(QStringLiteral("Made with ") + variableText)) << "the web page lacks the variable's content";
+        EXPECT_TRUE(r[QStringLiteral("keywordPage")].toString().contains(QLatin1Char('/') + e.page + QLatin1Char('.')))
+            << "the keyword " << e.keyword.toStdString() << " does not open its page: " << r[QStringLiteral("keywordPage")].toString().toStdString();
+        QStringList hits;
+        for (const QJsonValue &v : r[QStringLiteral("search")].toArray())
+            hits << v.toObject()[QStringLiteral("href")].toString().section(u'?', 0, 0);
+        EXPECT_EQ(hits.size(), 1) << hits.join(u' ').toStdString();
+        EXPECT_TRUE(hits.value(0).startsWith(e.page + QLatin1Char('.'))) << "the search for " << e.keyword.toStdString() << " does not find its page";
+    }
+    // The printed outputs: the titles of the pages they hold, the typed sentence, the
+    // variable's content and no marker, read as a reader of each format shows them.
+    auto printedText = [&](const QString &pdf) {
+        const ProgramRun t = e2e::Run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        return t.output.simplified();
+    };
+    auto checkPrinted = [&](const QString &text, const char *exclusion) {
+        ASSERT_FALSE(text.isEmpty());
+        for (const QString &t : Rows(project, QStringLiteral("select Title from Topics where PageType='T' and Revised=0 and %1=0")
+                                                  .arg(QLatin1String(exclusion))))
+            EXPECT_TRUE(text.contains(t.simplified())) << "the document lacks the page " << t.toStdString();
+        EXPECT_TRUE(text.contains(e.sentence)) << "the document lacks the typed sentence";
+        EXPECT_TRUE(text.contains((QStringLiteral("Made with ") + variableText).simplified())) << "the document lacks the variable's content";
+        EXPECT_EQ(MarkersIn(text), QStringList()) << "a variable marker in the document";
+    };
+    {
+        SCOPED_TRACE("the PDF, read with poppler and qpdf");
+        const ProgramRun pdf = Compile({QStringLiteral("PDF")});
+        ASSERT_TRUE(pdf.finished) << "the unattended compile waited for a person";
+        EXPECT_EQ(pdf.code, int(ExitOK)) << pdf.output.toStdString();
+        const QString file = OutputOf(pdf, QStringLiteral("pdf"));
+        ASSERT_TRUE(file.endsWith(QLatin1String(".pdf"))) << pdf.output.toStdString();
+        const ProgramRun check = e2e::Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        EXPECT_EQ(check.code, 0) << check.output.toStdString();
+        checkPrinted(printedText(file), "ExcludePDF");
+    }
+    {
+        SCOPED_TRACE("the RTF, read with LibreOffice");
+        const ProgramRun rtf = Compile({QStringLiteral("RTF")});
+        ASSERT_TRUE(rtf.finished) << "the unattended compile waited for a person";
+        EXPECT_EQ(rtf.code, int(ExitOK)) << rtf.output.toStdString();
+        const QString file = OutputOf(rtf, QStringLiteral("rtf"));
+        ASSERT_TRUE(file.endsWith(QLatin1String(".rtf"))) << rtf.output.toStdString();
+        const QString out = Dir() + QStringLiteral("/rtf-pdf");
+        const ProgramRun lo = e2e::Run(
+            soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Dir() + QStringLiteral("/lo-profile")).toString(QUrl::FullyEncoded),
+                      QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
+        ASSERT_EQ(lo.code, 0) << lo.output.toStdString();
+        checkPrinted(printedText(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")), "ExcludeRTF");
     }
     const double seconds = clock.elapsed() / 1000.0;
     std::cout << "[figures] " << name.toStdString() << ": " << pages << " pages, " << links.links << " links checked, "
