@@ -114,25 +114,13 @@ void TfrmMain::mnuDisplayPrintableDocClick()
             const RVDocument header = band(u"Header", "F8AN3");
             const RVDocument footer = band(u"Footer", "F8AN4");
             RVPrint1 = std::make_unique<RVPrint>();
-            RVPrint1->SetPageSizeIndex(PDF_PAGE_SIZE);
-            RVPrint1->SetOrientation(PDF_PAGE_ORIENTATION == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-            // The Documentation margins are screen pixels (as GetPDFPageWidth counts them);
-            // a margin not set keeps the layout's own.
-            if (haveRow) {
-                const std::pair<const char16_t *, double RVPrint::*> margins[] = {
-                    {u"LeftM", &RVPrint::LeftMarginMM}, {u"RightM", &RVPrint::RightMarginMM},
-                    {u"TopM", &RVPrint::TopMarginMM},   {u"BottomM", &RVPrint::BottomMarginMM}};
-                for (const auto &[field, member] : margins)
-                    if (const int px = doc.FieldByName(field).AsInteger(); px > 0)
-                        (*RVPrint1).*member = px * 25.4 / 96.0;
-            }
-            RVPrint1->NoHeaderFooterOnFirstPage = BO_DOC_FRONT_COVER;
-            RVPrint1->NoHeaderFooterOnLastPage = BO_DOC_BACK_COVER;
+            // Paginated as the compile paginates it, so the preview's pages are the ones its
+            // contents name.
+            ApplyDocPageSetup(*RVPrint1, DocPageSetupOf(haveRow ? &doc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
+                                                        FooterNumberOffsetOf(GetProjectProperty(151))));
             RVPrint1->AssignSource(body);
             RVPrint1->SetHeader(header);
             RVPrint1->SetFooter(footer);
-            RVPrint1->OnPagePrepaint = [this](RVPrint &, int pageNo, QPainter &painter, bool, const QRectF &,
-                                              const QRectF &printRect) { RVPrint1PagePrepaint(pageNo, painter, printRect); };
             pages = RVPrint1->FormatPages();
             I_DOC_PAGE_COUNT = pages;
         }
@@ -147,27 +135,15 @@ void TfrmMain::RVPrint1PagePrepaint(int pageNo, QPainter &painter, const QRectF 
     try {
         if (!dm || !dm->dsDoc.Active() || dm->dsDoc.IsEmpty())
             return;
-        DataSet &doc = dm->dsDoc;
-        const bool numbers = doc.FieldByName(u"IncludePageNumbers").AsBoolean();
+        const TDocPageSetup setup =
+            DocPageSetupOf(&dm->dsDoc, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION, FooterNumberOffsetOf(GetProjectProperty(151)));
         LogMessage(QStringLiteral("RVPrint1PagePrepaint"));
-        SiMain().LogBool(QStringLiteral("dm.dsDocIncludePageNumbers.AsBoolean"), numbers);
-        if (!numbers)
+        SiMain().LogBool(QStringLiteral("dm.dsDocIncludePageNumbers.AsBoolean"), setup.PageNumbers);
+        if (!setup.PageNumbers)
             return;
-        TPageNumberStyle style;
-        style.Format = doc.FieldByName(u"PageNumberFormat").AsString();
-        style.FontName = doc.FieldByName(u"PNFont").AsString();
-        style.Size = doc.FieldByName(u"PNSize").AsInteger();
-        style.Color = TColor(doc.FieldByName(u"PNColor").AsInt64());
-        style.Bold = doc.FieldByName(u"PNStyleBold").AsBoolean();
-        style.Italic = doc.FieldByName(u"PNStyleItalic").AsBoolean();
-        style.Underline = doc.FieldByName(u"PNStyleUnderline").AsBoolean();
-        style.Alignment = doc.FieldByName(u"PNAlignment").AsInteger();
-        style.InHeader = doc.FieldByName(u"PNShowInHeader").AsBoolean();
-        style.HeaderSpacing = doc.FieldByName(u"HeaderSpacing").AsInteger();
-        style.FooterSpacing = doc.FieldByName(u"FooterSpacing").AsInteger();
         SiMain().LogInt(QStringLiteral("iPageNo"), pageNo);
         const QRectF page = RVPrint1 ? RVPrint1->PageRect() : printRect;
-        DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, style, page, printRect);
+        DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, setup.Numbers, page, printRect);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("RVPrintPage1Prepaint exception: ") + What(e));
     }
