@@ -2,11 +2,12 @@
 // and saves a picture after each step: a title size typed (the model follows), "Show Index
 // Tab" unchecked, the title label clicked, a picture inserted through the Insert Image
 // dialog, a text and a paragraph style applied from the style box, OK, and the dialog opened
-// again. Prints what it sees. Not part of the test run.
+// again and OK pressed without an edit. Prints what it sees. Not part of the test run.
 //
 //   qv_website_options_demo <project.mdb> <picture> <picture prefix> [<web-site images folder>]
 
 #include "common/KxIni.h"
+#include "data/qv_dm.h"
 #include "dialogs/qv_InsertImage.h"
 #include "mainwindow/qv_Main.h"
 #include "platform/forms/Dialogs.h"
@@ -104,7 +105,11 @@ int main(int argc, char **argv)
             std::printf("reopened: title size %s, index tab %d, banner \"%s\"\n", qPrintable(d->fldTOCSize->text()),
                         d->xbxIndexTab->isChecked(), qPrintable(d->rvV->GetPlainText(200).left(60)));
             shot(d, "7-reopened");
-            d->reject();
+            // OK without an edit: the document is written again, its date stays.
+            const QString before = dm->dsWeb.FieldByName(u"RVModified").AsString();
+            d->btnOKClick();
+            std::printf("OK unedited: RVModified %s -> %s\n", qPrintable(before),
+                        qPrintable(dm->dsWeb.FieldByName(u"RVModified").AsString()));
             return;
         }
         shot(d, "1-opened");
