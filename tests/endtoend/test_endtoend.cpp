@@ -602,7 +602,7 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         const QByteArray said = browser.readAllStandardOutput();
         ASSERT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().toStdString();
         const QJsonObject r = QJsonDocument::fromJson(said.trimmed().split('\n').last()).object();
-        EXPECT_EQ(r[QStringLiteral("title")].toString(), title) << "the contents pane's title";
+        EXPECT_EQ(r[QStringLiteral("title")].toString(), Cell(QStringLiteral("select TitleText from Website"))) << "the contents pane's title";
         QStringList rows;
         for (const QJsonValue &v : r[QStringLiteral("rows")].toArray())
             rows << v.toString().simplified();

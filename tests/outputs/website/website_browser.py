@@ -183,8 +183,11 @@ def frame(driver, name, expected_file=None):
     driver.switch_to.default_content()
     driver.switch_to.frame(name)
     if expected_file:
-        wait(driver, lambda: driver.execute_script("return location.pathname;").endswith(expected_file) and
-             driver.execute_script("return document.readyState;") == "complete")
+        # A name ending in "." stands for the page of any extension (".htm", ".html").
+        def shown():
+            name = driver.execute_script("return location.pathname;").split("/")[-1]
+            return name == expected_file or (expected_file.endswith(".") and name.startswith(expected_file))
+        wait(driver, lambda: shown() and driver.execute_script("return document.readyState;") == "complete")
 
 
 def tab_images(driver):
@@ -209,7 +212,7 @@ def click_tab(driver, alt):
 
 def results(driver):
     """The results list as the engine wrote it, item by item."""
-    frame(driver, "content", "QVSearchResults.htm")
+    frame(driver, "content", "QVSearchResults.")
     wait(driver, lambda: driver.execute_script("return !!document.getElementById('QVResults');"))
     # What the engine wrote, without the script element that wrote it.
     html = driver.execute_script("""
@@ -373,6 +376,73 @@ def scenario_nonscroll(folder, shot, args):
         driver.execute_script("document.getElementById('QVScroll').scrollTop = 200;")
         time.sleep(0.2)
         out["scrolled"] = driver.execute_script(layout)
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def scenario_sample(folder, shot, args):
+    """A shipped sample's site read as a visitor reads it. args: the home page, the title of a
+    page to open from the contents, a keyword to open from the Index tab and a word to search."""
+    home, title, keyword, query = args[0], args[1], args[2], args[3]
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url(home))
+        toc_rows(driver)
+        # Every closed heading opened with a click, as a visitor opens them.
+        for _ in range(50):
+            closed = driver.execute_script("""
+                var top = window.parent, rows = document.querySelectorAll('#QVToc .QVTocHeading');
+                for (var k = 0; k < rows.length; ++k) {
+                    var img = rows[k].querySelector('img');
+                    if (img && img.getAttribute('src') === 'Images/' + top.tocClosedImage) return k;
+                }
+                return -1;""")
+            if closed < 0:
+                break
+            driver.find_elements(By.CSS_SELECTOR, "#QVToc .QVTocHeading")[closed].find_element(By.CSS_SELECTOR, "a,img").click()
+            time.sleep(0.2)
+            toc_rows(driver)
+        out["title"], out["rows"] = toc_rows(driver)
+        out["tabs"] = tab_images(driver)
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-home.png")
+        # A page from the contents.
+        toc_rows(driver)
+        out["clickedEntry"] = click_toc(driver, title)
+        frame(driver, "content")
+        wait(driver, lambda: driver.execute_script("return document.title;") == title and
+             driver.execute_script("return document.readyState;") == "complete")
+        out["page"] = {"file": driver.execute_script("return location.pathname;"),
+                       "text": driver.execute_script("return document.body.innerText;")}
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-page.png")
+        # The keyword from the Index tab.
+        click_tab(driver, "Index")
+        frame(driver, "toc", "QVKeywords.")
+        out["keywords"] = driver.execute_script(
+            "return Array.prototype.map.call(document.querySelectorAll('body > div'), function (d) { return d.textContent.replace(/\\u00a0/g, ' ').trim(); });")
+        target = ""
+        for a in driver.find_elements(By.CSS_SELECTOR, "a"):
+            if a.text.strip() == keyword:
+                target = a.get_attribute("href").split("/")[-1]
+                a.click()
+                break
+        out["keywordTarget"] = target
+        if target:
+            frame(driver, "content", target)
+            out["keywordPage"] = driver.execute_script("return location.pathname;")
+        # The word from the Search tab.
+        click_tab(driver, "Search")
+        frame(driver, "toc", "QVSearch.")
+        driver.find_element(By.NAME, "d").send_keys(query + Keys.ENTER)
+        found = results(driver)
+        out["search"] = [{"title": i["title"], "href": i["href"]} for i in found["items"]]
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-search.png")
     finally:
         driver.quit()
         server.stop()
