@@ -11,6 +11,7 @@
 #include "mainwindow/qv_BackupName.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_HorizontalLine.h"
+#include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_SendLog.h"
 #include "mainwindow/qv_Splash.h"
 #include "pages/qv_PageProperties.h"
@@ -51,6 +52,8 @@ QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 void TfrmMain::ConnectProjectToolCommands()
 {
+    // The import dialogs and HelpID tools.
+    RegisterImportForms(*this);
     // The compiler-option and web-site option dialogs open on the project this window holds.
     RegisterCommandForm(QStringLiteral("TfrmHPJ"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmHPJ>(*this, *DataModule, parent);

@@ -3,9 +3,7 @@
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,22 +33,6 @@ void OkCancelRow(QDialog &d, QVBoxLayout *layout, QPushButton *&ok, QPushButton 
 }
 
 } // namespace
-
-TfrmResetHelpIDs::TfrmResetHelpIDs(QWidget *owner) : QDialog(owner ? owner : MainWindow())
-{
-    setObjectName(QStringLiteral("TfrmResetHelpIDs"));
-    setWindowTitle(LoadStrWDef(QStringLiteral("IDS_RESET_HELPIDS"), QStringLiteral("Reset HelpIDs")));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    fldTID = new QLineEdit(this);
-    fldTID->setObjectName(QStringLiteral("fldTID"));
-    fldPID = new QLineEdit(this);
-    fldPID->setObjectName(QStringLiteral("fldPID"));
-    form->addRow(QStringLiteral("Topics:"), fldTID);
-    form->addRow(QStringLiteral("Popups:"), fldPID);
-    layout->addLayout(form);
-    OkCancelRow(*this, layout, btnOK, btnCancel);
-}
 
 TfrmStatusImages::TfrmStatusImages(QWidget *owner) : QDialog(owner ? owner : MainWindow())
 {

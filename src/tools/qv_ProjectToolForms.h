@@ -1,23 +1,12 @@
 #pragma once
-// Two dialogs of the project-wide tools, in the form the main window's commands use until
-// the tools themselves are built: the Reset HelpIDs dialog (its two start values) and the
-// Status Images dialog. Both run through the modal runner, so tests answer them.
+// The Status Images dialog in the form the main window's command uses until the tool itself
+// is built. It runs through the modal runner, so tests answer it.
 
 #include <QDialog>
 
-class QLineEdit;
 class QPushButton;
 
 namespace qv {
-
-class TfrmResetHelpIDs : public QDialog {
-public:
-    explicit TfrmResetHelpIDs(QWidget *owner = nullptr);
-    QLineEdit *fldTID = nullptr; // first help ID of the topics
-    QLineEdit *fldPID = nullptr; // first help ID of the popups
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-};
 
 class TfrmStatusImages : public QDialog {
 public:

@@ -2,7 +2,7 @@
 
 #include "dialogs/qv_AddTopic.h"
 #include "dialogs/qv_ChangeTitle.h"
-#include "tools/qv_ProjectToolForms.h"
+#include "import/qv_ResetHelpIDs.h"
 #include "common/qv_GetResponse.h"
 #include "common/TntRwEdit.h"
 #include "pages/qv_PageCommandLinks.h"

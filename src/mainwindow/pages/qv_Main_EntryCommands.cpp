@@ -19,7 +19,7 @@
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 #include "mainwindow/settings/qv_MainProps.h"
-#include "tools/qv_ProjectToolForms.h"
+#include "import/qv_ResetHelpIDs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -330,6 +330,7 @@ void TfrmMain::mnuResetHelpIDsClick(QObject *)
         if (BO_SAVE_CANCELLED)
             return;
         TfrmResetHelpIDs dlg(this);
+        dlg.Host = &Host();
         if (dm->ds.Active() && !dm->ds.IsEmpty()) {
             dlg.fldTID->setText(dm->ds.FieldByName(u"NextHelpID").AsString());
             dlg.fldPID->setText(dm->ds.FieldByName(u"NextPopupHelpID").AsString());

@@ -1,0 +1,69 @@
+#pragma once
+// The HTML Help contents file (.hhc) of an import source read into the new project's pages:
+// one page per contents entry, nested as the lists are nested, then a page for every listed
+// file the contents do not name. Each new row carries its source file in Filename for the
+// page import, which reads the text.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+class Tdm;
+
+// What the HTML Help import wizard knows of its source when the readers run.
+struct THtmlHelpSource {
+    QString HhpFile;             // the project file, when importing one
+    QString ChmFile;             // the compiled file, when importing one (and no project file)
+    QStringList DecompiledFiles; // the files unpacked from the compiled file, in tree order
+    QStringList Files;           // the files to import (the project's [FILES] or the unpacked ones)
+    QString UnpackFolder;        // where the compiled file was unpacked; empty: ProjectsFolder + "~decompiled001/"
+    std::function<void(const QString &)> Status; // the progress box's status line
+
+    bool Compiled() const { return HhpFile.isEmpty() && !ChmFile.isEmpty(); }
+    QString Unpacked() const; // UnpackFolder or its default, with a trailing "/"
+    // The project file, or the compiled file's name in the unpack folder, with its last
+    // three characters replaced by ext.
+    QString FirstCandidate(const QString &ext) const;
+};
+
+// The sitemap file (contents or index) that the readers read: the first candidate, else
+// the first unpacked file ending in ext (logged with scanLog), else the [OPTIONS] value
+// optionKey of the project file. Empty when none exists.
+QString FindSitemapFile(const THtmlHelpSource &source, const QString &ext, const QString &scanLog,
+                        const QString &optionKey);
+
+// A contents or index file's text: UTF-8 when it carries a byte-order mark or is valid
+// UTF-8, else the charset its <meta> names, else the ANSI code page.
+QString DecodeSitemapText(const QByteArray &bytes);
+
+// The value after a parameter sequence ("="NAME" VALUE="") up to the next double quote,
+// in any letter case; null when the line does not hold the sequence.
+std::optional<QString> SitemapParameter(const QString &line, const QString &name);
+
+// A Local value as the path of its file: "/" and "\" as folder separators, "%20" as blanks,
+// and a relative path with a folder put in baseFolder. For a compiled source the file must
+// lie inside the unpack folder: a value leading outside it gives null (logged).
+std::optional<QString> SitemapLocalFile(const THtmlHelpSource &source, const QString &baseFolder, QString value);
+
+// The context string of a file: its name without folder and extension.
+QString ContextStringOfFile(const QString &file);
+
+class THhcReader {
+public:
+    THhcReader(Tdm &dm, const THtmlHelpSource &source) : m_dm(dm), m_source(source) {}
+    // ReadInHHC2: false when no contents file was found (nothing is created) or the reading
+    // ended on an error (logged; the rows posted stay).
+    bool Read();
+    const QString &ContentsFile() const { return m_file; }
+
+private:
+    void Run();
+    Tdm &m_dm;
+    const THtmlHelpSource &m_source;
+    QString m_file;
+};
+
+} // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// The HTML Help index file (.hhk) of an import source read into the new project's index:
+// a keyword row for every keyword that names a page, and a link from the keyword to each
+// page of its entry that the project has. Run after the pages exist.
+
+#include "import/qv_HhcReader.h"
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+
+namespace qv {
+
+class Tdm;
+
+class THhkReader {
+public:
+    THhkReader(Tdm &dm, const THtmlHelpSource &source) : m_dm(dm), m_source(source) {}
+    // ReadInHHK: false when no index file was found or the reading ended on an error
+    // (logged; the rows posted stay). The keywords are renumbered in either case.
+    bool Read();
+    const QString &IndexFile() const { return m_file; }
+
+private:
+    void Run();
+    void Store(const QString &keyword, const QString &contextString, const QString &title);
+    void Resequence();
+    Tdm &m_dm;
+    const THtmlHelpSource &m_source;
+    QString m_file;
+    QSet<QString> m_keywords;                    // exact keywords of Keys
+    QSet<QPair<QString, QString>> m_links;       // (keyword, context string) of KeysTopics
+    QHash<QString, QString> m_pages;             // folded context string -> the page's own
+};
+
+} // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+// What the import wizards use of the main window beyond the common host: making the new
+// project they import into. The main window implements it; tests hand the wizards a double.
+
+#include "import/qv_NewImportProject.h"
+
+namespace qv {
+
+class TMainHost;
+
+class TImportHost {
+public:
+    TImportHost() = default;
+    virtual ~TImportHost() = default;
+    TImportHost(const TImportHost &) = delete;
+    TImportHost &operator=(const TImportHost &) = delete;
+
+    virtual TMainHost &Main() = 0;
+    // Copies the template, fills the Project row and the numbered properties, takes a
+    // WinHelp source's copyright, language and windows, and leaves the project open in the
+    // window; false (with the reason shown and the progress box closed) when it could not.
+    virtual bool CreateBasicProject(const TNewProjectRequest &request) = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's side of the importers: making the new project an import writes into,
+// the host the wizards reach the window through, and the registration of the import
+// dialogs under the names the window's commands open.
+
+#include "import/qv_NewImportProject.h"
+
+namespace qv {
+
+class TfrmMain;
+class TImportHost;
+
+// Copies the template into Folder/Name.mdb (refusing the open project's own file), fills the
+// Project row and the numbered properties, applies a WinHelp source's COPYRIGHT, LCID and
+// windows, and leaves the new project open in the window, first in the recent list.
+bool CreateBasicProject(TfrmMain &window, const TNewProjectRequest &request);
+
+// The window as the import wizards see it (one per window, made on first use).
+TImportHost &ImportHost(TfrmMain &window);
+
+// Called once while the window wires its commands.
+void RegisterImportForms(TfrmMain &window);
+
+} // namespace qv

@@ -1,0 +1,45 @@
+// The import dialogs the window's commands open, and the host the wizards reach it through.
+
+#include "mainwindow/qv_Main.h"
+
+#include "import/qv_ImportHost.h"
+#include "import/qv_ImportList.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "mainwindow/qv_CommandForms.h"
+#include "mainwindow/qv_MainHost.h"
+
+
+namespace qv {
+
+namespace {
+
+// A child of the window, so that it goes when the window goes.
+class TMainImportHost : public QObject, public TImportHost {
+public:
+    explicit TMainImportHost(TfrmMain &window) : QObject(&window), m(window) {}
+    TMainHost &Main() override { return m.Host(); }
+    bool CreateBasicProject(const TNewProjectRequest &request) override { return qv::CreateBasicProject(m, request); }
+
+private:
+    TfrmMain &m;
+};
+
+} // namespace
+
+TImportHost &ImportHost(TfrmMain &window)
+{
+    for (QObject *child : window.children())
+        if (auto *host = dynamic_cast<TMainImportHost *>(child))
+            return *host;
+    return *new TMainImportHost(window);
+}
+
+void RegisterImportForms(TfrmMain &window)
+{
+    TfrmMain *w = &window;
+    RegisterCommandForm(QStringLiteral("TfrmImportList"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmImportList>(w->Host(), parent);
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,540 @@
+// HTML Help sources: compiled files made by chmcmd unpacked and checked against chmlib's own
+// extractor, the viewer form, and the contents and index readers on a template project.
+
+#include "ImportFixture.h"
+#include "LogCapture.h"
+#include "RequireTool.h"
+#include "import/qv_ChmExtract.h"
+#include "import/qv_HhcReader.h"
+#include "import/qv_HhkReader.h"
+#include "import/qv_ImportHtmlHelpDecompile.h"
+#include "platform/chm/Chm.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <map>
+
+using namespace qv;
+using qv::test::ImportTest;
+using qv::test::LogCapture;
+using qv::test::TempDirTest;
+
+namespace {
+
+using Files = std::map<QString, QByteArray>;
+
+// A project of the given files compiled by chmcmd in its own folder; the .chm's path, or
+// empty (with the test failed) when chmcmd made none.
+QString MakeChm(const QString &folder, const QString &name, const Files &files, const QString &extraOptions = {})
+{
+    QDir().mkpath(folder);
+    QString list;
+    for (const auto &[file, bytes] : files) {
+        const QString path = folder + QLatin1Char('/') + file;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        list += file + QLatin1Char('\n');
+    }
+    QFile hhp(folder + QLatin1Char('/') + name + QStringLiteral(".hhp"));
+    if (!hhp.open(QIODevice::WriteOnly))
+        return {};
+    hhp.write(QStringLiteral("[OPTIONS]\nCompiled file=%1.chm\nDefault topic=%2\nTitle=T\n%3\n[FILES]\n%4")
+                  .arg(name, files.begin()->first, extraOptions, list)
+                  .toUtf8());
+    hhp.close();
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("chmcmd"), {name + QStringLiteral(".hhp")});
+    p.waitForFinished(120000);
+    const QString chm = folder + QLatin1Char('/') + name + QStringLiteral(".chm");
+    EXPECT_TRUE(QFileInfo(chm).size() > 0) << p.readAll().toStdString();
+    return chm;
+}
+
+QByteArray Sha(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Paths of the files below folder, relative to it, sorted.
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QStringList Relative(const QString &folder, const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        out << QDir(folder).relativeFilePath(p);
+    return out;
+}
+
+const TChmNode *NodeAt(const std::vector<TChmNode> &nodes, const QString &path)
+{
+    for (const TChmNode &n : nodes)
+        if (n.Path == path)
+            return &n;
+    return nullptr;
+}
+
+class ChmExtractTest : public TempDirTest {
+protected:
+    Files Small()
+    {
+        return {{QStringLiteral("index.htm"), "<html><body>Hi</body></html>"},
+                {QStringLiteral("images/logo.gif"), QByteArray(1234, 'G')},
+                {QStringLiteral("notes (2).htm"), "<p>two</p>"},
+                {QStringLiteral("empty.htm"), QByteArray()}};
+    }
+};
+
+} // namespace
+
+TEST_F(ChmExtractTest, UnpacksStreamsInTreeOrderAndLeavesTheSystemStreams)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString chm = MakeChm(PathOf("src"), QStringLiteral("small"), Small(), QStringLiteral("Full-text search=Yes"));
+    const QByteArray before = Sha(chm);
+    TChmExtractor x;
+    ASSERT_TRUE(x.Load(chm)) << x.Error().toStdString();
+    const std::vector<TChmNode> &nodes = x.Nodes();
+    ASSERT_TRUE(NodeAt(nodes, "#SYSTEM") && NodeAt(nodes, "$FIftiMain")) << "the tree shows the system streams";
+    const TChmNode *images = NodeAt(nodes, "images"), *logo = NodeAt(nodes, "images/logo.gif");
+    ASSERT_TRUE(images && logo);
+    EXPECT_EQ(ChmNodeCaption(*images), "images");
+    EXPECT_EQ(images->Type, kChmStorage);
+    EXPECT_EQ(ChmNodeCaption(*logo), "logo.gif (1,234)");
+    EXPECT_EQ(nodes[size_t(logo->Parent)].Path, "images");
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_LT(nodes[i].Parent, int(i)) << "a parent comes before its children";
+
+    const QString out = PathOf("Projects/~decompiled001");
+    QStringList status;
+    const QStringList files = Relative(out, x.Extract(out, [&](const QString &s) { status << s; }));
+    // Tree order: exactly the streams that are not system streams, in node order.
+    QStringList expected;
+    for (const TChmNode &n : nodes)
+        if (n.Type == kChmStream && !n.Path.startsWith('#') && !n.Path.startsWith('$'))
+            expected << n.Path;
+    EXPECT_EQ(files, expected);
+    for (const char *name : {"index.htm", "images/logo.gif", "notes (2).htm", "empty.htm"})
+        EXPECT_TRUE(files.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(Bytes(out + "/notes (2).htm"), QByteArray("<p>two</p>"));
+    EXPECT_TRUE(QFileInfo(out + "/empty.htm").isFile());
+    EXPECT_EQ(QFileInfo(out + "/empty.htm").size(), 0);
+    for (const QString &f : FilesBelow(out))
+        EXPECT_FALSE(f.startsWith('#') || f.startsWith('$')) << f.toStdString();
+    EXPECT_TRUE(status.contains("De-compiling: images/logo.gif"));
+    EXPECT_EQ(Sha(chm), before) << "the author's file is never changed";
+}
+
+TEST_F(ChmExtractTest, ThousandPagesByteForByteAsChmlibExtractsThem)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
+    Files pages;
+    for (int i = 1; i <= 1000; ++i)
+        pages[QStringLiteral("Page%1.htm").arg(i, 4, 10, QLatin1Char('0'))] =
+            QStringLiteral("<html><body><p>Page %1 %2</p></body></html>").arg(i).arg(QString(i % 37, 'x')).toUtf8();
+    pages[QStringLiteral("images/logo.gif")] = QByteArray("GIF89a\x01\x00\x01\x00", 10);
+    const QString chm = MakeChm(PathOf("big"), QStringLiteral("big"), pages);
+    TChmExtractor x;
+    ASSERT_TRUE(x.Load(chm));
+    const QString out = PathOf("ours");
+    const QStringList files = x.Extract(out);
+    EXPECT_EQ(files.filter(QRegularExpression("/Page\\d{4}\\.htm$")).size(), 1000);
+
+    // chmlib's extractor of the same (repaired) file: every file it writes but the system
+    // streams, with the same bytes.
+    const QString repaired = PathOf("repaired.chm");
+    ASSERT_TRUE(QFile::copy(chm, repaired));
+    RepairChmHeader(repaired);
+    const QString theirs = PathOf("theirs");
+    QProcess p;
+    p.start(extract, {repaired, theirs});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QStringList expected;
+    for (const QString &f : FilesBelow(theirs))
+        if (!f.startsWith('#') && !f.startsWith('$'))
+            expected << f;
+    EXPECT_EQ(FilesBelow(out), expected);
+    for (const QString &f : expected)
+        ASSERT_EQ(Bytes(out + '/' + f), Bytes(theirs + '/' + f)) << f.toStdString();
+}
+
+TEST_F(ChmExtractTest, NamesLeadingOutsideTheFolderAreWrittenNowhere)
+{
+    struct Case {
+        const char *entry;
+        bool extracted;
+    } cases[] = {{"/../x.htm", false}, {"//etc/x", false}, {"/a/../../x", false}, {"/C:x", false}, {"/ok/x.htm", true}};
+    QList<ChmEntry> entries;
+    for (const Case &c : cases)
+        entries.append({QLatin1String(c.entry), 3, false});
+    const std::vector<TChmNode> nodes = TChmExtractor::BuildTree(entries);
+    const QString out = PathOf("deep/out");
+    LogCapture log;
+    const QStringList files =
+        Relative(out, TChmExtractor::Unpack(nodes, out, [](const TChmNode &) { return QByteArray("abc"); }, {}));
+    EXPECT_EQ(files, QStringList{"ok/x.htm"});
+    EXPECT_EQ(FilesBelow(PathOf("deep")), QStringList{"out/ok/x.htm"}) << "nothing beside or above the folder";
+    EXPECT_FALSE(QFileInfo::exists(PathOf("deep/x.htm")));
+    EXPECT_FALSE(QFileInfo::exists(PathOf("x")));
+    EXPECT_TRUE(log.Contains("Not unpacked, the name leads outside the folder: ../x.htm"));
+    EXPECT_TRUE(log.Contains("Not unpacked, the name leads outside the folder: C:x"));
+}
+
+TEST_F(ChmExtractTest, DamagedFilesGiveAnEmptyTreeAndNoFile)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString chm = MakeChm(PathOf("src"), QStringLiteral("small"), Small());
+    const QByteArray whole = Bytes(chm);
+    QByteArray noise(20000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const std::pair<const char *, QByteArray> damaged[] = {
+        {"truncated.chm", whole.left(whole.size() / 3)}, {"header.chm", whole.left(0x60)},
+        {"random.chm", noise}, {"empty.chm", QByteArray()}, {"itsf.chm", QByteArray("ITSF") + noise}};
+    for (const auto &[name, bytes] : damaged) {
+        const QString path = WriteFile(QLatin1String(name), bytes);
+        TChmExtractor x;
+        x.Load(path);
+        const QString out = PathOf(QStringLiteral("out-") + name);
+        QStringList files;
+        try {
+            files = x.Extract(out);
+        } catch (const ChmError &) {
+            // a directory that lists a stream it cannot give back ends the extraction
+        }
+        if (QLatin1String(name) != QLatin1String("truncated.chm")) {
+            EXPECT_TRUE(x.Nodes().empty()) << name;
+            EXPECT_TRUE(files.isEmpty()) << name;
+        }
+    }
+    TChmExtractor missing;
+    EXPECT_FALSE(missing.Load(PathOf("nothing.chm")));
+    EXPECT_TRUE(missing.Nodes().empty());
+}
+
+TEST(ChmHexDump, RowsOffsetsAndPrintableBytes)
+{
+    QByteArray data;
+    for (int i = 0; i < 20; ++i)
+        data.append(char(i == 16 ? 29 : i == 17 ? 30 : 'A' + i));
+    ASSERT_EQ(HexDumpRowCount(data), 2);
+    EXPECT_EQ(HexDumpRowCount(QByteArray()), 0);
+    EXPECT_EQ(HexDumpRowCount(QByteArray(16, 'x')), 1);
+    const THexRow first = HexDumpRow(data, 0), second = HexDumpRow(data, 1);
+    EXPECT_EQ(first.Offset, "000000");
+    EXPECT_EQ(first.Hex, "41 42 43 44  45 46 47 48  49 4A 4B 4C  4D 4E 4F 50 ");
+    EXPECT_EQ(second.Offset, "000010");
+    EXPECT_EQ(second.Hex, "1D 1E 53 54  ");
+    EXPECT_EQ(second.Ascii, QString(".") + QChar(30) + "ST") << "29 shows a dot, 30 itself";
+}
+
+TEST(ChmCaptions, OnlyTheSizeSuffixIsTakenOff)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"logo.gif (1,234)", "logo.gif"}, {"notes (2) (10)", "notes (2)"}, {"images", "images"}, {"old (2)", "old"}};
+    for (const auto &[caption, name] : cases)
+        EXPECT_EQ(ChmCaptionName(caption), name) << caption;
+    TChmNode stream{"notes (2)", "/notes (2)", 1234567, kChmStream, -1, "notes (2)"};
+    EXPECT_EQ(ChmNodeCaption(stream), "notes (2) (1,234,567)");
+    EXPECT_EQ(ChmCaptionName(ChmNodeCaption(stream)), "notes (2)");
+}
+
+TEST(ChmTempFiles, PrivateFolderEmptiedOfFilesOnly)
+{
+    TTempFiles t;
+    ASSERT_FALSE(t.Folder().isEmpty());
+    EXPECT_NE(t.Folder(), QDir::tempPath() + "/~chmview/");
+    EXPECT_EQ(QFileInfo(t.Folder()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+    QFile(t.Folder() + "a.txt").open(QIODevice::WriteOnly);
+    QDir().mkpath(t.Folder() + "sub");
+    t.DeleteAll();
+    EXPECT_FALSE(QFileInfo::exists(t.Folder() + "a.txt"));
+    EXPECT_TRUE(QFileInfo(t.Folder() + "sub").isDir());
+}
+
+TEST_F(ChmExtractTest, ViewerShowsTheTreeUnpacksAndKeepsOnePageVisible)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString chm = MakeChm(PathOf("src"), QStringLiteral("small"), Small());
+    TfrmImportHtmlHelpDecompile f;
+    f.UnpackFolder = PathOf("unpacked");
+    f.fldChmFile->setText(chm);
+    f.btnLoadChmClick();
+    EXPECT_TRUE(f.windowTitle().startsWith("HH File Viewer - "));
+    QTreeWidgetItem *images = nullptr;
+    for (int i = 0; i < f.TreeView1->topLevelItemCount(); ++i)
+        if (f.TreeView1->topLevelItem(i)->text(0) == "images")
+            images = f.TreeView1->topLevelItem(i);
+    ASSERT_TRUE(images);
+    EXPECT_EQ(images->data(0, Qt::UserRole + 1).toInt(), 1);
+    ASSERT_EQ(images->childCount(), 1);
+    EXPECT_EQ(images->child(0)->text(0), "logo.gif (1,234)");
+    EXPECT_EQ(images->child(0)->data(0, Qt::UserRole + 1).toInt(), 5);
+    f.btnTraverseTreeClick();
+    const QStringList listed = f.Memo1->toPlainText().split('\n');
+    EXPECT_TRUE(listed.contains(PathOf("unpacked/images/logo.gif")));
+    EXPECT_TRUE(listed.contains(PathOf("unpacked/index.htm")));
+
+    // The toggles: either page may go, never both.
+    EXPECT_TRUE(f.FormattedToolButton->isChecked() && f.HexDumpToolButton->isChecked());
+    f.FormattedToolButtonClick();
+    EXPECT_FALSE(f.PageControl1->isTabVisible(0));
+    EXPECT_FALSE(f.mmFormatted->isChecked());
+    f.HexDumpToolButtonClick();
+    EXPECT_TRUE(f.PageControl1->isTabVisible(1)) << "hiding the last page is refused";
+    EXPECT_TRUE(f.HexDumpToolButton->isChecked());
+    f.mmFormatted->trigger();
+    EXPECT_TRUE(f.PageControl1->isTabVisible(0));
+    f.HexDumpToolButtonClick();
+    EXPECT_FALSE(f.PageControl1->isTabVisible(1));
+    EXPECT_TRUE(f.WebBrowser1->document()->isEmpty()) << "nothing loads the formatted pane";
+
+    // Shown as a person sees it, when asked for a picture.
+    const QString shot = qEnvironmentVariable("QV_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        f.mmHexDump->trigger();
+        f.TreeView1->expandAll();
+        f.show();
+        ProcessMessages();
+        f.grab().save(shot);
+    }
+}
+
+// ---- the contents reader ----
+
+namespace {
+
+class SitemapTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        ASSERT_TRUE(Open(MakeProject()));
+        source.HhpFile = PathOf("proj/x.hhp");
+        QDir().mkpath(PathOf("proj"));
+    }
+    void Hhc(const QString &body) { WriteFile("proj/x.hhc", Sitemap(body)); }
+    void Hhk(const QString &body) { WriteFile("proj/x.hhk", Sitemap(body)); }
+    static QByteArray Sitemap(const QString &body)
+    {
+        return ("<HTML><HEAD></HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n</OBJECT>\n<UL>\n" + body + "\n</UL>\n</BODY></HTML>\n").toUtf8();
+    }
+    static QString Entry(const QString &name, const QString &local = {})
+    {
+        QString s = "<LI> <OBJECT type=\"text/sitemap\">\n  <param name=\"Name\" value=\"" + name + "\">\n";
+        if (!local.isEmpty())
+            s += "  <param name=\"Local\" value=\"" + local + "\">\n";
+        return s + "  </OBJECT>\n";
+    }
+    // Title:type:image:parent title, in Sequence order, for the imported pages.
+    QString Tree()
+    {
+        return Column("select t.Title||':'||t.PageType||':'||t.ImageIndex||':'||coalesce(p.Title,'-') from Topics t "
+                      "left join Topics p on p.ID = t.ParentID where t.Sequence < 40000 order by t.Sequence");
+    }
+    THtmlHelpSource source;
+};
+
+} // namespace
+
+TEST_F(SitemapTest, ListsNestHeadingsAndJoinedListsAreSiblings)
+{
+    Hhc(Entry("Book") + "<UL>\n" + Entry("Inside", "in.htm") + Entry("Deeper", "deep.htm") + "<UL>\n" +
+        Entry("Leaf", "leaf.htm") + "</UL>\n" + "</UL>\n" + Entry("Last of first", "l1.htm") + "</UL>\n<UL>\n" +
+        Entry("First of second", "f2.htm"));
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Tree(), "Book:H:1:-,Inside:T:9:Book,Deeper:H:1:Book,Leaf:T:9:Deeper,Last of first:T:9:-,"
+                      "First of second:T:9:-");
+}
+
+TEST_F(SitemapTest, TagsSharingTheirLineStillJoinLists)
+{
+    Hhc(Entry("A", "a.htm") + "<UL>" + Entry("Child", "c.htm") + "</UL></UL>\n<UL>" + Entry("B", "b.htm"));
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Tree(), "A:H:1:-,Child:T:9:A,B:T:9:-");
+}
+
+TEST_F(SitemapTest, TitlesFilesAndContextStrings)
+{
+    Hhc(Entry("Tom &amp; Jerry", "tj.htm") + Entry("   ", "blank.htm") + Entry("Intro", "html/intro%20page.htm") +
+        Entry("Getting Started") + Entry("Again", "html/intro%20page.htm"));
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Column("select Title||'|'||ContextString||'|'||coalesce(Filename,'') from Topics where Sequence < 40000 order by Sequence"),
+              "Tom & Jerry|tj|tj.htm,Unknown|blank|blank.htm,Intro|intro page|" + PathOf("proj/html/intro page.htm") +
+                  ",Getting Started|GettingStarted|,Again|intro page|" + PathOf("proj/html/intro page.htm"));
+    EXPECT_EQ(Value("select count(*) from Topics where ModifiedDateTime is null and Sequence < 40000"), "0");
+}
+
+TEST_F(SitemapTest, GhostPagesExistingPagesAndHelpIds)
+{
+    dm->db.Execute("INSERT INTO Topics (ParentID, Sequence, PageType, Title, HelpID, ContextString) VALUES "
+                   "(0, 1, 'T', 'Old one', 70, 'old1'), (0, 2, 'T', 'Old two', 12, 'old2')");
+    dm->dsT.Requery();
+    Hhc(Entry("A", "a.htm") + Entry("B", "sub/b.htm"));
+    source.Files = {"a.htm", "sub/b.htm", "", "sub/ghost.htm", "other.html"};
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Column("select Title||':'||Sequence||':'||HelpID||':'||ImageIndex||':'||ParentID from Topics order by Sequence"),
+              "A:1:71:9:0,B:2:72:9:0,ghost:3:73:46:0,other:4:74:46:0,Old one:40000:70:0:0,Old two:40001:12:0:0");
+    EXPECT_EQ(Value("select Filename from Topics where Title = 'ghost'"), PathOf("proj/sub/ghost.htm"));
+}
+
+TEST_F(SitemapTest, FindingTheContentsFile)
+{
+    LogCapture log;
+    EXPECT_FALSE(THhcReader(*dm, source).Read()) << "no contents file, no page";
+    EXPECT_EQ(Value("select count(*) from Topics"), "0");
+    source.Files = {"a.htm"};
+    EXPECT_FALSE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Value("select count(*) from Topics"), "0") << "not even the listed files";
+
+    // The project's [OPTIONS], relative to its folder.
+    WriteFile("proj/x.hhp", "[OPTIONS]\nContents file=toc/Table.hhc\n");
+    WriteFile("proj/toc/Table.hhc", Sitemap(Entry("From options", "o.htm")));
+    THhcReader byOption(*dm, source);
+    EXPECT_TRUE(byOption.Read());
+    EXPECT_EQ(byOption.ContentsFile(), PathOf("proj/toc/Table.hhc"));
+
+    // A compiled source: the scan of the unpacked files comes before [OPTIONS].
+    THtmlHelpSource compiled;
+    compiled.ChmFile = PathOf("Help/Guide.chm");
+    compiled.UnpackFolder = PathOf("unpacked");
+    WriteFile("unpacked/sub/found.hhc", Sitemap(Entry("Scanned", "s.htm")));
+    compiled.DecompiledFiles = {PathOf("unpacked/a.htm"), PathOf("unpacked/sub/found.hhc")};
+    THhcReader scanned(*dm, compiled);
+    EXPECT_TRUE(scanned.Read());
+    EXPECT_EQ(scanned.ContentsFile(), PathOf("unpacked/sub/found.hhc"));
+    EXPECT_TRUE(log.Contains("Had to scan for the Contents file, but have it now: " + PathOf("unpacked/sub/found.hhc")));
+
+    // The first candidate wins over both.
+    WriteFile("unpacked/Guide.hhc", Sitemap(Entry("First", "f.htm")));
+    THhcReader first(*dm, compiled);
+    EXPECT_TRUE(first.Read());
+    EXPECT_EQ(first.ContentsFile(), PathOf("unpacked/Guide.hhc"));
+}
+
+TEST_F(SitemapTest, CompiledLocalValuesStayInsideTheUnpackedFiles)
+{
+    THtmlHelpSource compiled;
+    compiled.ChmFile = PathOf("Help/Guide.chm");
+    compiled.UnpackFolder = PathOf("unpacked");
+    WriteFile("unpacked/Guide.hhc", Sitemap(Entry("Good", "html/good.htm") + Entry("Up", "../../etc/passwd") +
+                                            Entry("Root", "/etc/hosts") + Entry("Plain", "plain.htm")));
+    LogCapture log;
+    ASSERT_TRUE(THhcReader(*dm, compiled).Read());
+    EXPECT_EQ(Column("select Title||'='||coalesce(Filename,'') from Topics order by Sequence"),
+              "Good=" + PathOf("unpacked/html/good.htm") + ",Up=,Root=,Plain=plain.htm");
+    EXPECT_TRUE(log.Contains("the entry gets no file: ../../etc/passwd"));
+}
+
+TEST_F(SitemapTest, DeeperThanNineLevelsKeepsAParent)
+{
+    QString body;
+    for (int i = 1; i <= 11; ++i)
+        body += Entry(QStringLiteral("L%1").arg(i), QStringLiteral("l%1.htm").arg(i)) + "<UL>\n";
+    body += Entry("Bottom", "bottom.htm");
+    for (int i = 1; i <= 11; ++i)
+        body += "</UL>\n";
+    body += "</UL>\n</UL>\n" + Entry("After", "after.htm");
+    Hhc(body);
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Value("select p.Title from Topics t join Topics p on p.ID = t.ParentID where t.Title = 'L9'"), "L8");
+    EXPECT_EQ(Value("select p.Title from Topics t join Topics p on p.ID = t.ParentID where t.Title = 'L11'"), "L8");
+    EXPECT_EQ(Value("select p.Title from Topics t join Topics p on p.ID = t.ParentID where t.Title = 'Bottom'"), "L8");
+    EXPECT_EQ(Value("select ParentID from Topics where Title = 'After'"), "0") << "above the top level is the top level";
+    EXPECT_EQ(Value("select count(*) from Topics where ParentID is null"), "0");
+}
+
+TEST_F(SitemapTest, ContentsDecodedByBomMetaOrAnsiCodePage)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray("\xEF\xBB\xBF") + "Caf\xC3\xA9", "Café"},
+        {"Caf\xC3\xA9", "Café"},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\xC4\xE0", "Да"},
+        {"Caf\xE9", "Café"}};
+    for (const auto &[bytes, text] : cases)
+        EXPECT_TRUE(DecodeSitemapText(bytes).endsWith(text)) << bytes.toHex().toStdString() << " " << DecodeSitemapText(bytes).toStdString();
+}
+
+// ---- the index reader ----
+
+TEST_F(SitemapTest, IndexEntriesLinkEveryPageOfTheirEntry)
+{
+    Hhc(Entry("Print", "print.htm") + Entry("Setup", "setup.htm") + Entry("Other", "other.htm"));
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    Hhk("<LI> <OBJECT type=\"text/sitemap\">\n <param name=\"Name\" value=\"Printing\">\n"
+        " <param name=\"Name\" value=\"Print Options\">\n <param name=\"Local\" value=\"print.htm\">\n </OBJECT>\n" +
+        Entry("Setup", "setup.htm") + Entry("Setup", "setup.htm") +
+        "<LI> <OBJECT type=\"text/sitemap\">\n <param name=\"Name\" value=\"Both\">\n <param name=\"Local\" value=\"print.htm\">\n"
+        " <param name=\"Name\" value=\"Other page\">\n <param name=\"Local\" value=\"other.htm\">\n </OBJECT>\n" +
+        Entry("Parent only") + "<UL>\n" + Entry("child", "other.htm") + "</UL>\n" + Entry("Missing", "gone.htm") +
+        Entry("setup", "setup.htm"));
+    LogCapture log;
+    ASSERT_TRUE(THhkReader(*dm, source).Read());
+    EXPECT_EQ(Column("select Keyword||'>'||ContextString||'>'||Title from KeysTopics order by Keyword, ContextString"),
+              "Both>other>Other page,Both>print>Both,child>other>child,Printing>print>Print Options,Setup>setup>Setup,"
+              "setup>setup>setup");
+    EXPECT_EQ(Column("select Keyword||':'||Sequence from Keys order by Sequence"),
+              "Both:0,child:1,Missing:2,Printing:3,Setup:4,setup:5");
+    EXPECT_TRUE(log.Contains("Keyword [Missing] not added, because ContextString [gone] was not found."));
+}
+
+TEST_F(SitemapTest, KeywordsRenumberedWithinEachParent)
+{
+    dm->db.Execute("INSERT INTO Keys (ParentID, Sequence, Keyword) VALUES (0, 9, 'zeta'), (5, 3, 'b'), (5, 1, 'c'), (5, 7, 'a')");
+    dm->dsK.Requery();
+    Hhc(Entry("P", "p.htm"));
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    Hhk(Entry("alpha", "p.htm"));
+    ASSERT_TRUE(THhkReader(*dm, source).Read());
+    EXPECT_EQ(Column("select ParentID||'/'||Keyword||':'||Sequence from Keys order by ParentID, Sequence"),
+              "0/alpha:0,0/zeta:1,5/a:0,5/b:1,5/c:2");
+}
+
+TEST_F(SitemapTest, OurCompilersContentsAndIndexReadBack)
+{
+    // The contents and index files the HTML Help compile writes.
+    const QString dir = qEnvironmentVariable("QV_SOURCE_DIR") + "/tests/compiler/htmlhelp/";
+    ASSERT_TRUE(QFile::copy(dir + "MyHelp.hhc", PathOf("proj/x.hhc")));
+    ASSERT_TRUE(QFile::copy(dir + "MyHelp.hhk", PathOf("proj/x.hhk")));
+    ASSERT_TRUE(THhcReader(*dm, source).Read());
+    EXPECT_EQ(Column("select t.Title||':'||t.ContextString||':'||coalesce(p.Title,'-') from Topics t left join Topics p "
+                     "on p.ID = t.ParentID order by t.Sequence"),
+              "Café basics:CafBasics:-,Installing:Installing:Café basics,First steps:First_steps:Café basics");
+    ASSERT_TRUE(THhkReader(*dm, source).Read());
+    EXPECT_EQ(Column("select Keyword||'>'||ContextString||'>'||Title from KeysTopics order by Keyword, ContextString"),
+              "First steps>First_steps>First steps,First steps>Installing>Installing,Installing>Installing>Installing,"
+              "Using>First_steps>First steps");
+}
