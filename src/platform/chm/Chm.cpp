@@ -33,6 +33,24 @@ int Collect(struct chmFile *, struct chmUnitInfo *ui, void *context)
     return CHM_ENUMERATOR_CONTINUE;
 }
 
+struct EntryContext {
+    QList<ChmEntry> *entries;
+    bool internalToo;
+};
+
+int CollectEntry(struct chmFile *, struct chmUnitInfo *ui, void *context)
+{
+    auto *c = static_cast<EntryContext *>(context);
+    const QString name = QString::fromUtf8(ui->path);
+    const bool internal = !name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("/#")) ||
+                          name.startsWith(QLatin1String("/$"));
+    if ((c->internalToo || !internal) && name != QLatin1String("/")) {
+        const bool folder = name.endsWith(QLatin1Char('/'));
+        c->entries->append({name, folder ? 0 : qint64(ui->length), folder});
+    }
+    return CHM_ENUMERATOR_CONTINUE;
+}
+
 QString Normalised(const QString &name) { return name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char(':')) ? name : QLatin1Char('/') + name; }
 
 // The directory GUID every reader expects as the second GUID of the ITSF header.
@@ -84,6 +102,14 @@ QStringList ChmFile::Entries(bool withInternal) const
     EnumContext c{&names, withInternal};
     chm_enumerate(m_file, CHM_ENUMERATE_ALL, Collect, &c);
     return names;
+}
+
+QList<ChmEntry> ChmFile::EntryList(bool withInternal) const
+{
+    QList<ChmEntry> entries;
+    EntryContext c{&entries, withInternal};
+    chm_enumerate(m_file, CHM_ENUMERATE_ALL, CollectEntry, &c);
+    return entries;
 }
 
 bool ChmFile::Contains(const QString &name) const

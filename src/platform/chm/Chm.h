@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
 
@@ -17,6 +18,14 @@ namespace qv {
 class ChmError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// One stored entry: its path ("/images/logo.gif"), its size in bytes, and whether it is a
+// folder entry ("/images/", size 0).
+struct ChmEntry {
+    QString Name;
+    qint64 Size = 0;
+    bool Folder = false;
 };
 
 class ChmFile {
@@ -30,6 +39,9 @@ public:
     // The names of the stored files ("/Installing.htm", "/MyHelp.hhc"), in directory order;
     // withInternal adds the internal ones ("::DataSpace/...", "#SYSTEM").
     QStringList Entries(bool withInternal = false) const;
+    // The entries with their sizes and the folder entries, in directory order; withInternal
+    // adds the internal ones as Entries does.
+    QList<ChmEntry> EntryList(bool withInternal = false) const;
     bool Contains(const QString &name) const;
     // Raises ChmError when there is no such entry or it cannot be read; at most maxSize bytes.
     QByteArray Read(const QString &name, qint64 maxSize = qint64(64) << 20) const;
