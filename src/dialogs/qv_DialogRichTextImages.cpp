@@ -172,10 +172,11 @@ std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QStrin
             spot.Hint = s.Hint;
             spot.ContextString = s.ContextString;
             spot.JumpType = s.JumpType;
-            spot.ID = s.ID;
+            // ID carries the jump kind as well: copies of a hotspot keep ID but not JumpType.
+            spot.ID = s.JumpType;
             spots << spot;
             LogMessage(QStringLiteral("frmMain saving HotSpot: JumpType=") + QString::number(s.JumpType) +
-                       QStringLiteral(", ID=") + QString::number(s.ID));
+                       QStringLiteral(", ID=") + QString::number(s.JumpType));
         }
         control->SetProperty(QStringLiteral("HotSpots"), HotSpotsToLines(spots));
     }
