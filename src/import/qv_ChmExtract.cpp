@@ -130,6 +130,8 @@ bool TChmExtractor::Load(const QString &chmFile)
     }
     try {
         ChmFile chm(m_readPath);
+        if (!chm.HoldsAllData())
+            throw ChmError(QStringLiteral("The compiled help file is cut short: ") + chmFile);
         m_nodes = BuildTree(chm.EntryList(true));
     } catch (const Exception &e) {
         m_error = e.Message();

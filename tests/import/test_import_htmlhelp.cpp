@@ -4,6 +4,7 @@
 #include "ImportFixture.h"
 #include "LogCapture.h"
 #include "RequireTool.h"
+#include "ScriptedAnswerer.h"
 #include "import/qv_ChmExtract.h"
 #include "import/qv_HhcReader.h"
 #include "import/qv_HhkReader.h"
@@ -12,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QMenu>
@@ -222,23 +224,17 @@ TEST_F(ChmExtractTest, DamagedFilesGiveAnEmptyTreeAndNoFile)
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
     const std::pair<const char *, QByteArray> damaged[] = {
-        {"truncated.chm", whole.left(whole.size() / 3)}, {"header.chm", whole.left(0x60)},
+        {"truncated.chm", whole.left(whole.size() / 3)}, {"cut.chm", whole.left(whole.size() - 16)},
+        {"header.chm", whole.left(0x60)},
         {"random.chm", noise}, {"empty.chm", QByteArray()}, {"itsf.chm", QByteArray("ITSF") + noise}};
     for (const auto &[name, bytes] : damaged) {
         const QString path = WriteFile(QLatin1String(name), bytes);
         TChmExtractor x;
         x.Load(path);
         const QString out = PathOf(QStringLiteral("out-") + name);
-        QStringList files;
-        try {
-            files = x.Extract(out);
-        } catch (const ChmError &) {
-            // a directory that lists a stream it cannot give back ends the extraction
-        }
-        if (QLatin1String(name) != QLatin1String("truncated.chm")) {
-            EXPECT_TRUE(x.Nodes().empty()) << name;
-            EXPECT_TRUE(files.isEmpty()) << name;
-        }
+        const QStringList files = x.Extract(out);
+        EXPECT_TRUE(x.Nodes().empty()) << name;
+        EXPECT_TRUE(files.isEmpty()) << name;
     }
     TChmExtractor missing;
     EXPECT_FALSE(missing.Load(PathOf("nothing.chm")));
@@ -331,6 +327,28 @@ TEST_F(ChmExtractTest, ViewerShowsTheTreeUnpacksAndKeepsOnePageVisible)
         ProcessMessages();
         f.grab().save(shot);
     }
+}
+
+TEST_F(ChmExtractTest, ViewerOpensAFileFromItsOwnMenu)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString chm = MakeChm(PathOf("src"), QStringLiteral("small"), Small());
+    TfrmImportHtmlHelpDecompile f;
+    auto &answers = qv::test::ScriptedAnswerer::Global();
+    answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [chm](QDialog &d) {
+        static_cast<QFileDialog &>(d).selectFile(chm);
+        return int(mrOk);
+    });
+    f.mmOpen->trigger();
+    answers.VerifyAllUsed();
+    EXPECT_EQ(f.fldChmFile->text(), chm);
+    EXPECT_EQ(f.windowTitle(), "HH File Viewer - " + chm);
+    EXPECT_GT(f.TreeView1->topLevelItemCount(), 3);
+    // Cancelled: the tree stays.
+    answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [](QDialog &) { return int(mrCancel); });
+    f.ToolButton1->click();
+    answers.VerifyAllUsed();
+    EXPECT_GT(f.TreeView1->topLevelItemCount(), 3);
 }
 
 // ---- the contents reader ----

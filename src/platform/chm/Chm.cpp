@@ -81,7 +81,7 @@ bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error)
 
 } // namespace
 
-ChmFile::ChmFile(const QString &path)
+ChmFile::ChmFile(const QString &path) : m_path(path)
 {
     if (!QFile::exists(path))
         throw ChmError(QStringLiteral("The compiled help file does not exist: ") + path);
@@ -110,6 +110,39 @@ QList<ChmEntry> ChmFile::EntryList(bool withInternal) const
     EntryContext c{&entries, withInternal};
     chm_enumerate(m_file, CHM_ENUMERATE_ALL, CollectEntry, &c);
     return entries;
+}
+
+bool ChmFile::HoldsAllData() const
+{
+    QFile in(m_path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = in.read(0x60);
+    if (head.size() < 0x58 || !head.startsWith("ITSF"))
+        return false;
+    const quint32 version = qFromLittleEndian<quint32>(head.constData() + 4);
+    const quint64 dirOffset = qFromLittleEndian<quint64>(head.constData() + 0x48);
+    const quint64 dirLength = qFromLittleEndian<quint64>(head.constData() + 0x50);
+    quint64 dataOffset = dirOffset + dirLength;
+    if (version >= 3 && head.size() >= 0x60)
+        dataOffset = qFromLittleEndian<quint64>(head.constData() + 0x58);
+    const quint64 size = quint64(in.size());
+    if (dirOffset + dirLength > size)
+        return false;
+    // Every entry of the uncompressed section (the compressed section is one of them).
+    struct Context {
+        quint64 end = 0;
+    } c;
+    chm_enumerate(
+        m_file, CHM_ENUMERATE_ALL,
+        [](struct chmFile *, struct chmUnitInfo *ui, void *context) {
+            auto *c = static_cast<Context *>(context);
+            if (ui->space == CHM_UNCOMPRESSED)
+                c->end = std::max<quint64>(c->end, quint64(ui->start) + quint64(ui->length));
+            return CHM_ENUMERATOR_CONTINUE;
+        },
+        &c);
+    return dataOffset + c.end <= size;
 }
 
 bool ChmFile::Contains(const QString &name) const

@@ -42,6 +42,9 @@ public:
     // The entries with their sizes and the folder entries, in directory order; withInternal
     // adds the internal ones as Entries does.
     QList<ChmEntry> EntryList(bool withInternal = false) const;
+    // False when the file ends before data its directory places in it (a truncated copy):
+    // its entries cannot all be read back.
+    bool HoldsAllData() const;
     bool Contains(const QString &name) const;
     // Raises ChmError when there is no such entry or it cannot be read; at most maxSize bytes.
     QByteArray Read(const QString &name, qint64 maxSize = qint64(64) << 20) const;
@@ -51,6 +54,7 @@ public:
 
 private:
     ::chmFile *m_file = nullptr;
+    QString m_path;
 };
 
 // What the header repair found and changed.
