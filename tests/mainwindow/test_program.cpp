@@ -69,12 +69,12 @@ TEST_F(ProgramTest, CompileSwitchReportsEachTargetAndEnds)
     const QString project = MakeProject();
     const RunResult r = RunProgram({project, QStringLiteral("-compile=pdf")});
     ASSERT_TRUE(r.finished) << "the program waited for a person";
-    // The compile dialog runs, but no PDF generator is built in yet: the target fails, and
-    // the log says why.
+    // The compile dialog runs, but the new project names no PDF file: the target fails, and
+    // the log holds the answered message.
     EXPECT_EQ(r.code, int(ExitTargetFailed));
     EXPECT_TRUE(r.out.contains(QStringLiteral("pdf: failed: the compile did not succeed"))) << r.out.toStdString();
     const QString log = Log();
-    EXPECT_TRUE(log.contains(QStringLiteral("this output cannot be compiled yet"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Please type in a file name"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Open Project END"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("pdf: failed")));
 }
