@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <map>
+#include <tuple>
 
 using namespace qv;
 using qv::test::ImportTest;
@@ -555,4 +556,84 @@ TEST_F(SitemapTest, OurCompilersContentsAndIndexReadBack)
     EXPECT_EQ(Column("select Keyword||'>'||ContextString||'>'||Title from KeysTopics order by Keyword, ContextString"),
               "First steps>First_steps>First steps,First steps>Installing>Installing,Installing>Installing>Installing,"
               "Using>First_steps>First steps");
+}
+
+TEST_F(SitemapTest, WelcomeSampleCompiledByTheProgramReadsBack)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString program = ProgramFolder() + "/quorvane";
+    const QString sample = ProgramFolder() + "/Sample Projects/Welcome/Welcome.mdb";
+    if (!QFileInfo::exists(program) || !QFileInfo::exists(sample))
+        GTEST_SKIP() << "the program and its Welcome sample are not built";
+    // The sample compiled to HTML Help by the program's own unattended run.
+    const QString project = PathOf("welcome/Welcome.mdb");
+    QDir().mkpath(PathOf("welcome/home"));
+    ASSERT_TRUE(QFile::copy(sample, project));
+    QFile(project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", PathOf("welcome/home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("XDG_DOCUMENTS_DIR");
+    p.setProcessEnvironment(env);
+    p.start(program, {project, "-compile=htmlhelp"});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QString chm = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().section("htmlhelp: ", 1);
+    ASSERT_TRUE(QFileInfo(chm).size() > 0) << chm.toStdString();
+
+    TChmExtractor x;
+    ASSERT_TRUE(x.Load(chm));
+    THtmlHelpSource compiled;
+    compiled.ChmFile = chm;
+    compiled.UnpackFolder = PathOf("unpacked");
+    compiled.DecompiledFiles = x.Extract(compiled.UnpackFolder);
+    for (const QString &f : compiled.DecompiledFiles)
+        if (f.endsWith(".html") || f.endsWith(".htm"))
+            compiled.Files << f;
+    ASSERT_TRUE(THhcReader(*dm, compiled).Read());
+    ASSERT_TRUE(THhkReader(*dm, compiled).Read());
+
+    // The contents in tree order, each entry with its depth, title and context string;
+    // headings have no page of their own, so theirs is made from the title.
+    auto tree = [](Connection &db, const QString &headingCs) {
+        DataSet ds(&db);
+        ds.SetCommandText("select ID, ParentID, Title, ContextString, PageType from Topics where ImageIndex <> 46 "
+                          "order by ParentID, Sequence");
+        ds.Open();
+        std::multimap<qint64, std::tuple<qint64, QString, QString, QString>> children;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            children.emplace(ds.FieldByName(u"ParentID").AsInt64(),
+                             std::tuple{ds.FieldByName(u"ID").AsInt64(), ds.FieldByName(u"Title").AsString(),
+                                        ds.FieldByName(u"ContextString").AsString(), ds.FieldByName(u"PageType").AsString()});
+        QStringList out;
+        std::function<void(qint64, int)> walk = [&](qint64 parent, int depth) {
+            auto [from, to] = children.equal_range(parent);
+            for (auto it = from; it != to; ++it) {
+                const auto &[id, title, cs, type] = it->second;
+                out << QStringLiteral("%1 %2 %3 %4").arg(depth).arg(type, title, type == "H" ? headingCs : cs);
+                walk(id, depth + 1);
+            }
+        };
+        walk(0, 0);
+        return out;
+    };
+    Connection original;
+    original.Open(project);
+    EXPECT_EQ(tree(dm->db, "-").join('\n').toStdString(), tree(original, "-").join('\n').toStdString());
+    EXPECT_EQ(Value("select count(*) from Topics where PageType = 'H' and ContextString = ''"), "0");
+
+    // Every keyword with all of its pages (the popups come in as pages of their own).
+    auto links = [](Connection &db) {
+        DataSet ds(&db);
+        ds.SetCommandText("select Keyword, ContextString from KeysTopics order by Keyword, ContextString");
+        ds.Open();
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << ds.Fields(0).AsString() + ">" + ds.Fields(1).AsString();
+        return out;
+    };
+    EXPECT_EQ(links(dm->db), links(original));
+    EXPECT_EQ(Column("select ContextString from Topics where ImageIndex = 46 order by ContextString"),
+              "popup_context_string,popup_keyword");
+    original.Close();
 }
