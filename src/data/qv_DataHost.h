@@ -6,10 +6,50 @@
 #include "data/qv_ProjectProperties.h"
 
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 namespace qv {
 
 class TIniSettings;
+
+// A text of the window's that a control shows: the text and the control are one value. The
+// window binds the control, which then follows every assignment; the control's own edits come
+// back through SetFromControl. Reads as a QString everywhere.
+class TTextField {
+public:
+    TTextField() = default;
+    TTextField(const TTextField &) = delete;
+    TTextField &operator=(const TTextField &other) { return *this = other.m_value; }
+    TTextField &operator=(const QString &value)
+    {
+        if (value != m_value) {
+            m_value = value;
+            if (m_shown)
+                m_shown(m_value);
+        }
+        return *this;
+    }
+    operator const QString &() const { return m_value; }
+    operator QVariant() const { return m_value; }
+    const QString &Text() const { return m_value; }
+    bool isEmpty() const { return m_value.isEmpty(); }
+    void clear() { *this = QString(); }
+    QString trimmed() const { return m_value.trimmed(); }
+    // The control that shows the text; it is told each new value.
+    void Bind(std::function<void(const QString &)> shown)
+    {
+        m_shown = std::move(shown);
+        if (m_shown)
+            m_shown(m_value);
+    }
+    // The control changed: the text takes its value without telling it back.
+    void SetFromControl(const QString &value) { m_value = value; }
+
+private:
+    QString m_value;
+    std::function<void(const QString &)> m_shown;
+};
 
 class TDataHost {
 public:
@@ -29,7 +69,9 @@ public:
 
     // Hidden fields.
     QString fldProject, fldFilename, fldHelpTitle;
-    QString fldTrLanguage, fldTrTitle, fldRevisionT;
+    // The translation language, the translated page's title and revision (their controls'
+    // texts in the main window).
+    TTextField fldTrLanguage, fldTrTitle, fldRevisionT;
     QString Caption;            // the window caption
     QString WS_TEMPFILE;        // the current temporary file
     // Current-page markers; -1 is none.
@@ -101,6 +143,13 @@ public:
     virtual void LoadTranslationSide() {} // trees, pages and editors from the open datasets
     virtual void ClearTranslationSide() {}
     virtual void UpdateTrStatusIcons() {}
+    // The language load's message panel: shown while it runs when the translations are the
+    // window's active tab, then "Completed" for a moment.
+    virtual bool TranslationsTabShown() { return false; }
+    virtual void ShowMessagePanel(const QString & /*text*/) {}
+    virtual void HideMessagePanel() {}
+    // A language is loaded: the command that unloads it is offered.
+    virtual void ShowUnloadLanguageCommand() {}
 
     // The context-string rules from properties 176..181 and 200.
     void LoadCSRules();

@@ -100,6 +100,19 @@ void Tdm::LoadTranslationLanguage(const QString &language)
     const QString block = QStringLiteral("BEGIN LoadTranslationLanguage :") + language;
     SiMain().LogSeparator();
     SiMain().EnterMethod(block);
+    bool panel = m_host.TranslationsTabShown();
+    if (panel)
+        m_host.ShowMessagePanel(LoadStrW(QStringLiteral("IDS_LOADING_TRANSLATION_LANGUAGE")));
+    // A load that ends early does not leave the panel standing.
+    struct PanelGuard {
+        TDataHost &host;
+        bool &shown;
+        ~PanelGuard()
+        {
+            if (shown)
+                host.HideMessagePanel();
+        }
+    } panelGuard{m_host, panel};
     try {
         m_host.TranslationsEnabled = true;
         if (!language.isEmpty() && !IsValidLanguageName(language))
@@ -219,6 +232,8 @@ void Tdm::LoadTranslationLanguage(const QString &language)
             dsTrStatus.Post();
         }
         OpenWithLanguage(dsTrR, trc, QStringLiteral("select * from TranslatedRevisions where TrLanguage=:X"), language);
+        // The lists and pages are filled for the language being loaded.
+        m_host.fldTrLanguage = language;
         m_host.LoadTranslationSide();
         m_host.UpdateTrStatusIcons();
         m_host.TranslationLoaded = true;
@@ -256,6 +271,10 @@ void Tdm::LoadTranslationLanguage(const QString &language)
                 MigrateTranslationLanguageDataFromV2(language);
         }
         SiMain().LogMessage(QStringLiteral("LoadTranslationLanguage END"));
+        m_host.TranslationLoaded = true;
+        panel = false;
+        m_host.HideMessagePanel();
+        m_host.ShowUnloadLanguageCommand();
     } catch (const std::exception &e) {
         const QString msg = What(e);
         SiMain().LogError(QStringLiteral("LoadTranslationLanguage exception: ") + msg);

@@ -13,12 +13,15 @@
 #include "platform/tree/VirtualTree.h"
 
 #include "mainwindow/settings/qv_MainProps.h"
+#include "translation/qv_TrPages.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -227,6 +230,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildStyleCommands();
     // The formatting actions and the controls bound to them.
     BuildRichTextActions();
+    // The translation editors' events, over what the editor parts gave them.
+    ConnectTranslationEditors();
     DisableUnbuiltControls(*this);
 }
 
@@ -342,6 +347,7 @@ void TfrmMain::BuildControls()
     ConnectNavigation();
     ConnectTreeViews();
     ConnectPageCommands();
+    ConnectTranslationMode();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));
@@ -683,6 +689,7 @@ void TfrmMain::BuildTabPages()
     auto *trLeft = Holder(trMainSplitter, QStringLiteral("pnlvtTrC"), true);
     Register(trLeft, QStringLiteral("pnlvtTrC"));
     trMainSplitter->addWidget(trLeft);
+    // The language bar: the language (a button edit), the hidden filter and the revisions.
     auto *langRow = Holder(trLeft, QStringLiteral("pnlTrLanguageRow"));
     Register(langRow, QStringLiteral("pnlTrLanguageRow"));
     trLeft->layout()->addWidget(langRow);
@@ -691,6 +698,38 @@ void TfrmMain::BuildTabPages()
     fldTrLanguageEdit->setFixedWidth(205);
     fldTrLanguageEdit->setObjectName(QStringLiteral("fldTrLanguage"));
     m_controls.insert(QStringLiteral("fldTrLanguage"), fldTrLanguageEdit);
+    fldTrLanguageButton = fldTrLanguageEdit->addAction(StandardIcon(QStyle::SP_FileDialogListView), QLineEdit::TrailingPosition);
+    Register(fldTrLanguageButton, QStringLiteral("fldTrLanguageButton"));
+    fldTrLanguageEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *filterRow = Holder(trLeft, QStringLiteral("pnlTrFilterRow"));
+    Register(filterRow, QStringLiteral("pnlTrFilterRow"));
+    trLeft->layout()->addWidget(filterRow);
+    auto *labFilter = new QLabel(QStringLiteral("Filter:"), filterRow);
+    Register(labFilter, QStringLiteral("labTrStatusFilter"));
+    filterRow->layout()->addWidget(labFilter);
+    cmbTrStatusFilter = new QComboBox(filterRow);
+    Register(cmbTrStatusFilter, QStringLiteral("cmbTrStatusFilter"));
+    filterRow->layout()->addWidget(cmbTrStatusFilter);
+    // The filter is filled by the language load but never shown.
+    filterRow->hide();
+    auto *revRow = Holder(trLeft, QStringLiteral("pnlTrRevisionRow"));
+    Register(revRow, QStringLiteral("pnlTrRevisionRow"));
+    trLeft->layout()->addWidget(revRow);
+    auto *labRevision = new QLabel(QStringLiteral("Revision:"), revRow);
+    Register(labRevision, QStringLiteral("labTrRevision"));
+    revRow->layout()->addWidget(labRevision);
+    cmbRevision = new QComboBox(revRow);
+    Register(cmbRevision, QStringLiteral("cmbRevision"));
+    cmbRevision->setMinimumWidth(120);
+    revRow->layout()->addWidget(cmbRevision);
+    btnOnlineTranslation = new QToolButton(revRow);
+    Register(btnOnlineTranslation, QStringLiteral("btnOnlineTranslation"));
+    btnOnlineTranslation->setText(QStringLiteral("Translate"));
+    btnOnlineTranslation->setPopupMode(QToolButton::InstantPopup);
+    btnOnlineTranslation->hide(); // machine translation is never offered
+    btnOnlineTranslation->setEnabled(false);
+    revRow->layout()->addWidget(btnOnlineTranslation);
+    static_cast<QBoxLayout *>(revRow->layout())->addStretch(1);
     auto *trcButtons = Holder(trLeft, QStringLiteral("pnlTrContentsButtons"));
     Register(trcButtons, QStringLiteral("pnlTrContentsButtons"));
     trLeft->layout()->addWidget(trcButtons);
@@ -700,22 +739,29 @@ void TfrmMain::BuildTabPages()
     tsTrContents = AddTab(pcTrContents, QStringLiteral("tsTrContents"), {});
     auto *tcl = new QVBoxLayout(tsTrContents);
     tcl->setContentsMargins(0, 0, 0, 0);
-    vtTrT = new VirtualTree(tsTrContents);
-    Register(vtTrT, QStringLiteral("vtTrT"));
-    tcl->addWidget(vtTrT);
-    vtTrC = new VirtualTree(tsTrContents);
+    // The contents tab shows the contents tree or the navigation list, one at a time.
+    pcTrC = new QTabWidget(tsTrContents);
+    Register(pcTrC, QStringLiteral("pcTrC"));
+    pcTrC->tabBar()->hide();
+    tcl->addWidget(pcTrC);
+    tsTrHT = AddTab(pcTrC, QStringLiteral("tsTrHT"), QStringLiteral("Contents Tree"));
+    auto *htLay = new QVBoxLayout(tsTrHT);
+    htLay->setContentsMargins(0, 0, 0, 0);
+    vtTrC = new VirtualTree(tsTrHT);
     Register(vtTrC, QStringLiteral("vtTrC"));
-    vtTrC->hide();
-    tcl->addWidget(vtTrC);
+    htLay->addWidget(vtTrC, 1);
+    tsTrNav = AddTab(pcTrC, QStringLiteral("tsTrNav"), QStringLiteral("Navigation"));
+    auto *navLay = new QVBoxLayout(tsTrNav);
+    navLay->setContentsMargins(0, 0, 0, 0);
+    vtTrT = new VirtualTree(tsTrNav);
+    Register(vtTrT, QStringLiteral("vtTrT"));
+    navLay->addWidget(vtTrT, 1);
     tsTrPopups = AddTab(pcTrContents, QStringLiteral("tsTrPopups"), {});
     auto *tpl = new QVBoxLayout(tsTrPopups);
     tpl->setContentsMargins(0, 0, 0, 0);
     vtTrP = new VirtualTree(tsTrPopups);
     Register(vtTrP, QStringLiteral("vtTrP"));
     tpl->addWidget(vtTrP);
-    cmbTrStatusFilter = new QComboBox(trLeft);
-    Register(cmbTrStatusFilter, QStringLiteral("cmbTrStatusFilter"));
-    trLeft->layout()->addWidget(cmbTrStatusFilter);
 
     pcTranslations = new QTabWidget(trMainSplitter);
     Register(pcTranslations, QStringLiteral("pcTranslations"));
@@ -723,65 +769,118 @@ void TfrmMain::BuildTabPages()
     trMainSplitter->setStretchFactor(1, 1);
     tsTrHelpText = AddTab(pcTranslations, QStringLiteral("tsTrHelpText"), {});
     auto *thl = new QVBoxLayout(tsTrHelpText);
-    auto *titleRow = Holder(tsTrHelpText, QStringLiteral("pnlTrTitleRow"));
-    Register(titleRow, QStringLiteral("pnlTrTitleRow"));
-    thl->addWidget(titleRow);
     auto *trEditSplit = new QSplitter(Qt::Horizontal, tsTrHelpText);
     Register(trEditSplit, QStringLiteral("RzSplitter4"));
     thl->addWidget(trEditSplit, 1);
-    auto *trEditLeft = new QSplitter(Qt::Vertical, trEditSplit);
-    Register(trEditLeft, QStringLiteral("splitTrScrollNonscroll"));
-    rvTrNonscroll = new RichViewEdit(trEditLeft);
-    Register(rvTrNonscroll, QStringLiteral("rvTrNonscroll"));
-    rvTrScroll = new RichViewEdit(trEditLeft);
-    Register(rvTrScroll, QStringLiteral("rvTrScroll"));
-    trEditLeft->addWidget(rvTrNonscroll);
-    trEditLeft->addWidget(rvTrScroll);
-    trEditLeft->setStretchFactor(1, 1);
-    auto *trEditRight = new QSplitter(Qt::Vertical, trEditSplit);
-    Register(trEditRight, QStringLiteral("splitTrScrollNonscrollOriginal"));
-    rvTrOriginalNonscroll = new RichViewEdit(trEditRight);
-    Register(rvTrOriginalNonscroll, QStringLiteral("rvTrOriginalNonscroll"));
-    rvTrOriginal = new RichViewEdit(trEditRight);
-    Register(rvTrOriginal, QStringLiteral("rvTrOriginal"));
-    trEditRight->addWidget(rvTrOriginalNonscroll);
-    trEditRight->addWidget(rvTrOriginal);
-    trEditRight->setStretchFactor(1, 1);
-    rvTrOriginal->setReadOnly(true);
-    rvTrOriginalNonscroll->setReadOnly(true);
-    auto *pageButtons = Holder(tsTrHelpText, QStringLiteral("pnlTrPageButtons"));
-    Register(pageButtons, QStringLiteral("pnlTrPageButtons"));
-    thl->addWidget(pageButtons);
-    pcTrEdit = new QTabWidget(tsTrHelpText);
+    // The translation side: status, title and revision above the editing tabs.
+    auto *trSide = Holder(trEditSplit, QStringLiteral("pnlTrTranslationSide"), true);
+    trEditSplit->addWidget(trSide);
+    pnlTranslationsTop = Holder(trSide, QStringLiteral("pnlTranslationsTop"));
+    Register(pnlTranslationsTop, QStringLiteral("pnlTranslationsTop"));
+    trSide->layout()->addWidget(pnlTranslationsTop);
+    auto *titleRow = Holder(pnlTranslationsTop, QStringLiteral("pnlTrTitleRow"));
+    Register(titleRow, QStringLiteral("pnlTrTitleRow"));
+    pnlTranslationsTop->layout()->addWidget(titleRow);
+    fldTrTitleEdit = new QLineEdit(pnlTranslationsTop);
+    fldTrTitleEdit->setObjectName(QStringLiteral("fldTrTitle"));
+    m_controls.insert(QStringLiteral("fldTrTitle"), fldTrTitleEdit);
+    pnlTranslationsTop->layout()->addWidget(fldTrTitleEdit);
+    fldRevisionTEdit = new QComboBox(pnlTranslationsTop);
+    fldRevisionTEdit->setObjectName(QStringLiteral("fldRevisionT"));
+    m_controls.insert(QStringLiteral("fldRevisionT"), fldRevisionTEdit);
+    fldRevisionTEdit->setMinimumWidth(80);
+    pnlTranslationsTop->layout()->addWidget(fldRevisionTEdit);
+    pcTrEdit = new QTabWidget(trSide);
     Register(pcTrEdit, QStringLiteral("pcTrEdit"));
     pcTrEdit->setTabPosition(QTabWidget::South);
-    pcTrEdit->setMaximumHeight(140);
-    thl->addWidget(pcTrEdit);
+    trSide->layout()->addWidget(pcTrEdit);
+    QWidget *tsTrPropEdit = AddTab(pcTrEdit, QStringLiteral("tsTrPropEdit"), {});
+    auto *tpel = new QVBoxLayout(tsTrPropEdit);
+    tpel->setContentsMargins(0, 0, 0, 0);
+    pnlTrRvEdits = Holder(tsTrPropEdit, QStringLiteral("pnlTrRvEdits"), true);
+    Register(pnlTrRvEdits, QStringLiteral("pnlTrRvEdits"));
+    tpel->addWidget(pnlTrRvEdits, 1);
+    splitTrScrollNonscroll = new QSplitter(Qt::Vertical, pnlTrRvEdits);
+    Register(splitTrScrollNonscroll, QStringLiteral("splitTrScrollNonscroll"));
+    pnlTrRvEdits->layout()->addWidget(splitTrScrollNonscroll);
+    rvTrNonscroll = new RichViewEdit(splitTrScrollNonscroll);
+    Register(rvTrNonscroll, QStringLiteral("rvTrNonscroll"));
+    rvTrScroll = new RichViewEdit(splitTrScrollNonscroll);
+    Register(rvTrScroll, QStringLiteral("rvTrScroll"));
+    splitTrScrollNonscroll->addWidget(rvTrNonscroll);
+    splitTrScrollNonscroll->addWidget(rvTrScroll);
+    splitTrScrollNonscroll->setStretchFactor(1, 1);
     QWidget *tsTrPropProperties = AddTab(pcTrEdit, QStringLiteral("tsTrPropProperties"), {});
     auto *tppl = new QVBoxLayout(tsTrPropProperties);
     auto *grpEx = new QGroupBox(tsTrPropProperties);
     Register(grpEx, QStringLiteral("grpTrExcludes"));
-    new QHBoxLayout(grpEx);
+    new QGridLayout(grpEx);
     tppl->addWidget(grpEx);
-    AddTab(pcTrEdit, QStringLiteral("tsTrPropEdit"), {});
-    QWidget *tsTrStatus = AddTab(pcTranslations, QStringLiteral("tsTrStatus"), {});
+    labReferenced = new QLabel(tsTrPropProperties);
+    Register(labReferenced, QStringLiteral("labReferenced"));
+    labReferenced->setWordWrap(true);
+    labReferenced->hide();
+    tppl->addWidget(labReferenced);
+    auto *pageButtons = Holder(tsTrPropProperties, QStringLiteral("pnlTrPageButtons"));
+    Register(pageButtons, QStringLiteral("pnlTrPageButtons"));
+    tppl->addWidget(pageButtons);
+    tppl->addStretch(1);
+    // The original side.
+    auto *origSide = Holder(trEditSplit, QStringLiteral("pnlTrOriginalSide"), true);
+    trEditSplit->addWidget(origSide);
+    auto *origRow = Holder(origSide, QStringLiteral("pnlTrOriginalRow"));
+    Register(origRow, QStringLiteral("pnlTrOriginalRow"));
+    origSide->layout()->addWidget(origRow);
+    fldTrTitleOriginal = new QLineEdit(origSide);
+    Register(fldTrTitleOriginal, QStringLiteral("fldTrTitleOriginal"));
+    fldTrTitleOriginal->setReadOnly(true);
+    origSide->layout()->addWidget(fldTrTitleOriginal);
+    splitTrScrollNonscrollOriginal = new QSplitter(Qt::Vertical, origSide);
+    Register(splitTrScrollNonscrollOriginal, QStringLiteral("splitTrScrollNonscrollOriginal"));
+    origSide->layout()->addWidget(splitTrScrollNonscrollOriginal);
+    rvTrOriginalNonscroll = new RichViewEdit(splitTrScrollNonscrollOriginal);
+    Register(rvTrOriginalNonscroll, QStringLiteral("rvTrOriginalNonscroll"));
+    rvTrOriginal = new RichViewEdit(splitTrScrollNonscrollOriginal);
+    Register(rvTrOriginal, QStringLiteral("rvTrOriginal"));
+    splitTrScrollNonscrollOriginal->addWidget(rvTrOriginalNonscroll);
+    splitTrScrollNonscrollOriginal->addWidget(rvTrOriginal);
+    splitTrScrollNonscrollOriginal->setStretchFactor(1, 1);
+    rvTrOriginal->setReadOnly(true);
+    rvTrOriginalNonscroll->setReadOnly(true);
+    // The other areas' pages dock into these panels.
+    auto hostTab = [&](const char *tab, const char *panel, QWidget *&panelSlot) {
+        QWidget *page = AddTab(pcTranslations, QLatin1String(tab), {});
+        auto *l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        panelSlot = Holder(page, QLatin1String(panel), true);
+        Register(panelSlot, QLatin1String(panel));
+        l->addWidget(panelSlot, 1);
+        return page;
+    };
+    tsTrIndex = hostTab("tsTrIndex", "pnlMainTrIndexParent", pnlMainTrIndexParent);
+    tsTrV = hostTab("tsTrV", "pnlMainTrVParent", pnlMainTrVParent);
+    tsTrGeneral = hostTab("tsTrGeneral", "pnlMainTrGeneralParent", pnlMainTrGeneralParent);
+    tsTrDoc = hostTab("tsTrDoc", "pnlMainTrDocParent", pnlMainTrDocParent);
+    tsTrWebsite = hostTab("tsTrWebsite", "pnlMainTrWebParent", pnlMainTrWebParent);
+    tsTrStrings = hostTab("tsTrStrings", "pnlMainTrStringsParent", pnlMainTrStringsParent);
+    tsTrStatus = AddTab(pcTranslations, QStringLiteral("tsTrStatus"), {});
     auto *tsl = new QVBoxLayout(tsTrStatus);
     auto *statusHolder = Holder(tsTrStatus, QStringLiteral("pnlTrStatus"), true);
     Register(statusHolder, QStringLiteral("pnlTrStatus"));
     tsl->addWidget(statusHolder);
-    tsl->addStretch(1);
-    tsTrStrings = AddTab(pcTranslations, QStringLiteral("tsTrStrings"), {});
-    AddTab(pcTranslations, QStringLiteral("tsTrWebsite"), {});
-    AddTab(pcTranslations, QStringLiteral("tsTrDoc"), {});
-    QWidget *tsTrGeneral = AddTab(pcTranslations, QStringLiteral("tsTrGeneral"), {});
-    auto *tgl = new QVBoxLayout(tsTrGeneral);
-    auto *grpEn = new QGroupBox(tsTrGeneral);
+    auto *grpEn = new QGroupBox(tsTrStatus);
     Register(grpEn, QStringLiteral("grpTrEnableOptions"));
-    new QVBoxLayout(grpEn);
-    tgl->addWidget(grpEn);
-    tgl->addStretch(1);
-    AddTab(pcTranslations, QStringLiteral("tsTrV"), {});
-    AddTab(pcTranslations, QStringLiteral("tsTrIndex"), {});
+    new QHBoxLayout(grpEn);
+    tsl->addWidget(grpEn);
+    tsl->addStretch(1);
+    // The message panel floats over the page control while a language loads.
+    pnlMessages = new QFrame(pcMain);
+    Register(pnlMessages, QStringLiteral("pnlMessages"));
+    static_cast<QFrame *>(pnlMessages)->setFrameShape(QFrame::Box);
+    labMsgPanelCaption = new QLabel(QStringLiteral("Loading Translation Language..."), pnlMessages);
+    Register(labMsgPanelCaption, QStringLiteral("labMsgPanelCaption"));
+    labMsgPanelCaption->move(16, 12);
+    pnlMessages->hide();
 
     // ---- Tasks ----
     tsTasks = AddTab(pcMain, QStringLiteral("tsTasks"), QStringLiteral("Tasks"));

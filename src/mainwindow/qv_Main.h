@@ -76,6 +76,7 @@ class RVAddictSpell3;
 class TRVThesaurus3;
 class TPDFDocument;
 class TMainHost;
+class TTrPageRegistry;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -969,6 +970,126 @@ public:
     void ApplyStyleChangesForCurrentPage(RichViewEdit &editor);
     void LoadTopicHidden(int kind, int id);
     bool CascadeRestorePoints = false;   // the cascade dialog's restore-point choice
+
+public:
+    // ---- translation mode: the Translations tab, the translated page lists and pages ----
+    QAction *fldTrLanguageButton = nullptr;  // the button of fldTrLanguage: the Language Manager
+    QLineEdit *fldTrTitleEdit = nullptr, *fldTrTitleOriginal = nullptr;
+    QComboBox *cmbRevision = nullptr, *fldRevisionTEdit = nullptr;
+    QToolButton *btnOnlineTranslation = nullptr;
+    QTabWidget *pcTrC = nullptr;             // the contents tree (tsTrHT) or the navigation list (tsTrNav)
+    QWidget *tsTrHT = nullptr, *tsTrNav = nullptr, *tsTrIndex = nullptr, *tsTrV = nullptr, *tsTrGeneral = nullptr,
+            *tsTrDoc = nullptr, *tsTrWebsite = nullptr, *tsTrStatus = nullptr;
+    QWidget *pnlMainTrIndexParent = nullptr, *pnlMainTrVParent = nullptr, *pnlMainTrGeneralParent = nullptr,
+            *pnlMainTrDocParent = nullptr, *pnlMainTrWebParent = nullptr, *pnlMainTrStringsParent = nullptr;
+    QWidget *pnlTranslationsTop = nullptr, *pnlTrRvEdits = nullptr, *pnlMessages = nullptr;
+    QLabel *labMsgPanelCaption = nullptr, *labReferenced = nullptr;
+    QSplitter *splitTrScrollNonscroll = nullptr, *splitTrScrollNonscrollOriginal = nullptr;
+    QList<QIcon> imgTr;                      // the 13 status images, by StatusIndex
+    QList<QIcon> imgTrUp;                    // the status buttons: 0-2 up, 5-7 pressed
+    // State the translation-mode handlers share.
+    bool &BO_SAVING_PAGE = BO_SAVING;
+    bool &BO_TR_READY = TranslationLoaded;   // the language load's own flag
+    bool &BO_TR_TREES_READY = BO_VTTR_READY;
+    bool &BO_UPDATING_STYLE_COMBOS = BO_UPDATING_STYLE_BOXES;
+    bool BO_TR_RIGHT_TO_LEFT = false;
+    bool BO_TR_CONTROLS_LOADED = false;
+    bool BO_LOADING_TR_TOPIC = false, BO_LOADING_TR_POPUP = false;
+    bool BO_TR_TOPIC_LEAVE_OK = true, BO_TR_POPUP_LEAVE_OK = true;
+    bool BO_TR_MODIFY_ON_LOAD = false;
+    bool BO_LOADING_TR_EXCLUDES = false;
+    bool BO_TR_PAGE_STARTED = false;
+    int &I_TR_CURRENT_TOPIC_ID = CurrentTrTopicID;
+    int &I_TR_CURRENT_POPUP_ID = CurrentTrPopupID;
+    int TrNonscrollSplitterPos = 55;         // remembered while the popups hide the region
+    // Fields of the translated page in the editors whose document could not be read.
+    QStringList TrUnreadableDocuments;
+    // The Language Manager: shown with the current language; true for OK, with the chosen
+    // language in fldTrLanguage. Not set while the manager is not part of the program.
+    std::function<bool(const QString &current)> ShowLanguageManager;
+    void SetLanguageManager(std::function<bool(const QString &current)> manager);
+    // HideMessagePanel's pause of "Completed" (tests make it instant).
+    std::function<void(int ms)> MessagePanelPause;
+    // The translation pages docked into the tab, by form name.
+    TTrPageRegistry &TrPages();
+    void ConnectTranslationMode();
+    void ConnectTranslationEditors();
+    void ConnectTranslatedPage();
+    void ConnectTrStatus();
+    void ConnectTrEditorKeys();
+    void fldTrLanguageButtonClick();
+    void mnuTrClick();
+    void LoadTrControls() override;
+    bool TranslationsTabShown() override;
+    void ShowMessagePanel(const QString &text) override;
+    void HideMessagePanel() override;
+    void ShowUnloadLanguageCommand() override;
+    void LoadTranslationSide() override;
+    void ClearTranslationSide() override;
+    void ClearTranslationEditors() override;
+    // Contents <-> Popups of the translated lists; false when the change is refused.
+    void pcTrContentsChanging(int newIndex, bool &allowChange);
+    bool ChangeTrContentsTab(QWidget *page);
+    void pcTranslationsTabClick();
+    void rvTrScrollEnter(RichViewEdit *editor);
+    void rvTrScrollCurTextStyleChanged();
+    void cmbRevisionSelect() {}
+    void cmbTrStatusFilterSelect() {}
+    // "-opentrtopic=" / "-opentrpopup=": the translated page of the ID after its language loaded.
+    void OpenTranslatedPageFromCommandLine(int id, bool popup, const QString &value);
+    // The lists.
+    void ConnectTranslatedLists();
+    void LoadTrStatusImages();
+    void vtTrTGetText(VirtualTree *sender, VirtualNode *node, int column, QString &text);
+    void vtTrTGetImageIndex(VirtualTree *sender, VirtualNode *node, int kind, int column, int &index);
+    void vtTrTCompareNodes(VirtualTree *sender, VirtualNode *a, VirtualNode *b, int column, int &result);
+    void btnShowTrNavClick();
+    void btnShowTrCClick();
+    void popTrContentsExpandClick();
+    void popTrContentsCollapseClick();
+    void popTrContentsPrintClick();
+    void popTrTPrintTranslationListClick();
+    // The translated page in the editors.
+    void vtTrTFocusChanged(VirtualTree *sender, VirtualNode *node, int column = 0);
+    void vtTrPFocusChanged(VirtualTree *sender, VirtualNode *node, int column = 0);
+    void vtTrTChange(VirtualTree *sender, VirtualNode *node);
+    void vtTrPChange(VirtualTree *sender, VirtualNode *node);
+    void vtTrTFocusChanging(VirtualTree *sender, VirtualNode *oldNode, VirtualNode *newNode, int oldColumn, int newColumn,
+                            bool &allowed);
+    void vtTrPFocusChanging(VirtualTree *sender, VirtualNode *oldNode, VirtualNode *newNode, int oldColumn, int newColumn,
+                            bool &allowed);
+    void fldTrTitleChange(const QString &text);
+    void fldTrTitleOriginalChange(const QString &text);
+    void fldRevisionTSelect(const QString &text);
+    void rvTrScrollChange();
+    // Protects the embedded items of a translation editor (links, variables, controls).
+    void ProtectEditor(RichViewEdit *editor);
+    // Status and counters.
+    void btnTrStatusRedClick() { TrStatusClick(0); }
+    void btnTrStatusAmberClick() { TrStatusClick(1); }
+    void btnTrStatusGreenClick() { TrStatusClick(2); }
+    void TrStatusClick(int status);
+    void rvTrScrollKeyPress();
+    void UpdateTrStatusIcons() override;
+    // Presses one status button (0-2), the others up; other values leave them.
+    void PressTrStatusButton(int status);
+    int TrStatusButtonPressed() const;
+    // A section icon of the Status tab by its button's name ("btnTrStatusT", ...).
+    int TrSectionIcon(const QString &button) const;
+    void SetTrSectionIcon(const QString &button, int icon);
+    QHash<QString, int> TrSectionIcons;
+
+private:
+    std::unique_ptr<TTrPageRegistry> m_trPages;
+    // One document of a translated page into its editor; false when it could not be read.
+    bool LoadTrDocument(RichViewEdit *editor, DataSet &row, const char16_t *field, const QString &logBefore,
+                        int unzippedNo, int plainNo, int fallbackNo, const QString &emptyLog, bool scrollingTranslation,
+                        bool &emptyResult);
+    void ApplyTrReferenced(DataSet &row, bool topic);
+    void FillTrExclusionBoxes(DataSet &row);
+    void ShowTrUnicodeIndicator(int itemsToLook);
+    VirtualTree *VisibleTrTopicList() const;
+    VirtualNode *TrNodeWithID(VirtualTree *tree, int id);
 };
 
 } // namespace qv

@@ -352,6 +352,10 @@ void TfrmMain::FormCreate()
         // 27.
         Diag(DiagnosticMode, QStringLiteral("MAIN:010 - Loading Controls"));
         LogMessage(QStringLiteral("  LoadControls"));
+        if (pcMain->isTabVisible(pcMain->indexOf(tsTranslations))) {
+            LogMessage(QStringLiteral("MASTER - loading Tr Controls"));
+            LoadTrControls();
+        }
         // 28.
         Diag(DiagnosticMode, QStringLiteral("MAIN:011 - FormCreate finished OK."));
         SiMain().LeaveMethod(QStringLiteral("Main Create"));
@@ -568,7 +572,7 @@ void TfrmMain::FormShow()
                 fldTrLanguageEdit->setText(language);
                 if (dm)
                     dm->LoadTranslationLanguage(language);
-                pcMain->setCurrentWidget(tsTranslations);
+                OpenTranslatedPageFromCommandLine(id, CommandLine.OpenPopup, value.left(colon));
             } else if (CommandLine.OpenTopic) {
                 GetNodeWithIDAndMakeCurrent(id);
                 LoadTopicIntoEditors(id);

@@ -23,10 +23,9 @@ const char *const kUnbuilt[] = {
     "mnuTrDisplayWebHelp", "mnuTrDisplayPrintableDoc", "mnuTrDisplayRTF", "mnuTrDisplayPDF", "mnuTrDisplayPocketPCHelp",
     "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport", "mnuTrImport",
     "mnuTASendTranslationToCustomer", "mnuTAWordCount", "mnuTrExportToXML", "mnuTrImportFromXML",
-    "popTrTPrintTranslationList", "mnuTr2ExportToXML", "mnuTr2ImportFromXML", "popTrContentsExpand",
-    "popTrContentsCollapse", "popTrContentsPrint", "mnuPopTrExportToXML", "mnuPopTrImportFromXML",
+    "mnuTr2ExportToXML", "mnuTr2ImportFromXML", "mnuPopTrExportToXML", "mnuPopTrImportFromXML",
     "mnuTrPopRestoretoanearlierPoint", "popTrOrigCopyNS", "popTrOrigPasteNS", "popTrOrigCopy", "popTrOrigPaste",
-    "mnuPopTrUnloadthisLanguage", "btnShowTrC", "btnShowTrNav", "btnCopyOriginalToTr", "btnApplyToChildPages",
+    "mnuPopTrUnloadthisLanguage", "btnCopyOriginalToTr", "btnApplyToChildPages",
     "btnEditOriginal", "btnRefresh", "btnSelectAll",
 };
 

@@ -68,6 +68,9 @@ public:
     // Refresh All Pages after the author switched to the translations: the translated page
     // of the focused node is loaded and stored.
     virtual void RefreshFocusedPage() {}
+    // A document of the translated page in the editors could not be read when it loaded
+    // (field "RVTranslation", "RVNonscrollTranslation", ...): it is never written back.
+    virtual bool DocumentUnreadable(const QString & /*field*/) { return false; }
 };
 
 } // namespace qv

@@ -34,7 +34,10 @@ bool TfrmMain::FillTree(VirtualTree *tree, const PageTreeShape &shape, const QSt
             tree->Clear();
             return true;
         }
-        FillPageTree(*tree, dm->db, shape, language);
+        // The translated tables live in the language's own database once translations are split.
+        const bool translated = shape.Sql.contains(QLatin1String("from Translated"), Qt::CaseInsensitive) &&
+                                !shape.Sql.contains(QLatin1String("TranslatedProject"), Qt::CaseInsensitive);
+        FillPageTree(*tree, translated && BO_SPLIT_TR && dm->dbTr.Connected() ? dm->dbTr : dm->db, shape, language);
         LogMessage(QStringLiteral("Finished loading nodes"));
         return true;
     } catch (const std::exception &e) {

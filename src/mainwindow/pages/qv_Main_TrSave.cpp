@@ -47,23 +47,27 @@ bool TfrmMain::SaveTrTopicHelpText(bool noConfirm)
     LogMessage(QStringLiteral("SaveTrTopicHelpText"));
     DataSet &ds = dm->dsTrT;
     const auto write = [&] {
+        // A document that could not be read when the page loaded keeps its stored blob.
+        const auto readable = [this](const QString &field) { return !TranslationPages().DocumentUnreadable(field); };
         LogMessage(QStringLiteral("Saving Tr Nonscroll"));
-        WritePageRegion(rvTrNonscroll, ds.FieldByName(u"RVNonscrollTranslation"), false,
-                        QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
+        if (readable(QStringLiteral("RVNonscrollTranslation")))
+            WritePageRegion(rvTrNonscroll, ds.FieldByName(u"RVNonscrollTranslation"), false,
+                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
         LogMessage(QStringLiteral("Saving Tr Scroll"));
-        WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), false,
-                        QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
+        if (readable(QStringLiteral("RVTranslation")))
+            WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), false,
+                            QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
         Props.SetTranslationPageProperty(tg::LastSaved, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         LogMessage(QStringLiteral("Saving Translation Page Properties"));
         // Memo text: every character as typed, one property a line.
         ds.FieldByName(u"TranslationProperties").SetAsString(TranslationPropertyText(Props.rvTranslationPageProperties));
         const bool original = TranslationPages().OriginalOpenForEditing();
-        if (original && Modified(rvTrOriginalNonscroll)) {
+        if (original && Modified(rvTrOriginalNonscroll) && readable(QStringLiteral("RVNonscrollOriginal"))) {
             LogMessage(QStringLiteral("Saving rvTrOriginalNonscroll"));
             WritePageRegion(rvTrOriginalNonscroll, ds.FieldByName(u"RVNonscrollOriginal"), true,
                             QStringLiteral("EXCEPTION SaveTrTopicHelpText - Nonscroll."), true);
         }
-        if (original && Modified(rvTrOriginal)) {
+        if (original && Modified(rvTrOriginal) && readable(QStringLiteral("RVOriginal"))) {
             LogMessage(QStringLiteral("Saving rvTrOriginal"));
             WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,
                             QStringLiteral("EXCEPTION SaveTrTopicHelpText - Scroll."), true);
@@ -91,9 +95,11 @@ bool TfrmMain::SaveTrPopupHelpText(bool noConfirm)
     DataSet &ds = dm->dsTrP;
     const auto write = [&] {
         LogMessage(QStringLiteral("Saving Tr Scroll"));
-        WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), true,
-                        QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
-        const bool original = TranslationPages().OriginalOpenForEditing() && Modified(rvTrOriginal);
+        if (!TranslationPages().DocumentUnreadable(QStringLiteral("RVTranslation")))
+            WritePageRegion(rvTrScroll, ds.FieldByName(u"RVTranslation"), true,
+                            QStringLiteral("EXCEPTION SaveTrPopupHelpText - Scroll."), true);
+        const bool original = TranslationPages().OriginalOpenForEditing() && Modified(rvTrOriginal) &&
+                              !TranslationPages().DocumentUnreadable(QStringLiteral("RVOriginal"));
         if (original) {
             LogMessage(QStringLiteral("Saving rvTrOriginal"));
             WritePageRegion(rvTrOriginal, ds.FieldByName(u"RVOriginal"), true,

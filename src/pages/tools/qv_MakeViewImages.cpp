@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QSettings>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -219,6 +221,111 @@ bool MakeIcons(const QString &folder)
     return true;
 }
 
+// The translation status pictures: tr00..tr12 by StatusIndex (balls, large balls, balls with a
+// star, balls with a return arrow, a question mark with the arrow) and trup00..trup07 for the
+// status buttons (pale balls up, full colours pressed).
+QColor StatusColour(int n)
+{
+    static const QColor c[] = {QColor(205, 35, 35), QColor(235, 155, 0), QColor(35, 155, 45)};
+    return c[n % 3];
+}
+
+void DrawBall(QPainter &p, const QRectF &r, QColor colour)
+{
+    QRadialGradient g(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() * 0.7);
+    g.setColorAt(0, colour.lighter(170));
+    g.setColorAt(1, colour);
+    p.setBrush(g);
+    p.setPen(QPen(colour.darker(150), 0.8));
+    p.drawEllipse(r);
+}
+
+void DrawReturnArrow(QPainter &p)
+{
+    p.setPen(QPen(QColor(30, 30, 120), 1.6));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath a;
+    a.moveTo(14.5, 15);
+    a.lineTo(14.5, 11);
+    a.lineTo(9, 11);
+    p.drawPath(a);
+    QPainterPath head;
+    head.moveTo(8, 11);
+    head.lineTo(10.5, 8.5);
+    head.lineTo(10.5, 13.5);
+    head.closeSubpath();
+    p.setBrush(QColor(30, 30, 120));
+    p.drawPath(head);
+}
+
+QImage TrStatusPicture(int n)
+{
+    QImage img(kIconSize, kIconSize, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (n == 12) {
+        p.setPen(QColor(40, 40, 160));
+        QFont f(QStringLiteral("DejaVu Sans"), 10);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 11, 13), Qt::AlignCenter, QStringLiteral("?"));
+        DrawReturnArrow(p);
+        return img;
+    }
+    const QColor colour = StatusColour(n);
+    if (n >= 3 && n <= 5)
+        DrawBall(p, QRectF(0.5, 0.5, 15, 15), colour);
+    else if (n >= 9)
+        DrawBall(p, QRectF(1, 1, 10, 10), colour);
+    else
+        DrawBall(p, QRectF(2.5, 2.5, 11, 11), colour);
+    if (n >= 6 && n <= 8) {
+        QPainterPath star;
+        for (int k = 0; k < 10; ++k) {
+            const double r = k % 2 ? 2.2 : 5.0, a = -M_PI / 2 + k * M_PI / 5;
+            const QPointF pt(11.5 + r * std::cos(a), 4.5 + r * std::sin(a));
+            k ? star.lineTo(pt) : star.moveTo(pt);
+        }
+        star.closeSubpath();
+        p.setBrush(QColor(255, 230, 60));
+        p.setPen(QPen(QColor(150, 110, 0), 0.6));
+        p.drawPath(star);
+    }
+    if (n >= 9)
+        DrawReturnArrow(p);
+    return img;
+}
+
+QImage TrButtonPicture(int n)
+{
+    QImage img(kIconSize, kIconSize, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (n <= 2) {
+        QColor pale = StatusColour(n);
+        pale.setAlpha(110);
+        DrawBall(p, QRectF(2.5, 2.5, 11, 11), pale);
+    } else if (n >= 5) {
+        DrawBall(p, QRectF(1.5, 1.5, 13, 13), StatusColour(n - 5));
+    } else {
+        DrawBall(p, QRectF(2.5, 2.5, 11, 11), QColor(190, 190, 190));
+    }
+    return img;
+}
+
+bool MakeTranslationPictures(const QString &folder)
+{
+    for (int n = 0; n <= 12; ++n)
+        if (!TrStatusPicture(n).save(folder + QStringLiteral("/tr%1.png").arg(n, 2, 10, QLatin1Char('0')), "PNG"))
+            return Fail(QStringLiteral("cannot write status picture %1").arg(n));
+    for (int n = 0; n <= 7; ++n)
+        if (!TrButtonPicture(n).save(folder + QStringLiteral("/trup%1.png").arg(n, 2, 10, QLatin1Char('0')), "PNG"))
+            return Fail(QStringLiteral("cannot write status button picture %1").arg(n));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -230,6 +337,6 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool ok = MakeStatusImages(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])) &&
-                    MakeIcons(QString::fromLocal8Bit(argv[3]));
+                    MakeIcons(QString::fromLocal8Bit(argv[3])) && MakeTranslationPictures(QString::fromLocal8Bit(argv[3]));
     return ok ? 0 : 1;
 }

@@ -208,6 +208,9 @@ VirtualTree::VirtualTree(QWidget *parent) : QTreeView(parent), Header(*this), m_
     header()->viewport()->installEventFilter(this);
 
     connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        // Hiding a column sizes its section to 0; the column keeps its width for when it shows.
+        if (size == 0)
+            return;
         if (auto *c = Header.At(section))
             c->width = size;
     });

@@ -1,0 +1,139 @@
+#include "translation/qv_TrPages.h"
+
+#include "platform/richtext/RichViewEdit.h"
+
+#include <QFrame>
+#include <QWidget>
+
+namespace qv {
+
+const std::vector<TTrDockRow> &TrDockTable()
+{
+    static const std::vector<TTrDockRow> rows = {
+        {"Loading Tr Index Controls", "TfrmMainTrIndex", {}, "pnlMainTrIndexParent", {}, false, false},
+        {"Loading Tr Variables Controls", "TfrmMainTrV", {}, "pnlMainTrVParent", {"rvTrV", "rvTrVOriginal"}, false, false},
+        {"Loading Tr General Controls - Windows", "TfrmMainTrGeneralW", "TfrmMainTrGeneral", "pnlTrGeneralWParent", {},
+         false, false},
+        {"Loading Tr General Controls - Titles", "TfrmMainTrGeneralTitles", "TfrmMainTrGeneral", "pnlTrGeneralTitlesParent",
+         {}, false, false},
+        {"Loading Tr General Controls - Author", "TfrmMainTrGeneralAuthor", "TfrmMainTrGeneral", "pnlTrGeneralAuthorParent",
+         {}, false, false},
+        {"Loading Tr General Controls", "TfrmMainTrGeneral", {}, "pnlMainTrGeneralParent", {}, false, false},
+        {"Loading Tr Doc Titles Controls", "TfrmMainTrDocTitles", "TfrmMainTrDoc", "pnlTrDocTitlesParent", {}, false, true},
+        {"Loading Tr Doc Header Footer Controls", "TfrmMainTrDocHeaderFooter", "TfrmMainTrDoc", "pnlTrDocHeaderFooterParent",
+         {"rvTrHeaderOriginal", "rvTrHeader", "rvTrFooterOriginal", "rvTrFooter"}, false, false},
+        {"Loading Tr Doc Front Cover Controls", "TfrmMainTrDocFC", "TfrmMainTrDoc", "pnlTrDocFCParent",
+         {"rvTrFrontCoverOriginal", "rvTrFrontCover"}, true, true},
+        {"Loading Tr Doc Appendix Controls", "TfrmMainTrDocAppendix", "TfrmMainTrDoc", "pnlTrDocAppendixParent",
+         {"rvTrAppendixOriginal", "rvTrAppendix"}, true, true},
+        {"Loading Tr Doc Back Cover Controls", "TfrmMainTrDocBC", "TfrmMainTrDoc", "pnlTrDocBCParent",
+         {"rvTrBackCoverOriginal", "rvTrBackCover"}, true, true},
+        {"Loading Tr Doc Foreword Controls", "TfrmMainTrDocFW", "TfrmMainTrDoc", "pnlTrDocFWParent",
+         {"rvTrForewordOriginal", "rvTrForeword"}, true, true},
+        {"Loading Tr Doc Controls", "TfrmMainTrDoc", {}, "pnlMainTrDocParent", {}, false, false},
+        {"Loading Tr Web Controls", "TfrmMainTrWeb", {}, "pnlMainTrWebParent", {"rvTrWebOriginal", "rvTrWeb"}, false, true},
+        {"Loading Tr Strings Controls", "TfrmMainTrStrings", {}, "pnlMainTrStringsParent", {}, false, false},
+    };
+    return rows;
+}
+
+void TTrPageRegistry::Register(const QString &form, TTrPage *page)
+{
+    Unregister(form);
+    if (page)
+        m_pages.emplace_back(form, page);
+}
+
+void TTrPageRegistry::Unregister(const QString &form)
+{
+    std::erase_if(m_pages, [&form](const auto &p) { return p.first == form; });
+}
+
+TTrPage *TTrPageRegistry::Find(const QString &form) const
+{
+    for (const auto &[name, page] : m_pages)
+        if (name == form)
+            return page;
+    return nullptr;
+}
+
+void TTrPageRegistry::Dock(const DockHooks &hooks)
+{
+    for (const TTrDockRow &row : TrDockTable()) {
+        if (hooks.Log)
+            hooks.Log(row.LogLine);
+        TTrPage *page = Find(row.Form);
+        if (!page)
+            continue;
+        if (row.Prepare)
+            page->PrepareControls();
+        QWidget *host = nullptr;
+        if (row.HostForm.isEmpty())
+            host = hooks.MainHostPanel ? hooks.MainHostPanel(row.HostPanel) : nullptr;
+        else if (TTrPage *holder = Find(row.HostForm))
+            host = holder->HostPanel(row.HostPanel);
+        QWidget *root = page->RootPanel();
+        if (host && root) {
+            root->setParent(host);
+            root->move(0, 0);
+            root->resize(host->size());
+            root->show();
+            // Only the docked page shows in its host: the host's other panels step aside.
+            for (QObject *child : host->children()) {
+                auto *w = qobject_cast<QWidget *>(child);
+                if (!w || w == root || w->isWindow())
+                    continue;
+                const QByteArray cls = w->metaObject()->className();
+                if (cls == "QWidget" || cls == "QFrame")
+                    w->hide();
+            }
+        }
+        for (int i = 0; i < row.Editors.size(); ++i)
+            if (RichViewEdit *ed = page->Editor(row.Editors[i]); ed && hooks.WireEditor)
+                hooks.WireEditor(ed, row.DoubleClick && i == row.Editors.size() - 1);
+    }
+    if (TTrPage *strings = Find(QStringLiteral("TfrmMainTrStrings")))
+        strings->SetFieldFont(hooks.ScreenFont);
+}
+
+void TTrPageRegistry::SaveChanges()
+{
+    for (const char *form : {"TfrmMainTrGeneral", "TfrmMainTrDoc", "TfrmMainTrIndex", "TfrmMainTrV", "TfrmMainTrWeb",
+                             "TfrmMainTrStrings"})
+        if (TTrPage *page = Find(QLatin1String(form)))
+            page->SaveChanges();
+}
+
+void TTrPageRegistry::LoadFields(const QString &form)
+{
+    if (TTrPage *page = Find(form))
+        page->LoadFields();
+}
+
+void TTrPageRegistry::UpdateStatuss(const QString &form)
+{
+    if (TTrPage *page = Find(form))
+        page->UpdateStatuss();
+}
+
+void TTrPageRegistry::AssignRevisionComboItems(const QStringList &revisions)
+{
+    for (const char *form : {"TfrmMainTrV", "TfrmMainTrStrings", "TfrmMainTrGeneralW"})
+        if (TTrPage *page = Find(QLatin1String(form)))
+            page->AssignRevisionComboItems(revisions);
+}
+
+void TTrPageRegistry::ClearFields(const QStringList &forms)
+{
+    for (const QString &form : forms)
+        if (TTrPage *page = Find(form))
+            page->ClearFields();
+}
+
+void TTrPageRegistry::LoadInternationalStrings()
+{
+    for (const auto &[name, page] : m_pages)
+        page->LoadInternationalStrings();
+}
+
+} // namespace qv

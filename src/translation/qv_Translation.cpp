@@ -1,7 +1,0 @@
-#include "translation/qv_Translation.h"
-
-namespace qv {
-
-QString TranslationLogName() { return QStringLiteral("Translation"); }
-
-} // namespace qv
