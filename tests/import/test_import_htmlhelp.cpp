@@ -9,6 +9,7 @@
 #include "import/qv_HhcReader.h"
 #include "import/qv_HhkReader.h"
 #include "import/qv_ImportHtmlHelpDecompile.h"
+#include "import/qv_ImportHtmlHelpSource.h"
 #include "platform/chm/Chm.h"
 
 #include <QCryptographicHash>
@@ -636,4 +637,53 @@ TEST_F(SitemapTest, WelcomeSampleCompiledByTheProgramReadsBack)
     EXPECT_EQ(Column("select ContextString from Topics where ImageIndex = 46 order by ContextString"),
               "popup_context_string,popup_keyword");
     original.Close();
+}
+
+// ---- what the wizard reads of its source ----
+
+TEST_F(ChmExtractTest, ProjectFileListResolvesEachLineAgainstTheProjectFolder)
+{
+    WriteFile("p/hh/Manual.hhp", "TITLE=Typed title\r\n[OPTIONS]\r\nLanguage=0x409\r\n[files]\r\n..\\pages\\a.htm\r\nb.htm\r\n"
+                                 "  sub/c.html  \r\n\r\nstyle.css\r\nmissing.htm\r\n[ALIAS]\r\nx.htm\r\n");
+    WriteFile("p/pages/a.htm", "a");
+    WriteFile("p/hh/b.htm", "b");
+    WriteFile("p/hh/sub/c.html", "c");
+    WriteFile("p/hh/style.css", "c");
+    QStringList asked;
+    QStringList files;
+    ASSERT_TRUE(GetListOfFiles(PathOf("p/hh/Manual.hhp"), files, [&](const QString &p) { asked << p; return true; }));
+    EXPECT_EQ(files, (QStringList{PathOf("p/pages/a.htm"), PathOf("p/hh/b.htm"), PathOf("p/hh/sub/c.html"),
+                                  PathOf("p/hh/style.css"), PathOf("p/hh/missing.htm")}));
+    EXPECT_EQ(asked, QStringList{PathOf("p/hh/missing.htm")});
+    int pages = 0;
+    EXPECT_EQ(KeepProjectPages(files, &pages), PathOf("p/hh/missing.htm")) << "a missing page accepted still stops";
+    // Declined: the reading ends.
+    EXPECT_FALSE(GetListOfFiles(PathOf("p/hh/Manual.hhp"), files, [](const QString &) { return false; }));
+
+    const TImportProposal proposal = ProposeFromProjectFile(PathOf("p/hh/Manual.hhp"));
+    EXPECT_EQ(proposal.Name, "Manual");
+    EXPECT_EQ(proposal.Title, "Typed title");
+    EXPECT_EQ(proposal.Folder, PathOf("p/hh"));
+    WriteFile("p/hh/Other.hhp", "[OPTIONS]\nCompiled file=Guide.chm\nTitle=The Guide\n");
+    EXPECT_EQ(ProposeFromProjectFile(PathOf("p/hh/Other.hhp")).Name, "Guide");
+    EXPECT_EQ(ProposeFromProjectFile(PathOf("p/hh/Other.hhp")).Title, "The Guide");
+    const TImportProposal compiled = ProposeFromCompiledFile(PathOf("Help/Guide.CHM"));
+    EXPECT_EQ(compiled.Name, "Guide");
+    EXPECT_EQ(compiled.Title, "Guide");
+    EXPECT_EQ(compiled.Folder, PathOf("Help"));
+}
+
+TEST_F(ChmExtractTest, OnlyPagesCountAsFilesToImport)
+{
+    WriteFile("q/only.hhp", "[FILES]\nimages/a.gif\nstyle.css\n");
+    WriteFile("q/none.hhp", "[OPTIONS]\nTitle=x\n");
+    for (const char *name : {"q/only.hhp", "q/none.hhp"}) {
+        QStringList files;
+        ASSERT_TRUE(GetListOfFiles(PathOf(name), files, [](const QString &) { return true; }));
+        int pages = -1;
+        EXPECT_TRUE(KeepProjectPages(files, &pages).isEmpty());
+        EXPECT_EQ(pages, 0) << name;
+    }
+    EXPECT_EQ(PagesOfUnpackedFiles({"/u/a.htm", "/u/b.HTML", "/u/c.gif", ".htm", "/u/x.hhc"}),
+              (QStringList{"/u/a.htm", "/u/b.HTML"}));
 }
