@@ -13,6 +13,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/images/Resample.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/richtext/formats/RVPrint.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace qv {
@@ -241,21 +244,24 @@ void Unlink(RVDocument &level, int i)
     item.StyleNo = level.Style().FindOrAddTextStyle(plain);
 }
 
-// The width the table takes in page pixels: its own best width, else the widest cells of
-// its columns added up.
-int TableLaidOutWidth(const RVTable &table, DocCompileState &)
+// The width the table takes when the pagination lays it out on the compile's paper and
+// margins, in the pixels of I_PDF_PAGE_WIDTH (the screen's logical resolution).
+double TableLaidOutWidth(const RVDocument &level, int itemNo, DocCompileState &st)
 {
-    if (table.BestWidth > 0)
-        return table.BestWidth;
-    int total = 0;
-    for (int c = 0; c < table.ColCount(); ++c) {
-        int widest = 0;
-        for (int r = 0; r < table.RowCount(); ++r)
-            if (const RVTableCell *cell = table.Cell(r, c))
-                widest = std::max(widest, cell->BestWidth);
-        total += widest;
-    }
-    return total;
+    RVDocument alone(level.StylePtr());
+    alone.AddItem(level.GetItem(itemNo));
+    alone.GetItem(0).ParaStart = true;
+    qv::RVPrint print;
+    print.SetPageSize(st.RVPrint.PageSize());
+    print.SetOrientation(st.RVPrint.Orientation());
+    print.LeftMarginMM = st.RVPrint.LeftMarginMM;
+    print.RightMarginMM = st.RVPrint.RightMarginMM;
+    print.TopMarginMM = st.RVPrint.TopMarginMM;
+    print.BottomMarginMM = st.RVPrint.BottomMarginMM;
+    print.AssignSource(alone);
+    print.FormatPages();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return print.TableLaidOutWidth(0, screen ? screen->logicalDotsPerInch() : 96.0);
 }
 
 bool IsLink(const RVDocument &level, const RVItem &item)
@@ -279,7 +285,7 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
             RVItem &item = level.GetItem(i);
             if (item.StyleNo == rvsTable && item.Table) {
                 const int limit = st.PdfPageWidth() - 100;
-                if (limit > 0 && TableLaidOutWidth(*item.Table, st) > limit)
+                if (limit > 0 && TableLaidOutWidth(level, i, st) > limit)
                     item.Table->BestWidth = -100;
                 for (int r = 0; r < item.Table->RowCount(); ++r)
                     for (int c = 0; c < item.Table->ColCount(); ++c)

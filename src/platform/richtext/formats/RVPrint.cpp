@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <algorithm>
 #include <cmath>
 
@@ -119,6 +120,35 @@ bool PageSizeForPaperCode(int paperCode, QPageSize &size)
     return false;
 }
 
+// A table's frame keeps to the line, but what its cells hold (a wide picture, a nested
+// table) may run past it: the width is the frame's or, when wider, up to the rightmost
+// line of its cells.
+static double LaidOutWidth(QTextDocument &doc, QTextTable &table, const QRectF &frame)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    double right = frame.right();
+    const QTextTableFormat format = table.format();
+    const double trailing = format.cellPadding() + format.border() + format.cellSpacing();
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            const QTextBlock last = cell.lastCursorPosition().block();
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                const QRectF br = layout->blockBoundingRect(b);
+                if (const QTextLayout *tl = b.layout())
+                    for (int l = 0; l < tl->lineCount(); ++l) {
+                        const QTextLine line = tl->lineAt(l);
+                        right = std::max(right, br.left() + line.x() + line.naturalTextWidth() + trailing);
+                    }
+                if (b == last)
+                    break;
+            }
+        }
+    return right - frame.left();
+}
+
 struct RVPrint::Part {
     QTextDocument doc;
     RVTextMapping mapping{&doc};
@@ -146,6 +176,7 @@ void RVPrint::Invalidate()
     m_linkRuns.clear();
     m_firstItems.clear();
     m_itemPages.clear();
+    m_tableWidths.clear();
 }
 
 void RVPrint::SetPageSize(const QPageSize &size)
@@ -274,6 +305,7 @@ int RVPrint::FormatPages()
     const std::vector<RVMappedItem> where = m_body->mapping.Positions();
     m_firstItems.assign(size_t(pageCount), {-1, 0});
     m_itemPages.assign(where.size(), 1);
+    m_tableWidths.assign(where.size(), -1.0);
     int lastStarted = -1; // the last item that began before the page looked at
     auto fillTo = [&](int page) {
         // Pages no item line starts on (a tall picture, a break at the end) belong to the
@@ -287,6 +319,7 @@ int RVPrint::FormatPages()
         double startY = 0, endY = 0;
         if (m.Table) {
             const QRectF fr = doc.documentLayout()->frameBoundingRect(m.Table);
+            m_tableWidths[i] = LaidOutWidth(doc, *m.Table, fr);
             startY = fr.top();
             endY = std::max(fr.top(), fr.bottom() - 1);
         } else {
@@ -355,6 +388,13 @@ int RVPrint::GetPageNoForItem(int itemNo) const
     if (itemNo < 0 || itemNo >= int(m_itemPages.size()))
         throw Exception(QStringLiteral("Item %1 is not in the paginated document.").arg(itemNo));
     return m_itemPages[size_t(itemNo)];
+}
+
+double RVPrint::TableLaidOutWidth(int itemNo, double dpi) const
+{
+    if (itemNo < 0 || itemNo >= int(m_tableWidths.size()) || m_tableWidths[size_t(itemNo)] < 0)
+        return -1;
+    return m_tableWidths[size_t(itemNo)] * dpi / kRVPrintDpi;
 }
 
 void RVPrint::DrawBand(QPainter &painter, QTextDocument &doc, const QPointF &at) const

@@ -106,6 +106,9 @@ public:
     void GetFirstItemOnPageEx(int pageNo, int &itemNo, int &offsetInItem) const;
     // The page on which a top-level item begins (from 1); raises qv::Exception outside.
     int GetPageNoForItem(int itemNo) const;
+    // The width a top-level table item took in the last FormatPages, in pixels at dpi (page
+    // units at kRVPrintDpi); -1 for an item that is no table or before a pagination.
+    double TableLaidOutWidth(int itemNo, double dpi = kRVPrintDpi) const;
 
     // Page and print rectangles in page units.
     QRectF PageRect() const;
@@ -141,6 +144,7 @@ private:
     // Per page: first item and offset in it.
     std::vector<std::pair<int, int>> m_firstItems;
     std::vector<int> m_itemPages; // per top-level item: page it begins on (from 1)
+    std::vector<double> m_tableWidths; // per top-level item: laid-out width (page units), -1 for no table
     struct LinkRun {
         int Page = 0;
         QRectF Rect; // page units
