@@ -1,6 +1,7 @@
 // The UI language: reading the text tables and applying them to the main window.
 
 #include "mainwindow/qv_Main.h"
+#include "tools/qv_Find.h"
 
 #include "common/qv_generic.h"
 #include "mainwindow/qv_Main_TextTable.h"
@@ -250,9 +251,10 @@ void TfrmMain::LoadInternationalStrings()
 void TfrmMain::ReLoadOtherFormsInternationalStrings()
 {
     try {
-        // The embedded property and translation pages and the reused dialogs apply their
-        // own texts once they exist; none of them is built into this window yet.
+        // The reused dialogs take the new language's texts.
         LogMessage(QStringLiteral("ReLoadOtherFormsInternationalStrings"));
+        if (frmFind)
+            frmFind->LoadInternationalStrings();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("ReLoadOtherFormsInternationalStrings exception: ") +
                           QString::fromUtf8(e.what()));

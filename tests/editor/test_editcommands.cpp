@@ -3,7 +3,7 @@
 // tables and spell-checking all popups.
 
 #include "common/TntRwEdit.h"
-#include "dialogs/qv_Find.h"
+#include "tools/qv_Find.h"
 #include "platform/richtext/RVActions.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/tree/VirtualTree.h"
@@ -104,19 +104,20 @@ TEST_F(EditorCommandsTest, FindAndReplacePrepareTheSharedFindWindow)
     f.btnRvFindClick();
     TfrmFind &find = *f.frmFind;
     EXPECT_TRUE(find.isVisible());
-    EXPECT_EQ(find.PageTree, f.vtP);
+    EXPECT_EQ(find.SearchTree, f.vtP);
     EXPECT_FALSE(find.pnlReplace->isVisibleTo(&find));
     EXPECT_EQ(find.btnCancel->y(), 40);
     EXPECT_EQ(find.height(), 212);
-    EXPECT_EQ(find.rvScroll, f.rvScroll);
-    find.Cancelled = true;
+    EXPECT_EQ(find.ScrollEditor, f.rvScroll);
+    EXPECT_EQ(find.NonscrollEditor, f.rvNonscroll);
+    find.SearchCancelled = true;
     f.pcLeft->setCurrentWidget(f.tsC);
     f.btnReplaceClick();
     EXPECT_TRUE(find.pnlReplace->isVisibleTo(&find));
     EXPECT_EQ(find.grpDirection->y(), 136);
     EXPECT_EQ(find.height(), 262);
-    EXPECT_EQ(find.PageTree, f.vtC);
-    EXPECT_FALSE(find.Cancelled);
+    EXPECT_EQ(find.SearchTree, f.vtC);
+    EXPECT_FALSE(find.SearchCancelled);
     find.hide();
 }
 

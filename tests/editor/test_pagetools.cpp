@@ -7,7 +7,7 @@
 
 #include "common/mz_IniFuncs.h"
 #include "dialogs/qv_SaveImage.h"
-#include "dialogs/qv_WordCount.h"
+#include "tools/qv_WordCount.h"
 #include "editor/qv_WordLists.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/richtext/RVStream.h"
@@ -614,11 +614,12 @@ TEST_F(PageToolsTest, WordCountShowsTheStoredCounts)
     AnswererScope answers;
     answers->ExpectDialog(QStringLiteral("TfrmWordCount"), [](QDialog &d) {
         auto &dlg = static_cast<TfrmWordCount &>(d);
-        EXPECT_EQ(dlg.Mode, 0);
-        EXPECT_EQ(dlg.fldStatsTopicsBase->text(), QStringLiteral("12345"));
+        EXPECT_FALSE(dlg.TranslationMode);
+        EXPECT_EQ(dlg.fldStatsTopicsBase->text(), QStringLiteral("12,345"));
         EXPECT_EQ(dlg.fldStatsPopupsBase->text(), QStringLiteral("0"));
         EXPECT_EQ(dlg.fldStatsIndexBase->text(), QStringLiteral("0"));
-        EXPECT_EQ(dlg.fldStatsTotalBase->text(), QStringLiteral("1000"));
+        EXPECT_EQ(dlg.fldStatsTotalBase->text(), QStringLiteral("1,000"));
+        EXPECT_EQ(dlg.ReportFileName, QStringLiteral("details"));
         EXPECT_EQ(dlg.labLastUpdated->text(), QStringLiteral("Last Updated: 2026-12-17"));
         EXPECT_TRUE(dlg.btnDetails->isEnabled());
         return int(mrOk);

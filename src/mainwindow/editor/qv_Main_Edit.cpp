@@ -9,7 +9,8 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_ProjectFields.h"
 #include "data/qv_PropertyNumbers.h"
-#include "dialogs/qv_Find.h"
+#include "tools/qv_Find.h"
+#include "tools/qv_FindHost.h"
 #include "editor/qv_EditorAdaptations.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -248,34 +249,36 @@ void PlaceFindParts(TfrmFind &f, bool replace)
     f.grpDirection->move(f.grpDirection->x(), replace ? 136 : 72);
     f.resize(f.width(), replace ? 262 : 212);
 }
+
+void ShowFindWindow(TfrmMain &m, bool replace)
+{
+    if (!m.frmFind || !m.frmFind->Host)
+        return;
+    TfrmFind &f = *m.frmFind;
+    if (m.pcMain->currentWidget() == m.tsContentsTopics) {
+        f.ScrollEditor = m.rvScroll;
+        f.NonscrollEditor = m.rvNonscroll;
+    } else if (m.pcMain->currentWidget() == m.tsTranslations) {
+        f.ScrollEditor = m.rvTrScroll;
+        f.NonscrollEditor = m.rvTrNonscroll;
+    } else {
+        return;
+    }
+    PlaceFindParts(f, replace);
+    f.SearchTree = f.Host->ModeTree();
+    f.SearchCancelled = false;
+    f.show();
+    f.raise();
+}
 } // namespace
 
+// Both prepare the one find window for the current mode and show it.
 void TfrmMain::btnRvFindClick()
 {
     if (PageSaveInProgress)
         return;
     try {
-        if (!frmFind)
-            return;
-        TfrmFind &f = *frmFind;
-        VirtualTree *tree = nullptr;
-        if (pcMain->currentWidget() == tsContentsTopics) {
-            f.rvScroll = rvScroll;
-            f.rvNonscroll = rvNonscroll;
-            tree = pcLeft->currentWidget() == tsP ? vtP : !vtC->isHidden() ? vtC : vtNav;
-        } else if (pcMain->currentWidget() == tsTranslations) {
-            f.rvScroll = rvTrScroll;
-            f.rvNonscroll = rvTrNonscroll;
-            tree = pcTrContents->currentWidget() != tsTrContents ? vtTrP : !vtTrT->isHidden() ? vtTrT : vtTrC;
-        } else {
-            return;
-        }
-        PlaceFindParts(f, false);
-        f.PageTree = tree;
-        if (tree->FocusedNode())
-            f.CurrentPageID = TableIDOf(tree, tree->FocusedNode());
-        f.Cancelled = false;
-        f.show();
+        ShowFindWindow(*this, false);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("btnRvFindClick exception: ") + What(e));
     }
@@ -286,33 +289,7 @@ void TfrmMain::btnReplaceClick()
     if (PageSaveInProgress)
         return;
     try {
-        if (!frmFind)
-            return;
-        TfrmFind &f = *frmFind;
-        VirtualTree *tree = nullptr;
-        bool pageId = true;
-        if (pcMain->currentWidget() == tsContentsTopics) {
-            f.rvScroll = rvScroll;
-            f.rvNonscroll = rvNonscroll;
-            if (pcLeft->currentWidget() == tsP) {
-                tree = vtP;
-                pageId = false; // on the popups tab only the tree is set
-            } else {
-                tree = !vtC->isHidden() ? vtC : vtNav;
-            }
-        } else if (pcMain->currentWidget() == tsTranslations) {
-            f.rvScroll = rvTrScroll;
-            f.rvNonscroll = rvTrNonscroll;
-            tree = pcTrContents->currentWidget() != tsTrContents ? vtTrP : !vtTrT->isHidden() ? vtTrT : vtTrC;
-        } else {
-            return;
-        }
-        PlaceFindParts(f, true);
-        f.PageTree = tree;
-        if (pageId && tree->FocusedNode())
-            f.CurrentPageID = TableIDOf(tree, tree->FocusedNode());
-        f.Cancelled = false;
-        f.show();
+        ShowFindWindow(*this, true);
     } catch (...) {
     }
 }

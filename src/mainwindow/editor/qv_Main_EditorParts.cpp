@@ -4,7 +4,9 @@
 
 #include "mainwindow/qv_Main.h"
 
-#include "dialogs/qv_Find.h"
+#include "mainwindow/tools/qv_Main_ToolsHosts.h"
+#include "tools/qv_Find.h"
+#include "tools/qv_FindHost.h"
 #include "editor/Condition.h"
 #include "editor/ExpandablePara.h"
 #include "editor/qv_EditorAdaptations.h"
@@ -85,6 +87,7 @@ void TfrmMain::BuildEditorParts()
     rvActionInsertTable1 = std::make_unique<RVActionInsertTable>(&RVAControlPanel1);
 
     frmFind = new TfrmFind(this);
+    frmFind->AdoptHost(MakeFindHost(*this));
     Register(frmFind, QStringLiteral("frmFind"));
 
     // Menu items the text table does not hold.

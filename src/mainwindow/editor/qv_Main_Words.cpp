@@ -5,10 +5,13 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_PropertyNumbers.h"
-#include "dialogs/qv_WordCount.h"
+#include "tools/qv_WordCount.h"
 #include "editor/qv_WordLists.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/formats/RVPrint.h"
+#include "platform/tree/VirtualTree.h"
+#include "mainwindow/qv_MainHost.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -75,29 +78,53 @@ void TfrmMain::GetWebsiteFullSearchTextWordList(RichViewEdit *editor, const QStr
 }
 
 namespace {
-void FillWordCount(TfrmWordCount &dlg, const std::function<QString(int)> &property)
+// The report's preview goes through the link analyzer's hook (tests replace it), else the
+// print preview, with the report editor the actions' target meanwhile.
+void PreviewReport(TfrmMain &m, const RVDocument &report, const QString &caption)
 {
-    QLineEdit *fields[] = {dlg.fldStatsTopicsBase,  dlg.fldStatsPopupsBase, dlg.fldStatsIndexBase,
-                           dlg.fldStatsVariablesBase, dlg.fldStatsGeneralBase, dlg.fldStatsDocBase,
-                           dlg.fldStatsWebBase,      dlg.fldStatsStringsBase};
-    for (int i = 0; i < 8; ++i)
-        fields[i]->setText(QString::number(StoredWordCount(property(i))));
-    dlg.labLastUpdated->setText(LoadStrWDef(QStringLiteral("IDS_LAST_UPDATED"), QStringLiteral("Last Updated")) +
-                                QStringLiteral(": ") + property(8));
-    dlg.Details = property(9);
-    dlg.btnDetails->setEnabled(!dlg.Details.isEmpty());
-    dlg.fldStatsTotalBase->setText(QString::number(StoredWordCount(property(10))));
+    m.rvLog->SetStyle(report.StylePtr());
+    m.rvLog->LoadDocument(report);
+    m.RVAControlPanel1.SetDefaultControl(m.rvLog);
+    if (m.ShowLinkAnalysisPreview) {
+        m.ShowLinkAnalysisPreview(*m.rvLog);
+    } else {
+        RVPrint print;
+        print.AssignSource(m.rvLog->GetDocument());
+        print.Preview(&m, caption);
+    }
+    m.RVAControlPanel1.SetDefaultControl(m.ActiveEditor);
+    m.rvLog->Clear();
+}
+
+void ShowWordCount(TfrmMain &m, bool translation)
+{
+    TfrmWordCount dlg(&m, &m.Host());
+    dlg.TranslationMode = translation;
+    if (translation) {
+        if (m.fldTrLanguageEdit)
+            dlg.grp->setTitle(m.fldTrLanguageEdit->text());
+        dlg.LoadStoredCounts([&m](int i) { return m.GetTrProjectProperty(tp::WordCountBase + i); });
+        dlg.TranslatedKeywords = [&m] {
+            QStringList out;
+            // The translated index tree, once the translation editor's index page has it.
+            if (auto *tree = qobject_cast<VirtualTree *>(m.Control(QStringLiteral("vtTrI"))))
+                for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+                    if (const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(n))
+                        out << rec->Title;
+            return out;
+        };
+    } else {
+        dlg.LoadStoredCounts([&m](int i) { return m.GetProjectProperty(pp::WordCountBase + i); });
+    }
+    dlg.ShowReport = [&m, &dlg](const RVDocument &report) { PreviewReport(m, report, dlg.windowTitle()); };
+    ShowModal(dlg);
 }
 } // namespace
 
 void TfrmMain::mnuWordCountClick()
 {
     try {
-        TfrmWordCount dlg(this);
-        dlg.setWindowTitle(LoadStrWDef(QStringLiteral("IDS_WORD_COUNT"), QStringLiteral("Word Count")));
-        dlg.Mode = 0;
-        FillWordCount(dlg, [this](int i) { return GetProjectProperty(pp::WordCountBase + i); });
-        ShowModal(dlg);
+        ShowWordCount(*this, false);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuWordCountClick exception: ") + What(e));
         WriteLogLine(QStringLiteral("* EXCEPT mnuWordCountClick: ") + What(e), 0);
@@ -107,13 +134,7 @@ void TfrmMain::mnuWordCountClick()
 void TfrmMain::mnuTrWordCountClick()
 {
     try {
-        TfrmWordCount dlg(this);
-        dlg.setWindowTitle(LoadStrWDef(QStringLiteral("IDS_WORD_COUNT"), QStringLiteral("Word Count")));
-        dlg.Mode = 1;
-        if (fldTrLanguageEdit)
-            dlg.grp->setTitle(fldTrLanguageEdit->text());
-        FillWordCount(dlg, [this](int i) { return GetTrProjectProperty(tp::WordCountBase + i); });
-        ShowModal(dlg);
+        ShowWordCount(*this, true);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuTrWordCountClick exception: ") + What(e));
         WriteLogLine(QStringLiteral("* EXCEPT mnuTrWordCountClick: ") + What(e), 0);

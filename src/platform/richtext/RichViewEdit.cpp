@@ -553,7 +553,8 @@ void RichViewEdit::SetCurTextStyleNo(int styleNo)
 
 const std::vector<RVMappedItem> &RichViewEdit::PositionsOf(const RVScope &scope) const
 {
-    if (!m_positionsValid || !(m_cachedScope == scope)) {
+    // Inside an undo group Qt reports the changes only at its end: read positions afresh.
+    if (!m_positionsValid || m_undoGroup > 0 || !(m_cachedScope == scope)) {
         m_cachedWhere = m_map->Positions(scope);
         m_cachedScope = scope;
         m_positionsValid = true;
@@ -791,6 +792,24 @@ void RichViewEdit::SetUndoLimit(int limit)
     if (limit == 0) {
         DropHeldControls(false);
         m_undoSteps = 0;
+    }
+}
+
+void RichViewEdit::BeginUndoGroup()
+{
+    if (m_undoGroup++ == 0) {
+        m_groupCursor = QTextCursor(document());
+        m_groupCursor.beginEditBlock();
+    }
+}
+
+void RichViewEdit::EndUndoGroup()
+{
+    if (m_undoGroup == 0)
+        return;
+    if (--m_undoGroup == 0) {
+        m_groupCursor.endEditBlock();
+        m_groupCursor = QTextCursor();
     }
 }
 

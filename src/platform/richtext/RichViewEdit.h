@@ -256,6 +256,11 @@ public:
     void Undo() { undo(); }
     void Redo() { redo(); }
     void ClearUndo();
+    // Several edits as one undo step (a replace-all, say): every edit between the outermost
+    // Begin and its End joins the same step. Nestable; each Begin needs its End.
+    void BeginUndoGroup();
+    void EndUndoGroup();
+    bool InUndoGroup() const { return m_undoGroup > 0; }
 
     // Clipboard: plain text, Unicode text, the document stream and pictures.
     void Copy() { copy(); }
@@ -412,6 +417,8 @@ private:
     QPoint m_resizeOrigin;
     QSize m_resizeStart, m_resizeNow;
     int m_undoSteps = 0;        // undo steps when the controls were last compared
+    int m_undoGroup = 0;        // depth of BeginUndoGroup
+    QTextCursor m_groupCursor;  // holds the open edit block of the group
     bool m_commandAdded = false; // a new undo command since then (an edit, not a redo)
 };
 

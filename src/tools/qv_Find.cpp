@@ -1,0 +1,734 @@
+// The find window: its controls, language texts and showing, and the text search and
+// replacement across the pages, including the replacement inside HTML Help control objects.
+// The field and string searches are in qv_Find_Fields.cpp.
+
+#include "tools/qv_Find.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "editor/zelButtonPanel.h"
+#include "platform/database/DataSet.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+#include "tools/qv_FindHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &r)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *Edit(QWidget *parent, const char *name, const QRect &r)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    return e;
+}
+
+QLabel *Label(QWidget *parent, const char *name, const QString &caption, const QRect &r)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    return l;
+}
+
+QCheckBox *Check(QWidget *parent, const char *name, const QString &caption, const QRect &r, bool on)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(r);
+    c->setChecked(on);
+    return c;
+}
+
+QGroupBox *Direction(QWidget *parent, const char *name, const QRect &r, QRadioButton *&up, const char *upName,
+                     QRadioButton *&down, const char *downName)
+{
+    auto *g = new QGroupBox(QStringLiteral("Direction"), parent);
+    g->setObjectName(QLatin1String(name));
+    g->setGeometry(r);
+    up = new QRadioButton(QStringLiteral("Up"), g);
+    up->setObjectName(QLatin1String(upName));
+    up->setGeometry(10, 22, 60, 22);
+    down = new QRadioButton(QStringLiteral("Down"), g);
+    down->setObjectName(QLatin1String(downName));
+    down->setGeometry(80, 22, 70, 22);
+    down->setChecked(true);
+    return g;
+}
+
+// Keeps the option boxes beside the direction group wherever the opener puts it.
+class TFollowGroup : public QObject {
+public:
+    TFollowGroup(QWidget *group, QWidget *follower) : QObject(group), m_follower(follower) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                m_follower->move(m_follower->x(), w->y());
+        return false;
+    }
+
+private:
+    QWidget *m_follower;
+};
+
+// Puts the caret at the document's start (an empty document has no item to hold it).
+void ToStart(RichViewEdit *editor)
+{
+    if (editor && editor->ItemCount() > 0)
+        editor->SetCaret(0, 0);
+}
+
+} // namespace
+
+TfrmFind::TfrmFind(QWidget *parent, TFindHost *host) : QDialog(parent), Host(host)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral("Find"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setModal(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    pcFind = new QTabWidget(this);
+    pcFind->setObjectName(QStringLiteral("pcFind"));
+    layout->addWidget(pcFind);
+    const int bx = 296, bw = 86;
+
+    // Search Help Text.
+    tsHelpText = new QWidget;
+    tsHelpText->setObjectName(QStringLiteral("tsHelpText"));
+    labFind = Label(tsHelpText, "labFind", QStringLiteral("Find what:"), QRect(8, 12, 80, 20));
+    fldFind = Edit(tsHelpText, "fldFind", QRect(90, 10, 198, 22));
+    pnlReplace = new QWidget(tsHelpText);
+    pnlReplace->setObjectName(QStringLiteral("pnlReplace"));
+    pnlReplace->setGeometry(0, 38, 290, 26);
+    labReplace = Label(pnlReplace, "labReplace", QStringLiteral("Replace with:"), QRect(8, 4, 80, 20));
+    fldReplace = Edit(pnlReplace, "fldReplace", QRect(90, 2, 198, 22));
+    auto *options = new QWidget(tsHelpText);
+    options->setObjectName(QStringLiteral("pnlOptions"));
+    options->setGeometry(0, 72, 170, 72);
+    xbxWholeWord = Check(options, "xbxWholeWord", QStringLiteral("Match whole word only"), QRect(8, 0, 165, 22), false);
+    xbxMatchCase = Check(options, "xbxMatchCase", QStringLiteral("Match case"), QRect(8, 22, 165, 22), false);
+    xbxJustCurrentTopic =
+        Check(options, "xbxJustCurrentTopic", QStringLiteral("Just the current Topic"), QRect(8, 44, 165, 22), true);
+    grpDirection = Direction(tsHelpText, "grpDirection", QRect(172, 72, 118, 52), rbtnUp, "rbtnUp", rbtnDown, "rbtnDown");
+    rbtnUp->setGeometry(6, 22, 50, 22);
+    rbtnDown->setGeometry(56, 22, 60, 22);
+    grpDirection->installEventFilter(new TFollowGroup(grpDirection, options));
+    btnFindNext = Button(tsHelpText, "btnFindNext", QStringLiteral("Find &Next"), QRect(bx, 8, bw, 26));
+    btnFindNext->setEnabled(false);
+    btnReplace = Button(tsHelpText, "btnReplace", QStringLiteral("&Replace"), QRect(bx, 40, bw, 26));
+    btnReplaceAll = Button(tsHelpText, "btnReplaceAll", QStringLiteral("Replace &All"), QRect(bx, 72, bw, 26));
+    btnCancel = Button(tsHelpText, "btnCancel", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    pcFind->addTab(tsHelpText, QStringLiteral("Search Help Text"));
+
+    // Search Other Fields.
+    tsOther = new QWidget;
+    tsOther->setObjectName(QStringLiteral("tsOther"));
+    labField = Label(tsOther, "labField", QStringLiteral("Look in this Field:"), QRect(8, 12, 110, 20));
+    fldField = new QComboBox(tsOther);
+    fldField->setObjectName(QStringLiteral("fldField"));
+    fldField->setGeometry(120, 10, 168, 22);
+    fldField->addItems({QStringLiteral("Topic Title"), QStringLiteral("Popup Title"), QStringLiteral("Context String"),
+                        QStringLiteral("HelpID")});
+    fldField->setCurrentIndex(0);
+    labFindField = Label(tsOther, "labFindField", QStringLiteral("Find what:"), QRect(8, 42, 110, 20));
+    fldFindField = Edit(tsOther, "fldFindField", QRect(120, 40, 168, 22));
+    xbxFieldPartial = Check(tsOther, "xbxFieldPartial", QStringLiteral("Partial match"), QRect(120, 70, 168, 22), false);
+    btnFindNextField = Button(tsOther, "btnFindNextField", QStringLiteral("Find &Next"), QRect(bx, 8, bw, 26));
+    btnFindNextField->setEnabled(false);
+    btnCan = Button(tsOther, "btnCan", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    pcFind->addTab(tsOther, QStringLiteral("Search Other Fields"));
+
+    // Within <TAG>s.
+    tsTags = new QWidget;
+    tsTags->setObjectName(QStringLiteral("tsTags"));
+    Label(tsTags, "labFindTag", QStringLiteral("Find what:"), QRect(8, 12, 80, 20));
+    fldFindTag = Edit(tsTags, "fldFindTag", QRect(90, 10, 198, 22));
+    Label(tsTags, "labReplaceTag", QStringLiteral("Replace with:"), QRect(8, 42, 80, 20));
+    fldReplaceTag = Edit(tsTags, "fldReplaceTag", QRect(90, 40, 198, 22));
+    xbxWholeWordTag = Check(tsTags, "xbxWholeWordTag", QStringLiteral("Match whole word only"), QRect(8, 72, 165, 22), false);
+    xbxMatchCaseTag = Check(tsTags, "xbxMatchCaseTag", QStringLiteral("Match case"), QRect(8, 94, 165, 22), false);
+    xbxJustCurrentTopicTag =
+        Check(tsTags, "xbxJustCurrentTopicTag", QStringLiteral("Just the current Topic"), QRect(8, 116, 165, 22), false);
+    grpDirectionTag = Direction(tsTags, "grpDirectionTag", QRect(172, 72, 118, 52), rbtnUpTag, "rbtnUpTag", RzRadioButton2,
+                                "RzRadioButton2");
+    rbtnUpTag->setGeometry(6, 22, 50, 22);
+    RzRadioButton2->setGeometry(56, 22, 60, 22);
+    btnFindNextTag = Button(tsTags, "btnFindNextTag", QStringLiteral("Replace &All"), QRect(bx, 8, bw, 26));
+    btnFindNextTag->setEnabled(false);
+    RzButton2 = Button(tsTags, "RzButton2", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    pcFind->addTab(tsTags, QStringLiteral("Within <TAG>s"));
+
+    // Find Strings.
+    tsStrings = new QWidget;
+    tsStrings->setObjectName(QStringLiteral("tsStrings"));
+    labFindString = Label(tsStrings, "labFindString", QStringLiteral("Look in this Field:"), QRect(8, 12, 110, 20));
+    fldFindString = new QComboBox(tsStrings);
+    fldFindString->setObjectName(QStringLiteral("fldFindString"));
+    fldFindString->setGeometry(120, 10, 168, 22);
+    labFindStringField = Label(tsStrings, "labFindStringField", QStringLiteral("Find what:"), QRect(8, 42, 110, 20));
+    fldFindStringField = Edit(tsStrings, "fldFindStringField", QRect(120, 40, 168, 22));
+    grpGrid = new QGroupBox(QStringLiteral("Which Grid?"), tsStrings);
+    grpGrid->setObjectName(QStringLiteral("grpGrid"));
+    grpGrid->setGeometry(8, 72, 158, 52);
+    rbtnGridOriginal = new QRadioButton(QStringLiteral("Original"), grpGrid);
+    rbtnGridOriginal->setObjectName(QStringLiteral("rbtnGridOriginal"));
+    rbtnGridOriginal->setGeometry(6, 22, 70, 22);
+    rbtnGridTranslation = new QRadioButton(QStringLiteral("Translations"), grpGrid);
+    rbtnGridTranslation->setObjectName(QStringLiteral("rbtnGridTranslation"));
+    rbtnGridTranslation->setGeometry(76, 22, 80, 22);
+    rbtnGridTranslation->setChecked(true);
+    grpDirectionString = Direction(tsStrings, "grpDirectionString", QRect(172, 72, 118, 52), rbtnUpString, "rbtnUpString",
+                                   rbtnDownString, "rbtnDownString");
+    rbtnUpString->setGeometry(6, 22, 50, 22);
+    rbtnDownString->setGeometry(56, 22, 60, 22);
+    btnFindNextString = Button(tsStrings, "btnFindNextString", QStringLiteral("Find &Next"), QRect(bx, 8, bw, 26));
+    btnFindNextString->setEnabled(false);
+    btnCancelString = Button(tsStrings, "btnCancelString", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    pcFind->addTab(tsStrings, QStringLiteral("Find Strings"));
+
+    connect(fldFind, &QLineEdit::textChanged, this, [this] { fldFindChange(); });
+    connect(fldFindTag, &QLineEdit::textChanged, this, [this] { fldFindTagChange(); });
+    connect(fldFindField, &QLineEdit::textChanged, this, [this] { fldFindFieldChange(); });
+    connect(fldFindStringField, &QLineEdit::textChanged, this, [this] { fldFindStringFieldChange(); });
+    connect(btnFindNext, &QPushButton::clicked, this, [this] { btnFindNextClick(); });
+    connect(btnReplace, &QPushButton::clicked, this, [this] { btnReplaceClick(); });
+    connect(btnReplaceAll, &QPushButton::clicked, this, [this] { btnReplaceAllClick(); });
+    connect(btnFindNextTag, &QPushButton::clicked, this, [this] { btnFindNextTagClick(); });
+    connect(btnFindNextField, &QPushButton::clicked, this, [this] { btnFindNextFieldClick(); });
+    connect(btnFindNextString, &QPushButton::clicked, this, [this] { btnFindNextStringClick(); });
+    for (QPushButton *b : {btnCancel, btnCan})
+        connect(b, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    for (QPushButton *b : {RzButton2, btnCancelString})
+        connect(b, &QPushButton::clicked, this, [this] { RzButton2Click(); });
+    // The grid buttons refill the field list only when the author clicks them.
+    connect(rbtnGridOriginal, &QRadioButton::clicked, this, [this] { rbtnGridOriginalClick(); });
+    connect(rbtnGridTranslation, &QRadioButton::clicked, this, [this] { rbtnGridTranslationClick(); });
+    connect(pcFind, &QTabWidget::currentChanged, this, [this] {
+        QWidget *page = pcFind->currentWidget();
+        QPushButton *def = page == tsOther     ? btnFindNextField
+                           : page == tsTags    ? btnFindNextTag
+                           : page == tsStrings ? btnFindNextString
+                                               : btnFindNext;
+        def->setDefault(true);
+    });
+    btnFindNext->setDefault(true);
+    resize(394 + 8, 212);
+    FormCreate();
+}
+
+TfrmFind::~TfrmFind() = default;
+
+void TfrmFind::AdoptHost(std::unique_ptr<TFindHost> host)
+{
+    m_ownedHost = std::move(host);
+    Host = m_ownedHost.get();
+}
+
+void TfrmFind::FormCreate()
+{
+    try {
+        const QString ini = kxIni ? kxIni->IniFile : QString();
+        const bool tags = !ini.isEmpty() &&
+                          ReadIniString(ini, QStringLiteral("IDE"), QStringLiteral("SearchReplaceWithinTags"), QStringLiteral("0")) ==
+                              QLatin1String("1");
+        pcFind->setTabVisible(pcFind->indexOf(tsTags), tags);
+        pcFind->setCurrentWidget(tsHelpText);
+        LoadInternationalStrings();
+    } catch (...) {
+        // The window still opens with its English captions.
+    }
+}
+
+void TfrmFind::LoadInternationalStrings()
+{
+    try {
+        setWindowTitle(Text("IDS_FIND2", "Find"));
+        pcFind->setTabText(pcFind->indexOf(tsOther), Text("IDS_SEARCH_OTHER_FIELDS", "Search Other Fields"));
+        pcFind->setTabText(pcFind->indexOf(tsHelpText), Text("IDS_SEARCH_HELP_TEXT", "Search Help Text"));
+        for (QLabel *l : {labField, labFindString})
+            l->setText(Text("IDS_LOOK_IN_THIS_FIELD", "Look in this Field:"));
+        for (QLabel *l : {labFind, labFindField, labFindStringField})
+            l->setText(Text("IDS_FIND_WHAT", "Find what:"));
+        labReplace->setText(Text("IDS_REPLACE_WITH", "Replace with:"));
+        xbxFieldPartial->setText(Text("IDS_PARTIAL_MATCH", "Partial match"));
+        for (QPushButton *b : {btnFindNext, btnFindNextField, btnFindNextString})
+            b->setText(Text("IDS_FIND_NEXT", "Find &Next"));
+        for (QPushButton *b : {btnCancel, btnCan, btnCancelString})
+            b->setText(Text("IDS_CANCEL", "&Cancel"));
+        xbxWholeWord->setText(Text("IDS_MATCH_WHOLE_WORD_ONLY", "Match whole word only"));
+        xbxMatchCase->setText(Text("IDS_MATCH_CASE", "Match case"));
+        xbxJustCurrentTopic->setText(Text("IDS_JUST_CURRENT_TOPIC", "Just the current Topic"));
+        for (QGroupBox *g : {grpDirection, grpDirectionString})
+            g->setTitle(Text("IDS_DIRECTION", "Direction"));
+        for (QRadioButton *r : {rbtnUp, rbtnUpString})
+            r->setText(Text("IDS_UP", "Up"));
+        for (QRadioButton *r : {rbtnDown, rbtnDownString})
+            r->setText(Text("IDS_DOWN", "Down"));
+        grpGrid->setTitle(Text("IDS_WHICH_GRID", "Which Grid?"));
+        btnReplace->setText(QStringLiteral("&") + Text("IDS_REPLACE_BTN", "Replace"));
+        btnReplaceAll->setText(QStringLiteral("&") + Text("IDS_REPLACE_ALL", "Replace &All"));
+        FillStringFields(true);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TfrmFind.LoadInternationalStrings exception: ") + What(e));
+    }
+}
+
+void TfrmFind::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmFind::FormShow()
+{
+    try {
+        if (parentWidget()) {
+            const QRect owner = parentWidget()->frameGeometry();
+            move(owner.center() - QPoint(width() / 2, height() / 2));
+        }
+        const bool strings = Host && Host->TranslationMode() && Host->StringsPageShown();
+        pcFind->setTabVisible(pcFind->indexOf(tsHelpText), !strings);
+        pcFind->setTabVisible(pcFind->indexOf(tsOther), !strings);
+        if (strings) {
+            pcFind->setTabVisible(pcFind->indexOf(tsStrings), true);
+            pcFind->setCurrentWidget(tsStrings);
+        } else {
+            if (pcFind->currentWidget() == tsStrings)
+                pcFind->setCurrentWidget(tsHelpText);
+            pcFind->setTabVisible(pcFind->indexOf(tsStrings), false);
+        }
+        MatchInNonscroll = false;
+        FoundAny = false;
+        ReplaceCount = 0;
+        LastFieldText.clear();
+        QWidget *page = pcFind->currentWidget();
+        QLineEdit *box = page == tsOther     ? fldFindField
+                         : page == tsTags    ? fldFindTag
+                         : page == tsStrings ? fldFindStringField
+                                             : fldFind;
+        box->setFocus();
+        box->selectAll();
+    } catch (...) {
+    }
+}
+
+void TfrmFind::fldFindChange()
+{
+    btnFindNext->setEnabled(!fldFind->text().isEmpty());
+    NewPageLoaded = false;
+}
+
+void TfrmFind::fldFindTagChange()
+{
+    btnFindNextTag->setEnabled(!fldFindTag->text().isEmpty());
+    NewPageLoaded = false;
+}
+
+void TfrmFind::fldFindFieldChange() { btnFindNextField->setEnabled(!fldFindField->text().isEmpty()); }
+
+void TfrmFind::fldFindStringFieldChange() { btnFindNextString->setEnabled(!fldFindStringField->text().isEmpty()); }
+
+void TfrmFind::btnCancelClick()
+{
+    SearchCancelled = true;
+    hide();
+}
+
+void TfrmFind::RzButton2Click()
+{
+    SearchCancelled = true;
+    hide();
+}
+
+// ---------------- messages ----------------
+
+int TfrmFind::Message(const QString &title, const QString &text, const QString &parameter)
+{
+    // A box must not sit behind a window that stays on top.
+    const bool onTop = windowFlags() & Qt::WindowStaysOnTopHint;
+    const bool shown = isVisible();
+    if (onTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (shown)
+            show();
+    }
+    const int answer = WideMessageBox(title, text, parameter, MB_OK | MB_ICONINFORMATION);
+    if (onTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (shown)
+            show();
+    }
+    return answer;
+}
+
+void TfrmFind::EndMessage()
+{
+    Message(QStringLiteral("IDS_INFORMATION"),
+            FoundAny ? QStringLiteral("IDS_FINISHED_SEARCHING") : QStringLiteral("IDS_FINISHED_SEARCHING_NOT_FOUND"));
+}
+
+void TfrmFind::SummaryMessage()
+{
+    if (ReplaceCount != 0)
+        Message(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_FINISHED_SEARCHING_FOUND"), QString::number(ReplaceCount));
+    else
+        Message(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_FINISHED_SEARCHING_NOT_FOUND"));
+}
+
+// ---------------- walking the tree ----------------
+
+VirtualNode *TfrmFind::Step(VirtualTree *tree, VirtualNode *node, bool down) const
+{
+    // The full depth-first order: collapsed branches count.
+    return down ? tree->GetNext(node) : tree->GetPrevious(node);
+}
+
+VirtualNode *TfrmFind::EndNode(VirtualTree *tree, bool down) const { return down ? tree->GetLast() : tree->GetFirst(); }
+
+void TfrmFind::MoveTo(VirtualTree *tree, VirtualNode *node, bool reload)
+{
+    tree->ClearSelection();
+    tree->SetSelected(node, true);
+    tree->SetFocusedNode(node);
+    tree->ScrollIntoView(node, false);
+    if (Host)
+        Host->LoadFocusedPage(tree, reload);
+}
+
+// ---------------- Find Next and Replace ----------------
+
+void TfrmFind::btnFindNextClick()
+{
+    try {
+        const QString text = fldFind->text();
+        for (;;) {
+            if (SearchCancelled || !ScrollEditor)
+                return;
+            const bool down = rbtnDown->isChecked() || NewPageLoaded;
+            const int options = (down ? rvseoDown : 0) | (xbxMatchCase->isChecked() ? rvseoMatchCase : 0) |
+                                (xbxWholeWord->isChecked() ? rvseoWholeWord : 0);
+            RichViewEdit *nonscroll = NonscrollEditor.data();
+            if (nonscroll && nonscroll->isVisibleTo(nonscroll->window()) && nonscroll->SearchText(text, options)) {
+                MatchInNonscroll = true;
+                FoundAny = true;
+                return;
+            }
+            if (ScrollEditor->SearchText(text, options)) {
+                MatchInNonscroll = false;
+                FoundAny = true;
+                return;
+            }
+            if (xbxJustCurrentTopic->isChecked()) {
+                EndMessage();
+                return;
+            }
+            VirtualTree *tree = SearchTree;
+            const bool treeDown = rbtnDown->isChecked();
+            VirtualNode *node = tree ? tree->FocusedNode() : nullptr;
+            VirtualNode *next = node && node != EndNode(tree, treeDown) ? Step(tree, node, treeDown) : nullptr;
+            if (!next) {
+                EndMessage();
+                return;
+            }
+            if (Host)
+                Host->SaveAll();
+            MoveTo(tree, next, false);
+            NewPageLoaded = true;
+            // Each new page is searched from its start.
+            ToStart(NonscrollEditor.data());
+            ToStart(ScrollEditor.data());
+        }
+    } catch (...) {
+        // The page reached so far stays open.
+    }
+}
+
+void TfrmFind::btnReplaceClick()
+{
+    try {
+        RichViewEdit *nonscroll = NonscrollEditor.data();
+        RichViewEdit *editor = nullptr;
+        if (MatchInNonscroll && nonscroll && nonscroll->isVisibleTo(nonscroll->window()))
+            editor = nonscroll;
+        else if (!MatchInNonscroll)
+            editor = ScrollEditor.data();
+        if (!editor)
+            return;
+        if (editor->SelectionExists() && !editor->isReadOnly())
+            editor->InsertText(fldReplace->text());
+        btnFindNextClick();
+    } catch (...) {
+    }
+}
+
+int TfrmFind::ReplaceInEditor(RichViewEdit *editor, int options, Ranges *inserted)
+{
+    // A page that may not be changed (referenced, or locked by another author) keeps its
+    // text, and its matches are not counted.
+    if (!editor || editor->isReadOnly())
+        return 0;
+    const QString find = fldFind->text(), with = fldReplace->text();
+    const int delta = int(with.size()) - int(find.size());
+    const bool down = options & rvseoDown;
+    int count = 0;
+    editor->BeginUndoGroup();
+    try {
+        while (editor->SearchText(find, options)) {
+            int start = 0, length = 0;
+            editor->GetLinearSelection(start, length);
+            const bool ours = inserted && std::any_of(inserted->begin(), inserted->end(), [&](const auto &r) {
+                                  return start < r.first + r.second && r.first < start + length;
+                              });
+            if (!ours && editor->InsertText(with)) {
+                ++count;
+                if (inserted) {
+                    for (auto &r : *inserted)
+                        if (r.first >= start + length)
+                            r.first += delta;
+                    inserted->emplace_back(start, int(with.size()));
+                }
+                // Going up, the next search starts before the text just put in, so a
+                // replacement that holds the find text is never matched again.
+                if (!down)
+                    editor->SetLinearCaretPos(start);
+            } else if (ours) {
+                editor->SetLinearCaretPos(down ? start + length : start);
+            }
+            ProcessMessages();
+            if (SearchCancelled)
+                break;
+        }
+    } catch (...) {
+        editor->EndUndoGroup();
+        throw;
+    }
+    editor->EndUndoGroup();
+    return count;
+}
+
+bool TfrmFind::ReplaceInOpenPage(int options, bool startPage)
+{
+    int count = 0;
+    RichViewEdit *nonscroll = NonscrollEditor.data();
+    if (nonscroll && nonscroll->isVisibleTo(nonscroll->window()))
+        count += ReplaceInEditor(nonscroll, options, startPage ? &m_insertedNonscroll : nullptr);
+    if (!SearchCancelled)
+        count += ReplaceInEditor(ScrollEditor.data(), options, startPage ? &m_insertedScroll : nullptr);
+    ReplaceCount += count;
+    return count > 0;
+}
+
+void TfrmFind::btnReplaceAllClick()
+{
+    try {
+        SearchCancelled = false;
+        ReplaceCount = 0;
+        const bool down = !rbtnUp->isChecked();
+        const int flags = (xbxMatchCase->isChecked() ? rvseoMatchCase : 0) | (xbxWholeWord->isChecked() ? rvseoWholeWord : 0);
+        if (!ScrollEditor)
+            return;
+        m_insertedScroll.clear();
+        m_insertedNonscroll.clear();
+        bool pageChanged = ReplaceInOpenPage((down ? rvseoDown : 0) | flags, true);
+        if (SearchCancelled)
+            return;
+        if (xbxJustCurrentTopic->isChecked()) {
+            SummaryMessage();
+            return;
+        }
+        VirtualTree *tree = SearchTree;
+        VirtualNode *start = tree ? tree->FocusedNode() : nullptr;
+        VirtualNode *node = start;
+        while (node) {
+            ProcessMessages();
+            if (SearchCancelled)
+                return;
+            // Only a page this run changed is saved: the others keep their dates and
+            // restore points.
+            if (pageChanged && Host) {
+                Host->MarkOpenPageModified();
+                Host->SaveAll();
+            }
+            if (Host)
+                Host->TrimWorkingSet();
+            MoveTo(tree, node, false);
+            ToStart(NonscrollEditor.data());
+            ToStart(ScrollEditor.data());
+            // The starting page again, from its top: what the first pass put in stays.
+            pageChanged = ReplaceInOpenPage(rvseoDown | flags, node == start);
+            if (SearchCancelled)
+                return;
+            if (node == EndNode(tree, down))
+                break;
+            node = Step(tree, node, down);
+        }
+        if (pageChanged && Host) {
+            Host->MarkOpenPageModified();
+            Host->SaveAll();
+        }
+        SummaryMessage();
+        if (start)
+            MoveTo(tree, start, true);
+        ProcessMessages();
+        if (Host)
+            Host->EndWalk();
+        hide();
+    } catch (...) {
+        // The page reached so far stays open.
+    }
+}
+
+// ---------------- replacing inside HTML Help control objects ----------------
+
+int TfrmFind::ProcessControlsOf(RVEditorBase &scope, bool &changed)
+{
+    int count = 0;
+    try {
+        const QString find = fldFindTag->text(), with = fldReplaceTag->text();
+        int controls = 0;
+        std::vector<int> relaid; // laid out again once the level is done
+        // The items are read once per level; the controls themselves are the editor's.
+        const RVDocument doc = scope.GetDocument();
+        const int items = doc.ItemCount();
+        for (int i = 0; i < items; ++i) {
+            ProcessMessages();
+            if (doc.GetItem(i).StyleNo == rvsTable) {
+                const RVTable *table = doc.GetItem(i).Table.get();
+                for (int r = 0; table && r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (table->Cell(r, c))
+                            if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                                count += ProcessControlsOf(*cell, changed);
+                continue;
+            }
+            RVControl *control = scope.GetItemControl(i);
+            if (!control)
+                continue;
+            LogMessage(QStringLiteral("Component: ") + control->ClassName());
+            if (++controls > 3000) {
+                LogMessage(QStringLiteral("iLoopCheck in ProcessAllControls exceeded"));
+                SiMain().LogWarning(QStringLiteral("iLoopCheck in ProcessAllControls exceeded"));
+                break;
+            }
+            if (control->ClassName() != QLatin1String("TzelButtonPanel"))
+                continue;
+            QStringList lines = control->Property(QStringLiteral("Lines")).toStringList();
+            bool any = false;
+            for (QString &line : lines) {
+                if (!line.contains(find, Qt::CaseSensitive))
+                    continue;
+                line.replace(find, with, Qt::CaseInsensitive);
+                ++count;
+                any = true;
+            }
+            if (any) {
+                control->SetProperty(QStringLiteral("Lines"), lines);
+                relaid.push_back(i);
+                changed = true;
+                if (Host)
+                    Host->MarkOpenPageModified();
+            }
+        }
+        // One layout for the level: a layout per control reads every item again each time.
+        if (relaid.size() == 1)
+            scope.ControlChanged(relaid.front());
+        else if (!relaid.empty())
+            scope.Editor().Format();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("ProcessAllControls exception: ") + What(e));
+        LogMessage(QStringLiteral("* ProcessAllControls Exception: ") + What(e));
+        QApplication::restoreOverrideCursor();
+    }
+    return count;
+}
+
+void TfrmFind::ProcessAllControls()
+{
+    RichViewEdit *editor = ScrollEditor.data();
+    if (!editor || editor->isReadOnly() || fldFindTag->text().isEmpty())
+        return;
+    bool changed = false;
+    ReplaceCount += ProcessControlsOf(*editor, changed);
+}
+
+void TfrmFind::btnFindNextTagClick()
+{
+    try {
+        SearchCancelled = false;
+        ReplaceCount = 0;
+        ProcessAllControls();
+        if (Host)
+            Host->SaveAll();
+        if (xbxJustCurrentTopicTag->isChecked()) {
+            SummaryMessage();
+            if (ReplaceCount != 0 && Host)
+                Host->SaveAll();
+            hide();
+            return;
+        }
+        VirtualTree *tree = SearchTree;
+        const bool down = !rbtnUpTag->isChecked();
+        VirtualNode *start = tree ? tree->FocusedNode() : nullptr;
+        VirtualNode *node = start ? tree->GetNext(start) : nullptr;
+        while (node) {
+            ProcessMessages();
+            if (SearchCancelled)
+                return;
+            if (Host)
+                Host->TrimWorkingSet();
+            MoveTo(tree, node, false);
+            ProcessAllControls();
+            // Save All stores the page only when the replacement marked it modified.
+            if (Host)
+                Host->SaveAll();
+            if (node == EndNode(tree, down))
+                break;
+            node = Step(tree, node, down);
+        }
+        SummaryMessage();
+        if (Host)
+            Host->SaveAll();
+        if (start)
+            MoveTo(tree, start, true);
+        ProcessMessages();
+        if (Host)
+            Host->EndWalk();
+        hide();
+    } catch (...) {
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,63 @@
+#pragma once
+// What the find window uses of the main window: which tree and handler the tabs shown at the
+// moment stand for, loading a page through that handler, Save All, the page-modified flags,
+// opening a page by its ID and the strings grids of the translation editor. The main window
+// implements it (src/mainwindow/tools); tests hand the window a double.
+
+#include <QString>
+
+namespace qv {
+
+class Connection;
+class VirtualTree;
+struct VirtualNode;
+
+class TFindHost {
+public:
+    TFindHost() = default;
+    virtual ~TFindHost() = default;
+    TFindHost(const TFindHost &) = delete;
+    TFindHost &operator=(const TFindHost &) = delete;
+
+    // The main window shows its translations page rather than the project's pages.
+    virtual bool TranslationMode() = 0;
+    // Translation mode with the translation editor's strings page in front.
+    virtual bool StringsPageShown() = 0;
+    // The tree of the mode table for the tabs shown now (contents, navigation list, popups or
+    // their translated forms); nullptr when neither the pages nor the translations are shown.
+    virtual VirtualTree *ModeTree() = 0;
+    // Loads the page of the tree's focused node through the mode table's handler; reload
+    // loads it again even when it is the page open now.
+    virtual void LoadFocusedPage(VirtualTree *tree, bool reload) = 0;
+    // Save All (pending edits of the open page included).
+    virtual void SaveAll() = 0;
+    // Marks the open page modified (the project's page or the translated one).
+    virtual void MarkOpenPageModified() = 0;
+    // Gives memory back before the next page of a long walk is loaded.
+    virtual void TrimWorkingSet() {}
+    // A walk has ended: the saving and loading flags are cleared and the contents tree is
+    // ready and enabled again.
+    virtual void EndWalk() = 0;
+
+    // ---- find by field ------------------------------------------------------------------
+    enum class PageList { Topics, Popups, TrTopics, TrPopups };
+    // Brings the list's tab to the front.
+    virtual void ShowPageList(PageList list) = 0;
+    // Makes the page with the ID current in the list's tree (GetNodeWithIDAndMakeCurrent);
+    // false when the tree could make no page current.
+    virtual bool MakePageCurrent(PageList list, int id) = 0;
+    // Calls the list's focus-change handler with its focused node (loads the page).
+    virtual void LoadPageOfList(PageList list) = 0;
+    // The project database and the connection that holds the translation tables.
+    virtual Connection *ProjectConnection() = 0;
+    virtual Connection *TranslationConnection() = 0;
+    virtual QString TrLanguage() = 0;
+
+    // ---- the strings grids ------------------------------------------------------------------
+    // vtS (original) or vtTrS (translations) of the translation editor; nullptr when absent.
+    virtual VirtualTree *StringsGrid(bool original) = 0;
+    // The text of a column of a grid row (columns as the Find Strings field list numbers them).
+    virtual QString StringsGridText(bool original, VirtualNode *node, int column) = 0;
+};
+
+} // namespace qv
