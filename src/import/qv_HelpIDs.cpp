@@ -2,31 +2,11 @@
 
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
+#include "import/qv_PostBatch.h"
 
 namespace qv {
 
 namespace {
-
-// Posts of one run go to disk together; what was posted before an error still counts.
-class TBatch {
-public:
-    explicit TBatch(Connection &db) : m_db(db), m_own(!db.InTransaction())
-    {
-        if (m_own)
-            m_db.BeginTrans();
-    }
-    ~TBatch()
-    {
-        if (m_own && m_db.InTransaction())
-            m_db.CommitTrans();
-    }
-    TBatch(const TBatch &) = delete;
-    TBatch &operator=(const TBatch &) = delete;
-
-private:
-    Connection &m_db;
-    bool m_own;
-};
 
 void SetProjectNumber(Tdm &dm, const char16_t *field, qint64 value)
 {
@@ -49,7 +29,7 @@ void OpenOn(Tdm &dm, DataSet &ds, const QString &sql)
 
 void ResetHelpIDs(Tdm &dm, const TResetHelpIDs &r)
 {
-    TBatch batch(dm.db);
+    TPostBatch batch(dm.db);
     DataSet &t = dm.dsT;
     t.CheckBrowseMode();
     qint64 number = r.TopicStart;
@@ -118,7 +98,7 @@ void ChangeContextString(Tdm &dm, const QString &oldCs, const QString &newCs)
 QStringList ImportHelpMap(Tdm &dm, const QString &mapFile, const QStringList &lines)
 {
     QStringList report{QStringLiteral("Reading in : ") + mapFile};
-    TBatch batch(dm.db);
+    TPostBatch batch(dm.db);
     DataSet &t = dm.dsT;
     t.CheckBrowseMode();
     t.Requery();

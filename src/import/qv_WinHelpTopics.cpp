@@ -4,6 +4,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
+#include "import/qv_PostBatch.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/formats/RVRtfReader.h"
@@ -288,6 +289,7 @@ bool TWinHelpTopicReader::ImportRtfBytes(const QByteArray &bytes)
                    QString::number(split.Header.count('}')));
         const int codePage = CodePage > 0 ? CodePage : FileCodePage(split.Header);
         m_carried = false;
+        TPostBatch batch(m_dm.db);
         const QByteArray &body = split.Body;
         qsizetype bodyEnd = body.size();
         while (bodyEnd > 0 && QChar::fromLatin1(body[bodyEnd - 1]).isSpace())

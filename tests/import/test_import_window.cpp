@@ -5,12 +5,15 @@
 #include "common/qv_Progress.h"
 #include "import/qv_HpjFile.h"
 #include "import/qv_ImportList.h"
+#include "import/qv_WinHelpProject.h"
+#include "import/qv_WinHelpTopics.h"
 #include "import/qv_ResetHelpIDs.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "platform/system/Process.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 using namespace qv;
@@ -202,11 +205,88 @@ TEST_F(ImportWindowTest, HmFilesCommandOpensTheImport)
         l.btnNextClick();
         return l.result();
     });
-    f.mnuHMFilesClick();
+    // From the Import menu, as the author opens it.
+    QAction *command = f.findChild<QAction *>(QStringLiteral("mnuHMFiles"));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->text(), QStringLiteral(".HM File"));
+    command->trigger();
     SetShellOpenHook({});
     EXPECT_EQ(Sqlite(dm->CurrentProjectFile(), QStringLiteral("select HelpID from Topics")), QStringLiteral("100"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("Misc/HM File Import Results.txt")));
+}
+
+} // namespace
+
+namespace {
+
+// The sources the program's own WinHelp generator writes for the Welcome sample, made by an
+// unattended run of the built program on a copy of the sample.
+QString GenerateWelcomeSources(const QString &dir)
+{
+    const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+    if (!QFileInfo::exists(sample))
+        return QString();
+    QDir().mkpath(dir + QStringLiteral("/home"));
+    QFile::copy(sample, dir + QStringLiteral("/Welcome.mdb"));
+    QFile(dir + QStringLiteral("/Welcome.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile ini(dir + QStringLiteral("/run.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Compile Options]\r\nFormatToCompileTo=WinHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=Welcome.mdb\r\n");
+    ini.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    p.start(ProgramFolder() + QStringLiteral("/quorvane"), {ini.fileName()});
+    p.waitForFinished(300000);
+    return dir + QStringLiteral("/WinHelp/Welcome.hpj");
+}
+
+TEST_F(ImportWindowTest, WelcomeSampleSourcesOfOurGeneratorReadBack)
+{
+    const QString hpjFile = GenerateWelcomeSources(Dir() + QStringLiteral("/welcome"));
+    ASSERT_TRUE(QFileInfo::exists(hpjFile)) << "the unattended WinHelp run wrote no project file";
+    const QString sample = Dir() + QStringLiteral("/welcome/Welcome.mdb");
+    TfrmMain &f = Shown();
+    const THpjFile hpj(hpjFile);
+    TNewProjectRequest r = Request(Dir() + QStringLiteral("/imported"));
+    r.Name = QStringLiteral("Imported");
+    r.Hpj = hpjFile;
+    r.WindowLines = ExtractWindows(hpj.Lines());
+    ASSERT_TRUE(CreateBasicProject(f, r));
+    TWinHelpTopicReader reader(*dm, hpjFile);
+    reader.TopicSequence = 1;
+    const QStringList files = ExtractRtfFileNames(hpj.Lines());
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &file : files)
+        ASSERT_TRUE(reader.ImportRtfFile(file)) << file.toStdString();
+    ExtractHelpIDs(*dm, hpj, QString());
+    const QString imported = dm->CurrentProjectFile();
+
+    // Every page the generator wrote, with its title, context string, [MAP] number and keywords.
+    const QString expected = Sqlite(sample, QStringLiteral(
+        "select group_concat(r, char(10)) from (select t.Title||'|'||t.ContextString||'|'||t.HelpID||'|'||"
+        "ifnull((select group_concat(Keyword, ';') from (select Keyword from KeysTopics k where k.ContextString = t.ContextString "
+        "order by rowid)), '') as r from Topics t where PageType = 'T' order by ParentID, Sequence)"));
+    const QString got = Sqlite(imported, QStringLiteral(
+        "select group_concat(Title||'|'||ContextString||'|'||HelpID||'|'||SearchKeys, char(10)) from (select * from Topics order by ID)"));
+    EXPECT_EQ(expected.count(u'\n'), 11) << "the twelve topics of the sample";
+    EXPECT_TRUE(expected.contains(QStringLiteral("Contents, popups and the index|contents_and_index|10004|contents;index")));
+    EXPECT_EQ(got, expected);
+    // Popups keep the numbers they were given while their file was read.
+    EXPECT_EQ(Sqlite(imported, QStringLiteral("select group_concat(Title||'|'||ContextString||'|'||HelpID, ',') from (select * from Popups order by ID)")),
+              QStringLiteral("What is a context string?|popup_context_string|2,What is a keyword?|popup_keyword|3"));
+    // The pages' title paragraphs are their non-scrolling regions.
+    EXPECT_EQ(Sqlite(imported, QStringLiteral("select count(*) from Topics where RtfNonscroll like '%Welcome to Quorvane%' and "
+                                              "ContextString = 'welcome' and Rtf not like '%\\fs48\\b\\cf1 Welcome to Quorvane%'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Sqlite(imported, QStringLiteral("select count(*) from Topics where RtfNonscroll is null or RtfNonscroll = ''")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Sqlite(imported, QStringLiteral("select Title||'|'||Left||','||Top from Windows where Name = 'Main'")),
+              QStringLiteral("Welcome to Quorvane|0,0"));
 }
 
 } // namespace

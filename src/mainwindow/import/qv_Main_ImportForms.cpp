@@ -8,6 +8,9 @@
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_MainHost.h"
 
+#include <QAction>
+#include <QMenu>
+
 
 namespace qv {
 
@@ -37,6 +40,14 @@ TImportHost &ImportHost(TfrmMain &window)
 void RegisterImportForms(TfrmMain &window)
 {
     TfrmMain *w = &window;
+    // ".HM File" joins the Import menu; its caption is the same in every language.
+    auto *import = qobject_cast<QMenu *>(window.Control(QStringLiteral("mnuImport")));
+    if (import && !window.findChild<QAction *>(QStringLiteral("mnuHMFiles"))) {
+        auto *hm = new QAction(QStringLiteral(".HM File"), import);
+        hm->setObjectName(QStringLiteral("mnuHMFiles"));
+        import->addAction(hm);
+        QObject::connect(hm, &QAction::triggered, &window, [w] { w->mnuHMFilesClick(); });
+    }
     RegisterCommandForm(QStringLiteral("TfrmImportList"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmImportList>(w->Host(), parent);
     });
