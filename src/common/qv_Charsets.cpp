@@ -340,6 +340,22 @@ QString GetLanguageID(const QString &languageName)
     return Guard([&] { const Language *l = LanguageByName(languageName); return l ? Str(l->id) : QString(); }, {});
 }
 
+QStringList LanguageNames()
+{
+    QStringList out;
+    for (const auto &l : kLanguages)
+        out << Shown(l);
+    return out;
+}
+
+QStringList CharsetNames()
+{
+    QStringList out;
+    for (const auto &c : kCharsets)
+        out << Shown(c);
+    return out;
+}
+
 QString GetCharsetNameForLanguage(const QString &languageId)
 {
     return Guard([&] { return Shown(CharsetForLanguage(languageId)); }, QStringLiteral("DEFAULT"));

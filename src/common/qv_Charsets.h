@@ -37,6 +37,10 @@ QStringList CodePageTable();
 // SYMBOL and Johab sets become their table entries; any other text comes back unchanged.
 QString CodePageTableEntry(const QString &description);
 
+// The shown names of every known language and of every character set, in table order.
+QStringList LanguageNames();
+QStringList CharsetNames();
+
 // The language-independent forms, for storing in project and translation data.
 QString GetStoredLanguageName(const QString &languageId);
 QString GetStoredCharsetName(const QString &charsetNumber);

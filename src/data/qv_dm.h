@@ -147,7 +147,8 @@ public:
     bool OpenTranslationDatabase(const QString &fileName);
     void LoadTranslationLanguage(const QString &language);
     void UpdateReferencedPagesInTranslationLanguage(const QString &language);
-    void DeleteTrLanguage(const QString &language);
+    // False (the author told why) when the language could not be deleted.
+    bool DeleteTrLanguage(const QString &language);
     const QString &CurrentTranslationFile() const { return m_trFile; }
     // A language name must be one plain path component.
     static bool IsValidLanguageName(const QString &language);

@@ -334,10 +334,11 @@ void Tdm::UpdateReferencedPagesInTranslationLanguage(const QString &language)
     SiMain().LeaveMethod(QStringLiteral("UpdateReferencedPagesInTranslationLanguage"));
 }
 
-void Tdm::DeleteTrLanguage(const QString &language)
+bool Tdm::DeleteTrLanguage(const QString &language)
 {
     const QString block = QStringLiteral("DeleteTrLanguage=") + language;
     SiMain().EnterMethod(block);
+    bool deleted = false;
     try {
         if (!IsValidLanguageName(language))
             throw Exception(QStringLiteral("\"%1\" is not a valid translation language name").arg(language));
@@ -381,11 +382,13 @@ void Tdm::DeleteTrLanguage(const QString &language)
             m_host.TranslationsEnabled = false;
         }
         m_host.SetProjectProperty(pp::LastTranslationLanguage, QString());
+        deleted = true;
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("DeleteTrLanguage exception: ") + What(e));
         WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_DELETE_LANGUAGE_FAILED"), What(e), MB_OK | MB_ICONWARNING);
     }
     SiMain().LeaveMethod(block);
+    return deleted;
 }
 
 bool Tdm::SplitTranslations()

@@ -358,6 +358,7 @@ void TfrmMain::BuildControls()
         else if (auto *a = qobject_cast<QAction *>(o))
             a->setVisible(false);
     }
+    ConnectTrUpkeep();
 
     Timer1 = new QTimer(this);
     Register(Timer1, QStringLiteral("Timer1"));

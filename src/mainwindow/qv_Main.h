@@ -1008,6 +1008,22 @@ public:
     // language in fldTrLanguage. Not set while the manager is not part of the program.
     std::function<bool(const QString &current)> ShowLanguageManager;
     void SetLanguageManager(std::function<bool(const QString &current)> manager);
+    // The languages and the upkeep of a language's database (the Language Manager behind the
+    // language button, unloading, the Enable Options, Compact and Repair, Size of Pages, Open
+    // Another Translation).
+    void ConnectTrUpkeep();
+    void mnuPopTrUnloadthisLanguageClick();
+    void TrEnableOption(int n);
+    void xbxTrEnableVClick();
+    void xbxTrEnableSClick();
+    void xbxTrEnableWClick();
+    void xbxTrEnableDClick();
+    void mnuTrCompactandRepairClick();
+    void mnuTranslationSizeOfPagesClick();
+    void mnuOpenAnotherTranslationClick();
+    // Replaces the check of the translation's compacted copy (a test makes it fail).
+    std::function<QString(const QString &original, const QString &copy)> TrCompactCheck;
+    bool m_trEnableClick = false; // an Enable Options box is being clicked by the author
     // HideMessagePanel's pause of "Completed" (tests make it instant).
     std::function<void(int ms)> MessagePanelPause;
     // The translation pages docked into the tab, by form name.

@@ -18,14 +18,14 @@ const char *const kUnbuilt[] = {
     // Global changes.
     "mnuFormatGlobalChanges",
     // The translation tools.
-    "mnuTrSaveTranslationtoaNewProject", "mnuTrDealwithDuplicatedText", "mnuTrCompactandRepair",
-    "mnuTrLanguageManager", "mnuTrCascadeChanges", "mnuRevisions", "mnuTrDisplayCHM", "mnuTrDisplayHLP",
+    "mnuTrSaveTranslationtoaNewProject", "mnuTrDealwithDuplicatedText",
+    "mnuTrCascadeChanges", "mnuRevisions", "mnuTrDisplayCHM", "mnuTrDisplayHLP",
     "mnuTrDisplayWebHelp", "mnuTrDisplayPrintableDoc", "mnuTrDisplayRTF", "mnuTrDisplayPDF", "mnuTrDisplayPocketPCHelp",
     "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport", "mnuTrImport",
     "mnuTASendTranslationToCustomer", "mnuTAWordCount", "mnuTrExportToXML", "mnuTrImportFromXML",
     "mnuTr2ExportToXML", "mnuTr2ImportFromXML", "mnuPopTrExportToXML", "mnuPopTrImportFromXML",
     "mnuTrPopRestoretoanearlierPoint", "popTrOrigCopyNS", "popTrOrigPasteNS", "popTrOrigCopy", "popTrOrigPaste",
-    "mnuPopTrUnloadthisLanguage", "btnCopyOriginalToTr", "btnApplyToChildPages",
+    "btnCopyOriginalToTr", "btnApplyToChildPages",
     "btnEditOriginal", "btnRefresh", "btnSelectAll",
 };
 

@@ -216,7 +216,8 @@ bool TCascade::CascadeTrChangesSPLIT(const QString &Language, const QString &Rev
     const QString shownLanguage = host.fldTrLanguage;
     BusyCursor busy;
 
-    if (!Tdm::IsValidLanguageName(Language) || (!UseBaseLanguage && !Tdm::IsValidLanguageName(OtherLanguage))) {
+    if (!Tdm::IsValidLanguageName(Language) || (!UseBaseLanguage && !OtherLanguage.isEmpty() && !Tdm::IsValidLanguageName(OtherLanguage))) {
+        // No other language chosen at all is told below as the other language that does not exist.
         MessageBox(QStringLiteral("The language name is not valid: ") + (UseBaseLanguage ? Language : OtherLanguage), QString());
         SiMain().LeaveMethod(entry);
         return false;
