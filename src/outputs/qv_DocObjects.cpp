@@ -285,7 +285,8 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
             RVItem &item = level.GetItem(i);
             if (item.StyleNo == rvsTable && item.Table) {
                 const int limit = st.PdfPageWidth() - 100;
-                if (limit > 0 && TableLaidOutWidth(level, i, st) > limit)
+                // A table already at the full width needs no layout in the later rounds.
+                if (limit > 0 && item.Table->BestWidth != -100 && TableLaidOutWidth(level, i, st) > limit)
                     item.Table->BestWidth = -100;
                 for (int r = 0; r < item.Table->RowCount(); ++r)
                     for (int c = 0; c < item.Table->ColCount(); ++c)
