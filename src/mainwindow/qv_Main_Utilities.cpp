@@ -9,6 +9,7 @@
 #include "data/qv_dm.h"
 #include "dialogs/qv_EditLink.h"
 #include "mainwindow/qv_BackupName.h"
+#include "tools/qv_BackupZip.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_HorizontalLine.h"
 #include "mainwindow/import/qv_MainImport.h"
@@ -310,8 +311,9 @@ void TfrmMain::BackupProjectNow(const QString &reason)
             dm->db.BackupTo(copy);
         else if (!FileCopy(projectFile, copy))
             throw Exception(QStringLiteral("The project file could not be copied: ") + projectFile);
-        const QString name = BackupArchiveName(fldProject, ShortDateTimeText(QDateTime::currentDateTime()), reason);
-        const QString archive = dataPath + QStringLiteral("Backups/") + name + QStringLiteral(".zip");
+        // Seconds in the name and a free name: a second backup never replaces the first.
+        const QString name = BackupArchiveName(fldProject, BackupMomentText(QDateTime::currentDateTime()), reason);
+        const QString archive = FreeBackupArchivePath(dataPath + QStringLiteral("Backups"), name);
         const ZipPackResult packed = ZipFiles(work, {copyName}, archive);
         if (packed.added.isEmpty())
             throw Exception(QStringLiteral("The backup holds no project file: ") + archive);
