@@ -328,7 +328,9 @@ bool PrepareDocumentCompile(DocCompileState &st)
     // The output path: a plain name inside the output folder.
     QLineEdit *nameField = st.Pdf() ? d.fldPDFFilename : d.fldDocFileName;
     const QString name = nameField ? nameField->text().trimmed() : QString();
-    if (st.Pdf() && name.isEmpty()) {
+    // Both drivers: an empty name (also what an unattended name cut at its first "." can
+    // leave) would write a file named only by its extension.
+    if (name.isEmpty()) {
         HideProgress(st);
         WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("Please type in a file name"), QString(), MB_OK | MB_ICONWARNING);
         if (nameField)

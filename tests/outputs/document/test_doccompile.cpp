@@ -75,6 +75,11 @@ TEST_F(DocDriverTest, BadFileNamesAreRefused)
     ScriptedAnswerer::Global().ExpectBox(QStringLiteral("Your file name cannot contain a full path"), IDOK);
     EXPECT_FALSE(CompileRtf());
     EXPECT_FALSE(QFileInfo::exists(host.ini.DirDoc + QStringLiteral("/../x.rtf")));
+    // An empty RTF name writes no file named ".rtf".
+    dialog->fldDocFileName->setText(QString());
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("Please type in a file name"), IDOK);
+    EXPECT_FALSE(CompileRtf());
+    EXPECT_FALSE(QFileInfo::exists(host.ini.DirDoc + QStringLiteral("/.rtf")));
 }
 
 TEST_F(DocDriverTest, AnOutputThatCannotBeDeletedStopsTheCompile)
