@@ -4,7 +4,15 @@
 #include "ImportFixture.h"
 #include "import/qv_HpjFile.h"
 #include "import/qv_NewImportProject.h"
+#include "import/qv_ImportWizard.h"
 #include "import/qv_NewProjectStep.h"
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 
 #include <QLineEdit>
 #include <QTest>
@@ -166,6 +174,70 @@ TEST_F(NewProjectStepTest, CheckWantsAllThreeFieldsAndConfirmsAnExistingProject)
     EXPECT_FALSE(step.Check());
     answers->ExpectBox(QStringLiteral("This Project already exists"), IDYES);
     EXPECT_TRUE(step.Check());
+}
+
+} // namespace
+
+namespace {
+
+class TwoStepWizard : public TfrmImportWizard {
+public:
+    TwoStepWizard() : TfrmImportWizard(QStringLiteral("ImportDemoWizard"), QSize(500, 400))
+    {
+        AddStep(new QWidget(this), QStringLiteral("IDS_SELECT_HM_FILE"));
+        AddStep(new QWidget(this), QStringLiteral("IDS_HM_IMPORT"));
+    }
+    bool refuse = false;
+    int finished = 0;
+
+protected:
+    bool LeaveStep(int) override { return !refuse; }
+    void Finish() override { ++finished; }
+};
+
+TEST_F(NewProjectStepTest, WizardWalksItsStepsAndChecksTheNewProjectOnFinish)
+{
+    TwoStepWizard w;
+    EXPECT_EQ(w.Step(), 0);
+    EXPECT_EQ(w.labSubtitle->text(), QStringLiteral("Select a .HM File"));
+    EXPECT_FALSE(w.btnPrevious->isEnabled());
+    EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Next"));
+    w.refuse = true;
+    w.btnNextClick();
+    EXPECT_EQ(w.Step(), 0) << "the step refused to be left";
+    w.refuse = false;
+    w.btnNextClick();
+    w.btnNextClick();
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsTarget);
+    EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Finish"));
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Please fill in a New Project name, Title and Folder"), IDOK);
+    w.btnNextClick();
+    EXPECT_EQ(w.finished, 0);
+    w.rbCurrentProject->setChecked(true);
+    EXPECT_FALSE(w.NewProject->isEnabled());
+    w.btnNextClick();
+    EXPECT_EQ(w.finished, 1);
+    w.btnPreviousClick();
+    EXPECT_EQ(w.labSubtitle->text(), QStringLiteral(".HM Import"));
+}
+
+TEST_F(NewProjectStepTest, DialogPlacementKeepsSizesAboveTheDefault)
+{
+    TIniSettings ini;
+    ini.IniFile = PathOf(QStringLiteral("HelpSettings.ini"));
+    TIniSettings *saved = kxIni;
+    kxIni = &ini;
+    WriteIniInteger(ini.IniFile, QStringLiteral("Preferences"), QStringLiteral("ImportPagesHeight"), 100);
+    WriteIniInteger(ini.IniFile, QStringLiteral("Preferences"), QStringLiteral("ImportPagesWidth"), 900);
+    QWidget form;
+    LoadDialogPlacement(form, QStringLiteral("ImportPages"), QSize(600, 450));
+    EXPECT_EQ(form.size(), QSize(900, 450)) << "a height below the default is raised to it";
+    form.resize(640, 480);
+    SaveDialogPlacement(form, QStringLiteral("ImportPages"));
+    EXPECT_EQ(ReadIniInteger(ini.IniFile, QStringLiteral("Preferences"), QStringLiteral("ImportPagesWidth"), 0), 640);
+    EXPECT_EQ(ReadIniInteger(ini.IniFile, QStringLiteral("Preferences"), QStringLiteral("ImportPagesHeight"), 0), 480);
+    kxIni = saved;
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+#include "import/qv_ImportWizard.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_UITexts.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+QString Ini() { return kxIni ? kxIni->IniFile : QString(); }
+const QString kPrefs = QStringLiteral("Preferences");
+} // namespace
+
+void LoadDialogPlacement(QWidget &form, const QString &name, const QSize &def)
+{
+    const QString ini = Ini();
+    if (ini.isEmpty()) {
+        form.resize(def);
+        return;
+    }
+    const int h = std::max(ReadIniInteger(ini, kPrefs, name + QStringLiteral("Height"), def.height()), def.height());
+    const int w = std::max(ReadIniInteger(ini, kPrefs, name + QStringLiteral("Width"), def.width()), def.width());
+    form.resize(w, h);
+    if (QSize(w, h) != def) {
+        const int top = ReadIniInteger(ini, kPrefs, name + QStringLiteral("Top"), form.y());
+        const int left = ReadIniInteger(ini, kPrefs, name + QStringLiteral("Left"), form.x());
+        form.move(left, top);
+    }
+}
+
+void SaveDialogPlacement(const QWidget &form, const QString &name)
+{
+    const QString ini = Ini();
+    if (ini.isEmpty())
+        return;
+    WriteIniInteger(ini, kPrefs, name + QStringLiteral("Height"), form.height());
+    WriteIniInteger(ini, kPrefs, name + QStringLiteral("Width"), form.width());
+    WriteIniInteger(ini, kPrefs, name + QStringLiteral("Top"), form.y());
+    WriteIniInteger(ini, kPrefs, name + QStringLiteral("Left"), form.x());
+}
+
+TfrmImportWizard::TfrmImportWizard(const QString &name, const QSize &defaultSize, QWidget *owner)
+    : QDialog(owner ? owner : MainWindow()), m_name(name), m_default(defaultSize)
+{
+    setObjectName(name);
+    auto *layout = new QVBoxLayout(this);
+    labSubtitle = new QLabel(this);
+    labSubtitle->setObjectName(QStringLiteral("labSubtitle"));
+    QFont bold = labSubtitle->font();
+    bold.setBold(true);
+    labSubtitle->setFont(bold);
+    labSubtitle->setWordWrap(true);
+    layout->addWidget(labSubtitle);
+    pcMain = new QStackedWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    layout->addWidget(pcMain, 1);
+
+    tsTarget = new QWidget(this);
+    tsTarget->setObjectName(QStringLiteral("tsTarget"));
+    auto *target = new QVBoxLayout(tsTarget);
+    rbCurrentProject = new QRadioButton(LoadStrWDef(QStringLiteral("IDS_THE_CURRENT_PROJECT"), QStringLiteral("The current Project")), tsTarget);
+    rbCurrentProject->setObjectName(QStringLiteral("rbCurrentProject"));
+    rbNewProject = new QRadioButton(LoadStrWDef(QStringLiteral("IDS_CREATE_NEW_PROJECT"), QStringLiteral("Create a New Project")), tsTarget);
+    rbNewProject->setObjectName(QStringLiteral("rbNewProject"));
+    rbNewProject->setChecked(true);
+    NewProject = new TNewProjectStep(tsTarget);
+    target->addWidget(rbCurrentProject);
+    target->addWidget(rbNewProject);
+    target->addWidget(NewProject);
+    target->addStretch();
+    connect(rbNewProject, &QRadioButton::toggled, NewProject, &QWidget::setEnabled);
+    pcMain->addWidget(tsTarget);
+    m_subtitles << QStringLiteral("IDS_CREATE_NEW_PROJECT");
+
+    auto *buttons = new QHBoxLayout;
+    btnPrevious = new QPushButton(LoadStrWDef(QStringLiteral("IDS_PREVIOUS"), QStringLiteral("&Previous")), this);
+    btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
+    btnNext = new QPushButton(this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnNext->setDefault(true);
+    btnCancel = new QPushButton(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("&Cancel")), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch();
+    buttons->addWidget(btnPrevious);
+    buttons->addWidget(btnNext);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnPrevious, &QPushButton::clicked, this, &TfrmImportWizard::btnPreviousClick);
+    connect(btnNext, &QPushButton::clicked, this, &TfrmImportWizard::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    LoadDialogPlacement(*this, m_name, m_default);
+    ShowStep(0);
+}
+
+TfrmImportWizard::~TfrmImportWizard() { SaveDialogPlacement(*this, m_name); }
+
+int TfrmImportWizard::AddStep(QWidget *page, const QString &subtitleKey)
+{
+    const int at = pcMain->count() - 1; // before the target step
+    pcMain->insertWidget(at, page);
+    m_subtitles.insert(at, subtitleKey);
+    ShowStep(0);
+    return at;
+}
+
+int TfrmImportWizard::Step() const { return pcMain->currentIndex(); }
+
+void TfrmImportWizard::ShowStep(int step)
+{
+    step = std::clamp(step, 0, pcMain->count() - 1);
+    pcMain->setCurrentIndex(step);
+    labSubtitle->setText(LoadStrW(m_subtitles.value(step)));
+    btnPrevious->setEnabled(step > 0);
+    const bool last = step == pcMain->count() - 1;
+    btnNext->setText(last ? LoadStrWDef(QStringLiteral("IDS_FINISH"), QStringLiteral("&Finish"))
+                          : LoadStrWDef(QStringLiteral("IDS_NEXT"), QStringLiteral("&Next")));
+}
+
+bool TfrmImportWizard::CheckTarget() { return !rbNewProject->isChecked() || NewProject->Check(); }
+
+void TfrmImportWizard::btnNextClick()
+{
+    const int step = Step();
+    if (!LeaveStep(step))
+        return;
+    if (step < pcMain->count() - 1) {
+        ShowStep(step + 1);
+        return;
+    }
+    if (CheckTarget())
+        Finish();
+}
+
+void TfrmImportWizard::btnPreviousClick() { ShowStep(Step() - 1); }
+
+} // namespace qv

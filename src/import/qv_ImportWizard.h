@@ -1,0 +1,61 @@
+#pragma once
+// What the import wizards share: one form with hidden-tab steps, Previous/Next/Cancel, a
+// subtitle per step loaded by text key and Next captioned "Finish" on the last step; the last
+// step's choice of the current project or a new one (name, title, folder); and the dialogs'
+// size and position in section Preferences under <name>Height/Width/Top/Left.
+
+#include "import/qv_NewProjectStep.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace qv {
+
+// A stored size below the default is raised to it; the stored position is applied only when
+// the size differs from the default.
+void LoadDialogPlacement(QWidget &form, const QString &name, const QSize &defaultSize);
+void SaveDialogPlacement(const QWidget &form, const QString &name);
+
+class TfrmImportWizard : public QDialog {
+public:
+    // name: the form's name and the prefix of its placement keys.
+    TfrmImportWizard(const QString &name, const QSize &defaultSize, QWidget *owner = nullptr);
+    ~TfrmImportWizard() override;
+
+    QLabel *labSubtitle = nullptr;
+    QStackedWidget *pcMain = nullptr;
+    QPushButton *btnPrevious = nullptr, *btnNext = nullptr, *btnCancel = nullptr;
+
+    // The last step: the current project or a new one.
+    QWidget *tsTarget = nullptr;
+    QRadioButton *rbCurrentProject = nullptr, *rbNewProject = nullptr;
+    TNewProjectStep *NewProject = nullptr;
+
+    // Appends a step; the target step is always the last one.
+    int AddStep(QWidget *page, const QString &subtitleKey);
+    int Step() const;
+    void ShowStep(int step);
+    void btnNextClick();
+    void btnPreviousClick();
+    // The target step's check: a new project's three fields and the question about an
+    // existing database.
+    bool CheckTarget();
+
+protected:
+    // May refuse to leave a step (its fields are incomplete).
+    virtual bool LeaveStep(int /*step*/) { return true; }
+    // Next on the last step, after CheckTarget.
+    virtual void Finish() {}
+
+private:
+    QString m_name;
+    QSize m_default;
+    QStringList m_subtitles;
+};
+
+} // namespace qv
