@@ -537,5 +537,44 @@ TEST_F(TrLanguages, OpenAnotherTranslationCollectsANameAndAFolder)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "nothing opened or unpacked";
 }
 
+// The Language Manager and Add a Language as the author sees them, adding "French (France)"
+// with the base language, then the Translations tab on the new language: every page red.
+// Pictures go to QV_SCREENSHOT with "-manager", "-add" and "-tab" before the extension, or
+// into the test's folder.
+TEST_F(TrLanguages, ScreenshotsOfAddingALanguage)
+{
+    TfrmMain &f = GermanWelcome();
+    f.resize(1280, 800);
+    QString shot = qEnvironmentVariable("QV_SCREENSHOT", Dir() + QStringLiteral("/languages.png"));
+    const auto named = [&](const char *part) {
+        QString n = shot;
+        n.insert(n.lastIndexOf(QLatin1Char('.')), QLatin1String(part));
+        return n;
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    ExpectManager([&](TfrmLanguageManager &m) {
+        settle();
+        EXPECT_TRUE(m.grab().save(named("-manager")));
+        ExpectAdd([&](TfrmLanguagesVamo &v) {
+            Pick(v.cmbLanguage, QStringLiteral("French (France)"));
+            settle();
+            EXPECT_TRUE(v.grab().save(named("-add")));
+            v.btnOK->click();
+        });
+        m.btnAddLanguage->click();
+    });
+    f.fldTrLanguageButton->trigger();
+    settle();
+    ASSERT_EQ(f.fldTrLanguage.Text(), QStringLiteral("French (France)"));
+    EXPECT_EQ(f.pcTrContents->tabText(f.pcTrContents->indexOf(f.tsTrContents)), QStringLiteral("Contents (14)"));
+    ASSERT_EQ(f.vtTrT->TotalCount(), 14);
+    for (PVirtualNode n = f.vtTrT->GetFirst(); n; n = f.vtTrT->GetNext(n))
+        EXPECT_EQ(Rec(f.vtTrT, n)->ImageIndex, 0) << Rec(f.vtTrT, n)->Title.toStdString();
+    EXPECT_TRUE(f.grab().save(named("-tab")));
+}
+
 } // namespace
 } // namespace qv::test
