@@ -232,6 +232,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildRichTextActions();
     // The translation editors' events, over what the editor parts gave them.
     ConnectTranslationEditors();
+    // The XML items of the page menus, the XML tab and its conversion editor.
+    BuildPageXmlParts();
     DisableUnbuiltControls(*this);
 }
 

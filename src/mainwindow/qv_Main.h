@@ -49,6 +49,7 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QsciScintilla;
 
 namespace qv {
 
@@ -970,6 +971,32 @@ public:
     void ApplyStyleChangesForCurrentPage(RichViewEdit &editor);
     void LoadTopicHidden(int kind, int id);
     bool CascadeRestorePoints = false;   // the cascade dialog's restore-point choice
+
+public:
+    // ---- page XML files and the XML view of the page editor (translation/qv_Main_PageXml.cpp) ----
+    RichViewEdit *rvXML = nullptr;      // hidden: documents pass through it on their way into XML
+    QWidget *tsXML = nullptr;           // the "XML" tab of pcRtf
+    QsciScintilla *fldXML = nullptr;    // the page as XML text
+    QToolButton *btnSaveXML = nullptr, *btnXMLCut = nullptr, *btnXMLCopy = nullptr, *btnXMLPaste = nullptr,
+                *btnXMLUndo = nullptr, *btnXMLRedo = nullptr, *btnXMLFind = nullptr, *btnXMLReplace = nullptr;
+    void BuildPageXmlParts();
+    void mnuPopSaveXMLClick();
+    void SaveMainRvToXML();
+    void mnuPopTrExportToXMLClick();
+    void mnuLoadXMLClick();
+    void mnuPopTrImportFromXMLClick();
+    // The load commands after their dialog: the chosen name (original or translated page).
+    void LoadPageXmlFile(QString fileName, bool translated);
+    void pcRtfTabClick(int index);
+    void fldXMLChange();
+    void btnXMLCutClick();
+    void btnXMLCopyClick();
+    void btnXMLPasteClick();
+    void btnXMLUndoClick();
+    void btnXMLRedoClick();
+    void btnXMLFindClick();
+    void btnXMLReplaceClick();
+    void rvXMLControlAction(RVControlAction action, int itemNo, RVControl *control);
 
 public:
     // ---- translation mode: the Translations tab, the translated page lists and pages ----

@@ -23,7 +23,7 @@ const char *const kUnbuilt[] = {
     "mnuTrDisplayWebHelp", "mnuTrDisplayPrintableDoc", "mnuTrDisplayRTF", "mnuTrDisplayPDF", "mnuTrDisplayPocketPCHelp",
     "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport", "mnuTrImport",
     "mnuTASendTranslationToCustomer", "mnuTAWordCount", "mnuTrExportToXML", "mnuTrImportFromXML",
-    "mnuTr2ExportToXML", "mnuTr2ImportFromXML", "mnuPopTrExportToXML", "mnuPopTrImportFromXML",
+    "mnuTr2ExportToXML", "mnuTr2ImportFromXML",
     "mnuTrPopRestoretoanearlierPoint", "popTrOrigCopyNS", "popTrOrigPasteNS", "popTrOrigCopy", "popTrOrigPaste",
     "btnCopyOriginalToTr", "btnApplyToChildPages",
     "btnEditOriginal", "btnRefresh", "btnSelectAll",

@@ -487,6 +487,31 @@ public:
 TConditionsPanelLink conditionsPanelLink;
 } // namespace
 
+void FillPropertiesTabInFront()
+{
+    if (!frmMainProps || !dm || !dm->db.Connected())
+        return;
+    const bool topic = frmMainProps->CurrentIsTopic();
+    DataSet &row = frmMainProps->CurrentRow();
+    if (!row.Active() || row.IsEmpty())
+        return;
+    // Each tab is filled once per page: its flag drops when another page is loaded.
+    QWidget *active = frmMainProps->pcProperties->currentWidget();
+    if (active == frmMainProps->tsKeywords) {
+        if (!BO_PP_KEYWORDS_LOADED)
+            frmMainProps->LoadKeywords();
+    } else if (active == frmMainProps->tsPPHtml) {
+        if (!BO_PP_HTMLHELP_LOADED)
+            frmMainPropsHtmlHelp->LoadLocalPageProperties(topic);
+    } else if (active == frmMainProps->tsWinHelp) {
+        if (!BO_PP_WINHELP_LOADED)
+            frmMainPropsWinHelp->LoadLocalPageProperties(topic);
+    } else if (!BO_PP_GENERAL_LOADED) {
+        frmMainProps->LoadLocalPageProperties(topic, row);
+        frmMainPropsGeneral->LoadLocalPageProperties(topic);
+    }
+}
+
 void CreatePagePropertiesPanel(TfrmMain &main)
 {
     frmMainPropsGeneral = new TfrmMainPropsGeneral(main, &main);
@@ -506,24 +531,6 @@ void CreatePagePropertiesPanel(TfrmMain &main)
     SetConditionsPanel(&conditionsPanelLink);
     // The theme manager saves everything after its themes folder changed.
     FlyoverSeams().SaveAll = [&main] { main.btnSaveProjectClick(); };
-    // Showing the properties tab fills its active tab when that still shows another page.
-    if (main.pcRtf && main.tsProperties)
-        QObject::connect(main.pcRtf, &QTabWidget::currentChanged, frmMainProps, [&main](int index) {
-            if (!frmMainProps || main.pcRtf->widget(index) != main.tsProperties || !dm || !dm->db.Connected())
-                return;
-            const bool topic = frmMainProps->CurrentIsTopic();
-            DataSet &row = frmMainProps->CurrentRow();
-            if (!row.Active() || row.IsEmpty())
-                return;
-            QWidget *active = frmMainProps->pcProperties->currentWidget();
-            if (active == frmMainProps->tsKeywords) {
-                if (!BO_PP_KEYWORDS_LOADED)
-                    frmMainProps->LoadKeywords();
-            } else if (!BO_PP_GENERAL_LOADED) {
-                frmMainProps->LoadLocalPageProperties(topic, row);
-                frmMainPropsGeneral->LoadLocalPageProperties(topic);
-            }
-        });
     QObject::connect(&main, &QObject::destroyed, [] {
         if (ConditionsPanel() == &conditionsPanelLink)
             SetConditionsPanel(nullptr);

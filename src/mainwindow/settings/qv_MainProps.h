@@ -188,5 +188,8 @@ extern bool BO_PP_GENERAL_LOADED, BO_PP_HTMLHELP_LOADED, BO_PP_WINHELP_LOADED, B
 // Makes the panel, docks it into the main window's properties tab and installs it as the
 // page store's panel.
 void CreatePagePropertiesPanel(TfrmMain &main);
+// The Properties tab was brought to the front: its tab in front is filled from the current page
+// unless it holds that page already (pcRtfTabClick).
+void FillPropertiesTabInFront();
 
 } // namespace qv

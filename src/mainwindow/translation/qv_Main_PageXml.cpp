@@ -1,0 +1,516 @@
+// The page as an XML file: saving the page in the editors to a page XML file and loading one
+// into them (the original page, or the translated page in translation mode), and the "XML" tab
+// of the page editor that shows the page as XML text.
+
+#include "mainwindow/qv_Main.h"
+#include "mainwindow/settings/qv_MainProps.h"
+
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/system/Exception.h"
+#include "platform/tree/VirtualTree.h"
+#include "translation/qv_TrXmlFiles.h"
+
+#include <Qsci/qscilexerxml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+const QString kNonscroll = QStringLiteral("helptextnonscroll");
+const QString kScroll = QStringLiteral("helptextscroll");
+
+// A name without any "." gets ".xml"; one typed without extension in a folder "v1.2" stays.
+QString WithXmlExtension(const QString &file)
+{
+    return file.contains(QLatin1Char('.')) ? file : file + QStringLiteral(".xml");
+}
+
+const TPageNodeData *FocusedRecord(VirtualTree *tree)
+{
+    if (!tree || !tree->FocusedNode())
+        return nullptr;
+    return tree->GetNodeData<TPageNodeData>(tree->FocusedNode());
+}
+
+// The small find and replace dialogs of the XML view (run through the modal runner).
+class TfrmXMLFind : public QDialog {
+public:
+    TfrmXMLFind(QWidget *parent, bool replace) : QDialog(parent)
+    {
+        setObjectName(replace ? QStringLiteral("TfrmXMLReplace") : QStringLiteral("TfrmXMLFind"));
+        setWindowTitle(LoadStrW(replace ? QStringLiteral("IDS_REPLACE") : QStringLiteral("IDS_FIND")));
+        auto *form = new QFormLayout(this);
+        fldFind = new QLineEdit(this);
+        fldFind->setObjectName(QStringLiteral("fldFind"));
+        form->addRow(LoadStrWDef(QStringLiteral("IDS_FIND_WHAT"), QStringLiteral("Find what:")), fldFind);
+        if (replace) {
+            fldReplace = new QLineEdit(this);
+            fldReplace->setObjectName(QStringLiteral("fldReplace"));
+            form->addRow(LoadStrWDef(QStringLiteral("IDS_REPLACE_WITH"), QStringLiteral("Replace with:")), fldReplace);
+        }
+        xbxMatchCase = new QCheckBox(LoadStrWDef(QStringLiteral("IDS_MATCH_CASE"), QStringLiteral("Match case")), this);
+        xbxMatchCase->setObjectName(QStringLiteral("xbxMatchCase"));
+        form->addRow(xbxMatchCase);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    QLineEdit *fldFind = nullptr, *fldReplace = nullptr;
+    QCheckBox *xbxMatchCase = nullptr;
+};
+
+} // namespace
+
+// ---- building ----------------------------------------------------------------------------
+
+void TfrmMain::BuildPageXmlParts()
+{
+    rvXML = new RichViewEdit(this);
+    Register(rvXML, QStringLiteral("rvXML"));
+    rvXML->hide();
+    // A sheet of its own: loading a stream replaces the styles of the editor's sheet, and the
+    // page editors' sheet must not follow.
+    rvXML->SetStyle(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+    rvXML->OnControlAction = [this](RVControlAction a, int itemNo, RVControl *c) { rvXMLControlAction(a, itemNo, c); };
+
+    tsXML = new QWidget(pcRtf);
+    Register(tsXML, QStringLiteral("tsXML"));
+    pcRtf->addTab(tsXML, QStringLiteral("XML"));
+    auto *lay = new QVBoxLayout(tsXML);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    lay->addLayout(bar);
+    const auto XmlButton = [this](QWidget *parent, QHBoxLayout *row, const char *name, const QString &caption,
+                                  const QString &hint) {
+        auto *b = new QToolButton(parent);
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        Register(b, QLatin1String(name));
+        row->addWidget(b);
+        return b;
+    };
+    btnSaveXML = XmlButton(tsXML, bar, "btnSaveXML", QStringLiteral("Save"), QStringLiteral("Save changes to XML"));
+    btnXMLCut = XmlButton(tsXML, bar, "btnXMLCut", LoadStrWDef(QStringLiteral("IDS_CUT"), QStringLiteral("Cut")),
+                          QStringLiteral("Cut"));
+    btnXMLCopy = XmlButton(tsXML, bar, "btnXMLCopy", LoadStrWDef(QStringLiteral("IDS_COPY"), QStringLiteral("Copy")),
+                           QStringLiteral("Copy"));
+    btnXMLPaste = XmlButton(tsXML, bar, "btnXMLPaste",
+                            LoadStrWDef(QStringLiteral("IDS_PASTE"), QStringLiteral("Paste")), QStringLiteral("Paste"));
+    btnXMLUndo = XmlButton(tsXML, bar, "btnXMLUndo", QStringLiteral("Undo"), QStringLiteral("Undo Changes"));
+    btnXMLRedo = XmlButton(tsXML, bar, "btnXMLRedo", QStringLiteral("Redo"), QStringLiteral("Redo"));
+    btnXMLFind = XmlButton(tsXML, bar, "btnXMLFind", QStringLiteral("Find"), QStringLiteral("Find"));
+    btnXMLReplace = XmlButton(tsXML, bar, "btnXMLReplace", QStringLiteral("Replace"), QStringLiteral("Replace"));
+    bar->addStretch(1);
+    // Writing the memo back to the page is not offered: the button stays without action.
+    btnSaveXML->setEnabled(false);
+
+    fldXML = new QsciScintilla(tsXML);
+    Register(fldXML, QStringLiteral("fldXML"));
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    auto *lexer = new QsciLexerXML(fldXML);
+    lexer->setDefaultFont(font);
+    lexer->setFont(font);
+    lexer->setFoldCompact(false);
+    fldXML->setLexer(lexer);
+    fldXML->setUtf8(true);
+    fldXML->setMarginType(0, QsciScintilla::NumberMargin);
+    fldXML->setMarginLineNumbers(0, true);
+    fldXML->setMarginWidth(0, QStringLiteral("999999"));
+    fldXML->setFolding(QsciScintilla::BoxedTreeFoldStyle);
+    lay->addWidget(fldXML, 1);
+
+    connect(fldXML, &QsciScintilla::textChanged, this, [this] { fldXMLChange(); });
+    connect(btnXMLCut, &QToolButton::clicked, this, [this] { btnXMLCutClick(); });
+    connect(btnXMLCopy, &QToolButton::clicked, this, [this] { btnXMLCopyClick(); });
+    connect(btnXMLPaste, &QToolButton::clicked, this, [this] { btnXMLPasteClick(); });
+    connect(btnXMLUndo, &QToolButton::clicked, this, [this] { btnXMLUndoClick(); });
+    connect(btnXMLRedo, &QToolButton::clicked, this, [this] { btnXMLRedoClick(); });
+    connect(btnXMLFind, &QToolButton::clicked, this, [this] { btnXMLFindClick(); });
+    connect(btnXMLReplace, &QToolButton::clicked, this, [this] { btnXMLReplaceClick(); });
+    connect(pcRtf, &QTabWidget::currentChanged, this, [this](int index) { pcRtfTabClick(index); });
+
+    // The "XML" items of the page menus.
+    auto add = [this](const char *menuName, const char *name, const std::function<void()> &handler) {
+        QMenu *menu = qobject_cast<QMenu *>(Control(QLatin1String(menuName)));
+        if (!menu)
+            return;
+        auto *a = new QAction(QStringLiteral("XML"), menu);
+        Register(a, QLatin1String(name));
+        menu->addAction(a);
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
+    };
+    add("mnuSavePageAs", "mnuSaveXML", [this] { mnuPopSaveXMLClick(); });
+    add("mnuLoadPageFrom", "mnuLoadXML", [this] { mnuLoadXMLClick(); });
+    add("mnuPopSaveAs", "mnuPopSaveXML", [this] { mnuPopSaveXMLClick(); });
+    // The editor menu's "Load Page From..." becomes a sub-menu: the RTF document as before, and XML.
+    if (QAction *load = Action(QStringLiteral("mnuPopLoadPageFrom")); load && !load->menu() && popRV) {
+        auto *sub = new QMenu(popRV);
+        Register(sub, QStringLiteral("mnuPopLoadPageFromMenu"));
+        load->setMenu(sub);
+        auto *rtf = new QAction(LoadStrWDef(QStringLiteral("IDS_RTF_DOCUMENT"), QStringLiteral("RTF Document")), sub);
+        Register(rtf, QStringLiteral("mnuPopLoadRTFDocument"));
+        sub->addAction(rtf);
+        connect(rtf, &QAction::triggered, this, [this] { mnuLoadRTFDocumentClick(); });
+        add("mnuPopLoadPageFromMenu", "mnuPopLoadXML", [this] { mnuLoadXMLClick(); });
+    }
+    if (QAction *a = Action(QStringLiteral("mnuPopTrExportToXML")))
+        connect(a, &QAction::triggered, this, [this] { mnuPopTrExportToXMLClick(); });
+    if (QAction *a = Action(QStringLiteral("mnuPopTrImportFromXML")))
+        connect(a, &QAction::triggered, this, [this] { mnuPopTrImportFromXMLClick(); });
+}
+
+// ---- preparing documents -------------------------------------------------------------------
+
+void TfrmMain::rvXMLControlAction(RVControlAction action, int itemNo, RVControl *control)
+{
+    try {
+        HotImageNoPictureAction(action, itemNo, control);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("rvXMLControlAction exception: ") + What(e));
+    }
+}
+
+namespace {
+
+// A region through the conversion editor: loaded from its stream (hot images lose their
+// pictures), formatted, stripped of unused text, paragraph and list styles.
+RVDocument ThroughConversionEditor(TfrmMain &f, const QByteArray &rvf)
+{
+    f.rvXML->Clear();
+    RVLoadOptions load;
+    load.OnControlAction = f.rvXML->OnControlAction;
+    f.rvXML->LoadRVF(rvf, load);
+    f.rvXML->Format();
+    f.rvXML->DeleteUnusedStyles(true, true, true);
+    RVDocument doc = f.rvXML->GetDocument();
+    f.rvXML->Clear();
+    return doc;
+}
+
+// The page file of two editors: root "topic" with the attributes, the two regions as children
+// (nonscroll null: the element stays empty).
+QByteArray PageXml(TfrmMain &f, const QList<QPair<QString, QString>> &attributes, RichViewEdit *nonscroll,
+                   RichViewEdit &scroll)
+{
+    std::optional<RVDocument> ns;
+    if (nonscroll)
+        ns = ThroughConversionEditor(f, nonscroll->SaveRVF());
+    const RVDocument sc = ThroughConversionEditor(f, scroll.SaveRVF());
+    return WriteTrXmlDocumentFile(attributes, {{kNonscroll, ns ? &*ns : nullptr}, {kScroll, &sc}});
+}
+
+void SaveFile(const QString &file, const QByteArray &bytes)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
+}
+
+QString EnsureFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool TranslationMode(const TfrmMain &f) { return f.pcMain && f.pcMain->currentWidget() == f.tsTranslations; }
+
+// The translated page focused in the translation panel, with whether it is a popup.
+const TPageNodeData *FocusedTranslatedPage(const TfrmMain &f, bool &popup)
+{
+    popup = f.pcTrContents && f.tsTrPopups && f.pcTrContents->currentWidget() == f.tsTrPopups;
+    if (popup)
+        return FocusedRecord(f.vtTrP);
+    if (f.pcTrC && f.tsTrNav && f.pcTrC->currentWidget() == f.tsTrNav)
+        return FocusedRecord(f.vtTrT);
+    return FocusedRecord(f.vtTrC);
+}
+
+} // namespace
+
+// ---- saving --------------------------------------------------------------------------------
+
+void TfrmMain::mnuPopSaveXMLClick()
+{
+    mnuConvertToUnicodeClick();
+    if (TranslationMode(*this))
+        mnuPopTrExportToXMLClick();
+    else
+        SaveMainRvToXML();
+}
+
+void TfrmMain::SaveMainRvToXML()
+{
+    try {
+        FileDialogOptions o;
+        o.filter = QStringLiteral("XML|*.xml");
+        const QString start = EnsureFolder(Settings.CurrentProjectDataPath + QStringLiteral("XML"));
+        o.initialDir = ReadProjectSettingString(QStringLiteral("XML Preferences"), QStringLiteral("SaveXMLFolder"), start);
+        if (frmMainPropsGeneral)
+            o.fileName = frmMainPropsGeneral->fldPPCS->text() + QStringLiteral(".xml");
+        const bool popups = pcLeft && pcLeft->currentWidget() == tsP;
+        const TPageNodeData *rec = popups                  ? FocusedRecord(vtP)
+                                   : NavigationViewShown() ? FocusedRecord(vtNav)
+                                                           : FocusedRecord(vtC);
+        if (rec)
+            o.fileName = TrXmlPageFileName(popups, rec->ContextString);
+        QString file;
+        if (!GetSaveFileName(o, file) || file.isEmpty())
+            return;
+        file = WithXmlExtension(file);
+        WriteProjectSettingString(QStringLiteral("XML Preferences"), QStringLiteral("SaveXMLFolder"),
+                                  QFileInfo(file).absolutePath());
+        SaveFile(file, PageXml(*this, {{QStringLiteral("project"), fldProject}}, rvNonscroll, *rvScroll));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("SaveMainRvToXML exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuPopTrExportToXMLClick()
+{
+    try {
+        const QString language = fldTrLanguage.Text();
+        bool popup = false;
+        const TPageNodeData *rec = FocusedTranslatedPage(*this, popup);
+        if (language.isEmpty() || !rec)
+            return; // no translated page: nothing to write
+        FileDialogOptions o;
+        o.filter = QStringLiteral("XML|*.xml");
+        const QString start = EnsureFolder(Settings.CurrentProjectDataPath + QStringLiteral("Translations/") + language +
+                                           QLatin1Char('/') + LoadStrW(QStringLiteral("IDS_XML_EXPORT")));
+        const QString key = language + QStringLiteral(" ExportTranslationToXML");
+        o.initialDir = ReadIniString(Settings.IniFile, fldProject, key, start);
+        o.fileName = TrXmlPageFileName(popup, rec->ContextString);
+        const QList<QPair<QString, QString>> attributes = {{QStringLiteral("project"), fldProject},
+                                                          {QStringLiteral("language"), language},
+                                                          {QStringLiteral("originaltitle"), rec->OriginalText},
+                                                          {QStringLiteral("translatedtitle"), rec->Title}};
+        QString file;
+        if (!GetSaveFileName(o, file) || file.isEmpty())
+            return;
+        file = WithXmlExtension(file);
+        WriteIniString(Settings.IniFile, fldProject, key, QFileInfo(file).absolutePath());
+        SaveFile(file, PageXml(*this, attributes, rvTrNonscroll, *rvTrScroll));
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuPopTrExportToXMLClick exception: ") + What(e));
+    }
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+void TfrmMain::mnuLoadXMLClick()
+{
+    if (TranslationMode(*this)) {
+        mnuPopTrImportFromXMLClick();
+        return;
+    }
+    try {
+        FileDialogOptions o;
+        o.filter = QStringLiteral("XML|*.xml");
+        o.fileMustExist = false; // a missing file is told below, by name
+        o.initialDir = ReadIniString(Settings.IniFile, QStringLiteral("LastUsed"), QStringLiteral("SaveAsXML"), QString());
+        QString file;
+        if (!GetOpenFileName(o, file) || file.isEmpty())
+            return;
+        LoadPageXmlFile(file, false);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuLoadXMLClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::mnuPopTrImportFromXMLClick()
+{
+    try {
+        const QString language = fldTrLanguage.Text();
+        if (language.isEmpty())
+            return;
+        FileDialogOptions o;
+        o.filter = QStringLiteral("XML|*.xml");
+        o.fileMustExist = false;
+        const QString start = EnsureFolder(Settings.CurrentProjectDataPath + QStringLiteral("Translations/") + language +
+                                           QLatin1Char('/') + LoadStrW(QStringLiteral("IDS_XML_IMPORT")));
+        o.initialDir = ReadIniString(Settings.IniFile, fldProject, language + QStringLiteral(" ImportTranslationFromXML"), start);
+        QString file;
+        if (!GetOpenFileName(o, file) || file.isEmpty())
+            return;
+        LoadPageXmlFile(file, true);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuLoadXMLClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::LoadPageXmlFile(QString file, bool translated)
+{
+    try {
+        file = WithXmlExtension(file);
+        if (file.size() <= 4)
+            return;
+        if (!QFileInfo::exists(file)) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_DOES_NOT_EXIST"),
+                           QDir::toNativeSeparators(file), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        const auto notOurs = [&file] {
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           LoadStrW(QStringLiteral("IDS_THIS_FILE_IS_NOT_OUR_XML")) + QStringLiteral("\n\n") +
+                               QDir::toNativeSeparators(file),
+                           QString(), MB_OK | MB_ICONWARNING);
+        };
+        // Both regions are read before either editor changes: a file that is refused, or whose
+        // scrolling region is missing or damaged, leaves the page as it was.
+        const TTrXmlDocumentFile xml = TTrXmlDocumentFile::ReadFromFile(file);
+        if (!xml.IsOurs() || !xml.Child(kScroll)) {
+            notOurs();
+            return;
+        }
+        const TTrXmlChildIn *nsChild = xml.Child(kNonscroll);
+        std::optional<RVDocument> ns;
+        if (nsChild)
+            ns = ThroughConversionEditor(*this, RVStream::SaveRVF(nsChild->Doc));
+        const RVDocument sc = ThroughConversionEditor(*this, RVStream::SaveRVF(xml.Child(kScroll)->Doc));
+
+        // The two regions share their editors' style sheet: each region's styles are merged
+        // into it (equal styles keep their numbers) instead of replacing it.
+        const auto replace = [](RichViewEdit &ed, const RVDocument &doc) {
+            ed.Clear();
+            ed.AppendRVF(RVStream::SaveRVF(doc));
+            ed.Layout = doc.Layout;
+            ed.ClearUndo();
+        };
+        RichViewEdit *nonscroll = translated ? rvTrNonscroll : rvNonscroll;
+        RichViewEdit *scroll = translated ? rvTrScroll : rvScroll;
+        if (ns) {
+            replace(*nonscroll, *ns);
+            nonscroll->Format();
+        }
+        replace(*scroll, sc);
+        RepairListBullets(scroll->Style());
+        scroll->Format(); // the list markers follow their repaired levels
+        scroll->SetModified(true);
+        const QString folder = QFileInfo(file).absolutePath();
+        if (translated) {
+            BO_TR_RV_MODIFIED = true;
+            SaveTrTopicHelpText(false);
+            WriteIniString(Settings.IniFile, fldProject, fldTrLanguage.Text() + QStringLiteral(" ImportTranslationFromXML"),
+                           folder);
+        } else {
+            BO_RV_MODIFIED = true;
+            SaveTopicHelpText(false);
+            WriteIniString(Settings.IniFile, QStringLiteral("LastUsed"), QStringLiteral("SaveAsXML"), folder);
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuLoadXMLClick exception: ") + What(e));
+    }
+}
+
+// ---- the XML and Properties tabs -------------------------------------------------------------
+
+void TfrmMain::pcRtfTabClick(int index)
+{
+    try {
+        QWidget *shown = pcRtf->widget(index);
+        if (shown == tsProperties) {
+            FillPropertiesTabInFront();
+            return;
+        }
+        if (shown != tsXML)
+            return;
+        mnuConvertToUnicodeClick();
+        // A popup has no non-scrolling region: its element stays empty.
+        const bool popup = pcLeft && pcLeft->currentWidget() == tsP;
+        const QByteArray xml = PageXml(*this, {{QStringLiteral("project"), fldProject}}, popup ? nullptr : rvNonscroll,
+                                       *rvScroll);
+        const QString file = ProjectsFolder + QStringLiteral("~xml.xml");
+        SaveFile(file, xml);
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("The file %1 cannot be read.").arg(file));
+        fldXML->setFolding(QsciScintilla::NoFoldStyle);
+        fldXML->setText(QString::fromUtf8(in.readAll()));
+        fldXML->setFolding(QsciScintilla::BoxedTreeFoldStyle);
+        fldXML->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        btnSaveXML->setEnabled(false);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("pcRtfTabClick exception: ") + What(e));
+    }
+}
+
+void TfrmMain::fldXMLChange()
+{
+    if (btnSaveXML)
+        btnSaveXML->setEnabled(true);
+}
+
+void TfrmMain::btnXMLCutClick() { fldXML->cut(); }
+void TfrmMain::btnXMLCopyClick() { fldXML->copy(); }
+void TfrmMain::btnXMLPasteClick() { fldXML->paste(); }
+void TfrmMain::btnXMLUndoClick() { fldXML->undo(); }
+void TfrmMain::btnXMLRedoClick() { fldXML->redo(); }
+
+void TfrmMain::btnXMLFindClick()
+{
+    TfrmXMLFind dlg(this, false);
+    dlg.fldFind->setText(fldXML->selectedText());
+    if (ShowModal(dlg) != mrOk || dlg.fldFind->text().isEmpty())
+        return;
+    if (!fldXML->findFirst(dlg.fldFind->text(), false, dlg.xbxMatchCase->isChecked(), false, true))
+        MessageBox(LoadStrWDef(QStringLiteral("IDS_SEARCH_TEXT_NOT_FOUND"), QStringLiteral("Search text not found.")),
+                   QString(), MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmMain::btnXMLReplaceClick()
+{
+    TfrmXMLFind dlg(this, true);
+    dlg.fldFind->setText(fldXML->selectedText());
+    if (ShowModal(dlg) != mrOk || dlg.fldFind->text().isEmpty())
+        return;
+    // Every occurrence from the top, as one step of the memo's undo.
+    fldXML->beginUndoAction();
+    int line = 0, index = 0;
+    fldXML->getCursorPosition(&line, &index);
+    fldXML->setCursorPosition(0, 0);
+    bool found = fldXML->findFirst(dlg.fldFind->text(), false, dlg.xbxMatchCase->isChecked(), false, false, true, 0, 0);
+    int count = 0;
+    while (found) {
+        fldXML->replace(dlg.fldReplace->text());
+        ++count;
+        found = fldXML->findNext();
+    }
+    fldXML->endUndoAction();
+    if (count == 0)
+        MessageBox(LoadStrWDef(QStringLiteral("IDS_SEARCH_TEXT_NOT_FOUND"), QStringLiteral("Search text not found.")),
+                   QString(), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace qv
