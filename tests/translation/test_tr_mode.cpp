@@ -458,6 +458,30 @@ TEST_F(TrMode, TheCommandLineOpensATranslatedTopic)
     QCoreApplication::processEvents();
 }
 
+// The Translations tab on German Welcome as the author sees it: the navigation list with its
+// status pictures, a page part translated, then the Status tab. Pictures go to QV_SCREENSHOT
+// (and the same name with "-status" before the extension), or into the test's folder.
+TEST_F(TrMode, ScreenshotOfTheTranslationsTab)
+{
+    TfrmMain &f = GermanWelcome();
+    f.resize(1280, 800);
+    f.pcMain->setCurrentWidget(f.tsTranslations);
+    ASSERT_TRUE(Click(f.vtTrT, 4));
+    f.PressTrStatusButton(1);
+    f.TrStatusClick(1);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QString shot = qEnvironmentVariable("QV_SCREENSHOT", Dir() + QStringLiteral("/translations-tab.png"));
+    EXPECT_TRUE(f.grab().save(shot));
+    f.pcTranslations->setCurrentWidget(f.tsTrStatus);
+    f.UpdateTrStatusIcons();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QString status = shot;
+    status.insert(status.lastIndexOf(QLatin1Char('.')), QStringLiteral("-status"));
+    EXPECT_TRUE(f.grab().save(status));
+}
+
 TEST(TrStatusRules, SectionHelpTextAndWholeTranslationIcons)
 {
     const struct {

@@ -72,8 +72,10 @@ void TfrmMain::ConnectTranslatedLists()
     static const int widths[] = {24, 150, 150, 80, 78, 150};
     for (const auto &l : lists) {
         VirtualTreeHeader &h = l.list->Header;
-        // The status column is narrower than the style's least section width.
+        // The status column is narrower than the style's least section width; flat lists keep
+        // no room for tree lines in it.
         l.list->header()->setMinimumSectionSize(16);
+        l.list->SetShowRoot(false);
         h.ClearColumns();
         for (int c = 0; c < 6; ++c) {
             h.AddColumn(QLatin1String(l.titles[c]), widths[c], c == 4 ? Qt::AlignRight : Qt::AlignLeft);

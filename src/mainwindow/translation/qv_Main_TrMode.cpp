@@ -184,6 +184,7 @@ void TfrmMain::ConnectTranslationMode()
         if (auto *b = qobject_cast<QWidget *>(Control(QLatin1String(n)))) {
             b->setParent(pnlTranslationsTop);
             top->insertWidget(top->indexOf(titleRow), b);
+            b->show();
         }
     if (auto *lab = qobject_cast<QWidget *>(Control(QStringLiteral("labRevisionT")))) {
         lab->setParent(pnlTranslationsTop);
