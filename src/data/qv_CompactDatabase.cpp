@@ -102,7 +102,7 @@ TCompactOutcome CompactDatabaseFile(const QString &file, const QString &backup, 
             out.why = QStringLiteral("The file ") + file + QStringLiteral(" could not be copied to ") + backup;
             return out;
         }
-        if (!replace(freshBackup, backup)) {
+        if (!ReplaceFileAtomically(freshBackup, backup)) {
             QFile::remove(freshBackup);
             QFile::remove(temp);
             out.why = QStringLiteral("The backup ") + backup + QStringLiteral(" could not be replaced");

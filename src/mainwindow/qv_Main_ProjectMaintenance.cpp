@@ -3,6 +3,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_CompactDatabase.h"
 #include "data/qv_ProjectFolders.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_DeleteProject.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <sqlite3.h>
 
 namespace qv {
 
@@ -28,48 +28,6 @@ QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 constexpr int kMaxPagePropertyCount = 33;
 
 QString Bytes(qint64 n) { return AddThousandsSeparators(QString::number(n)) + QStringLiteral(" bytes"); }
-
-// Rows of every table, through a connection of the program (its NOCASE is the one the
-// indexes were built with).
-QMap<QString, qint64> RowCounts(Connection &c)
-{
-    QMap<QString, qint64> out;
-    for (const QString &table : c.GetTableNames()) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = "SELECT count(*) FROM \"" + QString(table).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
-        if (sqlite3_prepare_v2(c.Handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw Exception(QStringLiteral("Cannot count the rows of ") + table);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            out.insert(table, sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-    }
-    return out;
-}
-
-// Empty when the compacted copy opens, passes SQLite's integrity check and holds as many
-// rows in every table as the original; otherwise why not.
-QString CheckCompactedCopy(const QString &original, const QString &copy)
-{
-    try {
-        Connection a, b;
-        a.Open(original, OpenMode::ReadOnly);
-        b.Open(copy, OpenMode::ReadOnly);
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(b.Handle(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
-            return QStringLiteral("the integrity check could not run");
-        QString result;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        if (result != u"ok")
-            return QStringLiteral("the integrity check reports: ") + result;
-        if (RowCounts(a) != RowCounts(b))
-            return QStringLiteral("the row counts differ");
-        return {};
-    } catch (const std::exception &e) {
-        return What(e);
-    }
-}
 
 // F without ".mdb" (the last four characters, as the backup and temporary names are made).
 QString Stem(const QString &file)
@@ -111,13 +69,8 @@ void TfrmMain::mnuCompactClick()
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_IS_LOCKED"), QString(), MB_OK);
             return;
         }
-        // Never over a file of another project: "Guide1.mdb" may be one.
-        QString temp = Stem(file) + QStringLiteral("1.mdb");
-        for (int n = 2; QFileInfo::exists(temp); ++n)
-            temp = Stem(file) + QStringLiteral("1_%1.mdb").arg(n);
         const QString backup = Stem(file) + QStringLiteral(".Backup");
         LogMessage(QStringLiteral("Current Project = ") + file);
-        LogMessage(QStringLiteral("Temp Project = ") + temp);
 
         LogMessage(QStringLiteral("dm.dsPre.DeleteRecords(arAll)"));
         dm->dsPre.Close();
@@ -176,35 +129,24 @@ void TfrmMain::mnuCompactClick()
             return;
         }
 
-        const qint64 oldSize = QFileInfo(file).size();
-        Connection::CompactFile(file, temp);
+        // The copy is checked before anything is renamed, and the project keeps its name at
+        // every step (data/qv_CompactDatabase.h).
+        TCompactHooks hooks;
+        hooks.replace = CompactReplace;
+        hooks.log = [](const QString &line) { LogMessage(line); };
+        const TCompactOutcome outcome = CompactDatabaseFile(file, backup, hooks);
         ProcessMessages();
-        if (const QString why = CheckCompactedCopy(file, temp); !why.isEmpty()) {
-            QFile::remove(temp);
+        if (outcome.checkFailed) {
             reopen();
-            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_COMPACT_CHECK_FAILED"), why, MB_OK);
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_COMPACT_CHECK_FAILED"), outcome.why, MB_OK);
             return;
         }
-
-        // The project keeps its name at every step: the backup is a copy of the original
-        // (written beside it and renamed over the old backup), and the compacted copy then
-        // replaces the original in one rename. A crash at any point leaves a project that
-        // opens under its own name.
-        if (!FileCopy(file, backup)) {
-            QFile::remove(temp);
+        if (!outcome.compacted) {
             reopen();
-            throw Exception(QStringLiteral("The project file ") + file + QStringLiteral(" could not be copied to ") + backup);
+            throw Exception(outcome.why);
         }
-        const auto replace = [this](const QString &from, const QString &to) {
-            return CompactReplace ? CompactReplace(from, to) : ReplaceFileAtomically(from, to);
-        };
-        if (!replace(temp, file)) {
-            QFile::remove(temp);
-            reopen();
-            throw Exception(QStringLiteral("The compacted copy ") + temp + QStringLiteral(" could not take the name ") + file +
-                            QStringLiteral("; the project is unchanged"));
-        }
-        const qint64 newSize = QFileInfo(file).size();
+        const qint64 oldSize = outcome.oldSize;
+        const qint64 newSize = outcome.newSize;
         if (dm->OpenProjectDatabase(file, false)) {
             closed = false;
             const QStringList lines = {LoadStrWV(QStringLiteral("IDS_COMPACTED1"), QStringLiteral("IDS_PROJECT")),
