@@ -211,7 +211,8 @@ QByteArray HtmlToUtf8(const QByteArray &html)
         // right either); undeclared text is UTF-8 when it decodes as such.
         if (!name.isEmpty())
             return html;
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        // Stateless: a lead byte left at the end is an error, not a sequence still to come.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8.decode(html);
         if (!utf8.hasError())
             return html;

@@ -339,6 +339,16 @@ TEST(HtmlReader, FuzzedInputNeverCrashesOrHangs)
     RVHtmlReader::LoadHTML(deep, QByteArray("<b>").repeated(5000) + "deep");
 }
 
+TEST(HtmlReader, UndeclaredTextEndingInALoneLeadByteIsNotUtf8)
+{
+    // "Caf\xE9" is Windows-1252; a UTF-8 decoder that waits for more bytes would take it as
+    // valid UTF-8 and lose the last letter.
+    RVDocument doc(Sheet());
+    RVHtmlReader::LoadHTML(doc, QByteArray("<p>Caf\xE9"));
+    ASSERT_GE(doc.ItemCount(), 1);
+    EXPECT_EQ(doc.GetItem(0).Text, QStringLiteral("Caf\u00e9"));
+}
+
 TEST(HtmlReader, PageBreaksLineBreaksAndEmptyParagraphs)
 {
     // Items as text: "/" before an item that starts a paragraph, "^" before a line break.
