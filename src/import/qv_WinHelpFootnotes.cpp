@@ -8,6 +8,21 @@ namespace {
 
 QByteArray Trimmed(const QByteArray &b) { return b.trimmed(); }
 
+bool IsWordChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
+
+// Takes a footnote out; a control word before it must not run into the text after it.
+void RemoveSpan(QByteArray &page, qsizetype start, qsizetype length)
+{
+    page.remove(start, length);
+    if (start <= 0 || start >= page.size() || !IsWordChar(page[start]))
+        return;
+    qsizetype k = start - 1;
+    while (k >= 0 && IsWordChar(page[k]))
+        --k;
+    if (k >= 0 && k < start - 1 && page[k] == '\\')
+        page.insert(start, ' ');
+}
+
 void SetBrowse(TFootnotes &out, const QByteArray &value)
 {
     const qsizetype colon = value.indexOf(':');
@@ -28,7 +43,7 @@ bool TakeFixedForm(QByteArray &page, const QByteArray &form, QByteArray &value)
     if (close < 0)
         close = page.size() - 1;
     value = Trimmed(page.mid(from, close - from));
-    page.remove(at, close - at + 1);
+    RemoveSpan(page, at, close - at + 1);
     return true;
 }
 
@@ -176,7 +191,7 @@ bool ExtractFootnotesV2(QByteArray &page, TFootnotes &out, const std::function<b
                     ++end;
             }
             QByteArray value = page.mid(after, end - after + 1);
-            page.remove(start, end - start + 1);
+            RemoveSpan(page, start, end - start + 1);
             if (!IsKnownMark(fn))
                 continue; // a macro, build tag or window footnote: gone, value and all
             if (pair >= 0)

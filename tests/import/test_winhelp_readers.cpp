@@ -313,6 +313,16 @@ TEST_F(TopicReaderTest, CancelStopsTheFileAndTheCurrentPageIsNotStored)
     EXPECT_EQ(Value(QStringLiteral("select count(*) from Popups")), QStringLiteral("0"));
 }
 
+TEST_F(TopicReaderTest, EscapedBracesAreTextWhenRegionsAreBalanced)
+{
+    TWinHelpTopicReader reader(*dm, hpj);
+    QByteArray f(kHeader);
+    f += "\\pard{\\up #}{\\footnote # IDH_E}{\\up K}{\\footnote K k}Braces \\} and \\{{\\b x}\\par}";
+    ASSERT_TRUE(reader.ImportRtfBytes(f));
+    const QByteArray rtf = Blob(QStringLiteral("select Rtf from Topics"));
+    EXPECT_EQ(rtf, QByteArray(kHeader) + "\\pard Braces \\} and \\{{\\b x}\\par}") << rtf.constData();
+}
+
 TEST(WinHelpTopics, TitleWithFormattingIsPlainText)
 {
     EXPECT_EQ(GetRtfTitle(B("{\\b Bold} and \\'e9t\\'e9"), 1252), QString::fromUtf8("Bold and été"));
