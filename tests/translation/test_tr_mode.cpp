@@ -458,28 +458,68 @@ TEST_F(TrMode, TheCommandLineOpensATranslatedTopic)
     QCoreApplication::processEvents();
 }
 
-// The Translations tab on German Welcome as the author sees it: the navigation list with its
-// status pictures, a page part translated, then the Status tab. Pictures go to QV_SCREENSHOT
-// (and the same name with "-status" before the extension), or into the test's folder.
+// The Translations tab on German Welcome as the author sees it, for real: clicking through the
+// navigation list, typing into the text of an untranslated page (Amber pressed, its status cell
+// "Part-Translated"), the Status tab, the popups and the contents tree, and the real save
+// question on leaving the page. Pictures go to QV_SCREENSHOT and the same name with "-status",
+// "-popups", "-tree" and "-save" before the extension, or into the test's folder.
 TEST_F(TrMode, ScreenshotOfTheTranslationsTab)
 {
     TfrmMain &f = GermanWelcome();
     f.resize(1280, 800);
     f.pcMain->setCurrentWidget(f.tsTranslations);
-    ASSERT_TRUE(Click(f.vtTrT, 4));
-    f.PressTrStatusButton(1);
-    f.TrStatusClick(1);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
     const QString shot = qEnvironmentVariable("QV_SCREENSHOT", Dir() + QStringLiteral("/translations-tab.png"));
+    const auto named = [&](const char *suffix) {
+        QString name = shot;
+        name.insert(name.lastIndexOf(QLatin1Char('.')), QLatin1String(suffix));
+        return name;
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // Wide enough for the status words.
+    f.vtTrT->Header.SetColumnWidth(0, 110);
+    for (int id : {2, 3, 4}) {
+        ASSERT_TRUE(Click(f.vtTrT, id));
+        settle();
+    }
+    ASSERT_EQ(f.I_TR_CURRENT_TOPIC_ID, 4);
+    f.rvTrScroll->setFocus();
+    f.rvTrScroll->SetCaret(0, 0);
+    QTest::keyClicks(f.rvTrScroll, QStringLiteral(" Neu"));
+    settle();
+    EXPECT_EQ(f.TrStatusButtonPressed(), 1);
+    QString cell;
+    f.vtTrTGetText(f.vtTrT, Entry(f.vtTrT, 4), 0, cell);
+    EXPECT_EQ(cell, QStringLiteral("Part-Translated"));
     EXPECT_TRUE(f.grab().save(shot));
+
     f.pcTranslations->setCurrentWidget(f.tsTrStatus);
     f.UpdateTrStatusIcons();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QString status = shot;
-    status.insert(status.lastIndexOf(QLatin1Char('.')), QStringLiteral("-status"));
-    EXPECT_TRUE(f.grab().save(status));
+    settle();
+    EXPECT_TRUE(f.grab().save(named("-status")));
+    f.pcTranslations->setCurrentWidget(f.tsTrHelpText);
+
+    // Leaving the typed page: the real save question, answered No.
+    bool asked = false;
+    answers.ExpectDialog(QStringLiteral("frmSave"), [&](QDialog &d) {
+        d.show();
+        settle();
+        asked = d.grab().save(named("-save"));
+        return int(mrNo);
+    });
+    ASSERT_TRUE(Click(f.vtTrT, 5));
+    EXPECT_TRUE(asked);
+
+    ASSERT_TRUE(f.ChangeTrContentsTab(f.tsTrPopups));
+    settle();
+    EXPECT_TRUE(f.grab().save(named("-popups")));
+    ASSERT_TRUE(f.ChangeTrContentsTab(f.tsTrContents));
+    f.btnShowTrCClick();
+    settle();
+    EXPECT_EQ(f.pcTrC->currentWidget(), f.tsTrHT);
+    EXPECT_TRUE(f.grab().save(named("-tree")));
 }
 
 TEST(TrStatusRules, SectionHelpTextAndWholeTranslationIcons)

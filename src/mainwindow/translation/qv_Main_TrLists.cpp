@@ -106,6 +106,11 @@ void TfrmMain::ConnectTranslatedLists()
                 t->Header.SetColumnColor(old, Bgr(kTrListColor));
         };
     }
+    // One wide column for the titles, as the project's contents tree has.
+    if (vtTrC->Header.ColumnCount() == 0)
+        vtTrC->Header.AddColumn(QString(), 400);
+    else
+        vtTrC->Header.SetColumnWidth(0, 400);
     vtTrC->header()->hide();
     vtTrC->SetColor(Bgr(kTrListColor));
     vtTrC->PopupMenu = popTrContents;
@@ -190,6 +195,7 @@ static void FocusSamePage(TfrmMain &f, VirtualTree *from, VirtualTree *to)
     const int id = f.TableIDOf(from, from->FocusedNode());
     for (PVirtualNode n = to->GetFirst(); n; n = to->GetNext(n))
         if (f.TableIDOf(to, n) == id) {
+            to->ScrollIntoView(n);
             to->ClearSelection();
             to->SetSelected(n, true);
             to->SetFocusedNode(n);
