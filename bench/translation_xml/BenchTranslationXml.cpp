@@ -93,6 +93,28 @@ void BM_XmlWriteRead(benchmark::State &state)
     state.counters["MB"] = double(bytes) / 1e6;
 }
 
+// The two halves of the XML pass, to see where the time goes.
+void BM_XmlWriteOnly(benchmark::State &state)
+{
+    const auto &pages = Pages();
+    for (auto _ : state)
+        for (const RVDocument &doc : pages)
+            benchmark::DoNotOptimize(RVXml::WriteXml(doc).size());
+}
+
+void BM_XmlReadOnly(benchmark::State &state)
+{
+    std::vector<QByteArray> files;
+    for (const RVDocument &doc : Pages())
+        files.push_back(RVXml::WriteXml(doc));
+    for (auto _ : state)
+        for (const QByteArray &xml : files) {
+            RVDocument back;
+            RVXml::ReadXml(xml, back);
+            benchmark::DoNotOptimize(back.ItemCount());
+        }
+}
+
 void BM_RvfSaveLoad(benchmark::State &state)
 {
     const auto &pages = Pages();
@@ -143,6 +165,8 @@ void BM_PlainXmlPass(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_XmlWriteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XmlWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XmlReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RvfSaveLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainXmlPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 

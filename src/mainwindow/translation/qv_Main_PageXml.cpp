@@ -120,12 +120,9 @@ void TfrmMain::BuildPageXmlParts()
         return b;
     };
     btnSaveXML = XmlButton(tsXML, bar, "btnSaveXML", QStringLiteral("Save"), QStringLiteral("Save changes to XML"));
-    btnXMLCut = XmlButton(tsXML, bar, "btnXMLCut", LoadStrWDef(QStringLiteral("IDS_CUT"), QStringLiteral("Cut")),
-                          QStringLiteral("Cut"));
-    btnXMLCopy = XmlButton(tsXML, bar, "btnXMLCopy", LoadStrWDef(QStringLiteral("IDS_COPY"), QStringLiteral("Copy")),
-                           QStringLiteral("Copy"));
-    btnXMLPaste = XmlButton(tsXML, bar, "btnXMLPaste",
-                            LoadStrWDef(QStringLiteral("IDS_PASTE"), QStringLiteral("Paste")), QStringLiteral("Paste"));
+    btnXMLCut = XmlButton(tsXML, bar, "btnXMLCut", QStringLiteral("Cut"), QStringLiteral("Cut"));
+    btnXMLCopy = XmlButton(tsXML, bar, "btnXMLCopy", QStringLiteral("Copy"), QStringLiteral("Copy"));
+    btnXMLPaste = XmlButton(tsXML, bar, "btnXMLPaste", QStringLiteral("Paste"), QStringLiteral("Paste"));
     btnXMLUndo = XmlButton(tsXML, bar, "btnXMLUndo", QStringLiteral("Undo"), QStringLiteral("Undo Changes"));
     btnXMLRedo = XmlButton(tsXML, bar, "btnXMLRedo", QStringLiteral("Redo"), QStringLiteral("Redo"));
     btnXMLFind = XmlButton(tsXML, bar, "btnXMLFind", QStringLiteral("Find"), QStringLiteral("Find"));

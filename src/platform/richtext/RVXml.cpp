@@ -242,7 +242,13 @@ class Out {
 public:
     Out(QXmlStreamWriter &w, const RVXmlWriteOptions &opt) : w(w), opt(opt) {}
 
-    void Indent(int level) { w.writeCharacters(m_indents.value(level, IndentText(level))); }
+    void Indent(int level)
+    {
+        auto it = m_indents.constFind(level);
+        if (it == m_indents.constEnd())
+            it = m_indents.insert(level, IndentText(level));
+        w.writeCharacters(*it);
+    }
     void Start(const QString &name, int level)
     {
         Indent(level);
@@ -262,6 +268,23 @@ public:
     }
     void Attr(const QString &name, qint64 value) { w.writeAttribute(name, QString::number(value)); }
     void Flag(const QString &name, bool value) { w.writeAttribute(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
+    // Values equal to those of a default-constructed style, table or cell are left out: the
+    // reader starts from the same defaults.
+    void Attr(const QString &name, qint64 value, qint64 def)
+    {
+        if (value != def)
+            Attr(name, value);
+    }
+    void Flag(const QString &name, bool value, bool def)
+    {
+        if (value != def)
+            Flag(name, value);
+    }
+    void Attr(const QString &name, const QString &value, const QString &def)
+    {
+        if (value != def)
+            Attr(name, value);
+    }
 
     // Element content exactly: CR as a character reference (a parser would make it LF),
     // characters XML cannot carry as <u>.
@@ -300,12 +323,12 @@ public:
         Start(RVXml::kDocumentElement, level);
         Attr(QStringLiteral("version"), RVXml::kVersion);
         if (opt.SaveLayout) {
-            const RVLayout &l = doc.Layout;
+            const RVLayout &l = doc.Layout, dl;
             Start(eLayout, level + 1);
-            Attr(QStringLiteral("left"), l.LeftMargin); Attr(QStringLiteral("top"), l.TopMargin);
-            Attr(QStringLiteral("right"), l.RightMargin); Attr(QStringLiteral("bottom"), l.BottomMargin);
-            Attr(QStringLiteral("color"), l.Color); Attr(QStringLiteral("bidimode"), l.BiDiMode);
-            Attr(QStringLiteral("mintextwidth"), l.MinTextWidth); Attr(QStringLiteral("maxtextwidth"), l.MaxTextWidth);
+            Attr(QStringLiteral("left"), l.LeftMargin, dl.LeftMargin); Attr(QStringLiteral("top"), l.TopMargin, dl.TopMargin);
+            Attr(QStringLiteral("right"), l.RightMargin, dl.RightMargin); Attr(QStringLiteral("bottom"), l.BottomMargin, dl.BottomMargin);
+            Attr(QStringLiteral("color"), l.Color, dl.Color); Attr(QStringLiteral("bidimode"), l.BiDiMode, dl.BiDiMode);
+            Attr(QStringLiteral("mintextwidth"), l.MinTextWidth, dl.MinTextWidth); Attr(QStringLiteral("maxtextwidth"), l.MaxTextWidth, dl.MaxTextWidth);
             w.writeEndElement();
         }
         if (opt.SaveStyles)
@@ -317,53 +340,58 @@ public:
     void Styles(const RVStyle &st, int level)
     {
         Start(eStyles, level);
-        Attr(QStringLiteral("color"), st.Color); Attr(QStringLiteral("hovercolor"), st.HoverColor);
-        Attr(QStringLiteral("checkpointcolor"), st.CheckpointColor); Attr(QStringLiteral("selcolor"), st.SelColor);
+        const RVStyle ds;
+        Attr(QStringLiteral("color"), st.Color, ds.Color); Attr(QStringLiteral("hovercolor"), st.HoverColor, ds.HoverColor);
+        Attr(QStringLiteral("checkpointcolor"), st.CheckpointColor, ds.CheckpointColor); Attr(QStringLiteral("selcolor"), st.SelColor, ds.SelColor);
         for (const RVTextStyle &s : st.TextStyles) {
+            const RVTextStyle d;
             Start(eTextStyle, level + 1);
-            Attr(QStringLiteral("name"), s.StyleName); Flag(QStringLiteral("standard"), s.Standard);
-            Attr(QStringLiteral("nextstyle"), s.NextStyleNo); Attr(QStringLiteral("font"), s.FontName);
-            Attr(QStringLiteral("size"), s.Size); Attr(QStringLiteral("color"), s.Color);
-            Attr(QStringLiteral("backcolor"), s.BackColor); Attr(QStringLiteral("style"), s.Style);
-            Attr(QStringLiteral("styleex"), s.StyleEx); Attr(QStringLiteral("vshift"), s.VShift);
-            Attr(QStringLiteral("charscale"), s.CharScale); Attr(QStringLiteral("charspacing"), s.CharSpacing);
-            Attr(QStringLiteral("charset"), s.Charset); Flag(QStringLiteral("unicode"), s.Unicode);
-            Flag(QStringLiteral("jump"), s.Jump); Attr(QStringLiteral("hovercolor"), s.HoverColor);
-            Attr(QStringLiteral("hoverbackcolor"), s.HoverBackColor); Attr(QStringLiteral("jumpcursor"), s.JumpCursor);
-            Attr(QStringLiteral("protection"), s.Protection); Attr(QStringLiteral("options"), s.Options);
-            Attr(QStringLiteral("bidimode"), s.BiDiMode);
+            Attr(QStringLiteral("name"), s.StyleName, d.StyleName); Flag(QStringLiteral("standard"), s.Standard, d.Standard);
+            Attr(QStringLiteral("nextstyle"), s.NextStyleNo, d.NextStyleNo); Attr(QStringLiteral("font"), s.FontName, d.FontName);
+            Attr(QStringLiteral("size"), s.Size, d.Size); Attr(QStringLiteral("color"), s.Color, d.Color);
+            Attr(QStringLiteral("backcolor"), s.BackColor, d.BackColor); Attr(QStringLiteral("style"), s.Style, d.Style);
+            Attr(QStringLiteral("styleex"), s.StyleEx, d.StyleEx); Attr(QStringLiteral("vshift"), s.VShift, d.VShift);
+            Attr(QStringLiteral("charscale"), s.CharScale, d.CharScale); Attr(QStringLiteral("charspacing"), s.CharSpacing, d.CharSpacing);
+            Attr(QStringLiteral("charset"), s.Charset, d.Charset); Flag(QStringLiteral("unicode"), s.Unicode, d.Unicode);
+            Flag(QStringLiteral("jump"), s.Jump, d.Jump); Attr(QStringLiteral("hovercolor"), s.HoverColor, d.HoverColor);
+            Attr(QStringLiteral("hoverbackcolor"), s.HoverBackColor, d.HoverBackColor); Attr(QStringLiteral("jumpcursor"), s.JumpCursor, d.JumpCursor);
+            Attr(QStringLiteral("protection"), s.Protection, d.Protection); Attr(QStringLiteral("options"), s.Options, d.Options);
+            Attr(QStringLiteral("bidimode"), s.BiDiMode, d.BiDiMode);
             w.writeEndElement();
         }
         for (const RVParaStyle &s : st.ParaStyles) {
+            const RVParaStyle d;
             Start(eParaStyle, level + 1);
-            Attr(QStringLiteral("name"), s.StyleName); Flag(QStringLiteral("standard"), s.Standard);
-            Attr(QStringLiteral("nextpara"), s.NextParaNo); Attr(QStringLiteral("alignment"), s.Alignment);
-            Attr(QStringLiteral("firstindent"), s.FirstIndent); Attr(QStringLiteral("leftindent"), s.LeftIndent);
-            Attr(QStringLiteral("rightindent"), s.RightIndent); Attr(QStringLiteral("spacebefore"), s.SpaceBefore);
-            Attr(QStringLiteral("spaceafter"), s.SpaceAfter); Attr(QStringLiteral("linespacing"), s.LineSpacing);
-            Attr(QStringLiteral("linespacingtype"), s.LineSpacingType); Attr(QStringLiteral("bidimode"), s.BiDiMode);
-            Attr(QStringLiteral("options"), s.Options); Attr(QStringLiteral("bordercolor"), s.BorderColor);
-            Attr(QStringLiteral("borderwidth"), s.BorderWidth); Attr(QStringLiteral("borderinternalwidth"), s.BorderInternalWidth);
-            Attr(QStringLiteral("borderstyle"), s.BorderStyle);
-            Flag(QStringLiteral("bordervisibleleft"), s.BorderVisibleLeft); Flag(QStringLiteral("bordervisibletop"), s.BorderVisibleTop);
-            Flag(QStringLiteral("bordervisibleright"), s.BorderVisibleRight); Flag(QStringLiteral("bordervisiblebottom"), s.BorderVisibleBottom);
-            Attr(QStringLiteral("borderleft"), s.BorderLeft); Attr(QStringLiteral("bordertop"), s.BorderTop);
-            Attr(QStringLiteral("borderright"), s.BorderRight); Attr(QStringLiteral("borderbottom"), s.BorderBottom);
-            Attr(QStringLiteral("backgroundcolor"), s.BackgroundColor);
-            Attr(QStringLiteral("padleft"), s.PadLeft); Attr(QStringLiteral("padtop"), s.PadTop);
-            Attr(QStringLiteral("padright"), s.PadRight); Attr(QStringLiteral("padbottom"), s.PadBottom);
+            Attr(QStringLiteral("name"), s.StyleName, d.StyleName); Flag(QStringLiteral("standard"), s.Standard, d.Standard);
+            Attr(QStringLiteral("nextpara"), s.NextParaNo, d.NextParaNo); Attr(QStringLiteral("alignment"), s.Alignment, d.Alignment);
+            Attr(QStringLiteral("firstindent"), s.FirstIndent, d.FirstIndent); Attr(QStringLiteral("leftindent"), s.LeftIndent, d.LeftIndent);
+            Attr(QStringLiteral("rightindent"), s.RightIndent, d.RightIndent); Attr(QStringLiteral("spacebefore"), s.SpaceBefore, d.SpaceBefore);
+            Attr(QStringLiteral("spaceafter"), s.SpaceAfter, d.SpaceAfter); Attr(QStringLiteral("linespacing"), s.LineSpacing, d.LineSpacing);
+            Attr(QStringLiteral("linespacingtype"), s.LineSpacingType, d.LineSpacingType); Attr(QStringLiteral("bidimode"), s.BiDiMode, d.BiDiMode);
+            Attr(QStringLiteral("options"), s.Options, d.Options); Attr(QStringLiteral("bordercolor"), s.BorderColor, d.BorderColor);
+            Attr(QStringLiteral("borderwidth"), s.BorderWidth, d.BorderWidth); Attr(QStringLiteral("borderinternalwidth"), s.BorderInternalWidth, d.BorderInternalWidth);
+            Attr(QStringLiteral("borderstyle"), s.BorderStyle, d.BorderStyle);
+            Flag(QStringLiteral("bordervisibleleft"), s.BorderVisibleLeft, d.BorderVisibleLeft); Flag(QStringLiteral("bordervisibletop"), s.BorderVisibleTop, d.BorderVisibleTop);
+            Flag(QStringLiteral("bordervisibleright"), s.BorderVisibleRight, d.BorderVisibleRight); Flag(QStringLiteral("bordervisiblebottom"), s.BorderVisibleBottom, d.BorderVisibleBottom);
+            Attr(QStringLiteral("borderleft"), s.BorderLeft, d.BorderLeft); Attr(QStringLiteral("bordertop"), s.BorderTop, d.BorderTop);
+            Attr(QStringLiteral("borderright"), s.BorderRight, d.BorderRight); Attr(QStringLiteral("borderbottom"), s.BorderBottom, d.BorderBottom);
+            Attr(QStringLiteral("backgroundcolor"), s.BackgroundColor, d.BackgroundColor);
+            Attr(QStringLiteral("padleft"), s.PadLeft, d.PadLeft); Attr(QStringLiteral("padtop"), s.PadTop, d.PadTop);
+            Attr(QStringLiteral("padright"), s.PadRight, d.PadRight); Attr(QStringLiteral("padbottom"), s.PadBottom, d.PadBottom);
             w.writeEndElement();
         }
         for (const RVListStyle &s : st.ListStyles) {
+            const RVListStyle d;
             Start(eListStyle, level + 1);
-            Attr(QStringLiteral("name"), s.StyleName); Flag(QStringLiteral("standard"), s.Standard);
+            Attr(QStringLiteral("name"), s.StyleName, d.StyleName); Flag(QStringLiteral("standard"), s.Standard, d.Standard);
             for (const RVListLevel &l : s.Levels) {
+                const RVListLevel dl;
                 Start(eLevel, level + 2);
-                Attr(QStringLiteral("type"), l.ListType); Attr(QStringLiteral("format"), l.FormatString);
-                Attr(QStringLiteral("font"), l.FontName); Attr(QStringLiteral("fontsize"), l.FontSize);
-                Attr(QStringLiteral("fontcolor"), l.FontColor); Attr(QStringLiteral("leftindent"), l.LeftIndent);
-                Attr(QStringLiteral("markerindent"), l.MarkerIndent); Attr(QStringLiteral("firstindent"), l.FirstIndent);
-                Attr(QStringLiteral("startfrom"), l.StartFrom);
+                Attr(QStringLiteral("type"), l.ListType, dl.ListType); Attr(QStringLiteral("format"), l.FormatString, dl.FormatString);
+                Attr(QStringLiteral("font"), l.FontName, dl.FontName); Attr(QStringLiteral("fontsize"), l.FontSize, dl.FontSize);
+                Attr(QStringLiteral("fontcolor"), l.FontColor, dl.FontColor); Attr(QStringLiteral("leftindent"), l.LeftIndent, dl.LeftIndent);
+                Attr(QStringLiteral("markerindent"), l.MarkerIndent, dl.MarkerIndent); Attr(QStringLiteral("firstindent"), l.FirstIndent, dl.FirstIndent);
+                Attr(QStringLiteral("startfrom"), l.StartFrom, dl.StartFrom);
                 w.writeEndElement();
             }
             if (!s.Levels.empty())
@@ -404,7 +432,7 @@ public:
 
     void CommonAttrs(const RVItem &item)
     {
-        Attr(QStringLiteral("para"), item.ParaNo);
+        Attr(QStringLiteral("para"), item.ParaNo, 0);
         if (item.ParaStart)
             w.writeAttribute(QStringLiteral("break"), QStringLiteral("para"));
         else if (item.LineBreak)
@@ -449,7 +477,7 @@ public:
     {
         if (item.IsText()) {
             Start(eText, level);
-            Attr(QStringLiteral("style"), item.StyleNo);
+            Attr(QStringLiteral("style"), item.StyleNo, 0);
             CommonAttrs(item);
             CommonChildren(item, level + 1, true);
             Text(item.Text);
@@ -471,8 +499,8 @@ public:
                 w.writeAttribute(QStringLiteral("format"), QString::fromLatin1(f));
             else
                 w.writeAttribute(QStringLiteral("format64"), QString::fromLatin1(f.toBase64()));
-            Attr(QStringLiteral("width"), item.Picture.Width);
-            Attr(QStringLiteral("height"), item.Picture.Height);
+            Attr(QStringLiteral("width"), item.Picture.Width, 0);
+            Attr(QStringLiteral("height"), item.Picture.Height, 0);
             CommonChildren(item, level + 1, false);
             Start(eData, level + 1);
             w.writeCharacters(QString::fromLatin1(item.Picture.Data.toBase64()));
@@ -481,16 +509,16 @@ public:
             break;
         }
         case rvsBreak:
-            Attr(QStringLiteral("width"), item.Break.Width);
-            Attr(QStringLiteral("color"), item.Break.Color);
-            Attr(QStringLiteral("linestyle"), item.Break.Style);
+            Attr(QStringLiteral("width"), item.Break.Width, RVBreakInfo().Width);
+            Attr(QStringLiteral("color"), item.Break.Color, RVBreakInfo().Color);
+            Attr(QStringLiteral("linestyle"), item.Break.Style, RVBreakInfo().Style);
             CommonChildren(item, level + 1, false);
             break;
         case rvsListMarker:
-            Attr(QStringLiteral("list"), item.Marker.ListNo);
-            Attr(QStringLiteral("level"), item.Marker.Level);
-            Attr(QStringLiteral("startfrom"), item.Marker.StartFrom);
-            Flag(QStringLiteral("usestartfrom"), item.Marker.UseStartFrom);
+            Attr(QStringLiteral("list"), item.Marker.ListNo, RVListMarkerInfo().ListNo);
+            Attr(QStringLiteral("level"), item.Marker.Level, RVListMarkerInfo().Level);
+            Attr(QStringLiteral("startfrom"), item.Marker.StartFrom, RVListMarkerInfo().StartFrom);
+            Flag(QStringLiteral("usestartfrom"), item.Marker.UseStartFrom, RVListMarkerInfo().UseStartFrom);
             CommonChildren(item, level + 1, false);
             break;
         case rvsControl:
@@ -578,14 +606,15 @@ public:
 
     void Table(const RVItem &item, const RVTable &t, int level)
     {
+        const RVTable dt(0, 0);
         Attr(QStringLiteral("rows"), t.RowCount()); Attr(QStringLiteral("cols"), t.ColCount());
-        Attr(QStringLiteral("bestwidth"), t.BestWidth); Attr(QStringLiteral("color"), t.Color);
-        Attr(QStringLiteral("borderwidth"), t.BorderWidth); Attr(QStringLiteral("bordercolor"), t.BorderColor);
-        Attr(QStringLiteral("borderlightcolor"), t.BorderLightColor); Attr(QStringLiteral("borderstyle"), t.BorderStyle);
-        Attr(QStringLiteral("cellborderwidth"), t.CellBorderWidth); Attr(QStringLiteral("cellbordercolor"), t.CellBorderColor);
-        Attr(QStringLiteral("cellborderlightcolor"), t.CellBorderLightColor);
-        Attr(QStringLiteral("cellborderstyle"), t.CellBorderStyle); Attr(QStringLiteral("cellpadding"), t.CellPadding);
-        Attr(QStringLiteral("cellspacing"), t.CellSpacing); Attr(QStringLiteral("borderspacing"), t.BorderSpacing);
+        Attr(QStringLiteral("bestwidth"), t.BestWidth, dt.BestWidth); Attr(QStringLiteral("color"), t.Color, dt.Color);
+        Attr(QStringLiteral("borderwidth"), t.BorderWidth, dt.BorderWidth); Attr(QStringLiteral("bordercolor"), t.BorderColor, dt.BorderColor);
+        Attr(QStringLiteral("borderlightcolor"), t.BorderLightColor, dt.BorderLightColor); Attr(QStringLiteral("borderstyle"), t.BorderStyle, dt.BorderStyle);
+        Attr(QStringLiteral("cellborderwidth"), t.CellBorderWidth, dt.CellBorderWidth); Attr(QStringLiteral("cellbordercolor"), t.CellBorderColor, dt.CellBorderColor);
+        Attr(QStringLiteral("cellborderlightcolor"), t.CellBorderLightColor, dt.CellBorderLightColor);
+        Attr(QStringLiteral("cellborderstyle"), t.CellBorderStyle, dt.CellBorderStyle); Attr(QStringLiteral("cellpadding"), t.CellPadding, dt.CellPadding);
+        Attr(QStringLiteral("cellspacing"), t.CellSpacing, dt.CellSpacing); Attr(QStringLiteral("borderspacing"), t.BorderSpacing, dt.BorderSpacing);
         CommonChildren(item, level + 1, false);
         Extras(t.ExtraInt, t.ExtraStr, eTei, eTes, level + 1);
         for (int r = 0; r < t.RowCount(); ++r) {
@@ -598,12 +627,13 @@ public:
                     continue;
                 }
                 Start(eCell, level + 2);
-                Attr(QStringLiteral("color"), cell->Color); Attr(QStringLiteral("bordercolor"), cell->BorderColor);
-                Attr(QStringLiteral("borderlightcolor"), cell->BorderLightColor);
-                Attr(QStringLiteral("visibleborders"), cell->VisibleBorders);
-                Attr(QStringLiteral("bestwidth"), cell->BestWidth); Attr(QStringLiteral("bestheight"), cell->BestHeight);
-                Attr(QStringLiteral("valign"), cell->VAlign); Attr(QStringLiteral("padding"), cell->Padding);
-                Attr(QStringLiteral("rowspan"), cell->RowSpan); Attr(QStringLiteral("colspan"), cell->ColSpan);
+                const RVTableCell dc;
+                Attr(QStringLiteral("color"), cell->Color, dc.Color); Attr(QStringLiteral("bordercolor"), cell->BorderColor, dc.BorderColor);
+                Attr(QStringLiteral("borderlightcolor"), cell->BorderLightColor, dc.BorderLightColor);
+                Attr(QStringLiteral("visibleborders"), cell->VisibleBorders, dc.VisibleBorders);
+                Attr(QStringLiteral("bestwidth"), cell->BestWidth, dc.BestWidth); Attr(QStringLiteral("bestheight"), cell->BestHeight, dc.BestHeight);
+                Attr(QStringLiteral("valign"), cell->VAlign, dc.VAlign); Attr(QStringLiteral("padding"), cell->Padding, dc.Padding);
+                Attr(QStringLiteral("rowspan"), cell->RowSpan, dc.RowSpan); Attr(QStringLiteral("colspan"), cell->ColSpan, dc.ColSpan);
                 Extras(cell->ExtraInt, cell->ExtraStr, eEi, eEs, level + 3);
                 Items(cell->Doc, level + 3);
                 End(level + 2);
@@ -697,15 +727,20 @@ public:
             return false;
         Fail(QStringLiteral("bad flag \"%1\" of %2").arg(v->toString(), name.toString()));
     }
-    QString Str(const QString &name, const QString &def = QString()) const
+    QString Str(QStringView name, const QString &def = QString()) const
     {
-        if (const auto v = Raw(name))
-            return v->toString();
-        if (const auto u = Raw(name + QStringLiteral("-u"))) {
-            const auto s = UnescapeAttr(*u);
-            if (!s)
-                Fail(QStringLiteral("bad escape in %1-u").arg(name));
-            return *s;
+        for (const QXmlStreamAttribute &at : m_attrs) {
+            const QStringView n = at.name();
+            if (!n.startsWith(name))
+                continue;
+            if (n.size() == name.size())
+                return at.value().toString();
+            if (n.size() == name.size() + 2 && n.endsWith(u"-u")) {
+                const auto s = UnescapeAttr(at.value());
+                if (!s)
+                    Fail(QStringLiteral("bad escape in %1-u").arg(name.toString()));
+                return *s;
+            }
         }
         return def;
     }
@@ -1211,14 +1246,17 @@ void RVXml::WriteXml(const RVDocument &doc, QXmlStreamWriter &writer, int indent
 
 QByteArray RVXml::WriteXml(const RVDocument &doc, const RVXmlWriteOptions &options)
 {
-    QByteArray out;
+    // Written as text and encoded once: cheaper than a device write per token.
+    QString out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument();
     Out(w, options).Document(doc, 0);
     w.writeEndDocument();
     if (w.hasError())
         throw Exception(QStringLiteral("The document could not be written as XML."));
-    return out;
+    // A writer on text leaves the encoding out of the declaration; the file is UTF-8.
+    out.replace(0, out.indexOf(QLatin1String("?>")) + 2, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    return out.toUtf8();
 }
 
 void RVXml::ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlReadOptions &options)
