@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,9 +77,24 @@ QVBoxLayout *Column(QWidget *page)
 }
 
 // A clickable label that looks like a link (AutoLink and flyover settings).
+// A caption drawn as a link: its text is plain (it comes from the text tables), so a click
+// on it raises linkActivated itself, which a plain-text label never does.
+class TClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QLabel::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            emit linkActivated(QString());
+    }
+};
+
 QLabel *LinkLabel(QBoxLayout *lay, const char *name)
 {
-    auto *l = Label(name);
+    auto *l = Named(new TClickLabel, name);
     l->setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
     l->setCursor(Qt::PointingHandCursor);
     lay->addWidget(l);

@@ -529,10 +529,8 @@ public:
 
     // ---- compile and output commands, printing, tasks, imports, utilities, log sender ----
     bool BO_COMPILE_AGAIN = false;   // "Compile again!" runs
-    int I_DOC_PAGE_SIZE = 2;         // printed documents: 1-based page-size list position
-    int I_DOC_ORIENTATION = 0;       // 0 portrait, 1 landscape
-    int I_DOC_PAGE_COUNT = 0;
-    bool BO_DOC_FRONT_COVER = false, BO_DOC_BACK_COVER = false;
+    // The cover switches and the page count of printed documents are the program-wide
+    // BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER and I_DOC_PAGE_COUNT (editor/qv_EditorSwitches.h).
     int I_PDF_PAGE_WIDTH = 0, I_PDF_PAGE_HEIGHT = 0;
     // Told of each compile dialog once it exists, before the last choice is selected.
     std::function<void(TfrmCompile &)> OnCompileDialogCreated;

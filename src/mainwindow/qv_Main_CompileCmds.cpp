@@ -9,10 +9,12 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
+#include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "pages/qv_PageProperties.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/formats/RVPrint.h"
 #include "platform/system/Process.h"
 
 #include <QAction>
@@ -46,6 +48,7 @@ public:
             {"mnuDocClick", &TfrmMain::mnuDocClick},
             {"mnuPDFOptionsClick", &TfrmMain::mnuPDFOptionsClick},
             {"mnuPocketPCOptionsClick", &TfrmMain::mnuPocketPCOptionsClick},
+            {"mnuAutoLinkSettingsClick", &TfrmMain::mnuAutoLinkSettingsClick},
         };
         for (const auto &[name, handler] : commands)
             if (command == QLatin1String(name)) {
@@ -57,6 +60,26 @@ public:
     void ShowHelpContext(int helpContext) override { m_main.ShowProgramHelp(helpContext); }
     // The index the compile writes is the window's tree, sorted and renumbered there.
     void SortIndexTree(bool quiet) override { m_main.SortIndexTree(quiet); }
+    // Printed documents: the window's PDF object, page width, front and preview.
+    std::shared_ptr<TPDFDocument> PdfDocument() override
+    {
+        if (!m_main.PdfDocument)
+            m_main.RecreatePdfDocument();
+        return m_main.PdfDocument;
+    }
+    void RecreatePdfDocument() override { m_main.RecreatePdfDocument(); }
+    void GetPDFPageWidth(int pageSize, int orientation) override
+    {
+        m_main.GetPDFPageWidth(pageSize, orientation);
+        I_PDF_PAGE_WIDTH = m_main.I_PDF_PAGE_WIDTH;
+        I_PDF_PAGE_HEIGHT = m_main.I_PDF_PAGE_HEIGHT;
+    }
+    void BringToFront() override
+    {
+        m_main.raise();
+        m_main.activateWindow();
+    }
+    void PrintPreview(RVPrint &print, RVDocument &) override { print.Preview(&m_main); }
 
 private:
     TfrmMain &m_main;
@@ -142,10 +165,8 @@ void TfrmMain::btnCompileClick()
             dialog->pcNav->setCurrentWidget(tab);
         }
         // 7.
-        I_DOC_PAGE_SIZE = PropertyInt(GetProjectProperty(pp::PrintPageSize), 2);
-        I_DOC_ORIENTATION = PropertyInt(GetProjectProperty(pp::PrintOrientation), 0);
-        Settings.setProperty("I_DOC_PAGE_SIZE", I_DOC_PAGE_SIZE);
-        Settings.setProperty("I_DOC_ORIENTATION", I_DOC_ORIENTATION);
+        PDF_PAGE_SIZE = PropertyInt(GetProjectProperty(pp::PrintPageSize), 2);
+        PDF_PAGE_ORIENTATION = PropertyInt(GetProjectProperty(pp::PrintOrientation), 0);
         // 8.
         if (ShowModal(*dialog) == mrOk) {
             const std::pair<QWidget *, const char *> names[] = {
@@ -280,9 +301,12 @@ void TfrmMain::mnuDocClick()
         BusyCursor busy;
         auto form = CreateCommandForm(QStringLiteral("TfrmDoc"), this);
         ShowModal(*form);
+        form.reset();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuDocClick exception: ") + What(e));
     }
+    // The document editors were the formatting actions' control while the dialog was open.
+    RVAControlPanel1.SetDefaultControl(ActiveEditor ? ActiveEditor : rvScroll);
 }
 
 void TfrmMain::mnuPDFOptionsClick()
@@ -290,7 +314,11 @@ void TfrmMain::mnuPDFOptionsClick()
     if (BO_SAVING)
         return;
     try {
-        auto form = CreateCommandForm(QStringLiteral("TfrmPDF"), this);
+        std::unique_ptr<QDialog> form;
+        {
+            BusyCursor busy;
+            form = CreateCommandForm(QStringLiteral("TfrmPDF"), this);
+        }
         ShowModal(*form);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuPDFOptionsClick exception: ") + What(e));
@@ -302,7 +330,11 @@ void TfrmMain::mnuPocketPCOptionsClick()
     if (BO_SAVING)
         return;
     try {
-        auto form = CreateCommandForm(QStringLiteral("TfrmPPC"), this);
+        std::unique_ptr<QDialog> form;
+        {
+            BusyCursor busy;
+            form = CreateCommandForm(QStringLiteral("TfrmPPC"), this);
+        }
         ShowModal(*form);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuPocketPCOptionsClick exception: ") + What(e));

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <sqlite3.h>
@@ -264,6 +265,32 @@ TEST_F(AnalyzerTest, ReportListsEveryLinkAndRepairsDamagedRows)
     EXPECT_FALSE(broken.contains(QStringLiteral("Verified OK")));
     EXPECT_FALSE(broken.contains(QStringLiteral("Check URLs manually.")));
     EXPECT_TRUE(broken.contains(QStringLiteral("The destination page no longer exists.")));
+}
+
+TEST_F(AnchorsTest, TheCompileDialogsAutoLinkLabelOpensTheSettings)
+{
+    TfrmMain &f = Project();
+    AnswererScope answerer;
+    bool shown = false;
+    answerer->ExpectDialog(QStringLiteral("TfrmCompile"), [](QDialog &d) {
+        auto *label = d.findChild<QLabel *>(QStringLiteral("labAutolinks"));
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            // A real click: press and release on the caption.
+            const QPointF at(2, 2);
+            QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(label, &press);
+            QCoreApplication::sendEvent(label, &release);
+        }
+        return int(mrCancel);
+    });
+    answerer->ExpectDialog(QStringLiteral("frmAutoLinkSettings"), [&](QDialog &) {
+        shown = true;
+        return int(mrCancel);
+    });
+    f.btnCompileClick();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(AnalyzerTest, TheOptionsLinkToTheReportThisRunWrites)

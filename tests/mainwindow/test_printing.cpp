@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_PrintDocument.h"
 #include "platform/database/DataSet.h"
 #include "platform/richtext/RVStream.h"
@@ -195,9 +196,9 @@ TEST_F(PrintingTest, ThePrintableDocumentNumbersAllButItsCovers)
     AnswererScope answers;
     answers->ExpectDialog(QStringLiteral("QPrintPreviewDialog"), [](QDialog &) { return int(mrCancel); });
     f.mnuDisplayPrintableDocClick();
-    EXPECT_TRUE(f.BO_DOC_FRONT_COVER);
-    EXPECT_TRUE(f.BO_DOC_BACK_COVER);
-    ASSERT_EQ(f.I_DOC_PAGE_COUNT, 5);
+    EXPECT_TRUE(BO_DOC_FRONT_COVER);
+    EXPECT_TRUE(BO_DOC_BACK_COVER);
+    ASSERT_EQ(I_DOC_PAGE_COUNT, 5);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = PathOf(QStringLiteral("doc.pdf"));

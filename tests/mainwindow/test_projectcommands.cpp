@@ -7,6 +7,7 @@
 #include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
 #include "data/qv_dm2.h"
+#include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_BackupName.h"
 #include "mainwindow/qv_HorizontalLine.h"
 #include "mainwindow/qv_OutputFiles.h"
@@ -163,8 +164,8 @@ TEST_F(ProjectCommandsTest, TheDialogOpensOnTheLastChoiceAndCancelStillSavesTwic
                 d.btnWebsite->hide();
         };
         f.saves = 0;
-        f.I_DOC_PAGE_SIZE = 9;
-        f.I_DOC_ORIENTATION = 1;
+        PDF_PAGE_SIZE = 9;
+        PDF_PAGE_ORIENTATION = 1;
         AnswererScope answers;
         bool seen = false;
         answers->ExpectDialog(QStringLiteral("TfrmCompile"), [&](QDialog &d) {
@@ -178,8 +179,8 @@ TEST_F(ProjectCommandsTest, TheDialogOpensOnTheLastChoiceAndCancelStillSavesTwic
         f.btnCompileClick();
         EXPECT_TRUE(seen);
         EXPECT_EQ(f.saves, 2);
-        EXPECT_EQ(f.I_DOC_PAGE_SIZE, 2);
-        EXPECT_EQ(f.I_DOC_ORIENTATION, 0);
+        EXPECT_EQ(PDF_PAGE_SIZE, 2);
+        EXPECT_EQ(PDF_PAGE_ORIENTATION, 0);
         EXPECT_EQ(Ini("UserSettings", "LastCompileChoice"), QLatin1String(c.choice));
     }
     f.OnCompileDialogCreated = nullptr;
@@ -283,9 +284,9 @@ TEST_F(ProjectCommandsTest, OutputPathsStayInsideTheirFoldersAndKeepTheirExtensi
     const Case cases[] = {
         {"a one-character Pocket PC name takes P7", TOutputFile::PocketPC, 18, "x", Dir() + QStringLiteral("/PocketPC/Help.htm")},
         {"a Pocket PC name of its own", TOutputFile::PocketPC, 18, "Start.htm", Dir() + QStringLiteral("/PocketPC/Start.htm")},
-        {"a home page leading outside", TOutputFile::Website, 49, "../../x.desktop", QString()},
         {"a Pocket PC v2.0 file", TOutputFile::PocketPC, 18, "Start.htp", Dir() + QStringLiteral("/PocketPC/Start.htp")},
         {"a Pocket PC name that is no page", TOutputFile::PocketPC, 18, "Start.lnk", QString()},
+        {"a home page leading outside", TOutputFile::Website, 49, "../../x.desktop", QString()},
         {"a home page inside but not a page", TOutputFile::Website, 49, "run.desktop", QString()},
         {"an absolute home page", TOutputFile::Website, 49, "/etc/passwd.htm", QString()},
         {"a sound home page", TOutputFile::Website, 49, "sub/index.html", kx.DirWeb + QStringLiteral("/sub/index.html")},
