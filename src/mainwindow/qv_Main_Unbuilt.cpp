@@ -19,7 +19,7 @@ const char *const kUnbuilt[] = {
     "mnuFormatGlobalChanges",
     // The translation tools.
     "mnuTrSaveTranslationtoaNewProject", "mnuTrDealwithDuplicatedText",
-    "mnuTrCascadeChanges", "mnuRevisions", "mnuTrDisplayCHM", "mnuTrDisplayHLP",
+    "mnuTrCascadeChanges", "mnuRevisions", "mnuTrUnprotect", "mnuTrDisplayCHM", "mnuTrDisplayHLP",
     "mnuTrDisplayWebHelp", "mnuTrDisplayPrintableDoc", "mnuTrDisplayRTF", "mnuTrDisplayPDF", "mnuTrDisplayPocketPCHelp",
     "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport", "mnuTrImport",
     "mnuTASendTranslationToCustomer", "mnuTAWordCount", "mnuTrExportToXML", "mnuTrImportFromXML",
