@@ -17,6 +17,7 @@
 #include "../support/BenchMain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +33,17 @@
 #include <map>
 
 namespace {
+
+// The timing script of the source tree, named by QV_SOURCE_DIR; a build tree inside the
+// source tree finds it two folders up.
+QString SearchTimingScript()
+{
+    QString root = qEnvironmentVariable("QV_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QCoreApplication::applicationDirPath() + QStringLiteral("/../..");
+    return root + QStringLiteral("/bench/outputs_website/search_timing.py");
+}
+
 
 const char *const kWords[] = {"install", "printer", "network", "backup", "window", "keyboard", "folder", "report",
                               "account", "search",  "setting", "update", "driver", "screen",   "export", "import"};
@@ -211,7 +223,7 @@ void BM_SearchInChromium(benchmark::State &state)
     QJsonObject r;
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QV_SEARCH_TIMING_SCRIPT), g_large->Out(), query, QStringLiteral("7")});
+        p.start(QStringLiteral("/usr/bin/python3"), {SearchTimingScript(), g_large->Out(), query, QStringLiteral("7")});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
             return;

@@ -53,7 +53,7 @@ TEST_F(PocketPCTest, LinksLandOnTheirAnchorsInChromium)
 
     const QString shot = PathOf("pocketpc.png");
     QProcess p;
-    p.start(TTestServer::Python(), {QStringLiteral(QV_POCKETPC_BROWSER_SCRIPT), Out("Help.htm"), shot, "#Last_words", "#Contents",
+    p.start(TTestServer::Python(), {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/outputs/pocketpc/pocketpc_browser.py"), Out("Help.htm"), shot, "#Last_words", "#Contents",
                                     "#Index", "#Far", "#First_steps"});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();

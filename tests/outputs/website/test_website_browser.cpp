@@ -22,7 +22,7 @@ protected:
         if (const QString keep = qEnvironmentVariable("QV_WEBSITE_KEEP"); !keep.isEmpty())
             QProcess::execute("cp", {"-r", host.ini.DirWeb, keep});
         QProcess p;
-        p.start("/usr/bin/python3", QStringList{QV_WEBSITE_BROWSER_SCRIPT, scenario, host.ini.DirWeb, Shot()} + arguments);
+        p.start("/usr/bin/python3", QStringList{qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/outputs/website/website_browser.py"), scenario, host.ini.DirWeb, Shot()} + arguments);
         EXPECT_TRUE(p.waitForFinished(180000));
         const QByteArray out = p.readAllStandardOutput();
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
