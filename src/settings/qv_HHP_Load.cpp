@@ -313,8 +313,12 @@ void TfrmHHP::btnOKClick()
         h.SetProjectProperty(pp::ChiFile, YN(g.xbxMSDN->isChecked()));
         h.SetProjectProperty(pp::EnhancedDecompilation, YN(g.xbxEnhancedDecompilation->isChecked()));
         h.SetProjectProperty(pp::NoFoldersInChm, YN(g.xbxDontIncludeFolders->isChecked()));
-        h.SetProjectProperty(pp::HelpLanguage, g.cmbLanguage->currentText());
-        h.SetProjectProperty(pp::HelpCharset, g.cmbCharset->currentText());
+        // A stored language or character set that the lists do not hold (one written in
+        // another UI language, say) shows no entry; it is kept, not replaced by nothing.
+        if (g.cmbLanguage->currentIndex() >= 0)
+            h.SetProjectProperty(pp::HelpLanguage, g.cmbLanguage->currentText());
+        if (g.cmbCharset->currentIndex() >= 0)
+            h.SetProjectProperty(pp::HelpCharset, g.cmbCharset->currentText());
         h.SetProjectProperty(pp::DialogFontName, g.cmbFont->currentText());
         h.SetProjectProperty(pp::DialogFontSize, g.cmbSize->currentText());
         h.SetProjectProperty(pp::TocColor1, xbxContentsBackgroundColor->isChecked() ? QString()

@@ -69,6 +69,18 @@ TEST_F(HhpTest, LoadDefaultsAndCleanUpsReachTheStoreBeforeOk)
     EXPECT_EQ(host.GetProjectProperty(204), "Long Arrow Pale Blue");
 }
 
+TEST_F(HhpTest, ALanguageTheListDoesNotHoldIsKeptOnOk)
+{
+    host.SetProjectProperty(65, "Englisch (Vereinigte Staaten)");
+    host.SetProjectProperty(66, "Zeichensatz X");
+    auto d = MakeHhp();
+    EXPECT_EQ(d->frmHhpG->cmbLanguage->currentIndex(), -1);
+    d->btnOKClick();
+    ASSERT_EQ(d->result(), mrOk);
+    EXPECT_EQ(host.GetProjectProperty(65), "Englisch (Vereinigte Staaten)");
+    EXPECT_EQ(host.GetProjectProperty(66), "Zeichensatz X");
+}
+
 TEST_F(HhpTest, UseDefaultStoresAnEmptyColour)
 {
     host.SetProjectProperty(86, "255");
