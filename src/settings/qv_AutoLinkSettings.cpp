@@ -169,11 +169,7 @@ void TfrmAutoLinkSettings::FormCreate()
         pcMain->setTabText(pcMain->indexOf(tsSearchRules), Text("IDS_SEARCH_RULES"));
         pcMain->setTabText(pcMain->indexOf(tsInternetLinks), Text("IDS_INTERNET_LINKS"));
         pcMain->setTabText(pcMain->indexOf(tsExceptions), Text("IDS_EXCEPTIONS"));
-        // The text tables give this key the first page's caption; two pages of one name
-        // would hide the custom list, so the page keeps its own name then.
-        const QString custom = Text("IDS_CUSTOM_LINKS");
-        pcMain->setTabText(pcMain->indexOf(tsCustomLinks),
-                           custom == Text("IDS_SEARCH_RULES") ? QStringLiteral("Custom Links") : custom);
+        pcMain->setTabText(pcMain->indexOf(tsCustomLinks), Text("IDS_CUSTOM_LINKS"));
         labInfo->setText(Text("IDS_AUTOLINK_INFO"));
         grpSearchFor->setTitle(Text("IDS_AUTOLINK_SEARCH_HELP_TEXT_FOR"));
         grpOnceFound->setTitle(Text("IDS_ONCE_FOUND"));
