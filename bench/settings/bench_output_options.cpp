@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "../support/BenchRawRow.h"
 #include <sqlite3.h>
 
 namespace {
@@ -77,25 +78,7 @@ void BM_RawFamiliesAndDocumentationRow(benchmark::State &state)
     Fixture &f = F();
     for (auto _ : state) {
         benchmark::DoNotOptimize(QFontDatabase::families().size());
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(f.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt *read = nullptr;
-        sqlite3_prepare_v2(db, "select rowid, * from Documentation", -1, &read, nullptr);
-        if (sqlite3_step(read) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(read);
-            QByteArray sql = "update Documentation set ";
-            for (int i = 1; i < n; ++i)
-                sql += QByteArray(i > 1 ? ", " : "") + '"' + sqlite3_column_name(read, i) + "\" = ?";
-            sql += " where rowid = " + QByteArray::number(sqlite3_column_int64(read, 0));
-            sqlite3_stmt *write = nullptr;
-            sqlite3_prepare_v2(db, sql.constData(), -1, &write, nullptr);
-            for (int i = 1; i < n; ++i)
-                sqlite3_bind_value(write, i, sqlite3_column_value(read, i));
-            sqlite3_step(write);
-            sqlite3_finalize(write);
-        }
-        sqlite3_finalize(read);
-        sqlite3_close(db);
+        qv::bench::RawRowReadAndWriteBack(f.file, "Documentation");
     }
 }
 BENCHMARK(BM_RawFamiliesAndDocumentationRow)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

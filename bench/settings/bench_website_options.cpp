@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "../support/BenchRawRow.h"
 #include <sqlite3.h>
 
 namespace {
@@ -104,29 +105,7 @@ void BM_RawWebsiteRowReadAndWrite(benchmark::State &state)
 {
     Fixture &f = F();
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(f.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt *read = nullptr;
-        sqlite3_prepare_v2(db, "select * from Website", -1, &read, nullptr);
-        if (sqlite3_step(read) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(read);
-            QByteArray sql = "update Website set ";
-            int id = 0;
-            for (int i = 0; i < n; ++i) {
-                sql += QByteArray(i ? ", " : "") + sqlite3_column_name(read, i) + " = ?";
-                if (qstrcmp(sqlite3_column_name(read, i), "ID") == 0)
-                    id = sqlite3_column_int(read, i);
-            }
-            sql += " where ID = " + QByteArray::number(id);
-            sqlite3_stmt *write = nullptr;
-            sqlite3_prepare_v2(db, sql.constData(), -1, &write, nullptr);
-            for (int i = 0; i < n; ++i)
-                sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
-            sqlite3_step(write);
-            sqlite3_finalize(write);
-        }
-        sqlite3_finalize(read);
-        sqlite3_close(db);
+        qv::bench::RawRowReadAndWriteBack(f.file, "Website");
     }
 }
 BENCHMARK(BM_RawWebsiteRowReadAndWrite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

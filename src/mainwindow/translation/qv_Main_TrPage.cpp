@@ -402,46 +402,40 @@ void TfrmMain::vtTrPChange(VirtualTree *sender, PVirtualNode node)
     }
 }
 
-void TfrmMain::vtTrTFocusChanging(VirtualTree *sender, PVirtualNode oldNode, PVirtualNode newNode, int, int, bool &allowed)
+// The translated lists refuse a move while a page loads, and once when the page left asked
+// to stay (its leave flag then set again for the next try).
+static void TrFocusChanging(bool loading, bool &leaveOk, VirtualTree *sender, PVirtualNode oldNode, PVirtualNode newNode,
+                            bool &allowed, const QString &name)
 {
     try {
-        if (BO_LOADING_TR_TOPIC) {
+        if (loading) {
             KeepOldEntry(sender, oldNode, newNode);
             ProcessMessages();
             allowed = false;
-        } else if (!BO_TR_TOPIC_LEAVE_OK) {
-            BO_TR_TOPIC_LEAVE_OK = true;
+        } else if (!leaveOk) {
+            leaveOk = true;
             KeepOldEntry(sender, oldNode, newNode);
             allowed = false;
         } else {
             allowed = true;
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrTFocusChanging exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT vtTrTFocusChanging: ") + Msg(e), 3);
+        LogMessage(name + QStringLiteral(" exception: ") + Msg(e));
+        WriteLogLine(QStringLiteral("* EXCEPT ") + name + QStringLiteral(": ") + Msg(e), 3);
         allowed = true;
     }
 }
 
+void TfrmMain::vtTrTFocusChanging(VirtualTree *sender, PVirtualNode oldNode, PVirtualNode newNode, int, int, bool &allowed)
+{
+    TrFocusChanging(BO_LOADING_TR_TOPIC, BO_TR_TOPIC_LEAVE_OK, sender, oldNode, newNode, allowed,
+                    QStringLiteral("vtTrTFocusChanging"));
+}
+
 void TfrmMain::vtTrPFocusChanging(VirtualTree *sender, PVirtualNode oldNode, PVirtualNode newNode, int, int, bool &allowed)
 {
-    try {
-        if (BO_LOADING_TR_POPUP) {
-            KeepOldEntry(sender, oldNode, newNode);
-            ProcessMessages();
-            allowed = false;
-        } else if (!BO_TR_POPUP_LEAVE_OK) {
-            BO_TR_POPUP_LEAVE_OK = true;
-            KeepOldEntry(sender, oldNode, newNode);
-            allowed = false;
-        } else {
-            allowed = true;
-        }
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrPFocusChanging exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT vtTrPFocusChanging: ") + Msg(e), 3);
-        allowed = true;
-    }
+    TrFocusChanging(BO_LOADING_TR_POPUP, BO_TR_POPUP_LEAVE_OK, sender, oldNode, newNode, allowed,
+                    QStringLiteral("vtTrPFocusChanging"));
 }
 
 namespace {
