@@ -251,6 +251,7 @@ inline constexpr int QuickCompileFileTime = 24;
 inline constexpr int LastCompileModified = 25;
 inline constexpr int LastSaved = 26;
 inline constexpr int LastCompileModifiedColumn = 27;
+inline constexpr int DoNotSendToTranslator = 30; // "Yes": the page stays out of translator packages and XML sets
 inline constexpr int End = 100;                   // holds "100"
 inline constexpr int Count = 101;                 // items 0..100
 } // namespace tg
