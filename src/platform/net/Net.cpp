@@ -3,23 +3,32 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QLocale>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>
+#include <atomic>
+#include <map>
 #include <mutex>
 
 namespace qv {
 
 namespace {
 
+std::atomic<int> g_globalInits{0};
+
 void GlobalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        ++g_globalInits;
+    });
 }
 
 struct CurlDeleter {
@@ -207,6 +216,260 @@ NetResult FtpPutFile(const FtpUpload &u, const NetStatusHandler &status)
         return result;
     }
     tell(QStringLiteral("Uploaded"));
+    result.Ok = true;
+    return result;
+}
+
+int CurlGlobalInitCount() { return g_globalInits.load(); }
+
+namespace {
+
+// The system roots and the extra certificates as one PEM bundle, read again only when the
+// extra file changes.
+QByteArray TrustBundle(CURL *c, const QString &caFile, QString *error)
+{
+    static std::mutex lock;
+    static std::map<QString, std::pair<QDateTime, QByteArray>> cache;
+    const QFileInfo info(caFile);
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = cache.find(caFile);
+    if (it != cache.end() && it->second.first == info.lastModified())
+        return it->second.second;
+    QFile extra(caFile);
+    if (!extra.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The trusted certificates cannot be read: ") + caFile;
+        return {};
+    }
+    QByteArray bundle;
+    char *systemRoots = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CAINFO, &systemRoots) == CURLE_OK && systemRoots) {
+        QFile roots(QString::fromLocal8Bit(systemRoots));
+        if (roots.open(QIODevice::ReadOnly))
+            bundle = roots.readAll() + "\n";
+    }
+    bundle += extra.readAll();
+    cache[caFile] = {info.lastModified(), bundle};
+    return bundle;
+}
+
+} // namespace
+
+HttpReply HttpSend(const HttpRequest &r)
+{
+    HttpReply reply;
+    const QUrl url(r.Url);
+    if (r.Url.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty()) {
+        reply.Error = QStringLiteral("No valid address is set");
+        return reply;
+    }
+    if (!url.userInfo().isEmpty()) {
+        reply.Error = QStringLiteral("An address may not carry a user name or password");
+        return reply;
+    }
+    GlobalInit();
+    CurlPtr curl(curl_easy_init());
+    if (!curl) {
+        reply.Error = QStringLiteral("The transfer could not be started");
+        return reply;
+    }
+    CURL *c = curl.get();
+    char errors[CURL_ERROR_SIZE] = {0};
+    const QByteArray address = url.toEncoded();
+    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qMax(1, r.ConnectTimeoutSeconds)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(qMax(1, r.TimeoutSeconds)));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    QByteArray bundle;
+    if (!r.CaFile.isEmpty()) {
+        bundle = TrustBundle(c, r.CaFile, &reply.Error);
+        if (bundle.isEmpty())
+            return reply;
+        curl_blob blob{bundle.data(), size_t(bundle.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    const QByteArray user = r.User.toUtf8(), password = r.Password.toUtf8();
+    if (!r.User.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    SlistPtr headers;
+    for (const auto &h : r.Headers) {
+        QByteArray line = h.first + ": " + h.second;
+        line.replace('\r', ' ').replace('\n', ' ');
+        headers.reset(curl_slist_append(headers.release(), line.constData()));
+    }
+    if (headers)
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    const QByteArray method = r.Method.toUpper();
+    if (method == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.Body.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.Body.size()));
+    } else if (method != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.constData());
+        if (!r.Body.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.Body.constData());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.Body.size()));
+        }
+    }
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.Body);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char *data, size_t size, size_t count, void *user) -> size_t {
+        static_cast<QByteArray *>(user)->append(data, qsizetype(size * count));
+        return size * count;
+    });
+
+    CURLcode code = CURLE_OK;
+    if (!r.Poll) {
+        code = curl_easy_perform(c);
+    } else {
+        // The multi interface lets the caller's events run between polls of the one transfer.
+        CURLM *multi = curl_multi_init();
+        curl_multi_add_handle(multi, c);
+        int running = 1;
+        while (running) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            if (!running)
+                break;
+            curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+            r.Poll();
+        }
+        code = CURLE_FAILED_INIT;
+        int left = 0;
+        while (CURLMsg *m = curl_multi_info_read(multi, &left))
+            if (m->msg == CURLMSG_DONE && m->easy_handle == c)
+                code = m->data.result;
+        curl_multi_remove_handle(multi, c);
+        curl_multi_cleanup(multi);
+    }
+    if (code != CURLE_OK) {
+        reply.Error = ErrorText(code, errors);
+        return reply;
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.Status);
+    if (reply.Status < 200 || reply.Status > 299) {
+        reply.Error = QStringLiteral("The server answered with status %1").arg(reply.Status);
+        return reply;
+    }
+    reply.Ok = true;
+    return reply;
+}
+
+QString UrlForLog(const QString &url)
+{
+    QUrl u(url);
+    if (!u.isValid())
+        return QStringLiteral("<invalid address>");
+    return u.toString(QUrl::RemoveUserInfo);
+}
+
+NetResult HttpGetFile(const HttpDownload &d, const NetProgressHandler &progress)
+{
+    NetResult result;
+    const QUrl url(d.Url.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        result.Error = QStringLiteral("Not an http or https address: ") + UrlForLog(d.Url);
+        return result;
+    }
+    if (d.TargetFile.isEmpty()) {
+        result.Error = QStringLiteral("No target file");
+        return result;
+    }
+    QSaveFile out(d.TargetFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        result.Error = QStringLiteral("The file cannot be written: ") + d.TargetFile;
+        return result;
+    }
+    GlobalInit();
+    CurlPtr curl(curl_easy_init());
+    if (!curl) {
+        out.cancelWriting();
+        result.Error = QStringLiteral("The download could not be started");
+        return result;
+    }
+    struct State {
+        QSaveFile *out;
+        qint64 max;
+        qint64 written = 0;
+        bool tooLarge = false;
+        bool writeFailed = false;
+        bool cancelled = false;
+        const NetProgressHandler *progress;
+    } st{&out, d.MaxBytes, 0, false, false, false, &progress};
+    char errors[CURL_ERROR_SIZE] = {0};
+    CURL *c = curl.get();
+    const QByteArray urlBytes = url.toEncoded();
+    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(d.TimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Redirects stay on the address's own scheme: https never falls back to http.
+    const QByteArray proto = scheme.toLatin1();
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, proto.constData());
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, proto.constData());
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(d.MaxBytes));
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &st);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char *buffer, size_t size, size_t count, void *user) -> size_t {
+        auto *s = static_cast<State *>(user);
+        const qint64 n = qint64(size * count);
+        if (s->written + n > s->max) {
+            s->tooLarge = true;
+            return 0;
+        }
+        if (s->out->write(buffer, n) != n) {
+            s->writeFailed = true;
+            return 0;
+        }
+        s->written += n;
+        return size_t(n);
+    });
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &st);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION,
+                     +[](void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) -> int {
+                         auto *s = static_cast<State *>(user);
+                         if (*s->progress && !(*s->progress)(qint64(dlnow), qint64(dltotal))) {
+                             s->cancelled = true;
+                             return 1;
+                         }
+                         return 0;
+                     });
+    const CURLcode code = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    const QString where = UrlForLog(d.Url);
+    if (st.cancelled)
+        result.Error = QStringLiteral("The download was cancelled");
+    else if (st.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        result.Error = QStringLiteral("The file at %1 is larger than %2 bytes").arg(where).arg(d.MaxBytes);
+    else if (st.writeFailed)
+        result.Error = QStringLiteral("The file cannot be written: ") + d.TargetFile;
+    else if (code == CURLE_UNSUPPORTED_PROTOCOL)
+        result.Error = QStringLiteral("The download was redirected to another kind of address: ") + where;
+    else if (code != CURLE_OK)
+        result.Error = ErrorText(code, errors).replace(QString::fromUtf8(urlBytes), where);
+    else if (status < 200 || status > 299)
+        result.Error = QStringLiteral("The server answered %1 for %2").arg(status).arg(where);
+    if (!result.Error.isEmpty()) {
+        out.cancelWriting();
+        return result;
+    }
+    if (!out.commit()) {
+        result.Error = QStringLiteral("The file cannot be written: ") + d.TargetFile;
+        return result;
+    }
     result.Ok = true;
     return result;
 }

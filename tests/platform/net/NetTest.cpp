@@ -2,9 +2,11 @@
 
 #include "platform/net/Net.h"
 
+#include "HttpTestServer.h"
 #include "TempDir.h"
 #include "TestServers.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace qv::test {
@@ -98,6 +100,63 @@ TEST_F(NetTest, AFileGoesUpByPassiveFtpIntoANewFolder)
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     // ".." never climbs: the parts left are made below the account's root.
     EXPECT_EQ(Read(PathOf(QStringLiteral("ftp/Customers/ToSupport/In stall 1.zip"))), bytes);
+}
+
+TEST_F(NetTest, AnHttpDownloadReplacesItsTargetOnlyWithAWholeGoodAnswer)
+{
+    const QByteArray body(200000, 'm');
+    WriteFile(QStringLiteral("www/download/file.dat"), body);
+    WriteFile(QStringLiteral("www/download/big.dat"), QByteArray(5000, 'b'));
+    THttpTestServer server(PathOf(QStringLiteral("www")));
+    ASSERT_GT(server.Port(), 0);
+    QDir().mkpath(PathOf(QStringLiteral("to")));
+    struct Case {
+        const char *name;
+        QString url;
+        qint64 max;
+        bool cancel;
+        bool ok;
+    } cases[] = {
+        {"good", server.Base() + QStringLiteral("/download/file.dat"), 1 << 20, false, true},
+        {"404", server.Base() + QStringLiteral("/download/none.dat"), 1 << 20, false, false},
+        {"over the limit", server.Base() + QStringLiteral("/download/big.dat"), 4000, false, false},
+        {"cancelled", server.Base() + QStringLiteral("/download/file.dat"), 1 << 20, true, false},
+        {"no server", QStringLiteral("http://127.0.0.1:1/x.dat"), 1 << 20, false, false},
+        {"another scheme", QStringLiteral("ftp://127.0.0.1/x.dat"), 1 << 20, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = PathOf(QStringLiteral("to/target.dat"));
+        QFile::remove(target);
+        HttpDownload d;
+        d.Url = c.url;
+        d.TargetFile = target;
+        d.MaxBytes = c.max;
+        d.TimeoutSeconds = 20;
+        const NetResult r = HttpGetFile(d, [&](qint64, qint64) { return !c.cancel; });
+        EXPECT_EQ(r.Ok, c.ok) << r.Error.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(Read(target), body);
+        } else {
+            EXPECT_FALSE(r.Error.isEmpty());
+        }
+        // Neither the target nor a partial temporary file is left after a failure.
+        if (!c.ok)
+            EXPECT_TRUE(QDir(PathOf(QStringLiteral("to"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(NetTest, TheDownloadAddressIsLoggedWithoutItsCredentials)
+{
+    EXPECT_EQ(UrlForLog(QStringLiteral("http://user:secret@example.org:8080/download/a.dat")),
+              QStringLiteral("http://example.org:8080/download/a.dat"));
+    HttpDownload d;
+    d.Url = QStringLiteral("http://user:secret@127.0.0.1:1/a.dat");
+    d.TargetFile = PathOf(QStringLiteral("a.dat"));
+    d.TimeoutSeconds = 5;
+    const NetResult r = HttpGetFile(d);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.contains(QStringLiteral("secret")));
 }
 
 } // namespace
