@@ -13,6 +13,7 @@
 #include "platform/tree/VirtualTree.h"
 
 #include "mainwindow/settings/qv_MainProps.h"
+#include "translation/qv_TrPageKit.h"
 #include "translation/qv_TrPages.h"
 
 #include <QAction>
@@ -232,6 +233,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildRichTextActions();
     // The translation editors' events, over what the editor parts gave them.
     ConnectTranslationEditors();
+    // Their protection, embedded controls and link translation.
+    ConnectTrEditorBehaviour();
     // The XML items of the page menus, the XML tab and its conversion editor.
     BuildPageXmlParts();
     DisableUnbuiltControls(*this);
@@ -350,6 +353,7 @@ void TfrmMain::BuildControls()
     ConnectTreeViews();
     ConnectPageCommands();
     ConnectTranslationMode();
+    CreateTrPages();
 
     for (const char *name : kHiddenAtStart) {
         QObject *o = m_controls.value(QLatin1String(name));
@@ -361,6 +365,7 @@ void TfrmMain::BuildControls()
             a->setVisible(false);
     }
     ConnectTrUpkeep();
+    ConnectTrDuplicatedText();
 
     Timer1 = new QTimer(this);
     Register(Timer1, QStringLiteral("Timer1"));

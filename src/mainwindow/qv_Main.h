@@ -78,6 +78,11 @@ class TRVThesaurus3;
 class TPDFDocument;
 class TMainHost;
 class TTrPageRegistry;
+class TTrListHost;
+class TfrmMainTrIndex;
+class TfrmMainTrV;
+class TfrmMainTrGeneralW;
+class TTrPageHost;
 
 // Set when the main window starts to close or cannot be built.
 extern bool BO_CLOSING;
@@ -714,6 +719,8 @@ public:
     void CloseCurrentOleContainer();
     void mnuInsertImageClick();
     void LoadAndAssignImage(const QString &fileName, RVControl *image);
+    // The same with the caller's log line and the editor whose colour the background takes.
+    void LoadAndAssignImage(const QString &fileName, RVControl *image, const QString &logLine, RichViewEdit *colorSource);
     QString CopyImageToTheImagesDir(const QString &fileName, const QByteArray &data, const QByteArray &format);
     void SaveAllUnknownImages(RVEditorBase &scope, RichViewEdit &editor);
     void SaveAllImportedImages2();
@@ -788,6 +795,15 @@ public:
     QString LastLinkAnalysisFile;       // the report the last run saved
     // Shows the report (the print preview; tests replace it).
     std::function<void(RichViewEdit &report)> ShowLinkAnalysisPreview;
+    // Deal with Duplicated Text (translation/qv_Main_TrDuplicated.cpp).
+    void ConnectTrDuplicatedText();
+    void mnuTrDealwithDuplicatedTextClick();
+    QString LastDuplicatedTextReport;                                   // the report the last run saved
+    std::function<void(RichViewEdit &report)> ShowDuplicatedTextPreview; // tests replace the preview
+    std::function<void(const char *routine)> DuplicatedTextFailHook;     // tests make a routine fail
+    // Save Translation to a New Project (translation/qv_Main_TrNewProject.cpp).
+    void mnuTrSaveTranslationtoaNewProjectClick();
+    std::function<void(const QString &table)> TrNewProjectFailHook; // tests make a table's step fail
     // Window names and the AutoLink defaults.
     QComboBox *fldIndexWindow = nullptr;
     void LoadWindowNames() override;
@@ -1024,6 +1040,25 @@ public:
     bool BO_TR_MODIFY_ON_LOAD = false;
     bool BO_LOADING_TR_EXCLUDES = false;
     bool BO_TR_PAGE_STARTED = false;
+    // The translation pages' lists: while a flag is clear its page neither loads nor saves.
+    bool BO_TR_INDEX_READY = false, BO_TR_VARIABLES_READY = false, BO_TR_WINDOWS_READY = false,
+         BO_TR_STRINGS_READY = false, BO_PROJECT_STRINGS_READY = false;
+    // The list pages (translation/qv_Main_TrListPages.cpp), children of the window until docked.
+    TfrmMainTrIndex *frmMainTrIndex = nullptr;
+    TfrmMainTrV *frmMainTrV = nullptr;
+    TfrmMainTrGeneralW *frmMainTrGeneralW = nullptr;
+    VirtualTree *TrStringsList = nullptr, *ProjectStringsList = nullptr; // vtTrS and vtS of the strings page
+    void CreateTrListPages();
+    TTrListHost &TrListHost();
+    // Next and Previous on the shown list page; false when no list page shows.
+    bool TrListMoveToNeighbour(bool forward);
+    void StoreFocusedTrVariable();
+    // The list loaders of the translation pages.
+    void LoadVTrIndexTree();
+    void LoadVTrVTree();
+    void LoadVTrWTree();
+    void LoadVTrStTree();
+    void LoadVSTree();
     int &I_TR_CURRENT_TOPIC_ID = CurrentTrTopicID;
     int &I_TR_CURRENT_POPUP_ID = CurrentTrPopupID;
     int TrNonscrollSplitterPos = 55;         // remembered while the popups hide the region
@@ -1053,6 +1088,11 @@ public:
     std::function<void(int ms)> MessagePanelPause;
     // The translation pages docked into the tab, by form name.
     TTrPageRegistry &TrPages();
+    // Makes the translation pages with the window (translation/qv_Main_TrPages.cpp) and
+    // answers what they ask of it.
+    void CreateTrPages();
+    // The style sheets the pages' header, footer, citation and HTML-header editors share.
+    std::shared_ptr<RVStyle> rvsHeader, rvsFooter, RvSUnicode;
     void ConnectTranslationMode();
     void ConnectTranslationEditors();
     void ConnectTranslatedPage();
@@ -1105,6 +1145,19 @@ public:
     void rvTrScrollChange();
     // Protects the embedded items of a translation editor (links, variables, controls).
     void ProtectEditor(RichViewEdit *editor);
+    // ---- the translation editors' behaviour (translation/qv_Main_TrEditors.cpp, qv_Main_TrLinks.cpp) ----
+    void ConnectTrEditorBehaviour();
+    void ConnectTrLinks();
+    bool UnprotectedEditing() const;     // "Allow Unprotected Editing" is ticked
+    void mnuTrUnprotectClick();
+    void rvTrScrollControlAction(RichViewEdit *sender, RVControlAction action, int itemNo, RVControl *control);
+    void rvTrOriginalControlAction(RichViewEdit *sender, RVControlAction action, int itemNo, RVControl *control);
+    void rvTrScrollRVDblClick(RichViewEdit *sender);
+    void rvTrScrollMouseMove(RVEditorBase *editor, int itemNo);
+    void cmbTrSSelect(int index);
+    void popTrRvPopup();
+    // The style box's choice applied to an editor (page editor and translation editor alike).
+    void ApplyStyleBoxChoice(QComboBox *box, int index, RichViewEdit *editor, const QString &routine);
     // Status and counters.
     void btnTrStatusRedClick() { TrStatusClick(0); }
     void btnTrStatusAmberClick() { TrStatusClick(1); }
@@ -1121,7 +1174,10 @@ public:
     QHash<QString, int> TrSectionIcons;
 
 private:
+    // The host outlives the pages it serves (members go in reverse order).
+    std::unique_ptr<TTrPageHost> m_trPageHost;
     std::unique_ptr<TTrPageRegistry> m_trPages;
+    std::shared_ptr<TTrListHost> m_trListHost; // shared: its type is complete only where it is made
     // One document of a translated page into its editor; false when it could not be read.
     bool LoadTrDocument(RichViewEdit *editor, DataSet &row, const char16_t *field, const QString &logBefore,
                         int unzippedNo, int plainNo, int fallbackNo, const QString &emptyLog, bool scrollingTranslation,

@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
+#include "translation/qv_TrPages.h"
 
 #include "mainwindow/settings/qv_MainProps.h"
 #include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
@@ -255,6 +256,8 @@ void TfrmMain::ReLoadOtherFormsInternationalStrings()
         LogMessage(QStringLiteral("ReLoadOtherFormsInternationalStrings"));
         if (frmFind)
             frmFind->LoadInternationalStrings();
+        // Every translation page, sub-pages included.
+        TrPages().LoadInternationalStrings();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("ReLoadOtherFormsInternationalStrings exception: ") +
                           QString::fromUtf8(e.what()));

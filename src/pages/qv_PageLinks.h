@@ -61,6 +61,8 @@ public:
     virtual void StoreFocusedVariable() {}
     // The translation editor pages store their edits, in the order Save All gives.
     virtual void SaveChanges() {}
+    // A translation editor page holds edits that only Save All writes (so Save All goes on).
+    virtual bool HasUnsavedEdits() { return false; }
     // The translated navigation list (not the translated contents tree) is shown.
     virtual bool NavigationListShown() { return false; }
     // Next and Previous while a translation view is active: its own list moves.

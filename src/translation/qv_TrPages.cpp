@@ -1,7 +1,9 @@
 #include "translation/qv_TrPages.h"
 
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_TrPageKit.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QWidget>
 
@@ -44,6 +46,21 @@ void TTrPageRegistry::Register(const QString &form, TTrPage *page)
         m_pages.emplace_back(form, page);
 }
 
+void TTrPageRegistry::Own(const QString &form, std::unique_ptr<TTrPage> page)
+{
+    Register(form, page.get());
+    if (page)
+        m_owned.push_back(std::move(page));
+}
+
+QWidget *TTrPage::Control(const QString &name)
+{
+    QWidget *root = RootPanel();
+    if (!root)
+        return nullptr;
+    return root->objectName() == name ? root : root->findChild<QWidget *>(name);
+}
+
 void TTrPageRegistry::Unregister(const QString &form)
 {
     std::erase_if(m_pages, [&form](const auto &p) { return p.first == form; });
@@ -77,6 +94,14 @@ void TTrPageRegistry::Dock(const DockHooks &hooks)
             root->setParent(host);
             root->move(0, 0);
             root->resize(host->size());
+            // The page fills its host as the host grows.
+            auto *fill = qobject_cast<QBoxLayout *>(host->layout());
+            if (!host->layout()) {
+                fill = new QVBoxLayout(host);
+                fill->setContentsMargins(0, 0, 0, 0);
+            }
+            if (fill)
+                fill->addWidget(root, 1);
             root->show();
             // Only the docked page shows in its host: the host's other panels step aside.
             for (QObject *child : host->children()) {
@@ -134,6 +159,35 @@ void TTrPageRegistry::LoadInternationalStrings()
 {
     for (const auto &[name, page] : m_pages)
         page->LoadInternationalStrings();
+}
+
+void TTrPageRegistry::SetRTL(const QStringList &forms)
+{
+    for (const QString &form : forms)
+        if (TTrPage *page = Find(form))
+            page->SetRTL();
+}
+
+bool TTrPageRegistry::HasUnsavedEdits() const
+{
+    for (const auto &[name, page] : m_pages)
+        if (page->HasUnsavedEdits())
+            return true;
+    return false;
+}
+
+void TTrPageRegistry::LanguageLoaded()
+{
+    for (const auto &[name, page] : m_pages)
+        page->LanguageLoaded();
+}
+
+void CreateTranslationPages(TTrPageHost &host, TTrPageRegistry &registry)
+{
+    // One line a page; sub-pages before their containers is no matter, the dock order is
+    // the table's.
+    (void)host;
+    (void)registry;
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -18,6 +19,7 @@ class QWidget;
 namespace qv {
 
 class RichViewEdit;
+class TTrPageHost;
 
 // One docked translation page.
 class TTrPage {
@@ -29,6 +31,8 @@ public:
     virtual QWidget *HostPanel(const QString & /*name*/) { return nullptr; }
     // An editor of the page by name, for the window to wire.
     virtual RichViewEdit *Editor(const QString & /*name*/) { return nullptr; }
+    // Any control of the page by name (by default: below its top panel).
+    virtual QWidget *Control(const QString &name);
     // Runs before the page docks, where the docking table says so.
     virtual void PrepareControls() {}
     // The strings page's fields take the program's screen font.
@@ -41,6 +45,14 @@ public:
     virtual void AssignRevisionComboItems(const QStringList & /*revisions*/) {}
     virtual void ClearFields() {}
     virtual void LoadInternationalStrings() {}
+    // The right-to-left switch: the page's translation editors, lists and tabs follow
+    // BO_TR_RIGHT_TO_LEFT.
+    virtual void SetRTL() {}
+    // Edits that only Save All writes are waiting (a modified editor, an edit whose text
+    // differs from its row), so Save All must not leave early.
+    virtual bool HasUnsavedEdits() { return false; }
+    // The language load has filled every page (the last step of the load).
+    virtual void LanguageLoaded() {}
 };
 
 // One line of the docking table, in docking order.
@@ -61,6 +73,8 @@ class TTrPageRegistry {
 public:
     // Pages are owned by whoever made them; a page registered again replaces the first.
     void Register(const QString &form, TTrPage *page);
+    // Registers a page the registry keeps until it goes (the window's own pages).
+    void Own(const QString &form, std::unique_ptr<TTrPage> page);
     void Unregister(const QString &form);
     TTrPage *Find(const QString &form) const;
     bool Empty() const { return m_pages.empty(); }
@@ -86,9 +100,17 @@ public:
     void AssignRevisionComboItems(const QStringList &revisions);
     void ClearFields(const QStringList &forms);
     void LoadInternationalStrings();
+    void SetRTL(const QStringList &forms);
+    bool HasUnsavedEdits() const;
+    void LanguageLoaded();
 
 private:
     std::vector<std::pair<QString, TTrPage *>> m_pages;
+    std::vector<std::unique_ptr<TTrPage>> m_owned;
 };
+
+// Makes the window's translation pages, one of each class, and registers them (the main
+// window's creation calls it once).
+void CreateTranslationPages(TTrPageHost &host, TTrPageRegistry &registry);
 
 } // namespace qv

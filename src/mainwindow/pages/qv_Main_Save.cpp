@@ -437,7 +437,7 @@ void TfrmMain::SaveAll(QObject *sender)
     try {
         const bool pageModified = EditorModified(rvScroll) || EditorModified(rvNonscroll) || EditorModified(ActiveEditor);
         if (!Props.rvProperties.Modified() && !pageModified && !BO_RV_MODIFIED && !BO_TR_RV_MODIFIED &&
-            !EditorModified(rvTrScroll) && !EditorModified(rvTrNonscroll)) {
+            !EditorModified(rvTrScroll) && !EditorModified(rvTrNonscroll) && !TranslationPages().HasUnsavedEdits()) {
             LogMessage(QStringLiteral("There are no changes to save, so exiting this method early."));
             BO_SAVE_RUNNING = false;
             return;

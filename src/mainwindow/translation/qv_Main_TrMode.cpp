@@ -55,6 +55,7 @@ public:
         return m.pcMain->currentWidget() == m.tsTranslations && m.pcTranslations->currentWidget() == m.tsTrV;
     }
     void SaveChanges() override { m.TrPages().SaveChanges(); }
+    bool HasUnsavedEdits() override { return !m.fldTrLanguage.isEmpty() && m.TrPages().HasUnsavedEdits(); }
     bool NavigationListShown() override { return m.pcTrC->currentWidget() == m.tsTrNav; }
     void RefreshFocusedPage() override
     {
@@ -306,8 +307,11 @@ void TfrmMain::LoadTrControls()
         hooks.Log = [](const QString &line) { LogMessage(line); };
         hooks.MainHostPanel = [this](const QString &name) { return qobject_cast<QWidget *>(Control(name)); };
         hooks.WireEditor = [this](RichViewEdit *ed, bool) {
-            // Link translation (the double click) belongs to the translation editor commands.
             ed->OnEnter = [this, ed] { rvTrScrollEnter(ed); };
+            ed->OnRVDblClick = [this, ed](RVEditorBase &, int, const QString &, int) {
+                ActiveTrEditor = ed;
+                rvTrScrollRVDblClick(ed);
+            };
             ed->OnCurTextStyleChanged = [this] { rvTrScrollCurTextStyleChanged(); };
         };
         hooks.ScreenFont = ScreenFontName.isEmpty() ? QStringLiteral("Tahoma") : ScreenFontName;
@@ -409,6 +413,8 @@ void TfrmMain::LoadTranslationSide()
         fldRevisionTEdit->addItems(revisions);
         fldRevisionTEdit->setEditText(shown);
         TrPages().AssignRevisionComboItems(revisions);
+        // The right-to-left switch and the author's two boxes, once every page is filled.
+        TrPages().LanguageLoaded();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("LoadTranslationSide exception: ") + Msg(e));
         BO_TR_TREES_READY = true;

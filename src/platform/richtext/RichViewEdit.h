@@ -228,6 +228,11 @@ public:
 
     // Page visuals: the background colour (kColorDefault: the style sheet's) and a picture
     // tiled over it (a null image removes it).
+    // The reading direction of the whole editor (rvbdLeftToRight or rvbdRightToLeft;
+    // rvbdUnspecified: each paragraph finds its own): paragraphs whose style leaves the
+    // direction open are laid out so; the stored styles do not change.
+    void SetBiDiMode(int mode);
+    int BiDiMode() const { return m_bidiMode; }
     void SetBackgroundColor(int color);
     void SetBackgroundPicture(const QImage &picture);
     const QImage &BackgroundPicture() const { return m_background; }
@@ -394,6 +399,7 @@ private:
     std::unique_ptr<RVTextMapping> m_map;
     int m_curTextStyle = 0;
     int m_undoLimit = -1;
+    int m_bidiMode = 0; // rvbdUnspecified
     mutable bool m_positionsValid = false;
     mutable RVScope m_cachedScope;
     mutable std::vector<RVMappedItem> m_cachedWhere;

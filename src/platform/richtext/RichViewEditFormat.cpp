@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextOption>
 
 namespace qv {
 
@@ -46,6 +47,25 @@ void RichViewEdit::ApplyBackground()
         pal.setBrush(QPalette::Base, QBrush(tile));
     }
     setPalette(pal);
+}
+
+void RichViewEdit::SetBiDiMode(int mode)
+{
+    m_bidiMode = mode;
+    const Qt::LayoutDirection dir = mode == rvbdRightToLeft  ? Qt::RightToLeft
+                                    : mode == rvbdLeftToRight ? Qt::LeftToRight
+                                                              : Qt::LayoutDirectionAuto;
+    // The document's default direction is what open paragraphs follow; the widget's own
+    // direction puts the scroll bar on the reading side.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(dir);
+    document()->setDefaultTextOption(option);
+    if (dir == Qt::LayoutDirectionAuto)
+        unsetLayoutDirection();
+    else
+        setLayoutDirection(dir);
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
 }
 
 void RichViewEdit::SetBackgroundColor(int color)

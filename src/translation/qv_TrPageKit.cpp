@@ -1,0 +1,349 @@
+#include "translation/qv_TrPageKit.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_RichTextHelpers.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "compiler/qv_HhpFile.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "platform/database/DataSet.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+
+void ToTop(RichViewEdit &editor)
+{
+    if (QScrollBar *bar = editor.verticalScrollBar())
+        bar->setValue(bar->minimum());
+}
+
+} // namespace
+
+DataSet *TrDataSet(TTrPageHost &host, const char *name)
+{
+    Tdm *dm = host.DataModule();
+    if (!dm)
+        return nullptr;
+    const QLatin1String n(name);
+    if (n == QLatin1String("dsTr"))
+        return &dm->dsTr;
+    if (n == QLatin1String("dsTrDoc"))
+        return &dm->dsTrDoc;
+    if (n == QLatin1String("dsTrWeb"))
+        return &dm->dsTrWeb;
+    if (n == QLatin1String("dsTrStatus"))
+        return &dm->dsTrStatus;
+    return nullptr;
+}
+
+// ---- the form ------------------------------------------------------------------------------
+
+TTrFormPage::TTrFormPage(TTrPageHost &host, const QString &formName, const QString &panelName)
+    : m_host(host), m_form(formName), m_panel(new QWidget)
+{
+    setObjectName(formName);
+    m_panel->setObjectName(panelName);
+    m_panel->hide();
+}
+
+TTrFormPage::~TTrFormPage()
+{
+    // Docked, the panel belongs to the window's host panel; it goes with the page.
+    delete m_panel.data();
+}
+
+RichViewEdit *TTrFormPage::Editor(const QString &name)
+{
+    return m_panel ? m_panel->findChild<RichViewEdit *>(name) : nullptr;
+}
+
+QWidget *TTrFormPage::Control(const QString &name)
+{
+    if (!m_panel)
+        return nullptr;
+    if (m_panel->objectName() == name)
+        return m_panel;
+    return m_panel->findChild<QWidget *>(name);
+}
+
+void TTrFormPage::Guard(const QString &routine, const std::function<void()> &fn) const
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        LogMessage(routine + QStringLiteral(" exception: ") + Msg(e));
+    }
+}
+
+// ---- status groups -------------------------------------------------------------------------
+
+TTrStatusGroup::TTrStatusGroup(TTrFormPage &page, const QString &prefix, std::function<DataSet *()> dataset,
+                               const QString &field)
+    : m_page(page), m_prefix(prefix), m_field(field), m_dataset(std::move(dataset))
+{
+}
+
+QWidget *TTrStatusGroup::Build(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(m_prefix + QStringLiteral("Group"));
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    static const char *const endings[] = {"Red", "Amber", "Green"};
+    for (int n = 0; n < 3; ++n) {
+        auto *b = new QToolButton(row);
+        b->setObjectName(m_prefix + QLatin1String(endings[n]));
+        b->setIconSize(QSize(16, 16));
+        b->setIcon(m_page.Host().TrStatusButtonImage(n, false));
+        b->setAutoRaise(true);
+        QObject::connect(b, &QToolButton::clicked, &m_page, [this, n] { Click(n); });
+        m_buttons[n] = b;
+        l->addWidget(b);
+    }
+    l->addStretch(1);
+    LoadInternationalStrings();
+    return row;
+}
+
+void TTrStatusGroup::Click(int status)
+{
+    static const char *const endings[] = {"Red", "Amber", "Green"};
+    m_page.Guard(m_prefix + QLatin1String(endings[status]) + QStringLiteral("Click"), [&] {
+        DataSet *ds = m_dataset ? m_dataset() : nullptr;
+        if (ds && ds->Active() && !ds->IsEmpty()) {
+            if (!Editing(*ds))
+                ds->Edit();
+            ds->FieldByName(m_field).SetAsInteger(status);
+            // Whatever else of the row was changed goes with it.
+            ds->CheckBrowseMode();
+        }
+        for (int n = 0; n < 3; ++n)
+            if (m_buttons[n])
+                m_buttons[n]->setProperty("Pressed", n == status);
+        Paint();
+        m_page.Host().UpdateTrStatusIcons();
+    });
+}
+
+void TTrStatusGroup::Show(int value)
+{
+    if (value >= 0 && value <= 2)
+        for (int n = 0; n < 3; ++n)
+            if (m_buttons[n])
+                m_buttons[n]->setProperty("Pressed", n == value);
+    Paint();
+}
+
+int TTrStatusGroup::Pressed() const
+{
+    for (int n = 0; n < 3; ++n)
+        if (m_buttons[n] && m_buttons[n]->property("Pressed").toBool())
+            return n;
+    return -1;
+}
+
+void TTrStatusGroup::Paint()
+{
+    // Pressed: the full colour, opaque; up: the pale picture, transparent.
+    for (int n = 0; n < 3; ++n) {
+        QToolButton *b = m_buttons[n];
+        if (!b)
+            continue;
+        const bool pressed = b->property("Pressed").toBool();
+        b->setAutoRaise(!pressed);
+        b->setProperty("Transparent", !pressed);
+        b->setIcon(m_page.Host().TrStatusButtonImage(n, pressed));
+        b->setStyleSheet(pressed ? QStringLiteral("QToolButton { border: 1px solid #808080; background: #e8e8e8; }")
+                                 : QString());
+    }
+}
+
+void TTrStatusGroup::LoadInternationalStrings()
+{
+    static const char *const hints[] = {"IDS_UNTRANSLATED", "IDS_PART_TRANSLATED", "IDS_TRANSLATED"};
+    for (int n = 0; n < 3; ++n)
+        if (m_buttons[n])
+            m_buttons[n]->setToolTip(LoadStrW(QLatin1String(hints[n])));
+}
+
+// ---- translated documents ------------------------------------------------------------------
+
+bool InsertTrDocument(RichViewEdit &editor, const QByteArray &rvf, int insertion)
+{
+    const QString number = QStringLiteral("F8AN") + QString::number(insertion);
+    editor.Clear();
+    ToTop(editor);
+    QString failure;
+    try {
+        if (rvf.isEmpty() || editor.InsertRVFFromStream(rvf))
+            return true;
+        failure = QStringLiteral("the editor refused the insertion");
+    } catch (const std::exception &e) {
+        failure = Msg(e);
+    }
+    editor.Clear();
+    LogMessage(QStringLiteral("InsertRVFFromStreamEd ") + number + QStringLiteral(" exception: ") + failure);
+    LogMessage(QStringLiteral("* EXCEPT InsertRVFFromStreamEd ") + number + QStringLiteral(": ") + failure);
+    return false;
+}
+
+void LoadTrDocumentPair(RichViewEdit &translation, RichViewEdit &original, const QByteArray &translationRvf,
+                        const QByteArray &originalRvf, const TTrDocumentNumbers &numbers)
+{
+    InsertTrDocument(translation, translationRvf, numbers.Translation);
+    translation.Format();
+    ToTop(translation);
+    translation.ClearUndo();
+    translation.SetModified(false);
+    if (!numbers.HugeWarning.isEmpty() && qint64(translationRvf.size()) > kTrDocumentReduceAbove) {
+        LogMessage(numbers.HugeWarning);
+        try {
+            translation.DeleteUnusedStyles(true, true, true);
+        } catch (...) {
+            // The reduction is a saving of space only; the document stays as it is.
+        }
+        translation.SetModified(true);
+    }
+
+    original.setReadOnly(false);
+    InsertTrDocument(original, originalRvf, numbers.Original);
+    original.Format();
+    ToTop(original);
+    original.ClearUndo();
+    original.SetModified(false);
+    original.setReadOnly(true);
+}
+
+QByteArray TrDocumentBytes(RichViewEdit &editor)
+{
+    editor.DeleteUnusedStyles(true, true, true);
+    return editor.SaveRVF();
+}
+
+bool SaveTrDocument(RichViewEdit &translation, Field &blob)
+{
+    if (!translation.Modified())
+        return false;
+    blob.SetAsBytes(TrDocumentBytes(translation));
+    return true;
+}
+
+bool CopyOriginalToTranslation(RichViewEdit &original, RichViewEdit &translation, int insertion)
+{
+    if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_MSG_CONFIRM_ORIGINAL_TO_TRANSLATION"), QString(),
+                       MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return false;
+    const QByteArray whole = original.SaveRVF();
+    InsertTrDocument(translation, whole, insertion);
+    translation.Format();
+    ToTop(translation);
+    translation.SetModified(true);
+    return true;
+}
+
+// ---- plain-text documents ------------------------------------------------------------------
+
+QString TrPlainTextOfBlob(const QByteArray &blob) { return HhpBlobLines(blob).join(QLatin1Char('\n')); }
+
+QString RepairTrPlainText(QString text)
+{
+    if (!text.contains(QChar(0x266A)))
+        return text;
+    text.remove(QChar(0x266A));
+    text.replace(QChar(0x25D9), QLatin1Char('\n'));
+    return text;
+}
+
+void LoadTrPlainText(TTrPageHost &host, RichViewEdit &editor, const QByteArray &blob)
+{
+    TDataHost &data = host.Data();
+    if (data.WS_TEMPFILE.isEmpty())
+        data.WS_TEMPFILE = MakeTempFileName();
+    const auto write = [&](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(blob) == blob.size();
+    };
+    if (!write(data.WS_TEMPFILE)) {
+        data.WS_TEMPFILE = MakeTempFileName2();
+        write(data.WS_TEMPFILE);
+    }
+    QByteArray bytes = blob;
+    QFile f(data.WS_TEMPFILE);
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    editor.Clear();
+    const QString text = RepairTrPlainText(TrPlainTextOfBlob(bytes));
+    if (!text.isEmpty())
+        editor.LoadText(text, 0, 0);
+    editor.Format();
+}
+
+QByteArray TrPlainTextBytes(TTrPageHost &host, RichViewEdit &editor)
+{
+    editor.DeleteUnusedStyles(true, true, true);
+    const QByteArray bytes = editor.GetPlainText(80).toUtf8();
+    TDataHost &data = host.Data();
+    if (data.WS_TEMPFILE.isEmpty())
+        data.WS_TEMPFILE = MakeTempFileName();
+    QFile f(data.WS_TEMPFILE);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(bytes);
+        f.close();
+        if (f.open(QIODevice::ReadOnly))
+            return f.readAll();
+    }
+    return bytes;
+}
+
+// ---- right to left, icons, texts -------------------------------------------------------------
+
+void SetTrEditorRightToLeft(RichViewEdit *editor, bool rightToLeft)
+{
+    if (!editor)
+        return;
+    editor->SetBiDiMode(rightToLeft ? rvbdRightToLeft : rvbdLeftToRight);
+}
+
+void SetTrTabOrderRightToLeft(QTabWidget *tabs, bool rightToLeft)
+{
+    // Only the tabs turn round: the pages on them keep their own direction.
+    if (tabs)
+        tabs->tabBar()->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void SetTrListRightToLeft(QWidget *list, bool rightToLeft)
+{
+    if (list)
+        list->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+int TrPairIcon(int a, int b) { return TrSumIcon(a + b, 2); }
+
+int TrSumIcon(int sum, int count)
+{
+    if (sum == 0)
+        return 0;
+    return sum == 2 * count ? 2 : 1;
+}
+
+QString TrOriginalCaption() { return LoadStrW(QStringLiteral("IDS_ORIGINAL")).toUpper(); }
+
+QString TrColonCaption(const QString &key) { return LoadStrW(key) + QLatin1Char(':'); }
+
+} // namespace qv
