@@ -52,14 +52,6 @@ QString HtmlHelpFolder(const THtmlHelpRun &run) { return run.OutputFolder; }
 
 QString FileIn(const THtmlHelpRun &run, const QString &ext) { return HtmlHelpFolder(run) + QLatin1Char('/') + run.Base + ext; }
 
-bool SameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.exists() ? fa.canonicalFilePath() : QDir::cleanPath(fa.absoluteFilePath());
-    const QString cb = fb.exists() ? fb.canonicalFilePath() : QDir::cleanPath(fb.absoluteFilePath());
-    return ca == cb;
-}
-
 bool CopyReplacing(const QString &from, const QString &to)
 {
     if (SameFile(from, to))

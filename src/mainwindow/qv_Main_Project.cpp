@@ -51,17 +51,6 @@ QString NoTrailingSlash(QString folder)
     return folder;
 }
 
-// Both names lead to the same file (an existing file compares by its real path).
-bool SameFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()).compare(QDir::cleanPath(fb.absoluteFilePath()), Qt::CaseInsensitive) == 0;
-}
-
 // Copies the files of one folder into another (a name already taken gets a free one);
 // returns the files that could not be copied.
 QStringList CopyFilesOfFolder(const QString &source, const QString &destination)

@@ -10,6 +10,7 @@
 #include "mainwindow/import/qv_MainImport.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,16 +20,6 @@
 namespace qv {
 
 namespace {
-
-bool SameFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
 
 void CloseProgress(const TNewProjectRequest &r)
 {

@@ -26,4 +26,9 @@ QString FileStemOfName(const QString &name);
 // Folder text with exactly one trailing '/'.
 QString IncludeTrailingSlash(const QString &folder);
 
+// Both names lead to the same file: two existing names compare by device and inode, so a
+// symbolic or hard link, or other letter case on a case-insensitive mount, is the same
+// file; otherwise the cleaned absolute paths compare. Empty names are never the same.
+bool SameFile(const QString &a, const QString &b);
+
 } // namespace qv
