@@ -5,7 +5,6 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "compiler/qv_HhpFile.h"
-#include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
@@ -230,17 +229,25 @@ void LoadTrDocumentPair(RichViewEdit &translation, RichViewEdit &original, const
     original.setReadOnly(true);
 }
 
-QByteArray TrDocumentBytes(RichViewEdit &editor)
+QByteArray TrDocumentBytes(RichViewEdit &editor, bool sheetShared)
 {
-    editor.DeleteUnusedStyles(true, true, true);
-    return editor.SaveRVF();
+    if (!sheetShared) {
+        editor.DeleteUnusedStyles(true, true, true);
+        return editor.SaveRVF();
+    }
+    // On a sheet other editors use, the clean-up runs on a copy: their styles keep their numbers.
+    RichViewEdit scratch;
+    scratch.SetStyle(std::make_shared<RVStyle>(editor.Style()));
+    scratch.LoadRVF(editor.SaveRVF());
+    scratch.DeleteUnusedStyles(true, true, true);
+    return scratch.SaveRVF();
 }
 
-bool SaveTrDocument(RichViewEdit &translation, Field &blob)
+bool SaveTrDocument(RichViewEdit &translation, Field &blob, bool sheetShared)
 {
     if (!translation.Modified())
         return false;
-    blob.SetAsBytes(TrDocumentBytes(translation));
+    blob.SetAsBytes(TrDocumentBytes(translation, sheetShared));
     return true;
 }
 
@@ -270,23 +277,26 @@ QString RepairTrPlainText(QString text)
     return text;
 }
 
-void LoadTrPlainText(TTrPageHost &host, RichViewEdit &editor, const QByteArray &blob)
+QByteArray PassThroughTempFile(const QByteArray &blob)
 {
-    TDataHost &data = host.Data();
-    if (data.WS_TEMPFILE.isEmpty())
-        data.WS_TEMPFILE = MakeTempFileName();
+    if (WS_TEMPFILE.isEmpty())
+        WS_TEMPFILE = MakeTempFileName();
     const auto write = [&](const QString &file) {
         QFile f(file);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(blob) == blob.size();
     };
-    if (!write(data.WS_TEMPFILE)) {
-        data.WS_TEMPFILE = MakeTempFileName2();
-        write(data.WS_TEMPFILE);
+    if (!write(WS_TEMPFILE)) {
+        // The second name is tried once and stays in use.
+        WS_TEMPFILE = MakeTempFileName2();
+        write(WS_TEMPFILE);
     }
-    QByteArray bytes = blob;
-    QFile f(data.WS_TEMPFILE);
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
+    QFile f(WS_TEMPFILE);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : blob;
+}
+
+void LoadTrPlainText(RichViewEdit &editor, const QByteArray &blob)
+{
+    const QByteArray bytes = PassThroughTempFile(blob);
     editor.Clear();
     const QString text = RepairTrPlainText(TrPlainTextOfBlob(bytes));
     if (!text.isEmpty())
@@ -294,21 +304,11 @@ void LoadTrPlainText(TTrPageHost &host, RichViewEdit &editor, const QByteArray &
     editor.Format();
 }
 
-QByteArray TrPlainTextBytes(TTrPageHost &host, RichViewEdit &editor)
+QByteArray TrPlainTextBytes(RichViewEdit &editor)
 {
-    editor.DeleteUnusedStyles(true, true, true);
-    const QByteArray bytes = editor.GetPlainText(80).toUtf8();
-    TDataHost &data = host.Data();
-    if (data.WS_TEMPFILE.isEmpty())
-        data.WS_TEMPFILE = MakeTempFileName();
-    QFile f(data.WS_TEMPFILE);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(bytes);
-        f.close();
-        if (f.open(QIODevice::ReadOnly))
-            return f.readAll();
-    }
-    return bytes;
+    // Styles do not reach plain text, and the sheet is shared with other editors, whose
+    // styles an own clean-up would renumber: the text is written as it stands.
+    return PassThroughTempFile(editor.GetPlainText(80).toUtf8());
 }
 
 // ---- right to left, icons, texts -------------------------------------------------------------

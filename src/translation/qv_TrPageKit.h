@@ -172,11 +172,13 @@ constexpr qint64 kTrDocumentReduceAbove = 100000;
 // go and it is marked modified) and the original (read-only again afterwards, never reduced).
 void LoadTrDocumentPair(RichViewEdit &translation, RichViewEdit &original, const QByteArray &translationRvf,
                         const QByteArray &originalRvf, const TTrDocumentNumbers &numbers);
-// The editor's whole document as stored: unused text, paragraph and list styles deleted first.
-QByteArray TrDocumentBytes(RichViewEdit &editor);
+// The editor's whole document as stored: unused text, paragraph and list styles deleted first
+// (sheetShared: the sheet serves other editors too, so the clean-up leaves it alone and only
+// the stored bytes lose them).
+QByteArray TrDocumentBytes(RichViewEdit &editor, bool sheetShared = false);
 // Writes the translation into the blob when the editor is modified (the row is in edit state);
 // true when it wrote.
-bool SaveTrDocument(RichViewEdit &translation, Field &blob);
+bool SaveTrDocument(RichViewEdit &translation, Field &blob, bool sheetShared = false);
 
 // The copy buttons: asks "Please Confirm"; any answer but No replaces the translation by the
 // original (one undo step), formatted, at the top, modified. True when it copied.
@@ -189,13 +191,14 @@ bool CopyOriginalToTranslation(RichViewEdit &original, RichViewEdit &translation
 QString TrPlainTextOfBlob(const QByteArray &blob);
 // When the text holds U+266A: every U+266A goes and every U+25D9 becomes a line break.
 QString RepairTrPlainText(QString text);
+// The bytes written to the temporary file WS_TEMPFILE and read back; when it cannot be written
+// the second temporary name is tried once and stays in use.
+QByteArray PassThroughTempFile(const QByteArray &blob);
 // Loads a plain-text blob into the editor (text style 0, paragraph style 0, one paragraph per
-// line), repaired, formatted. The bytes pass through the window's temporary file; when it
-// cannot be written the second temporary name is tried once and kept.
-void LoadTrPlainText(TTrPageHost &host, RichViewEdit &editor, const QByteArray &blob);
-// The editor's text as a plain-text blob (UTF-8, lines of at most 80 characters), unused
-// styles deleted first.
-QByteArray TrPlainTextBytes(TTrPageHost &host, RichViewEdit &editor);
+// line) through the temporary file, repaired, formatted.
+void LoadTrPlainText(RichViewEdit &editor, const QByteArray &blob);
+// The editor's text as a plain-text blob (UTF-8, lines of at most 80 characters).
+QByteArray TrPlainTextBytes(RichViewEdit &editor);
 
 // ---- right to left, icons, texts ------------------------------------------------------------
 

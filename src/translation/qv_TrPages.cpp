@@ -1,6 +1,7 @@
 #include "translation/qv_TrPages.h"
 
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrGeneral.h"
 #include "translation/qv_TrPageKit.h"
 
 #include <QBoxLayout>
@@ -184,10 +185,10 @@ void TTrPageRegistry::LanguageLoaded()
 
 void CreateTranslationPages(TTrPageHost &host, TTrPageRegistry &registry)
 {
-    // One line a page; sub-pages before their containers is no matter, the dock order is
-    // the table's.
-    (void)host;
-    (void)registry;
+    // One line a page; the order is no matter, the dock order is the table's.
+    registry.Own(QStringLiteral("TfrmMainTrGeneralTitles"), std::make_unique<TfrmMainTrGeneralTitles>(host));
+    registry.Own(QStringLiteral("TfrmMainTrGeneralAuthor"), std::make_unique<TfrmMainTrGeneralAuthor>(host));
+    registry.Own(QStringLiteral("TfrmMainTrGeneral"), std::make_unique<TfrmMainTrGeneral>(host));
 }
 
 } // namespace qv
