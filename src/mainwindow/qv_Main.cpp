@@ -237,6 +237,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     ConnectTrEditorBehaviour();
     // The XML items of the page menus, the XML tab and its conversion editor.
     BuildPageXmlParts();
+    // Machine translation: the page object, the Translate button's menu, the translation panel.
+    BuildMachineTranslationParts();
     DisableUnbuiltControls(*this);
 }
 
@@ -365,7 +367,9 @@ void TfrmMain::BuildControls()
             a->setVisible(false);
     }
     ConnectTrUpkeep();
+    ConnectTrReturnAndImport();
     ConnectTrDuplicatedText();
+    ConnectTrXmlExport();
 
     Timer1 = new QTimer(this);
     Register(Timer1, QStringLiteral("Timer1"));

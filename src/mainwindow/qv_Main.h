@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class QAction;
@@ -35,6 +36,7 @@ class QCheckBox;
 class QComboBox;
 class QDate;
 class QPainter;
+class QPlainTextEdit;
 class QPushButton;
 class QRectF;
 class QGroupBox;
@@ -1012,6 +1014,58 @@ public:
     void btnXMLReplaceClick();
     void rvXMLControlAction(RVControlAction action, int itemNo, RVControl *control);
 
+    // ---- machine translation (translation/qv_Main_MachineTranslation*.cpp): the page object in
+    // place of the hidden browser, the Translate button's menu, the floating translation panel ----
+    class TTrBrowser *WB = nullptr;
+    bool SiteReached = false;    // the page object was prepared once in this run
+    bool NavigationDone = false; // set when a navigation of WB completes
+    QMenu *popTranslate = nullptr;
+    QAction *mnuPopTranslateTitle = nullptr, *mnuPopTranslateHelpText = nullptr;
+    class TfrmTranslate *frmTranslate = nullptr;
+    QMenu *mnuTranslate = nullptr; // "Automated Translation": created hidden, nothing shows it
+    QAction *mnuTranslationSettings = nullptr, *mnuTranslateAllStrings = nullptr;
+    QPlainTextEdit *mTextToTranslate = nullptr, *mTranslation = nullptr, *mReversedTranslation = nullptr;
+    QComboBox *cmdTranslateFrom = nullptr, *cmdTranslateTo = nullptr, *cmbCurrentTrField = nullptr;
+    QCheckBox *xbxReverseTranslation = nullptr;
+    QToolButton *btnTranslateString = nullptr, *btnTrSettings = nullptr, *btnTrPanelClose = nullptr;
+    QPushButton *btnAssignPair = nullptr;
+    QToolButton *btnCopyTranslationString = nullptr, *btnSelectAll = nullptr, *btnPasteTranslation = nullptr,
+                *RzToolButton3 = nullptr, *RzToolButton5 = nullptr, *RzToolButton4 = nullptr,
+                *RzToolButton7 = nullptr, *RzToolButton10 = nullptr, *RzToolButton8 = nullptr;
+    QLabel *labTrPanelCaption = nullptr, *TntLabel5 = nullptr;
+    QList<QIcon> imgFlags; // drawn badges: the language code on a 24-pixel tile
+    void BuildMachineTranslationParts();
+    void BuildTranslatePanel();
+    QString TranslateThroughWebPage(const QString &text);
+    bool NavigateTranslationSite(const QString &address);
+    bool ConnectTranslationSite();
+    // The HTML of the element; nullopt when the document has none. Raises for no document.
+    std::optional<QString> FindElementById(const class TTrHtmlDocument *document, const QString &id);
+    void LoadHtmlIntoBrowser(class TTrBrowser &browser, const QString &html);
+    void LoadTranslationScriptPage();
+    void SetTranslationPageLanguages(const QString &sourceCode, const QString &targetCode);
+    void mnuPopTranslateTitleClick();
+    void mnuPopTranslateHelpTextClick();
+    void LoadTranslateLanguages();
+    QString GetTranslateFromCode();
+    QString GetTranslateToCode();
+    void btnTranslateStringClick();
+    void btnAssignPairClick();
+    void mnuTranslateClick();
+    void mnuTranslationSettingsClick();
+    void mnuTranslateAllStringsClick();
+    void btnTrSettingsClick();
+    void TntLabel5Click();
+    void btnCopyTranslationStringClick();
+    void RzToolButton3Click();
+    void RzToolButton7Click();
+    void btnSelectAllClick();
+    void RzToolButton5Click();
+    void RzToolButton10Click();
+    void btnPasteTranslationClick();
+    void RzToolButton4Click();
+    void RzToolButton8Click();
+
 public:
     // ---- translation mode: the Translations tab, the translated page lists and pages ----
     QAction *fldTrLanguageButton = nullptr;  // the button of fldTrLanguage: the Language Manager
@@ -1081,6 +1135,11 @@ public:
     void mnuTrCompactandRepairClick();
     void mnuTranslationSizeOfPagesClick();
     void mnuOpenAnotherTranslationClick();
+    // The return side of the translator exchange (translation/qv_Main_TrImport.cpp): Send
+    // Translation to Customer, Import from Translator and the translation XML readers.
+    void ConnectTrReturnAndImport();
+    void btnTrToCustomerClick();
+    void mnuTrImportClick();
     // Replaces the check of the translation's compacted copy (a test makes it fail).
     std::function<QString(const QString &original, const QString &copy)> TrCompactCheck;
     bool m_trEnableClick = false; // an Enable Options box is being clicked by the author
@@ -1130,6 +1189,21 @@ public:
     void popTrContentsCollapseClick();
     void popTrContentsPrintClick();
     void popTrTPrintTranslationListClick();
+    // The translation XML files (translation/qv_Main_TrXmlExport.cpp): the section writers,
+    // the contents command of the translated lists and the Export to Translator dialog.
+    void ConnectTrXmlExport();
+    void popTrTPopup();
+    void mnuTrExportToXMLClick();
+    bool ExportGeneralSettingsToXML(const QString &file, const QString &revision, bool website);
+    bool ExportContentsToXML(const QString &file, VirtualTree *list, bool quiet);
+    bool ExportIndexToXML(RichViewEdit *work, const QString &file, bool quiet);
+    bool ExportStringsToXML(const QString &file, const QString &revision, bool quiet);
+    bool ExportTrDocToXML(const QString &file, const QString &revision, bool website);
+    bool ExportTrVariablesToXML(const QString &file, const QString &revision);
+    // A section file chosen in the save dialog (folder under language + " ExportTranslationToXML").
+    bool ExportTrSectionFromMenu(const QString &sectionKey, bool storeFolder,
+                                 const std::function<bool(const QString &file)> &write);
+    QAction *N_TrTContents = nullptr;
     // The translated page in the editors.
     void vtTrTFocusChanged(VirtualTree *sender, VirtualNode *node, int column = 0);
     void vtTrPFocusChanged(VirtualTree *sender, VirtualNode *node, int column = 0);

@@ -12,12 +12,14 @@ namespace qv::test {
 
 class TTestServer {
 public:
-    // mode "smtp", "smtpfail" or "ftp"; what the server receives lands in folder.
+    // mode "smtp", "smtpfail", "ftp" or "translate"; what the server receives lands in folder.
     TTestServer(const QString &mode, const QString &folder, const QStringList &extra = {})
     {
         QDir().mkpath(folder);
-        const QString script =
-            qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/support/servers/mailftp.py");
+        // "translate" is the HTTPS machine-translation server (translate.py, extra: the account key).
+        const QString script = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/support/servers/") +
+                               (mode == QLatin1String("translate") ? QStringLiteral("translate.py")
+                                                                   : QStringLiteral("mailftp.py"));
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(Python(), QStringList{script, mode, folder} + extra);
         if (!m_process.waitForStarted(10000))

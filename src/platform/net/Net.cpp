@@ -274,7 +274,8 @@ HttpReply HttpSend(const HttpRequest &r)
     }
     CURL *c = curl.get();
     char errors[CURL_ERROR_SIZE] = {0};
-    const QByteArray address = url.toEncoded();
+    // Sent as the caller encoded it: the services read their own quoting (%27) from the address.
+    const QByteArray address = r.Url.trimmed().toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
