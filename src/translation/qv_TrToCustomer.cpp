@@ -39,11 +39,6 @@ QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 const QString kTemplateName = QStringLiteral("MasterImport.mdb");
 const QString kDownloadPath = QStringLiteral("/download/international/MasterImport.dat");
 
-QString IniFileName()
-{
-    return kxIni ? kxIni->IniFile : QString();
-}
-
 QString Bytes(qint64 n)
 {
     if (n >= 1 << 20)
@@ -102,7 +97,7 @@ void TfrmDownload::ShowProgress(qint64 done, qint64 total, qint64 elapsedMs)
 NetResult TfrmDownload::Run(const HttpDownload &download)
 {
     labFile->setText(LoadStrWDef(QStringLiteral("IDS_FILE"), QStringLiteral("File")) + QStringLiteral(": ") +
-                     QFileInfo(download.TargetFile).fileName());
+                     (FileName.isEmpty() ? QFileInfo(download.TargetFile).fileName() : FileName));
     CancelPressed = false;
     show();
     raise();
@@ -133,6 +128,7 @@ TfrmTrToCustomer::TfrmTrToCustomer(TMainHost &host, QWidget *owner) : QDialog(ow
     setModal(true);
     resize(560, 260);
     TemplateFolder = ProgramFolder() + QStringLiteral("/Templates");
+    MaxTemplateBytes = kMaxReturnTemplateBytes;
     labOne = new QLabel(this);
     lab2 = new QLabel(this);
     lab2->setWordWrap(true);
@@ -177,6 +173,17 @@ TfrmTrToCustomer::TfrmTrToCustomer(TMainHost &host, QWidget *owner) : QDialog(ow
     connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
 }
 
+QString TfrmTrToCustomer::IniFileName() const
+{
+    const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+    return ini ? ini->IniFile : QString();
+}
+
+void TfrmTrToCustomer::reject()
+{
+    done(mrCancel);
+}
+
 void TfrmTrToCustomer::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -198,7 +205,8 @@ void TfrmTrToCustomer::showEvent(QShowEvent *event)
 
 QString TfrmTrToCustomer::SendFolder() const
 {
-    const QString data = kxIni ? kxIni->CurrentProjectDataPath : QString();
+    const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+    const QString data = ini ? ini->CurrentProjectDataPath : QString();
     return IncludeTrailingSlash(data) + QStringLiteral("Send to Customer");
 }
 
@@ -271,10 +279,11 @@ bool TfrmTrToCustomer::DownloadTemplate()
         base.chop(1);
     d.Url = base + kDownloadPath;
     d.TargetFile = arriving;
-    d.MaxBytes = kMaxReturnTemplateBytes;
+    d.MaxBytes = MaxTemplateBytes;
     LogMessage(QStringLiteral("Downloading ") + UrlForLog(d.Url));
     TfrmDownload window(this);
     window.OnProgress = OnDownloadProgress;
+    window.FileName = kTemplateName;
     const NetResult r = window.Run(d);
     ProcessMessages();
     if (!r.Ok) {
@@ -282,7 +291,7 @@ bool TfrmTrToCustomer::DownloadTemplate()
         QFile::remove(arriving);
         return false;
     }
-    const QString why = CheckReturnPackageTemplate(arriving, kMaxReturnTemplateBytes);
+    const QString why = CheckReturnPackageTemplate(arriving, MaxTemplateBytes);
     if (!why.isEmpty()) {
         LogMessage(QStringLiteral("The downloaded template is refused: ") + why);
         QFile::remove(arriving);
@@ -375,10 +384,12 @@ void TfrmTrToCustomer::btnOKClick()
 
         TTrReturnPackageWriter writer(language, revision, data->db, module->db2);
         TfrmProgress *box = progress.get();
-        writer.OnRow = [box](const QString &status) {
+        writer.OnRow = [this, box](const QString &status) {
             if (!status.isEmpty() && box->labStatus->text() != status)
                 box->labStatus->setText(status);
             ProcessMessages();
+            if (OnPackageRow)
+                OnPackageRow(*box, box->labStatus->text());
             return !box->CancelPressed;
         };
         writer.PrepareTemplate();

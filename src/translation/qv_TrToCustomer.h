@@ -34,6 +34,8 @@ public:
     QProgressBar *pbDownload = nullptr;
     QPushButton *btnCancel = nullptr;
     bool CancelPressed = false;
+    // The name shown; empty: the target file's.
+    QString FileName;
 
     // Shows the window, fetches the file and hides it again.
     NetResult Run(const HttpDownload &download);
@@ -57,8 +59,12 @@ public:
 
     // "Templates" beside the program; tests point it elsewhere.
     QString TemplateFolder;
+    // The largest template a download may bring.
+    qint64 MaxTemplateBytes;
     // The download window, while one runs.
     std::function<void(TfrmDownload &)> OnDownloadProgress;
+    // Before each package row is tested for Cancel, with the progress box and its text.
+    std::function<void(QWidget &progressBox, const QString &status)> OnPackageRow;
 
     void FormShow();
     void fldRevisionSelect();
@@ -71,6 +77,9 @@ public:
     QString ProposedZipName(const QString &revisionEntry) const;
     QString TemplateFile() const;
 
+    // Escape closes with Cancel.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -78,6 +87,7 @@ private:
     // Asks for and fetches a missing template; false when it is still missing (told).
     bool EnsureTemplate();
     bool DownloadTemplate();
+    QString IniFileName() const;
 
     TMainHost &m_host;
     bool m_shown = false;
