@@ -20,6 +20,10 @@ public:
     // WinHelp source's copyright, language and windows, and leaves the project open in the
     // window; false (with the reason shown and the progress box closed) when it could not.
     virtual bool CreateBasicProject(const TNewProjectRequest &request) = 0;
+    // Every page of the contents tree, in tree order, opened in the page editor, marked
+    // changed and saved once; then the tree collapsed and its first page open. An error ends
+    // only the walk (logged).
+    virtual void SaveEveryContentsPage() = 0;
 };
 
 } // namespace qv

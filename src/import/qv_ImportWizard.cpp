@@ -80,7 +80,7 @@ TfrmImportWizard::TfrmImportWizard(const QString &name, const QSize &defaultSize
     pcMain->addWidget(tsTarget);
     m_subtitles << QStringLiteral("IDS_CREATE_NEW_PROJECT");
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = ButtonRow = new QHBoxLayout;
     btnPrevious = new QPushButton(LoadStrWDef(QStringLiteral("IDS_PREVIOUS"), QStringLiteral("&Previous")), this);
     btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
     btnNext = new QPushButton(this);
@@ -112,6 +112,15 @@ int TfrmImportWizard::AddStep(QWidget *page, const QString &subtitleKey)
 }
 
 int TfrmImportWizard::Step() const { return pcMain->currentIndex(); }
+
+void TfrmImportWizard::SetStepSubtitle(int step, const QString &subtitleKey)
+{
+    if (step < 0 || step >= m_subtitles.size())
+        return;
+    m_subtitles[step] = subtitleKey;
+    if (step == Step())
+        labSubtitle->setText(LoadStrW(subtitleKey));
+}
 
 void TfrmImportWizard::ShowStep(int step)
 {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -30,6 +31,7 @@ public:
     QLabel *labSubtitle = nullptr;
     QStackedWidget *pcMain = nullptr;
     QPushButton *btnPrevious = nullptr, *btnNext = nullptr, *btnCancel = nullptr;
+    QHBoxLayout *ButtonRow = nullptr; // the buttons, for a wizard's own (Help)
 
     // The last step: the current project or a new one.
     QWidget *tsTarget = nullptr;
@@ -39,6 +41,8 @@ public:
     // Appends a step; the target step is always the last one.
     int AddStep(QWidget *page, const QString &subtitleKey);
     int Step() const;
+    // A step's subtitle by text key (the target step's is IDS_CREATE_NEW_PROJECT).
+    void SetStepSubtitle(int step, const QString &subtitleKey);
     void ShowStep(int step);
     void btnNextClick();
     void btnPreviousClick();

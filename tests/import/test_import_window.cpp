@@ -2,6 +2,7 @@
 // HelpIDs and the .HM import opened from their commands.
 
 #include "ProjectFixture.h"
+#include "WelcomeSources.h"
 #include "common/qv_Progress.h"
 #include "import/qv_HpjFile.h"
 #include "import/qv_ImportList.h"
@@ -220,34 +221,9 @@ TEST_F(ImportWindowTest, HmFilesCommandOpensTheImport)
 
 namespace {
 
-// The sources the program's own WinHelp generator writes for the Welcome sample, made by an
-// unattended run of the built program on a copy of the sample.
-QString GenerateWelcomeSources(const QString &dir)
-{
-    const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
-    if (!QFileInfo::exists(sample))
-        return QString();
-    QDir().mkpath(dir + QStringLiteral("/home"));
-    QFile::copy(sample, dir + QStringLiteral("/Welcome.mdb"));
-    QFile(dir + QStringLiteral("/Welcome.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile ini(dir + QStringLiteral("/run.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[Compile Options]\r\nFormatToCompileTo=WinHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=Welcome.mdb\r\n");
-    ini.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir);
-    p.start(ProgramFolder() + QStringLiteral("/quorvane"), {ini.fileName()});
-    p.waitForFinished(300000);
-    return dir + QStringLiteral("/WinHelp/Welcome.hpj");
-}
-
 TEST_F(ImportWindowTest, WelcomeSampleSourcesOfOurGeneratorReadBack)
 {
-    const QString hpjFile = GenerateWelcomeSources(Dir() + QStringLiteral("/welcome"));
+    const QString hpjFile = qv::test::GenerateWelcomeSources(Dir() + QStringLiteral("/welcome"));
     ASSERT_TRUE(QFileInfo::exists(hpjFile)) << "the unattended WinHelp run wrote no project file";
     const QString sample = Dir() + QStringLiteral("/welcome/Welcome.mdb");
     TfrmMain &f = Shown();

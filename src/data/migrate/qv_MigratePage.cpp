@@ -253,7 +253,7 @@ bool SplitButtonText(const QString &text, QString &caption, QString &macro)
     return true;
 }
 
-QByteArray CompressStream(const QByteArray &rvf)
+QByteArray CompressMigratedStream(const QByteArray &rvf)
 {
     if (rvf.isEmpty())
         return {};

@@ -25,7 +25,7 @@ enum class TPageRegion {
 void MigratePageRegion(Tdm &dm, TMigrationState &state, const QByteArray &rtf, RichViewEdit &editor, TPageRegion region);
 
 // A page document as the page columns store it: a zip archive of one member.
-QByteArray CompressStream(const QByteArray &rvf);
+QByteArray CompressMigratedStream(const QByteArray &rvf);
 
 // Caption and macro of an old button text ("caption, macro"), trimmed and unquoted; false
 // when the text has no ",".

@@ -124,7 +124,7 @@ QByteArray ConvertedRegion(Tdm &dm, TMigrationState &state, const QByteArray &rt
     e.Format();
     e.DeleteUnusedStyles(true, true, true);
     const QByteArray rvf = e.SaveRVF();
-    return compress ? CompressStream(rvf) : rvf;
+    return compress ? CompressMigratedStream(rvf) : rvf;
 }
 
 QByteArray RtfOf(const Field &field)

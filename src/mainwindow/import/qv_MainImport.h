@@ -18,6 +18,13 @@ bool CreateBasicProject(TfrmMain &window, const TNewProjectRequest &request);
 // The window as the import wizards see it (one per window, made on first use).
 TImportHost &ImportHost(TfrmMain &window);
 
+// Opens, marks changed and saves every page of the contents tree in tree order, then
+// collapses the tree and opens its first page.
+void SaveEveryContentsPage(TfrmMain &window);
+
+// The Multi-Project Register as a command form (called while the window wires its commands).
+void RegisterProjectRegisterForm(TfrmMain &window);
+
 // Called once while the window wires its commands.
 void RegisterImportForms(TfrmMain &window);
 

@@ -4,6 +4,7 @@
 
 #include "import/qv_ImportHost.h"
 #include "import/qv_ImportList.h"
+#include "import/qv_ImportWinHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_MainHost.h"
@@ -22,6 +23,7 @@ public:
     explicit TMainImportHost(TfrmMain &window) : QObject(&window), m(window) {}
     TMainHost &Main() override { return m.Host(); }
     bool CreateBasicProject(const TNewProjectRequest &request) override { return qv::CreateBasicProject(m, request); }
+    void SaveEveryContentsPage() override { qv::SaveEveryContentsPage(m); }
 
 private:
     TfrmMain &m;
@@ -50,6 +52,9 @@ void RegisterImportForms(TfrmMain &window)
     }
     RegisterCommandForm(QStringLiteral("TfrmImportList"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmImportList>(w->Host(), parent);
+    });
+    RegisterCommandForm(QStringLiteral("TfrmImportWinHelp"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmImportWinHelp>(ImportHost(*w), parent);
     });
 }
 
