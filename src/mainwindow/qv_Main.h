@@ -15,6 +15,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "pages/qv_IndexLinks.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -75,6 +76,7 @@ class TfrmAddTopic;
 class TPageCommandLinks;
 enum class DropMode;
 enum class RestorePointKind;
+enum class TOutputFile;
 class RVAddictSpell3;
 class TRVThesaurus3;
 class TPDFDocument;
@@ -84,6 +86,7 @@ class TTrListHost;
 class TfrmMainTrIndex;
 class TfrmMainTrV;
 class TfrmMainTrGeneralW;
+class TfrmMainTrStrings;
 class TTrPageHost;
 
 // Set when the main window starts to close or cannot be built.
@@ -348,6 +351,10 @@ public:
     void SavePageRestorePoint(const QString &dataPath, RestorePointKind kind, int id, const QByteArray &scrolling,
                               const QByteArray &nonscrolling = {});
 
+    // The restore-point dialog over a page's two editors; true when a restore point was put
+    // into them (both marked modified).
+    bool RunRestorePointDialog(const QString &folder, bool popup, const QString &title, int count, RichViewEdit *nonscroll,
+                               RichViewEdit *scroll);
     // Save All (the Save button saves without asking; every other sender lets pages ask).
     void btnSaveProjectClick(QObject *sender);
     void SaveAll(QObject *sender);
@@ -572,6 +579,10 @@ public:
     void mnuFilePrintPageClick();
     void PrintCurrentPage(bool preview);
     void mnuDisplayPrintableDocClick();
+    // The printable document of an output with the header and footer of a row's fields.
+    void ShowPrintableDocument(TOutputFile output, DataSet &bands, const char16_t *headerField, const char16_t *footerField,
+                               const char *headerCode, const char *footerCode, const QString &routine);
+    std::function<void(RVPrint &print)> PrintableDocPreview; // tests replace the preview
     void RVPrint1PagePrepaint(int pageNo, QPainter &painter, const QRectF &printRect);
     int GetPDFPageWidth(int pageSize, int orientation);
     std::unique_ptr<RVPrint> RVPrint1;
@@ -1036,6 +1047,7 @@ public:
     QList<QIcon> imgFlags; // drawn badges: the language code on a 24-pixel tile
     void BuildMachineTranslationParts();
     void BuildTranslatePanel();
+    void BuildMachineTranslationCommands();
     QString TranslateThroughWebPage(const QString &text);
     bool NavigateTranslationSite(const QString &address);
     bool ConnectTranslationSite();
@@ -1101,6 +1113,7 @@ public:
     TfrmMainTrIndex *frmMainTrIndex = nullptr;
     TfrmMainTrV *frmMainTrV = nullptr;
     TfrmMainTrGeneralW *frmMainTrGeneralW = nullptr;
+    TfrmMainTrStrings *frmMainTrStrings = nullptr;
     VirtualTree *TrStringsList = nullptr, *ProjectStringsList = nullptr; // vtTrS and vtS of the strings page
     void CreateTrListPages();
     TTrListHost &TrListHost();
@@ -1140,6 +1153,21 @@ public:
     void ConnectTrReturnAndImport();
     void btnTrToCustomerClick();
     void mnuTrImportClick();
+    // The whole XML set on the import dialog and the section readers, each true when the file
+    // was accepted (translation/qv_Main_TrXmlImport.cpp).
+    void ImportXMLTranslation(class TfrmTrImport &form);
+    bool ImportGeneralSettingsFromXML(const QString &fileName, bool quiet);
+    bool ImportContentsFromXML(const QString &fileName, bool reload, bool quiet);
+    bool ImportIndexFromXML(const QString &fileName, bool quiet, bool reload);
+    bool ImportStringsFromXML(const QString &fileName, bool quiet);
+    bool ImportTrDocFromXML(const QString &fileName);
+    bool ImportTrVariablesFromXML(const QString &fileName);
+    void mnuTrImportFromXMLClick();
+    // The XML import log's print preview (tests look at the log instead).
+    std::function<void(RichViewEdit &log)> ShowXmlImportLogPreview;
+    class TTrXmlImporter TrXmlImporter();
+    // A line file's reading status; false with the reader's message unless quiet.
+    bool TrXmlLineFileAccepted(int status, const QString &fileName, bool quiet);
     // Replaces the check of the translation's compacted copy (a test makes it fail).
     std::function<QString(const QString &original, const QString &copy)> TrCompactCheck;
     bool m_trEnableClick = false; // an Enable Options box is being clicked by the author
@@ -1232,6 +1260,26 @@ public:
     void popTrRvPopup();
     // The style box's choice applied to an editor (page editor and translation editor alike).
     void ApplyStyleBoxChoice(QComboBox *box, int index, RichViewEdit *editor, const QString &routine);
+    // ---- revisions, Cascade Changes and the cascade lock (translation/qv_Main_TrCascade.cpp) ----
+    void ConnectTrCascade();
+    void mnuRevisionsClick();
+    // The revisions dialog with a revision shown first (empty: the first).
+    void ShowTrRevisions(const QString &preselect);
+    void mnuTrCascadeChangesClick();
+    // The zip of the language's database and images before a cascade; false (with the
+    // reason in TrBackupError) when it could not be made.
+    bool BackupTranslationNow();
+    QString TrBackupError;
+    void SaveTrPropjectProperties();
+    void imgLockedClick();
+    void imgUnlockedClick();
+    // The lock image and the original's editability of the translated page just loaded.
+    void ShowCascadeLock(DataSet &row);
+    // Tests: the moment the backup is named after, a step of the backup that fails, the
+    // revisions dialog's print preview.
+    std::function<QDateTime()> TrBackupClock;
+    std::function<void(const QString &step)> TrBackupStep;
+    std::function<void(RichViewEdit &document)> ShowTrRevisionsPreview;
     // Status and counters.
     void btnTrStatusRedClick() { TrStatusClick(0); }
     void btnTrStatusAmberClick() { TrStatusClick(1); }

@@ -18,12 +18,10 @@ const char *const kUnbuilt[] = {
     // Global changes.
     "mnuFormatGlobalChanges",
     // The translation tools.
-    "mnuTrSaveTranslationtoaNewProject", "mnuTrDealwithDuplicatedText",
-    "mnuTrCascadeChanges", "mnuRevisions", "mnuTrUnprotect", "mnuTrDisplayCHM", "mnuTrDisplayHLP",
+    "mnuTrDisplayCHM", "mnuTrDisplayHLP",
     "mnuTrDisplayWebHelp", "mnuTrDisplayPrintableDoc", "mnuTrDisplayRTF", "mnuTrDisplayPDF", "mnuTrDisplayPocketPCHelp",
-    "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport", "mnuTrImport",
-    "mnuTASendTranslationToCustomer", "mnuTAWordCount", "mnuTrExportToXML", "mnuTrImportFromXML",
-    "mnuTr2ExportToXML", "mnuTr2ImportFromXML",
+    "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport",
+    "mnuTAWordCount",
     "mnuTrPopRestoretoanearlierPoint", "popTrOrigCopyNS", "popTrOrigPasteNS", "popTrOrigCopy", "popTrOrigPaste",
     "btnCopyOriginalToTr", "btnApplyToChildPages",
     "btnEditOriginal", "btnRefresh", "btnSelectAll",

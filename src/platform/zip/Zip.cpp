@@ -420,4 +420,28 @@ ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &ta
     return result;
 }
 
+void ZipExtractEntryToFile(const QString &archivePath, const QString &name, const QString &targetFile, qint64 maxSize)
+{
+    Archive z = openFile(archivePath);
+    const QString what = QStringLiteral("The archive \"%1\"").arg(archivePath);
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    zip_int64_t index = -1;
+    for (zip_int64_t i = 0; i < n && index < 0; ++i)
+        if (entryName(z.get(), zip_uint64_t(i)) == name)
+            index = i;
+    if (index < 0)
+        throw ZipEntryMissingError(QStringLiteral("The archive holds no entry \"%1\"").arg(name));
+    QSaveFile f(targetFile);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, f.errorString()));
+    readEntry(
+        z.get(), zip_uint64_t(index), what, maxSize, [](zip_uint64_t) {},
+        [&](const char *data, qsizetype count) {
+            if (f.write(data, count) != count)
+                throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, f.errorString()));
+        });
+    if (!f.commit())
+        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, f.errorString()));
+}
+
 } // namespace qv

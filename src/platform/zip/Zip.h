@@ -96,4 +96,10 @@ struct ZipExtractResult {
 ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder,
                                    qint64 maxEntrySize = kZipDefaultMaxEntrySize * 16);
 
+// Streams the entry of exactly that name (letter case counts) into targetFile, replaced only
+// when the entry unpacked whole; at most maxSize bytes. Raises ZipEntryMissingError when the
+// archive has no such entry, ZipTooLargeError past maxSize.
+void ZipExtractEntryToFile(const QString &archivePath, const QString &entryName, const QString &targetFile,
+                           qint64 maxSize = kZipDefaultMaxEntrySize * 16);
+
 } // namespace qv

@@ -1,0 +1,731 @@
+#include "translation/qv_TrImport.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
+#include "common/qv_Progress.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "mainwindow/qv_MainHost.h"
+#include "platform/database/Connection.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+#include "platform/zip/Zip.h"
+#include "translation/qv_TrReturnPackage.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+const QString kWorkName = QStringLiteral("MasterImport.mdb");
+// A package database larger than this is not a translator's return.
+constexpr qint64 kMaxPackageBytes = qint64(4) << 30;
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+Stmt Prepare(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        throw Exception(why + QStringLiteral(" (") + sql + QLatin1Char(')'));
+    }
+    return Stmt(st);
+}
+
+QString Text(sqlite3_stmt *st, int column)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+// One package table: the columns written into the translation, how its destination row is
+// found, and the box for a row that is gone.
+struct TImportSpec {
+    QString Table;
+    QStringList Columns;
+    bool ById = true;          // false: the language's first row
+    QString MissingKey;        // empty: skipped silently
+    QString MissingColumn;     // the package column named in the box
+    QString StatusKey;         // IDS_IMPORTING + this; empty: see the table's own rule
+    bool Recount = false;
+};
+
+const std::vector<TImportSpec> &ImportSpecs()
+{
+    static const std::vector<TImportSpec> specs = [] {
+        const auto cols = [](const QString &table) {
+            for (const auto &[t, c] : TrReturnPackageReadColumns())
+                if (t == table)
+                    return c;
+            return QStringList();
+        };
+        const auto without = [](QStringList list, const QStringList &drop) {
+            for (const QString &d : drop)
+                list.removeAll(d);
+            return list;
+        };
+        const QStringList idAndNames = {QStringLiteral("ID"), QStringLiteral("KeywordOriginal"), QStringLiteral("StringID"),
+                                        QStringLiteral("Variable")};
+        return std::vector<TImportSpec>{
+            {QStringLiteral("TranslatedDocumentation"), cols(QStringLiteral("TranslatedDocumentation")), false, {}, {},
+             QStringLiteral("IDS_DOCUMENTATION"), false},
+            {QStringLiteral("TranslatedKeys"), without(cols(QStringLiteral("TranslatedKeys")), idAndNames), true,
+             QStringLiteral("IDS_IMPORT_KEYWORD_NOT_EXIST"), QStringLiteral("KeywordOriginal"), QStringLiteral("IDS_KEYWORDS"), true},
+            {QStringLiteral("TranslatedPopups"), without(cols(QStringLiteral("TranslatedPopups")), idAndNames), true,
+             QStringLiteral("IDS_TR_IMPORT_POPUP_MISSING"), QStringLiteral("TranslatedTitle"), QStringLiteral("IDS_POPUPS"), true},
+            {QStringLiteral("TranslatedProject"), without(cols(QStringLiteral("TranslatedProject")), {QStringLiteral("Project")}),
+             false, {}, {}, {}, false},
+            {QStringLiteral("TranslatedStrings"), without(cols(QStringLiteral("TranslatedStrings")), idAndNames), true,
+             QStringLiteral("IDS_IMPORTED_STRINGID_NO_LONGER_EXISTS"), QStringLiteral("StringID"), {}, true},
+            {QStringLiteral("TranslatedTopics"), without(cols(QStringLiteral("TranslatedTopics")), idAndNames), true,
+             QStringLiteral("IDS_IMPORTED_TOPIC_NO_LONGER_EXISTS"), QStringLiteral("TranslatedTitle"), {}, true},
+            {QStringLiteral("TranslatedVariables"), without(cols(QStringLiteral("TranslatedVariables")), idAndNames), true,
+             QStringLiteral("IDS_IMPORT_VARIABLE_NO_LONGER_EXISTS"), QStringLiteral("Variable"), QStringLiteral("IDS_VARIABLES"), true},
+            {QStringLiteral("TranslatedWebsite"), cols(QStringLiteral("TranslatedWebsite")), false, {}, {},
+             QStringLiteral("IDS_WEBSITE"), false},
+            {QStringLiteral("TranslatedWindows"), without(cols(QStringLiteral("TranslatedWindows")), idAndNames), true, {}, {},
+             QStringLiteral("IDS_WINDOWS"), true},
+        };
+    }();
+    return specs;
+}
+
+struct TCounters {
+    const char *Table, *R, *A, *G, *Announce;
+};
+const TCounters kCounters[] = {
+    {"TranslatedKeys", "IndexR", "IndexA", "IndexG", "Keywords"},
+    {"TranslatedPopups", "PopupsR", "PopupsA", "PopupsG", "Popups"},
+    {"TranslatedStrings", "StringsR", "StringsA", "StringsG", "Strings"},
+    {"TranslatedTopics", "TopicsR", "TopicsA", "TopicsG", "Topics"},
+    {"TranslatedVariables", "VR", "VA", "VG", nullptr},
+    {"TranslatedWindows", "WR", "WA", "WG", "Windows"},
+};
+
+} // namespace
+
+// ---- the package import ----
+
+TTrPackageImporter::TTrPackageImporter(QString language, Connection &package, Connection &translation, Connection &project)
+    : m_language(std::move(language)), m_package(package), m_translation(translation), m_project(project)
+{
+}
+
+void TTrPackageImporter::Line(const QString &text) const
+{
+    if (Log)
+        Log(text);
+    else
+        LogMessage(text);
+}
+
+QString TTrPackageImporter::FirstValue(const QString &table, const QString &column) const
+{
+    Stmt st = Prepare(m_package.Handle(), QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid LIMIT 1").arg(column, table));
+    return sqlite3_step(st.get()) == SQLITE_ROW ? Text(st.get(), 0) : QString();
+}
+
+QString TTrPackageImporter::PackageProject() const { return FirstValue(QStringLiteral("TranslatedProject"), QStringLiteral("Project")); }
+QString TTrPackageImporter::PackageLanguage() const
+{
+    return FirstValue(QStringLiteral("TranslatedProject"), QStringLiteral("TrLanguage"));
+}
+
+TTrPackageImportResult TTrPackageImporter::Import()
+{
+    TTrPackageImportResult result;
+    for (const TImportSpec &spec : ImportSpecs()) {
+        if (spec.Table == QLatin1String("TranslatedStrings")) {
+            int size = 0;
+            for (const ColumnInfo &c : m_package.GetColumns(spec.Table))
+                if (c.name.compare(QLatin1String("TranslatedString"), Qt::CaseInsensitive) == 0)
+                    size = c.size;
+            Line(QStringLiteral("IMPORT TranslatedString FieldSize=") + QString::number(size));
+            if (size == 50) {
+                Line(QStringLiteral("Altering Field Size"));
+                try {
+                    m_package.Execute(QStringLiteral("ALTER TABLE TranslatedStrings ALTER COLUMN TranslatedString TEXT(255)"));
+                } catch (const std::exception &e) {
+                    Line(QStringLiteral("Altering Field Size exception: ") + Msg(e));
+                }
+            }
+        }
+        if (!ImportTable(spec.Table, result)) {
+            result.Cancelled = true;
+            return result;
+        }
+        if (spec.Recount)
+            Recount(spec.Table);
+    }
+    // The general titles' status is the translator's; every other counter was recounted.
+    const QString general = FirstValue(QStringLiteral("TranslatedStatus"), QStringLiteral("GeneralTitles"));
+    ParameterList p;
+    p.SetValue(QStringLiteral("G"), general.toInt());
+    p.SetValue(QStringLiteral("L"), m_language);
+    m_translation.Execute(QStringLiteral("UPDATE TranslatedStatus SET GeneralTitles = :G WHERE TrLanguage = :L"), p);
+    return result;
+}
+
+bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResult &result)
+{
+    const TImportSpec *spec = nullptr;
+    for (const TImportSpec &s : ImportSpecs())
+        if (s.Table == table)
+            spec = &s;
+    Line(QStringLiteral("Importing ") + table);
+    Connection &dest = table == QLatin1String("TranslatedProject") ? m_project : m_translation;
+
+    QStringList read = spec->Columns;
+    const int firstExtra = int(read.size());
+    if (spec->ById)
+        read << QStringLiteral("ID");
+    if (!spec->MissingColumn.isEmpty())
+        read << spec->MissingColumn;
+    QStringList quoted;
+    for (const QString &c : read)
+        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+    Stmt src = Prepare(m_package.Handle(),
+                       QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(quoted.join(QLatin1Char(',')), table));
+    QStringList sets;
+    for (int i = 0; i < spec->Columns.size(); ++i)
+        sets << QStringLiteral("\"%1\" = ?%2").arg(spec->Columns[i]).arg(i + 1);
+    const int langParam = int(spec->Columns.size()) + 1;
+    QString where = spec->ById ? QStringLiteral("TrLanguage = ?%1 AND ID = ?%2").arg(langParam).arg(langParam + 1)
+                               : QStringLiteral("rowid = (SELECT rowid FROM \"%1\" WHERE TrLanguage = ?%2 ORDER BY rowid LIMIT 1)")
+                                     .arg(table)
+                                     .arg(langParam);
+    Stmt upd = Prepare(dest.Handle(), QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where));
+    const QByteArray language = m_language.toUtf8();
+
+    const int titleColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedTitle")));
+    const int stringColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedString")));
+    const int helpTitleColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedHelpTitle")));
+    const QString importing = LoadStrW(QStringLiteral("IDS_IMPORTING"));
+
+    dest.BeginTrans();
+    bool go = true;
+    try {
+        int rc;
+        while ((rc = sqlite3_step(src.get())) == SQLITE_ROW) {
+            QString status;
+            if (table == QLatin1String("TranslatedProject"))
+                status = Text(src.get(), helpTitleColumn) + QStringLiteral("...");
+            else if (table == QLatin1String("TranslatedStrings"))
+                status = Text(src.get(), stringColumn);
+            else if (table == QLatin1String("TranslatedTopics"))
+                status = Text(src.get(), titleColumn) + QStringLiteral("...");
+            else
+                status = importing + LoadStrW(spec->StatusKey);
+            if (OnRow && !OnRow(status)) {
+                go = false;
+                break;
+            }
+            sqlite3_reset(upd.get());
+            for (int i = 0; i < spec->Columns.size(); ++i)
+                sqlite3_bind_value(upd.get(), i + 1, sqlite3_column_value(src.get(), i));
+            sqlite3_bind_text(upd.get(), langParam, language.constData(), int(language.size()), SQLITE_TRANSIENT);
+            if (spec->ById)
+                sqlite3_bind_value(upd.get(), langParam + 1, sqlite3_column_value(src.get(), firstExtra));
+            if (sqlite3_step(upd.get()) != SQLITE_DONE)
+                throw Exception(table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(dest.Handle())));
+            if (sqlite3_changes(dest.Handle()) > 0) {
+                ++result.RowsUpdated;
+                continue;
+            }
+            if (!spec->ById)
+                continue;
+            ++result.RowsMissing;
+            if (spec->MissingKey.isEmpty())
+                continue;
+            QString value = Text(src.get(), int(read.size()) - 1);
+            if (table == QLatin1String("TranslatedStrings"))
+                value = QLatin1Char('[') + value + QLatin1Char(']');
+            if (OnMissingRow)
+                OnMissingRow(LoadStrW(spec->MissingKey) + QLatin1Char(' ') + value);
+        }
+        if (go && rc != SQLITE_DONE)
+            throw Exception(table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_package.Handle())));
+    } catch (...) {
+        upd.reset();
+        dest.RollbackTrans();
+        throw;
+    }
+    upd.reset();
+    dest.CommitTrans();
+    return go;
+}
+
+void TTrPackageImporter::Recount(const QString &table)
+{
+    for (const TCounters &c : kCounters) {
+        if (table != QLatin1String(c.Table))
+            continue;
+        if (c.Announce)
+            Line(QStringLiteral("Forcing Refresh of %1 Status Index Count.").arg(QLatin1String(c.Announce)));
+        const QString count = QStringLiteral("(SELECT count(*) FROM \"%1\" WHERE TrLanguage = :L AND StatusIndex = %2)");
+        m_translation.Execute(QStringLiteral("UPDATE TranslatedStatus SET %1 = %2, %3 = %4, %5 = %6 WHERE TrLanguage = :L")
+                                  .arg(QLatin1String(c.R), count.arg(table).arg(0), QLatin1String(c.A), count.arg(table).arg(1),
+                                       QLatin1String(c.G), count.arg(table).arg(2)),
+                              {{QStringLiteral("L"), m_language}});
+        Line(QStringLiteral("Status Index Count Refreshed."));
+    }
+}
+
+// ---- the backup before an XML import ----
+
+QString BackupTranslationDatabase(const QString &translationDataFolder, const QString &language, const QString &databaseFile)
+{
+    if (databaseFile.isEmpty() || !QFileInfo(databaseFile).isFile())
+        throw Exception(QStringLiteral("The translation database was not found: ") + databaseFile);
+    const QString backups = IncludeTrailingSlash(translationDataFolder) + QStringLiteral("Backups");
+    const QString work = backups + QStringLiteral("/~kx");
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work))
+        throw Exception(QStringLiteral("The folder cannot be created: ") + work);
+    const QString copy = work + QLatin1Char('/') + QFileInfo(databaseFile).fileName();
+    struct Cleanup {
+        QString folder;
+        ~Cleanup() { QDir(folder).removeRecursively(); }
+    } cleanup{work};
+    if (!FileCopy(databaseFile, copy))
+        throw Exception(QStringLiteral("The translation database cannot be copied to ") + work);
+    QString name = QStringLiteral("Backup of [") + language + QStringLiteral("] ") +
+                   QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    name.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    name.remove(QLatin1Char('.'));
+    const QString zip = backups + QLatin1Char('/') + name + QStringLiteral(".zip");
+    const ZipPackResult packed = ZipFiles(work, {QFileInfo(databaseFile).fileName()}, zip, 1);
+    if (packed.added.size() != 1)
+        throw Exception(QStringLiteral("The backup could not be written: ") + zip);
+    return zip;
+}
+
+// ---- the dialog ----
+
+TfrmTrImport::TfrmTrImport(TMainHost &host, TTrImportWindow &window, QWidget *owner)
+    : QDialog(owner), m_host(host), m_window(window)
+{
+    setObjectName(QStringLiteral("TfrmTrImport"));
+    setModal(true);
+    resize(600, 330);
+    xbxTAImport = new QCheckBox(this);
+    xbxTAImport->setObjectName(QStringLiteral("xbxTAImport"));
+    labSelect = new QLabel(this);
+    fldFilename = new QLineEdit(this);
+    fldFilename->setObjectName(QStringLiteral("fldFilename"));
+    xbxImportXml = new QCheckBox(this);
+    xbxImportXml->setObjectName(QStringLiteral("xbxImportXml"));
+    xbxXML = new QRadioButton(this);
+    fldXmlFolder = new QLineEdit(this);
+    fldXmlFolder->setObjectName(QStringLiteral("fldXmlFolder"));
+    xbxQVVD = new QRadioButton(this);
+    fldXmlZipFile = new QLineEdit(this);
+    fldXmlZipFile->setObjectName(QStringLiteral("fldXmlZipFile"));
+    xbxBackup = new QCheckBox(this);
+    xbxBackup->setText(QStringLiteral("Automatically Backup my current Translation first."));
+    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnOK = new QPushButton(this);
+    btnCancel = new QPushButton(this);
+    btnOK->setDefault(true);
+    btnCancel->setAutoDefault(false);
+    btnHelp->setAutoDefault(false);
+
+    const auto browse = [this](QLineEdit *field, const char *name, void (TfrmTrImport::*handler)()) {
+        QAction *a = field->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    browse(fldFilename, "fldFilenameButton", &TfrmTrImport::fldFilenameButtonClick);
+    browse(fldXmlFolder, "fldXmlFolderButton", &TfrmTrImport::fldXmlFolderButtonClick);
+    browse(fldXmlZipFile, "fldXmlZipFileButton", &TfrmTrImport::fldXmlZipFileButtonClick);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(xbxTAImport);
+    auto *package = new QGridLayout;
+    package->setContentsMargins(20, 0, 0, 0);
+    package->addWidget(labSelect, 0, 0);
+    package->addWidget(fldFilename, 1, 0);
+    lay->addLayout(package);
+    lay->addSpacing(8);
+    lay->addWidget(xbxImportXml);
+    auto *xml = new QGridLayout;
+    xml->setContentsMargins(20, 0, 0, 0);
+    xml->addWidget(xbxQVVD, 0, 0);
+    xml->addWidget(fldXmlZipFile, 1, 0);
+    xml->addWidget(xbxXML, 2, 0);
+    xml->addWidget(fldXmlFolder, 3, 0);
+    xml->addWidget(xbxBackup, 4, 0);
+    lay->addLayout(xml);
+    lay->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons);
+
+    // A click counts only when the author made it (the box has the focus).
+    connect(xbxTAImport, &QCheckBox::clicked, this, [this] { xbxTAImportClick(); });
+    connect(xbxImportXml, &QCheckBox::clicked, this, [this] { xbxImportXmlClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+}
+
+void TfrmTrImport::reject()
+{
+    done(mrCancel);
+}
+
+void TfrmTrImport::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+QString TfrmTrImport::IniFileName() const
+{
+    const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+    return ini ? ini->IniFile : QString();
+}
+
+QString TfrmTrImport::ImportFolder() const
+{
+    const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+    return IncludeTrailingSlash(ini ? ini->CurrentTrProjectDataPath : QString()) + QStringLiteral("Import");
+}
+
+QString TfrmTrImport::XmlImportFolder(bool *remembered) const
+{
+    const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+    const QString language = m_host.Data().fldTrLanguage;
+    const QString def = IncludeTrailingSlash(ini ? ini->CurrentProjectDataPath : QString()) + QStringLiteral("Translations/") +
+                        language + QLatin1Char('/') + LoadStrW(QStringLiteral("IDS_XML_IMPORT"));
+    const QString stored =
+        ReadIniString(IniFileName(), m_host.Data().fldProject, language + QStringLiteral(" ImportTranslationFromXML"), QString());
+    if (remembered)
+        *remembered = !stored.isEmpty();
+    return stored.isEmpty() ? def : stored;
+}
+
+void TfrmTrImport::EnableControls(bool package)
+{
+    xbxTAImport->setChecked(package);
+    xbxImportXml->setChecked(!package);
+    fldFilename->setEnabled(package);
+    labSelect->setEnabled(package);
+    xbxImportXml->setEnabled(true);
+    for (QWidget *w : {static_cast<QWidget *>(xbxQVVD), static_cast<QWidget *>(fldXmlZipFile), static_cast<QWidget *>(xbxXML),
+                       static_cast<QWidget *>(fldXmlFolder)})
+        w->setEnabled(!package);
+}
+
+void TfrmTrImport::FormShow()
+{
+    try {
+        setWindowTitle(LoadStrW(QStringLiteral("IDS_IMPORT_CAPTION")));
+        labSelect->setText(LoadStrW(QStringLiteral("IDS_IMPORT_SELECT_FILE")));
+        btnOK->setText(LoadStrW(QStringLiteral("IDS_OK")));
+        btnCancel->setText(LoadStrW(QStringLiteral("IDS_CANCEL")));
+        xbxTAImport->setText(LoadStrW(QStringLiteral("IDS_IMPORT_FROM_VD")));
+        xbxImportXml->setText(LoadStrW(QStringLiteral("IDS_IMPORT_AN_XML_TRANSLATION")));
+        // The pair of boxes is as wide as its captions and 22 pixels for the box itself.
+        const QFontMetrics labels(MainWindow() ? MainWindow()->font() : font());
+        xbxTAImport->setFixedWidth(labels.horizontalAdvance(xbxTAImport->text()) + 22);
+        xbxImportXml->setFixedWidth(labels.horizontalAdvance(xbxImportXml->text()) + 22);
+        xbxQVVD->setText(LoadStrW(QStringLiteral("IDS_IMPORT_XML_FROM_ZIP")));
+        xbxXML->setText(LoadStrW(QStringLiteral("IDS_IMPORT_XML_FROM_FOLDER")));
+        xbxBackup->setChecked(ReadIniInteger(IniFileName(), QStringLiteral("Preferences"), QStringLiteral("ImportTrAutoBackup"), 1) == 1);
+        const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+        fldXmlFolder->setText(ReadProjectSettingString(
+            QStringLiteral("XML Preferences"), QStringLiteral("ImportXMLFilesFromFolder"),
+            IncludeTrailingSlash(ini ? ini->CurrentTrProjectDataPath : QString()) + LoadStrW(QStringLiteral("IDS_XML_IMPORT"))));
+        const bool xml = ReadProjectSettingInteger(QStringLiteral("XML Preferences"), QStringLiteral("ImportTrFromXML"), 0) == 1;
+        if (ReadIniInteger(IniFileName(), QStringLiteral("Preferences"), QStringLiteral("ImportTrFromXMLSingleZip"), 1) == 1)
+            xbxQVVD->setChecked(true);
+        else
+            xbxXML->setChecked(true);
+        EnableControls(!xml);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TfrmTrImport.FormShow exception: ") + Msg(e));
+    }
+}
+
+void TfrmTrImport::xbxTAImportClick()
+{
+    if (!xbxTAImport->hasFocus() || !xbxTAImport->isChecked())
+        return;
+    xbxImportXml->setChecked(false);
+    fldFilename->setEnabled(true);
+    labSelect->setEnabled(true);
+    for (QWidget *w : {static_cast<QWidget *>(xbxQVVD), static_cast<QWidget *>(fldXmlZipFile), static_cast<QWidget *>(xbxXML),
+                       static_cast<QWidget *>(fldXmlFolder)})
+        w->setEnabled(false);
+}
+
+void TfrmTrImport::xbxImportXmlClick()
+{
+    if (!xbxImportXml->hasFocus() || !xbxImportXml->isChecked())
+        return;
+    xbxTAImport->setChecked(false);
+    fldFilename->setEnabled(false);
+    labSelect->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(xbxImportXml), static_cast<QWidget *>(xbxQVVD),
+                       static_cast<QWidget *>(fldXmlZipFile), static_cast<QWidget *>(xbxXML), static_cast<QWidget *>(fldXmlFolder)})
+        w->setEnabled(true);
+}
+
+void TfrmTrImport::fldFilenameButtonClick()
+{
+    FileDialogOptions o;
+    o.title = LoadStrW(QStringLiteral("IDS_IMPORT_TR_ZIP_FILE"));
+    o.initialDir = ImportFolder();
+    o.filter = QStringLiteral("Zip Files|*.zip");
+    o.defaultExt = QStringLiteral("zip");
+    o.parent = this;
+    QString chosen;
+    if (GetOpenFileName(o, chosen))
+        fldFilename->setText(chosen);
+}
+
+void TfrmTrImport::fldXmlFolderButtonClick()
+{
+    QString start = fldXmlFolder->text().trimmed();
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+        start = XmlImportFolder();
+        if (!QFileInfo(start).isDir()) {
+            const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+            start = IncludeTrailingSlash(ini ? ini->CurrentProjectDataPath : QString()) + QStringLiteral("Translations/") +
+                    m_host.Data().fldTrLanguage.Text() + QLatin1Char('/') + LoadStrW(QStringLiteral("IDS_IMPORT"));
+        }
+    }
+    QString folder = start;
+    if (BrowseForFolder(LoadStrW(QStringLiteral("IDS_IMPORT_XML_FROM_FOLDER")), folder, this))
+        fldXmlFolder->setText(folder);
+}
+
+void TfrmTrImport::fldXmlZipFileButtonClick()
+{
+    bool remembered = false;
+    const QString start = XmlImportFolder(&remembered);
+    if (!remembered)
+        QDir().mkpath(start);
+    FileDialogOptions o;
+    o.title = LoadStrW(QStringLiteral("IDS_IMPORT_TR_ZIP_FILE"));
+    o.initialDir = start;
+    o.filter = QStringLiteral("Zip Files|*.zip");
+    o.defaultExt = QStringLiteral("zip");
+    o.parent = this;
+    QString chosen;
+    if (GetOpenFileName(o, chosen))
+        fldXmlZipFile->setText(chosen);
+}
+
+void TfrmTrImport::btnHelpClick()
+{
+    m_host.ShowHelpContext(10357);
+}
+
+bool TfrmTrImport::BackupTranslationBeforeImport()
+{
+    BusyCursor busy;
+    const TIniSettings *ini = m_host.Data().kxIni ? m_host.Data().kxIni : kxIni;
+    // The loaded language's own file: the settings key may name another instance's project.
+    Tdm *data = m_host.DataModule();
+    const QString file = data ? data->CurrentTranslationFile() : QString();
+    try {
+        const QString zip = BackupTranslationDatabase(ini ? ini->CurrentTrProjectDataPath : QString(), m_host.Data().fldTrLanguage, file);
+        LogMessage(QStringLiteral("Translation backed up: ") + zip);
+        return true;
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("BackupTranslationBeforeImport exception: ") + Msg(e));
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("The translation could not be backed up, so nothing was imported: ") + Msg(e),
+                       QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+}
+
+void TfrmTrImport::btnOKClick()
+{
+    WriteIniInteger(IniFileName(), QStringLiteral("Preferences"), QStringLiteral("ImportTrAutoBackup"), xbxBackup->isChecked() ? 1 : 0);
+    if (!xbxTAImport->isChecked() && !xbxImportXml->isChecked()) {
+        MessageBox(QStringLiteral("Please choose to either Import from the Verdanel or from XML files. Thank you."), QString());
+        return;
+    }
+    if (xbxImportXml->isChecked()) {
+        WriteProjectSettingInteger(QStringLiteral("XML Preferences"), QStringLiteral("ImportTrFromXML"), 1);
+        WriteIniInteger(IniFileName(), QStringLiteral("Preferences"), QStringLiteral("ImportTrFromXMLSingleZip"),
+                        xbxQVVD->isChecked() ? 1 : 0);
+        m_window.ImportXMLTranslation(*this);
+        return;
+    }
+    WriteProjectSettingInteger(QStringLiteral("XML Preferences"), QStringLiteral("ImportTrFromXML"), 0);
+    ImportPackage();
+}
+
+void TfrmTrImport::ImportPackage()
+{
+    auto progress = std::make_unique<TfrmProgress>(this);
+    LogMessage(QStringLiteral("frmTrImport.btnOKClick"));
+    BusyCursor busy;
+    try {
+        const QString language = m_host.Data().fldTrLanguage;
+        const QString zip = fldFilename->text().trimmed();
+        if (zip.isEmpty() || !QFileInfo(zip).isFile()) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           zip.isEmpty() ? QStringLiteral("IDS_SELECT_ZIP_FROM_TRANSLATOR") : QStringLiteral("IDS_SELECT_ZIP_FROM_TRANSLATOR2"),
+                           QString(), MB_OK | MB_ICONWARNING);
+            fldFilename->setFocus();
+            return;
+        }
+        LogMessage(QStringLiteral("Unzipping ") + zip);
+        std::vector<ZipEntryInfo> entries;
+        try {
+            entries = ZipListArchive(zip);
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + Msg(e));
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        for (const ZipEntryInfo &e : entries)
+            LogMessage(QStringLiteral("  ") + e.name);
+        if (!entries.empty() && entries.front().name != kWorkName) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FILE_NOT_CREATED_WITH_VD"), QString(),
+                           MB_OK | MB_ICONWARNING);
+            fldFilename->setFocus();
+            return;
+        }
+        const QString folder = ImportFolder();
+        QDir().mkpath(folder);
+        const QString work = folder + QLatin1Char('/') + kWorkName;
+        QFile::remove(work);
+        // Only the package database, inside the import folder, and bounded.
+        if (!entries.empty()) {
+            try {
+                ZipExtractEntryToFile(zip, kWorkName, work, kMaxPackageBytes);
+            } catch (const ZipEntryMissingError &) {
+            } catch (const std::exception &e) {
+                LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + Msg(e));
+                QFile::remove(work);
+                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+                return;
+            }
+        }
+        LogMessage(QStringLiteral("Unzipped ") + work);
+        ProcessMessages();
+        if (!QFileInfo(work).isFile()) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FILE_NOT_FOUND2"), QString(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+
+        progress->SetTitle(LoadStrW(QStringLiteral("IDS_IMPORTING")));
+        progress->labStatus->setText(LoadStrW(QStringLiteral("IDS_SAVING_CHANGES")));
+        progress->CancelPressed = false;
+        progress->show();
+        progress->raise();
+        m_host.SaveAll();
+        Tdm *data = m_host.DataModule();
+        if (!data)
+            throw Exception(QStringLiteral("No project is open"));
+        data->dsX.SetFiltered(false);
+        auto module = std::make_unique<Tdm2>(*data);
+        if (!module->OpenProjectDatabase(work))
+            return;
+
+        // Refused before anything is written: a package that lacks what the import reads.
+        const QStringList missing = MissingReturnPackageStructure(module->db2);
+        if (!missing.isEmpty()) {
+            progress->hide();
+            LogMessage(QStringLiteral("The package lacks ") + missing.join(QStringLiteral(", ")));
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"),
+                           QStringLiteral("The translation package lacks ") + missing.join(QStringLiteral(", ")), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        Connection &translation = BO_SPLIT_TR ? data->dbTr : data->db;
+        TTrPackageImporter importer(language, module->db2, translation, data->db);
+        const QString packageProject = importer.PackageProject();
+        const QString packageLanguage = importer.PackageLanguage();
+        if (packageProject != m_host.Data().fldProject) {
+            progress->hide();
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_NOT_FOR_THIS_PROJECT"), packageProject,
+                           MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (packageLanguage != language) {
+            progress->hide();
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_NOT_FOR_THIS_LANGUAGE"), packageLanguage,
+                           MB_OK | MB_ICONWARNING);
+            return;
+        }
+        TfrmProgress *box = progress.get();
+        importer.OnRow = [this, box](const QString &status) {
+            box->labStatus->setText(status);
+            ProcessMessages();
+            if (OnPackageRow)
+                OnPackageRow(*box, status);
+            return !box->CancelPressed;
+        };
+        importer.OnMissingRow = [](const QString &text) {
+            WideMessageBox(QStringLiteral("IDS_WARNING"), text, QString(), MB_OK | MB_ICONWARNING);
+        };
+        const TTrPackageImportResult r = importer.Import();
+        if (r.Cancelled) {
+            LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
+            progress->hide();
+            return;
+        }
+        module.reset();
+        data->dsX.Close();
+        if (data->dsTr.Active())
+            data->dsTr.Requery();
+        m_window.ReloadTranslationLanguage(language);
+        progress->repaint();
+        ProcessMessages();
+        QFile::remove(work);
+        progress->hide();
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_SUCCESSFUL"), QString(), MB_OK | MB_ICONINFORMATION);
+        progress.reset();
+        done(mrOk);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + Msg(e));
+        progress.reset();
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+    }
+}
+
+} // namespace qv
