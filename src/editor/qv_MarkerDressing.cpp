@@ -38,13 +38,15 @@ bool DressMarkerAfterLoad(RVControl &control, const TMarkerDressing &how)
             marker->ElLabel.Caption =
                 LoadStrWDef(QStringLiteral("IDS_IF"), QStringLiteral("IF")) + QLatin1Char(' ') + row.Condition;
             marker->Arrow.Shape = TjvXShape::stFatArrowRight;
-            marker->ElLabel.Left = 17;
-            marker->imgInclude.Picture = !found ? QImage() : row.Use ? how.Include : how.Exclude;
+            marker->ElLabel.Left = how.ScrollingOriginal ? 4 : 17;
+            marker->imgInclude.Picture =
+                !found || how.ScrollingOriginal ? QImage() : row.Use ? how.Include : how.Exclude;
         }
         marker->ElLabel.Top = 2;
         marker->ElLabel.FontColor = row.FontColor;
         marker->Arrow.BrushColor = row.Color;
-        marker->Arrow.Width = marker->ElLabel.Width() + marker->ElLabel.Left + 6;
+        marker->Arrow.Width = how.ScrollingOriginal ? marker->ElLabel.Width() + 14
+                                                    : marker->ElLabel.Width() + marker->ElLabel.Left + 6;
         marker->Arrow.Height = 18;
         marker->ElLabel.Transparent = true;
         marker->SetHeight(18);

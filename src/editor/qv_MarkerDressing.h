@@ -20,6 +20,9 @@ struct TMarkerDressing {
     QImage Include, Exclude;
     // The editor's background colour, which the marker's panel takes.
     qlonglong EditorColor = kClWhite;
+    // The translation's scrolling original: an opening condition's label sits at 4 without
+    // the include picture, and every condition arrow is its label's width + 14.
+    bool ScrollingOriginal = false;
 };
 
 // Dresses a TCondition or TExpandablePara; false (nothing changed) for other controls. A

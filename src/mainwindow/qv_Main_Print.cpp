@@ -74,14 +74,24 @@ void TfrmMain::PrintCurrentPage(bool preview)
 
 void TfrmMain::mnuDisplayPrintableDocClick()
 {
+    if (dm)
+        ShowPrintableDocument(TOutputFile::PrintableDoc, dm->dsDoc, u"Header", u"Footer", "F8AN3", "F8AN4",
+                              QStringLiteral("mnuDisplayPrintableDocClick"));
+}
+
+void TfrmMain::ShowPrintableDocument(TOutputFile output, DataSet &bands, const char16_t *headerField,
+                                     const char16_t *footerField, const char *headerCode, const char *footerCode,
+                                     const QString &routine)
+{
     try {
         if (!dm || !kxIni)
             return;
         DataSet &doc = dm->dsDoc;
-        const bool haveRow = doc.Active() && !doc.IsEmpty();
-        BO_DOC_FRONT_COVER = haveRow && doc.FieldByName(u"IncludeFrontPage").AsBoolean();
-        BO_DOC_BACK_COVER = haveRow && doc.FieldByName(u"IncludeBackCover").AsBoolean();
-        const QString file = OutputFilePath(TOutputFile::PrintableDoc, *kxIni, [this](int n) { return GetProjectProperty(n); });
+        const bool haveDoc = doc.Active() && !doc.IsEmpty();
+        BO_DOC_FRONT_COVER = haveDoc && doc.FieldByName(u"IncludeFrontPage").AsBoolean();
+        BO_DOC_BACK_COVER = haveDoc && doc.FieldByName(u"IncludeBackCover").AsBoolean();
+        const bool haveRow = bands.Active() && !bands.IsEmpty();
+        const QString file = OutputFilePath(output, *kxIni, [this](int n) { return GetProjectProperty(n); });
         if (file.isEmpty() || !QFile::exists(file)) {
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_DOCUMENT_FILE_NOT_FOUND"),
                            QStringLiteral("IDS_PRINTABLE"), MB_OK | MB_ICONINFORMATION);
@@ -100,7 +110,7 @@ void TfrmMain::mnuDisplayPrintableDocClick()
                 if (!haveRow)
                     return part;
                 try {
-                    const QByteArray bytes = doc.FieldByName(field).AsBytes();
+                    const QByteArray bytes = bands.FieldByName(field).AsBytes();
                     if (!bytes.isEmpty())
                         part = RVStream::ReadRVF(bytes, body.Style());
                 } catch (const std::exception &e) {
@@ -111,12 +121,12 @@ void TfrmMain::mnuDisplayPrintableDocClick()
                 }
                 return part;
             };
-            const RVDocument header = band(u"Header", "F8AN3");
-            const RVDocument footer = band(u"Footer", "F8AN4");
+            const RVDocument header = band(headerField, headerCode);
+            const RVDocument footer = band(footerField, footerCode);
             RVPrint1 = std::make_unique<RVPrint>();
             // Paginated as the compile paginates it, so the preview's pages are the ones its
             // contents name.
-            ApplyDocPageSetup(*RVPrint1, DocPageSetupOf(haveRow ? &doc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
+            ApplyDocPageSetup(*RVPrint1, DocPageSetupOf(haveDoc ? &doc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
                                                         FooterNumberOffsetOf(GetProjectProperty(151))));
             RVPrint1->AssignSource(body);
             RVPrint1->SetHeader(header);
@@ -124,9 +134,12 @@ void TfrmMain::mnuDisplayPrintableDocClick()
             pages = RVPrint1->FormatPages();
             I_DOC_PAGE_COUNT = pages;
         }
-        RVPrint1->Preview(this);
+        if (PrintableDocPreview)
+            PrintableDocPreview(*RVPrint1);
+        else
+            RVPrint1->Preview(this);
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("mnuDisplayPrintableDocClick exception: ") + What(e));
+        SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e));
     }
 }
 

@@ -70,6 +70,22 @@ QString OutputFilePath(TOutputFile output, const TIniSettings &kx, const TProper
             return {};
         return Inside(kx.CurrentTrProjectDataPath + QStringLiteral("/wxWidgets"), p7 + QStringLiteral(".htb"),
                       {QStringLiteral(".htb")});
+    case TOutputFile::TrWinHelp:
+        return Inside(kx.DirTrWinHelp, p7 + QStringLiteral(".hlp"), {QStringLiteral(".hlp")});
+    case TOutputFile::TrHtmlHelp:
+        return Inside(kx.DirTrHtmlHelp, p7 + QStringLiteral(".chm"), {QStringLiteral(".chm")});
+    case TOutputFile::TrWebsite:
+        return Inside(kx.DirTrWeb, property(49), kHtml);
+    case TOutputFile::TrPrintableDoc:
+        return Inside(kx.DirTrDoc, p7 + QStringLiteral(".qvd"), {QStringLiteral(".qvd")});
+    case TOutputFile::TrRtf:
+        return Inside(kx.DirTrDoc, p7 + QStringLiteral(".rtf"), {QStringLiteral(".rtf")});
+    case TOutputFile::TrPdf:
+        return Inside(kx.DirTrPDF, p7 + QStringLiteral(".pdf"), {QStringLiteral(".pdf")});
+    case TOutputFile::TrHtmlHelpErrorLog:
+        return Inside(kx.DirTrHtmlHelp, p7 + QStringLiteral(".err"), {QStringLiteral(".err")});
+    case TOutputFile::TrWinHelpErrorLog:
+        return Inside(kx.DirTrWinHelp, p7 + QStringLiteral(".err"), {QStringLiteral(".err")});
     }
     return {};
 }

@@ -24,6 +24,15 @@ enum class TOutputFile {
     WinHelpErrorLog,
     TrPocketPC,
     TrWxWidgets,
+    // The loaded translation's outputs, from its language folders.
+    TrWinHelp,
+    TrHtmlHelp,
+    TrWebsite,
+    TrPrintableDoc,
+    TrRtf,
+    TrPdf,
+    TrHtmlHelpErrorLog,
+    TrWinHelpErrorLog,
 };
 
 using TPropertyReader = std::function<QString(int property)>;

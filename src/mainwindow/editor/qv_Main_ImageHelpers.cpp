@@ -177,9 +177,15 @@ void TfrmMain::LoadResizedImage(const QString &fileName, RVControl *image)
 
 void TfrmMain::LoadAndAssignImage(const QString &fileName, RVControl *control)
 {
+    LoadAndAssignImage(fileName, control, QStringLiteral("  Loading Image: "), ActiveEditor);
+}
+
+void TfrmMain::LoadAndAssignImage(const QString &fileName, RVControl *control, const QString &logLine,
+                                  RichViewEdit *colorSource)
+{
     try {
-        LogMessage(QStringLiteral("  Loading Image: ") + fileName);
-        pnlImageBackColor = BackgroundColorOf(ActiveEditor);
+        LogMessage(logLine + fileName);
+        pnlImageBackColor = BackgroundColorOf(colorSource);
         control->SetProperty(QStringLiteral("Transparent"), false);
         Image1Transparent = false;
         Image1 = QImage();

@@ -428,12 +428,16 @@ void TfrmMain::RvScrollCurTextStyleChanged()
 
 void TfrmMain::cmbSSelect(int index)
 {
+    ApplyStyleBoxChoice(cmbS, index, ActiveEditor, QStringLiteral("treeStylesAfterSelectionChange"));
+}
+
+void TfrmMain::ApplyStyleBoxChoice(QComboBox *box, int index, RichViewEdit *ed, const QString &routine)
+{
     try {
-        RichViewEdit *ed = ActiveEditor;
-        if (!ed || index < 0 || index >= cmbS->count())
+        if (!ed || !box || index < 0 || index >= box->count())
             return;
-        const QString caption = cmbS->itemData(index, Qt::UserRole + 1).toString();
-        const int kind = cmbS->itemData(index, Qt::UserRole).toInt();
+        const QString caption = box->itemData(index, Qt::UserRole + 1).toString();
+        const int kind = box->itemData(index, Qt::UserRole).toInt();
         const QString name = StyleIDOfCaption(StyleNameMap, caption, [](const QString &entry) { LogMessage(entry); });
         // Applying a text style over links makes them plain text: the author decides.
         auto linksAllowed = [&] {
@@ -444,7 +448,7 @@ void TfrmMain::cmbSSelect(int index)
                 links = DocumentHoldsLinks(doc);
                 rvPreSaver->Clear();
             } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("treeStylesAfterSelectionChange exception: ") + What(e));
+                SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e));
             }
             if (!links)
                 return true;
@@ -488,7 +492,7 @@ void TfrmMain::cmbSSelect(int index)
         }
         }
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("treeStylesAfterSelectionChange exception: ") + What(e));
+        SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e));
     }
 }
 

@@ -76,53 +76,8 @@ void TfrmMain::mnuPopRestoretoanearlierPointClick()
             title = dm->qT.FieldByName(u"Title").AsString();
         }
 
-        TfrmRestorePoint dlg(this);
-        dlg.listRP->clear();
-        QDir().mkpath(folder);
-        const QFileInfoList files = ListRestorePoints(folder, popup ? RestorePointKind::Popup : RestorePointKind::Topic);
-        if (files.isEmpty()) {
-            const QString kind = popup ? LoadStrWDef(QStringLiteral("IDS_POPUP"), QStringLiteral("Popup"))
-                                       : LoadStrWDef(QStringLiteral("IDS_TOPIC"), QStringLiteral("Topic"));
-            MessageBox(LoadStrWExV(QStringLiteral("IDS_NO_RESTORE_POINTS"), kind,
-                                   QStringLiteral("There are no Restore Points for this %s. The next time you save changes "
-                                                  "to this topic a Restore Point will be created.")),
-                       QStringLiteral("Quorvane"), MB_OK | MB_ICONINFORMATION);
+        if (!RunRestorePointDialog(folder, popup, title, I_RESTORE_POINT_COUNT, rvNonscroll, rvScroll))
             return;
-        }
-        // A lowered count leaves older points on disk; only the newest count are offered.
-        const int shown = std::min<int>(int(files.size()), I_RESTORE_POINT_COUNT);
-        for (int i = 0; i < shown; ++i)
-            dlg.listRP->addItem(QLocale().toString(files.at(i).lastModified(), QLocale::ShortFormat));
-        dlg.Files = files.mid(0, shown);
-        if (popup) {
-            dlg.rvNonscroll->hide();
-            dlg.splitCurrent->setHandleWidth(0);
-            dlg.labCurrent->setText(LoadStrWDef(QStringLiteral("IDS_YOUR_POPUP_CURRENTLY"), QStringLiteral("Your Popup as it currently is.")));
-            dlg.setWindowTitle(LoadStrWExV(QStringLiteral("IDS_RESTORE_POINTS_FOR_POPUP"), title,
-                                           QStringLiteral("Restore Points for Popup: \"%s\"")));
-        } else {
-            dlg.setWindowTitle(LoadStrWExV(QStringLiteral("IDS_RESTORE_POINTS_FOR_TOPIC"), title,
-                                           QStringLiteral("Restore Points for Topic: \"%s\"")));
-            dlg.labCurrent->setText(LoadStrWDef(QStringLiteral("IDS_YOUR_TOPIC_CURRENTLY"), QStringLiteral("Your Topic as it currently is.")));
-            dlg.rvNonscroll->LoadRVF(rvNonscroll->SaveRVF());
-        }
-        dlg.rvScroll->LoadRVF(rvScroll->SaveRVF());
-        dlg.Folder = folder;
-        dlg.listRP->setCurrentRow(0);
-        dlg.listRPClick();
-        if (ShowModal(dlg) != mrOk)
-            return;
-        if (!popup) {
-            const QByteArray rvf = dlg.rvPreviewNonScroll->SaveRVF();
-            rvNonscroll->Clear();
-            if (!dlg.rvPreviewNonScroll->IsEmptyDocument())
-                rvNonscroll->LoadRVF(rvf);
-            rvNonscroll->SetModified(true);
-        }
-        const QByteArray rvf = dlg.rvPreviewScroll->SaveRVF();
-        rvScroll->Clear();
-        if (!dlg.rvPreviewScroll->IsEmptyDocument())
-            rvScroll->LoadRVF(rvf);
         // Stored with the next save, which keeps a restore point of the text it replaces.
         rvScroll->SetModified(true);
         BO_RV_MODIFIED = true;
@@ -130,6 +85,60 @@ void TfrmMain::mnuPopRestoretoanearlierPointClick()
         SiMain().LogError(QStringLiteral("munPopRestoretoanearlierPointClick exception: ") + QString::fromUtf8(e.what()));
         LogMessage(QStringLiteral("* EXCEPT munPopRestoretoanearlierPointClick: ") + QString::fromUtf8(e.what()));
     }
+}
+
+bool TfrmMain::RunRestorePointDialog(const QString &folder, bool popup, const QString &title, int count,
+                                     RichViewEdit *nonscroll, RichViewEdit *scroll)
+{
+    TfrmRestorePoint dlg(this);
+    dlg.listRP->clear();
+    QDir().mkpath(folder);
+    const QFileInfoList files = ListRestorePoints(folder, popup ? RestorePointKind::Popup : RestorePointKind::Topic);
+    if (files.isEmpty()) {
+        const QString kind = popup ? LoadStrWDef(QStringLiteral("IDS_POPUP"), QStringLiteral("Popup"))
+                                   : LoadStrWDef(QStringLiteral("IDS_TOPIC"), QStringLiteral("Topic"));
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_NO_RESTORE_POINTS"), kind,
+                               QStringLiteral("There are no Restore Points for this %s. The next time you save changes "
+                                              "to this topic a Restore Point will be created.")),
+                   QStringLiteral("Quorvane"), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    // A lowered count leaves older points on disk; only the newest count are offered.
+    const int shown = std::min<int>(int(files.size()), count);
+    for (int i = 0; i < shown; ++i)
+        dlg.listRP->addItem(QLocale().toString(files.at(i).lastModified(), QLocale::ShortFormat));
+    dlg.Files = files.mid(0, shown);
+    if (popup) {
+        dlg.rvNonscroll->hide();
+        dlg.splitCurrent->setHandleWidth(0);
+        dlg.labCurrent->setText(LoadStrWDef(QStringLiteral("IDS_YOUR_POPUP_CURRENTLY"), QStringLiteral("Your Popup as it currently is.")));
+        dlg.setWindowTitle(LoadStrWExV(QStringLiteral("IDS_RESTORE_POINTS_FOR_POPUP"), title,
+                                       QStringLiteral("Restore Points for Popup: \"%s\"")));
+    } else {
+        dlg.setWindowTitle(LoadStrWExV(QStringLiteral("IDS_RESTORE_POINTS_FOR_TOPIC"), title,
+                                       QStringLiteral("Restore Points for Topic: \"%s\"")));
+        dlg.labCurrent->setText(LoadStrWDef(QStringLiteral("IDS_YOUR_TOPIC_CURRENTLY"), QStringLiteral("Your Topic as it currently is.")));
+        dlg.rvNonscroll->LoadRVF(nonscroll->SaveRVF());
+    }
+    dlg.rvScroll->LoadRVF(scroll->SaveRVF());
+    dlg.Folder = folder;
+    dlg.listRP->setCurrentRow(0);
+    dlg.listRPClick();
+    if (ShowModal(dlg) != mrOk)
+        return false;
+    if (!popup) {
+        const QByteArray rvf = dlg.rvPreviewNonScroll->SaveRVF();
+        nonscroll->Clear();
+        if (!dlg.rvPreviewNonScroll->IsEmptyDocument())
+            nonscroll->LoadRVF(rvf);
+        nonscroll->SetModified(true);
+    }
+    const QByteArray rvf = dlg.rvPreviewScroll->SaveRVF();
+    scroll->Clear();
+    if (!dlg.rvPreviewScroll->IsEmptyDocument())
+        scroll->LoadRVF(rvf);
+    scroll->SetModified(true);
+    return true;
 }
 
 } // namespace qv

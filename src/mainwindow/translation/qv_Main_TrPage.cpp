@@ -71,9 +71,6 @@ void TfrmMain::ConnectTranslatedPage()
     vtTrP->OnFocusChanged = [this](VirtualTree *t, PVirtualNode n, int c) { vtTrPFocusChanged(t, n, c); };
 }
 
-// Protection of embedded items belongs to the translation editor's behaviour, built apart.
-void TfrmMain::ProtectEditor(RichViewEdit *) {}
-
 bool TfrmMain::LoadTrDocument(RichViewEdit *editor, DataSet &row, const char16_t *field, const QString &logBefore,
                               int unzippedNo, int plainNo, int fallbackNo, const QString &emptyLog,
                               bool scrollingTranslation, bool &emptyResult)
@@ -306,6 +303,7 @@ void TfrmMain::vtTrTFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         }
         FillTrExclusionBoxes(row);
         ApplyTrReferenced(row, true);
+        ShowCascadeLock(row);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("vtTrTFocusChanged exception: ") + Msg(e));
     }
@@ -363,6 +361,7 @@ void TfrmMain::vtTrPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         FillTrExclusionBoxes(row);
         ShowTrUnicodeIndicator(1);
         ApplyTrReferenced(row, false);
+        ShowCascadeLock(row);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("vtTrPFocusChanged exception: ") + Msg(e));
     }
