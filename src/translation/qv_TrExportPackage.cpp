@@ -1,0 +1,440 @@
+#include "translation/qv_TrExportPackage.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
+#include "data/qv_PropertyStore.h"
+#include "data/qv_dm.h"
+#include "data/qv_dm2.h"
+#include "platform/database/Connection.h"
+#include "platform/database/DataSet.h"
+#include "platform/database/Field.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
+#include "platform/zip/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+void Log(const QString &text) { SiMain().LogMessage(text); }
+
+// Where a package table's rows come from and which of them go.
+struct TTableSpec {
+    const char *Table;
+    const char *Section;   // status text: a text key, or the text itself when it is no key
+    bool FromTr = false;   // the translated tables' connection (else the project's)
+    bool ByLanguage = false;
+    bool ByRevision = false;
+    bool Pages = false;    // topics and popups: pages of referenced projects and marked pages stay out
+    const char *PageProperties = nullptr;
+    QStringList Columns;   // named columns; empty: every column of the source row
+    int FirstColumns = 0;  // only the source row's first columns (0: all)
+    bool Tolerant = false; // a column the package lacks is logged and skipped instead of ending the export
+    bool Status = true;    // status text and Cancel before each row
+};
+
+const QStringList &PopupColumns()
+{
+    static const QStringList c = QStringList{"ID", "TrLanguage", "TrRevision", "OriginalTitle", "TranslatedTitle",
+                                             "StatusIndex", "ParentID", "Filename", "ContextString", "HelpID", "Filter",
+                                             "ModifiedDateTime", "Completed", "PrimaryEditor", "PlainText", "ReadOnly",
+                                             "ExternalOnly", "TranslatedVersion", "CompileFor", "Revised", "UserFlag",
+                                             "RtfNeedsWriting", "HtmlNeedsWriting", "Properties", "Rtf", "RtfPrepared",
+                                             "Plain", "Html", "RVOriginal", "RVTranslation", "BuildTags"};
+    return c;
+}
+
+const QStringList &TopicColumns()
+{
+    static const QStringList c = QStringList{
+        "ID",           "TrLanguage",         "TrRevision",     "ParentID",          "Sequence",
+        "StatusIndex",  "ImageIndex",         "PageType",       "OriginalTitle",     "TranslatedTitle",
+        "Filename",     "OriginalSearchKeys", "TranslatedSearchKeys", "ContextString", "HelpID",
+        "ModifiedDateTime", "Completed",      "ReadOnly",       "ExternalOnly",      "BrowseID",
+        "BrowseName",   "TranslatedVersion",  "RtfNeedsWriting", "HtmlNeedsWriting", "TranslationProperties",
+        "Rtf",          "RtfNonscroll",       "RtfPrepared",    "Html",              "HtmlNonscroll",
+        "Bookmarks",    "RVOriginal",         "RVNonscrollOriginal", "RVTranslation", "RVNonscrollTranslation",
+        "BuildTags"};
+    return c;
+}
+
+TTableSpec Spec(const char *table, const char *section, bool fromTr = false, bool byLanguage = false, bool byRevision = false)
+{
+    TTableSpec s;
+    s.Table = table;
+    s.Section = section;
+    s.FromTr = fromTr;
+    s.ByLanguage = byLanguage;
+    s.ByRevision = byRevision;
+    return s;
+}
+
+QString SectionText(const char *section)
+{
+    const QString s = QLatin1String(section);
+    return IsTextKey(s) ? LoadStrW(s) : s;
+}
+
+QString StatusText(const QString &section)
+{
+    return FillPlaceholders(LoadStrW(QStringLiteral("IDS_TR_EXPORTING")), section) + QStringLiteral("...");
+}
+
+QString Bracketed(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+QSet<QString> ColumnSet(Connection &c, const QString &table)
+{
+    QSet<QString> names;
+    for (const ColumnInfo &col : c.GetColumns(table))
+        names.insert(col.name.toLower());
+    return names;
+}
+
+} // namespace
+
+bool TrPageKeptFromTranslator(const QString &translationProperties)
+{
+    const QStringList items = TPropertyStore::SplitItems(translationProperties);
+    if (tg::DoNotSendToTranslator >= items.size())
+        return false;
+    const QString v = items[tg::DoNotSendToTranslator].trimmed();
+    return v.compare(u"Yes", Qt::CaseInsensitive) == 0 || v.compare(u"Y", Qt::CaseInsensitive) == 0;
+}
+
+QString TrPackageDatabaseName(const QString &projectName, const QString &revision)
+{
+    return revision.isEmpty() ? projectName + QStringLiteral(".mdb")
+                              : projectName + QStringLiteral("Revision") + revision + QStringLiteral(".mdb");
+}
+
+QString TrPackageZipName(const QString &revision)
+{
+    return revision.isEmpty() ? QStringLiteral("TrData.zip") : QStringLiteral("TrRevision.zip");
+}
+
+TTrPackageExport::TTrPackageExport(Tdm &dm, TTrPackageRequest request) : m_dm(dm), m_req(std::move(request)) {}
+
+bool TTrPackageExport::Cancelled(const QString &status)
+{
+    if (!m_cancelled && m_req.Step && m_req.Step(status)) {
+        Log(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
+        m_cancelled = true;
+    }
+    return m_cancelled;
+}
+
+TTrPackageResult TTrPackageExport::Run()
+{
+    TTrPackageResult result;
+    const QString warning = QStringLiteral("IDS_WARNING");
+    // The name comes from the project's own name: it must stay a file of the target folder.
+    const QString dbName = TrPackageDatabaseName(m_req.ProjectName, m_req.Revision);
+    const std::optional<QString> dbPath = dbName.contains(QLatin1Char('/')) || dbName.contains(QLatin1Char('\\'))
+                                              ? std::nullopt
+                                              : SafeJoin(m_req.TargetFolder, dbName);
+    if (!dbPath) {
+        Log(QStringLiteral("frmTrExport.btnOKClick: the package name \"%1\" would leave the folder %2").arg(dbName, m_req.TargetFolder));
+        MessageBox(QStringLiteral("The package cannot be named \"%1\": the name of the project or revision would place it "
+                                  "outside the folder %2. Please choose another revision or rename the project.")
+                       .arg(dbName, m_req.TargetFolder),
+                   LoadStrW(warning), MB_OK | MB_ICONWARNING);
+        result.Outcome = TrPackageOutcome::Refused;
+        return result;
+    }
+    result.DatabaseFile = *dbPath;
+
+    // The template is copied byte for byte.
+    if (!QFileInfo(m_req.TemplateFile).isFile()) {
+        WideMessageBox(warning, QStringLiteral("IDS_MSG_MASTER_DB_NOT_FOUND"), QString(), MB_OK | MB_ICONWARNING);
+        result.Outcome = TrPackageOutcome::Refused;
+        return result;
+    }
+    if (!FileCopy(m_req.TemplateFile, *dbPath))
+        throw Exception(QStringLiteral("The template %1 could not be copied to %2").arg(m_req.TemplateFile, *dbPath));
+    QFile(*dbPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ReadOther);
+    ProcessMessages();
+    Log(QStringLiteral("Export: ") + *dbPath);
+
+    {
+        auto module = std::make_unique<Tdm2>(m_dm);
+        if (!module->OpenProjectDatabase(*dbPath)) {
+            result.Outcome = TrPackageOutcome::Refused;
+            return result;
+        }
+        Connection &package = module->db2;
+        // Older templates lack the notes of the strings; the error of one that has them is harmless.
+        for (const char *table : {"TranslatedStrings", "Strings"}) {
+            try {
+                module->dsCommand.SetCommandText(
+                    QStringLiteral("ALTER TABLE %1 ADD COLUMN Notes OleObject").arg(QLatin1String(table)));
+                module->dsCommand.Execute();
+            } catch (const std::exception &e) {
+                SiMain().LogError(QStringLiteral("CheckTrTopicTableStructure exception: ") + What(e));
+            }
+        }
+        CopyTables(package, result);
+        if (m_cancelled) {
+            result.Outcome = TrPackageOutcome::Cancelled;
+            return result;
+        }
+    } // the module closes the package database
+
+    if (Cancelled(LoadStrW(QStringLiteral("IDS_ZIPPING_IMAGES_AND_DATA")) + QStringLiteral("..."))) {
+        result.Outcome = TrPackageOutcome::Cancelled;
+        return result;
+    }
+    if (m_req.TrDataFolder.isEmpty()) {
+        MessageBox(QStringLiteral("Please reload your Translation Language as it needs refreshing before Export. Thank you"),
+                   LoadStrW(warning), MB_OK | MB_ICONWARNING);
+        result.Outcome = TrPackageOutcome::Refused;
+        return result;
+    }
+
+    const QString imagesZip = m_req.TargetFolder + QStringLiteral("/Images.zip");
+    QFile::remove(imagesZip);
+    Log(QStringLiteral("Calling ZIP"));
+    // Members named relative to the translation data folder: "Images/a.png". A language
+    // without an images folder gets an empty archive, so the data zip always has two members.
+    if (QFileInfo(m_req.TrDataFolder + QStringLiteral("/Images")).isDir())
+        ZipFiles(m_req.TrDataFolder, {QStringLiteral("Images")}, imagesZip);
+    else
+        ZipFiles(m_req.TargetFolder, {}, imagesZip);
+    Log(QStringLiteral("Calling ZIP Finished"));
+
+    const QString zipName = TrPackageZipName(m_req.Revision);
+    const QString dataZip = m_req.TargetFolder + QLatin1Char('/') + zipName;
+    QFile::remove(dataZip);
+    Log(QStringLiteral("Calling ZIP 2"));
+    const ZipPackResult packed = ZipFiles(m_req.TargetFolder, {dbName, QStringLiteral("Images.zip")}, dataZip);
+    if (packed.added.size() != 2)
+        throw Exception(QStringLiteral("The package %1 could not be given both of its files").arg(dataZip));
+    Log(QStringLiteral("Calling ZIP 2 Finished"));
+    QFile::remove(imagesZip);
+    QFile::remove(*dbPath);
+    Log(QStringLiteral("Zipped: ") + dataZip);
+    result.DataZip = dataZip;
+    result.Outcome = result.LostRows > 0 ? TrPackageOutcome::RowsLost : TrPackageOutcome::Done;
+    return result;
+}
+
+void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
+{
+    Connection &project = *m_req.ProjectDb;
+    Connection &tr = m_req.TrDb && m_req.TrDb->Connected() ? *m_req.TrDb : project;
+    const bool all = m_req.Revision.isEmpty();
+
+    // The Project row: the template's first row, updated in place.
+    {
+        DataSet src(&project);
+        src.SetCommandText(QStringLiteral("select * from Project"));
+        src.Open();
+        DataSet dst(&package);
+        dst.SetCommandText(QStringLiteral("select * from Project"));
+        dst.Open();
+        if (dst.IsEmpty())
+            dst.Append();
+        else
+            dst.Edit();
+        for (const char *name : {"Project", "Properties", "HhpOptions", "HpjOptions", "HpjCitation", "BuildTags", "HtmlHeader"})
+            dst.FieldByName(QLatin1String(name)).SetValue(src.IsEmpty() ? QVariant() : src.FieldByName(QLatin1String(name)).Value());
+        dst.Post();
+    }
+    if (Cancelled(LoadStrW(QStringLiteral("IDS_SAVING_CHANGES"))))
+        return;
+
+    // The Documentation row, column by column by position, saved now and then as a long
+    // row is written in parts.
+    if (Cancelled(StatusText(LoadStrW(QStringLiteral("IDS_DOCUMENTATION")))))
+        return;
+    {
+        DataSet src(&project);
+        src.SetCommandText(QStringLiteral("select * from Documentation"));
+        src.Open();
+        if (!src.IsEmpty()) {
+            DataSet dst(&package);
+            dst.SetCommandText(QStringLiteral("select * from Documentation"));
+            dst.Open();
+            if (dst.IsEmpty())
+                dst.Append();
+            else
+                dst.Edit();
+            for (int i = 0; i < src.FieldCount(); ++i) {
+                Field &f = src.Fields(i);
+                Field &to = dst.FieldByName(f.FieldName());
+                // The row's own counter stays the template's.
+                if (!to.ReadOnly())
+                    to.SetValue(f.Value());
+                if (i == 30 || i == 60 || i == 100) {
+                    dst.Post();
+                    dst.Edit();
+                }
+            }
+            dst.Post();
+        }
+    }
+
+    std::vector<TTableSpec> specs;
+    if (all) {
+        specs.push_back(Spec("Conditions", "Conditions"));
+        specs.push_back(Spec("Strings", "IDS_STRINGS"));
+    }
+    specs.push_back(Spec("Styles", "IDS_STYLE"));
+    specs.push_back(Spec("TranslatedDocumentation", "IDS_DOCUMENTATION", true, true));
+    specs.push_back(Spec("TranslatedKeys", "IDS_KEYWORDS", true, true, true));
+    TTableSpec keysTopics = Spec("TranslatedKeysTopics", "IDS_KEYWORDS", true, true);
+    keysTopics.Tolerant = true;
+    specs.push_back(keysTopics);
+    TTableSpec popups = Spec("TranslatedPopups", "IDS_POPUPS", true, true, true);
+    popups.Pages = true;
+    popups.PageProperties = "Properties";
+    popups.Columns = PopupColumns();
+    popups.Tolerant = true;
+    specs.push_back(popups);
+    specs.push_back(Spec("TranslatedProject", "IDS_PROJECT", false, true));
+    specs.push_back(Spec("TranslatedRevisions", "IDS_REVISIONS", true, true));
+    specs.push_back(Spec("TranslatedStatus", "IDS_STATUS", true, true));
+    TTableSpec strings = Spec("TranslatedStrings", "IDS_STRINGS", true, true, true);
+    strings.FirstColumns = 10;
+    specs.push_back(strings);
+    TTableSpec topics = Spec("TranslatedTopics", "IDS_TOPICS", true, true, true);
+    topics.Pages = true;
+    topics.PageProperties = "TranslationProperties";
+    topics.Columns = TopicColumns();
+    topics.Tolerant = true;
+    specs.push_back(topics);
+    specs.push_back(Spec("TranslatedVariables", "IDS_VARIABLES", true, true, true));
+    specs.push_back(Spec("TranslatedWebsite", "IDS_WEBSITE", true, true));
+    specs.push_back(Spec("TranslatedWindows", "IDS_WINDOWS", true, true, true));
+    TTableSpec website = Spec("Website", "IDS_WEBSITE");
+    website.Status = false;
+    specs.push_back(website);
+
+    for (const TTableSpec &spec : specs) {
+        const QString table = QLatin1String(spec.Table);
+        Log(QStringLiteral("Exporting ") + table);
+        if (table == u"Website")
+            Log(QStringLiteral("Assigning Fields"));
+        if (table == u"TranslatedStrings") {
+            int size = 0;
+            for (const ColumnInfo &c : package.GetColumns(table))
+                if (c.name.compare(u"TranslatedString", Qt::CaseInsensitive) == 0)
+                    size = c.size;
+            Log(QStringLiteral("EXPORT TranslatedString FieldSize=%1").arg(size));
+            if (size == 50) {
+                // A 50-character column would cut the translations short.
+                Log(QStringLiteral("Altering Field Size"));
+                try {
+                    package.Execute(QStringLiteral("ALTER TABLE TranslatedStrings ALTER COLUMN TranslatedString TEXT(255)"));
+                } catch (const std::exception &e) {
+                    Log(QStringLiteral("Altering Field Size exception: ") + What(e));
+                }
+            }
+        }
+
+        DataSet src(spec.FromTr ? &tr : &project);
+        QString sql = QStringLiteral("select * from %1").arg(table);
+        if (spec.ByLanguage)
+            sql += QStringLiteral(" where TrLanguage = :X");
+        if (spec.ByRevision && !all)
+            sql += QStringLiteral(" and TrRevision = :R");
+        src.SetCommandText(sql);
+        if (spec.ByLanguage)
+            src.ParamByName(QStringLiteral("X")).SetValue(m_req.Language);
+        if (spec.ByRevision && !all)
+            src.ParamByName(QStringLiteral("R")).SetValue(m_req.Revision);
+        src.Open();
+
+        // The columns written, as source field and package column.
+        const QSet<QString> target = ColumnSet(package, table);
+        std::vector<Field *> fields;
+        QStringList names;
+        const auto take = [&](Field *f, const QString &name) {
+            if (!target.contains(name.toLower())) {
+                if (!spec.Tolerant)
+                    throw Exception(QStringLiteral("The package table %1 has no column %2").arg(table, name));
+                Log(QStringLiteral("tr export - %1.%2 is not in the package; not written").arg(table, name));
+                return;
+            }
+            fields.push_back(f);
+            names << name;
+        };
+        if (!spec.Columns.isEmpty()) {
+            for (const QString &name : spec.Columns) {
+                if (Field *f = src.FindField(name))
+                    take(f, f->FieldName());
+                else
+                    Log(QStringLiteral("tr export - %1.%2 is not in the translation; not written").arg(table, name));
+            }
+        } else {
+            const int n = spec.FirstColumns > 0 ? std::min(spec.FirstColumns, src.FieldCount()) : src.FieldCount();
+            for (int i = 0; i < n; ++i)
+                take(&src.Fields(i), src.Fields(i).FieldName());
+        }
+        QStringList cols, params;
+        for (int i = 0; i < names.size(); ++i) {
+            cols << Bracketed(names[i]);
+            params << QStringLiteral(":p%1").arg(i);
+        }
+        const QString insert =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Bracketed(table), cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        Field *referenced = spec.Pages ? src.FindField(QStringLiteral("ReferencedProject")) : nullptr;
+        Field *pageProps = spec.PageProperties ? src.FindField(QLatin1String(spec.PageProperties)) : nullptr;
+        Field *idField = src.FindField(QStringLiteral("ID"));
+        const QString status = StatusText(SectionText(spec.Section));
+
+        // One transaction per table: the rows land together, and a cancelled export keeps
+        // the tables copied so far.
+        package.BeginTrans();
+        try {
+            for (src.First(); !src.Eof(); src.Next()) {
+                if (spec.Status && Cancelled(status))
+                    break;
+                if (spec.Pages) {
+                    // Pages taken from a referenced project, and pages the author keeps back.
+                    if (referenced && !referenced->IsNull() && referenced->AsInteger() >= 1)
+                        continue;
+                    if (pageProps && TrPageKeptFromTranslator(pageProps->AsString()))
+                        continue;
+                }
+                ParameterList values;
+                for (int i = 0; i < int(fields.size()); ++i)
+                    values.SetValue(QStringLiteral("p%1").arg(i), fields[size_t(i)]->Value());
+                try {
+                    package.Execute(insert, values);
+                } catch (const std::exception &e) {
+                    if (table == u"Styles")
+                        SiMain().LogError(QStringLiteral("Styles exception: ") + What(e));
+                    const QString row = QStringLiteral("%1 ID %2: %3")
+                                            .arg(table, idField ? idField->AsString() : QStringLiteral("?"), What(e));
+                    SiMain().LogError(QStringLiteral("tr export - row not saved, ") + row);
+                    if (result.LostRows++ == 0)
+                        result.FirstLostRow = row;
+                }
+            }
+            package.CommitTrans();
+        } catch (...) {
+            try {
+                package.CommitTrans();
+            } catch (...) {
+            }
+            throw;
+        }
+        if (m_cancelled)
+            return;
+    }
+}
+
+} // namespace qv
