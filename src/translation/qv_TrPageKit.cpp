@@ -10,8 +10,13 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -47,6 +52,10 @@ DataSet *TrDataSet(TTrPageHost &host, const char *name)
         return &dm->dsTrWeb;
     if (n == QLatin1String("dsTrStatus"))
         return &dm->dsTrStatus;
+    if (n == QLatin1String("dsDoc"))
+        return &dm->dsDoc;
+    if (n == QLatin1String("dsWeb"))
+        return &dm->dsWeb;
     return nullptr;
 }
 
@@ -309,6 +318,182 @@ QByteArray TrPlainTextBytes(RichViewEdit &editor)
     // Styles do not reach plain text, and the sheet is shared with other editors, whose
     // styles an own clean-up would renumber: the text is written as it stands.
     return PassThroughTempFile(editor.GetPlainText(80).toUtf8());
+}
+
+// ---- font and size combos -------------------------------------------------------------------
+
+void FillTrFontCombo(QComboBox *combo)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(QFontDatabase::families());
+}
+
+void FillTrSizeCombo(QComboBox *combo)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        combo->addItem(QString::number(size));
+}
+
+void SelectTrFont(QComboBox *combo, const QString &name)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker quiet(combo);
+    if (name.isEmpty()) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    int found = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == name)
+            found = i;
+    if (found < 0) {
+        combo->addItem(name);
+        found = combo->count() - 1;
+    }
+    combo->setCurrentIndex(found);
+}
+
+void SelectTrSize(QComboBox *combo, int size)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker quiet(combo);
+    const QString text = QString::number(size);
+    int found = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text)
+            found = i;
+    combo->setCurrentIndex(found);
+    if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+QString TrFontOf(const QComboBox *combo) { return combo ? combo->currentText() : QString(); }
+
+int TrSizeOf(const QComboBox *combo, int defaultSize)
+{
+    bool ok = false;
+    const int size = combo ? combo->currentText().trimmed().toInt(&ok) : 0;
+    return ok ? size : defaultSize;
+}
+
+// ---- the titles-and-fonts grid ---------------------------------------------------------------
+
+QWidget *TTrTextGrid::Build(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *grid = new QGridLayout(box);
+    int r = 0;
+    for (const TTrTextRow &row : m_rows) {
+        if (row.GroupLabel) {
+            auto *group = m_page.Make<QLabel>(box, row.GroupLabel);
+            QFont bold = group->font();
+            bold.setBold(true);
+            group->setFont(bold);
+            grid->addWidget(group, r++, 0, 1, 3);
+            m_captions.emplace_back(group, row.GroupKey);
+        }
+        auto *label = m_page.Make<QLabel>(box, row.Label);
+        m_captions.emplace_back(label, row.LabelKey);
+        QWidget *control = nullptr;
+        if (row.Type == TTrTextRow::Title) {
+            control = m_page.Make<QLineEdit>(box, row.Control);
+        } else {
+            auto *combo = m_page.Make<QComboBox>(box, row.Control);
+            if (row.Type == TTrTextRow::Font)
+                FillTrFontCombo(combo);
+            else
+                FillTrSizeCombo(combo);
+            control = combo;
+        }
+        auto *original = m_page.Make<QLineEdit>(box, row.OriginalControl);
+        original->setReadOnly(true);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(control, r, 1);
+        grid->addWidget(original, r, 2);
+        m_controls.push_back(control);
+        m_originals.push_back(original);
+        ++r;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(r, 1);
+    return box;
+}
+
+void TTrTextGrid::Load(DataSet &row)
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const TTrTextRow &r = m_rows[i];
+        switch (r.Type) {
+        case TTrTextRow::Title: static_cast<QLineEdit *>(m_controls[i])->setText(row.FieldByName(r.Field).AsString()); break;
+        case TTrTextRow::Font: SelectTrFont(static_cast<QComboBox *>(m_controls[i]), row.FieldByName(r.Field).AsString()); break;
+        case TTrTextRow::Size: SelectTrSize(static_cast<QComboBox *>(m_controls[i]), row.FieldByName(r.Field).AsInteger()); break;
+        }
+        DataSet *source = TrDataSet(m_page.Host(), r.OriginalSource);
+        QString original;
+        if (source && source->Active() && !source->IsEmpty())
+            original = source->FieldByName(r.OriginalField).AsString();
+        static_cast<QLineEdit *>(m_originals[i])->setText(original);
+    }
+}
+
+void TTrTextGrid::Save(DataSet &row) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const TTrTextRow &r = m_rows[i];
+        Field &f = row.FieldByName(r.Field);
+        switch (r.Type) {
+        case TTrTextRow::Title: f.SetAsString(static_cast<QLineEdit *>(m_controls[i])->text()); break;
+        case TTrTextRow::Font: f.SetAsString(TrFontOf(static_cast<QComboBox *>(m_controls[i]))); break;
+        case TTrTextRow::Size: f.SetAsInteger(TrSizeOf(static_cast<QComboBox *>(m_controls[i]), r.DefaultSize)); break;
+        }
+    }
+}
+
+bool TTrTextGrid::Differs(DataSet &row) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const TTrTextRow &r = m_rows[i];
+        const Field &f = row.FieldByName(r.Field);
+        switch (r.Type) {
+        case TTrTextRow::Title:
+            if (static_cast<QLineEdit *>(m_controls[i])->text() != f.AsString())
+                return true;
+            break;
+        case TTrTextRow::Font:
+            if (TrFontOf(static_cast<QComboBox *>(m_controls[i])) != f.AsString())
+                return true;
+            break;
+        case TTrTextRow::Size:
+            if (TrSizeOf(static_cast<QComboBox *>(m_controls[i]), r.DefaultSize) != f.AsInteger())
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+void TTrTextGrid::LoadInternationalStrings()
+{
+    for (const auto &[label, key] : m_captions)
+        static_cast<QLabel *>(label)->setText(LoadStrW(QLatin1String(key)));
+}
+
+QWidget *TTrTextGrid::Control(const char *name) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (qstrcmp(m_rows[i].Control, name) == 0)
+            return m_controls[i];
+        if (qstrcmp(m_rows[i].OriginalControl, name) == 0)
+            return m_originals[i];
+    }
+    return nullptr;
 }
 
 // ---- right to left, icons, texts -------------------------------------------------------------

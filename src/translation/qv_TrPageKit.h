@@ -35,7 +35,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QComboBox;
 class QTabWidget;
 class QToolButton;
 
@@ -79,10 +81,13 @@ public:
     // The pages, for the switch that walks them.
     virtual TTrPageRegistry &TrPages() = 0;
 
-    // Images in the documentation editors. The picture of a file as the window's conversion
-    // image Image1 loads it by extension (PNG, JPG/JPEG, GIF, else the file's own loader);
-    // Image1 is empty again afterwards. A null image when it cannot be read.
-    virtual QImage LoadImageThroughImage1(const QString &file) = 0;
+    // Images in the documentation editors. The window's LoadAndAssignImage: logs "  Loading
+    // Image: " and the file, loads it into the conversion image Image1 by extension, sets
+    // ActualWidth/ActualHeight, resamples (Mitchell) to the control's size, "  Image loaded".
+    virtual void LoadAndAssignImage(const QString &file, RVControl &image, RichViewEdit *editor) = 0;
+    // The file loaded through Image1 by extension and resampled to the size; Image1 is empty
+    // again afterwards. Raises when the file cannot be read.
+    virtual QImage ResampleThroughImage1(const QString &file, QSize size, RichViewEdit *editor) = 0;
     // An image control takes the cursors of the window's template image hsTemplate.
     virtual void DressLikeTemplateImage(RVControl &image) = 0;
     // The invalid-picture placeholder of the editor style sheet RvSScroll.
@@ -90,7 +95,7 @@ public:
 };
 
 // The dataset of the loaded language by its name in dm ("dsTr", "dsTrDoc", "dsTrWeb",
-// "dsTrStatus"); null without a data module.
+// "dsTrStatus"; the project's "dsDoc", "dsWeb"); null without a data module.
 DataSet *TrDataSet(TTrPageHost &host, const char *name);
 
 // A translation page that is a form: its controls sit on one top panel, which the main window
@@ -199,6 +204,60 @@ QByteArray PassThroughTempFile(const QByteArray &blob);
 void LoadTrPlainText(RichViewEdit &editor, const QByteArray &blob);
 // The editor's text as a plain-text blob (UTF-8, lines of at most 80 characters).
 QByteArray TrPlainTextBytes(RichViewEdit &editor);
+
+// ---- font and size combos (documentation titles and fonts, web site) --------------------------
+
+// The installed font families, in the font database's order.
+void FillTrFontCombo(QComboBox *combo);
+// The sixteen sizes 8 ... 72; the combo takes typed text too.
+void FillTrSizeCombo(QComboBox *combo);
+// Selects the item whose text is the name (letter case counts; of several the last). A name
+// the combo does not list (a Windows font on Linux) is added as an item and selected, so that
+// an untouched save writes back what was stored; an empty name selects nothing.
+void SelectTrFont(QComboBox *combo, const QString &name);
+// Selects the item of the size; a size not among them becomes the combo's text.
+void SelectTrSize(QComboBox *combo, int size);
+QString TrFontOf(const QComboBox *combo);
+// The combo's text as a number, or the default when it is not one.
+int TrSizeOf(const QComboBox *combo, int defaultSize);
+
+// A grid of titles, fonts and sizes, translation beside original (documentation titles and
+// fonts, web site titles and fonts). The original controls are read-only edits showing the
+// original value as text.
+struct TTrTextRow {
+    enum Kind { Title, Font, Size };
+    Kind Type;
+    const char *GroupLabel;         // a group caption starts here ("labTOC"), or nullptr
+    const char *GroupKey;
+    const char *Label;              // the row's caption ("labTitle") and its text key
+    const char *LabelKey;
+    const char *Control;            // edit or combo of the translation
+    const char *OriginalControl;    // edit of the original
+    const char16_t *Field;          // translation field of the page's row
+    const char *OriginalSource;     // dataset of the original ("dsTrDoc", "dsDoc", "dsTrWeb")
+    const char16_t *OriginalField;
+    int DefaultSize;                // stored when the size text is not a number
+};
+class TTrTextGrid {
+public:
+    TTrTextGrid(TTrFormPage &page, std::vector<TTrTextRow> rows) : m_page(page), m_rows(std::move(rows)) {}
+    QWidget *Build(QWidget *parent);
+    // Fills the controls from the row (originals from their own datasets).
+    void Load(DataSet &row);
+    // Writes every field of the table into the row (in edit state).
+    void Save(DataSet &row) const;
+    // A control shows what Save would change in the row.
+    bool Differs(DataSet &row) const;
+    void LoadInternationalStrings();
+    QWidget *Control(const char *name) const;
+    const std::vector<TTrTextRow> &Rows() const { return m_rows; }
+
+private:
+    TTrFormPage &m_page;
+    std::vector<TTrTextRow> m_rows;
+    std::vector<QWidget *> m_controls, m_originals;
+    std::vector<std::pair<QWidget *, const char *>> m_captions; // labels and their keys
+};
 
 // ---- right to left, icons, texts ------------------------------------------------------------
 

@@ -1,7 +1,12 @@
 #include "translation/qv_TrPages.h"
 
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrDoc.h"
+#include "translation/qv_MainTrDocHF.h"
+#include "translation/qv_MainTrDocMember.h"
+#include "translation/qv_MainTrDocTitles.h"
 #include "translation/qv_MainTrGeneral.h"
+#include "translation/qv_MainTrWeb.h"
 #include "translation/qv_TrPageKit.h"
 
 #include <QBoxLayout>
@@ -189,6 +194,12 @@ void CreateTranslationPages(TTrPageHost &host, TTrPageRegistry &registry)
     registry.Own(QStringLiteral("TfrmMainTrGeneralTitles"), std::make_unique<TfrmMainTrGeneralTitles>(host));
     registry.Own(QStringLiteral("TfrmMainTrGeneralAuthor"), std::make_unique<TfrmMainTrGeneralAuthor>(host));
     registry.Own(QStringLiteral("TfrmMainTrGeneral"), std::make_unique<TfrmMainTrGeneral>(host));
+    registry.Own(QStringLiteral("TfrmMainTrDocTitles"), std::make_unique<TfrmMainTrDocTitles>(host));
+    registry.Own(QStringLiteral("TfrmMainTrDocHeaderFooter"), std::make_unique<TfrmMainTrDocHeaderFooter>(host));
+    for (const TTrDocMemberInfo &member : TrDocMembers())
+        registry.Own(QLatin1String(member.Form), std::make_unique<TfrmMainTrDocMember>(host, member));
+    registry.Own(QStringLiteral("TfrmMainTrDoc"), std::make_unique<TfrmMainTrDoc>(host));
+    registry.Own(QStringLiteral("TfrmMainTrWeb"), std::make_unique<TfrmMainTrWeb>(host));
 }
 
 } // namespace qv

@@ -10,6 +10,8 @@
 #include "dialogs/qv_DialogRichTextImages.h"
 #include "translation/qv_TrPageKit.h"
 #include "translation/qv_TrPages.h"
+#include "platform/images/Resample.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -66,10 +68,29 @@ public:
         SetTrEditorRightToLeft(m.rvTrScroll, rightToLeft);
     }
     TTrPageRegistry &TrPages() override { return m.TrPages(); }
-    QImage LoadImageThroughImage1(const QString &file) override
+    void LoadAndAssignImage(const QString &file, RVControl &image, RichViewEdit *editor) override
     {
+        m.LoadAndAssignImage(file, &image, QStringLiteral("  Loading Image: "), editor);
+    }
+    QImage ResampleThroughImage1(const QString &file, QSize size, RichViewEdit *editor) override
+    {
+        // Transparent parts of a picture take the editor's background.
+        if (editor) {
+            const int c = editor->Layout.Color != kColorDefault && editor->Layout.Color != kColorNone ? editor->Layout.Color
+                                                                                                      : editor->Style().Color;
+            m.pnlImageBackColor = c == kColorDefault || c == kColorNone ? 0xFFFFFF : c;
+        }
+        m.Image1Transparent = false;
         m.Image1 = QImage();
-        m.LoadFileIntoImage1(file);
+        try {
+            m.LoadFileIntoImage1(file);
+        } catch (...) {
+            m.Image1 = QImage();
+            throw;
+        }
+        if (m.Image1.isNull())
+            throw Exception(QStringLiteral("The picture could not be loaded"));
+        images::MitchellResampleInPlace(m.Image1, size.width(), size.height());
         QImage picture = m.Image1;
         m.Image1 = QImage();
         return picture;
