@@ -325,6 +325,21 @@ bool TDuplicatedTextRun::Run()
         FirstChangePending = true;
         if (translated.isEmpty() || original.isEmpty())
             continue;
+        // One commit per source: its replacements stay when a later one fails or Cancel ends
+        // the run, without a disk flush for every row.
+        struct SourceCommit {
+            Connection &c;
+            bool mine;
+            explicit SourceCommit(Connection &conn) : c(conn), mine(!conn.InTransaction()) { if (mine) c.BeginTrans(); }
+            ~SourceCommit()
+            {
+                try {
+                    if (mine && c.InTransaction())
+                        c.CommitTrans();
+                } catch (...) {
+                }
+            }
+        } commit(m_tr);
         if (Options.Applies(TDupOptions::Nonscroll))
             TotalNonscroll += ApplyTranslationToNonscroll(translated, original, mode);
         if (Stop())
