@@ -130,6 +130,8 @@ TfrmProjectRegister::TfrmProjectRegister(TProjectRegisterHost &host, QWidget *ow
     vtV->SetNodeDataType<TPageNodeData>();
     vtV->SetImages({style()->standardIcon(QStyle::SP_FileIcon)});
     vtV->setMinimumWidth(200);
+    vtV->Header.AddColumn(QString(), 400);
+    vtV->Header.SetVisible(false);
     vtV->OnGetText = [](VirtualTree *t, PVirtualNode n, int, QString &text) {
         if (const auto *d = t->GetNodeData<TPageNodeData>(n))
             text = d->Title;

@@ -55,6 +55,8 @@ void TfrmMain::ConnectProjectToolCommands()
 {
     // The import dialogs and HelpID tools.
     RegisterImportForms(*this);
+    RegisterProjectRegisterForm(*this);
+    RegisterImportWordForm(*this);
     // The compiler-option and web-site option dialogs open on the project this window holds.
     RegisterCommandForm(QStringLiteral("TfrmHPJ"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmHPJ>(*this, *DataModule, parent);

@@ -24,6 +24,8 @@ void SaveEveryContentsPage(TfrmMain &window);
 
 // The Multi-Project Register as a command form (called while the window wires its commands).
 void RegisterProjectRegisterForm(TfrmMain &window);
+// "Import MS Office Document" as a command form.
+void RegisterImportWordForm(TfrmMain &window);
 
 // Called once while the window wires its commands.
 void RegisterImportForms(TfrmMain &window);
