@@ -58,11 +58,18 @@ TEST(TrNewProjectProperties, ListIsRepairedGrownAndRewritten)
 
 class TrNewProject : public TranslationTest {
 protected:
+    // The German Welcome project, with no earlier new project left in the projects folder.
+    TfrmMain &Window()
+    {
+        TfrmMain &f = Window();
+        QDir(QFileInfo(Target()).absolutePath()).removeRecursively();
+        return f;
+    }
     QString Target() const { return ProjectsFolder + QStringLiteral("Welcome - German/Welcome - German.mdb"); }
     // The dialog as it comes, checked, then OK (or the result given).
     void AnswerDialog(std::function<void(TfrmNewProject &)> check, int result = mrOk)
     {
-        answers.ExpectDialog(QStringLiteral("TfrmNewProject"), [check, result](QDialog &d) {
+        answers.ExpectDialog(QStringLiteral("qv::TfrmNewProject"), [check, result](QDialog &d) {
             auto &n = static_cast<TfrmNewProject &>(d);
             if (check)
                 check(n);
@@ -109,11 +116,12 @@ protected:
         Execute(tr, "INSERT INTO TranslatedStrings (TrLanguage, StringID, OriginalString, TranslatedString) VALUES ('German', 's1', 'Hello', 'Hallo')",
                 {});
         Execute(dm->db, "DELETE FROM Website", {});
-        Execute(tr, "UPDATE TranslatedWebsite SET TitleTextTranslated='Netz', TitleSizeTranslated=14, RVTranslated=NULL", {});
+        Execute(tr, "UPDATE TranslatedWebsite SET TitleTextTranslated='Netz', TitleSizeTranslated=14", {});
         Execute(tr, "UPDATE TranslatedDocumentation SET TOCTitleTranslated='Inhalt', KTitleTranslated='', PDFTitleTranslated='PDF de'", {});
         Execute(dm->db, "UPDATE TranslatedProject SET FontName='Tahoma', FontSize=9, FontCharset='0', RightToLeft=1, "
                         "TranslatedCopyright='(c) de', HpjCitationTranslated=X'4142', TranslatedHelpTitle='Willkommen Hilfe'",
                 {});
+        dm->dsTr.Requery();
         QDir().mkpath(f.Settings.DirTrSharedImages);
         QFile img(f.Settings.DirTrSharedImages + "/bild.png");
         ASSERT_TRUE(img.open(QIODevice::WriteOnly));
@@ -142,9 +150,11 @@ TEST_F(TrNewProject, NoLanguageOnlySaysSo)
 TEST_F(TrNewProject, TheNewFileHoldsTheTranslationAndOpens)
 {
     QV_REQUIRE_TOOL(sqlite3, "sqlite3", "sqlite3");
-    TfrmMain &f = GermanWelcome();
+    TfrmMain &f = Window();
     Prepare(f);
     const QString original = f.CurrentProjectFileName();
+    const QString trFile = dm->TranslationDatabaseFile("German");
+    const int trImages = int(QDir(f.Settings.DirTrSharedImages).entryList(QDir::Files).size());
     const QString topicTitleC = Sqlite(original, QString("select Title from Topics where ID=%1").arg(topicC));
     // An image already in the target folder is kept; the copy gets a new name.
     QDir().mkpath(QFileInfo(Target()).absolutePath() + "/Images");
@@ -163,6 +173,8 @@ TEST_F(TrNewProject, TheNewFileHoldsTheTranslationAndOpens)
         d.fldTitle->setText("Hilfe zu Welcome");
     });
     f.mnuTrSaveTranslationtoaNewProjectClick();
+    // Save All ran first: the author's page may have stored its own right-to-left switch.
+    const QString rightToLeft = Sqlite(original, "select RightToLeft from TranslatedProject where TrLanguage='German'");
     const QString file = Target();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(QDir(QFileInfo(file).absolutePath()).entryList({"~*"}, QDir::Files).isEmpty());
@@ -175,13 +187,14 @@ TEST_F(TrNewProject, TheNewFileHoldsTheTranslationAndOpens)
     EXPECT_EQ(Sqlite(file, QString("select Title from Topics where ID=%1").arg(topicC)), topicTitleC);
     EXPECT_EQ(Sqlite(file, QString("select hex(RV) = (select hex(RVTranslation) from tr.TranslatedTopics where ID=%1) from Topics where ID=%1")
                                .arg(topicA)
-                               .prepend("attach '" + dm->TranslationDatabaseFile("German") + "' as tr; ")),
+                               .prepend("attach '" + trFile + "' as tr; ")),
               "1");
     EXPECT_EQ(Sqlite(file, QString("select Title || '|' || hex(RV) from Popups where ID=%1").arg(topicA)), "Hinweis|0102");
     EXPECT_EQ(Sqlite(file, "select Keyword from Keys order by ID"), "drucken\nprinting\nDruck mich");
     EXPECT_EQ(Sqlite(file, "select Keyword || '|' || Title from KeysTopics order by rowid"), "drucken|Erste Seite\nPrint|y");
     EXPECT_EQ(Sqlite(file, "select String from Strings where StringID='s1'"), "Hallo");
-    EXPECT_EQ(Sqlite(file, "select TitleText || '|' || TitleSize || '|' || ifnull(RV, 'null') from Website"), "Netz|14|null");
+    EXPECT_EQ(Sqlite(file, "select TitleText || '|' || TitleSize from Website"), "Netz|14");
+    EXPECT_EQ(Sqlite(file, "attach '" + trFile + "' as tr; select hex(RV) = (select hex(RVTranslated) from tr.TranslatedWebsite) from Website"), "1");
     EXPECT_EQ(Sqlite(file, "select TOCTitle || '|' || KTitle || '|' || PDFTitle from Documentation"), "Inhalt||PDF de");
 
     // The window holds the new project without a language, its tree the translated titles.
@@ -192,7 +205,7 @@ TEST_F(TrNewProject, TheNewFileHoldsTheTranslationAndOpens)
     EXPECT_EQ(f.GetProjectProperty(65), "German");
     EXPECT_EQ(f.GetProjectProperty(67), "Tahoma");
     EXPECT_EQ(f.GetProjectProperty(68), "9");
-    EXPECT_EQ(f.GetProjectProperty(11), "Y");
+    EXPECT_EQ(f.GetProjectProperty(11), rightToLeft == "1" ? "Y" : "N");
     EXPECT_EQ(f.GetProjectProperty(26), "(c) de");
     EXPECT_EQ(f.GetProjectProperty(50), "N");
     EXPECT_TRUE(f.fldTrLanguage.isEmpty());
@@ -204,7 +217,8 @@ TEST_F(TrNewProject, TheNewFileHoldsTheTranslationAndOpens)
 
     // Images: the old file kept, the copy under a new name.
     const QStringList images = QDir(QFileInfo(file).absolutePath() + "/Images").entryList(QDir::Files);
-    EXPECT_EQ(images.size(), 2) << images.join(',').toStdString();
+    EXPECT_EQ(images.size(), trImages + 1) << images.join(',').toStdString();
+    EXPECT_EQ(images.filter("bild").size(), 2) << images.join(',').toStdString();
     QFile old(QFileInfo(file).absolutePath() + "/Images/bild.png");
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old image"));
@@ -215,7 +229,7 @@ TEST_F(TrNewProject, TheNewFileHoldsTheTranslationAndOpens)
 
 TEST_F(TrNewProject, RefusalsLeaveEverythingAsItWas)
 {
-    TfrmMain &f = GermanWelcome();
+    TfrmMain &f = Window();
     const QString original = f.CurrentProjectFileName();
     // Cancel.
     AnswerDialog({}, mrCancel);
@@ -248,7 +262,7 @@ TEST_F(TrNewProject, RefusalsLeaveEverythingAsItWas)
 
 TEST_F(TrNewProject, AFailureHalfWayOpensNothingAndLeavesNoFile)
 {
-    TfrmMain &f = GermanWelcome();
+    TfrmMain &f = Window();
     const QString original = f.CurrentProjectFileName();
     f.TrNewProjectFailHook = [](const QString &table) {
         if (table == QLatin1String("Keys"))
