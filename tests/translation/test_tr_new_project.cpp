@@ -61,7 +61,7 @@ protected:
     // The German Welcome project, with no earlier new project left in the projects folder.
     TfrmMain &Window()
     {
-        TfrmMain &f = Window();
+        TfrmMain &f = GermanWelcome();
         QDir(QFileInfo(Target()).absolutePath()).removeRecursively();
         return f;
     }
