@@ -379,5 +379,27 @@ TEST_F(TrImportTest, TheBackupHoldsTheLanguageDatabaseUnderANameWithoutSeparator
     EXPECT_FALSE(f.BackupTranslationBeforeImport());
 }
 
+// Under Xvfb: the dialog with the package branch and with the XML branch.
+TEST_F(TrImportTest, ScreenshotBothBranches)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display";
+    const QString shots = qEnvironmentVariable("QV_SCREENSHOT_DIR", PathOf(QStringLiteral("shots")));
+    QDir().mkpath(shots);
+    TfrmTrImport f(main, window);
+    f.show();
+    f.activateWindow();
+    QCoreApplication::processEvents();
+    f.fldFilename->setText(PathOf(QStringLiteral("Manual-French All.zip")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/TrImportPackage.png")));
+    f.xbxImportXml->setFocus();
+    f.xbxImportXml->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.xbxTAImport->isChecked());
+    EXPECT_TRUE(f.fldXmlZipFile->isEnabled());
+    EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/TrImportXml.png")));
+}
+
 } // namespace
 } // namespace qv::test
