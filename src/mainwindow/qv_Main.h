@@ -1280,6 +1280,27 @@ public:
     std::function<QDateTime()> TrBackupClock;
     std::function<void(const QString &step)> TrBackupStep;
     std::function<void(RichViewEdit &document)> ShowTrRevisionsPreview;
+    // ---- the translated page's commands (translation/qv_Main_TrPageCommands.cpp) ----
+    void ConnectTrPageCommands();
+    void btnCopyOriginalToTrClick();
+    void popTrOrigCopyClick(RichViewEdit *original);
+    void popTrOrigPasteClick(RichViewEdit *original);
+    void btnRefreshClick();
+    void btnEditOriginalClick();
+    // Tests: the program Edit the Original starts (empty: this program) and its wait.
+    QString EditOriginalProgram;
+    std::function<void(int ms)> EditOriginalPause;
+    void mnuTrPopRestoretoanearlierPointClick();
+    void TrExclusionClick(const char *boxName);
+    void xbxDoNotSendToTranslatorClick();
+    // The "do not send" box of the translated page just loaded.
+    void FillDoNotSendBox();
+    void mnuTrDisplayClick();
+    void mnuTrDisplayOutputClick(TOutputFile output);
+    void mnuTrViewErrorLogClick();
+    void mnuTrViewErrorLogItemClick(TOutputFile log);
+    void mnuTrExportClick();
+    void mnuTrWindowsRegionalandLanguageOptionsClick();
     // Status and counters.
     void btnTrStatusRedClick() { TrStatusClick(0); }
     void btnTrStatusAmberClick() { TrStatusClick(1); }

@@ -18,13 +18,8 @@ const char *const kUnbuilt[] = {
     // Global changes.
     "mnuFormatGlobalChanges",
     // The translation tools.
-    "mnuTrDisplayCHM", "mnuTrDisplayHLP",
-    "mnuTrDisplayWebHelp", "mnuTrDisplayPrintableDoc", "mnuTrDisplayRTF", "mnuTrDisplayPDF", "mnuTrDisplayPocketPCHelp",
-    "mnuTrViewHtmlHelpErrorLog", "mnuTrViewWinHelpErrorLog", "mnuTrExport",
     "mnuTAWordCount",
-    "mnuTrPopRestoretoanearlierPoint", "popTrOrigCopyNS", "popTrOrigPasteNS", "popTrOrigCopy", "popTrOrigPaste",
-    "btnCopyOriginalToTr", "btnApplyToChildPages",
-    "btnEditOriginal", "btnRefresh", "btnSelectAll",
+    "btnApplyToChildPages", "btnSelectAll",
 };
 
 // Keeps a button disabled whatever the window's start-up or its pages switch on.

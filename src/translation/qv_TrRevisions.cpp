@@ -148,11 +148,11 @@ void TfrmTrRevisions::LoadVRTree()
 
 bool TfrmTrRevisions::LocateRevision(const QString &name)
 {
-    if (!m_ds.Active() || m_ds.Eof())
+    if (!m_ds.Active())
         return false;
-    if (m_ds.FieldByName(u"TrRevision").AsString() != name)
+    if (m_ds.Eof() || m_ds.Bof() || m_ds.FieldByName(u"TrRevision").AsString() != name)
         m_ds.Locate(QStringLiteral("TrRevision"), name);
-    return m_ds.FieldByName(u"TrRevision").AsString() == name;
+    return !m_ds.IsEmpty() && m_ds.FieldByName(u"TrRevision").AsString() == name;
 }
 
 void TfrmTrRevisions::vtRFocusChanged(int row)

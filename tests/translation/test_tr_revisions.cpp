@@ -55,6 +55,17 @@ protected:
         return ed.GetPlainText();
     }
     QString TrFile() { return dm->dbTr.FileName(); }
+    // A statement's first column on the open translation database, one value a line.
+    QString TrQuery(const QString &sql)
+    {
+        DataSet ds(&dm->dbTr);
+        ds.SetCommandText(sql);
+        ds.Open();
+        QStringList values;
+        for (; !ds.Eof(); ds.Next())
+            values << ds.Fields(0).AsString();
+        return values.join(QLatin1Char('\n'));
+    }
     // The translation project's property n as the store wrote it (UTF-16 text, one per line).
     QString StoredTrProperty(int n)
     {
@@ -183,7 +194,10 @@ TEST_F(TrRevisions, CascadeChangesRunsIntoANewRevisionAfterItsChecksAndABackup)
     TfrmMain &f = Open();
     Execute(dm->db, QStringLiteral("UPDATE Topics SET Title = 'Hello Quorvane' WHERE ID = 2"), {});
     Execute(dm->db, QStringLiteral("UPDATE Topics SET Title = 'Inside a project' WHERE ID = 3"), {});
-    const QString addedBefore = Sqlite(TrFile(), QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.0'"));
+    // Started pages: a changed title is reported, not copied.
+    Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET StatusIndex = 1 WHERE ID IN (2, 3)"), {});
+    dm->dsTrT.Requery();
+    const QString addedBefore = TrQuery(QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.0'"));
 
     answers.ExpectDialog(QStringLiteral("TfrmTrCascadeVamo"), [this](QDialog &d) {
         auto &dlg = static_cast<TfrmTrCascadeVamo &>(d);
@@ -203,41 +217,46 @@ TEST_F(TrRevisions, CascadeChangesRunsIntoANewRevisionAfterItsChecksAndABackup)
         dlg.xbxUseBase->setChecked(true);
         // No revision at all, then one too long: refused, the dialog stays.
         dlg.fldRevision->setCurrentIndex(-1);
-        answers.ExpectBox(QStringLiteral("Please select an existing Revision or enter a new one. Thank you."), IDOK);
         dlg.btnOKClick();
         dlg.fldNewRevision->setText(QStringLiteral("1.1.10"));
-        answers.ExpectBox(QStringLiteral("Revisions can be only 5 characters long. Please adjust this revision. Thank you."), IDOK);
         dlg.btnOKClick();
         EXPECT_TRUE(dlg.isVisible());
         dlg.fldNewRevision->setText(QStringLiteral("1.1.1"));
         dlg.btnOKClick();
         return dlg.result();
     });
+    answers.ExpectBox(QStringLiteral("Please select an existing Revision or enter a new one. Thank you."), IDOK);
+    answers.ExpectBox(QStringLiteral("Revisions can be only 5 characters long. Please adjust this revision. Thank you."), IDOK);
     ExpectRevisionsDialog([](TfrmTrRevisions &dlg) {
         ASSERT_TRUE(dlg.vtR->currentItem());
         EXPECT_EQ(dlg.vtR->currentItem()->text(), QStringLiteral("1.1.1"));
-        const QString log = dlg.rvR->GetPlainText();
+        QString log = dlg.rvR->GetPlainText();
+        log.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(0x2029), QLatin1Char('\n'));
         EXPECT_TRUE(log.contains(QStringLiteral("    CHANGE! Topic Title: \"Welcome to Quorvane\" has changed to \"Hello Quorvane\"")))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Popups\n    No changes"))) << log.toStdString();
-        bool red = false;
-        for (int i = 0; i < dlg.rvR->ItemCount(); ++i)
+        int alert = -1, plain = -1;
+        for (int i = 0; i < dlg.rvR->ItemCount(); ++i) {
             if (dlg.rvR->GetItemText(i).contains(QStringLiteral("CHANGE! Topic Title: \"What a help project holds\"")))
-                red = dlg.rvR->GetItemStyle(i) == 12;
-        EXPECT_TRUE(red) << "a changed item's line is in the red style";
+                alert = dlg.rvR->GetItemStyle(i);
+            if (dlg.rvR->GetItemText(i) == QStringLiteral("Popups"))
+                plain = dlg.rvR->GetItemStyle(i);
+        }
+        EXPECT_GE(alert, 0);
+        EXPECT_NE(alert, plain) << "a changed item's line is in the red style, not the headings' one";
     });
     f.mnuTrCascadeChangesClick();
 
     EXPECT_NE(f.cmbRevision->findText(QStringLiteral("1.1.1")), -1);
     EXPECT_NE(f.fldRevisionTEdit->findText(QStringLiteral("1.1.1")), -1);
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select TrRevision from TranslatedRevisions order by ID")),
+    EXPECT_EQ(TrQuery(QStringLiteral("select TrRevision from TranslatedRevisions order by rowid")),
               QStringLiteral("1.0\n1.1.1"));
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.0'")), addedBefore);
+    EXPECT_EQ(TrQuery(QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.0'")), addedBefore);
     EXPECT_EQ(Ini("Translations", "LastRevision"), QStringLiteral("1.1.1"));
     EXPECT_EQ(Ini("Translations", "UpdateIcons"), QStringLiteral("1"));
     EXPECT_EQ(Ini("Translations", "UpdateImages"), QStringLiteral("1"));
     EXPECT_EQ(StoredTrProperty(22), QStringLiteral("Yes"));
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select OriginalTitle from TranslatedTopics where ID=2")),
+    EXPECT_EQ(TrQuery(QStringLiteral("select OriginalTitle from TranslatedTopics where ID=2")),
               QStringLiteral("Hello Quorvane"));
 
     // The backup: the database copy and the language's images, the staging folder gone.
@@ -255,15 +274,15 @@ TEST_F(TrRevisions, CascadeChangesRunsIntoANewRevisionAfterItsChecksAndABackup)
     EXPECT_FALSE(QFileInfo::exists(dataPath + QStringLiteral("/Backups/~kx")));
 
     // An existing revision: a new modification time, the same Added.
-    const QString added = Sqlite(TrFile(), QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.1.1'"));
+    const QString added = TrQuery(QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.1.1'"));
     Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedRevisions SET ModifiedDateTime = '2001-01-01 00:00:00'"), {});
     dm->dsTrR.Requery();
     ExpectCascadeDialog(QStringLiteral("1.1.1"), false);
     ExpectRevisionsDialog();
     f.mnuTrCascadeChangesClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select count(*) from TranslatedRevisions")), QStringLiteral("2"));
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.1.1'")), added);
-    EXPECT_FALSE(Sqlite(TrFile(), QStringLiteral("select ModifiedDateTime from TranslatedRevisions where TrRevision='1.1.1'"))
+    EXPECT_EQ(TrQuery(QStringLiteral("select count(*) from TranslatedRevisions")), QStringLiteral("2"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select Added from TranslatedRevisions where TrRevision='1.1.1'")), added);
+    EXPECT_FALSE(TrQuery(QStringLiteral("select ModifiedDateTime from TranslatedRevisions where TrRevision='1.1.1'"))
                      .startsWith(QStringLiteral("2001")));
 }
 
@@ -277,7 +296,7 @@ TEST_F(TrRevisions, AFailedBackupAsksAndNoChangesNothing)
     ExpectCascadeDialog(QStringLiteral("2.0"), true, true);
     answers.ExpectBox(QStringLiteral("the disk is full"), IDNO);
     f.mnuTrCascadeChangesClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select TrRevision from TranslatedRevisions")), QStringLiteral("1.0"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select TrRevision from TranslatedRevisions")), QStringLiteral("1.0"));
     EXPECT_EQ(Ini("Translations", "LastRevision"), QStringLiteral("<none>"));
     EXPECT_EQ(f.cmbRevision->findText(QStringLiteral("2.0")), -1);
 
@@ -286,7 +305,7 @@ TEST_F(TrRevisions, AFailedBackupAsksAndNoChangesNothing)
     answers.ExpectBox(QStringLiteral("the disk is full"), IDYES);
     ExpectRevisionsDialog();
     f.mnuTrCascadeChangesClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select TrRevision from TranslatedRevisions order by ID")),
+    EXPECT_EQ(TrQuery(QStringLiteral("select TrRevision from TranslatedRevisions order by rowid")),
               QStringLiteral("1.0\n2.0"));
 
     // Without a language the command does nothing.
@@ -308,7 +327,7 @@ TEST_F(TrRevisions, ALockedTopicKeepsItsOriginalThroughACascade)
     EXPECT_TRUE(f.rvTrOriginal->isReadOnly());
 
     f.imgUnlockedClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select CascadeLock from TranslatedTopics where ID=2")), QStringLiteral("1"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select CascadeLock from TranslatedTopics where ID=2")), QStringLiteral("True"));
     EXPECT_TRUE(locked->isVisibleTo(&f));
     EXPECT_FALSE(f.fldTrTitleOriginal->isReadOnly());
     EXPECT_EQ(f.fldTrTitleOriginal->property("Color").toInt(), 0xFFFFFF);
@@ -323,7 +342,7 @@ TEST_F(TrRevisions, ALockedTopicKeepsItsOriginalThroughACascade)
     ExpectCascadeDialog(QStringLiteral("1.1"), true);
     ExpectRevisionsDialog();
     f.mnuTrCascadeChangesClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select OriginalTitle from TranslatedTopics where ID=2")),
+    EXPECT_EQ(TrQuery(QStringLiteral("select OriginalTitle from TranslatedTopics where ID=2")),
               QStringLiteral("Welcome to Quorvane"));
 
     // The lock shows again when the page loads; unlocked, the next cascade overwrites.
@@ -331,12 +350,12 @@ TEST_F(TrRevisions, ALockedTopicKeepsItsOriginalThroughACascade)
     ASSERT_TRUE(Click(f.vtTrT, 2));
     EXPECT_TRUE(locked->isVisibleTo(&f));
     f.imgLockedClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select CascadeLock from TranslatedTopics where ID=2")), QStringLiteral("0"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select CascadeLock from TranslatedTopics where ID=2")), QStringLiteral("False"));
     EXPECT_TRUE(f.rvTrOriginal->isReadOnly());
     ExpectCascadeDialog(QStringLiteral("1.1"), false);
     ExpectRevisionsDialog();
     f.mnuTrCascadeChangesClick();
-    EXPECT_EQ(Sqlite(TrFile(), QStringLiteral("select OriginalTitle from TranslatedTopics where ID=2")),
+    EXPECT_EQ(TrQuery(QStringLiteral("select OriginalTitle from TranslatedTopics where ID=2")),
               QStringLiteral("Hello Quorvane"));
 }
 

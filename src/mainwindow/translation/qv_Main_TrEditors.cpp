@@ -158,6 +158,7 @@ void TfrmMain::ConnectTrEditorBehaviour()
         };
     ConnectTrLinks();
     ConnectTrCascade();
+    ConnectTrPageCommands();
 }
 
 bool TfrmMain::UnprotectedEditing() const

@@ -302,6 +302,7 @@ void TfrmMain::vtTrTFocusChanged(VirtualTree *sender, PVirtualNode node, int)
             BO_TR_RV_MODIFIED = true;
         }
         FillTrExclusionBoxes(row);
+        FillDoNotSendBox();
         ApplyTrReferenced(row, true);
         ShowCascadeLock(row);
     } catch (const std::exception &e) {
@@ -359,6 +360,7 @@ void TfrmMain::vtTrPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         BO_LOADING_TR_POPUP = false;
         LoadTrMasterStylesForCurrentPage();
         FillTrExclusionBoxes(row);
+        FillDoNotSendBox();
         ShowTrUnicodeIndicator(1);
         ApplyTrReferenced(row, false);
         ShowCascadeLock(row);
