@@ -214,8 +214,10 @@ TEST_F(DuplicatedTextCommand, Screenshot)
     TfrmMain &f = GermanWelcome();
     ShareTitle(f);
     const QString dir = QString::fromLocal8Bit(shots);
+    Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedKeys SET KeywordOriginal='Welcome', KeywordTranslated='Willkommen', StatusIndex=2"),
+            {});
     AnswerOptions([&](TfrmTrDuplicatedText &d) {
-        d.cbxSearchNonscroll->setChecked(true);
+        d.cbxSearchIndex->setChecked(true);
         d.xbxApplyTitles->setChecked(true);
         d.show();
         QCoreApplication::processEvents();

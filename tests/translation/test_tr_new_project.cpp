@@ -289,3 +289,27 @@ TEST_F(TrNewProject, AFailureHalfWayOpensNothingAndLeavesNoFile)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+
+TEST_F(TrNewProject, Screenshot)
+{
+    const QByteArray shots = qgetenv("QV_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "QV_SCREENSHOT_DIR names the folder for the pictures";
+    const QString dir = QString::fromLocal8Bit(shots);
+    TfrmMain &f = Window();
+    f.resize(1400, 900);
+    AnswerDialog([&](TfrmNewProject &d) {
+        d.show();
+        QCoreApplication::processEvents();
+        d.grab().save(dir + "/newproject_dialog.png");
+        d.hide();
+    });
+    f.mnuTrSaveTranslationtoaNewProjectClick();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    f.grab().save(dir + "/newproject_window.png");
+}
+
+} // namespace qv::test
