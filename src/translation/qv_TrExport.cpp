@@ -269,6 +269,7 @@ void TfrmTrExport::FormShow()
             {xbxContents, tp::ExportContents},     {xbxIndex, tp::ExportIndex},
             {xbxVariables, tp::ExportVariables},   {xbxDocumentation, tp::ExportDocumentation},
             {xbxStrings, tp::ExportStrings},       {xbxWebsite, tp::ExportWebsite}};
+        m_loading = true;
         for (const auto &[box, n] : sections)
             box->setChecked(data.GetTrProjectProperty(n) != u"No");
         Tdm *dm = m_host.DataModule();
@@ -285,13 +286,18 @@ void TfrmTrExport::FormShow()
             xbxWebsite->setChecked(false);
         if (xbxWebsite->isChecked())
             xbxDocumentation->setChecked(true);
+        m_loading = false;
     } catch (const std::exception &e) {
+        m_loading = false;
         SiMain().LogError(QStringLiteral("TfrmTrExport.FormShow exception: ") + What(e));
     }
 }
 
 void TfrmTrExport::SectionClick(QCheckBox *box, int property, bool byUser)
 {
+    // While the dialog fills the boxes, the pair is made consistent once, at the end.
+    if (m_loading)
+        return;
     if (byUser)
         m_host.Data().SetTrProjectProperty(property, box->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (box == xbxWebsite && box->isChecked() && !xbxDocumentation->isChecked())

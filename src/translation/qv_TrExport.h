@@ -85,7 +85,7 @@ private:
 
     TMainHost &m_host;
     QString m_browseStart;
-    bool m_shown = false;
+    bool m_shown = false, m_loading = false;
 };
 
 } // namespace qv

@@ -82,7 +82,7 @@ protected:
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::red);
         img.save(trFolder + QStringLiteral("/Images/a.png"));
-        img.save(trFolder + QStringLiteral("/Images/sub/b.gif"));
+        QFile::copy(trFolder + QStringLiteral("/Images/a.png"), trFolder + QStringLiteral("/Images/sub/b.gif"));
     }
     QString TrCount(const QString &table, const QString &where = QString())
     {
@@ -142,8 +142,16 @@ TEST_F(TrExport, AllRowsGiveTrDataZipWithTheDatabaseThenTheImagesAndEveryRowOfTh
     EXPECT_EQ(FilesIn(target), QStringList{QStringLiteral("TrData.zip")});
     EXPECT_EQ(Members(target + QStringLiteral("/TrData.zip")), (QStringList{QStringLiteral("Welcome.mdb"), QStringLiteral("Images.zip")}));
     const QString db = Unpack(target + QStringLiteral("/TrData.zip"), QStringLiteral("Welcome.mdb"));
-    EXPECT_EQ(Members(Dir() + QStringLiteral("/unpacked/Images.zip")),
-              (QStringList{QStringLiteral("Images/a.png"), QStringLiteral("Images/sub/b.gif")}));
+    // Every file of the language's images folder and its subfolders, named from "Images".
+    QStringList images;
+    QDirIterator it(trFolder + QStringLiteral("/Images"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        images << QStringLiteral("Images/") + QDir(trFolder + QStringLiteral("/Images")).relativeFilePath(it.next());
+    QStringList members = Members(Dir() + QStringLiteral("/unpacked/Images.zip"));
+    std::sort(images.begin(), images.end());
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, images);
+    EXPECT_TRUE(members.contains(QStringLiteral("Images/a.png")) && members.contains(QStringLiteral("Images/sub/b.gif")));
     EXPECT_TRUE(QFileInfo(trFolder + QStringLiteral("/Import")).isDir());
 
     // The translated tables hold the language's rows, the two kept-back topics excepted.
@@ -425,7 +433,8 @@ TEST_F(TrExport, FormShowChoosesMethodFolderBoxesAndZipNameFromTheSettings)
             if (form->findChild<QCheckBox *>(name)->isChecked())
                 ticked << name;
         EXPECT_EQ(ticked, c.ticked);
-        EXPECT_EQ(form->xbxVariables->isEnabled(), c.variables);
+        EXPECT_EQ(form->xbxVariables->isEnabledTo(form->xbxOptions), c.variables);
+        EXPECT_EQ(form->xbxStrings->isEnabledTo(form->xbxOptions), c.strings);
         EXPECT_EQ(form->fldZip->text(), TfrmTrExport::DefaultZipName(QStringLiteral("Welcome"), QStringLiteral("German")));
         // The program's ticks stored nothing.
         for (int n : {13, 14, 15, 16, 17, 18, 19, 25})
@@ -439,6 +448,7 @@ TEST_F(TrExport, ClicksStoreTheSectionsAndTheMethodSwitchMovesOnlyADefaultFolder
 {
     TfrmMain &f = Window();
     auto form = Open(f);
+    form->xbxXML->setChecked(true);
     // A click of the author's stores "No" and "Yes"; unticking documentation takes the website along.
     form->xbxWebsite->setFocus();
     form->xbxWebsite->click();

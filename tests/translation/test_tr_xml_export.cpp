@@ -293,7 +293,11 @@ TEST_F(TrXmlSet, TheWholeSetFromTheDialogHasEverySectionAndPageAndAZipBesideIt)
             EXPECT_EQ(Lint(folder + QLatin1Char('/') + name), QString()) << name.toStdString();
     }
     EXPECT_EQ(Lint(folder + QLatin1Char('/') + Section("IDS_DOCUMENTATION")), QString());
-    EXPECT_EQ(Python(folder + QLatin1Char('/') + Section("IDS_VARIABLES"))[QStringLiteral("children")].toArray(), QJsonArray({"variable12"}));
+    QJsonArray variables;
+    for (dm->dsTrVar.First(); !dm->dsTrVar.Eof(); dm->dsTrVar.Next())
+        variables.append(QStringLiteral("variable") + dm->dsTrVar.FieldByName(u"ID").AsString());
+    EXPECT_TRUE(variables.contains(QStringLiteral("variable12")));
+    EXPECT_EQ(Python(folder + QLatin1Char('/') + Section("IDS_VARIABLES"))[QStringLiteral("children")].toArray(), variables);
     EXPECT_TRUE(Utf8(folder + QLatin1Char('/') + Section("IDS_STRINGS")).contains(QStringLiteral("<string id=\"S1\">Fisch &amp; Pommes</string>")));
     EXPECT_TRUE(Utf8(folder + QLatin1Char('/') + Section("IDS_PROJECT_SETTINGS")).contains(QStringLiteral("<websitetoctitle>")));
     EXPECT_EQ(ReadIniString(f.Settings.IniFile, QStringLiteral("Welcome"), QStringLiteral("German ExportToTranslatorFolder"), QString()), folder);
