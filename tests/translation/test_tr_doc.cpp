@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "common/KxIni.h"
+#include "common/qv_Pictures.h"
 #include "common/qv_generic.h"
 #include "dialogs/qv_DialogRichTextImages.h"
 #include "dialogs/qv_HotImage.h"
@@ -24,6 +25,7 @@
 #include <array>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QTabBar>
@@ -120,6 +122,11 @@ void WritePicture(const QString &file, const char *format, QSize size, QColor co
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
+    if (qstrcmp(format, "gif") == 0) {
+        WriteGifFile(img, file); // Qt reads GIF but does not write it
+        ASSERT_TRUE(QFileInfo::exists(file));
+        return;
+    }
     QImageWriter w(file, format);
     ASSERT_TRUE(w.write(img)) << file.toStdString() << " " << w.errorString().toStdString();
 }
@@ -249,7 +256,7 @@ TEST_F(TrDoc, TheContainerLoadsAndSavesItsPagesInTheirOrders)
     const char *forms[] = {"TfrmMainTrDocHeaderFooter", "TfrmMainTrDocFC", "TfrmMainTrDocFW", "TfrmMainTrDocAppendix",
                            "TfrmMainTrDocBC", "TfrmMainTrDocTitles"};
     for (const char *form : forms) {
-        doubles.push_back(std::make_unique<TRecordingPage>(QLatin1String(form).mid(12), calls, probe));
+        doubles.push_back(std::make_unique<TRecordingPage>(QLatin1String(form).mid(13), calls, probe));
         f.TrPages().Register(QLatin1String(form), doubles.back().get());
     }
     d.fldTrPDFTitle->clear();
@@ -346,7 +353,7 @@ TEST_F(TrDoc, AHugeFrontCoverIsReducedAndWrittenBackAndDamagedDocumentsLeaveEmpt
     SetDoc({{u"FrontCoverTranslated", huge}});
     EXPECT_TRUE(log.Contains(QStringLiteral("WARNING - Front Cover Translated seems huge - attempting to reduce it.")));
     EXPECT_TRUE(frmMainTrDocFC->Translation()->Modified());
-    EXPECT_TRUE(frm->TranslationPages().HasUnsavedEdits());
+    EXPECT_TRUE(frmMainTrDoc->HasUnsavedEdits());
     frmMainTrDoc->SaveChanges();
     const QByteArray written = TrBlob("TranslatedDocumentation", "FrontCoverTranslated");
     EXPECT_LT(written.size(), 1000);
@@ -391,7 +398,8 @@ TEST_F(TrDoc, SizesThatAreNoNumbersSaveTheirDefaultsAndStoredFontsAndSizesAreKep
     SetDoc({{u"IFontTranslated", QStringLiteral("Arial")}, {u"SSizeTranslated", 13}}, true);
     EXPECT_EQ(Combo(titles, "cmbTocFont")->currentText(), QStringLiteral("Arial"));
     EXPECT_EQ(Combo(titles, "cmbTocSize")->currentText(), QStringLiteral("13"));
-    EXPECT_FALSE(f.TranslationPages().HasUnsavedEdits());
+    EXPECT_FALSE(frmMainTrDoc->HasUnsavedEdits());
+    EXPECT_FALSE(frmMainTrWeb->HasUnsavedEdits());
     frmMainTrGeneralTitles->fldTrHelpTitle->setText(QStringLiteral("Hilfe")); // so that Save All runs
     f.btnSaveProjectClick();
     EXPECT_EQ(TrRow("TranslatedDocumentation", "TOCTitleFont"), QStringLiteral("Arial"));

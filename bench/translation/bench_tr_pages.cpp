@@ -1,0 +1,242 @@
+// The translation pages on a project translated into German. The General tab: its LoadFields and
+// SaveChanges with a 200 KB citation and HTML header, against a plain sqlite3 read and update of
+// the same TranslatedProject and TranslatedStatus columns. The Documentation tab: its LoadFields
+// with six translated and six original documents of 1 MB each, and its SaveChanges with four of
+// them modified, against the document stream's own read and write of the same bytes plus a plain
+// sqlite3 read and update of the same blobs. Compare within one run.
+
+#include "../support/BenchMainWindow.h"
+#include "data/cascade/qv_Cascade.h"
+#include "data/qv_dm.h"
+#include "mainwindow/qv_Main.h"
+#include "platform/database/Connection.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrDoc.h"
+#include "translation/qv_MainTrDocHF.h"
+#include "translation/qv_MainTrDocMember.h"
+#include "translation/qv_MainTrGeneral.h"
+
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace qv;
+
+namespace {
+
+constexpr int kCitationBytes = 200 * 1024;
+constexpr int kDocumentBytes = 1024 * 1024;
+
+QByteArray PlainText(int bytes)
+{
+    QByteArray text;
+    const QByteArray line = "Ein Satz des Zitats in der übersetzten Hilfe, Zeile für Zeile.\r\n";
+    while (text.size() < bytes)
+        text += line;
+    return text.left(bytes);
+}
+
+// A document of many paragraphs whose stream is about `bytes` long.
+QByteArray Document(const QString &word, int bytes)
+{
+    RichViewEdit ed;
+    const QString paragraph = QString(word + QLatin1Char(' ')).repeated(60);
+    QStringList lines;
+    const int n = bytes / (paragraph.size() + 40);
+    for (int i = 0; i < n; ++i)
+        lines << paragraph;
+    ed.LoadText(lines.join(QLatin1Char('\n')), 0, 0);
+    return ed.SaveRVF();
+}
+
+const char *const kDocFields[] = {"Header", "Footer", "FrontCover", "Foreword", "Appendix", "BackCover"};
+
+QString MakeProject(const QString &folder)
+{
+    const QString file = bench::CopyMasterProject(folder, QStringLiteral("Seiten"));
+    Connection c;
+    c.Open(file);
+    c.Execute(QStringLiteral("UPDATE Project SET Project = 'Seiten'"));
+    c.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, HelpID, "
+                             "ReferencedProject) VALUES (1, 0, 1, 'T', 'Start', 'start', 1, 0)"));
+    c.Close();
+    return file;
+}
+
+void Translate(TfrmMain &f)
+{
+    f.MessagePanelPause = [](int) {};
+    TCascade cascade(*dm);
+    if (!cascade.CascadeTrChangesSPLIT(QStringLiteral("German"), QStringLiteral("1.0"), QString(), true, QStringLiteral("0x0407")))
+        std::fprintf(stderr, "the cascade failed\n");
+    dm->db.Execute(QStringLiteral("UPDATE TranslatedProject SET HpjCitationTranslated = :C, HpjCitationOriginal = :C, "
+                                  "HtmlHeader = :C, TranslatedHelpTitle = 'Hilfe', OriginalHelpTitle = 'Help'"),
+                   {{"C", PlainText(kCitationBytes)}});
+    QString sql = QStringLiteral("UPDATE TranslatedDocumentation SET ");
+    QStringList sets;
+    for (const char *field : kDocFields)
+        sets << QStringLiteral("%1Translated = :T, %1Original = :O").arg(QLatin1String(field));
+    dm->dbTr.Execute(sql + sets.join(QStringLiteral(", ")), {{"T", Document(QStringLiteral("Übersetzung"), kDocumentBytes)},
+                                                            {"O", Document(QStringLiteral("Original"), kDocumentBytes)}});
+    f.pcMain->setCurrentWidget(f.tsTranslations);
+    f.fldTrLanguage = QStringLiteral("German");
+    dm->LoadTranslationLanguage(QStringLiteral("German"));
+    QCoreApplication::processEvents();
+}
+
+bench::MainWindowFixture &Shared() { return bench::SharedMainWindow("bench_tr_pages", MakeProject, int(mrNo), Translate); }
+
+bool Ready(benchmark::State &state)
+{
+    bench::MainWindowFixture &fx = Shared();
+    if (!fx.frm || !dm || !dm->dbTr.Connected() || !frmMainTrGeneral || !frmMainTrDoc || dm->dsTrDoc.IsEmpty()) {
+        state.SkipWithError("the translated project did not load");
+        return false;
+    }
+    return true;
+}
+
+// ---- the General tab -----------------------------------------------------------------------------
+
+void BM_GeneralLoadAndSave(benchmark::State &state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        for (int round = 0; round < 500; ++round) {
+            frmMainTrGeneral->LoadFields();
+            // A typed citation, as the translator leaves it.
+            frmMainTrGeneralTitles->rvTrCitation->SetModified(true);
+            dm->dsTr.Edit();
+            frmMainTrGeneral->SaveChanges();
+        }
+        benchmark::DoNotOptimize(frmMainTrGeneralTitles->rvTrCitation->ItemCount());
+    }
+    state.counters["rounds"] = 500;
+}
+BENCHMARK(BM_GeneralLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PlainSqliteGeneralColumns(benchmark::State &state)
+{
+    if (!Ready(state))
+        return;
+    const QByteArray project = QFile::encodeName(dm->db.FileName()), tr = QFile::encodeName(dm->dbTr.FileName());
+    sqlite3 *db = nullptr, *dbTr = nullptr;
+    sqlite3_open(project.constData(), &db);
+    sqlite3_open(tr.constData(), &dbTr);
+    for (auto _ : state) {
+        for (int round = 0; round < 500; ++round) {
+            sqlite3_stmt *read = nullptr, *write = nullptr, *status = nullptr;
+            sqlite3_prepare_v2(db,
+                               "select TranslatedHelpTitle, OriginalHelpTitle, TranslatedCopyright, OriginalCopyright, "
+                               "HpjCitationTranslated, HpjCitationOriginal, RightToLeft, HtmlHeader from TranslatedProject "
+                               "where TrLanguage = 'German'",
+                               -1, &read, nullptr);
+            QByteArray citation, header;
+            if (sqlite3_step(read) == SQLITE_ROW) {
+                citation = QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 4)), sqlite3_column_bytes(read, 4));
+                benchmark::DoNotOptimize(sqlite3_column_blob(read, 5));
+                header = QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 7)), sqlite3_column_bytes(read, 7));
+            }
+            sqlite3_finalize(read);
+            sqlite3_prepare_v2(dbTr, "select GeneralTitles, WR, WA, WG from TranslatedStatus", -1, &status, nullptr);
+            while (sqlite3_step(status) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_int(status, 0));
+            sqlite3_finalize(status);
+            sqlite3_prepare_v2(db,
+                               "update TranslatedProject set RightToLeft = 0, TranslatedHelpTitle = 'Hilfe', "
+                               "TranslatedCopyright = '', HtmlHeader = ?1, HpjCitationTranslated = ?2 where TrLanguage = 'German'",
+                               -1, &write, nullptr);
+            sqlite3_bind_blob(write, 1, header.constData(), int(header.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(write, 2, citation.constData(), int(citation.size()), SQLITE_STATIC);
+            sqlite3_step(write);
+            sqlite3_finalize(write);
+        }
+    }
+    sqlite3_close(db);
+    sqlite3_close(dbTr);
+    state.counters["rounds"] = 500;
+}
+BENCHMARK(BM_PlainSqliteGeneralColumns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- the Documentation tab ---------------------------------------------------------------------
+
+std::vector<RichViewEdit *> FourTranslations()
+{
+    return {frmMainTrDocFC->Translation(), frmMainTrDocFW->Translation(), frmMainTrDocAppendix->Translation(),
+            frmMainTrDocBC->Translation()};
+}
+
+void BM_DocumentationLoadAndSave(benchmark::State &state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        frmMainTrDoc->LoadFields();
+        for (RichViewEdit *ed : FourTranslations())
+            ed->SetModified(true);
+        frmMainTrDoc->SaveChanges();
+        benchmark::DoNotOptimize(frmMainTrDocFC->Translation()->ItemCount());
+    }
+    state.counters["documents"] = 12;
+}
+BENCHMARK(BM_DocumentationLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StreamAndSqliteOfTheSameDocuments(benchmark::State &state)
+{
+    if (!Ready(state))
+        return;
+    const QByteArray tr = QFile::encodeName(dm->dbTr.FileName());
+    sqlite3 *db = nullptr;
+    sqlite3_open(tr.constData(), &db);
+    QStringList columns;
+    for (const char *field : kDocFields)
+        columns << QStringLiteral("%1Translated, %1Original").arg(QLatin1String(field));
+    const QByteArray select = ("select " + columns.join(QStringLiteral(", ")) + " from TranslatedDocumentation").toUtf8();
+    for (auto _ : state) {
+        std::vector<QByteArray> blobs;
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db, select.constData(), -1, &read, nullptr);
+        if (sqlite3_step(read) == SQLITE_ROW)
+            for (int c = 0; c < 12; ++c)
+                blobs.emplace_back(static_cast<const char *>(sqlite3_column_blob(read, c)), sqlite3_column_bytes(read, c));
+        sqlite3_finalize(read);
+        std::vector<QByteArray> written;
+        for (size_t i = 0; i < blobs.size(); ++i) {
+            RVDocument doc(std::make_shared<RVStyle>());
+            RVStream::LoadRVF(blobs[i], doc);
+            // The front cover, foreword, appendix and back cover translations are written back.
+            if (i >= 4 && i % 2 == 0)
+                written.push_back(RVStream::SaveRVF(doc));
+        }
+        sqlite3_stmt *write = nullptr;
+        sqlite3_prepare_v2(db,
+                           "update TranslatedDocumentation set FrontCoverTranslated = ?1, ForewordTranslated = ?2, "
+                           "AppendixTranslated = ?3, BackCoverTranslated = ?4",
+                           -1, &write, nullptr);
+        for (int k = 0; k < int(written.size()) && k < 4; ++k)
+            sqlite3_bind_blob(write, k + 1, written[size_t(k)].constData(), int(written[size_t(k)].size()), SQLITE_STATIC);
+        sqlite3_step(write);
+        sqlite3_finalize(write);
+        benchmark::DoNotOptimize(written.size());
+    }
+    sqlite3_close(db);
+    state.counters["documents"] = 12;
+}
+BENCHMARK(BM_StreamAndSqliteOfTheSameDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Shared();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Shared().frm.reset();
+    // The shared application is a static: it must not outlive Qt's own statics at exit.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
