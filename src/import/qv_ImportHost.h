@@ -4,9 +4,12 @@
 
 #include "import/qv_NewImportProject.h"
 
+#include <QStringList>
+
 namespace qv {
 
 class TMainHost;
+class THtmlHelpPageImport;
 
 class TImportHost {
 public:
@@ -24,6 +27,15 @@ public:
     // changed and saved once; then the tree collapsed and its first page open. An error ends
     // only the walk (logged).
     virtual void SaveEveryContentsPage() = 0;
+    // The window's list of the pictures an HTML import met on the current page, which its
+    // image save pairs with the page's pictures.
+    virtual QStringList &ImportedImages() = 0;
+    // The HTML Help page import: every page of the contents tree opened, its file read by
+    // `pages`, both regions loaded into the editors, its pictures and links made the project's
+    // own, and saved. An error ends the walk (logged); the pages saved so far stay.
+    virtual void ReadInEachPage(THtmlHelpPageImport &pages) = 0;
+    // The first page of the contents tree selected, focused and open.
+    virtual void OpenFirstContentsPage() = 0;
 };
 
 } // namespace qv

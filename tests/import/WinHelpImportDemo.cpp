@@ -4,6 +4,7 @@
 //
 //   qv_import_winhelp_demo <project.mdb> <source.hpj> <new project folder> <picture prefix>
 
+#include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "import/qv_ImportWinHelp.h"
 #include "mainwindow/qv_Main.h"

@@ -10,6 +10,8 @@
 #include "import/qv_ImportWinHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/database/DataSet.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
@@ -254,7 +256,6 @@ TEST_F(WinHelpWizardTest, ProjectSourceIsImportedSavedOnceAndOpen)
     qv::test::AnswererScope answers;
     answers->ExpectBox(QStringLiteral("Thank you for your patience, your Project has been successfully imported."), IDOK);
     w.btnNextClick();
-    if (getenv("QV_DEBUG_LOG")) for (const QString &l : log.Lines()) printf("LOG %s\n", qPrintable(l));
     ASSERT_EQ(w.result(), mrOk);
     const QString file = folder + QStringLiteral("/Guide.mdb");
     EXPECT_EQ(dm->CurrentProjectFile(), file);
@@ -327,6 +328,80 @@ TEST_F(WinHelpWizardTest, CancelInALongTopicFileKeepsThePagesStoredAndTheWizard)
     EXPECT_GE(stored, 8);
     EXPECT_LT(stored, 42) << "the rest of the file and the second file are not read";
     EXPECT_EQ(Sqlite(file, QStringLiteral("select count(*) from Topics where ContextString = 'IDH_THREE'")), QStringLiteral("0"));
+}
+
+// Our own WinHelp generator's sources of the Welcome sample, imported back through the wizard
+// into a folder whose name is not ASCII, compared with the sample.
+TEST_F(WinHelpWizardTest, WelcomeSampleRoundTrip)
+{
+    const QString hpj = qv::test::GenerateWelcomeSources(Dir() + QStringLiteral("/welcome"));
+    ASSERT_TRUE(QFileInfo::exists(hpj)) << "the unattended WinHelp run wrote no project file";
+    const QString sample = Dir() + QStringLiteral("/welcome/Welcome.mdb");
+    TfrmMain &f = Shown();
+    TfrmImportWinHelp w(ImportHost(f), &f);
+    w.ChooseHpj(hpj);
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    EXPECT_EQ(w.NewProject->fldProjectName->text(), QStringLiteral("Welcome"));
+    EXPECT_EQ(w.NewProject->fldTitle->text(), QStringLiteral("Welcome to Quorvane"));
+    const QString folder = Dir() + QStringLiteral("/Übersicht Проект/Welcome");
+    w.NewProject->fldProjectDir->setText(folder);
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.result(), mrOk);
+    const QString imported = folder + QStringLiteral("/Welcome.mdb");
+    ASSERT_EQ(dm->CurrentProjectFile(), imported);
+
+    // Titles, nesting and order of the contents tree.
+    EXPECT_EQ(Tree(imported), Tree(sample));
+    // Context strings and [MAP] numbers of the topics; the headings are books of the contents
+    // file, which carries neither: they get context strings of their titles and numbers above
+    // every topic.
+    const QString topics = QStringLiteral("select group_concat(r, ',') from (select ContextString||'='||HelpID as r from Topics "
+                                          "where PageType = 'T' order by ContextString)");
+    EXPECT_EQ(Sqlite(imported, topics), Sqlite(sample, topics));
+    EXPECT_EQ(Sqlite(imported, QStringLiteral("select min(HelpID) > (select max(HelpID) from Topics where PageType = 'T') "
+                                              "from Topics where PageType = 'H'")),
+              QStringLiteral("1"));
+    // Keywords and their pages.
+    const QString keys = QStringLiteral("select group_concat(r, ',') from (select Keyword||'>'||ContextString as r from KeysTopics "
+                                        "where ContextString in (select ContextString from Topics) order by Keyword, ContextString)");
+    EXPECT_EQ(Sqlite(imported, keys), Sqlite(sample, keys));
+    // The popups: pages without keywords and without a non-scrolling region.
+    const QString popups = QStringLiteral("select group_concat(ContextString||'='||Title, ',') from (select * from Popups order by ContextString)");
+    EXPECT_EQ(Sqlite(imported, popups), Sqlite(sample, popups));
+
+    // The text of every page as plain text: the non-scrolling region and the scrolling one.
+    // Differences the round trip makes: the compiled sources carry the variables' values,
+    // not the variables; headings are books of the contents file, which carry no text.
+    auto text = [&](const QString &file, bool popups) {
+        QStringList out;
+        Connection c;
+        c.Open(file);
+        DataSet q(&c);
+        q.SetCommandText(popups ? QStringLiteral("select ContextString, RV from Popups order by ContextString")
+                                : QStringLiteral("select ContextString, RV, RVNonscroll from Topics where PageType = 'T' order by ContextString"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            QString page = q.Fields(0).AsString() + QStringLiteral(": ");
+            for (int region : popups ? std::vector<int>{1} : std::vector<int>{2, 1}) {
+                f.rvPreSaver->Clear();
+                const QByteArray blob = q.Fields(region).AsBytes();
+                if (!blob.isEmpty())
+                    f.rvPreSaver->LoadRVF(UnCompressStream(blob));
+                page += f.rvPreSaver->GetPlainText(0).simplified() + QStringLiteral(" | ");
+            }
+            out << page.replace(QStringLiteral("[$ProductName]"), QStringLiteral("Quorvane"));
+        }
+        return out;
+    };
+    const QStringList want = text(sample, false), got = text(imported, false);
+    EXPECT_EQ(got.size(), 12);
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], want[i]);
+    EXPECT_EQ(text(imported, true), text(sample, true));
 }
 
 TEST_F(WinHelpWizardTest, CopyRenamesATakenNameAndReusesEqualBytes)

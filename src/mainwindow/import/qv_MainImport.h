@@ -9,6 +9,7 @@ namespace qv {
 
 class TfrmMain;
 class TImportHost;
+class THtmlHelpPageImport;
 
 // Copies the template into Folder/Name.mdb (refusing the open project's own file), fills the
 // Project row and the numbered properties, applies a WinHelp source's COPYRIGHT, LCID and
@@ -21,6 +22,10 @@ TImportHost &ImportHost(TfrmMain &window);
 // Opens, marks changed and saves every page of the contents tree in tree order, then
 // collapses the tree and opens its first page.
 void SaveEveryContentsPage(TfrmMain &window);
+// The HTML Help import's walk over the contents tree, each page read from its file and saved;
+// then the first page open.
+void ReadInEachHtmlHelpPage(TfrmMain &window, THtmlHelpPageImport &pages);
+void OpenFirstContentsPage(TfrmMain &window);
 
 // The Multi-Project Register as a command form (called while the window wires its commands).
 void RegisterProjectRegisterForm(TfrmMain &window);

@@ -4,6 +4,7 @@
 
 #include "import/qv_ImportHost.h"
 #include "import/qv_ImportList.h"
+#include "import/qv_ImportHtmlHelp.h"
 #include "import/qv_ImportWinHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
@@ -24,6 +25,9 @@ public:
     TMainHost &Main() override { return m.Host(); }
     bool CreateBasicProject(const TNewProjectRequest &request) override { return qv::CreateBasicProject(m, request); }
     void SaveEveryContentsPage() override { qv::SaveEveryContentsPage(m); }
+    QStringList &ImportedImages() override { return m.ImportedImageNames; }
+    void ReadInEachPage(THtmlHelpPageImport &pages) override { ReadInEachHtmlHelpPage(m, pages); }
+    void OpenFirstContentsPage() override { qv::OpenFirstContentsPage(m); }
 
 private:
     TfrmMain &m;
@@ -52,6 +56,9 @@ void RegisterImportForms(TfrmMain &window)
     }
     RegisterCommandForm(QStringLiteral("TfrmImportList"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmImportList>(w->Host(), parent);
+    });
+    RegisterCommandForm(QStringLiteral("TfrmImportHtmlHelp"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmImportHtmlHelp>(ImportHost(*w), parent);
     });
     RegisterCommandForm(QStringLiteral("TfrmImportWinHelp"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmImportWinHelp>(ImportHost(*w), parent);

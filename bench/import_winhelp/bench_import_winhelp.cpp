@@ -1,0 +1,130 @@
+// The WinHelp import of a 1,000-page source (two topic files, a contents file of 20 books):
+// the whole wizard run in the main window (readers, contents, migration into page documents,
+// the save of every page through the editor) against the RTF reader loading the same two
+// topic files into documents. Compare within one run.
+
+#include "../support/BenchMainWindow.h"
+#include "data/qv_dm.h"
+#include "import/qv_ImportWinHelp.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/formats/RVRtfReader.h"
+
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace qv;
+
+namespace {
+
+constexpr int kPages = 1000, kBooks = 20;
+
+QByteArray Page(int i)
+{
+    const QByteArray n = QByteArray::number(i);
+    QByteArray p = "\\pard\\plain\\keepn\\fs28 Title of page " + n + "\\par \\pard\\plain";
+    p += "{\\up #}{\\footnote\\pard\\plain{\\up #} page_" + n + "}{\\up $}{\\footnote\\pard\\plain{\\up $} Page " + n + "}";
+    p += "{\\up K}{\\footnote\\pard\\plain{\\up K} key " + QByteArray::number(i % 50) + "}";
+    for (int k = 0; k < 8; ++k)
+        p += " Paragraph " + QByteArray::number(k) + " of page " + n + " explains a {\\b feature} in several plain words.\\par";
+    return p + " \\page\r\n";
+}
+
+struct Source {
+    QString folder, hpj;
+    QList<QByteArray> rtf;
+};
+
+Source &Src()
+{
+    static Source s;
+    if (!s.hpj.isEmpty())
+        return s;
+    s.folder = QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_src");
+    QDir(s.folder).removeRecursively();
+    QDir().mkpath(s.folder);
+    const QByteArray header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
+                              "{\\stylesheet{\\s0 Normal;}}\r\n";
+    QByteArray cnt = ":Base Big.hlp\r\n";
+    for (int f = 0; f < 2; ++f) {
+        QByteArray body = header;
+        for (int i = f * kPages / 2 + 1; i <= (f + 1) * kPages / 2; ++i) {
+            body += Page(i);
+            if ((i - 1) % (kPages / kBooks) == 0)
+                cnt += "1 Book " + QByteArray::number((i - 1) / (kPages / kBooks) + 1) + "\r\n";
+            cnt += "2 Page " + QByteArray::number(i) + "=page_" + QByteArray::number(i) + "\r\n";
+        }
+        body += "}";
+        s.rtf << body;
+        QFile out(s.folder + QStringLiteral("/big%1.rtf").arg(f + 1));
+        out.open(QIODevice::WriteOnly);
+        out.write(body);
+    }
+    QFile c(s.folder + QStringLiteral("/Big.cnt"));
+    c.open(QIODevice::WriteOnly);
+    c.write(cnt);
+    s.hpj = s.folder + QStringLiteral("/Big.hpj");
+    QFile h(s.hpj);
+    h.open(QIODevice::WriteOnly);
+    h.write("[OPTIONS]\r\nTITLE=Big\r\n[FILES]\r\nbig1.rtf\r\nbig2.rtf\r\n");
+    return s;
+}
+
+bench::MainWindowFixture &Shared()
+{
+    return bench::SharedMainWindow("bench_import_winhelp",
+                                   [](const QString &folder) { return bench::CopyMasterProject(folder, QStringLiteral("Start")); },
+                                   mrOk);
+}
+
+void BM_WinHelpImportWizard(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    Source &s = Src();
+    int run = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        TfrmImportWinHelp w(ImportHost(f), &f);
+        w.ChooseHpj(s.hpj);
+        w.btnNextClick();
+        w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_out%1").arg(++run));
+        w.btnNextClick();
+        if (w.result() != mrOk)
+            state.SkipWithError("the import did not finish");
+        pages = dm->dsT.RecordCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WinHelpImportWizard)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_RtfReaderLoadsTheSameFiles(benchmark::State &state)
+{
+    Source &s = Src();
+    for (auto _ : state)
+        for (const QByteArray &rtf : s.rtf) {
+            RVDocument doc;
+            RVRtfReader::LoadRTF(doc, rtf);
+            benchmark::DoNotOptimize(doc.ItemCount());
+        }
+    state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RtfReaderLoadsTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Shared();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Shared().frm.reset();
+    QDir(Src().folder).removeRecursively();
+    for (int i = 1; i < 10; ++i)
+        QDir(QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_out%1").arg(i)).removeRecursively();
+    std::fflush(stdout);
+    std::_Exit(0);
+}

@@ -1,0 +1,356 @@
+#include "import/qv_ImportHtmlHelp.h"
+
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "common/qv_Progress.h"
+#include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
+#include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
+#include "import/qv_HhkReader.h"
+#include "import/qv_ImportHost.h"
+#include "import/qv_ImportHtmlHelpDecompile.h"
+#include "import/qv_ImportHtmlHelpPages.h"
+#include "import/qv_ImportHtmlHelpSource.h"
+#include "mainwindow/qv_MainHost.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+const QString kLastUsed = QStringLiteral("LastUsed");
+const QString kLastHhp = QStringLiteral("LastImportedHtmlHelpHHPFile");
+const QString kLastChm = QStringLiteral("LastImportedHtmlHelpCHMFile");
+
+void Plain(QWidget *owner, const QString &text) { WideMessageBox(QString(), text, QString(), MB_OK, owner); }
+
+} // namespace
+
+TfrmImportHtmlHelp::TfrmImportHtmlHelp(TImportHost &host, QWidget *owner)
+    : TfrmImportWizard(QStringLiteral("TfrmImportHtmlHelp"), QSize(560, 380), owner), m_host(host)
+{
+    tsPick = new QWidget(this);
+    tsPick->setObjectName(QStringLiteral("tsPick"));
+    auto *grid = new QGridLayout(tsPick);
+    auto label = [this](const char *name, bool bold = false) {
+        auto *l = new QLabel(tsPick);
+        l->setObjectName(QLatin1String(name));
+        if (bold) {
+            QFont font = l->font();
+            font.setBold(true);
+            l->setFont(font);
+        }
+        return l;
+    };
+    auto field = [this](const char *name, const char *button, QToolButton *&browse) {
+        auto *e = new QLineEdit(tsPick);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(380);
+        browse = new QToolButton(tsPick);
+        browse->setObjectName(QLatin1String(button));
+        browse->setText(QStringLiteral("..."));
+        return e;
+    };
+    labHHPHeading = label("labHHPHeading", true);
+    labHHP = label("labHHP");
+    fldHHP = field("fldHHP", "btnHHP", btnHHP);
+    labOR = label("labOR", true);
+    labCHMHeading = label("labCHMHeading", true);
+    labCHM = label("labCHM");
+    fldCHM = field("fldCHM", "btnCHM", btnCHM);
+    grid->addWidget(labHHPHeading, 0, 0, 1, 2);
+    grid->addWidget(labHHP, 1, 0, 1, 2);
+    grid->addWidget(fldHHP, 2, 0);
+    grid->addWidget(btnHHP, 2, 1);
+    grid->addWidget(labOR, 3, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(labCHMHeading, 4, 0, 1, 2);
+    grid->addWidget(labCHM, 5, 0, 1, 2);
+    grid->addWidget(fldCHM, 6, 0);
+    grid->addWidget(btnCHM, 6, 1);
+    grid->setRowStretch(7, 1);
+    AddStep(tsPick, QStringLiteral("IDS_IMPORT_HH_STEP1"));
+    SetStepSubtitle(pcMain->count() - 1, QStringLiteral("IDS_IMPORT_HH_STEP2"));
+    // An HTML Help import always makes a new project.
+    rbCurrentProject->hide();
+    rbNewProject->hide();
+
+    btnHelp = new QPushButton(this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnDiagnostic = new QPushButton(QStringLiteral("Diagnostic View"), this);
+    btnDiagnostic->setObjectName(QStringLiteral("btnDiagnostic"));
+    btnDiagnostic->setVisible(QFileInfo::exists(ProgramFolder() + QStringLiteral("/QuorvaneV5.dpr")));
+    ButtonRow->insertWidget(0, btnDiagnostic);
+    ButtonRow->addWidget(btnHelp);
+
+    connect(btnHHP, &QToolButton::clicked, this, &TfrmImportHtmlHelp::fldHHPButtonClick);
+    connect(btnCHM, &QToolButton::clicked, this, &TfrmImportHtmlHelp::fldCHMButtonClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmImportHtmlHelp::btnHelpClick);
+    connect(btnDiagnostic, &QPushButton::clicked, this, &TfrmImportHtmlHelp::btnDiagnosticClick);
+    FormShow();
+}
+
+void TfrmImportHtmlHelp::FormShow()
+{
+    setWindowTitle(LoadStrW(QStringLiteral("IDS_HTMLHELP_IMPORT_WIZARD")));
+    labHHPHeading->setText(LoadStrW(QStringLiteral("IDS_IMPORT_HHP")));
+    labHHP->setText(LoadStrW(QStringLiteral("IDS_SELECT_HHP")));
+    labOR->setText(LoadStrW(QStringLiteral("IDS_OR")));
+    labCHMHeading->setText(LoadStrW(QStringLiteral("IDS_DECOMPILE_CHM")));
+    labCHM->setText(LoadStrW(QStringLiteral("IDS_SELECT_CHM")));
+    btnHelp->setText(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
+    NewProject->LoadTexts();
+}
+
+QString TfrmImportHtmlHelp::Settings() const
+{
+    const TIniSettings *ini = m_host.Main().Data().kxIni;
+    return ini ? ini->IniFile : QString();
+}
+
+void TfrmImportHtmlHelp::ChooseHhp(const QString &file)
+{
+    fldHHP->setText(file);
+    fldCHM->clear();
+    WriteIniString(Settings(), kLastUsed, kLastHhp, file);
+}
+
+void TfrmImportHtmlHelp::ChooseChm(const QString &file)
+{
+    fldCHM->setText(file);
+    fldHHP->clear();
+    WriteIniString(Settings(), kLastUsed, kLastChm, file);
+}
+
+void TfrmImportHtmlHelp::fldHHPButtonClick()
+{
+    try {
+        FileDialogOptions o;
+        o.title = LoadStrW(QStringLiteral("IDS_SELECT_HTMHELP_PROJECT"));
+        o.filter = QStringLiteral("HtmlHelp Projects|*.hhp");
+        o.parent = this;
+        const QString last = ReadIniString(Settings(), kLastUsed, kLastHhp, QString());
+        if (!last.isEmpty()) {
+            o.initialDir = QFileInfo(last).absolutePath();
+            o.fileName = QFileInfo(last).fileName();
+        }
+        QString chosen;
+        if (GetOpenFileName(o, chosen))
+            ChooseHhp(chosen);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("fldHHPButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmImportHtmlHelp::fldCHMButtonClick()
+{
+    try {
+        FileDialogOptions o;
+        o.title = LoadStrW(QStringLiteral("IDS_SELECT_HTMHELP_FILE"));
+        o.filter = QStringLiteral("HtmlHelp Files|*.chm");
+        o.parent = this;
+        const QString last = ReadIniString(Settings(), kLastUsed, kLastChm, QString());
+        if (!last.isEmpty()) {
+            o.initialDir = QFileInfo(last).absolutePath();
+            o.fileName = QFileInfo(last).fileName();
+        }
+        QString chosen;
+        if (GetOpenFileName(o, chosen))
+            ChooseChm(chosen);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("fldCHMButtonClick exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmImportHtmlHelp::btnHelpClick() { m_host.Main().ShowHelpContext(10315); }
+
+void TfrmImportHtmlHelp::btnDiagnosticClick()
+{
+    TfrmImportHtmlHelpDecompile viewer(this);
+    viewer.fldChmFile->setText(fldCHM->text());
+    ShowModal(viewer);
+}
+
+bool TfrmImportHtmlHelp::LeaveStep(int step) { return step != 0 || CheckSource(); }
+
+void TfrmImportHtmlHelp::Propose(const QString &name, const QString &title, const QString &folder)
+{
+    NewProject->fldProjectName->setText(name);
+    NewProject->fldTitle->setText(title);
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    NewProject->fldProjectDir->setText(f);
+}
+
+bool TfrmImportHtmlHelp::CheckProjectFile(const QString &hhp)
+{
+    if (!QFileInfo(hhp).isFile()) {
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_HHP_FILE_DOES_NOT_EXIST"), QStringLiteral("HHP"), MB_OK, this);
+        return false;
+    }
+    Source = THtmlHelpSource();
+    Source.HhpFile = hhp;
+    const TImportProposal proposal = ProposeFromProjectFile(hhp);
+    const bool listed = GetListOfFiles(hhp, Source.Files, [this](const QString &missing) {
+        return WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_IMPORT_FILE_NOT_FOUND"),
+                              QLatin1Char('[') + missing + QLatin1Char(']'), MB_YESNO, this) == IDYES;
+    });
+    if (!listed)
+        return false;
+    int pages = 0;
+    const QString missing = KeepProjectPages(Source.Files, &pages);
+    if (!missing.isEmpty()) {
+        Plain(this, QStringLiteral("The following file in your Project does not exist. Please remove it from your HHP file: ") + missing);
+        return false;
+    }
+    if (pages == 0) {
+        Plain(this, QStringLiteral("There are no files listed in this HHP Project file, so Quorvane does not know what files to "
+                                   "import. You can edit the [Files] section of the HHP file and add all the file names and try again."));
+        return false;
+    }
+    Propose(proposal.Name, proposal.Title, proposal.Folder);
+    return true;
+}
+
+bool TfrmImportHtmlHelp::CheckCompiledFile(const QString &chm)
+{
+    if (!QFileInfo(chm).isFile()) {
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_HHP_FILE_DOES_NOT_EXIST"), QStringLiteral("CHM"), MB_OK, this);
+        return false;
+    }
+    if (chm.right(3).toLower() != QLatin1String("chm")) {
+        Plain(this, QStringLiteral("Please select a .CHM file to de-compile."));
+        return false;
+    }
+    Source = THtmlHelpSource();
+    Source.ChmFile = chm;
+    const QString folder = Source.Unpacked();
+    QDir().mkpath(folder);
+    ProcessMessages();
+    if (!QFileInfo(folder).isDir()) {
+        Plain(this, QStringLiteral("Quorvane was unable to create a temporary folder. Please ensure you have the necessary "
+                                   "permissions to create new folders."));
+        return false;
+    }
+    LogMessage(QStringLiteral("Creating frmImportHtmlHelpDecompile"));
+    {
+        TfrmImportHtmlHelpDecompile viewer(this);
+        viewer.UnpackFolder = Source.UnpackFolder;
+        viewer.fldChmFile->setText(chm);
+        LogMessage(QStringLiteral("btnLoadChmClick(Self)"));
+        viewer.btnLoadChmClick();
+        ProcessMessages();
+        LogMessage(QStringLiteral("btnTraverseTreeClick(Self)"));
+        try {
+            viewer.btnTraverseTreeClick();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("btnTraverseTreeClick exception: ") + QString::fromUtf8(e.what()));
+        }
+        ProcessMessages();
+        LogMessage(QStringLiteral("Finished Decompile"));
+        Source.DecompiledFiles = viewer.Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    LogMessage(QStringLiteral("Now add file names to our STL_FILES list"));
+    Source.Files = PagesOfUnpackedFiles(Source.DecompiledFiles);
+    for (const QString &page : std::as_const(Source.Files))
+        if (!QFileInfo(page).isFile()) {
+            Plain(this, QStringLiteral("The following file in your Project does not exist. Please remove it from your HHP file: ") + page);
+            return false;
+        }
+    if (Source.Files.isEmpty()) {
+        Plain(this, QStringLiteral("There are no files listed in this CHM file."));
+        return false;
+    }
+    const TImportProposal proposal = ProposeFromCompiledFile(chm);
+    LogMessage(QStringLiteral("Decompile process is now finished"));
+    Propose(proposal.Name, proposal.Title, proposal.Folder);
+    return true;
+}
+
+bool TfrmImportHtmlHelp::CheckSource()
+{
+    try {
+        const QString hhp = fldHHP->text().trimmed(), chm = fldCHM->text().trimmed();
+        if (hhp.isEmpty() && chm.isEmpty()) {
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_PLEASE_CHOOSE_HHP_CHM_FILE"), QString(), MB_OK, this);
+            return false;
+        }
+        if (!hhp.isEmpty())
+            return CheckProjectFile(hhp);
+        if (!CheckCompiledFile(chm))
+            return false;
+        // The message comes with step 2 up.
+        ShowStep(pcMain->count() - 1);
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_YOUR_CHM_HAS_BEEN_DECOMPILED"), QString(), MB_OK, this);
+        return true;
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("btnNextClick exception: ") + QString::fromUtf8(e.what()));
+        Plain(this, QStringLiteral("Sorry there was a problem: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmImportHtmlHelp::btnFinishClick()
+{
+    TfrmProgress progress(this);
+    try {
+        progress.SetTitle(LoadStrW(QStringLiteral("IDS_IMPORTING")));
+        progress.labStatus->setText(QStringLiteral("Extracting Topics..."));
+        progress.show();
+        ProcessMessages();
+        Source.Status = [&progress](const QString &text) {
+            progress.labStatus->setText(text);
+            ProcessMessages();
+        };
+        TNewProjectRequest request = NewProject->Request();
+        request.RestoreTemplate = true;
+        request.Progress = &progress;
+        if (!m_host.CreateBasicProject(request))
+            return;
+        Tdm *dmp = m_host.Main().DataModule();
+        if (!dmp)
+            return;
+        Tdm &dm = *dmp;
+        TDataHost &data = m_host.Main().Data();
+        ProcessMessages();
+        THhcReader(dm, Source).Read();
+        data.LoadVContentsTree();
+        data.ContentsTreeReady = true;
+
+        const QString images = data.kxIni ? data.kxIni->DirSharedImages : QString();
+        THtmlHelpPageImport pages(Source, images, m_host.ImportedImages());
+        pages.Status = Source.Status;
+        pages.CopyAllImagesNow();
+        m_host.ReadInEachPage(pages);
+
+        THhkReader(dm, Source).Read();
+        data.LoadVIndexTree();
+        data.LoadVNavTree();
+        progress.hide();
+        m_host.OpenFirstContentsPage();
+        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
+        Imported = true;
+        done(mrOk);
+    } catch (const std::exception &e) {
+        progress.hide();
+        LogMessage(QStringLiteral("btnNextClick exception: ") + QString::fromUtf8(e.what()));
+        Plain(this, QStringLiteral("Sorry there was a problem: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv

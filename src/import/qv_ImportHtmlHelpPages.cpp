@@ -1,0 +1,241 @@
+#include "import/qv_ImportHtmlHelpPages.h"
+
+#include "common/qv_generic.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/formats/RVHtmlReader.h"
+#include "platform/richtext/formats/RVNormalize.h"
+#include "platform/system/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+
+const QStringList kPictureExtensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".gif"),
+                                        QStringLiteral(".bmp"), QStringLiteral(".png")};
+
+QString Slashes(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+bool SameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+bool OwnPage(const QByteArray &html)
+{
+    return html.contains("content=\"Quorvane") || html.contains("content=\"Wrenfold");
+}
+
+} // namespace
+
+QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder)
+{
+    QDir().mkpath(imagesFolder);
+    const QString name = QFileInfo(file).fileName().toLower();
+    const QFileInfo info(name);
+    const QString stem = info.completeBaseName(), ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 0;; ++n) {
+        const QString candidate = n == 0 ? name : stem + QString::number(n) + ext;
+        const auto taken = FindFileNoCase(imagesFolder, candidate);
+        if (!taken) {
+            const QString target = QDir(imagesFolder).filePath(candidate);
+            return QFile::copy(file, target) ? target : QString();
+        }
+        if (QFileInfo(*taken).canonicalFilePath() == QFileInfo(file).canonicalFilePath() || SameBytes(file, *taken))
+            return *taken;
+    }
+}
+
+THtmlHelpPageImport::THtmlHelpPageImport(const THtmlHelpSource &source, QString imagesFolder, QStringList &importedImages)
+    : m_source(source), m_images(std::move(imagesFolder)), m_imported(importedImages)
+{
+}
+
+QString THtmlHelpPageImport::BaseFolder() const
+{
+    QString base = m_source.Compiled() ? m_source.Unpacked() : QFileInfo(m_source.HhpFile).absolutePath();
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+void THtmlHelpPageImport::CopyAllImagesNow()
+{
+    LogMessage(QStringLiteral("CopyAllImagesNow"));
+    try {
+        for (const QString &line : m_source.DecompiledFiles) {
+            const QString lower = line.toLower();
+            if (Status)
+                Status(QStringLiteral("Copying: ") + lower + QStringLiteral("..."));
+            if (lower.size() <= 3)
+                continue;
+            bool picture = false;
+            for (const QString &ext : kPictureExtensions)
+                picture = picture || lower.contains(ext);
+            if (!picture || !QFileInfo(line).isFile())
+                continue;
+            const QString name = QFileInfo(line).fileName().toLower();
+            if (!FindFileNoCase(m_images, name)) {
+                QDir().mkpath(m_images);
+                QFile::copy(line, QDir(m_images).filePath(name));
+            }
+        }
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("CopyAllImagesNow exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString THtmlHelpPageImport::PageFile(const QString &filename, const QString &contextString) const
+{
+    if (!filename.isEmpty())
+        return filename;
+    for (const QString &file : m_source.Files)
+        if (!file.isEmpty() && QFileInfo(file).completeBaseName().compare(contextString, Qt::CaseInsensitive) == 0)
+            return file;
+    return QString();
+}
+
+QString THtmlHelpPageImport::ResolvePageFile(const QString &file) const
+{
+    const QString path = Slashes(file);
+    if (QFileInfo(path).isFile())
+        return path;
+    if (!path.contains(QLatin1Char('/'))) {
+        if (const auto found = FindFileNoCase(BaseFolder(), path))
+            return *found;
+        return BaseFolder() + QLatin1Char('/') + path;
+    }
+    // Links written in another case than the file's.
+    const QFileInfo info(path);
+    if (const auto found = FindFileNoCase(info.absolutePath(), info.fileName()))
+        return *found;
+    return path;
+}
+
+RVPicture THtmlHelpPageImport::Placeholder(int width, int height)
+{
+    QImage image(width > 0 ? width : 23, height > 0 ? height : 23, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::red);
+    p.drawRect(0, 0, image.width() - 1, image.height() - 1);
+    p.drawText(QRect(2, 2, image.width() - 2, image.height() - 2), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("?!"));
+    p.end();
+    return RVPicture::FromImage(image, "bmp");
+}
+
+RVPicture THtmlHelpPageImport::ImageRequired(const QString &src, int width, int height)
+{
+    try {
+        QString path = Slashes(src);
+        const bool absolute = path.contains(QLatin1Char(':')) || path.startsWith(QLatin1Char('/'));
+        if (!absolute) {
+            if (path.startsWith(QStringLiteral("./")))
+                path = path.mid(2);
+            path = m_basePath + QLatin1Char('/') + path;
+        }
+        path = QDir::cleanPath(path);
+        // A compiled file's pages name only what was unpacked from it: a drive, a path from the
+        // root or ".." that leads out would copy a file of this machine into the project.
+        if (m_source.Compiled()) {
+            const QString unpack = QDir::cleanPath(m_source.Unpacked());
+            if (src.contains(QLatin1Char(':')) || !path.startsWith(unpack + QLatin1Char('/'))) {
+                LogMessage(QStringLiteral("ImageRequired2 refused, outside the unpacked files: ") + src);
+                return Placeholder(width, height);
+            }
+        }
+        if (!QFileInfo(path).isFile()) {
+            const QFileInfo info(path);
+            if (const auto found = FindFileNoCase(info.absolutePath(), info.fileName()))
+                path = *found;
+            else if (const auto beside = FindFileNoCase(QFileInfo(ImportSourceFile).absolutePath(), info.fileName()))
+                path = *beside;
+        }
+        if (!QFileInfo(path).isFile())
+            return Placeholder(width, height);
+        const QString destination = CopyPictureIntoImages(path, m_images);
+        if (destination.isEmpty())
+            return Placeholder(width, height);
+        m_imported << destination;
+        LogMessage(QStringLiteral("ImageRequired2=") + destination);
+        QFile f(destination);
+        if (!f.open(QIODevice::ReadOnly))
+            return Placeholder(width, height);
+        RVPicture picture = RVPicture::FromData(f.readAll());
+        if (picture.Image().isNull())
+            return Placeholder(width, height);
+        picture.Width = width;
+        picture.Height = height;
+        return picture;
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("ImageRequired2 exception: ") + QString::fromUtf8(e.what()));
+        return Placeholder(width, height);
+    }
+}
+
+QByteArray THtmlHelpPageImport::ConvertHtml(const QString &html)
+{
+    RVDocument doc;
+    RVHtmlReadOptions options;
+    options.BasePath = m_basePath;
+    options.DefaultFontName = QStringLiteral("Verdana");
+    options.DefaultFontSize = 10;
+    options.OnImageRequired = [this](const QString &src, int w, int h) { return ImageRequired(src, w, h); };
+    RVHtmlReader::LoadHTML(doc, QByteArray("\xEF\xBB\xBF") + html.toUtf8(), options);
+    RVNormalize(doc);
+    // An empty first text item of the conversion is no part of the page.
+    for (int i = 0; i < 2; ++i)
+        if (doc.ItemCount() > 1 && doc.Items().front().IsText() && doc.Items().front().Text.isEmpty())
+            doc.DeleteItems(0, 1);
+    return RVStream::SaveRVF(doc);
+}
+
+THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
+{
+    THtmlHelpPage page;
+    ImportSourceFile = file;
+    if (Status)
+        Status(QStringLiteral("Importing: ") + QFileInfo(file).fileName());
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        LogMessage(QStringLiteral("WARNING: File not found: ") + file);
+        return page;
+    }
+    page.Exists = true;
+    const QByteArray bytes = f.readAll();
+    m_imported.clear();
+    m_basePath = QFileInfo(file).absolutePath();
+    Lists.Bookmarks.clear();
+    QString text = DecodeSitemapText(bytes), nonscroll;
+    BO_IMPORT_OWN_PAGE = OwnPage(bytes);
+    if (BO_IMPORT_OWN_PAGE) {
+        QString scroll;
+        ExtractQVNonscrollRegion(text, scroll, nonscroll);
+        text = scroll;
+        if (!nonscroll.isEmpty())
+            nonscroll = ProcessImportedRawHtml(nonscroll, Lists);
+    }
+    text = ProcessImportedRawHtml(text, Lists);
+    page.HasText = !text.trimmed().isEmpty();
+    page.Scroll = ConvertHtml(text);
+    if (!nonscroll.isEmpty()) {
+        page.HasNonscroll = true;
+        page.Nonscroll = ConvertHtml(nonscroll);
+    }
+    return page;
+}
+
+} // namespace qv

@@ -1,0 +1,73 @@
+#pragma once
+// The pages of an HTML Help import: the pictures of a compiled file copied into the project's
+// images folder, the HTML file of each page found and turned into the page documents of its
+// two regions (this program's own pages carry a marked non-scrolling header), and every
+// picture the HTML reader asks for copied into the images folder under a name of its own.
+
+#include "common/qv_HtmlCleanup.h"
+#include "import/qv_HhcReader.h"
+#include "platform/richtext/RVItem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// Copies the picture into the images folder under its own name in lower case; a name that is
+// taken there by other bytes gets the first free "name<n>.ext" (n = 1, 2 ...), while equal
+// bytes reuse the file. The copy's path; empty when it could not be made.
+QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder);
+
+// One page file read for the editors.
+struct THtmlHelpPage {
+    bool Exists = false;
+    QByteArray Scroll;          // RVF of the scrolling region (empty when the file is missing)
+    QByteArray Nonscroll;       // RVF of the non-scrolling region; empty without one
+    bool HasNonscroll = false;
+    bool HasText = false;       // the cleaned HTML is not empty
+    QString Background;         // the images-folder copy of the page's background picture
+};
+
+class THtmlHelpPageImport {
+public:
+    // importedImages: the window's list of the current page's pictures (emptied per page).
+    THtmlHelpPageImport(const THtmlHelpSource &source, QString imagesFolder, QStringList &importedImages);
+
+    std::function<void(const QString &)> Status;
+    HtmlImportLists Lists; // kept for the whole run
+
+    // The project file's folder, or the unpack folder of a compiled file (no trailing "/").
+    QString BaseFolder() const;
+
+    // Every picture among the unpacked files, under its name in lower case, unless a file of
+    // that name is there already.
+    void CopyAllImagesNow();
+
+    // The page's file: the row's Filename, else the first listed file named like the context
+    // string (extension aside, any case); empty for none.
+    QString PageFile(const QString &filename, const QString &contextString) const;
+    // A name without folder is tried in the base folder; the path as it stands otherwise.
+    QString ResolvePageFile(const QString &file) const;
+
+    // Reads and converts the page file (ImportSourceFile is set to it).
+    THtmlHelpPage ReadPage(const QString &file);
+
+    // The picture for an <img> of the page being read: copied into the images folder and
+    // listed in importedImages; the red "?!" placeholder when it cannot be found, read, or
+    // lies outside the unpack folder of a compiled file.
+    RVPicture ImageRequired(const QString &src, int width, int height);
+    static RVPicture Placeholder(int width, int height);
+
+    QString ImportSourceFile; // the HTML file being converted
+
+private:
+    QByteArray ConvertHtml(const QString &html);
+
+    const THtmlHelpSource &m_source;
+    QString m_images;
+    QStringList &m_imported;
+    QString m_basePath; // the page's folder: relative picture sources start there
+};
+
+} // namespace qv

@@ -1,0 +1,117 @@
+// The HTML Help import's page walk: each page of the new project's contents tree is opened,
+// its HTML file read into both page editors, its pictures and links made the project's own,
+// and saved.
+
+#include "mainwindow/qv_Main.h"
+
+#include "common/qv_HtmlCleanup.h"
+#include "common/qv_generic.h"
+#include "data/qv_dm.h"
+#include "import/qv_ImportHtmlHelpPages.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace qv {
+
+void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
+{
+    LogMessage(QStringLiteral("ReadInEachPage"));
+    try {
+        if (!dm)
+            return;
+        f.pcLeft->setCurrentWidget(f.tsC);
+        VirtualTree &tree = *f.vtC;
+        const int count = tree.TotalCount();
+        PVirtualNode node = tree.GetFirst();
+        for (int i = 0; i < count && node; ++i, node = tree.GetNext(node)) {
+            ProcessMessages();
+            tree.ClearSelection();
+            tree.SetSelected(node, true);
+            tree.SetFocusedNode(node);
+            if (f.I_CURRENTLY_LOADED_TOPIC_ID != tree.GetNodeData<TPageNodeData>(node)->TableID)
+                f.vtCFocusChanged();
+            const int id = tree.GetNodeData<TPageNodeData>(node)->TableID;
+            DataSet &t = dm->dsT;
+            t.CheckBrowseMode();
+            if (!t.Locate(QStringLiteral("ID"), id))
+                continue;
+            const QString cs = t.FieldByName(u"ContextString").AsString();
+            const bool heading = t.FieldByName(u"PageType").AsString() == u"H";
+            const QString stored = t.FieldByName(u"FileName").AsString();
+            if (!stored.isEmpty()) {
+                t.Edit();
+                t.FieldByName(u"FileName").SetAsString(QString());
+                t.Post();
+            }
+            QString file = pages.PageFile(stored, cs);
+            LogMessage(QStringLiteral("IMPORTING: ") + file);
+            if (file.isEmpty()) {
+                ForceMemoryFreedom();
+                continue;
+            }
+            file = pages.ResolvePageFile(file);
+            f.mBookmarks.clear();
+            const THtmlHelpPage page = pages.ReadPage(file);
+            if (page.HasText && heading)
+                f.Props.SetPageProjectProperty(22, QStringLiteral("Yes"));
+
+            ProcessMessages();
+            f.rvScroll->Clear();
+            if (!page.Scroll.isEmpty())
+                f.rvScroll->LoadRVF(page.Scroll);
+            f.rvScroll->Format();
+            f.rvScroll->SetModified(true);
+            AdjustImportedAlignment(*f.rvScroll, QStringLiteral("[$#ALC]"));
+            AdjustImportedAlignment(*f.rvScroll, QStringLiteral("[$#ALR]"));
+            if (page.HasNonscroll) {
+                LogMessage(QStringLiteral("IMH:   Nonscroll"));
+                f.rvNonscroll->Clear();
+                f.rvNonscroll->LoadRVF(page.Nonscroll);
+                f.rvNonscroll->Format();
+                f.rvNonscroll->SetModified(true);
+            }
+            f.BO_RV_MODIFIED = true;
+            if (!page.Background.isEmpty()) {
+                f.Props.SetPageProjectProperty(18, QStringLiteral("Yes"));
+                f.Props.SetPageProjectProperty(19, QFileInfo(page.Background).fileName());
+                if (!f.ImportedImageNames.isEmpty())
+                    f.ImportedImageNames.first().clear();
+            }
+            f.rvScroll->Format();
+            f.rvScroll->SetCaret(0, 0);
+            f.SaveAllImportedImages2();
+            f.rvScroll->Format();
+            f.mBookmarks = pages.Lists.Bookmarks;
+            t.Locate(QStringLiteral("ID"), id);
+            f.ConvertImportedLinks(pages.BaseFolder());
+            f.SaveTopicHelpText(true);
+            f.SaveTopicProperties();
+            ForceMemoryFreedom();
+            for (int k = 0; k < 3; ++k)
+                ProcessMessages();
+        }
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("ReadInEachPage exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void OpenFirstContentsPage(TfrmMain &f)
+{
+    f.I_CURRENTLY_LOADED_TOPIC_ID = -1;
+    if (PVirtualNode first = f.vtC->GetFirst()) {
+        f.ContentsTreeReady = true;
+        f.vtC->ClearSelection();
+        f.vtC->SetSelected(first, true);
+        f.vtC->SetFocusedNode(first);
+        if (f.I_CURRENTLY_LOADED_TOPIC_ID == -1)
+            f.vtCFocusChanged();
+    }
+}
+
+} // namespace qv
