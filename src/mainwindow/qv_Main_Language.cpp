@@ -242,6 +242,8 @@ void TfrmMain::LoadInternationalStrings()
             frmMainPropsHtmlHelp->LoadInternationalStrings();
         if (frmMainPropsWinHelp)
             frmMainPropsWinHelp->LoadInternationalStrings();
+        // The translation pages are made with the window, before its texts are read.
+        TrPages().LoadInternationalStrings();
     } catch (const std::exception &e) {
         const QString m = QString::fromUtf8(e.what());
         SiMain().LogError(QStringLiteral("LoadInternationalStrings exception: ") + m);
