@@ -403,6 +403,11 @@ std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportPages(bool popups
     const auto rows = Rows(m_tr, QStringLiteral("SELECT ID, TranslatedTitle, StatusIndex, ContextString FROM %1 WHERE TrLanguage = :L ORDER BY rowid").arg(table),
                            m_language);
     std::vector<PageOutcome> out;
+    // One transaction for the pages: a journal sync per page would dominate the import.
+    const bool own = !m_tr.InTransaction();
+    if (own)
+        m_tr.BeginTrans();
+    try {
     for (const TRow &row : InOrder(rows, ids)) {
         const auto path = TrXmlPagePath(folder, popups, row.Context);
         if (!path || !QFileInfo(*path).isFile())
@@ -455,6 +460,13 @@ std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportPages(bool popups
         o.Imported = true;
         out.push_back(o);
     }
+    } catch (...) {
+        if (own)
+            m_tr.RollbackTrans();
+        throw;
+    }
+    if (own)
+        m_tr.CommitTrans();
     return out;
 }
 
