@@ -19,7 +19,7 @@ const char *const kUnbuilt[] = {
     "mnuFormatGlobalChanges",
     // The translation tools.
     "mnuTAWordCount",
-    "btnApplyToChildPages", "btnSelectAll",
+    "btnApplyToChildPages",
 };
 
 // Keeps a button disabled whatever the window's start-up or its pages switch on.

@@ -76,6 +76,7 @@ void TfrmMain::BuildMachineTranslationParts()
     });
     btnOnlineTranslation->setMenu(popTranslate);
     BuildTranslatePanel();
+    BuildMachineTranslationCommands();
 }
 
 QString TfrmMain::TranslateThroughWebPage(const QString &text)

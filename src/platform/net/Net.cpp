@@ -9,11 +9,16 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <cstdio>
 #include <memory>
 #include <atomic>
 #include <map>
+#include <vector>
 #include <mutex>
 
 namespace qv {
@@ -224,32 +229,55 @@ int CurlGlobalInitCount() { return g_globalInits.load(); }
 
 namespace {
 
-// The system roots and the extra certificates as one PEM bundle, read again only when the
-// extra file changes.
-QByteArray TrustBundle(CURL *c, const QString &caFile, QString *error)
+// The extra certificates, parsed once per file version; the system roots come from the
+// hashed certificate folder, which OpenSSL reads lazily, so a handshake parses no bundle.
+struct TrustedExtra {
+    QDateTime modified;
+    std::vector<X509 *> certs;
+};
+
+bool LoadExtraCertificates(const QString &caFile, std::vector<X509 *> *out, QString *error)
 {
     static std::mutex lock;
-    static std::map<QString, std::pair<QDateTime, QByteArray>> cache;
+    static std::map<QString, TrustedExtra> cache;
     const QFileInfo info(caFile);
     std::lock_guard<std::mutex> guard(lock);
-    auto it = cache.find(caFile);
-    if (it != cache.end() && it->second.first == info.lastModified())
-        return it->second.second;
-    QFile extra(caFile);
-    if (!extra.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The trusted certificates cannot be read: ") + caFile;
-        return {};
+    TrustedExtra &entry = cache[caFile];
+    if (entry.certs.empty() || entry.modified != info.lastModified()) {
+        for (X509 *x : entry.certs)
+            X509_free(x);
+        entry.certs.clear();
+        QFile f(caFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("The trusted certificates cannot be read: ") + caFile;
+            return false;
+        }
+        const QByteArray pem = f.readAll();
+        BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        while (X509 *x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+            entry.certs.push_back(x);
+        BIO_free(bio);
+        ERR_clear_error();
+        if (entry.certs.empty()) {
+            *error = QStringLiteral("The trusted certificates file holds no certificate: ") + caFile;
+            return false;
+        }
+        entry.modified = info.lastModified();
     }
-    QByteArray bundle;
-    char *systemRoots = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_CAINFO, &systemRoots) == CURLE_OK && systemRoots) {
-        QFile roots(QString::fromLocal8Bit(systemRoots));
-        if (roots.open(QIODevice::ReadOnly))
-            bundle = roots.readAll() + "\n";
+    for (X509 *x : entry.certs) {
+        X509_up_ref(x);
+        out->push_back(x);
     }
-    bundle += extra.readAll();
-    cache[caFile] = {info.lastModified(), bundle};
-    return bundle;
+    return true;
+}
+
+CURLcode AddExtraCertificates(CURL *, void *sslctx, void *user)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslctx));
+    for (X509 *x : *static_cast<std::vector<X509 *> *>(user))
+        X509_STORE_add_cert(store, x);
+    ERR_clear_error();
+    return CURLE_OK;
 }
 
 } // namespace
@@ -285,13 +313,22 @@ HttpReply HttpSend(const HttpRequest &r)
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    QByteArray bundle;
+    std::vector<X509 *> extra;
+    struct Release {
+        std::vector<X509 *> &certs;
+        ~Release()
+        {
+            for (X509 *x : certs)
+                X509_free(x);
+        }
+    } release{extra};
     if (!r.CaFile.isEmpty()) {
-        bundle = TrustBundle(c, r.CaFile, &reply.Error);
-        if (bundle.isEmpty())
+        if (!LoadExtraCertificates(r.CaFile, &extra, &reply.Error))
             return reply;
-        curl_blob blob{bundle.data(), size_t(bundle.size()), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(c, CURLOPT_CAPATH, "/etc/ssl/certs");
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCertificates);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &extra);
     }
     const QByteArray user = r.User.toUtf8(), password = r.Password.toUtf8();
     if (!r.User.isEmpty()) {
