@@ -348,6 +348,27 @@ TEST_F(TrImportTest, TheDialogFollowsItsSettingsAndThePairOfBoxes)
     QDir().mkpath(f.ImportFolder());
     f.fldFilenameButtonClick();
     EXPECT_EQ(f.fldFilename->text(), author);
+    // The XML zip's button starts in the language's XML import folder, made when missing.
+    const QString xmlImport = host.ini.CurrentProjectDataPath + QStringLiteral("Translations/French/XML Import");
+    answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [&](QDialog &d) {
+        auto &fd = static_cast<QFileDialog &>(d);
+        EXPECT_EQ(QDir(fd.directory()).absolutePath(), QDir(xmlImport).absolutePath());
+        fd.selectFile(author);
+        return int(mrOk);
+    });
+    f.fldXmlZipFileButtonClick();
+    EXPECT_TRUE(QFileInfo(xmlImport).isDir());
+    EXPECT_EQ(f.fldXmlZipFile->text(), author);
+    // The folder button starts in the folder the field names.
+    f.fldXmlFolder->setText(xmlImport);
+    answers.ExpectDialog(QStringLiteral("BrowseForFolder"), [&](QDialog &d) {
+        auto &fd = static_cast<QFileDialog &>(d);
+        EXPECT_EQ(QDir(fd.directory()).absolutePath(), QDir(xmlImport).absolutePath());
+        fd.selectFile(host.ini.CurrentProjectDataPath);
+        return int(mrOk);
+    });
+    f.fldXmlFolderButtonClick();
+    EXPECT_FALSE(f.fldXmlFolder->text().isEmpty());
 }
 
 TEST_F(TrImportTest, TheBackupHoldsTheLanguageDatabaseUnderANameWithoutSeparatorsAndReplacesItsTwin)
