@@ -108,6 +108,35 @@ PageTreeShape TrPopupsTreeShape()
             false, QStringLiteral("StatusIndex"), QStringLiteral("TranslatedTitle"), false};
 }
 
+PageTreeShape TrIndexTreeShape()
+{
+    return {tkTrIndex, QStringLiteral("select * from TranslatedKeys where TrLanguage=:X order by StatusIndex"), false,
+            QStringLiteral("StatusIndex"), QStringLiteral("KeywordTranslated"), false};
+}
+
+PageTreeShape TrStringsTreeShape()
+{
+    return {tkStrings, QStringLiteral("select * from TranslatedStrings where TrLanguage=:X"), false,
+            QStringLiteral("StatusIndex"), QStringLiteral("TranslatedString"), false};
+}
+
+PageTreeShape StringsTreeShape()
+{
+    return {tkStrings, QStringLiteral("select * from Strings"), false, QString(), QStringLiteral("StringID"), false};
+}
+
+PageTreeShape TrVariablesTreeShape()
+{
+    return {tkTrVariables, QStringLiteral("select * from TranslatedVariables where TrLanguage=:X order by StatusIndex"),
+            false, QStringLiteral("StatusIndex"), QStringLiteral("Variable"), false};
+}
+
+PageTreeShape TrWindowsTreeShape()
+{
+    return {tkTrWindows, QStringLiteral("select * from TranslatedWindows where TrLanguage=:X order by StatusIndex"), false,
+            QStringLiteral("StatusIndex"), QStringLiteral("Name"), false};
+}
+
 void FillPageNodeRecord(TPageNodeData &r, DataSet &ds, const PageTreeShape &shape)
 {
     Int(ds, "ID", r.TableID);

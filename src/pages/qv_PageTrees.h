@@ -45,6 +45,12 @@ PageTreeShape NavigationTreeShape();
 PageTreeShape TrContentsListShape();
 PageTreeShape TrContentsTreeShape();
 PageTreeShape TrPopupsTreeShape();
+// The translation pages' lists.
+PageTreeShape TrIndexTreeShape();
+PageTreeShape TrStringsTreeShape();
+PageTreeShape StringsTreeShape();
+PageTreeShape TrVariablesTreeShape();
+PageTreeShape TrWindowsTreeShape();
 
 // Fills the record from the current row of ds as the view field says. Missing columns
 // leave their fields as they are.

@@ -206,7 +206,8 @@ void TfrmMain::MoveToNeighbour(bool forward)
             return;
         } else {
             // The translation views move their own lists.
-            TranslationPages().MoveToNeighbour(forward);
+            if (!TrListMoveToNeighbour(forward))
+                TranslationPages().MoveToNeighbour(forward);
             return;
         }
         PVirtualNode node = tree->FocusedNode();

@@ -130,6 +130,8 @@ void TfrmMain::ConnectTranslatedLists()
                 cell = Bgr(kExcludedRowColor);
         };
     }
+    // The list pages take the status pictures loaded above.
+    CreateTrListPages();
 }
 
 void TfrmMain::vtTrTGetText(VirtualTree *sender, PVirtualNode node, int column, QString &text)

@@ -13,6 +13,8 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrPages.h"
 
 #include <QAction>
@@ -54,7 +56,14 @@ public:
     {
         return m.pcMain->currentWidget() == m.tsTranslations && m.pcTranslations->currentWidget() == m.tsTrV;
     }
-    void SaveChanges() override { m.TrPages().SaveChanges(); }
+    void StoreFocusedVariable() override { m.StoreFocusedTrVariable(); }
+    void SaveChanges() override
+    {
+        // Save All writes the focused project string although its list did not change.
+        if (m.frmMainTrStrings)
+            m.frmMainTrStrings->ForceStringSave = true;
+        m.TrPages().SaveChanges();
+    }
     bool HasUnsavedEdits() override { return !m.fldTrLanguage.isEmpty() && m.TrPages().HasUnsavedEdits(); }
     bool NavigationListShown() override { return m.pcTrC->currentWidget() == m.tsTrNav; }
     void RefreshFocusedPage() override
@@ -412,6 +421,8 @@ void TfrmMain::LoadTranslationSide()
         fldRevisionTEdit->clear();
         fldRevisionTEdit->addItems(revisions);
         fldRevisionTEdit->setEditText(shown);
+        if (frmMainTrIndex)
+            frmMainTrIndex->FillRevisionBox(revisions);
         TrPages().AssignRevisionComboItems(revisions);
         // The right-to-left switch and the author's two boxes, once every page is filled.
         TrPages().LanguageLoaded();

@@ -1,0 +1,273 @@
+#include "translation/qv_MainTrV.h"
+
+#include "translation/qv_TrPageKit.h"
+
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_dm.h"
+#include "platform/database/DataSet.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+TTrListConfig VariablesConfig()
+{
+    TTrListConfig c;
+    c.List = TTrList::Variables;
+    c.ListName = QStringLiteral("vtTrV");
+    c.Dataset = [](Tdm &d) { return &d.dsTrVar; };
+    c.Counters = QStringLiteral("V");
+    c.SynchLog = QStringLiteral("SynchTrVWithCurrentTrVEntry, ID=");
+    c.SynchLabel = QStringLiteral(", TrVariable=");
+    c.SynchField = QStringLiteral("Variable");
+    c.StatusLogNames[0] = QStringLiteral("btnTrVarStatusRedClick");
+    c.StatusLogNames[1] = QStringLiteral("btnTrVarStatusAmberClick");
+    c.StatusLogNames[2] = QStringLiteral("btnTrVarStatusGreenClick");
+    c.ButtonPrefix = QStringLiteral("btnTrVStatus");
+    c.Columns = {{QString(), QStringLiteral("Status"), 24, TTrColumn::Status},
+                 {QStringLiteral("IDS_VARIABLE"), QStringLiteral("Variable"), 150, TTrColumn::Title},
+                 {QStringLiteral("IDS_REVISION"), QStringLiteral("Revision"), 80, TTrColumn::Revision}};
+    return c;
+}
+
+} // namespace
+
+TfrmMainTrV::TfrmMainTrV(TTrListHost &host, QWidget *parent) : QWidget(parent), L(host, VariablesConfig(), this)
+{
+    setObjectName(QStringLiteral("frmMainTrV"));
+    vtTrV = L.List;
+    fldRevisionV = L.RevisionBox;
+    fldRevisionV->setObjectName(QStringLiteral("fldRevisionV"));
+    L.RevisionShape->setObjectName(QStringLiteral("fldRevisionVShape"));
+    btnTrVStatusRed = L.StatusButtons[0];
+    btnTrVStatusAmber = L.StatusButtons[1];
+    btnTrVStatusGreen = L.StatusButtons[2];
+    rvsV = std::make_shared<RVStyle>();
+    rvTrV = new RichViewEdit(this);
+    rvTrV->setObjectName(QStringLiteral("rvTrV"));
+    rvTrV->SetStyle(rvsV);
+    rvTrVOriginal = new RichViewEdit(this);
+    rvTrVOriginal->setObjectName(QStringLiteral("rvTrVOriginal"));
+    rvTrVOriginal->SetStyle(rvsV);
+    rvTrVOriginal->setReadOnly(true);
+    labTranslation = new QLabel(QStringLiteral("TRANSLATION"), this);
+    labTranslation->setObjectName(QStringLiteral("labTranslation"));
+    QFont bold = labTranslation->font();
+    bold.setBold(true);
+    labTranslation->setFont(bold);
+    labOriginal = new QLabel(QStringLiteral("ORIGINAL"), this);
+    labOriginal->setObjectName(QStringLiteral("labOriginal"));
+    labOriginal->setFont(bold);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->addWidget(vtTrV, 2);
+    auto *side = new QVBoxLayout;
+    root->addLayout(side, 3);
+    side->addWidget(labTranslation);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (QToolButton *b : L.StatusButtons)
+        row->addWidget(b);
+    row->addSpacing(12);
+    row->addWidget(L.labRevision);
+    row->addWidget(fldRevisionV);
+    row->addStretch(1);
+    side->addLayout(row);
+    side->addWidget(L.RevisionShape);
+    L.RevisionShape->hide();
+    side->addWidget(rvTrV, 1);
+    side->addWidget(labOriginal);
+    side->addWidget(rvTrVOriginal, 1);
+
+    popTrV = new QMenu(this);
+    popTrV->setObjectName(QStringLiteral("popTrV"));
+    popTrTPrintTranslationList = popTrV->addAction(QStringLiteral("&Print Translation List"));
+    popTrTPrintTranslationList->setObjectName(QStringLiteral("popTrTPrintTranslationList"));
+    vtTrV->PopupMenu = popTrV;
+    connect(popTrTPrintTranslationList, &QAction::triggered, this, [this] { popTrTPrintTranslationListClick(); });
+
+    vtTrV->OnFocusChanged = [this](VirtualTree *, PVirtualNode n, int) { vtTrVFocusChanged(n); };
+    vtTrV->OnChange = [this](VirtualTree *, PVirtualNode n) { vtTrVChange(n); };
+    connect(btnTrVStatusRed, &QToolButton::clicked, this, [this] { btnTrVStatusRedClick(); });
+    connect(btnTrVStatusAmber, &QToolButton::clicked, this, [this] { btnTrVStatusAmberClick(); });
+    connect(btnTrVStatusGreen, &QToolButton::clicked, this, [this] { btnTrVStatusGreenClick(); });
+    try {
+        FormCreate();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TfrmMainTrV.FormCreate exception: ") + Msg(e));
+    }
+}
+
+TfrmMainTrV::~TfrmMainTrV() = default;
+
+RichViewEdit *TfrmMainTrV::Editor(const QString &name)
+{
+    if (name == QLatin1String("rvTrV"))
+        return rvTrV;
+    if (name == QLatin1String("rvTrVOriginal"))
+        return rvTrVOriginal;
+    return nullptr;
+}
+
+void TfrmMainTrV::LoadInternationalStrings()
+{
+    try {
+        L.LoadColumnCaptions();
+        L.LoadStatusHints();
+        labTranslation->setText(LoadStrW(QStringLiteral("IDS_TRANSLATION")));
+        L.LayoutRevisionBox();
+        labOriginal->setText(LoadStrW(QStringLiteral("IDS_ORIGINAL")).toUpper());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TfrmMainTrV.LoadInternationalStrings exception: ") + Msg(e));
+    }
+}
+
+void TfrmMainTrV::LoadFields()
+{
+    ClearFields();
+    L.Fill([this](PVirtualNode n) { vtTrVFocusChanged(n); });
+}
+
+void TfrmMainTrV::ClearFields()
+{
+    try {
+        for (RichViewEdit *ed : {rvTrV, rvTrVOriginal}) {
+            const bool ro = ed->isReadOnly();
+            ed->setReadOnly(false);
+            ed->Clear();
+            ed->Format();
+            ed->setReadOnly(ro);
+        }
+        rvTrV->SetModified(false);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TfrmMainTrV.ClearFields exception: ") + Msg(e));
+    }
+}
+
+void TfrmMainTrV::AssignRevisionComboItems(const QStringList &)
+{
+    L.AssignRevisionComboItems(QStringLiteral("TfrmMainTrV.AssignRevisionComboItems"));
+}
+
+void TfrmMainTrV::vtTrVFocusChanged(VirtualNode *node)
+{
+    try {
+        if (!L.Ready() || !node || !vtTrV->FocusedNode())
+            return;
+        const TPageNodeData *rec = L.Record(node);
+        if (!rec || rec->TableID == L.LoadedID || !L.Synch())
+            return;
+        DataSet &ds = *L.Data();
+        LogMessage(QStringLiteral("vtTrVFocusChanged: Loading ") + Quoted(ds.FieldByName(u"Variable").AsString()));
+        L.LoadedID = ds.FieldByName(u"ID").AsInteger();
+        L.SetRevision(ds.FieldByName(u"TrRevision").AsString());
+        L.Host.SetUpdatingStyleBoxes(true);
+        const QByteArray translated = ds.FieldByName(u"ReplaceWithTranslated").AsBytes();
+        InsertTrDocument(*rvTrV, translated, 69);
+        rvTrV->Format();
+        rvTrV->ClearUndo();
+        rvTrV->SetModified(false);
+        // A huge value loses its unused styles at once (no warning line on this page), before the
+        // original adds its styles to the shared sheet; the next save writes it back smaller.
+        if (qint64(translated.size()) > kTrDocumentReduceAbove) {
+            try {
+                rvTrV->DeleteUnusedStyles(true, true, true);
+            } catch (...) {
+                // Only a saving of space: the document stays as it is.
+            }
+            rvTrV->SetModified(true);
+        }
+        rvTrVOriginal->setReadOnly(false);
+        InsertTrDocument(*rvTrVOriginal, ds.FieldByName(u"ReplaceWithOriginal").AsBytes(), 70);
+        rvTrVOriginal->Format();
+        rvTrVOriginal->ClearUndo();
+        rvTrVOriginal->setReadOnly(true);
+        rvTrVOriginal->SetModified(false);
+        SetTrEditorRightToLeft(rvTrV, L.Host.RightToLeft());
+        L.Host.SetUpdatingStyleBoxes(false);
+        L.ShowStatus(ds.FieldByName(u"StatusIndex").AsInteger());
+        L.Host.TranslationStyleChanged();
+    } catch (const std::exception &e) {
+        L.Host.SetUpdatingStyleBoxes(false);
+        LogMessage(QStringLiteral("vtTrVFocusChanged exception: ") + Msg(e));
+    }
+}
+
+void TfrmMainTrV::vtTrVChange(VirtualNode *)
+{
+    try {
+        if (!L.MaySave(true))
+            return;
+        // The editor holds the value of the entry last loaded: the list reports a change once
+        // more after the focus moved, and that call must not write it into the new row.
+        if (const TPageNodeData *rec = L.FocusedRecord(); !rec || rec->TableID != L.LoadedID)
+            return;
+        if (!L.Synch())
+            return;
+        DataSet &ds = *L.Data();
+        LogMessage(QStringLiteral("vtTrVChange: Saving ") + Quoted(ds.FieldByName(u"Variable").AsString()));
+        const QString revision = L.Revision();
+        if (revision == ds.FieldByName(u"TrRevision").AsString() && !rvTrV->Modified())
+            return;
+        TTrListPage::EditRow(ds);
+        ds.FieldByName(u"TrRevision").SetAsString(revision);
+        ds.FieldByName(u"ReplaceWithTranslated").SetAsBytes(TrDocumentBytes(*rvTrV, true));
+        rvTrV->SetModified(false);
+        ds.Post();
+        L.UpdateFocused([&](TPageNodeData &r) { r.TrRevision = revision; });
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("treeVChanging exception: ") + Msg(e));
+    }
+}
+
+void TfrmMainTrV::SaveChanges()
+{
+    try {
+        vtTrVChange(vtTrV->FocusedNode());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TfrmMainTrV.SaveChanges exception: ") + Msg(e));
+    }
+}
+
+bool TfrmMainTrV::HasUnsavedEdits()
+{
+    const TPageNodeData *rec = L.FocusedRecord();
+    return rec && rec->TableID == L.LoadedID && (rvTrV->Modified() || L.Revision() != rec->TrRevision);
+}
+
+void TfrmMainTrV::StatusClick(int status)
+{
+    TTrListPage::StatusSteps steps;
+    steps.BeforeWrite = [this] { vtTrVChange(vtTrV->FocusedNode()); };
+    L.StatusClick(status, steps);
+}
+
+void TfrmMainTrV::popTrTPrintTranslationListClick()
+{
+    L.Print(fldRevisionV, QStringLiteral("popTrTPrintTranslationListClick"));
+}
+
+void TfrmMainTrV::MoveToNeighbour(bool forward)
+{
+    L.MoveToNeighbour(forward, [this](PVirtualNode n) { vtTrVFocusChanged(n); });
+}
+
+} // namespace qv
