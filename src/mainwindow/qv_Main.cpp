@@ -369,6 +369,7 @@ void TfrmMain::BuildControls()
     ConnectTrUpkeep();
     ConnectTrReturnAndImport();
     ConnectTrDuplicatedText();
+    ConnectBackups();
     ConnectTrXmlExport();
 
     Timer1 = new QTimer(this);

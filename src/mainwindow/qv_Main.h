@@ -814,6 +814,8 @@ public:
     QString LastDuplicatedTextReport;                                   // the report the last run saved
     std::function<void(RichViewEdit &report)> ShowDuplicatedTextPreview; // tests replace the preview
     std::function<void(const char *routine)> DuplicatedTextFailHook;     // tests make a routine fail
+    // Backup/Restore Project's dialog (tools/qv_Main_Backups.cpp).
+    void ConnectBackups();
     // Save Translation to a New Project (translation/qv_Main_TrNewProject.cpp).
     void mnuTrSaveTranslationtoaNewProjectClick();
     std::function<void(const QString &table)> TrNewProjectFailHook; // tests make a table's step fail

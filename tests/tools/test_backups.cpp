@@ -1,0 +1,261 @@
+// Backup/Restore Project: the entries of each kind of backup, the archives read back by unzip
+// and Python's zipfile, the dialog's backup and restore on a project folder built here, and
+// the restores that must change nothing.
+
+#include "tools/qv_Backups.h"
+
+#include "RequireTool.h"
+#include "ScriptedAnswerer.h"
+#include "TempDir.h"
+#include "common/qv_UITexts.h"
+#include "platform/zip/Zip.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRadioButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qv::test::ScriptedAnswerer;
+
+namespace {
+
+class BackupsTest : public qv::test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        CreateUIStringLists();
+        ASSERT_TRUE(LoadUILanguage(QStringLiteral("English")));
+        answers.Install();
+        answers.Reset();
+        WriteFile("Manual.mdb", "the database");
+        WriteFile("Manual.HelpSettings", "settings");
+        WriteFile("Images/a.png", "png a");
+        WriteFile("Images/sub/b.png", "png b");
+        WriteFile("Documents/Manual.rtf", "rtf");
+        WriteFile("Translations/German/[Manual] German.mdb", "german");
+        WriteFile("Restore Points/1.rvf", "rp");
+    }
+    void TearDown() override
+    {
+        answers.VerifyAllUsed();
+        answers.Uninstall();
+    }
+    TBackupsHost Host(const QString &language = QString())
+    {
+        TBackupsHost h;
+        h.ProjectFolder = Dir();
+        h.ProjectName = "Manual";
+        h.Language = language;
+        h.CloseProject = [this] {
+            ++closed;
+            return true;
+        };
+        h.Reopen = [this](const QString &db) {
+            reopened << db;
+            return true;
+        };
+        h.LastProject = [this] { return PathOf("Manual.mdb"); };
+        h.ReadSetting = [this](const QString &k, int def) { return settings.value(k, def); };
+        h.WriteSetting = [this](const QString &k, int v) { settings[k] = v; };
+        h.OpenFolder = [this](const QString &f) { opened << f; };
+        return h;
+    }
+    static QStringList Names(const QString &archive)
+    {
+        QStringList n;
+        for (const ZipEntryInfo &e : ZipListArchive(archive))
+            if (!e.isFolder)
+                n << e.name;
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    // unzip -t and Python's zipfile agree that the archive is sound; unzip -l lists the names.
+    static void Sound(const QString &archive, const QStringList &names)
+    {
+        QProcess t;
+        t.start("unzip", {"-t", archive});
+        ASSERT_TRUE(t.waitForFinished(60000));
+        EXPECT_EQ(t.exitCode(), 0) << t.readAll().toStdString();
+        QProcess py;
+        py.start("python3", {"-c", "import sys,zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())", archive});
+        ASSERT_TRUE(py.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), "None");
+        QProcess l;
+        l.start("unzip", {"-l", archive});
+        ASSERT_TRUE(l.waitForFinished(60000));
+        const QString listing = QString::fromUtf8(l.readAllStandardOutput());
+        for (const QString &n : names)
+            EXPECT_TRUE(listing.contains(n)) << n.toStdString() << "\n" << listing.toStdString();
+    }
+    ScriptedAnswerer &answers = ScriptedAnswerer::Global();
+    int closed = 0;
+    QStringList reopened, opened;
+    QMap<QString, int> settings;
+};
+
+TEST(BackupNames, TheDefaultNameIsCleaned)
+{
+    EXPECT_EQ(CleanBackupName("Backup of [Manual] 29/01/1999 14:05:33"), "Backup of [Manual] 29-01-1999 14-05-33");
+    EXPECT_EQ(CleanBackupName("Backup of [Manual] 29.01.1999 14:05:33"), "Backup of [Manual] 29011999 14-05-33");
+    EXPECT_EQ(CleanBackupName("a\\b"), "a-b");
+}
+
+TEST_F(BackupsTest, EntriesOfEachKind)
+{
+    bool close = false;
+    TBackupChoice min;
+    EXPECT_EQ(BackupEntries(min, Dir(), "Manual", &close), QStringList({"Manual.mdb", "Manual.HelpSettings", "Images"}));
+    EXPECT_TRUE(close);
+    min.Project = false;
+    EXPECT_EQ(BackupEntries(min, Dir(), "Manual", &close), QStringList({"Images"}));
+    EXPECT_FALSE(close);
+
+    TBackupChoice full;
+    full.Full = true;
+    full.ProjectFull = full.ImagesFull = full.Documents = full.HtmlHelp = full.Pdf = full.Reports = full.RestorePoints =
+        full.Website = full.WinHelp = false;
+    full.TranslationsShown = true;
+    EXPECT_EQ(BackupEntries(full, Dir(), "Manual", &close), QStringList({"Manual.mdb", "Translations"}));
+    EXPECT_TRUE(close);
+    // Full's own Images box decides, whatever Minimum's says.
+    full.Translations = false;
+    full.Images = true;
+    full.Documents = true;
+    EXPECT_EQ(BackupEntries(full, Dir(), "Manual", &close), QStringList({"Documents"}));
+    EXPECT_FALSE(close);
+}
+
+TEST_F(BackupsTest, DialogBackupClosesZipsAndReopens)
+{
+    QV_REQUIRE_TOOL(unzip, "unzip", "unzip");
+    TfrmBackups f(Host());
+    f.FormShow();
+    EXPECT_TRUE(f.fldBackupFileName->text().startsWith("Backup of [Manual] "));
+    EXPECT_FALSE(f.fldBackupFileName->text().contains(':'));
+    EXPECT_TRUE(f.xbxDisplayFolder->isChecked());
+    EXPECT_FALSE(f.xbxTranslations->isVisibleTo(&f));
+    f.fldBackupFileName->setText("Backup of [Manual] 29-01-1999 14-05-33");
+    answers.ExpectBox("Backup completed successfully.", IDOK);
+    f.btnBackupClick();
+    ASSERT_EQ(f.result(), mrOk);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reopened, QStringList{PathOf("Manual.mdb")});
+    EXPECT_EQ(f.LastArchive, PathOf("Backups/Backup of [Manual] 29-01-1999 14-05-33.zip"));
+    EXPECT_EQ(Names(f.LastArchive), QStringList({"Images/a.png", "Images/sub/b.png", "Manual.HelpSettings", "Manual.mdb"}));
+    Sound(f.LastArchive, {"Manual.mdb", "Images/sub/b.png"});
+    EXPECT_EQ(opened, QStringList{PathOf("Backups")});
+    EXPECT_EQ(settings.value("AfterBackupDisplayZipFolder"), 1);
+
+    // The same name again: a second archive, the first kept.
+    TfrmBackups g(Host("German"));
+    g.FormShow();
+    g.cbxFull->setChecked(true);
+    for (QCheckBox *b : {g.xbxProjectFull, g.xbxImagesFull, g.xbxDoc, g.xbxHtml, g.xbxPdf, g.xbxReports, g.xbxRestorePoints, g.xbxWeb,
+                         g.xbxWinHelp})
+        b->setChecked(false);
+    g.xbxDisplayFolder->setChecked(false);
+    g.fldBackupFileName->setText("Backup of [Manual] 29-01-1999 14-05-33");
+    answers.ExpectBox("Backup completed successfully.", IDOK);
+    g.btnBackupClick();
+    EXPECT_EQ(g.LastArchive, PathOf("Backups/Backup of [Manual] 29-01-1999 14-05-33 2.zip"));
+    EXPECT_EQ(Names(g.LastArchive), QStringList({"Manual.mdb", "Translations/German/[Manual] German.mdb"}));
+    Sound(g.LastArchive, {"Translations/German/[Manual] German.mdb"});
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(settings.value("AfterBackupDisplayZipFolder"), 0);
+}
+
+TEST_F(BackupsTest, AFailedBackupIsToldAndLeavesNoArchive)
+{
+    TfrmBackups f(Host());
+    f.FormShow();
+    f.xbxProject->setChecked(false);
+    f.xbxImages->setChecked(false);
+    answers.ExpectBox("The backup could not be made", IDOK);
+    f.btnBackupClick();
+    EXPECT_NE(f.result(), mrOk);
+    EXPECT_TRUE(QDir(PathOf("Backups")).entryList({"*.zip"}).isEmpty());
+}
+
+TEST_F(BackupsTest, RestorePutsTheDatabaseBack)
+{
+    QDir().mkpath(PathOf("Backups"));
+    const QString archive = PathOf("Backups/quick.zip");
+    ZipFiles(Dir(), {"Manual.mdb"}, archive);
+    WriteFile("Manual.mdb", "changed since");
+
+    TfrmBackups f(Host());
+    f.FormShow();
+    answers.ExpectBox("Please select a file to restore.", IDOK);
+    f.btnRestoreClick();
+    ASSERT_EQ(f.shList->count(), 1);
+    f.shList->setCurrentRow(0);
+    answers.ExpectBox("All your current files will be overwritten", IDNO);
+    f.btnRestoreClick();
+    EXPECT_EQ(ReadFile(PathOf("Manual.mdb")), QByteArray("changed since"));
+    EXPECT_EQ(closed, 0);
+
+    answers.ExpectBox("All your current files will be overwritten", IDYES);
+    answers.ExpectBox("Your files have been successfully restored.", IDOK);
+    f.btnRestoreClick();
+    EXPECT_EQ(ReadFile(PathOf("Manual.mdb")), QByteArray("the database"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reopened, QStringList{PathOf("Manual.mdb")});
+    EXPECT_FALSE(QDir(PathOf("Backups/~restore")).exists());
+}
+
+TEST_F(BackupsTest, ADamagedOrEscapingArchiveRestoresNothing)
+{
+    QV_REQUIRE_TOOL(python, "python3", "python3");
+    QDir().mkpath(PathOf("Backups"));
+    // Each archive also carries a good copy of the database, which must not be written either.
+    const QString script = QStringLiteral(
+        "import sys,zipfile\n"
+        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "z.writestr('Manual.mdb','from the backup')\n"
+        "z.writestr(sys.argv[2],'evil')\n"
+        "z.close()\n");
+    struct Case {
+        const char *name, *entry;
+    } cases[] = {{"dotdot", "../x"}, {"absolute", "/etc/x"}};
+    for (const Case &c : cases) {
+        QProcess py;
+        py.start("python3", {"-c", script, PathOf(QString("Backups/%1.zip").arg(c.name)), c.entry});
+        ASSERT_TRUE(py.waitForFinished(60000));
+    }
+    // A bad CRC: the stored bytes of a sound archive changed.
+    ZipFiles(Dir(), {"Manual.mdb", "Images"}, PathOf("Backups/crc.zip"), 0);
+    QByteArray bytes = ReadFile(PathOf("Backups/crc.zip"));
+    const int at = int(bytes.indexOf("png a"));
+    ASSERT_GT(at, 0);
+    bytes[at] = 'X';
+    WriteFile("Backups/crc.zip", bytes);
+
+    for (const char *name : {"dotdot", "absolute", "crc"}) {
+        WriteFile("Manual.mdb", "current");
+        QString error = RestoreBackupArchive(PathOf(QString("Backups/%1.zip").arg(name)), Dir());
+        EXPECT_FALSE(error.isEmpty()) << name;
+        EXPECT_EQ(ReadFile(PathOf("Manual.mdb")), QByteArray("current")) << name;
+        EXPECT_FALSE(QFile::exists(PathOf("../x")));
+    }
+    // Through the dialog: told why, the project reopened unchanged.
+    TfrmBackups f(Host());
+    f.FormShow();
+    for (int i = 0; i < f.shList->count(); ++i)
+        if (f.shList->item(i)->text().startsWith("dotdot"))
+            f.shList->setCurrentRow(i);
+    answers.ExpectBox("All your current files will be overwritten", IDYES);
+    answers.ExpectBox("../x", IDOK);
+    f.btnRestoreClick();
+    EXPECT_EQ(ReadFile(PathOf("Manual.mdb")), QByteArray("current"));
+    EXPECT_EQ(reopened, QStringList{PathOf("Manual.mdb")});
+}
+
+} // namespace
