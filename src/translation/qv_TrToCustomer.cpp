@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -190,17 +191,26 @@ void TfrmTrToCustomer::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    const QVariant items = property("fldRevision");
-    if (items.isValid()) {
-        const QString all = LoadStrW(QStringLiteral("IDS_ALL"));
-        QStringList list = items.toStringList();
-        list.removeAll(all);
-        fldRevision->clear();
-        fldRevision->addItem(all);
-        fldRevision->addItems(list);
-        fldRevision->setCurrentIndex(0);
-    }
     FormShow();
+}
+
+bool TfrmTrToCustomer::event(QEvent *e)
+{
+    if (e->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName() == QByteArrayLiteral("fldRevision"))
+        FillRevisions();
+    return QDialog::event(e);
+}
+
+void TfrmTrToCustomer::FillRevisions()
+{
+    const QString all = LoadStrW(QStringLiteral("IDS_ALL"));
+    QStringList list = property("fldRevision").toStringList();
+    list.removeAll(all);
+    fldRevision->clear();
+    fldRevision->addItem(all);
+    fldRevision->addItems(list);
+    fldRevision->setCurrentIndex(0);
 }
 
 QString TfrmTrToCustomer::SendFolder() const

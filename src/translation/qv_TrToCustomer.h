@@ -82,8 +82,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The revision names arrive as the dynamic property "fldRevision".
+    bool event(QEvent *event) override;
 
 private:
+    void FillRevisions();
     // Asks for and fetches a missing template; false when it is still missing (told).
     bool EnsureTemplate();
     bool DownloadTemplate();

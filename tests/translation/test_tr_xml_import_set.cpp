@@ -15,6 +15,7 @@
 #include "platform/system/Paths.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -219,6 +220,29 @@ TEST_F(TrXmlSet, TheContentsMenuCommandImportsOneFile)
     });
     answers.ExpectBox(QStringLiteral("it does not belong to this Project or Translation Language"), IDOK);
     f.mnuTrImportFromXMLClick();
+}
+
+TEST_F(TrXmlSet, TheWindowsCommandsOpenTheirDialogsWithTheLanguageLoaded)
+{
+    TfrmMain &f = Open();
+    QStringList revisions;
+    answers.ExpectDialog(QStringLiteral("TfrmTrToCustomer"), [&](QDialog &d) {
+        revisions = d.property("fldRevision").toStringList();
+        EXPECT_EQ(d.findChild<QComboBox *>(QStringLiteral("fldRevision"))->currentText(), QStringLiteral("All"));
+        return int(mrCancel);
+    });
+    f.btnTrToCustomerClick();
+    EXPECT_TRUE(revisions.contains(QStringLiteral("1.0")));
+    EXPECT_FALSE(revisions.contains(QStringLiteral("All")));
+    answers.ExpectDialog(QStringLiteral("TfrmTrImport"), [&](QDialog &d) {
+        EXPECT_NE(qobject_cast<TfrmTrImport *>(&d), nullptr);
+        return int(mrCancel);
+    });
+    f.Action(QStringLiteral("mnuTrImport"))->trigger();
+    // Without a language the commands do nothing.
+    f.fldTrLanguage = QString();
+    f.btnTrToCustomerClick();
+    f.mnuTrImportClick();
 }
 
 } // namespace
