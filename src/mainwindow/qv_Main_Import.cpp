@@ -326,6 +326,15 @@ bool RefreshReferenced(Tdm &dm, const char *table, bool topics, const char *cons
     x.SetConnection(&dm.db);
     x.SetCommandText(QStringLiteral("select * from %1 where ReferencedProject > 0").arg(QLatin1String(table)));
     x.Open();
+    // One transaction for the table: a post each would wait for the disk once per page. The
+    // rows refreshed before a failed post are kept, as they would be without it.
+    const bool own = !dm.db.InTransaction();
+    if (own)
+        dm.db.BeginTrans();
+    const auto commit = [&dm, own] {
+        if (own && dm.db.InTransaction())
+            dm.db.CommitTrans();
+    };
     for (x.First(); !x.Eof(); x.Next()) {
         DataSet *source = dm2 ? dm2->GetReferencedDataSet(x.FieldByName(u"ReferencedProject").AsInteger(), topics) : nullptr;
         if (!source || !source->Active())
@@ -350,10 +359,12 @@ bool RefreshReferenced(Tdm &dm, const char *table, bool topics, const char *cons
                                       "multi-user environment: ") +
                        What(e));
             x.Close();
+            commit();
             return false;
         }
     }
     x.Close();
+    commit();
     return true;
 }
 
