@@ -141,8 +141,9 @@ TEST_F(NetTest, AnHttpDownloadReplacesItsTargetOnlyWithAWholeGoodAnswer)
             EXPECT_FALSE(r.Error.isEmpty());
         }
         // Neither the target nor a partial temporary file is left after a failure.
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_TRUE(QDir(PathOf(QStringLiteral("to"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
     }
 }
 

@@ -223,4 +223,23 @@ TEST_F(ZipTest, ExtractionNeverLeavesTheTarget)
     EXPECT_EQ(QDir(Dir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList{"evil.zip", "target"}));
 }
 
+TEST_F(ZipTest, OneNamedEntryIsStreamedIntoItsFileWithinItsBound)
+{
+    const QByteArray big = sampleBytes(300000);
+    writeRawArchive(PathOf("package.zip"), {{"masterimport.mdb", "wrong case"}, {"MasterImport.mdb", big}, {"../../evil.mdb", "x"}});
+    QDir().mkpath(PathOf("out"));
+    ZipExtractEntryToFile(PathOf("package.zip"), "MasterImport.mdb", PathOf("out/MasterImport.mdb"));
+    QFile f(PathOf("out/MasterImport.mdb"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), big);
+    f.close();
+    EXPECT_EQ(QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"MasterImport.mdb"});
+    // Over the bound, or not there: the target stays as it was.
+    EXPECT_THROW(ZipExtractEntryToFile(PathOf("package.zip"), "MasterImport.mdb", PathOf("out/small.mdb"), 1000), ZipTooLargeError);
+    EXPECT_THROW(ZipExtractEntryToFile(PathOf("package.zip"), "Other.mdb", PathOf("out/other.mdb")), ZipEntryMissingError);
+    EXPECT_EQ(QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"MasterImport.mdb"});
+    // The first entry in directory order comes first in the listing.
+    EXPECT_EQ(ZipListArchive(PathOf("package.zip")).front().name, QStringLiteral("masterimport.mdb"));
+}
+
 } // namespace
