@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QElapsedTimer>
+#include <QTest>
 
 namespace qv::test {
 namespace {
@@ -408,6 +410,74 @@ TEST_F(TranslatePanelTest, AnUnreachableSiteEndsTranslateAllStringsAfterOneBoxAn
     window->btnSaveProjectClick(nullptr);
     EXPECT_EQ(Tr(QStringLiteral("select count(*) from TranslatedStrings where StatusIndex = 2")), QStringLiteral("1"));
     EXPECT_EQ(Tr(QStringLiteral("select count(*) from TranslatedStrings where TranslatedString like 'es:%'")), QStringLiteral("0"));
+}
+
+// Under Xvfb: the dialog loading and connected, a translation and a pair; the panel opened
+// from the strings page; Translate All Strings; the connecting box of the first web-page
+// translation. The pictures land in QV_SCREENSHOT_DIR (or the test's folder).
+TEST_F(TranslatePanelTest, ScreenshotsOfTheDialogAndThePanel)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR", Dir());
+    QDir().mkpath(dir);
+    TfrmMain *window = nullptr;
+    TfrmMainTrStrings &p = Strings(window);
+    TfrmMain &f = *window;
+    f.resize(1400, 900);
+    int connectingShots = 0;
+    SetTranslationWaitHook([&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < qMin(ms, 50))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *box = qobject_cast<TfrmProgress *>(w); box && box->isVisible()) {
+                progress << box->labStatus->text();
+                if (box->labTitle->text() == QStringLiteral("Connecting") && connectingShots++ == 0)
+                    box->grab().save(dir + QStringLiteral("/mt-connecting.png"));
+            }
+    });
+    TfrmTranslate &d = *f.frmTranslate;
+    d.show();
+    QElapsedTimer t;
+    t.start();
+    bool loadingShot = false;
+    while (d.labStatus->text() != QStringLiteral("Status: Connected") && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!loadingShot && d.pnlLoading->isVisible())
+            loadingShot = d.grab().save(dir + QStringLiteral("/mt-dialog-loading.png"));
+    }
+    ASSERT_EQ(d.labStatus->text(), QStringLiteral("Status: Connected"));
+    EXPECT_TRUE(d.btnTranslate->isEnabled());
+    d.cmbToLang->setCurrentText(QStringLiteral("Spanish"));
+    QTest::mouseClick(d.btnTranslate, Qt::LeftButton);
+    EXPECT_EQ(d.fldTranslated->text(), QStringLiteral("es:Goodbye darling."));
+    QTest::mouseClick(d.btnAssignPair, Qt::LeftButton);
+    EXPECT_EQ(ReadProjectSettingString(QStringLiteral("Translations"), QStringLiteral("0x0407Pair"), QString()),
+              QString::number(d.cmbFromLang->currentIndex()) + QLatin1Char('-') + QString::number(d.cmbToLang->currentIndex()));
+    EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/mt-dialog-translated.png")));
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+
+    p.btnTranslateString->click();
+    EXPECT_TRUE(f.pnlTranslate->isVisible());
+    QTest::mouseClick(f.btnTranslateString, Qt::LeftButton);
+    EXPECT_EQ(f.mReversedTranslation->toPlainText(), QStringLiteral("en:es:Hello"));
+    f.cmdTranslateTo->showPopup();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(QApplication::activePopupWidget() && QApplication::activePopupWidget()->grab().save(dir + QStringLiteral("/mt-panel-languages.png")));
+    f.cmdTranslateTo->hidePopup();
+    EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/mt-panel.png")));
+    answers.ExpectBox(QStringLiteral("results, ignored=3, translated=2"), IDOK);
+    f.mnuTranslateAllStringsClick();
+    EXPECT_EQ(connectingShots > 0, true);
+    EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/mt-after-translate-all.png")));
+    f.btnSaveProjectClick(nullptr);
+    EXPECT_EQ(Tr(QStringLiteral("select count(*) from TranslatedStrings where StatusIndex = 2")), QStringLiteral("4"));
+    // The window's formatting actions follow the focus even while the window is destroyed.
+    if (QWidget *w = QApplication::focusWidget())
+        w->clearFocus();
+    f.pnlTranslate->hide();
 }
 
 } // namespace

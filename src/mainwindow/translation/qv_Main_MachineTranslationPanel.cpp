@@ -50,11 +50,13 @@ QIcon Badge(const QString &code)
     p.setPen(QColor(60, 60, 60));
     p.drawRoundedRect(QRectF(0.5, 0.5, 23, 15), 3, 3);
     QFont f = p.font();
-    f.setPixelSize(code.size() > 3 ? 7 : 9);
+    // "zh-CHS" and "zh-CHT" are told apart by their script part.
+    const QString label = code.size() > 3 ? code.section(QLatin1Char('-'), -1) : code;
+    f.setPixelSize(label.size() > 2 ? 8 : 9);
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, 24, 16), Qt::AlignCenter, code.left(6));
+    p.drawText(QRect(0, 0, 24, 16), Qt::AlignCenter, label);
     return QIcon(pm);
 }
 
@@ -107,7 +109,8 @@ public:
         m.LoadTranslateLanguages();
         QWidget *area = m.pnlTranslate->parentWidget();
         const QPoint centre = area->mapFrom(&m, QPoint(m.width() / 2, m.height() / 2));
-        m.pnlTranslate->move(centre.x() - m.pnlTranslate->width() / 2, centre.y() - m.pnlTranslate->height() / 2);
+        m.pnlTranslate->move(qMax(0, centre.x() - m.pnlTranslate->width() / 2),
+                             qMax(0, centre.y() - m.pnlTranslate->height() / 2));
     }
     void ShowPanel() override
     {
@@ -175,7 +178,8 @@ void TfrmMain::BuildTranslatePanel()
         auto *e = new QPlainTextEdit(pnlTranslate);
         Register(e, QLatin1String(name));
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        e->setMinimumSize(360, 60);
+        e->setMinimumWidth(360);
+        e->setFixedHeight(72);
         return e;
     };
     // Copy, Select All and Paste beside each text box.
