@@ -306,9 +306,11 @@ QByteArray PassThroughTempFile(const QByteArray &blob)
 void LoadTrPlainText(RichViewEdit &editor, const QByteArray &blob)
 {
     const QByteArray bytes = PassThroughTempFile(blob);
-    editor.Clear();
     const QString text = RepairTrPlainText(TrPlainTextOfBlob(bytes));
-    if (!text.isEmpty())
+    // The text replaces the whole document, laid out as it loads.
+    if (text.isEmpty())
+        editor.Clear();
+    else
         editor.LoadText(text, 0, 0);
     editor.Format();
 }
