@@ -16,7 +16,7 @@
 #include "common/mz_IniFuncs.h"
 #include "data/qv_PropertyNumbers.h"
 #include "platform/system/SystemInfo.h"
-#include "tools/qv_ProjectToolForms.h"
+#include "tools/qv_StatusImages.h"
 
 #include <QAction>
 #include <QDir>
@@ -196,8 +196,9 @@ void TfrmMain::LoadStatusImages()
 void TfrmMain::mnuStatusImagesClick()
 {
     try {
-        TfrmStatusImages dlg(this);
-        connect(dlg.btnPreview, &QPushButton::clicked, this, [this] { LoadStatusImages(); });
+        TfrmStatusImages dlg(*this, DataModule.get(), this);
+        dlg.BackupProjectNow = [this](const QString &reason) { BackupProjectNow(reason); };
+        dlg.OnHelp = [this](int context) { ShowProgramHelp(context); };
         ShowModal(dlg);
         LoadStatusImages();
     } catch (const std::exception &e) {
