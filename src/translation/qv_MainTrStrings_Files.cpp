@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QToolButton>
@@ -170,6 +171,14 @@ void TfrmMainTrStrings::btnImportStringsClick()
         try {
             d->db.BeginTrans();
             d->boAllowStringsInsert = true;
+            // The first row of each StringID in the dataset's order, as a scan from the first
+            // row finds it; exact comparison, so IDs differing in letter case are different.
+            QHash<QString, Bookmark> firstRow;
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                const QString key = ds.FieldByName(u"StringID").AsString();
+                if (!firstRow.contains(key))
+                    firstRow.insert(key, ds.GetBookmark());
+            }
             for (const QString &line : lines) {
                 ProcessMessages();
                 LogMessage(line);
@@ -180,12 +189,10 @@ void TfrmMainTrStrings::btnImportStringsClick()
                 LogMessage(QStringLiteral("wsStr=") + text);
                 if (id.isEmpty() || text.isEmpty())
                     continue;
-                bool found = false;
-                for (ds.First(); !ds.Eof(); ds.Next())
-                    if (ds.FieldByName(u"StringID").AsString() == id) {
-                        found = true;
-                        break;
-                    }
+                const auto row = firstRow.constFind(id);
+                const bool found = row != firstRow.constEnd();
+                if (found)
+                    ds.GotoBookmark(*row);
                 try {
                     if (found) {
                         ds.Edit();
@@ -195,6 +202,8 @@ void TfrmMainTrStrings::btnImportStringsClick()
                     }
                     ds.FieldByName(u"String").SetAsString(text);
                     ds.Post();
+                    if (!found)
+                        firstRow.insert(id, ds.GetBookmark());
                     ++posted;
                 } catch (const std::exception &e) {
                     // One line that cannot be stored is skipped; the others go on.
