@@ -222,7 +222,7 @@ THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
     QString text = DecodeSitemapText(bytes), nonscroll;
     BO_IMPORT_OWN_PAGE = OwnPage(bytes);
     if (BO_IMPORT_OWN_PAGE) {
-        QString scroll;
+        QString scroll = text;
         ExtractQVNonscrollRegion(text, scroll, nonscroll);
         text = scroll;
         if (!nonscroll.isEmpty())

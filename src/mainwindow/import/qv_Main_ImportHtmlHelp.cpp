@@ -84,7 +84,8 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                     f.ImportedImageNames.first().clear();
             }
             f.rvScroll->Format();
-            f.rvScroll->SetCaret(0, 0);
+            if (f.rvScroll->ItemCount() > 0)
+                f.rvScroll->SetCaret(0, 0);
             f.SaveAllImportedImages2();
             f.rvScroll->Format();
             f.mBookmarks = pages.Lists.Bookmarks;

@@ -1,0 +1,337 @@
+// The HTML Help import wizard in the real main window: the source step's checks, the file
+// lists of project and compiled files, the details step, and the import of hand-written
+// projects: both regions of this program's pages, other tools' pages, headings, links,
+// anchors, pictures found, copied and refused, missing pages.
+
+#include "MakeChm.h"
+#include "ProjectFixture.h"
+#include "RequireTool.h"
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "import/qv_ImportHtmlHelp.h"
+#include "import/qv_ImportHtmlHelpPages.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "mainwindow/qv_MainHost.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/database/DataSet.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Paths.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace qv;
+
+namespace {
+
+QByteArray Png(QColor colour, int w = 4, int h = 4)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "png");
+    return bytes;
+}
+
+QByteArray Sitemap(const QByteArray &body)
+{
+    return "<HTML><HEAD></HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n</OBJECT>\n<UL>\n" + body + "\n</UL>\n</BODY></HTML>\n";
+}
+QByteArray Entry(const char *name, const char *local)
+{
+    return QByteArray("<LI> <OBJECT type=\"text/sitemap\">\n  <param name=\"Name\" value=\"") + name +
+           "\">\n  <param name=\"Local\" value=\"" + local + "\">\n  </OBJECT>\n";
+}
+
+class HtmlHelpWizardTest : public qv::test::ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        SetHelpOpener([](const QString &, int) { return true; });
+    }
+    void TearDown() override
+    {
+        SetHelpOpener({});
+        QDir(IncludeTrailingSlash(qv::ProjectsFolder) + QStringLiteral("~decompiled001")).removeRecursively();
+        ProjectTest::TearDown();
+    }
+    TfrmMain &Shown()
+    {
+        TfrmMain &f = CreateShown();
+        const QString templates = Dir() + QStringLiteral("/templates");
+        QDir().mkpath(templates);
+        EXPECT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
+                                templates + QStringLiteral("/MasterDatabase.mdb")));
+        f.Settings.SetDirTemplates(templates);
+        return f;
+    }
+    static QString Write(const QString &file, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    }
+    // A heading with its own text over this program's page and another tool's page listed
+    // twice, a page in a sibling folder with a picture that is not there, and an entry whose
+    // file is missing.
+    QString WriteProject(const QString &hh)
+    {
+        const QString p = QFileInfo(hh).absolutePath();
+        Write(hh + QStringLiteral("/img/a.gif"), Png(Qt::red));
+        Write(p + QStringLiteral("/other/img/a.gif"), Png(Qt::blue));
+        Write(hh + QStringLiteral("/own.htm"),
+              "<html><head><meta name=\"GENERATOR\" content=\"Quorvane 9\"></head><body>"
+              "<div id=\"QVNonScroll\"><div>Own header</div></div><div id=\"QVScroll\"><p>Own body "
+              "<a href=\"other.htm\">to other</a> <a href=\"http://example.org/\">web</a><a name=\"here\"></a></p>"
+              "<p><img src=\"./img/a.gif\"></p></div></body></html>");
+        Write(hh + QStringLiteral("/other.htm"),
+              "<html><body><p>Other tool text</p><p><img src=\"../other/img/a.gif\"></p></body></html>");
+        Write(p + QStringLiteral("/pages/third.htm"), "<html><body><p>Third page</p><img src=\"logo.gif\" width=\"40\" height=\"30\"></body></html>");
+        Write(hh + QStringLiteral("/heading.htm"), "<html><body><p>Heading text</p></body></html>");
+        Write(hh + QStringLiteral("/style.css"), "p { margin: 0 }");
+        Write(hh + QStringLiteral("/guide.hhc"),
+              Sitemap(Entry("Book", "heading.htm") + "<UL>\n" + Entry("Own page", "own.htm") + Entry("Other page", "other.htm") +
+                      "</UL>\n" + Entry("Third", "..\\pages\\third.htm") + Entry("Other again", "other.htm") +
+                      Entry("Gone", "gone.htm")));
+        return Write(hh + QStringLiteral("/guide.hhp"),
+                     "[OPTIONS]\r\nCompiled file=Guide.chm\r\nContents file=guide.hhc\r\nTitle=The Guide\r\n\r\n"
+                     "[FILES]\r\nheading.htm\r\nown.htm\r\nother.htm\r\n..\\pages\\third.htm\r\nstyle.css\r\n");
+    }
+    QString Q(const QString &sql) { return Sqlite(dm->CurrentProjectFile(), sql); }
+    QString Plain(const QByteArray &blob)
+    {
+        frm->rvPreSaver->Clear();
+        if (!blob.isEmpty())
+            frm->rvPreSaver->LoadRVF(UnCompressStream(blob));
+        return frm->rvPreSaver->GetPlainText(0).simplified();
+    }
+    QByteArray Blob(const QString &sql)
+    {
+        DataSet q(&dm->db);
+        q.SetCommandText(sql);
+        q.Open();
+        return q.IsEmpty() ? QByteArray() : q.Fields(0).AsBytes();
+    }
+};
+
+TEST_F(HtmlHelpWizardTest, SourceStepChecks)
+{
+    TfrmMain &f = Shown();
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("HtmlHelp Import Wizard"));
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Please choose either a .HHP or a .CHM file to import. Thank you."), IDOK);
+    w.btnNextClick();
+    w.fldHHP->setText(Dir() + QStringLiteral("/none.hhp"));
+    answers->ExpectBox(QStringLiteral("The HHP file you entered could not be found. Please confirm it exists. Thank you."), IDOK);
+    w.btnNextClick();
+    w.ChooseChm(Dir() + QStringLiteral("/none.chm"));
+    EXPECT_TRUE(w.fldHHP->text().isEmpty());
+    answers->ExpectBox(QStringLiteral("The CHM file you entered could not be found."), IDOK);
+    w.btnNextClick();
+    w.fldCHM->setText(Write(Dir() + QStringLiteral("/x.txt"), "text"));
+    answers->ExpectBox(QStringLiteral("Please select a .CHM file to de-compile."), IDOK);
+    w.btnNextClick();
+    EXPECT_EQ(w.Step(), 0);
+
+    // Only pictures and a style sheet, or no [FILES] at all.
+    for (const QByteArray &files : {QByteArray("[FILES]\r\nlogo.gif\r\nstyle.css\r\n"), QByteArray()}) {
+        const QString hhp = Write(Dir() + QStringLiteral("/p/hh/Manual.hhp"), "[OPTIONS]\r\nTitle=M\r\n" + files);
+        Write(Dir() + QStringLiteral("/p/hh/logo.gif"), "x");
+        Write(Dir() + QStringLiteral("/p/hh/style.css"), "x");
+        w.ChooseHhp(hhp);
+        answers->ExpectBox(QStringLiteral("There are no files listed in this HHP Project file, so Quorvane does not know what files to import."), IDOK);
+        w.btnNextClick();
+        EXPECT_EQ(w.Step(), 0);
+    }
+    // A missing page accepted with Yes still ends the step.
+    const QString hhp = Write(Dir() + QStringLiteral("/p/hh/Manual.hhp"), "[OPTIONS]\r\n[FILES]\r\ngone.htm\r\n");
+    w.ChooseHhp(hhp);
+    answers->ExpectBox(QStringLiteral("One of the files you are importing cannot be found."), IDYES);
+    answers->ExpectBox(QStringLiteral("The following file in your Project does not exist. Please remove it from your HHP file: ") +
+                           Dir() + QStringLiteral("/p/hh/gone.htm"),
+                       IDOK);
+    w.btnNextClick();
+    EXPECT_EQ(w.Step(), 0);
+    EXPECT_EQ(ReadIniString(f.kxIni->IniFile, QStringLiteral("LastUsed"), QStringLiteral("LastImportedHtmlHelpHHPFile"), QString()), hhp);
+}
+
+TEST_F(HtmlHelpWizardTest, ProjectFileProposesAndBothFieldsImportTheProjectFile)
+{
+    TfrmMain &f = Shown();
+    const QString hhp = WriteProject(Dir() + QStringLiteral("/p/hh"));
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.fldHHP->setText(hhp);
+    w.fldCHM->setText(Dir() + QStringLiteral("/whatever.chm"));
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    EXPECT_EQ(w.labSubtitle->text(), QStringLiteral("2. Enter your new Project details"));
+    EXPECT_EQ(w.Source.HhpFile, hhp);
+    EXPECT_EQ(w.NewProject->fldProjectName->text(), QStringLiteral("Guide"));
+    EXPECT_EQ(w.NewProject->fldTitle->text(), QStringLiteral("The Guide"));
+    EXPECT_EQ(w.NewProject->fldProjectDir->text(), Dir() + QStringLiteral("/p/hh"));
+    EXPECT_TRUE(w.Source.Files.contains(Dir() + QStringLiteral("/p/pages/third.htm"))) << w.Source.Files.join(u',').toStdString();
+    EXPECT_TRUE(w.Source.Files.contains(Dir() + QStringLiteral("/p/hh/own.htm"))) << "resolved against the project's folder again";
+
+    // An empty field, then an existing project and No.
+    w.NewProject->fldTitle->clear();
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Please fill in a New Project name, Title and Folder. Thank you."), IDOK);
+    w.btnNextClick();
+    w.NewProject->fldTitle->setText(QStringLiteral("T"));
+    Write(Dir() + QStringLiteral("/p/hh/Guide.mdb"), "earlier");
+    answers->ExpectBox(QStringLiteral("This Project already exists."), IDNO);
+    w.btnNextClick();
+    EXPECT_EQ(ReadFile(Dir() + QStringLiteral("/p/hh/Guide.mdb")), QByteArray("earlier"));
+    EXPECT_EQ(w.Step(), 1);
+}
+
+TEST_F(HtmlHelpWizardTest, ProjectFileImportFillsPagesRegionsLinksAndPictures)
+{
+    TfrmMain &f = Shown();
+    const QString hhp = WriteProject(Dir() + QStringLiteral("/p/hh"));
+    f.BO_IMPORTING = true; // as the menu command sets it: pages are saved without the question
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseHhp(hhp);
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    const QString folder = Dir() + QStringLiteral("/made");
+    w.NewProject->fldProjectDir->setText(folder);
+    qv::test::LogCapture log;
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Thank you for your patience, your Project has been successfully imported."), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.result(), mrOk);
+    ASSERT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Guide.mdb"));
+
+    auto region = [&](const char *title, const char *column) {
+        return Plain(Blob(QStringLiteral("select %1 from Topics where Title = '%2'").arg(QLatin1String(column), QLatin1String(title))));
+    };
+    EXPECT_EQ(region("Own page", "RVNonscroll"), QStringLiteral("Own header")) << "this program's page: both regions";
+    EXPECT_TRUE(region("Own page", "RV").startsWith(QStringLiteral("Own body"))) << region("Own page", "RV").toStdString();
+    EXPECT_FALSE(region("Own page", "RV").contains(QStringLiteral("Own header")));
+    EXPECT_EQ(region("Other page", "RVNonscroll"), QString()) << "another tool's page: the scrolling region only";
+    EXPECT_TRUE(region("Other page", "RV").contains(QStringLiteral("Other tool text")));
+    EXPECT_TRUE(region("Other again", "RV").contains(QStringLiteral("Other tool text"))) << "two entries, one file";
+    EXPECT_TRUE(region("Third", "RV").contains(QStringLiteral("Third page")));
+    EXPECT_EQ(region("Gone", "RV"), QString());
+    EXPECT_TRUE(log.Contains(QStringLiteral("WARNING: File not found: ")));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where FileName is not null and FileName <> ''")), QStringLiteral("0"));
+
+    // The heading's own text.
+    DataSet heading(&dm->db);
+    heading.SetCommandText(QStringLiteral("select * from Topics where Title = 'Book'"));
+    heading.Open();
+    f.Host().LoadCompilingPageProperties(heading);
+    EXPECT_EQ(f.Host().GetPageProperty(22), QStringLiteral("Yes"));
+    EXPECT_TRUE(region("Book", "RV").contains(QStringLiteral("Heading text")));
+
+    // Links and anchors of the page.
+    const QString own = Q(QStringLiteral("select ContextString from Topics where Title = 'Own page'"));
+    const QString other = Q(QStringLiteral("select ContextString from Topics where Title = 'Other page'"));
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS, ',') from (select * from Links where LinkFromCS = '%1' order by LinkID)").arg(own)),
+              QStringLiteral("T>") + other + QStringLiteral(",I>http://example.org/"));
+    EXPECT_TRUE(Q(QStringLiteral("select Bookmarks from Topics where Title = 'Own page'")).contains(QStringLiteral("here")));
+
+    // The pictures: the first "a.gif" under its name, the other "a.gif" (other bytes) under a
+    // free name, the missing one a placeholder.
+    const QString images = f.kxIni->DirSharedImages;
+    EXPECT_EQ(ReadFile(images + QStringLiteral("/a.gif")), Png(Qt::red));
+    EXPECT_EQ(ReadFile(images + QStringLiteral("/a1.gif")), Png(Qt::blue));
+    EXPECT_EQ(f.I_CURRENTLY_LOADED_TOPIC_ID, Q(QStringLiteral("select ID from Topics where Title = 'Book'")).toInt()) << "the first page open";
+}
+
+TEST_F(HtmlHelpWizardTest, PicturesFoundCopiedReusedAndRefused)
+{
+    THtmlHelpSource source;
+    source.HhpFile = Write(Dir() + QStringLiteral("/proj/html/x.hhp"), "");
+    Write(Dir() + QStringLiteral("/proj/html/img/a.gif"), Png(Qt::red));
+    Write(Dir() + QStringLiteral("/proj/html/p.htm"), "<p>x</p>");
+    QStringList imported;
+    const QString images = Dir() + QStringLiteral("/Images");
+    THtmlHelpPageImport pages(source, images, imported);
+    pages.ReadPage(Dir() + QStringLiteral("/proj/html/p.htm"));
+    RVPicture picture = pages.ImageRequired(QStringLiteral("./img/a.gif"), 0, 0);
+    EXPECT_EQ(picture.Image().size(), QSize(4, 4));
+    EXPECT_EQ(imported, QStringList{images + QStringLiteral("/a.gif")});
+    pages.ImageRequired(QStringLiteral("img/a.gif"), 0, 0);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), QStringList{QStringLiteral("a.gif")}) << "equal bytes reuse the copy";
+
+    // The placeholder: the given size, else 23 x 23, red.
+    for (const auto &[w, h, size] : {std::tuple{0, 0, QSize(23, 23)}, std::tuple{40, 30, QSize(40, 30)}}) {
+        const QImage image = pages.ImageRequired(QStringLiteral("nothere.gif"), w, h).Image();
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::red));
+    }
+
+    // A compiled file's pages never reach outside what was unpacked.
+    THtmlHelpSource compiled;
+    compiled.ChmFile = Dir() + QStringLiteral("/Guide.chm");
+    compiled.UnpackFolder = Dir() + QStringLiteral("/unpacked");
+    Write(compiled.UnpackFolder + QStringLiteral("/page.htm"), "<p>x</p>");
+    Write(compiled.UnpackFolder + QStringLiteral("/in.gif"), Png(Qt::green));
+    const QString secret = Write(Dir() + QStringLiteral("/secret.gif"), Png(Qt::yellow));
+    QStringList list;
+    THtmlHelpPageImport chm(compiled, Dir() + QStringLiteral("/Images2"), list);
+    chm.ReadPage(compiled.UnpackFolder + QStringLiteral("/page.htm"));
+    qv::test::LogCapture log;
+    for (const QString &src : {QStringLiteral("../secret.gif"), secret, QStringLiteral("C:\\secret.gif"), QStringLiteral("/etc/passwd")}) {
+        EXPECT_EQ(chm.ImageRequired(src, 0, 0).Image().size(), QSize(23, 23)) << src.toStdString();
+    }
+    EXPECT_TRUE(log.Contains(QStringLiteral("refused")));
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Dir() + QStringLiteral("/Images2/secret.gif")));
+    EXPECT_EQ(chm.ImageRequired(QStringLiteral("IN.GIF"), 0, 0).Image().size(), QSize(4, 4)) << "names in another case";
+}
+
+TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    TfrmMain &f = Shown();
+    const QString chm = qv::test::MakeChm(Dir() + QStringLiteral("/Help"), QStringLiteral("Guide"),
+                                          {{QStringLiteral("a.htm"), "<html><body><p>Alpha <img src=\"LOGO.GIF\"></p></body></html>"},
+                                           {QStringLiteral("b.htm"), "<html><body><p>Beta</p></body></html>"},
+                                           {QStringLiteral("LOGO.GIF"), Png(Qt::red)},
+                                           {QStringLiteral("UNUSED.GIF"), Png(Qt::blue)},
+                                           {QStringLiteral("toc.hhc"), Sitemap(Entry("Alpha page", "a.htm") + Entry("Beta page", "b.htm"))}},
+                                          QStringLiteral("Contents file=toc.hhc"));
+    ASSERT_FALSE(chm.isEmpty());
+    const QString renamed = Dir() + QStringLiteral("/Help/Guide.CHM");
+    QFile::rename(chm, renamed);
+    f.BO_IMPORTING = true;
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseChm(renamed);
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("This first stage, the de-compiling of your CHM file, has completed successfully."), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    EXPECT_EQ(w.NewProject->fldProjectName->text(), QStringLiteral("Guide"));
+    EXPECT_EQ(w.NewProject->fldTitle->text(), QStringLiteral("Guide"));
+    EXPECT_EQ(w.NewProject->fldProjectDir->text(), Dir() + QStringLiteral("/Help"));
+    w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/made"));
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.result(), mrOk);
+    const QString images = f.kxIni->DirSharedImages;
+    EXPECT_TRUE(QFileInfo::exists(images + QStringLiteral("/logo.gif")));
+    EXPECT_TRUE(QFileInfo::exists(images + QStringLiteral("/unused.gif"))) << "unused pictures are copied too";
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics")).toInt(), 2);
+    EXPECT_TRUE(Plain(Blob(QStringLiteral("select RV from Topics where Title = 'Alpha page'"))).contains(QStringLiteral("Alpha")));
+
+    // A damaged file lists nothing and makes no project.
+    TfrmImportHtmlHelp again(ImportHost(f), &f);
+    again.ChooseChm(Write(Dir() + QStringLiteral("/Bad.chm"), "ITSF this is no compiled file"));
+    answers->ExpectBox(QStringLiteral("There are no files listed in this CHM file."), IDOK);
+    again.btnNextClick();
+    EXPECT_EQ(again.Step(), 0);
+}
+
+} // namespace
