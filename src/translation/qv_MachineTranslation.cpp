@@ -104,7 +104,7 @@ QString PercentEncodeAll(const QString &text)
 
 void SetTranslationWaitHook(TTranslationWaitHook hook) { g_waitHook = std::move(hook); }
 
-void TranslationWait(int ms)
+void TranslationWait(int ms, const std::function<bool()> &done)
 {
     if (g_waitHook) {
         g_waitHook(ms);
@@ -114,7 +114,9 @@ void TranslationWait(int ms)
     QDeadlineTimer deadline(ms);
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
+        if (done && done())
+            return;
+        QThread::msleep(2);
     } while (!deadline.hasExpired());
 }
 

@@ -50,6 +50,7 @@ QString PercentEncodeAll(const QString &text);
 // milliseconds. Tests replace it to shorten the waits; an empty hook restores it.
 using TTranslationWaitHook = std::function<void(int ms)>;
 void SetTranslationWaitHook(TTranslationWaitHook hook);
-void TranslationWait(int ms);
+// done, when given, ends the wait as soon as it holds (the loops' counts stay their time-outs).
+void TranslationWait(int ms, const std::function<bool()> &done = {});
 
 } // namespace qv

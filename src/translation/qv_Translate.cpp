@@ -286,7 +286,7 @@ void TfrmTranslate::LoadTranslationPage(const QString &sourceCode, const QString
         LoadHtmlIntoBrowser(*WB, html);
         for (int pass = 1;; ++pass) {
             ProcessMessages();
-            TranslationWait(500);
+            TranslationWait(500, [this] { return DocumentsCompleted >= 2; });
             if (DocumentsCompleted >= 2) {
                 labStatus->setText(QStringLiteral("Status: Connected"));
                 btnTranslate->setEnabled(true);
@@ -295,7 +295,7 @@ void TfrmTranslate::LoadTranslationPage(const QString &sourceCode, const QString
                 break;
             }
             labStatus->setText(QStringLiteral("Status: Trying to connect..."));
-            TranslationWait(500);
+            TranslationWait(500, [this] { return DocumentsCompleted >= 2; });
             if (pass >= 21) {
                 MessageBox(QStringLiteral("You do not appear to be connected to the Internet. The Google Translation "
                                           "server could not be reached."),
@@ -326,7 +326,7 @@ void TfrmTranslate::btnTranslateClick()
         QString text;
         for (int attempt = 0; attempt < 6 && text.isEmpty(); ++attempt) {
             ProcessMessages();
-            TranslationWait(500);
+            TranslationWait(500, [this] { return !WB->GetElementHtml(QStringLiteral("translation")).isEmpty(); });
             ProcessMessages();
             text = WB->GetElementHtml(QStringLiteral("translation"));
         }

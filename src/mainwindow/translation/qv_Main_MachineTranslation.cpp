@@ -116,7 +116,7 @@ bool TfrmMain::NavigateTranslationSite(const QString &address)
         // A navigation that ended without a page will not complete: no point in waiting on.
         if (WB->Failed() && !WB->Busy())
             break;
-        TranslationWait(200);
+        TranslationWait(200, [this] { return NavigationDone || (WB->Failed() && !WB->Busy()); });
     }
     if (NavigationDone)
         return true;
@@ -173,8 +173,9 @@ void TfrmMain::LoadTranslationScriptPage()
     };
     LoadHtmlIntoBrowser(*WB, html);
     for (int pass = 1; pass <= 21; ++pass) {
-        TranslationWait(500);
-        TranslationWait(500);
+        TranslationWait(500, [&completed] { return completed; });
+        if (!completed)
+            TranslationWait(500, [&completed] { return completed; });
         box.Dot();
         if (completed) {
             box.box->labStatus->setText(LoadStrWDef(QStringLiteral("IDS_CONNECTED"), QStringLiteral("Connected")));
