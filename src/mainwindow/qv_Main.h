@@ -74,6 +74,7 @@ class TfrmFind;
 class RVEditorBase;
 class TfrmAddTopic;
 class TPageCommandLinks;
+class TfrmDeleteAll;
 enum class DropMode;
 enum class RestorePointKind;
 enum class TOutputFile;
@@ -816,6 +817,17 @@ public:
     std::function<void(const char *routine)> DuplicatedTextFailHook;     // tests make a routine fail
     // Backup/Restore Project's dialog (tools/qv_Main_Backups.cpp).
     void ConnectBackups();
+    // Delete Multiple Pages (tools/qv_Main_DeleteAll.cpp): the window made with the main
+    // window and the deletion of the ticked pages of the contents tree or the popups list.
+    void ConnectDeleteAll();
+    void ShowDeleteAllWindow();
+    VirtualTree *DeleteAllTarget() const;
+    void DeleteAllCheckBoxes(bool on);
+    void CheckAllPages(bool on);
+    void CheckCurrentBranch(bool on);
+    void DeleteCheckedPages();
+    TfrmDeleteAll *frmDeleteAll = nullptr; // a child of the window
+    std::function<void(int pageId)> DeleteAllFailHook; // tests make one page's deletion fail
     // Save Translation to a New Project (translation/qv_Main_TrNewProject.cpp).
     void mnuTrSaveTranslationtoaNewProjectClick();
     std::function<void(const QString &table)> TrNewProjectFailHook; // tests make a table's step fail
@@ -1165,6 +1177,11 @@ public:
     bool ImportTrDocFromXML(const QString &fileName);
     bool ImportTrVariablesFromXML(const QString &fileName);
     void mnuTrImportFromXMLClick();
+    // "Import from XML" of the index and strings pages' lists.
+    void mnuPopTrIImportFromXMLClick();
+    void mnuTrStringsImportFromXMLClick();
+    // A section file chosen in the language's XML import folder; empty when none.
+    QString ChooseTrXmlImportFile(const QString &sectionKey);
     // The XML import log's print preview (tests look at the log instead).
     std::function<void(RichViewEdit &log)> ShowXmlImportLogPreview;
     class TTrXmlImporter TrXmlImporter();

@@ -7,6 +7,8 @@
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrImport.h"
 #include "translation/qv_TrXmlExport.h"
 #include "translation/qv_TrXmlFiles.h"
@@ -243,6 +245,55 @@ TEST_F(TrXmlSet, TheWindowsCommandsOpenTheirDialogsWithTheLanguageLoaded)
     f.fldTrLanguage = QString();
     f.btnTrToCustomerClick();
     f.mnuTrImportClick();
+}
+
+TEST_F(TrXmlSet, TheIndexAndStringsPagesImportTheirFiles)
+{
+    TfrmMain &f = Open();
+    TfrmMainTrIndex &index = *f.frmMainTrIndex;
+    ASSERT_NE(index.vtTrI->GetFirst(), nullptr);
+    PVirtualNode second = index.vtTrI->GetNext(index.vtTrI->GetFirst());
+    ASSERT_NE(second, nullptr);
+    index.vtTrI->MakeCurrent(second);
+    const int focused = index.L.FocusedRecord()->TableID;
+    std::vector<TTrXmlEntry> keys;
+    DataSet q(&dm->dbTr);
+    q.SetCommandText(QStringLiteral("select ID from TranslatedKeys where TrLanguage='German'"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        keys.push_back({q.Fields(0).AsString(), QStringLiteral("Schlüssel ") + q.Fields(0).AsString(), {}});
+    WriteTrEntriesXml(File("IDS_INDEX"), project, QStringLiteral("German"), QStringLiteral("indexentry"), keys);
+    answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [&](QDialog &dlg) {
+        static_cast<QFileDialog &>(dlg).selectFile(File("IDS_INDEX"));
+        return int(mrOk);
+    });
+    answers.ExpectBox(QStringLiteral("Your XML file has been successfully imported."), IDOK);
+    ASSERT_TRUE(index.mnuTrIImportFromXML->isEnabled());
+    index.mnuTrIImportFromXML->trigger();
+    EXPECT_EQ(Value(QStringLiteral("select KeywordTranslated from TranslatedKeys where ID=%1").arg(focused)),
+              QStringLiteral("Schlüssel %1").arg(focused));
+    EXPECT_EQ(index.fldTrIndexTranslated->text(), QStringLiteral("Schlüssel %1").arg(focused));
+
+    TfrmMainTrStrings &strings = *f.frmMainTrStrings;
+    Execute(dm->dbTr, QStringLiteral("INSERT INTO TranslatedStrings (TrLanguage, ID, StringID, OriginalString, TranslatedString, StatusIndex) "
+                                     "VALUES ('German', 9001, 'IDS_XML_TEST', 'Text', '', 0)"), {});
+    dm->LoadTranslationLanguage(QStringLiteral("German"));
+    std::vector<TTrXmlEntry> texts;
+    DataSet s(&dm->dbTr);
+    s.SetCommandText(QStringLiteral("select StringID from TranslatedStrings where TrLanguage='German'"));
+    s.Open();
+    for (s.First(); !s.Eof(); s.Next())
+        texts.push_back({s.Fields(0).AsString(), QStringLiteral("Text & mehr"), {}});
+    WriteTrEntriesXml(File("IDS_STRINGS"), project, QStringLiteral("German"), QStringLiteral("string"), texts);
+    answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [&](QDialog &dlg) {
+        static_cast<QFileDialog &>(dlg).selectFile(File("IDS_STRINGS"));
+        return int(mrOk);
+    });
+    answers.ExpectBox(QStringLiteral("Your XML file has been successfully imported."), IDOK);
+    strings.mnuTrImportFromXML->trigger();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from TranslatedStrings where TranslatedString='Text & mehr'")), QString::number(texts.size()));
+    EXPECT_TRUE(strings.T.Ready());
+    EXPECT_EQ(Value(QStringLiteral("select StatusIndex from TranslatedStrings where ID=9001")), QStringLiteral("2"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "mainwindow/qv_CommandForms.h"
 #include "platform/forms/Dialogs.h"
 #include "data/qv_dm.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrImport.h"
 #include "translation/qv_TrToCustomer.h"
 
@@ -50,6 +52,11 @@ void TfrmMain::ConnectTrReturnAndImport()
     for (const char *name : {"mnuTrImportFromXML", "mnuTr2ImportFromXML"})
         if (QAction *a = Action(QLatin1String(name)))
             connect(a, &QAction::triggered, this, [this] { mnuTrImportFromXMLClick(); });
+    // The index and strings pages' "Import from XML"; their export item is the export's to set.
+    if (frmMainTrIndex)
+        frmMainTrIndex->SetXmlCommands({}, [this] { mnuPopTrIImportFromXMLClick(); });
+    if (frmMainTrStrings)
+        frmMainTrStrings->SetXmlCommands({}, [this] { mnuTrStringsImportFromXMLClick(); });
     RegisterCommandForm(QStringLiteral("TfrmTrToCustomer"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmTrToCustomer>(Host(), parent);
     });

@@ -20,6 +20,8 @@
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/zip/Zip.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrImport.h"
 #include "translation/qv_TrXmlImport.h"
 
@@ -369,6 +371,79 @@ void TfrmMain::mnuTrImportFromXMLClick()
         }
         ImportContentsFromXML(chosen, true, false);
         WriteIniString(Settings.IniFile, fldProject, key, QFileInfo(chosen).absolutePath());
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("mnuTrImportFromXMLClick exception: ") + Msg(e));
+    }
+}
+
+QString TfrmMain::ChooseTrXmlImportFile(const QString &sectionKey)
+{
+    const QString language = fldTrLanguage;
+    const QString key = language + QStringLiteral(" ImportTranslationFromXML");
+    QString start = ReadIniString(Settings.IniFile, fldProject, key, QString());
+    if (start.isEmpty()) {
+        start = IncludeTrailingSlash(Settings.CurrentProjectDataPath) + QStringLiteral("Translations/") + language + QLatin1Char('/') +
+                LoadStrW(QStringLiteral("IDS_XML_IMPORT"));
+        QDir().mkpath(start);
+    }
+    FileDialogOptions o;
+    o.filter = QStringLiteral("XML|*.xml");
+    o.defaultExt = QStringLiteral("xml");
+    o.fileName = TrXmlSectionFileName(fldProject, language, sectionKey);
+    o.initialDir = start;
+    o.fileMustExist = false;
+    o.parent = this;
+    QString chosen;
+    if (!GetOpenFileName(o, chosen))
+        return QString();
+    if (!QFileInfo(chosen).isFile()) {
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_DOES_NOT_EXIST"), QDir::toNativeSeparators(chosen),
+                       MB_OK | MB_ICONWARNING);
+        return QString();
+    }
+    return chosen;
+}
+
+void TfrmMain::mnuPopTrIImportFromXMLClick()
+{
+    try {
+        if (BO_SAVING_PAGE || fldTrLanguage.isEmpty())
+            return;
+        const QString file = ChooseTrXmlImportFile(QStringLiteral("IDS_INDEX"));
+        if (file.isEmpty())
+            return;
+        const int focused = frmMainTrIndex && frmMainTrIndex->L.FocusedRecord() ? frmMainTrIndex->L.FocusedRecord()->TableID : -1;
+        if (!ImportIndexFromXML(file, false, false) || !frmMainTrIndex)
+            return;
+        // The list shows the imported keywords; the keyword in focus stays in focus.
+        if (dm && dm->dsTrK.Active())
+            dm->dsTrK.Requery();
+        frmMainTrIndex->LoadFields();
+        for (PVirtualNode n = frmMainTrIndex->vtTrI->GetFirst(); n; n = frmMainTrIndex->vtTrI->GetNext(n))
+            if (const TPageNodeData *r = frmMainTrIndex->L.Record(n); r && r->TableID == focused) {
+                frmMainTrIndex->vtTrI->MakeCurrent(n);
+                break;
+            }
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("mnuPopTrIImportFromXMLClick exception: ") + Msg(e));
+    }
+}
+
+void TfrmMain::mnuTrStringsImportFromXMLClick()
+{
+    try {
+        if (BO_SAVING_PAGE || fldTrLanguage.isEmpty())
+            return;
+        const QString file = ChooseTrXmlImportFile(QStringLiteral("IDS_STRINGS"));
+        if (file.isEmpty())
+            return;
+        if (ImportStringsFromXML(file, false) && frmMainTrStrings) {
+            if (dm && dm->dsTrSt.Active())
+                dm->dsTrSt.Requery();
+            frmMainTrStrings->LoadFields(); // the list again, ready for the next selection
+        }
+        WriteIniString(Settings.IniFile, fldProject, fldTrLanguage.Text() + QStringLiteral(" ImportTranslationFromXML"),
+                       QFileInfo(file).absolutePath());
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuTrImportFromXMLClick exception: ") + Msg(e));
     }
