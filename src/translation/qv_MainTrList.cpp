@@ -323,11 +323,19 @@ void TTrListPage::AssignRevisionComboItems(const QString &logName)
         LogMessage(logName);
         if (!RevisionBox)
             return;
+        const QString shown = RevisionBox->currentText();
         RevisionBox->clear();
         const QStringList items = Host.RevisionComboItems();
         if (items.size() > 1)
             RevisionBox->addItems(items.mid(1));
         RevisionBox->setEditText(QString());
+        // The entry shown keeps its revision in the box: the language load fills the box after
+        // the first entry is loaded, and an empty box would be saved into that entry's row.
+        const TPageNodeData *rec = FocusedRecord();
+        if (!shown.isEmpty() && RevisionBox->findText(shown) >= 0)
+            SetRevision(shown);
+        else if (rec)
+            SetRevision(rec->TrRevision);
     } catch (const std::exception &e) {
         LogMessage(logName + QStringLiteral(" exception: ") + Msg(e));
     }

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrGeneral.h"
 #include "translation/qv_MainTrGeneralW.h"
 #include "translation/qv_MainTrIndex.h"
 #include "translation/qv_MainTrV.h"
@@ -527,6 +528,63 @@ TEST_F(TrListPages, TheListPrintsWithoutItsHeaderAndNextMovesWithinIt)
     EXPECT_EQ(ix.L.LoadedID, second);
     f.mnuPreviousClick();
     EXPECT_EQ(ix.vtTrI->FocusedNode(), ix.vtTrI->GetFirst());
+}
+
+// Under Xvfb: the index page typed into and sorted by two columns, the variables page typed into,
+// the windows page with a typed title (QV_SCREENSHOT names the pictures' stem).
+TEST_F(TrListPages, ScreenshotsOfTheListPages)
+{
+    TfrmMain &f = Open();
+    f.resize(1400, 900);
+    f.show();
+    f.activateWindow();
+    QCoreApplication::processEvents();
+    const QString stem = qEnvironmentVariable("QV_SCREENSHOT");
+    const auto shoot = [&](const char *part) {
+        QCoreApplication::processEvents();
+        if (!stem.isEmpty())
+            f.grab().save(stem + QLatin1Char('-') + QLatin1String(part) + QStringLiteral(".png"));
+    };
+    TfrmMainTrIndex &ix = *f.frmMainTrIndex;
+    f.pcTranslations->setCurrentWidget(f.tsTrIndex);
+    QCoreApplication::processEvents();
+    const int red = Counter("IndexR");
+    ASSERT_TRUE(Click(ix.vtTrI, KeyID(QStringLiteral("welcome"))));
+    ix.fldTrIndexTranslated->setFocus();
+    ix.fldTrIndexTranslated->selectAll();
+    QTest::keyClicks(ix.fldTrIndexTranslated, QStringLiteral("Willkommen"));
+    EXPECT_EQ(Counter("IndexR"), red - 1);
+    ASSERT_TRUE(Click(ix.vtTrI, KeyID(QStringLiteral("index"))));
+    EXPECT_EQ(Tr(QStringLiteral("select KeywordTranslated from TranslatedKeys where KeywordOriginal = 'welcome'")),
+              QStringLiteral("Willkommen"));
+    shoot("index");
+    HeaderClickInfo click;
+    click.Column = 1;
+    ix.L.HeaderClick(click);
+    click.Column = 2;
+    ix.L.HeaderClick(click);
+    shoot("index-sorted");
+
+    TfrmMainTrV &v = *f.frmMainTrV;
+    f.pcTranslations->setCurrentWidget(f.tsTrV);
+    QCoreApplication::processEvents();
+    v.rvTrV->setFocus();
+    v.rvTrV->InsertText(QStringLiteral("Quorvane auf Deutsch "));
+    shoot("variables");
+    v.SaveChanges();
+
+    TfrmMainTrGeneralW &w = *f.frmMainTrGeneralW;
+    f.pcTranslations->setCurrentWidget(f.tsTrGeneral);
+    frmMainTrGeneral->pcTrGeneral->setCurrentWidget(frmMainTrGeneral->tsTrGWindows);
+    QCoreApplication::processEvents();
+    w.fldTrWTitle->setFocus();
+    w.fldTrWTitle->selectAll();
+    QTest::keyClicks(w.fldTrWTitle, QStringLiteral("Willkommen bei Quorvane"));
+    EXPECT_EQ(Tr(QStringLiteral("select TranslatedTitle || '|' || StatusIndex from TranslatedWindows where Name = 'Main'")),
+              QStringLiteral("Willkommen bei Quorvane|1"));
+    // The box still shows the revision after the language load filled it: the save keeps it.
+    EXPECT_EQ(Tr(QStringLiteral("select TrRevision from TranslatedWindows where Name = 'Main'")), QStringLiteral("1.0"));
+    shoot("windows");
 }
 
 } // namespace

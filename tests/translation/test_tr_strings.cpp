@@ -583,4 +583,34 @@ TEST_F(TrStrings, TheUiTextWriterAndTheResourceCompilerFollowTheProjectName)
     EXPECT_FALSE(QFile::exists(record));
 }
 
+// Under Xvfb: the strings page with a project string's notes, a typed translation and a length
+// warning in red (QV_SCREENSHOT names the pictures' stem).
+TEST_F(TrStrings, ScreenshotOfTheStringsPage)
+{
+    TfrmMainTrStrings &p = Open();
+    frm->resize(1400, 900);
+    frm->show();
+    frm->activateWindow();
+    QCoreApplication::processEvents();
+    const QString stem = qEnvironmentVariable("QV_SCREENSHOT");
+    const auto shoot = [&](const char *part) {
+        QCoreApplication::processEvents();
+        if (!stem.isEmpty())
+            frm->grab().save(stem + QLatin1Char('-') + QLatin1String(part) + QStringLiteral(".png"));
+    };
+    ASSERT_TRUE(Click(p.vtS, ID("S2")));
+    ASSERT_TRUE(Click(p.vtTrS, TrID("S2")));
+    p.fldTrStringTranslated->setFocus();
+    QTest::keyClicks(p.fldTrStringTranslated, QStringLiteral("Welt"));
+    EXPECT_EQ(Tr(QStringLiteral("select StatusIndex from TranslatedStrings where StringID = 'S2'")), QStringLiteral("1"))
+        << "a part-translated string stays amber";
+    shoot("strings");
+    ASSERT_TRUE(Click(p.vtTrS, TrID("S1")));
+    EXPECT_EQ(Tr(QStringLiteral("select TranslatedString from TranslatedStrings where StringID = 'S2'")), QStringLiteral("Welt"));
+    answers.ExpectBox(QStringLiteral("The maximum number of characters in a string is 255."), IDOK);
+    p.fldTrStringTranslated->setText(QString(300, QLatin1Char('w')));
+    QTest::keyClick(p.fldTrStringTranslated, Qt::Key_End);
+    shoot("strings-long");
+}
+
 } // namespace
