@@ -370,6 +370,7 @@ void TfrmMain::BuildControls()
     ConnectTrReturnAndImport();
     ConnectTrDuplicatedText();
     ConnectBackups();
+    ConnectDeleteAll();
     ConnectTrXmlExport();
 
     Timer1 = new QTimer(this);

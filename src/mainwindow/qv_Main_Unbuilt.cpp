@@ -13,8 +13,6 @@ namespace qv {
 
 namespace {
 const char *const kUnbuilt[] = {
-    // Deleting several pages at once waits for its dialog.
-    "mnuDeleteMultiplePages",
     // Global changes.
     "mnuFormatGlobalChanges",
     // The translation tools.
