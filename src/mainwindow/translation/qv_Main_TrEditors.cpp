@@ -48,15 +48,18 @@ static_assert(kLinkProtected == 284 && kVariableMarker == 277 && kVariableProtec
 
 QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
-// Calls fn for every item of a scope and, depth first, of its tables' cells.
-void ForEachScopeItem(RVEditorBase &scope, const std::function<void(RVEditorBase &, int)> &fn)
+// Calls fn with every item of a scope and its style and, depth first, with those of its
+// tables' cells. The scope's items are read once: fn changes protections only, never the
+// items themselves.
+void ForEachScopeItem(RVEditorBase &scope, const std::function<void(RVEditorBase &, int, int, const RVItem &)> &fn)
 {
-    for (int i = 0; i < scope.ItemCount(); ++i) {
-        if (scope.GetItemStyle(i) != rvsTable) {
-            fn(scope, i);
+    const RVDocument doc = scope.GetDocument();
+    for (int i = 0, count = doc.ItemCount(); i < count; ++i) {
+        const int styleNo = doc.GetItemStyle(i);
+        if (styleNo != rvsTable) {
+            fn(scope, i, styleNo, doc.Items()[size_t(i)]);
             continue;
         }
-        const RVDocument doc = scope.GetDocument();
         const RVTable *table = doc.Items()[size_t(i)].Table.get();
         for (int r = 0; table && r < table->RowCount(); ++r)
             for (int c = 0; c < table->ColCount(); ++c)
@@ -183,8 +186,7 @@ void TfrmMain::ProtectEditor(RichViewEdit *editor)
         const QString state = open ? QStringLiteral("Removed Protection") : QStringLiteral("Added Protection");
         RVStyle &sheet = editor->Style();
         editor->setReadOnly(false);
-        ForEachScopeItem(*editor, [&](RVEditorBase &scope, int i) {
-            const int styleNo = scope.GetItemStyle(i);
+        ForEachScopeItem(*editor, [&](RVEditorBase &scope, int i, int styleNo, const RVItem &item) {
             if (styleNo >= 0) {
                 if (!sheet.TextStyles.IsValid(styleNo))
                     return;
@@ -201,11 +203,13 @@ void TfrmMain::ProtectEditor(RichViewEdit *editor)
             }
             if (styleNo != rvsControl)
                 return;
-            RVControl *control = scope.GetItemControl(i);
-            const QString word = control ? ProtectedControlWord(control->ClassName()) : QString();
+            // The document copy's control names the class; the editor's own is not needed.
+            const QString word = item.Control ? ProtectedControlWord(item.Control->ClassName()) : QString();
             if (word.isEmpty())
                 return;
-            scope.SetItemExtraIntPropertyEd(i, rvepDeleteProtect, open ? 0 : 1);
+            // Each change re-maps the editor's items: only the controls that differ are set.
+            if (item.ExtraInt.value(rvepDeleteProtect, 0) != (open ? 0 : 1))
+                scope.SetItemExtraIntPropertyEd(i, rvepDeleteProtect, open ? 0 : 1);
             LogMessage(word + state);
         });
         // Unprotected, nothing of the sheet protects; a variable style keeps its marker so
