@@ -194,6 +194,12 @@ QByteArray THtmlHelpPageImport::ConvertHtml(const QString &html)
     options.DefaultFontName = QStringLiteral("Verdana");
     options.DefaultFontSize = 10;
     options.OnImageRequired = [this](const QString &src, int w, int h) { return ImageRequired(src, w, h); };
+    m_background.clear();
+    options.OnBackgroundPicture = [this](const QString &, const RVPicture &) {
+        // The request just made resolved it: its copy is the last picture listed.
+        if (!m_imported.isEmpty())
+            m_background = m_imported.last();
+    };
     RVHtmlReader::LoadHTML(doc, QByteArray("\xEF\xBB\xBF") + html.toUtf8(), options);
     RVNormalize(doc);
     // An empty first text item of the conversion is no part of the page.
@@ -231,9 +237,12 @@ THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
     text = ProcessImportedRawHtml(text, Lists);
     page.HasText = !text.trimmed().isEmpty();
     page.Scroll = ConvertHtml(text);
+    page.Background = m_background;
     if (!nonscroll.isEmpty()) {
         page.HasNonscroll = true;
         page.Nonscroll = ConvertHtml(nonscroll);
+        // The region read last decides the page's background.
+        page.Background = m_background;
     }
     return page;
 }

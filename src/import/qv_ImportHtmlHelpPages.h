@@ -68,6 +68,7 @@ private:
     QString m_images;
     QStringList &m_imported;
     QString m_basePath; // the page's folder: relative picture sources start there
+    QString m_background; // the background picture's copy of the conversion last run
 };
 
 } // namespace qv

@@ -14,7 +14,9 @@
 #include "mainwindow/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
+#include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
 
@@ -92,8 +94,9 @@ protected:
               "<div id=\"QVNonScroll\"><div>Own header</div></div><div id=\"QVScroll\"><p>Own body "
               "<a href=\"other.htm\">to other</a> <a href=\"http://example.org/\">web</a><a name=\"here\"></a></p>"
               "<p><img src=\"./img/a.gif\"></p></div></body></html>");
+        Write(hh + QStringLiteral("/img/bg.gif"), Png(Qt::gray));
         Write(hh + QStringLiteral("/other.htm"),
-              "<html><body><p>Other tool text</p><p><img src=\"../other/img/a.gif\"></p></body></html>");
+              "<html><body background=\"img/bg.gif\"><p>Other tool text</p><p><img src=\"../other/img/a.gif\"></p></body></html>");
         Write(p + QStringLiteral("/pages/third.htm"), "<html><body><p>Third page</p><img src=\"logo.gif\" width=\"40\" height=\"30\"></body></html>");
         Write(hh + QStringLiteral("/heading.htm"), "<html><body><p>Heading text</p></body></html>");
         Write(hh + QStringLiteral("/style.css"), "p { margin: 0 }");
@@ -233,6 +236,14 @@ TEST_F(HtmlHelpWizardTest, ProjectFileImportFillsPagesRegionsLinksAndPictures)
     f.Host().LoadCompilingPageProperties(heading);
     EXPECT_EQ(f.Host().GetPageProperty(22), QStringLiteral("Yes"));
     EXPECT_TRUE(region("Book", "RV").contains(QStringLiteral("Heading text")));
+    // A page with a background picture: properties 18 and 19, its copy's name.
+    DataSet withBackground(&dm->db);
+    withBackground.SetCommandText(QStringLiteral("select * from Topics where Title = 'Other page'"));
+    withBackground.Open();
+    f.Host().LoadCompilingPageProperties(withBackground);
+    EXPECT_EQ(f.Host().GetPageProperty(18), QStringLiteral("Yes"));
+    EXPECT_EQ(f.Host().GetPageProperty(19), QStringLiteral("bg.gif"));
+    EXPECT_TRUE(QFileInfo::exists(f.kxIni->DirSharedImages + QStringLiteral("/bg.gif")));
 
     // Links and anchors of the page.
     const QString own = Q(QStringLiteral("select ContextString from Topics where Title = 'Own page'"));
@@ -332,6 +343,35 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     answers->ExpectBox(QStringLiteral("There are no files listed in this CHM file."), IDOK);
     again.btnNextClick();
     EXPECT_EQ(again.Step(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HtmlReaderBackground, BodyBackgroundGoesThroughTheImageRequest)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"<html><body background=\"img/bg.gif\"><p>x</p></body></html>", "img/bg.gif"},
+        {"<html><body style=\"color: red; background-image: url('paper.png')\"><p>x</p></body></html>", "paper.png"},
+        {"<html><head><style>p { color: red } body { background: #fff url(tile.jpg) repeat }</style></head><body>x</body></html>", "tile.jpg"},
+        {"<html><body><p style=\"background-image: url(no.gif)\">x</p></body></html>", ""},
+    };
+    for (const auto &[html, want] : cases) {
+        QStringList asked;
+        QString told;
+        RVHtmlReadOptions o;
+        o.OnImageRequired = [&](const QString &src, int, int) {
+            asked << src;
+            return RVPicture();
+        };
+        o.OnBackgroundPicture = [&](const QString &src, const RVPicture &) { told = src; };
+        RVDocument doc;
+        RVHtmlReader::LoadHTML(doc, html, o);
+        EXPECT_EQ(told, QLatin1String(want)) << html;
+        if (*want)
+            EXPECT_EQ(asked.value(0), QLatin1String(want)) << "asked first: " << html;
+    }
 }
 
 } // namespace

@@ -983,6 +983,29 @@ private:
 
 } // namespace
 
+namespace {
+
+// The source of the body's background picture in the page's text; empty without one.
+QString BodyBackgroundSource(const QString &text)
+{
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("<body\\b[^>]*\\sbackground\\s*=\\s*[\"']?([^\"'\\s>]+)"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("<body\\b[^>]*\\sstyle\\s*=\\s*[\"'][^\"']*background(?:-image)?\\s*:[^;\"']*url\\(\\s*[\"']?([^\"')]+)"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("(?:^|[}\\s,>])body\\s*\\{[^}]*background(?:-image)?\\s*:[^;}]*url\\(\\s*[\"']?([^\"')]+)"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    for (const QRegularExpression &re : patterns) {
+        const QRegularExpressionMatch m = re.match(text);
+        if (m.hasMatch())
+            return m.captured(1).trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
 void RVHtmlReader::LoadHTML(RVDocument &doc, const QByteArray &html, const RVHtmlReadOptions &options)
 {
     if (html.size() > kMaxSize)
@@ -990,6 +1013,11 @@ void RVHtmlReader::LoadHTML(RVDocument &doc, const QByteArray &html, const RVHtm
     GumboOptions go = kGumboDefaultOptions;
     go.max_errors = 1000;
     const QByteArray capped = CapNesting(HtmlToUtf8(html), kMaxNesting);
+    if (options.OnBackgroundPicture) {
+        const QString src = BodyBackgroundSource(QString::fromUtf8(capped));
+        if (!src.isEmpty())
+            options.OnBackgroundPicture(src, options.OnImageRequired ? options.OnImageRequired(src, 0, 0) : RVPicture());
+    }
     GumboOutput *out = gumbo_parse_with_options(&go, capped.constData(), size_t(capped.size()));
     if (!out)
         throw Exception(QStringLiteral("The HTML text could not be parsed."));

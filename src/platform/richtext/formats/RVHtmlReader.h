@@ -21,6 +21,10 @@ struct RVHtmlReadOptions {
     // The picture for an <img>: its src as written and the width and height the HTML gives
     // (0 when none). An empty picture leaves a placeholder of that size.
     std::function<RVPicture(const QString &src, int width, int height)> OnImageRequired;
+    // The body's background picture (<body background>, or a background-image of the body in
+    // its style attribute or a style sheet): its source as written and the picture
+    // OnImageRequired gave for it (asked before any <img>). Not called without one.
+    std::function<void(const QString &src, const RVPicture &picture)> OnBackgroundPicture;
 };
 
 class RVHtmlReader {
