@@ -8,6 +8,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "pages/qv_RestorePoints.h"
+#include "platform/database/Connection.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Process.h"
 #include "translation/qv_TrExportPackage.h"
@@ -308,6 +309,52 @@ TEST_F(TrPageCommands, EditTheOriginalStartsTheProgramWithAnArgumentList)
     EXPECT_EQ(waits, 100);
     EXPECT_EQ(Ini("IDE", "LastProject"), project);
     f.fldTrLanguage = QStringLiteral("German");
+}
+
+TEST_F(TrPageCommands, RefreshCopiesTheSourceTranslationOfAReferencedTopic)
+{
+    TfrmMain &f = Open();
+    // The registered project's German translation: a copy of this one, its topic 2 green.
+    const QString other = Dir() + QStringLiteral("/Other");
+    const QString file = other + QStringLiteral("/Translations/German/[Other] German.mdb");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(QFile::copy(dm->dbTr.FileName(), file));
+    {
+        Connection c;
+        c.Open(file);
+        Execute(c, QStringLiteral("UPDATE TranslatedTopics SET StatusIndex = 2, TranslatedTitle = 'Quelle', "
+                                  "TranslatedSearchKeys = 'quellwort' WHERE ID = 2"),
+                {});
+        c.Close();
+    }
+    Execute(dm->db, QStringLiteral("INSERT INTO ProjectRegister (ID, ReferencedProject, FolderPath, FolderPath2) "
+                                   "VALUES (79, 'Other', :P, 'Other.mdb')"),
+            {{QStringLiteral("P"), other + QLatin1Char('/')}});
+    dm->dsRegister.Requery();
+    const QString sourceText = TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=2"));
+    ASSERT_NE(sourceText, QStringLiteral("Quelle"));
+
+    // A missing source row: nothing changes, the page is loaded again.
+    Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET ReferencedProject = 79, ReferencedID = 999 WHERE ID = 3"), {});
+    dm->dsTrT.Requery();
+    Reopen(kPage);
+    const QString title = TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=3"));
+    f.btnRefreshClick();
+    EXPECT_EQ(TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=3")), title);
+    EXPECT_EQ(f.I_TR_CURRENT_TOPIC_ID, kPage);
+
+    Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET ReferencedID = 2 WHERE ID = 3"), {});
+    dm->dsTrT.Requery();
+    Reopen(kPage);
+    const QString scroll2 = TrQuery(QStringLiteral("select hex(RVTranslation) from TranslatedTopics where ID=2"));
+    f.btnRefreshClick();
+    EXPECT_EQ(TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=3")), QStringLiteral("Quelle"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select TranslatedSearchKeys from TranslatedTopics where ID=3")), QStringLiteral("quellwort"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select StatusIndex from TranslatedTopics where ID=3")), QStringLiteral("11"));
+    EXPECT_EQ(TrQuery(QStringLiteral("select hex(RVTranslation) from TranslatedTopics where ID=3")), scroll2);
+    EXPECT_EQ(f.I_TR_CURRENT_TOPIC_ID, kPage);
+    EXPECT_EQ(f.fldTrTitle, QStringLiteral("Quelle"));
+    EXPECT_TRUE(f.rvTrScroll->isReadOnly());
 }
 
 TEST_F(TrPageCommands, TheRegionalSettingsItemStartsTheConfiguredCommandOnly)
