@@ -84,6 +84,7 @@ TfrmTrExport::TfrmTrExport(TMainHost &host, QWidget *owner) : QDialog(owner), m_
     xbxZip->setObjectName(QStringLiteral("xbxZip"));
     fldZip = new QLineEdit(grpExportMethod);
     fldZip->setObjectName(QStringLiteral("fldZip"));
+    fldZip->setMinimumWidth(240); // the default name holds the project, the language and the date
     auto *method = new QGridLayout(grpExportMethod);
     method->addWidget(xbxQVVD, 0, 0, 1, 2);
     method->addWidget(xbxXML, 1, 0, 1, 2);

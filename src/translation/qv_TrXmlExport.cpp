@@ -136,7 +136,7 @@ void WriteTrVariablesXml(const QString &file, const QString &project, const QStr
     SaveTrXmlDocumentFile(file, {{QStringLiteral("project"), project}, {QStringLiteral("language"), language}}, children);
 }
 
-RVDocument TrXmlDocumentOfBlob(const QByteArray &blob)
+RVDocument TrXmlDocumentOfBlob(const QByteArray &blob, const RVLoadOptions &options)
 {
     if (blob.isEmpty())
         return RVDocument(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
@@ -149,22 +149,38 @@ RVDocument TrXmlDocumentOfBlob(const QByteArray &blob)
         throw Exception(QStringLiteral("the stored page archive is damaged and cannot be read"));
     if (rvf.isEmpty())
         return RVDocument(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
-    return RVStream::ReadRVF(rvf, RVStyle::MakeDefault());
+    return RVStream::ReadRVF(rvf, RVStyle::MakeDefault(), nullptr, options);
 }
+
+namespace {
+
+// A stored region read as the conversion editor reads it (hot images lose their pictures),
+// then prepared for the set: one read, where a copy would read it twice.
+RVDocument ConvertedBlob(const QByteArray &blob)
+{
+    RVLoadOptions load;
+    load.OnControlAction = &HotImageNoPictureAction;
+    RVDocument doc = TrXmlDocumentOfBlob(blob, load);
+    doc.DeleteUnusedStyles(true, true, true);
+    ConvertDocumentToUnicode(doc);
+    return doc;
+}
+
+} // namespace
 
 void WriteTrPageXml(const QString &file, const QString &project, const QString &language, bool popup,
                     const QString &originalTitle, const QString &translatedTitle, const QByteArray &nonscrollBlob,
                     const QByteArray &scrollBlob)
 {
     QList<QPair<QString, QString>> attributes = {{QStringLiteral("project"), project}, {QStringLiteral("language"), language}};
-    const RVDocument scroll = Converted(TrXmlDocumentOfBlob(scrollBlob));
+    const RVDocument scroll = ConvertedBlob(scrollBlob);
     if (popup) {
         attributes.append({QStringLiteral("originaltitle"), originalTitle});
         attributes.append({QStringLiteral("translatedtitle"), translatedTitle});
         SaveTrXmlDocumentFile(file, attributes, {{QStringLiteral("helptextscroll"), &scroll}});
         return;
     }
-    const RVDocument nonscroll = Converted(TrXmlDocumentOfBlob(nonscrollBlob));
+    const RVDocument nonscroll = ConvertedBlob(nonscrollBlob);
     SaveTrXmlDocumentFile(file, attributes,
                           {{QStringLiteral("helptextnonscroll"), &nonscroll}, {QStringLiteral("helptextscroll"), &scroll}});
 }

@@ -4,6 +4,7 @@
 // translator, which the export dialog runs through the main window's section writers.
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
 
 #include <QString>
 #include <QStringList>
@@ -79,7 +80,7 @@ void WriteTrPageXml(const QString &file, const QString &project, const QString &
 
 // The document of a stored page blob (zipped RVF, or the RVF of an older row); empty for an
 // empty blob. Raises qv::Exception for a damaged one.
-RVDocument TrXmlDocumentOfBlob(const QByteArray &blob);
+RVDocument TrXmlDocumentOfBlob(const QByteArray &blob, const RVLoadOptions &options = {});
 
 // ---- what the whole set is written from ----
 

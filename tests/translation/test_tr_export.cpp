@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace qv::test {
 namespace {
@@ -475,6 +476,38 @@ TEST_F(TrExport, ClicksStoreTheSectionsAndTheMethodSwitchMovesOnlyADefaultFolder
     EXPECT_EQ(form->fldProjectDir->text(), QStringLiteral("/tmp/mine"));
     EXPECT_FALSE(form->xbxZip->isEnabled());
     EXPECT_EQ(form->fldProjectDir->toolTip(), QStringLiteral("/tmp/mine"));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The dialog as the author sees it, for both methods (QV_SCREENSHOT names the picture; run
+// under Xvfb): the package with the XML options greyed, then XML.
+TEST_F(TrExport, Screenshot)
+{
+    const QString shot = qEnvironmentVariable("QV_SCREENSHOT");
+    if (shot.isEmpty())
+        GTEST_SKIP() << "QV_SCREENSHOT not set";
+    TfrmMain &f = Window();
+    auto form = Open(f);
+    form->xbxQVVD->setChecked(true);
+    form->activateWindow();
+    QTest::qWait(300);
+    EXPECT_FALSE(form->xbxOptions->isEnabled());
+    form->grab().save(shot);
+    form->xbxXML->setChecked(true);
+    QTest::qWait(300);
+    EXPECT_TRUE(form->xbxOptions->isEnabled());
+    QString xml = shot;
+    xml.insert(xml.lastIndexOf(QLatin1Char('.')), QStringLiteral("-xml"));
+    form->grab().save(xml);
+    // Escape closes it without doing anything.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

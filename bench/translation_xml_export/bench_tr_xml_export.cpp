@@ -1,0 +1,105 @@
+// The translation XML set of a 10,000-topic translation through the set's writers (the page
+// files from the stored zipped regions, converted as the set converts them, and the contents
+// file), against, in the same run, a plain QXmlStreamWriter pass writing the same texts (the
+// titles and every text item of every page) into as many files. Goal: BM_XmlSetWriters within
+// 3x of BM_PlainWriterPass.
+
+#include "pages/qv_PageBlob.h"
+#include "platform/richtext/RVStream.h"
+#include "translation/qv_TrXmlExport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+#include <benchmark/benchmark.h>
+
+using namespace qv;
+
+namespace {
+
+constexpr int kTopics = 10000;
+
+struct Page {
+    QString context, title;
+    QByteArray nonscroll, scroll; // zipped RVF, as the translation table holds them
+    QStringList texts;
+};
+
+const std::vector<Page> &Pages()
+{
+    static const std::vector<Page> pages = [] {
+        std::vector<Page> out;
+        auto style = std::make_shared<RVStyle>(RVStyle::MakeDefault());
+        for (int i = 0; i < kTopics; ++i) {
+            Page p;
+            p.context = QStringLiteral("topic_%1").arg(i);
+            p.title = QStringLiteral("Seite %1").arg(i);
+            RVDocument head(style), body(style);
+            head.AddNL(p.title, 0, 0);
+            for (int k = 0; k < 12; ++k) {
+                const QString t = QStringLiteral("Absatz %1 der Seite %2 mit genug Wörtern für eine Zeile oder zwei.").arg(k).arg(i);
+                body.AddNL(t, 0, 0);
+                p.texts << t;
+            }
+            p.nonscroll = CompressStream(RVStream::SaveRVF(head));
+            p.scroll = CompressStream(RVStream::SaveRVF(body));
+            out.push_back(std::move(p));
+        }
+        return out;
+    }();
+    return pages;
+}
+
+void BM_XmlSetWriters(benchmark::State &state)
+{
+    const auto &pages = Pages();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        std::vector<TTrXmlEntry> contents;
+        for (const Page &p : pages) {
+            WriteTrPageXml(dir.path() + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"), QStringLiteral("Bench"),
+                           QStringLiteral("French"), false, p.title, p.title, p.nonscroll, p.scroll);
+            contents.push_back({p.context, p.title, QStringLiteral("1.0")});
+        }
+        WriteTrEntriesXml(dir.path() + QStringLiteral("/contents.xml"), QStringLiteral("Bench"), QStringLiteral("French"),
+                          QStringLiteral("contentsentry"), contents);
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(kTopics), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PlainWriterPass(benchmark::State &state)
+{
+    const auto &pages = Pages();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        for (const Page &p : pages) {
+            QFile f(dir.path() + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"));
+            f.open(QIODevice::WriteOnly);
+            QXmlStreamWriter w(&f);
+            w.writeStartDocument();
+            w.writeStartElement(QStringLiteral("topic"));
+            w.writeTextElement(QStringLiteral("title"), p.title);
+            for (const QString &t : p.texts)
+                w.writeTextElement(QStringLiteral("text"), t);
+            w.writeEndElement();
+            w.writeEndDocument();
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(kTopics), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_XmlSetWriters)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainWriterPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
