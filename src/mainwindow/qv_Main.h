@@ -14,6 +14,7 @@
 #include "platform/richtext/RVHyperlinkAction.h"
 #include "platform/richtext/RVStyle.h"
 #include "pages/qv_IndexLinks.h"
+#include "tools/qv_GlobalChanges.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -609,7 +610,7 @@ public:
     void mnuPopAddaTopicfromanotherProjectClick();
     void ImportHtmlFile(bool add, const QString &fileName, const QString &title);
     void InitialiseReferencedProjects() override;
-    QStringList ImportList1, ImportList2; // the HTML imports' lists; the second "file=context string"
+    QStringList ImportList2; // the HTML files import's "file=context string"
     // Project utilities.
     void mnuBackupRestoreProjectClick();
     void BackupProjectNow(const QString &reason);
@@ -1011,6 +1012,10 @@ public:
     void tagTemplateDblClick(RVControl *sender);
     void ApplyStyleChangesForCurrentPage(RichViewEdit &editor);
     void LoadTopicHidden(int kind, int id);
+    // The per-page frame of the cascade and the global changes: the row found, its status
+    // shown, a restore point written, both regions read, the operation applied and what
+    // changed written in one post. A region that cannot be read leaves the page as stored.
+    void LoadTopicHidden(int kind, int id, const TPageOperation &operation);
     bool CascadeRestorePoints = false;   // the cascade dialog's restore-point choice
 
 public:

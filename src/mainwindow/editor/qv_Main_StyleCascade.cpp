@@ -79,27 +79,6 @@ bool ApplyChangesToSheet(RVStyle &sheet, const RVStyle &oldMaster, const QString
     return changed;
 }
 
-// One stored region restyled: the new blob, or nothing when the region is empty. A region
-// that cannot be read raises, so the page is left as it is stored.
-std::optional<QByteArray> RestyledBlob(const QByteArray &stored, const RVStyle &oldMaster, const QStringList &changes,
-                                       const QHash<QString, TStyleRow> &rows, const QString &sizeLabel)
-{
-    if (stored.isEmpty())
-        return std::nullopt;
-    PageBlobState state = PageBlobState::Unpacked;
-    QByteArray plain;
-    UnCompressStreamVar(stored, plain, &state);
-    LogMessage(sizeLabel + QString::number(plain.size()));
-    if (state == PageBlobState::Damaged || plain.isEmpty())
-        plain = stored; // stored before compression, or not a page at all (ReadRVF tells)
-    if (!RVStream::IsRVF(plain))
-        throw Exception(QStringLiteral("The stored page text could not be read."));
-    RVDocument doc = RVStream::ReadRVF(plain, RVStyle::MakeDefault());
-    ApplyChangesToSheet(doc.Style(), oldMaster, changes, rows, false);
-    QByteArray packed;
-    CompressStreamVar(RVStream::SaveRVF(doc), packed);
-    return packed;
-}
 } // namespace
 
 // Reads the rows of the styles dataset (qv_Main_Styles.cpp).
@@ -143,6 +122,23 @@ bool g_cascadeRowsValid = false;
 
 void TfrmMain::LoadTopicHidden(int kind, int id)
 {
+    const QHash<QString, TStyleRow> rows = g_cascadeRowsValid ? g_cascadeRows : ChangedRows(SL_CHANGES_STYLES);
+    LoadTopicHidden(kind, id, [this, &rows](TPageRegions &r) {
+        TPageChange change;
+        if (r.Header) {
+            ApplyChangesToSheet(r.Header->Style(), rvsOldMaster, SL_CHANGES_STYLES, rows, false);
+            change.Header = true;
+        }
+        if (r.Main) {
+            ApplyChangesToSheet(r.Main->Style(), rvsOldMaster, SL_CHANGES_STYLES, rows, false);
+            change.Main = true;
+        }
+        return change;
+    });
+}
+
+void TfrmMain::LoadTopicHidden(int kind, int id, const TPageOperation &operation)
+{
     LogMessage(QStringLiteral("LoadTopicHidden: ") + QString::number(id));
     try {
         if (!dm)
@@ -176,18 +172,23 @@ void TfrmMain::LoadTopicHidden(int kind, int id)
             const RestorePointWrite w = WriteRestorePoint(folder, rk, I_RESTORE_POINT_COUNT, ticks, scroll, nonscroll);
             LogMessage(QStringLiteral("New file name = ") + w.Stamp + QStringLiteral(".qvr"));
         }
-        const QHash<QString, TStyleRow> rows = g_cascadeRowsValid ? g_cascadeRows : ChangedRows(SL_CHANGES_STYLES);
-        // Both regions are restyled before anything is written, so a page is changed whole or not at all.
-        std::optional<QByteArray> newNonscroll;
-        if (topic)
-            newNonscroll = RestyledBlob(nonscroll, rvsOldMaster, SL_CHANGES_STYLES, rows, QStringLiteral("NonScroll size = "));
-        const std::optional<QByteArray> newScroll =
-            RestyledBlob(scroll, rvsOldMaster, SL_CHANGES_STYLES, rows, QStringLiteral("Scroll size = "));
+        // Both regions are read and changed before anything is written, so a page is changed
+        // whole or not at all.
+        std::optional<RVDocument> header = topic ? ReadStoredRegion(nonscroll) : std::nullopt;
+        std::optional<RVDocument> body = ReadStoredRegion(scroll);
+        if (header)
+            LogMessage(QStringLiteral("NonScroll size = ") + QString::number(header->ItemCount()));
+        if (body)
+            LogMessage(QStringLiteral("Scroll size = ") + QString::number(body->ItemCount()));
+        TPageRegions regions{header ? &*header : nullptr, body ? &*body : nullptr};
+        const TPageChange change = operation(regions);
+        if (!change.Header && !change.Main)
+            return;
         ds.Edit();
-        if (newNonscroll)
-            ds.FieldByName(u"RVNonscroll").SetAsBytes(*newNonscroll);
-        if (newScroll)
-            ds.FieldByName(u"RV").SetAsBytes(*newScroll);
+        if (change.Header && header)
+            ds.FieldByName(u"RVNonscroll").SetAsBytes(PackRegion(*header));
+        if (change.Main && body)
+            ds.FieldByName(u"RV").SetAsBytes(PackRegion(*body));
         ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
         ds.Post();
     } catch (const std::exception &e) {

@@ -1,0 +1,36 @@
+#pragma once
+// Global changes: the operations the per-page run applies to a stored page's two regions
+// (the non-scrolling header and the main text). An operation changes the documents it is
+// handed and says which of them changed; the run reads both regions before it and writes
+// what changed in one post after it, so a page is changed whole or not at all.
+
+#include "platform/richtext/RVDocument.h"
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+struct TPageRegions {
+    RVDocument *Header = nullptr; // nullptr for a popup, which has none, or an empty region
+    RVDocument *Main = nullptr;   // nullptr for an empty region
+};
+
+struct TPageChange {
+    bool Header = false;
+    bool Main = false;
+};
+
+using TPageOperation = std::function<TPageChange(TPageRegions &regions)>;
+
+// A stored region: zipped or plain RVF. Empty gives nothing; a region that cannot be read
+// raises, so that the page is left as it is stored.
+std::optional<RVDocument> ReadStoredRegion(const QByteArray &stored);
+// A region as it is stored: RVF, zipped.
+QByteArray PackRegion(const RVDocument &doc);
+
+// "Delete": the checked regions are emptied.
+TPageOperation GlobalDeleteOperation(bool header, bool mainText);
+
+} // namespace qv
