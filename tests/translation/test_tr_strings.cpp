@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -485,6 +486,21 @@ TEST_F(TrStrings, ImportAddsAndOverwritesInOneTransactionAndReloadsTheList)
     EXPECT_EQ(p.vtS->TotalCount(), rows);
     EXPECT_FALSE(dm->boAllowStringsInsert);
 
+    // A file that exists but cannot be opened: one without read permission, or, for root, a
+    // write-only kernel file.
+    QString unreadable = Dir() + QStringLiteral("/locked.txt");
+    WriteFile(unreadable, Utf16Le(QStringLiteral("L1=x")));
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    if (QFile probe(unreadable); probe.open(QIODevice::ReadOnly))
+        unreadable = QStringLiteral("/sys/bus/pci/rescan");
+    if (QFile probe(unreadable); QFileInfo::exists(unreadable) && !probe.open(QIODevice::ReadOnly)) {
+        confirm();
+        pick(unreadable);
+        answers.ExpectBox(QStringLiteral("This file could not be loaded. Quorvane expects a text based file."), IDOK);
+        p.btnImportStringsClick();
+        EXPECT_EQ(Db(QStringLiteral("select count(*) from Strings where StringID = 'L1'")), QStringLiteral("0"));
+    }
+
     // The import's own pattern faults.
     frm->SetProjectProperty(56, QStringLiteral("[STRING_ID]=x"));
     confirm();
@@ -611,6 +627,37 @@ TEST_F(TrStrings, ScreenshotOfTheStringsPage)
     p.fldTrStringTranslated->setText(QString(300, QLatin1Char('w')));
     QTest::keyClick(p.fldTrStringTranslated, Qt::Key_End);
     shoot("strings-long");
+
+    // The export prompt and the import's file dialog, shown for real and photographed.
+    const auto photograph = [&](QDialog &d, const char *part) {
+        d.show();
+        d.raise();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (!stem.isEmpty())
+            d.grab().save(stem + QLatin1Char('-') + QLatin1String(part) + QStringLiteral(".png"));
+        d.hide();
+    };
+    const QString file = Dir() + QStringLiteral("/Strings Deutsch.txt");
+    frm->SetTrProjectProperty(12, file);
+    answers.ExpectDialog(QStringLiteral("frmGetResponse"), [&](QDialog &d) {
+        photograph(d, "export-prompt");
+        return int(mrOk);
+    });
+    answers.ExpectBox(QStringLiteral("Strings were successfully exported to: ") + file, IDOK);
+    p.btnExportStringsClick();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    answers.ExpectDialog(QStringLiteral("frmCheckBoxQuestion"), [&](QDialog &d) {
+        photograph(d, "import-question");
+        return int(mrOk);
+    });
+    answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [&](QDialog &d) {
+        static_cast<QFileDialog &>(d).selectFile(file);
+        photograph(d, "import-dialog");
+        return int(mrOk);
+    });
+    answers.ExpectBox(QStringLiteral("File Read in successfully"), IDOK);
+    p.btnImportStringsClick();
 }
 
 } // namespace
