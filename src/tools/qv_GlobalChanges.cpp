@@ -27,6 +27,46 @@ QByteArray PackRegion(const RVDocument &doc)
     return packed;
 }
 
+void AddDocument(RVDocument &doc, const RVDocument &add, TGlobalAddPlacement placement)
+{
+    if (add.IsEmpty())
+        return;
+    RVDocument piece = add;
+    const bool ownParagraph =
+        placement == TGlobalAddPlacement::NewFirstParagraph || placement == TGlobalAddPlacement::NewLastParagraph;
+    piece.GetItem(0).ParaStart = ownParagraph || doc.IsEmpty();
+    if (placement == TGlobalAddPlacement::EndOfLastParagraph || placement == TGlobalAddPlacement::NewLastParagraph) {
+        doc.AppendDocument(piece, true);
+        return;
+    }
+    // At the top: the add document first, then the page's items on the same sheet.
+    RVDocument out(doc.StylePtr());
+    out.Layout = doc.Layout;
+    piece.GetItem(0).ParaStart = true;
+    out.AppendDocument(piece, true);
+    RVDocument rest = doc;
+    if (!rest.IsEmpty())
+        rest.GetItem(0).ParaStart = ownParagraph;
+    out.AppendDocument(rest, false);
+    doc = std::move(out);
+}
+
+TPageOperation GlobalAddOperation(RVDocument add, TGlobalAddPlacement placement, bool header, bool mainText)
+{
+    return [add = std::move(add), placement, header, mainText](TPageRegions &r) {
+        TPageChange change;
+        if (header && r.Header) {
+            AddDocument(*r.Header, add, placement);
+            change.Header = true;
+        }
+        if (mainText && r.Main) {
+            AddDocument(*r.Main, add, placement);
+            change.Main = true;
+        }
+        return change;
+    };
+}
+
 TPageOperation GlobalDeleteOperation(bool header, bool mainText)
 {
     return [header, mainText](TPageRegions &r) {

@@ -30,6 +30,18 @@ std::optional<RVDocument> ReadStoredRegion(const QByteArray &stored);
 // A region as it is stored: RVF, zipped.
 QByteArray PackRegion(const RVDocument &doc);
 
+// Where "Add" puts its document.
+enum class TGlobalAddPlacement {
+    StartOfFirstParagraph = 0, // "Append to the Beginning of the First paragraph"
+    EndOfLastParagraph = 1,    // "Append to the End of the Last paragraph"
+    NewFirstParagraph = 2,     // "Add as a New paragraph at the Top"
+    NewLastParagraph = 3,      // "Add as a New paragraph at the Bottom"
+};
+// The add document placed into doc, its styles merged into doc's sheet.
+void AddDocument(RVDocument &doc, const RVDocument &add, TGlobalAddPlacement placement);
+// "Add": the document into each checked region that has text.
+TPageOperation GlobalAddOperation(RVDocument add, TGlobalAddPlacement placement, bool header, bool mainText);
+
 // "Delete": the checked regions are emptied.
 TPageOperation GlobalDeleteOperation(bool header, bool mainText);
 

@@ -93,3 +93,51 @@ TEST_F(GlobalChangesFrame, DeletingTheHeaderEmptiesEveryTopicsHeaderAndKeepsTheM
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// "Add" on the model: the four placements, the add document's style merged into the page's.
+TEST(GlobalChangesAdd, TheFourPlacementsPutTheDocumentAtTheStartTheEndOrInAParagraphOfItsOwn)
+{
+    auto page = [] {
+        RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+        doc.AddNL(QStringLiteral("First"), 0, 0);
+        doc.AddNL(QStringLiteral("Last"), 0, 0);
+        return doc;
+    };
+    RVDocument add(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+    RVTextStyle red = add.Style().TextStyles[0];
+    red.Color = 0x0000FF;
+    red.FontName = QStringLiteral("Courier New");
+    const int st = add.Style().TextStyles.Add(red);
+    add.AddNL(QStringLiteral("Added"), st, 0);
+    const struct {
+        TGlobalAddPlacement placement;
+        const char *texts; // item texts, "|" before an item that starts a paragraph
+    } rows[] = {
+        {TGlobalAddPlacement::StartOfFirstParagraph, "|Added First|Last"},
+        {TGlobalAddPlacement::EndOfLastParagraph, "|First|Last Added"},
+        {TGlobalAddPlacement::NewFirstParagraph, "|Added|First|Last"},
+        {TGlobalAddPlacement::NewLastParagraph, "|First|Last|Added"},
+    };
+    for (const auto &r : rows) {
+        RVDocument doc = page();
+        const int stylesBefore = doc.Style().TextStyles.Count();
+        AddDocument(doc, add, r.placement);
+        QString texts;
+        int addedStyle = -1;
+        for (int i = 0; i < doc.ItemCount(); ++i) {
+            texts += (doc.IsParaStart(i) ? QStringLiteral("|") : QStringLiteral(" ")) + doc.GetItemText(i);
+            if (doc.GetItemText(i) == QLatin1String("Added"))
+                addedStyle = doc.GetItemStyle(i);
+        }
+        EXPECT_EQ(texts.mid(0), QLatin1String(r.texts)) << int(r.placement);
+        ASSERT_TRUE(doc.Style().TextStyles.IsValid(addedStyle));
+        EXPECT_EQ(doc.Style().TextStyles[addedStyle].FontName, QStringLiteral("Courier New"));
+        EXPECT_EQ(doc.Style().TextStyles.Count(), stylesBefore + 1) << "the add document's style was not merged";
+    }
+}
+
+} // namespace
+} // namespace qv::test
