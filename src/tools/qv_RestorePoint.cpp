@@ -50,17 +50,28 @@ void LoadStored(RichViewEdit *editor, const QString &path)
 TfrmRestorePoint::TfrmRestorePoint(QWidget *owner) : QDialog(owner ? owner : MainWindow())
 {
     setObjectName(QStringLiteral("frmRestorePoint"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     resize(900, 560);
     auto *top = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    labRP = new QLabel(LoadStrWDef(QStringLiteral("IDS_RESTORE_POINTS"), QStringLiteral("Restore Points")), this);
+    labRP->setObjectName(QStringLiteral("labRP"));
+    left->addWidget(labRP);
     listRP = new QListWidget(this);
     listRP->setObjectName(QStringLiteral("listRP"));
     listRP->setMaximumWidth(220);
-    top->addWidget(listRP);
+    left->addWidget(listRP, 1);
+    top->addLayout(left);
     auto *right = new QVBoxLayout;
     top->addLayout(right, 1);
+    auto *labels = new QHBoxLayout;
     labCurrent = new QLabel(QStringLiteral("Your Topic as it currently is."), this);
     labCurrent->setObjectName(QStringLiteral("labCurrent"));
-    right->addWidget(labCurrent);
+    labPreview = new QLabel(LoadStrWDef(QStringLiteral("IDS_PREVIEW_OF_RESTORE_POINT"), QStringLiteral("Preview of Restore Point")), this);
+    labPreview->setObjectName(QStringLiteral("labPreview"));
+    labels->addWidget(labCurrent, 1);
+    labels->addWidget(labPreview, 1);
+    right->addLayout(labels);
     auto *panes = new QHBoxLayout;
     right->addLayout(panes, 1);
     splitCurrent = new QSplitter(Qt::Vertical, this);
@@ -70,17 +81,22 @@ TfrmRestorePoint::TfrmRestorePoint(QWidget *owner) : QDialog(owner ? owner : Mai
     splitCurrent->addWidget(rvNonscroll);
     splitCurrent->addWidget(rvScroll);
     panes->addWidget(splitCurrent, 1);
-    auto *preview = new QSplitter(Qt::Vertical, this);
+    auto *preview = splitPreview = new QSplitter(Qt::Vertical, this);
+    splitPreview->setObjectName(QStringLiteral("splitPreview"));
     rvPreviewNonScroll = Editor(preview, "rvPreviewNonScroll");
     rvPreviewScroll = Editor(preview, "rvPreviewScroll");
     preview->addWidget(rvPreviewNonScroll);
     preview->addWidget(rvPreviewScroll);
     panes->addWidget(preview, 1);
     auto *buttons = new QHBoxLayout;
+    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
+    buttons->addWidget(btnHelp);
     buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("&Restore"), this);
+    btnOK = new QPushButton(QStringLiteral("&") + LoadStrWDef(QStringLiteral("IDS_RESTORE"), QStringLiteral("Restore")), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel = new QPushButton(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("&Cancel")), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -88,6 +104,33 @@ TfrmRestorePoint::TfrmRestorePoint(QWidget *owner) : QDialog(owner ? owner : Mai
     connect(listRP, &QListWidget::currentRowChanged, this, [this] { listRPClick(); });
     connect(btnOK, &QPushButton::clicked, this, &TfrmRestorePoint::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] {
+        if (OnHelp)
+            OnHelp(10312);
+    });
+}
+
+void TfrmRestorePoint::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfrmRestorePoint::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    FormShow();
+}
+
+void TfrmRestorePoint::FormShow()
+{
+    if (!IsPopup())
+        return;
+    for (QSplitter *s : {splitCurrent, splitPreview}) {
+        s->setHandleWidth(0);
+        s->setSizes({0, 1});
+    }
+    rvPreviewNonScroll->hide();
 }
 
 bool TfrmRestorePoint::IsPopup() const { return rvNonscroll->isHidden(); }

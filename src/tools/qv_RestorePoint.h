@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileInfoList>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -22,14 +23,17 @@ public:
     explicit TfrmRestorePoint(QWidget *owner = nullptr);
 
     QListWidget *listRP = nullptr;
-    QLabel *labCurrent = nullptr;
-    QSplitter *splitCurrent = nullptr;
+    QLabel *labRP = nullptr, *labPreview = nullptr, *labCurrent = nullptr;
+    QSplitter *splitCurrent = nullptr, *splitPreview = nullptr;
     RichViewEdit *rvNonscroll = nullptr;
     RichViewEdit *rvScroll = nullptr;
     RichViewEdit *rvPreviewNonScroll = nullptr;
     RichViewEdit *rvPreviewScroll = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
+    QPushButton *btnHelp = nullptr;
+    // Opens the program's help at a context (the window's help).
+    std::function<void(int)> OnHelp;
     // The folder of the restore points and the listing the list entries stand for (the
     // scrolling-region files, newest first): entry n is file n.
     QString Folder;
@@ -40,6 +44,12 @@ public:
     void listRPClick();
     // Asks whether the current text may be overwritten; OK closes the dialog.
     void btnOKClick();
+    // A popup has no header: both header panes are collapsed (on showing and every resize).
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 };
 
 } // namespace qv

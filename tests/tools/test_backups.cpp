@@ -259,3 +259,73 @@ TEST_F(BackupsTest, ADamagedOrEscapingArchiveRestoresNothing)
 }
 
 } // namespace
+
+#include "pages/qv_PageBlob.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "tools/qv_RestorePoint.h"
+
+#include <QPushButton>
+#include <QSplitter>
+
+namespace {
+
+// The restore-point viewer: entries resolved by position, the popup layout, help and the
+// question.
+class RestorePointViewer : public BackupsTest {
+protected:
+    QByteArray Point(const QString &text, bool zipped)
+    {
+        RVDocument d;
+        d.AddNL(text, 0, 0);
+        const QByteArray rvf = RVStream::SaveRVF(d);
+        return zipped ? CompressStream(rvf) : rvf;
+    }
+};
+
+TEST_F(RestorePointViewer, TheEntryChosenIsTheOnePreviewed)
+{
+    // Two points whose times print alike; the header of the second is plain RVF.
+    WriteFile("RP/TS00000001.qvr", Point("first", true));
+    WriteFile("RP/TN00000001.qvr", Point("head one", true));
+    WriteFile("RP/TS00000002.qvr", Point("second", true));
+    WriteFile("RP/TN00000002.qvr", Point("head two", false));
+    TfrmRestorePoint v;
+    v.Folder = PathOf("RP");
+    v.Files = {QFileInfo(PathOf("RP/TS00000001.qvr")), QFileInfo(PathOf("RP/TS00000002.qvr"))};
+    v.listRP->addItem("17/12/2026 18:00");
+    v.listRP->addItem("17/12/2026 18:00");
+    v.listRP->setCurrentRow(1);
+    EXPECT_TRUE(v.rvPreviewScroll->GetDocument().GetPlainText().contains("second"));
+    EXPECT_TRUE(v.rvPreviewNonScroll->GetDocument().GetPlainText().contains("head two"));
+    v.listRP->setCurrentRow(0);
+    EXPECT_TRUE(v.rvPreviewScroll->GetDocument().GetPlainText().contains("first"));
+    int help = 0;
+    v.OnHelp = [&](int c) { help = c; };
+    v.btnHelp->click();
+    EXPECT_EQ(help, 10312);
+    answers.ExpectBox("Restoring will delete your current Topic text", IDNO);
+    v.btnOKClick();
+    EXPECT_NE(v.result(), mrOk);
+}
+
+TEST_F(RestorePointViewer, APopupShowsNoHeaderPanes)
+{
+    WriteFile("RP/PS00000001.qvr", Point("popup text", true));
+    TfrmRestorePoint v;
+    v.Folder = PathOf("RP");
+    v.Files = {QFileInfo(PathOf("RP/PS00000001.qvr"))};
+    v.rvNonscroll->hide();
+    v.listRP->addItem("one");
+    v.listRP->setCurrentRow(0);
+    v.FormShow();
+    EXPECT_TRUE(v.rvPreviewNonScroll->isHidden());
+    EXPECT_EQ(v.splitPreview->handleWidth(), 0);
+    EXPECT_EQ(v.splitCurrent->handleWidth(), 0);
+    EXPECT_TRUE(v.rvPreviewScroll->GetDocument().GetPlainText().contains("popup text"));
+    answers.ExpectBox("Restoring will delete your current Popup text", IDYES);
+    v.btnOKClick();
+    EXPECT_EQ(v.result(), mrOk);
+}
+
+} // namespace
