@@ -15,6 +15,10 @@ class RichViewEdit;
 // names this product or its sibling). ProcessImportedRawHtml sets it from each page.
 inline bool BO_IMPORT_OWN_PAGE = false;
 
+// The full path of the HTML file an import is converting; its folder is where the image
+// requests look for a picture that is not where the page says.
+inline QString ImportSourceFile;
+
 // What the clean-up learns from the pages of one import. The class lists hold
 // "name=value" lines; the first entry for a class name is the one used. The HTML-file
 // importer empties them before each page, the HTML Help importer keeps them for the run.

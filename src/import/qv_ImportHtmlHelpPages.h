@@ -50,7 +50,7 @@ public:
     // A name without folder is tried in the base folder; the path as it stands otherwise.
     QString ResolvePageFile(const QString &file) const;
 
-    // Reads and converts the page file (ImportSourceFile is set to it).
+    // Reads and converts the page file (the global ImportSourceFile is set to it).
     THtmlHelpPage ReadPage(const QString &file);
 
     // The picture for an <img> of the page being read: copied into the images folder and
@@ -58,8 +58,6 @@ public:
     // lies outside the unpack folder of a compiled file.
     RVPicture ImageRequired(const QString &src, int width, int height);
     static RVPicture Placeholder(int width, int height);
-
-    QString ImportSourceFile; // the HTML file being converted
 
 private:
     QByteArray ConvertHtml(const QString &html);

@@ -52,15 +52,14 @@ void TfrmMain::mnuImportCHMHtmlHelpProjectClick()
 {
     try {
         btnSaveProjectClick();
-        ImportList1.clear();
-        ImportList2.clear();
+        // The pictures the wizard's image requests meet, paired by the page's image save.
+        ImportedImageNames.clear();
         {
             TImporting importing(BO_IMPORTING);
             auto form = CreateCommandForm(QStringLiteral("TfrmImportHtmlHelp"), this);
             ShowModal(*form);
         }
-        ImportList1.clear();
-        ImportList2.clear();
+        ImportedImageNames.clear();
         // The decompiled files are kept only for the program's own developers.
         if (!QFileInfo::exists(ProgramDir + QStringLiteral("/Quorvane.dpr")))
             DeleteFolder(ProjectsFolder + QStringLiteral("~decompiled001"));
@@ -77,7 +76,6 @@ void TfrmMain::mnuImportHtmlFilesClick()
         const QString start = ReadIniString(IniFile(), QStringLiteral("LastUsed"),
                                             QStringLiteral("LastVisitedHtmlFilesImportFolder"),
                                             kxIni ? kxIni->DirHtmlHelp : QString());
-        ImportList1.clear();
         ImportList2.clear();
         auto form = CreateCommandForm(QStringLiteral("TfrmImportHtmlFiles"), this);
         if (QFileInfo(start).isDir())
@@ -95,7 +93,6 @@ void TfrmMain::mnuImportHtmlFilesClick()
             if (vtC->FocusedNode())
                 vtCFocusChanged();
         }
-        ImportList1.clear();
         ImportList2.clear();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuImportHtmlFilesClick exception: ") + What(e));
