@@ -143,6 +143,7 @@ TfrmStatusImages::TfrmStatusImages(TDataHost &host, Tdm *dm, QWidget *owner) : Q
         }
         connect(fldImageButton[size_t(i)], &QToolButton::clicked, this, [this, i] { fldImageButtonClick(i + 1); });
     }
+    grid->setRowStretch(kRows + 1, 1); // the rows stay together at the top
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);

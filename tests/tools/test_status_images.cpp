@@ -319,3 +319,33 @@ TEST_F(StatusImages, ResetSetsEveryPageAfterABackupAndNothingWhenTheBackupFails)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The dialog with a list of 20 rows loaded (QV_SCREENSHOT names the picture; run under Xvfb).
+TEST_F(StatusImages, Screenshot)
+{
+    const QString shot = qEnvironmentVariable("QV_SCREENSHOT");
+    if (shot.isEmpty())
+        GTEST_SKIP() << "QV_SCREENSHOT not set";
+    QStringList twenty;
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("State%1.bmp").arg(i + 1);
+        QImage img(16, 16, QImage::Format_RGB888);
+        img.fill(QColor::fromHsv(i * 18, 200, 230));
+        img.save(folder + QLatin1Char('/') + name, "BMP");
+        twenty << name;
+    }
+    List(QStringLiteral("Simple"), twenty);
+    TfrmStatusImages &f = Show();
+    f.resize(900, 760);
+    f.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(Row(20), QStringLiteral("State20.bmp|State20"));
+    EXPECT_FALSE(f.Picture(20).isNull());
+    f.grab().save(shot);
+}
+
+} // namespace
+} // namespace qv::test
