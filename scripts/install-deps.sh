@@ -17,7 +17,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   fp-utils
   fonts-liberation2 fonts-dejavu fonts-noto-cjk
-  xvfb xauth unzip poppler-utils
+  xvfb xauth unzip zip poppler-utils
   libreoffice-writer-nogui
   libwmf-bin
   xdotool imagemagick libxml2-utils

@@ -1,0 +1,89 @@
+// A Full backup of a 10,000-topic project folder (its database, 200 images and 10,000
+// restore-point files) through the dialog's archive writer, against "zip -r" of the same
+// folder. Compare within one run (goal: at most 1.5 times the zip tool).
+
+#include "tools/qv_Backups.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace qv;
+
+namespace {
+
+QTemporaryDir &Dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+QString Project()
+{
+    static QString folder;
+    if (!folder.isEmpty())
+        return folder;
+    folder = Dir().path() + QStringLiteral("/Big");
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    // Page text compresses like text; pictures hardly at all.
+    QByteArray db;
+    for (int i = 0; i < 10000; ++i)
+        db += QStringLiteral("Topic %1 body text of the page, with some words repeated. ").arg(i).repeated(8).toUtf8();
+    write(folder + QStringLiteral("/Big.mdb"), db);
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray img(20000, Qt::Uninitialized);
+        for (char &c : img)
+            c = char(rng.generate() & 0xFF);
+        write(folder + QStringLiteral("/Images/image%1.png").arg(i), img);
+    }
+    for (int i = 0; i < 10000; ++i)
+        write(folder + QStringLiteral("/Restore Points/T%1/TS%2.qvr").arg(i % 500).arg(i, 8, 16, QLatin1Char('0')),
+              QStringLiteral("restore point %1 ").arg(i).repeated(20).toUtf8());
+    return folder;
+}
+
+void BM_FullBackup(benchmark::State &state)
+{
+    const QString folder = Project();
+    TBackupChoice c;
+    c.Full = true;
+    bool close = false;
+    const QStringList entries = BackupEntries(c, folder, QStringLiteral("Big"), &close);
+    for (auto _ : state) {
+        const QString archive = WriteBackupArchive(folder, entries, QStringLiteral("bench"));
+        state.PauseTiming();
+        QFile::remove(archive);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ZipTool(benchmark::State &state)
+{
+    const QString folder = Project();
+    const QString archive = Dir().path() + QStringLiteral("/zip-tool.zip");
+    for (auto _ : state) {
+        QFile::remove(archive);
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), archive, QStringLiteral("Big.mdb"),
+                                        QStringLiteral("Images"), QStringLiteral("Restore Points")});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            state.SkipWithError("zip failed");
+    }
+}
+BENCHMARK(BM_ZipTool)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
