@@ -257,7 +257,16 @@ void TfrmBackups::FormShow()
     xbxRestorePoints->setText(Text("IDS_RESTORE_POINTS", "Restore Points"));
     xbxWeb->setText(Text("IDS_WEBSITE", "Website"));
     xbxTranslations->setText(Text("IDS_TRANSLATIONS", "Translations"));
-    xbxDisplayFolder->setText(Text("IDS_OPEN_FOLDER_OF_ZIP_FILE_IN_EXPLORER", "Once the zip file has been created, display the folder in Explorer"));
+    {
+        // The window is 425 pixels wide: a long caption goes on two lines.
+        QString caption = Text("IDS_OPEN_FOLDER_OF_ZIP_FILE_IN_EXPLORER", "Once the zip file has been created, display the folder in Explorer");
+        if (xbxDisplayFolder->fontMetrics().horizontalAdvance(caption) > 340) {
+            const qsizetype cut = caption.lastIndexOf(QLatin1Char(' '), caption.size() / 2 + 8);
+            if (cut > 0)
+                caption[cut] = QLatin1Char('\n');
+        }
+        xbxDisplayFolder->setText(caption);
+    }
     btnCancel->setText(Text("IDS_CANCEL", "&Cancel"));
     btnHelp->setToolTip(Text("IDS_HELP", "Help"));
     xbxDisplayFolder->setChecked(!m_host.ReadSetting || m_host.ReadSetting(QStringLiteral("AfterBackupDisplayZipFolder"), 1) == 1);

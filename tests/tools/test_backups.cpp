@@ -11,6 +11,7 @@
 #include "platform/zip/Zip.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -326,6 +327,32 @@ TEST_F(RestorePointViewer, APopupShowsNoHeaderPanes)
     answers.ExpectBox("Restoring will delete your current Popup text", IDYES);
     v.btnOKClick();
     EXPECT_EQ(v.result(), mrOk);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the backups dialog on both tabs (QV_SCREENSHOT_DIR names the folder).
+TEST_F(BackupsTest, Screenshot)
+{
+    const QByteArray shots = qgetenv("QV_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "QV_SCREENSHOT_DIR names the folder for the pictures";
+    const QString dir = QString::fromLocal8Bit(shots);
+    QDir().mkpath(PathOf("Backups"));
+    ZipFiles(Dir(), {"Manual.mdb"}, PathOf("Backups/Backup of [Manual] 29-01-1999 14-05-33.zip"));
+    TfrmBackups f(Host("German"));
+    f.show();
+    QCoreApplication::processEvents();
+    f.grab().save(dir + "/backups_tab.png");
+    f.pcMain->setCurrentWidget(f.tsRestores);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.width(), 700);
+    f.grab().save(dir + "/restores_tab.png");
+    f.pcMain->setCurrentWidget(f.tsBackups);
+    EXPECT_EQ(f.width(), 425);
+    f.hide();
 }
 
 } // namespace
