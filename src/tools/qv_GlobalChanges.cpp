@@ -2,6 +2,7 @@
 
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/system/Exception.h"
 
 namespace qv {
@@ -63,6 +64,76 @@ TPageOperation GlobalAddOperation(RVDocument add, TGlobalAddPlacement placement,
             AddDocument(*r.Main, add, placement);
             change.Main = true;
         }
+        return change;
+    };
+}
+
+namespace {
+
+void SwitchTextStyle0(RVDocument &doc, int to)
+{
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        RVItem &item = doc.GetItem(i);
+        if (item.StyleNo == 0)
+            item.StyleNo = to;
+        else if (RVTable *table = doc.GetTable(i))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (RVTableCell *cell = table->Cell(r, c))
+                        SwitchTextStyle0(cell->Doc, to);
+    }
+}
+
+} // namespace
+
+bool FindTextStyles(RVDocument &doc, const TTextStyleValues &find, const TTextStyleValues &replace)
+{
+    const int wanted = int(find.FontName.has_value()) + int(find.Size.has_value()) + int(find.Color.has_value()) +
+                       int(find.StyleSet.has_value());
+    if (wanted == 0)
+        return false;
+    RVStyle &sheet = doc.Style();
+    bool any = false;
+    const int count = sheet.TextStyles.Count();
+    for (int i = 0; i < count; ++i) {
+        RVTextStyle &t = sheet.TextStyles[i];
+        int met = 0;
+        if (find.FontName && t.FontName == *find.FontName)
+            ++met;
+        if (find.Size && t.Size == *find.Size)
+            ++met;
+        if (find.Color && t.Color == *find.Color)
+            ++met;
+        if (find.StyleSet && !(t.Style & fsStrikeOut) && (t.Style & (fsBold | fsItalic | fsUnderline)) == *find.StyleSet)
+            ++met;
+        if (met != wanted)
+            continue;
+        any = true;
+        if (replace.FontName)
+            t.FontName = *replace.FontName;
+        if (replace.Size)
+            t.Size = *replace.Size;
+        if (replace.Color)
+            t.Color = *replace.Color;
+        if (replace.StyleSet)
+            t.Style = *replace.StyleSet & (fsBold | fsItalic | fsUnderline);
+        if (i == 0) {
+            RVTextStyle copy = sheet.TextStyles[0];
+            copy.Standard = false;
+            SwitchTextStyle0(doc, sheet.TextStyles.Add(copy));
+        }
+    }
+    return any;
+}
+
+TPageOperation GlobalFindTextStylesOperation(TTextStyleValues find, TTextStyleValues replace)
+{
+    return [find = std::move(find), replace = std::move(replace)](TPageRegions &r) {
+        TPageChange change;
+        if (r.Header)
+            change.Header = FindTextStyles(*r.Header, find, replace);
+        if (r.Main)
+            change.Main = FindTextStyles(*r.Main, find, replace);
         return change;
     };
 }

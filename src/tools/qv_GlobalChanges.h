@@ -42,6 +42,21 @@ void AddDocument(RVDocument &doc, const RVDocument &add, TGlobalAddPlacement pla
 // "Add": the document into each checked region that has text.
 TPageOperation GlobalAddOperation(RVDocument add, TGlobalAddPlacement placement, bool header, bool mainText);
 
+// "FindTextStyles": a text style matches when every checked find value equals its own (the
+// style set compares bold, italic and underline; a struck-out style never matches); each
+// checked replacement value is then set. Unset values are unchecked boxes.
+struct TTextStyleValues {
+    std::optional<QString> FontName;
+    std::optional<int> Size;
+    std::optional<int> Color;
+    std::optional<int> StyleSet; // fsBold | fsItalic | fsUnderline
+};
+// Changes doc's sheet; true when a style matched. A match of style 0 follows the style-0 rule:
+// a copy of the changed style 0 is appended and every text item of style 0 (in table cells at
+// any depth too) is switched to it.
+bool FindTextStyles(RVDocument &doc, const TTextStyleValues &find, const TTextStyleValues &replace);
+TPageOperation GlobalFindTextStylesOperation(TTextStyleValues find, TTextStyleValues replace);
+
 // "Delete": the checked regions are emptied.
 TPageOperation GlobalDeleteOperation(bool header, bool mainText);
 
