@@ -138,6 +138,32 @@ TPageOperation GlobalFindTextStylesOperation(TTextStyleValues find, TTextStyleVa
     };
 }
 
+void ChangeFontTo(RVDocument &doc, const QString &fontName)
+{
+    RVStyle &sheet = doc.Style();
+    for (int i = 0; i < sheet.TextStyles.Count(); ++i)
+        sheet.TextStyles[i].FontName = fontName;
+    RVTextStyle copy = sheet.TextStyles[0];
+    copy.Standard = false;
+    SwitchTextStyle0(doc, sheet.TextStyles.Add(copy));
+}
+
+TPageOperation GlobalChangeFontOperation(QString fontName)
+{
+    return [fontName = std::move(fontName)](TPageRegions &r) {
+        TPageChange change;
+        if (r.Header) {
+            ChangeFontTo(*r.Header, fontName);
+            change.Header = true;
+        }
+        if (r.Main) {
+            ChangeFontTo(*r.Main, fontName);
+            change.Main = true;
+        }
+        return change;
+    };
+}
+
 TPageOperation GlobalDeleteOperation(bool header, bool mainText)
 {
     return [header, mainText](TPageRegions &r) {

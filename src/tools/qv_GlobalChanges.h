@@ -57,6 +57,10 @@ struct TTextStyleValues {
 bool FindTextStyles(RVDocument &doc, const TTextStyleValues &find, const TTextStyleValues &replace);
 TPageOperation GlobalFindTextStylesOperation(TTextStyleValues find, TTextStyleValues replace);
 
+// "ChangeFontTo": every text style takes the font, then the style-0 rule; both regions.
+void ChangeFontTo(RVDocument &doc, const QString &fontName);
+TPageOperation GlobalChangeFontOperation(QString fontName);
+
 // "Delete": the checked regions are emptied.
 TPageOperation GlobalDeleteOperation(bool header, bool mainText);
 

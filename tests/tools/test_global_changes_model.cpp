@@ -67,3 +67,31 @@ TEST(GlobalChangesFindTextStyles, TheColourAloneMatchesAndStyleZeroItsItemsMoveT
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(GlobalChangesChangeFont, EveryStyleTakesTheFontAndStyleZerosItemsMoveToTheCopy)
+{
+    RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+    RVTextStyle other = doc.Style().TextStyles[0];
+    other.FontName = QStringLiteral("Times New Roman");
+    const int o = doc.Style().TextStyles.Add(other);
+    doc.AddNL(QStringLiteral("zero"), 0, 0);
+    doc.AddNL(QStringLiteral("other"), o, 0);
+    const int before = doc.Style().TextStyles.Count();
+    ChangeFontTo(doc, QStringLiteral("DejaVu Sans"));
+    ASSERT_EQ(doc.Style().TextStyles.Count(), before + 1);
+    for (int i = 0; i < doc.Style().TextStyles.Count(); ++i)
+        EXPECT_EQ(doc.Style().TextStyles[i].FontName, QStringLiteral("DejaVu Sans")) << i;
+    EXPECT_EQ(doc.GetItemStyle(0), before);
+    EXPECT_EQ(doc.GetItemStyle(1), o);
+    TPageRegions regions{nullptr, &doc};
+    const TPageChange change = GlobalChangeFontOperation(QStringLiteral("Liberation Sans"))(regions);
+    EXPECT_TRUE(change.Main);
+    EXPECT_FALSE(change.Header);
+    EXPECT_EQ(doc.Style().TextStyles[o].FontName, QStringLiteral("Liberation Sans"));
+}
+
+} // namespace
+} // namespace qv::test
