@@ -151,12 +151,10 @@ void TfrmMain::mnuPopAddaTopicfromanotherProjectClick()
         btnSaveProjectClick();
         auto form = CreateCommandForm(QStringLiteral("TfrmAddReferencedPage"), this);
         form->setProperty("ParentTableID", TableIDOf(vtC, vtC->FocusedNode()));
-        bool popups = false;
-        if (pcMain->currentWidget() == tsContentsTopics) {
-            popups = pcLeft->currentWidget() == tsP;
-            if (!popups && pcRtf && pcRtf->currentWidget() != tsRvEdit && tsRvEdit)
-                pcRtf->setCurrentWidget(tsRvEdit);
-        }
+        // Topics only from the Contents tab of the contents view; popups from anywhere else.
+        const bool popups = !(pcMain->currentWidget() == tsContentsTopics && pcLeft->currentWidget() == tsC);
+        if (!popups && pcRtf && tsRvEdit && pcRtf->currentWidget() != tsRvEdit)
+            pcRtf->setCurrentWidget(tsRvEdit);
         form->setProperty("AddPopups", popups);
         ShowModal(*form);
     } catch (const std::exception &e) {
