@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
@@ -381,6 +382,34 @@ TEST_F(TrPageCommands, ExportHandsTheLanguageAndRevisionsAndNeedsALanguage)
     f.fldTrLanguage = QString();
     f.mnuTrExportClick();
     f.fldTrLanguage = QStringLiteral("German");
+}
+
+// Under Xvfb: the Properties tab of a translated topic with its boxes, and the Display
+// submenu with its item once the translation's HTML Help file is there. The pictures land in
+// QV_SCREENSHOT_DIR (or the test's folder).
+TEST_F(TrPageCommands, ScreenshotsOfThePropertiesTabAndTheDisplaySubmenu)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR", Dir());
+    QDir().mkpath(dir);
+    TfrmMain &f = Open();
+    f.resize(1400, 900);
+    auto *props = qobject_cast<QWidget *>(f.Control(QStringLiteral("tsTrPropProperties")));
+    ASSERT_TRUE(props);
+    f.pcTrEdit->setCurrentWidget(props);
+    qobject_cast<QCheckBox *>(f.Control(QStringLiteral("xbxTrRtf")))->click();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/tr-properties-tab.png")));
+
+    Touch(OutputFilePath(TOutputFile::TrHtmlHelp, *kxIni, [&f](int n) { return f.GetProjectProperty(n); }));
+    auto *display = qobject_cast<QMenu *>(f.Control(QStringLiteral("mnuTrDisplay")));
+    ASSERT_TRUE(display);
+    display->popup(f.mapToGlobal(QPoint(200, 100)));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(f.Action(QStringLiteral("mnuTrDisplayCHM"))->isVisible());
+    EXPECT_TRUE(display->grab().save(dir + QStringLiteral("/tr-display-submenu.png")));
+    display->hide();
 }
 
 } // namespace

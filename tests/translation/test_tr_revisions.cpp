@@ -359,4 +359,37 @@ TEST_F(TrRevisions, ALockedTopicKeepsItsOriginalThroughACascade)
               QStringLiteral("Hello Quorvane"));
 }
 
+// Under Xvfb: two topic titles changed, Cascade Changes into a new revision "1.1"; the
+// dialog and the revisions dialog with the log and its red lines. The pictures land in
+// QV_SCREENSHOT_DIR (or the test's folder).
+TEST_F(TrRevisions, ScreenshotsOfCascadeChangesAndTheRevisionsDialog)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR", Dir());
+    QDir().mkpath(dir);
+    TfrmMain &f = Open();
+    Execute(dm->db, QStringLiteral("UPDATE Topics SET Title = 'Hello Quorvane' WHERE ID = 2"), {});
+    Execute(dm->db, QStringLiteral("UPDATE Topics SET Title = 'Inside a project' WHERE ID = 3"), {});
+    Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET StatusIndex = 1 WHERE ID IN (2, 3)"), {});
+    dm->dsTrT.Requery();
+    answers.ExpectDialog(QStringLiteral("TfrmTrCascadeVamo"), [dir](QDialog &d) {
+        auto &dlg = static_cast<TfrmTrCascadeVamo &>(d);
+        d.show();
+        dlg.fldNewRevision->setText(QStringLiteral("1.1"));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/tr-cascade-dialog.png")));
+        dlg.btnOKClick();
+        return dlg.result();
+    });
+    ExpectRevisionsDialog([dir](TfrmTrRevisions &dlg) {
+        dlg.resize(900, 600);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(dlg.rvR->GetPlainText().contains(QStringLiteral("CHANGE! Topic Title")));
+        EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/tr-revisions-dialog.png")));
+    });
+    f.mnuTrCascadeChangesClick();
+    EXPECT_NE(f.cmbRevision->findText(QStringLiteral("1.1")), -1);
+}
+
 } // namespace
