@@ -519,6 +519,22 @@ TEST_F(TrListPages, TheListPrintsWithoutItsHeaderAndNextMovesWithinIt)
     ix.popTrTPrintTranslationList->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
 
+    // A printer that cannot start: logged, no row touched.
+    {
+        const QString rows = Tr(QStringLiteral("select * from TranslatedKeys order by ID"));
+        LogCapture failed;
+        answers.ExpectDialog(QStringLiteral("PrintDialog"), [this](QDialog &d) {
+            QPrinter *printer = static_cast<QPrintDialog &>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(Dir() + QStringLiteral("/no such folder/keywords.pdf"));
+            return int(QDialog::Accepted);
+        });
+        ix.popTrTPrintTranslationList->trigger();
+        EXPECT_TRUE(failed.Contains(QStringLiteral("popTrTPrintTranslationListClick exception: ")))
+            << failed.Lines().join('\n').toStdString();
+        EXPECT_EQ(Tr(QStringLiteral("select * from TranslatedKeys order by ID")), rows);
+    }
+
     // Next and Previous on the Index tab.
     f.pcTranslations->setCurrentWidget(f.tsTrIndex);
     ASSERT_TRUE(ix.vtTrI->MakeCurrent(ix.vtTrI->GetFirst()));
