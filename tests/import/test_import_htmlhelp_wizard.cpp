@@ -20,10 +20,12 @@
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace qv;
 
@@ -258,6 +260,38 @@ TEST_F(HtmlHelpWizardTest, ProjectFileImportFillsPagesRegionsLinksAndPictures)
     EXPECT_EQ(ReadFile(images + QStringLiteral("/a.gif")), Png(Qt::red));
     EXPECT_EQ(ReadFile(images + QStringLiteral("/a1.gif")), Png(Qt::blue));
     EXPECT_EQ(f.I_CURRENTLY_LOADED_TOPIC_ID, Q(QStringLiteral("select ID from Topics where Title = 'Book'")).toInt()) << "the first page open";
+}
+
+// From the Import menu, as the author runs it: the wizard through both steps, the new project
+// open on its first page, the unpack folder gone afterwards.
+TEST_F(HtmlHelpWizardTest, MenuCommandRunsTheWizardAndCleansUp)
+{
+    TfrmMain &f = Shown();
+    const QString hhp = WriteProject(Dir() + QStringLiteral("/p/hh"));
+    const QString unpack = IncludeTrailingSlash(qv::ProjectsFolder) + QStringLiteral("~decompiled001");
+    Write(unpack + QStringLiteral("/left.htm"), "x");
+    f.ImportedImageNames = {QStringLiteral("stale.gif")};
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmImportHtmlHelp"), [&](QDialog &d) {
+        auto &w = dynamic_cast<TfrmImportHtmlHelp &>(d);
+        EXPECT_TRUE(f.BO_IMPORTING);
+        EXPECT_TRUE(f.ImportedImageNames.isEmpty()) << "an empty list for the run";
+        w.ChooseHhp(hhp);
+        w.btnNext->click();
+        w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/menu"));
+        w.btnNext->click();
+        return w.result();
+    });
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    QAction *command = f.Action(QStringLiteral("mnuImportCHMHtmlHelpProject"));
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/menu/Guide.mdb"));
+    EXPECT_FALSE(f.BO_IMPORTING);
+    EXPECT_FALSE(QFileInfo::exists(unpack));
+    EXPECT_EQ(f.vtC->TotalCount(), 6);
+    EXPECT_EQ(f.I_CURRENTLY_LOADED_TOPIC_ID, Q(QStringLiteral("select ID from Topics where Title = 'Book'")).toInt());
 }
 
 TEST_F(HtmlHelpWizardTest, PicturesFoundCopiedReusedAndRefused)
