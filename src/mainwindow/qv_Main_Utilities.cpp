@@ -57,6 +57,8 @@ void TfrmMain::ConnectProjectToolCommands()
     RegisterImportForms(*this);
     RegisterProjectRegisterForm(*this);
     RegisterImportWordForm(*this);
+    RegisterImportPagesForm(*this);
+    RegisterAddReferencedPageForm(*this);
     // The compiler-option and web-site option dialogs open on the project this window holds.
     RegisterCommandForm(QStringLiteral("TfrmHPJ"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmHPJ>(*this, *DataModule, parent);

@@ -3,10 +3,20 @@
 
 #include "ImportFixture.h"
 #include "data/qv_dm2.h"
+#include "import/qv_ImportPages.h"
 #include "import/qv_PagePickTrees.h"
+#include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -224,6 +234,427 @@ TEST_F(PagePickTest, ALoaderFailureGivesFalse)
 {
     // Nothing opened on the import connection.
     EXPECT_FALSE(trees.LoadVContentsTree(*source));
+}
+
+
+// ---- the import --------------------------------------------------------------------------
+
+// Page text: styles 0 plain and 1 a link; items built by the caller.
+QByteArray Blob(const std::function<void(RVDocument &)> &fill)
+{
+    auto st = std::make_shared<RVStyle>();
+    st->TextStyles.Add();
+    RVTextStyle link;
+    link.Jump = true;
+    st->TextStyles.Add(link);
+    st->ParaStyles.Add();
+    RVDocument doc(st);
+    fill(doc);
+    return CompressStream(RVStream::SaveRVF(doc));
+}
+void AddLink(RVDocument &doc, const QString &text, int linkId)
+{
+    RVItem item = RVItem::MakeText(text, 1, 0, false);
+    item.Tag = QString::number(linkId);
+    doc.AddItem(std::move(item));
+}
+void AddMarker(RVDocument &doc, const char *cls, const QString &property, const QString &value)
+{
+    auto c = RVControlRegistry::Instance().Create(QLatin1String(cls));
+    c->SetProperty(property, value);
+    doc.AddControl(QString(), std::move(c), -1);
+}
+RVDocument Load(const QByteArray &blob)
+{
+    RVDocument doc;
+    RVStream::LoadRVF(UnCompressStream(blob), doc);
+    return doc;
+}
+QStringList Tags(const RVDocument &doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        if (doc.GetItem(i).IsText() && doc.Style().TextStyles[doc.GetItem(i).StyleNo].Jump)
+            out << doc.GetItem(i).Tag;
+    return out;
+}
+QStringList Controls(const RVDocument &doc, const char *cls)
+{
+    QStringList out;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        if (const RVItem &it = doc.GetItem(i); it.Control && it.Control->ClassName() == QLatin1String(cls))
+            out << it.Control->StringProp(QString::fromLatin1(cls) == QLatin1String("TqvHotImage") ? QStringLiteral("ImageName")
+                                                                                                  : QStringLiteral("Caption"));
+    return out;
+}
+
+class PagesHost : public TImportPagesHost {
+public:
+    explicit PagesHost(TMainHost &main) : m_main(main) {}
+    TMainHost &Main() override { return m_main; }
+    QList<QIcon> PageImages() override { return {}; }
+    void RefreshAfterImport() override { ++refreshed; }
+    int refreshed = 0;
+
+private:
+    TMainHost &m_main;
+};
+
+class ImportPagesTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        // The open project: a topic "Existing" (HelpID 101, "intro", Sequence 10000), a popup
+        // (HelpID 7), a condition "Web" and a variable "Product".
+        current = MakeProject(QStringLiteral("Manual"),
+                              QStringLiteral("DELETE FROM Topics; DELETE FROM Popups; DELETE FROM Links; DELETE FROM Conditions;"
+                                             "DELETE FROM Variables; DELETE FROM Keys; DELETE FROM KeysTopics;\n"
+                                             "INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) "
+                                             "VALUES (50, 0, 10000, 'Existing', 'intro', 101, 'T');\n"
+                                             "INSERT INTO Popups (ID, Title, ContextString, HelpID) VALUES (60, 'Old', 'oldpop', 7);\n"
+                                             "INSERT INTO Conditions (ID, Condition) VALUES (30, 'Web');\n"
+                                             "INSERT INTO Variables (Variable, ReplaceWith) VALUES ('Product', 'Ours');\n"));
+        ASSERT_TRUE(Open(current));
+        host.ini.CurrentProjectDataPath = Dir();
+        host.ini.DirSharedImages = Dir() + QStringLiteral("/Manual/Images");
+        QDir().mkpath(host.ini.DirSharedImages);
+        savedIni = kxIni;
+        kxIni = &host.ini; // the program settings the dialog keeps its size in
+    }
+    void TearDown() override
+    {
+        form.reset();
+        kxIni = savedIni;
+        ImportTest::TearDown();
+    }
+    // The source project: "Intro" (heading, HelpID 101 and "intro" both taken) with the
+    // children "Child" (HelpID 200) and "Other" (HelpID 201); "Loose" (HelpID 300) at the top;
+    // popups "Pop" (HelpID 101, as the open topic) and "Tip" (HelpID 7, as the open popup).
+    QString Source()
+    {
+        const QString file = MakeProject(
+            QStringLiteral("Source"),
+            QStringLiteral("DELETE FROM Topics; DELETE FROM Popups; DELETE FROM Links; DELETE FROM Conditions;"
+                           "DELETE FROM Variables; DELETE FROM Keys; DELETE FROM KeysTopics;\n"
+                           "INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType, ImageIndex, Properties, "
+                           "Version) VALUES (1, 0, 1, 'Intro', 'intro', 101, 'H', 1, 'P1', 'V1');\n"
+                           "INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType, ImageIndex) "
+                           "VALUES (2, 1, 1, 'Child', 'child', 200, 'T', 5);\n"
+                           "INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) "
+                           "VALUES (3, 1, 2, 'Other', 'other', 201, 'T');\n"
+                           "INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) "
+                           "VALUES (4, 0, 2, 'Loose', 'loose', 300, 'T');\n"
+                           "INSERT INTO Popups (ID, Title, ContextString, HelpID) VALUES (1, 'Pop', 'pop', 101);\n"
+                           "INSERT INTO Popups (ID, Title, ContextString, HelpID) VALUES (2, 'Tip', 'tip', 7);\n"
+                           "INSERT INTO Links (LinkID, LinkFromCS, LinkToCS, LinkType) VALUES (11, 'child', 'intro', 'J');\n"
+                           "INSERT INTO Links (LinkID, LinkFromCS, LinkToCS, LinkType) VALUES (12, 'child', 'elsewhere', 'J');\n"
+                           "INSERT INTO Links (LinkID, LinkFromCS, LinkToCS, LinkType) VALUES (13, 'child', 'child', 'X');\n"
+                           "INSERT INTO Conditions (ID, Condition, Notes) VALUES (5, 'Web', 'w');\n"
+                           "INSERT INTO Conditions (ID, Condition, Notes) VALUES (6, 'Print', 'p');\n"
+                           "INSERT INTO Variables (Variable, ReplaceWith, Description) VALUES ('Product', 'Theirs', 'd');\n"
+                           "INSERT INTO Variables (Variable, ReplaceWith, Description) VALUES ('Version', '5.0', 'v');\n"
+                           "INSERT INTO Variables (Variable, ReplaceWith) VALUES ('Absent', 'x');\n"
+                           "INSERT INTO Keys (ID, Keyword) VALUES (1, 'kw');\n"
+                           "INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('kw', 'child', 'Child');\n"));
+        // Child's text: three links, a condition pair, an expandable marker, three images,
+        // and the variables' names inside longer words.
+        const QByteArray childText = Blob([](RVDocument &d) {
+            d.AddNL(QStringLiteral("See the PRODUCTS and subversions "), 0, 0);
+            AddLink(d, QStringLiteral("intro"), 11);
+            AddLink(d, QStringLiteral("away"), 12);
+            AddLink(d, QStringLiteral("more"), 13);
+            AddMarker(d, "TCondition", QStringLiteral("Caption"), QStringLiteral("5"));
+            AddMarker(d, "TCondition", QStringLiteral("Caption"), QStringLiteral("6"));
+            AddMarker(d, "TExpandablePara", QStringLiteral("Caption"), QStringLiteral("13"));
+            AddMarker(d, "TqvHotImage", QStringLiteral("ImageName"), QStringLiteral("new.png"));
+            AddMarker(d, "TqvHotImage", QStringLiteral("ImageName"), QStringLiteral("same.png"));
+            AddMarker(d, "TqvHotImage", QStringLiteral("ImageName"), QStringLiteral("../escape.png"));
+        });
+        nonscroll = Blob([](RVDocument &d) {
+            d.AddNL(QStringLiteral("Heading"), 0, 0);
+            AddLink(d, QStringLiteral("x"), 12);
+        });
+        Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("UPDATE Topics SET RV = :B WHERE ID = 2"), {{QStringLiteral("B"), childText}});
+        c.Execute(QStringLiteral("UPDATE Popups SET RV = :B WHERE ID = 1"), {{QStringLiteral("B"), nonscroll}});
+        c.Close();
+        const QString images = Dir() + QStringLiteral("/Source/Images");
+        QDir().mkpath(images);
+        for (const char *n : {"new.png", "same.png"}) {
+            QFile f(images + QLatin1Char('/') + QLatin1String(n));
+            f.open(QIODevice::WriteOnly);
+            f.write("source");
+        }
+        // Beside the source's images folder, where "../escape.png" of the text points.
+        QFile outside(Dir() + QStringLiteral("/Source/escape.png"));
+        outside.open(QIODevice::WriteOnly);
+        outside.write("outside");
+        QFile same(host.ini.DirSharedImages + QStringLiteral("/same.png"));
+        same.open(QIODevice::WriteOnly);
+        same.write("mine");
+        return file;
+    }
+    TfrmImportPages &Form()
+    {
+        if (!form)
+            form = std::make_unique<TfrmImportPages>(pagesHost);
+        return *form;
+    }
+    void Check(VirtualTree &tree, const QStringList &titles)
+    {
+        for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n))
+            if (titles.contains(tree.Text(n)))
+                tree.SetCheckState(n, CheckState::Checked);
+    }
+    // The form with the source loaded and pages checked, OK pressed; the final box answered.
+    void Import(const QString &file, const QStringList &topics, const QStringList &popups, const QString &finalBox)
+    {
+        ASSERT_TRUE(Form().LoadSource(file));
+        Check(*form->vtC, topics);
+        Check(*form->vtP, popups);
+        AnswererScope answers;
+        answers->ExpectBox(finalBox, IDOK);
+        form->btnOKClick();
+    }
+    QString Row(const QString &table, const QString &title, const QString &columns)
+    {
+        return Value(QStringLiteral("select %1 from %2 where Title = '%3'").arg(columns, table, title));
+    }
+
+    QString current;
+    TIniSettings *savedIni = nullptr;
+    QByteArray nonscroll;
+    PagesHost pagesHost{mainHost};
+    std::unique_ptr<TfrmImportPages> form;
+};
+
+TEST_F(ImportPagesTest, SourceChoiceRefusesWithItsMessages)
+{
+    auto choose = [](AnswererScope &answers, const QString &file, bool cancel = false) {
+        answers->ExpectDialog(QStringLiteral("GetOpenFileName"), [file, cancel](QDialog &d) {
+            if (cancel)
+                return int(mrCancel);
+            static_cast<QFileDialog &>(d).selectFile(file);
+            return int(mrOk);
+        });
+    };
+    TfrmImportPages &f = Form();
+    {
+        AnswererScope answers;
+        choose(answers, QString(), true);
+        f.fldSelectProjectButtonClick();
+        EXPECT_TRUE(answers->Seen().empty());
+        EXPECT_TRUE(f.fldSelectProject->text().isEmpty());
+    }
+    {
+        AnswererScope answers;
+        answers->ExpectBox(QStringLiteral("Please select a valid Quorvane Project."), IDOK, QStringLiteral("Information"));
+        EXPECT_FALSE(f.LoadSource(Dir() + QStringLiteral("/")));
+    }
+    {
+        AnswererScope answers;
+        choose(answers, Dir() + QStringLiteral("/Missing.mdb"));
+        answers->ExpectBox(QStringLiteral("This Project does not exist."), IDOK);
+        f.fldSelectProjectButtonClick();
+        EXPECT_EQ(f.fldSelectProject->text(), Dir() + QStringLiteral("/Missing.mdb"));
+    }
+    {
+        const QString junk = Dir() + QStringLiteral("/Junk.mdb");
+        QFile j(junk);
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write("not a database at all, not even close to one");
+        j.close();
+        AnswererScope answers;
+        answers->ExpectBox(QString(), IDOK); // the open routine's own warning
+        EXPECT_FALSE(f.LoadSource(junk));
+        EXPECT_EQ(answers->Seen().size(), 1u);
+    }
+    {
+        // Tables of the right names but no page columns: the loader fails.
+        const QString odd = Dir() + QStringLiteral("/Odd.mdb");
+        Connection c;
+        c.Open(odd, OpenMode::Create);
+        c.ExecuteScript(QStringLiteral("CREATE TABLE Topics (Title TEXT, ParentID INTEGER, Sequence INTEGER);"
+                                       "CREATE TABLE Popups (Title TEXT); CREATE TABLE Links (LinkID INTEGER);"
+                                       "CREATE TABLE Conditions (Condition TEXT); CREATE TABLE Variables (Variable TEXT);"
+                                       "CREATE TABLE Keys (ID INTEGER); CREATE TABLE KeysTopics (KeyID INTEGER);"
+                                       "INSERT INTO Topics (Title) VALUES ('x');"));
+        c.Close();
+        AnswererScope answers;
+        answers->ExpectBox(QStringLiteral("The Project you have selected was not created with this program."), IDOK);
+        EXPECT_FALSE(f.LoadSource(odd));
+    }
+}
+
+TEST_F(ImportPagesTest, OkWithoutSourceClosesAndNothingCheckedStays)
+{
+    {
+        AnswererScope answers;
+        Form().btnOKClick();
+        EXPECT_TRUE(answers->Seen().empty());
+        EXPECT_EQ(form->result(), int(QDialog::Rejected));
+    }
+    form.reset();
+    ASSERT_TRUE(Form().LoadSource(Source()));
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("No Pages have been checked. Please check all the pages you wish to import."), IDOK,
+                       QStringLiteral("Information"));
+    form->btnOKClick();
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(pagesHost.refreshed, 0);
+}
+
+TEST_F(ImportPagesTest, TopicsGetFreeIdentifiersAndKeepTheirPlace)
+{
+    LogCapture log;
+    Import(Source(), {"Intro", "Child", "Loose"}, {}, QStringLiteral("3 pages were imported."));
+    EXPECT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_EQ(pagesHost.refreshed, 1);
+    // Intro's HelpID and context string were both taken.
+    const QString introHelp = Row("Topics", "Intro", "HelpID");
+    EXPECT_NE(introHelp, QStringLiteral("101"));
+    EXPECT_EQ(Row("Topics", "Intro", "BrowseID"), introHelp);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics where HelpID = ") + introHelp), QStringLiteral("1"));
+    const QString introCs = Row("Topics", "Intro", "ContextString");
+    EXPECT_NE(introCs.toLower(), QStringLiteral("intro"));
+    EXPECT_TRUE(log.Contains(introCs));
+    EXPECT_EQ(Row("Topics", "Intro", "PageType || ImageIndex || Properties || Version"), QStringLiteral("H1P1V1"));
+    // Child keeps its free identifiers and its parent; Loose goes to the top level.
+    EXPECT_EQ(Row("Topics", "Child", "HelpID || ' ' || ContextString || ' ' || BrowseID"), QStringLiteral("200 child 200"));
+    EXPECT_EQ(Row("Topics", "Child", "ParentID"), Row("Topics", "Intro", "ID"));
+    EXPECT_EQ(Row("Topics", "Loose", "ParentID"), QStringLiteral("0"));
+    EXPECT_EQ(Column(QStringLiteral("select Sequence from Topics where ID <> 50 order by Sequence")),
+              QStringLiteral("10001,10002,10003"));
+    EXPECT_EQ(Column(QStringLiteral("select Title from Topics where ID <> 50 order by Sequence")),
+              QStringLiteral("Intro,Child,Loose"));
+    // The dialog's size went to the settings.
+    for (const char *key : {"ImportPagesHeight", "ImportPagesWidth", "ImportPagesTop", "ImportPagesLeft"})
+        EXPECT_NE(ReadIniInteger(host.ini.IniFile, QStringLiteral("Preferences"), QLatin1String(key), -12345), -12345) << key;
+}
+
+TEST_F(ImportPagesTest, ACheckedChildOfAnUncheckedParentGoesToTheTop)
+{
+    Import(Source(), {"Other"}, {}, QStringLiteral("1 page was imported."));
+    EXPECT_EQ(Row("Topics", "Other", "ParentID || '/' || Sequence"), QStringLiteral("0/10001"));
+    EXPECT_EQ(Row("Topics", "Other", "ContextString"), QStringLiteral("other"));
+}
+
+TEST_F(ImportPagesTest, PopupsAreTestedAgainstPopupsOnlyAndKeepNoKeywords)
+{
+    const int keys = Value(QStringLiteral("select count(*) from KeysTopics")).toInt();
+    Import(Source(), {}, {"Pop", "Tip"}, QStringLiteral("2 pages were imported."));
+    EXPECT_EQ(Row("Popups", "Pop", "HelpID"), QStringLiteral("101")); // a topic's, but free among popups
+    EXPECT_NE(Row("Popups", "Tip", "HelpID"), QStringLiteral("7"));
+    DataSet q(&dm->db);
+    q.SetCommandText(QStringLiteral("select RV from Popups where Title = 'Pop'"));
+    q.Open();
+    // The scrolling region is processed: its link has a new row.
+    const QStringList tags = Tags(Load(q.Fields(0).AsBytes()));
+    ASSERT_EQ(tags.size(), 1);
+    EXPECT_NE(tags[0], QStringLiteral("12"));
+    EXPECT_EQ(Value(QStringLiteral("select LinkFromCS || '>' || LinkToCS from Links where LinkID = ") + tags[0]),
+              QStringLiteral("pop>elsewhere"));
+    q.Close();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from KeysTopics")).toInt(), keys);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = 'kw'")), QStringLiteral("0"));
+}
+
+TEST_F(ImportPagesTest, TextGetsNewLinksVariablesConditionsAndImages)
+{
+    LogCapture log;
+    Import(Source(), {"Intro", "Child"}, {}, QStringLiteral("2 pages were imported."));
+    DataSet q(&dm->db);
+    q.SetCommandText(QStringLiteral("select RV from Topics where Title = 'Child'"));
+    q.Open();
+    const RVDocument doc = Load(q.Fields(0).AsBytes());
+    q.Close();
+    // Every link has a new row of its own, and the text its new LinkID.
+    const QStringList tags = Tags(doc);
+    ASSERT_EQ(tags.size(), 3);
+    for (const QString &t : tags)
+        EXPECT_EQ(Value(QStringLiteral("select LinkFromCS from Links where LinkID = ") + t), QStringLiteral("child")) << t.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Links")), QStringLiteral("3"));
+    // The link to Intro follows its new context string; the other page's link keeps its own.
+    EXPECT_EQ(Value(QStringLiteral("select LinkToCS from Links where LinkID = ") + tags[0]),
+              Row("Topics", "Intro", "ContextString"));
+    EXPECT_EQ(Value(QStringLiteral("select LinkToCS from Links where LinkID = ") + tags[1]), QStringLiteral("elsewhere"));
+    // The expandable marker follows its "X" link.
+    EXPECT_EQ(Controls(doc, "TExpandablePara"), QStringList{tags[2]});
+    // Variables met inside longer words in any case; the open project's own stays.
+    EXPECT_EQ(Column(QStringLiteral("select Variable || '=' || ReplaceWith from Variables order by Variable")),
+              QStringLiteral("Product=Ours,Version=5.0"));
+    // Conditions by name: "Web" is the open project's 30, "Print" is added.
+    const QString print = Value(QStringLiteral("select ID from Conditions where Condition = 'Print'"));
+    EXPECT_EQ(Controls(doc, "TCondition"), (QStringList{"30", print}));
+    EXPECT_EQ(Value(QStringLiteral("select Notes from Conditions where Condition = 'Print'")), QStringLiteral("p"));
+    // Images: the missing one copied, the existing one left, the escaping one refused.
+    auto read = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(read(host.ini.DirSharedImages + QStringLiteral("/new.png")), QByteArray("source"));
+    EXPECT_EQ(read(host.ini.DirSharedImages + QStringLiteral("/same.png")), QByteArray("mine"));
+    EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("/Manual/escape.png")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Image not copied, its name leaves the images folder: ../escape.png")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Copied across new image: new.png")));
+}
+
+TEST_F(ImportPagesTest, TranslationSourceCopiesTranslatedTextAndLeavesLinksAndConditions)
+{
+    const QString file = Dir() + QStringLiteral("/[Source] French.mdb");
+    const QByteArray text = Blob([](RVDocument &d) {
+        d.AddNL(QStringLiteral("Texte"), 0, 0);
+        AddLink(d, QStringLiteral("lien"), 11);
+        AddMarker(d, "TCondition", QStringLiteral("Caption"), QStringLiteral("5"));
+    });
+    {
+        Connection c;
+        c.Open(file, OpenMode::Create);
+        c.ExecuteScript(SchemaScript("TranslationDatabase.sql"));
+        c.Execute(QStringLiteral("INSERT INTO TranslatedTopics (ID, ParentID, Sequence, PageType, OriginalTitle, TranslatedTitle, "
+                                 "ContextString, HelpID, RVOriginal, RVTranslation, RVNonscrollTranslation) "
+                                 "VALUES (7, 0, 1, 'T', 'Start', 'Debut', 'start', 5, :O, :B, :B)"),
+                  {{QStringLiteral("B"), text}, {QStringLiteral("O"), QByteArray("orig")}});
+        c.Close();
+    }
+    Import(file, {"Debut"}, {}, QStringLiteral("1 page was imported."));
+    EXPECT_EQ(Row("Topics", "Debut", "ContextString || ' ' || HelpID"), QStringLiteral("start 5"));
+    EXPECT_EQ(Row("Topics", "Debut", "coalesce(Properties, '') || '|' || coalesce(Version, '') || '|' || coalesce(Filter, '')"),
+              Value(QStringLiteral("select coalesce(Properties, '') || '|' || coalesce(Version, '') || '|' || "
+                                   "coalesce(Filter, '') from Topics where ID = 50")));
+    DataSet q(&dm->db);
+    q.SetCommandText(QStringLiteral("select RV, RVNonscroll from Topics where Title = 'Debut'"));
+    q.Open();
+    for (int i = 0; i < 2; ++i) {
+        const RVDocument doc = Load(q.Fields(i).AsBytes());
+        EXPECT_TRUE(doc.GetPlainText().contains(QStringLiteral("Texte")));
+        EXPECT_EQ(Tags(doc), QStringList{"11"});
+        EXPECT_EQ(Controls(doc, "TCondition"), QStringList{"5"});
+    }
+    q.Close();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Links")), QStringLiteral("0"));
+}
+
+TEST_F(ImportPagesTest, AnErrorInTheMiddleKeepsTheRowsAndTheDialog)
+{
+    const QString file = Source();
+    ASSERT_TRUE(Form().LoadSource(file));
+    Check(*form->vtC, {"Intro", "Child"});
+    // The variables table goes away under the open project: Child's variables cannot be added.
+    dm->db.Execute(QStringLiteral("ALTER TABLE Variables RENAME TO VariablesGone"));
+    LogCapture log;
+    {
+        AnswererScope answers;
+        form->btnOKClick();
+        EXPECT_TRUE(answers->Seen().empty());
+    }
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(pagesHost.refreshed, 0);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics where Title in ('Intro', 'Child')")), QStringLiteral("2"));
+    EXPECT_TRUE(log.Contains(QStringLiteral("btnOKClick exception")));
+    dm->db.Execute(QStringLiteral("ALTER TABLE VariablesGone RENAME TO Variables"));
 }
 
 } // namespace

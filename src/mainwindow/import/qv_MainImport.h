@@ -31,6 +31,10 @@ void OpenFirstContentsPage(TfrmMain &window);
 void RegisterProjectRegisterForm(TfrmMain &window);
 // "Import MS Office Document" as a command form.
 void RegisterImportWordForm(TfrmMain &window);
+// "Import Pages" from other projects as a command form.
+void RegisterImportPagesForm(TfrmMain &window);
+// "Add a Referenced Page from Another Project" as a command form.
+void RegisterAddReferencedPageForm(TfrmMain &window);
 
 // Called once while the window wires its commands.
 void RegisterImportForms(TfrmMain &window);
