@@ -511,6 +511,28 @@ TEST_F(LinkPage, ADoubleClickTranslatesTheLinkTextAndKeepsItsTarget)
     EXPECT_TRUE(log.Contains(QStringLiteral("mnuInsertLinkClick")));
 }
 
+// Under Xvfb: the "Translate Link" dialog of a double-clicked link. The picture lands in
+// QV_SCREENSHOT_DIR (or the test's folder).
+TEST_F(LinkPage, ScreenshotOfTheTranslateLinkDialog)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR", Dir());
+    QDir().mkpath(dir);
+    TfrmMain &f = Open();
+    ShowLinkPage();
+    CaretIn(QStringLiteral("Haupt"), 2);
+    answers.ExpectDialog(QStringLiteral("TfrmGetTrResponse"), [dir](QDialog &d) {
+        auto &dlg = static_cast<TfrmGetTrResponse &>(d);
+        d.show();
+        dlg.fldTr->setText(QStringLiteral("das Fenster"));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/tr-translate-link.png")));
+        return int(mrOk);
+    });
+    f.rvTrScrollRVDblClick(f.rvTrScroll);
+    EXPECT_TRUE(LinkItems().contains(QStringLiteral("das Fenster|4")));
+}
+
 TEST_F(LinkPage, CtrlDoubleClickGoesToTheBookmarkAndTheHintShowsOverLinks)
 {
     TfrmMain &f = Open();
