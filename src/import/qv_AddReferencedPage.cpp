@@ -424,9 +424,19 @@ bool TfrmAddReferencedPage::eventFilter(QObject *watched, QEvent *event)
 
 int TfrmAddReferencedPage::Step() const { return pcSteps->currentIndex() + 1; }
 
+void TfrmAddReferencedPage::TakeCallerProperties()
+{
+    // A caller that knows the form only as a dialog hands over the page and the mode so.
+    if (const QVariant v = property("ParentTableID"); v.isValid())
+        ParentTableID = v.toInt();
+    if (const QVariant v = property("AddPopups"); v.isValid())
+        AddPopups = v.toBool();
+}
+
 void TfrmAddReferencedPage::FormShow()
 {
     try {
+        TakeCallerProperties();
         LoadVTree();
         labMainTitle->setText(Text("IDS_SELECT_PROJECT_TO_ADD_A_PAGE_FROM", "1. Select the Project to add a Page from"));
         labRegistered->setText(Text("IDS_REGISTERED_PROJECTS", "Registered Projects:"));
@@ -520,6 +530,7 @@ void TfrmAddReferencedPage::btnNextClick()
         return;
     }
     try {
+        TakeCallerProperties();
         if (vtV->RootNodeCount() == 0) {
             Box("IDS_WARNING", "Warning", "IDS_NO_PROJECTS_HERE", kNoProjects);
             return;

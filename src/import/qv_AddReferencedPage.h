@@ -88,6 +88,8 @@ public:
     QToolButton *btnHelp = nullptr;
 
     void FormShow();
+    // The caller's "ParentTableID" and "AddPopups" properties, when set, into the two fields.
+    void TakeCallerProperties();
     void LoadVTree();
     void vtVFocusChanged(PVirtualNode node);
     void labClickToAddRegisterClick();

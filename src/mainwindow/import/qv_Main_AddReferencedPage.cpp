@@ -95,15 +95,6 @@ public:
     {
     }
 
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        // The caller hands over the focused page and the mode before showing.
-        ParentTableID = property("ParentTableID").toInt();
-        AddPopups = property("AddPopups").toBool();
-        TfrmAddReferencedPage::showEvent(event);
-    }
-
 private:
     std::unique_ptr<TMainAddReferencedHost> m_host;
 };
