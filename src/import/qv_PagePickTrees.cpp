@@ -82,6 +82,7 @@ TPagePickingTrees::TPagePickingTrees(QWidget *parent) : QWidget(parent)
     vtC = new VirtualTree(tsContents);
     vtC->setObjectName(QStringLiteral("vtC"));
     vtC->SetNodeDataType<TPageNodeData>();
+    vtC->Header.AddColumn(QString(), 600);
     vtC->Header.SetVisible(false);
     vtC->SetFullRowSelect(true);
     vtC->SetIncrementalSearch(IncrementalSearchMode::All);
