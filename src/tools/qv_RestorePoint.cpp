@@ -1,6 +1,11 @@
 #include "tools/qv_RestorePoint.h"
 
 #include "common/qv_Log.h"
+#include "data/qv_dm.h"
+#include "dialogs/qv_DialogMarkers.h"
+#include "dialogs/qv_DialogRichTextImages.h"
+#include "dialogs/qv_HotImage.h"
+#include "editor/qv_MarkerDressing.h"
 #include "common/qv_UITexts.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/forms/Dialogs.h"
@@ -85,6 +90,14 @@ TfrmRestorePoint::TfrmRestorePoint(QWidget *owner) : QDialog(owner ? owner : Mai
     splitPreview->setObjectName(QStringLiteral("splitPreview"));
     rvPreviewNonScroll = Editor(preview, "rvPreviewNonScroll");
     rvPreviewScroll = Editor(preview, "rvPreviewScroll");
+    FindCondition = [](int id) -> std::optional<TConditionRow> {
+        return dm ? ConditionRowWithID(dm->dsConditions, id) : std::nullopt;
+    };
+    for (RichViewEdit *e : {rvNonscroll, rvScroll, rvPreviewNonScroll, rvPreviewScroll})
+        e->OnControlAction = [this, e](RVControlAction action, int, RVControl *control) {
+            if (action == rvcaAfterRVFLoad && control)
+                DressAfterLoad(*e, *control);
+        };
     preview->addWidget(rvPreviewNonScroll);
     preview->addWidget(rvPreviewScroll);
     panes->addWidget(preview, 1);
@@ -131,6 +144,26 @@ void TfrmRestorePoint::FormShow()
         s->setSizes({0, 1});
     }
     rvPreviewNonScroll->hide();
+}
+
+void TfrmRestorePoint::DressAfterLoad(RichViewEdit &editor, RVControl &control)
+{
+    try {
+        if (auto *image = dynamic_cast<TqvHotImage *>(&control)) {
+            image->Picture = DressHotImageAfterLoad(control, HotImageDressing{ImagesFolder, false}).Picture;
+            return;
+        }
+        TMarkerDressing markers;
+        markers.EditorColor = editor.Layout.Color >= 0 && editor.Layout.Color <= 0xFFFFFF
+                                  ? qlonglong(editor.Layout.Color)
+                                  : kClWhite;
+        markers.Include = ConditionIncludePicture();
+        markers.Exclude = ConditionExcludePicture();
+        markers.FindCondition = FindCondition;
+        DressMarkerAfterLoad(control, markers);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("Restore point control dressing: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 bool TfrmRestorePoint::IsPopup() const { return rvNonscroll->isHidden(); }

@@ -3,10 +3,13 @@
 // beside the page as it is now. "&Restore" asks once more and closes with OK; the caller
 // then takes the preview's text.
 
+#include "editor/qv_EditorCommands.h"
+
 #include <QDialog>
 #include <QFileInfoList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -16,6 +19,7 @@ class QSplitter;
 namespace qv {
 
 class RichViewEdit;
+class RVControl;
 
 class TfrmRestorePoint : public QDialog {
     Q_OBJECT
@@ -38,6 +42,10 @@ public:
     // scrolling-region files, newest first): entry n is file n.
     QString Folder;
     QFileInfoList Files;
+    // Pictures and markers of every loaded document are dressed as in the page editor: the
+    // pictures from this folder, the markers from these conditions (the project's by default).
+    QString ImagesFolder;
+    std::function<std::optional<TConditionRow>(int id)> FindCondition;
     bool IsPopup() const;
 
     // Loads the restore point of the selected entry into the preview editors.
@@ -46,6 +54,9 @@ public:
     void btnOKClick();
     // A popup has no header: both header panes are collapsed (on showing and every resize).
     void FormShow();
+
+private:
+    void DressAfterLoad(RichViewEdit &editor, RVControl &control);
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -265,6 +265,10 @@ TEST_F(BackupsTest, ADamagedOrEscapingArchiveRestoresNothing)
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "tools/qv_RestorePoint.h"
+#include "LogCapture.h"
+#include "editor/Condition.h"
+#include "editor/qv_EditorAdaptations.h"
+#include "platform/richtext/RVControl.h"
 
 #include <QPushButton>
 #include <QSplitter>
@@ -327,6 +331,32 @@ TEST_F(RestorePointViewer, APopupShowsNoHeaderPanes)
     answers.ExpectBox("Restoring will delete your current Popup text", IDYES);
     v.btnOKClick();
     EXPECT_EQ(v.result(), mrOk);
+}
+
+TEST_F(RestorePointViewer, ADeletedConditionsMarkerIsStillDrawn)
+{
+    InstallEditorAdaptations(); // as the program does at start-up: the marker classes
+    RVDocument d;
+    auto marker = RVControlRegistry::Instance().Create(QStringLiteral("TCondition"));
+    ASSERT_TRUE(marker);
+    marker->SetProperty(QStringLiteral("Caption"), QStringLiteral("99"));
+    marker->SetProperty(QStringLiteral("Hint"), QStringLiteral("IF"));
+    d.AddControl(QStringLiteral("M"), std::move(marker), 0);
+    d.AddNL(QStringLiteral("kept text"), 0, 0);
+    WriteFile("RP/TS00000001.qvr", CompressStream(RVStream::SaveRVF(d)));
+    TfrmRestorePoint v;
+    v.FindCondition = [](int) -> std::optional<TConditionRow> { return std::nullopt; };
+    v.Folder = PathOf("RP");
+    v.Files = {QFileInfo(PathOf("RP/TS00000001.qvr"))};
+    qv::test::LogCapture log;
+    v.listRP->addItem("one");
+    v.listRP->setCurrentRow(0);
+    ASSERT_GE(v.rvPreviewScroll->ItemCount(), 1);
+    auto *lost = dynamic_cast<TCondition *>(v.rvPreviewScroll->GetItemControl(0));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->ElLabel.Caption, QStringLiteral("IF #99"));
+    EXPECT_GT(lost->Width(), 0);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Could not find Condition: 99")));
 }
 
 } // namespace

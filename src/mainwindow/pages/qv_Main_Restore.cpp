@@ -91,6 +91,7 @@ bool TfrmMain::RunRestorePointDialog(const QString &folder, bool popup, const QS
                                      RichViewEdit *nonscroll, RichViewEdit *scroll)
 {
     TfrmRestorePoint dlg(this);
+    dlg.ImagesFolder = PageImagesFolder();
     dlg.listRP->clear();
     QDir().mkpath(folder);
     const QFileInfoList files = ListRestorePoints(folder, popup ? RestorePointKind::Popup : RestorePointKind::Topic);
