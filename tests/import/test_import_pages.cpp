@@ -11,9 +11,11 @@
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -655,6 +657,65 @@ TEST_F(ImportPagesTest, AnErrorInTheMiddleKeepsTheRowsAndTheDialog)
     EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics where Title in ('Intro', 'Child')")), QStringLiteral("2"));
     EXPECT_TRUE(log.Contains(QStringLiteral("btnOKClick exception")));
     dm->db.Execute(QStringLiteral("ALTER TABLE VariablesGone RENAME TO Variables"));
+}
+
+
+TEST_F(ImportPagesTest, EveryWelcomePageRoundTripsIntoAnEmptyProject)
+{
+    const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+    if (!QFileInfo::exists(sample))
+        GTEST_SKIP() << "no Welcome sample beside the program";
+    const QString file = Dir() + QStringLiteral("/Welcome/Welcome.mdb");
+    QDir().mkpath(Dir() + QStringLiteral("/Welcome"));
+    ASSERT_TRUE(QFile::copy(sample, file));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // An empty open project.
+    for (const char *t : {"Topics", "Popups", "Links", "Variables", "Conditions"})
+        dm->db.Execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    for (DataSet *ds : {&dm->dsT, &dm->dsP, &dm->dsLinks, &dm->dsV, &dm->dsConditions})
+        if (ds->Active())
+            ds->Requery();
+    ASSERT_TRUE(Form().LoadSource(file));
+    const int pages = form->vtC->TotalCount() + form->vtP->TotalCount();
+    for (QWidget *tab : {form->Trees->tsContents, form->Trees->tsPopups}) {
+        form->Trees->pcPages->setCurrentWidget(tab);
+        form->Trees->btnCheckAllClick();
+    }
+    {
+        AnswererScope answers;
+        answers->ExpectBox(QStringLiteral("%1 pages were imported.").arg(pages), IDOK);
+        form->btnOKClick();
+    }
+    Connection src;
+    src.Open(file, OpenMode::ReadOnly);
+    auto texts = [](Connection &db, const char *table, const char *column) {
+        QMap<QString, QString> out;
+        DataSet q(&db);
+        q.SetCommandText(QStringLiteral("select ContextString, %1 from %2").arg(QLatin1String(column), QLatin1String(table)));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            RVDocument doc;
+            const QByteArray blob = q.Fields(1).AsBytes();
+            if (!blob.isEmpty())
+                RVStream::LoadRVF(UnCompressStream(blob), doc);
+            out.insert(q.Fields(0).AsString(), doc.GetPlainText());
+        }
+        q.Close();
+        return out;
+    };
+    for (auto [table, column] : {std::pair{"Topics", "RV"}, std::pair{"Topics", "RVNonscroll"}, std::pair{"Popups", "RV"}})
+        EXPECT_EQ(texts(dm->db, table, column), texts(src, table, column)) << table << "." << column;
+    // Every link of the imported pages to a page goes to an imported one (addresses stay).
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Links where LinkType not in ('X', 'I') and LinkToCS not in "
+                                   "(select ContextString from Topics union select ContextString from Popups)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Links")), [&] {
+        DataSet q(&src);
+        q.SetCommandText(QStringLiteral("select count(*) from Links"));
+        q.Open();
+        return q.Fields(0).AsString();
+    }());
+    src.Close();
 }
 
 } // namespace
