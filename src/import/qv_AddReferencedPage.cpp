@@ -320,6 +320,7 @@ TfrmAddReferencedPage::TfrmAddReferencedPage(TAddReferencedPageHost &host, QWidg
     split->addWidget(previewSide);
     split->setStretchFactor(0, 45);
     split->setStretchFactor(1, 55);
+    split->setSizes({45 * kClientSize.width() / 100, 55 * kClientSize.width() / 100});
 
     xbxBelow = new QCheckBox(QStringLiteral("Add these Topics below the selected page?"), tsPages);
     xbxBelow->setObjectName(QStringLiteral("xbxBelow"));
@@ -436,6 +437,7 @@ void TfrmAddReferencedPage::TakeCallerProperties()
 void TfrmAddReferencedPage::FormShow()
 {
     try {
+        m_shown = true;
         TakeCallerProperties();
         LoadVTree();
         labMainTitle->setText(Text("IDS_SELECT_PROJECT_TO_ADD_A_PAGE_FROM", "1. Select the Project to add a Page from"));
@@ -775,6 +777,11 @@ void TfrmAddReferencedPage::LoadBlob(RichViewEdit &editor, DataSet &row, const c
         SiMain().LogError(QStringLiteral("LoadRVFFromStream ABC") + QString::number(&editor == rvNonscroll ? 1 : 2) +
                           QStringLiteral(" exception: ") + What(e));
     }
+    // A loaded document brings its own background; the preview keeps the source project's.
+    if (&editor == rvScroll)
+        editor.SetBackgroundColor(m_colours.Scroll);
+    else if (&editor == rvNonscroll)
+        editor.SetBackgroundColor(m_colours.Nonscroll);
     editor.Format();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/tree/VirtualTree.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -562,6 +563,25 @@ TEST_F(AddReferencedTest, ControlsArePreparedFromTheSourceProject)
     resized->SetProperty(QStringLiteral("Height"), 40);
     form->rvScrollControlAction(*resized);
     EXPECT_EQ(dynamic_cast<TqvHotImage *>(resized.get())->Picture.size(), QSize(50, 40));
+}
+
+// Steps 2 and 3 as the author sees them, saved as pictures in QV_SCREENSHOT_DIR (or the
+// test's folder) for a look under Xvfb.
+TEST_F(AddReferencedTest, StepsPictured)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR", Dir());
+    Opened(false, 51);
+    form->show();
+    VirtualTree &t = *form->vtC;
+    t.FullExpand();
+    t.SetFocusedNode(Node(t, QStringLiteral("Child")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/ref-step2.png")));
+    Check(t, {QStringLiteral("Intro"), QStringLiteral("Child"), QStringLiteral("Loose")});
+    Finish(QStringLiteral("3"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/ref-step3.png")));
+    EXPECT_TRUE(form->LogText().startsWith(QStringLiteral("  Referenced Project = \"Other\". Adding 3 Topics.  ")));
 }
 
 } // namespace
