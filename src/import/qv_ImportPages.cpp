@@ -8,6 +8,7 @@
 #include "data/qv_dm2.h"
 #include "import/qv_ImportWizard.h"
 #include "import/qv_PagePickTrees.h"
+#include "import/qv_PostBatch.h"
 #include "mainwindow/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
@@ -283,6 +284,8 @@ void TfrmImportPages::btnOKClick()
             return;
         }
         TImportPagesRun run;
+        // One journal for the run; what was written before an error is kept all the same.
+        auto batch = std::make_unique<TPostBatch>(dm->db);
         TDataHost &data = m_host.Main().Data();
         TargetImagesFolder = data.kxIni ? data.kxIni->DirSharedImages : QString();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -309,6 +312,7 @@ void TfrmImportPages::btnOKClick()
         }
         SiMain().LogMessage(QStringLiteral("Finished Importing Popups"));
         RetargetLinks(run);
+        batch.reset();
         SaveDialogPlacement(*this, kPlacement);
         m_host.RefreshAfterImport();
         QApplication::restoreOverrideCursor();
