@@ -18,6 +18,8 @@ const char *const kUnbuilt[] = {
     // The translation tools.
     "mnuTAWordCount",
     "btnApplyToChildPages",
+    // The import of HTML files.
+    "mnuImportHtmlFiles",
 };
 
 // Keeps a button disabled whatever the window's start-up or its pages switch on.

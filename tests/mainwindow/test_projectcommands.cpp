@@ -9,6 +9,7 @@
 #include "data/qv_dm2.h"
 #include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_BackupName.h"
+#include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_HorizontalLine.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "mainwindow/qv_SendLog.h"
@@ -400,20 +401,22 @@ TEST_F(ProjectCommandsTest, SmallCommandsStartProgramsAndShowTheirBoxes)
     f.mnuCleartheWindowsHtmlHelpRememberedSettingsClick();
     answers->ExpectDialog(QStringLiteral("TfrmTemplates"), [](QDialog &) { return int(mrCancel); });
     f.mnuTemplatesClick();
-    // A command whose part is not built says so, from the UI table, under the command's name.
-    answers->ExpectDialog(QStringLiteral("TfrmBackups"), [&](QDialog &d) {
-        QString caption = f.Action(QStringLiteral("mnuBackupRestoreProject"))->text();
-        caption.remove(u'&');
-        while (caption.endsWith(u'.'))
-            caption.chop(1);
-        EXPECT_FALSE(caption.isEmpty());
-        EXPECT_EQ(d.windowTitle(), caption);
-        const QLabel *text = d.findChild<QLabel *>(QStringLiteral("labNotBuilt"));
-        EXPECT_TRUE(text && text->text() == LoadStrW(QStringLiteral("IDS_COMMAND_NOT_BUILT")));
+    answers->ExpectDialog(QStringLiteral("TfrmBackups"), [](QDialog &d) {
+        EXPECT_FALSE(d.findChild<QLabel *>(QStringLiteral("labNotBuilt"))); // the real dialog
         return int(mrCancel);
     });
     f.mnuBackupRestoreProjectClick();
     EXPECT_EQ(f.saves, 1);
+    // A form whose part is not built says so, from the UI table, under its command's name.
+    auto standIn = CreateCommandForm(QStringLiteral("TfrmImportHtmlFiles"), &f);
+    QString caption = f.Action(QStringLiteral("mnuImportHtmlFiles"))->text();
+    caption.remove(u'&');
+    while (caption.endsWith(u'.'))
+        caption.chop(1);
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_EQ(standIn->windowTitle(), caption.trimmed());
+    const QLabel *text = standIn->findChild<QLabel *>(QStringLiteral("labNotBuilt"));
+    EXPECT_TRUE(text && text->text() == LoadStrW(QStringLiteral("IDS_COMMAND_NOT_BUILT")));
 }
 
 // ---- utilities ----
