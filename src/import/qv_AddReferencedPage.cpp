@@ -949,9 +949,11 @@ void TfrmAddReferencedPage::rvScrollControlAction(RVControl &control)
 
 void TfrmAddReferencedPage::Log(const QString &text, int style)
 {
-    RVDocument doc(rvLog->StylePtr());
-    doc.AddNL(text, style, 0);
-    rvLog->AppendRVF(RVStream::SaveRVF(doc));
+    // The run's lines gather in a document that the log editor takes once at the end: an
+    // editor laid out again per line would make a long run quadratic.
+    if (!m_logDoc)
+        m_logDoc = std::make_unique<RVDocument>(rvLog->StylePtr());
+    m_logDoc->AddNL(text, style, 0);
 }
 
 QString TfrmAddReferencedPage::LogText() const { return rvLog->GetDocument().GetPlainText(0); }
@@ -1201,6 +1203,7 @@ bool TfrmAddReferencedPage::FinishIt()
         }
         const QString count = QString::number(checked.size());
         rvLog->Clear();
+        m_logDoc.reset();
         const PVirtualNode projectNode = vtV->FocusedNode();
         const QString project = projectNode ? vtV->GetNodeData<TPageNodeData>(projectNode)->Title : m_projectName;
         Log(QStringLiteral("  ") + TextV("IDS_REFERENCED_PROJECT", project, "Referenced Project = \"%s\"") +
@@ -1241,6 +1244,9 @@ bool TfrmAddReferencedPage::FinishIt()
             AddPopups ? AddPopup(d->TableID, run) : AddTopic(d->TableID, run);
         }
         links.Close();
+        if (m_logDoc)
+            rvLog->LoadDocument(*m_logDoc);
+        m_logDoc.reset();
         SiMain().LogMessage(QStringLiteral("Finished Importing Topics"));
         SiMain().LogMessage(QStringLiteral("Finished Importing Popups"));
         m_lastShownId = -1;
@@ -1258,6 +1264,9 @@ bool TfrmAddReferencedPage::FinishIt()
         return true;
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
+        if (m_logDoc)
+            rvLog->LoadDocument(*m_logDoc); // what was written before the failure
+        m_logDoc.reset();
         LogFailure("FinishIt", e);
         return false;
     }

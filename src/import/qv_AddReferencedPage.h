@@ -140,6 +140,7 @@ private:
 
     TAddReferencedPageHost &m_host;
     std::unique_ptr<Tdm2> m_source;
+    std::unique_ptr<RVDocument> m_logDoc;
     TSourceColours m_colours;
     QString m_sourceImages, m_projectName;
     int m_registerId = 0;
