@@ -3,6 +3,7 @@
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_GetResponse.h"
+#include "common/qv_HtmlCleanup.h"
 #include "common/qv_Log.h"
 #include "common/qv_Progress.h"
 #include "common/qv_UITexts.h"
@@ -594,6 +595,8 @@ void TfrmImportWord::WritePage(const RVDocument &document, const TImportPage &pa
 void TfrmImportWord::Finish()
 {
     LogMessage(QStringLiteral("FINISH button pressed - Importing Doc"));
+    // Image maps are looked up in the HTML file of an import; this one has none.
+    ImportSourceFile.clear();
     TMainHost &main = m_host.Main();
     if (rbNewProject->isChecked()) {
         TNewProjectRequest request = NewProject->Request();
