@@ -143,13 +143,8 @@ void TfrmImportHtmlHelp::fldHHPButtonClick()
         o.title = LoadStrW(QStringLiteral("IDS_SELECT_HTMHELP_PROJECT"));
         o.filter = QStringLiteral("HtmlHelp Projects|*.hhp");
         o.parent = this;
-        const QString last = ReadIniString(Settings(), kLastUsed, kLastHhp, QString());
-        if (!last.isEmpty()) {
-            o.initialDir = QFileInfo(last).absolutePath();
-            o.fileName = QFileInfo(last).fileName();
-        }
         QString chosen;
-        if (GetOpenFileName(o, chosen))
+        if (ChooseFromLastUsed(Settings(), kLastHhp, o, chosen))
             ChooseHhp(chosen);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldHHPButtonClick exception: ") + QString::fromUtf8(e.what()));
@@ -163,13 +158,8 @@ void TfrmImportHtmlHelp::fldCHMButtonClick()
         o.title = LoadStrW(QStringLiteral("IDS_SELECT_HTMHELP_FILE"));
         o.filter = QStringLiteral("HtmlHelp Files|*.chm");
         o.parent = this;
-        const QString last = ReadIniString(Settings(), kLastUsed, kLastChm, QString());
-        if (!last.isEmpty()) {
-            o.initialDir = QFileInfo(last).absolutePath();
-            o.fileName = QFileInfo(last).fileName();
-        }
         QString chosen;
-        if (GetOpenFileName(o, chosen))
+        if (ChooseFromLastUsed(Settings(), kLastChm, o, chosen))
             ChooseChm(chosen);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldCHMButtonClick exception: ") + QString::fromUtf8(e.what()));

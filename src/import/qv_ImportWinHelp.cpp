@@ -211,13 +211,8 @@ void TfrmImportWinHelp::fldHPJButtonClick()
         o.title = LoadStrW(QStringLiteral("IDS_SELECT_WINHELP_PROJECT"));
         o.filter = QStringLiteral("WinHelp Projects|*.hpj");
         o.parent = this;
-        const QString last = ReadIniString(Settings(), kLastUsed, kLastHpj, QString());
-        if (!last.isEmpty()) {
-            o.initialDir = QFileInfo(last).absolutePath();
-            o.fileName = QFileInfo(last).fileName();
-        }
         QString chosen;
-        if (GetOpenFileName(o, chosen))
+        if (ChooseFromLastUsed(Settings(), kLastHpj, o, chosen))
             ChooseHpj(chosen);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldHPJButtonClick exception: ") + QString::fromUtf8(e.what()));
@@ -231,13 +226,8 @@ void TfrmImportWinHelp::fldHLPButtonClick()
         o.title = LoadStrW(QStringLiteral("IDS_SELECT_WINHELP_FILE"));
         o.filter = QStringLiteral("WinHelp Files|*.hlp");
         o.parent = this;
-        const QString last = ReadIniString(Settings(), kLastUsed, kLastHlp, QString());
-        if (!last.isEmpty()) {
-            o.initialDir = QFileInfo(last).absolutePath();
-            o.fileName = QFileInfo(last).fileName();
-        }
         QString chosen;
-        if (GetOpenFileName(o, chosen))
+        if (ChooseFromLastUsed(Settings(), kLastHlp, o, chosen))
             ChooseHlp(chosen);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldHLPButtonClick exception: ") + QString::fromUtf8(e.what()));

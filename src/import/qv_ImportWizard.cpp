@@ -4,6 +4,9 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogs.h"
+
+#include <QFileInfo>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +21,17 @@ namespace {
 QString Ini() { return kxIni ? kxIni->IniFile : QString(); }
 const QString kPrefs = QStringLiteral("Preferences");
 } // namespace
+
+bool ChooseFromLastUsed(const QString &settingsFile, const QString &lastUsedKey, FileDialogOptions &options,
+                        QString &chosen)
+{
+    const QString last = ReadIniString(settingsFile, QStringLiteral("LastUsed"), lastUsedKey, QString());
+    if (!last.isEmpty()) {
+        options.initialDir = QFileInfo(last).absolutePath();
+        options.fileName = QFileInfo(last).fileName();
+    }
+    return GetOpenFileName(options, chosen);
+}
 
 void LoadDialogPlacement(QWidget &form, const QString &name, const QSize &def)
 {

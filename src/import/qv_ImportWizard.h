@@ -22,6 +22,12 @@ namespace qv {
 void LoadDialogPlacement(QWidget &form, const QString &name, const QSize &defaultSize);
 void SaveDialogPlacement(const QWidget &form, const QString &name);
 
+struct FileDialogOptions;
+// The open dialog, started on the file last chosen under [LastUsed] lastUsedKey of the
+// settings file (its folder and name); true with the author's choice.
+bool ChooseFromLastUsed(const QString &settingsFile, const QString &lastUsedKey, FileDialogOptions &options,
+                        QString &chosen);
+
 class TfrmImportWizard : public QDialog {
 public:
     // name: the form's name and the prefix of its placement keys.

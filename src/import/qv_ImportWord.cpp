@@ -329,14 +329,9 @@ void TfrmImportWord::fldFileButtonClick()
         o.filter = QStringLiteral("RTF|*.rtf") + (converters.isEmpty() ? QString() : QStringLiteral("|") + converters);
         o.title = QStringLiteral("Select MS Office Document");
         o.filterIndex = converters.isEmpty() ? 1 : 2; // the first converter
-        const QString last = ReadIniString(IniFile(main), QStringLiteral("LastUsed"), QStringLiteral("LastImportedMSOfficeFile"), QString());
-        if (!last.isEmpty()) {
-            o.initialDir = QFileInfo(last).absolutePath();
-            o.fileName = QFileInfo(last).fileName();
-        }
         o.parent = this;
         QString file;
-        if (!GetOpenFileName(o, file))
+        if (!ChooseFromLastUsed(IniFile(main), QStringLiteral("LastImportedMSOfficeFile"), o, file))
             return;
         ReadDocument(file);
     } catch (const std::exception &e) {
