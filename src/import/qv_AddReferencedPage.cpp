@@ -11,6 +11,7 @@
 #include "editor/qv_EditorAdaptations.h"
 #include "editor/qv_EditorCommands.h"
 #include "editor/qv_MarkerDressing.h"
+#include "import/qv_ImportQuery.h"
 #include "import/qv_PagePickTrees.h"
 #include "import/qv_ProjectRegister.h"
 #include "mainwindow/qv_MainHost.h"
@@ -77,17 +78,6 @@ void Box(const char *titleKey, const char *titleDef, const char *key, const char
 {
     WideMessageBoxDef(QLatin1String(titleKey), QLatin1String(key), QLatin1String(def), param, MB_OK | MB_ICONINFORMATION);
     (void)titleDef;
-}
-
-int CountOf(Connection &db, const QString &sql, const QVariant &value)
-{
-    DataSet q(&db);
-    q.SetCommandText(sql);
-    q.ParamByName(QStringLiteral("V")).SetValue(value);
-    q.Open();
-    const int n = q.Fields(0).AsInteger();
-    q.Close();
-    return n;
 }
 
 void CopyColumns(DataSet &from, DataSet &to, std::initializer_list<const char *> names)
@@ -1025,6 +1015,30 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob)
     });
 }
 
+// A HelpID or context string this project holds already gets a new one, and the log says so.
+void TfrmAddReferencedPage::FreeIds(bool popups, qint64 &helpId, QString &cs)
+{
+    const QString table = popups ? QStringLiteral("Popups") : QStringLiteral("Topics");
+    const qint64 oldHelpId = helpId;
+    if (CountOf(dm->db, QStringLiteral("select count(*) from %1 where HelpID = :V").arg(table), helpId) > 0) {
+        helpId = popups ? dm->GetNextPopupHelpID() : dm->GetNextHelpID();
+        Log(TextV("IDS_WARNING_HELPID_ALREADY_EXISTS", QString::number(oldHelpId),
+                  "WARNING: HelpID \"%s\", already exists in this Project.") +
+                QLatin1Char(' ') +
+                TextV("IDS_WARNING_HELPID_REPLACED", QString::number(helpId), "To avoid conflicts it has been changed to %s"),
+            lsWarning);
+    }
+    const QString oldCs = cs;
+    if (CountOf(dm->db, QStringLiteral("select count(*) from %1 where ContextString = :V").arg(table), cs) > 0) {
+        cs = dm->GetContextString(oldCs, QString::number(helpId));
+        Log(TextV("IDS_WARNING_CONTEXTSTRING_ALREADY_EXISTS", oldCs,
+                  "WARNING: The ContextString \"%s\", already exists in this Project.") +
+                QLatin1Char(' ') +
+                TextV("IDS_WARNING_CONTEXTSTRING_REPLACED", cs, "To avoid conflicts it has been changed to \"%s\"."),
+            lsWarning);
+    }
+}
+
 void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
 {
     DataSet &src = m_source->dsVTDb;
@@ -1038,26 +1052,10 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
     else
         Log(TextV("IDS_ADDING_HEADING", title, "Adding Heading \"%s\""), lsProgress);
 
-    const qint64 oldHelpId = src.FieldByName(u"HelpID").AsInt64();
-    qint64 helpId = oldHelpId;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Topics where HelpID = :V"), helpId) > 0) {
-        helpId = dm->GetNextHelpID();
-        Log(TextV("IDS_WARNING_HELPID_ALREADY_EXISTS", QString::number(oldHelpId),
-                  "WARNING: HelpID \"%s\", already exists in this Project.") +
-                QLatin1Char(' ') +
-                TextV("IDS_WARNING_HELPID_REPLACED", QString::number(helpId), "To avoid conflicts it has been changed to %s"),
-            lsWarning);
-    }
+    qint64 helpId = src.FieldByName(u"HelpID").AsInt64();
     const QString oldCs = src.FieldByName(u"ContextString").AsString();
     QString cs = oldCs;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Topics where ContextString = :V"), cs) > 0) {
-        cs = dm->GetContextString(oldCs, QString::number(helpId));
-        Log(TextV("IDS_WARNING_CONTEXTSTRING_ALREADY_EXISTS", oldCs,
-                  "WARNING: The ContextString \"%s\", already exists in this Project.") +
-                QLatin1Char(' ') +
-                TextV("IDS_WARNING_CONTEXTSTRING_REPLACED", cs, "To avoid conflicts it has been changed to \"%s\"."),
-            lsWarning);
-    }
+    FreeIds(false, helpId, cs);
     if (!dst.Active())
         dst.Open();
     dst.Append();
@@ -1136,26 +1134,9 @@ void TfrmAddReferencedPage::AddPopup(int tableId, TRun &run)
     const QString title = src.FieldByName(u"Title").AsString();
     SiMain().LogMessage(QStringLiteral("Importing Popup Page: ") + title);
     Log(QStringLiteral("Adding Popup \"") + title + QLatin1Char('"'), lsProgress);
-    const qint64 oldHelpId = src.FieldByName(u"HelpID").AsInt64();
-    qint64 helpId = oldHelpId;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Popups where HelpID = :V"), helpId) > 0) {
-        helpId = dm->GetNextPopupHelpID();
-        Log(TextV("IDS_WARNING_HELPID_ALREADY_EXISTS", QString::number(oldHelpId),
-                  "WARNING: HelpID \"%s\", already exists in this Project.") +
-                QLatin1Char(' ') +
-                TextV("IDS_WARNING_HELPID_REPLACED", QString::number(helpId), "To avoid conflicts it has been changed to %s"),
-            lsWarning);
-    }
-    const QString oldCs = src.FieldByName(u"ContextString").AsString();
-    QString cs = oldCs;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Popups where ContextString = :V"), cs) > 0) {
-        cs = dm->GetContextString(oldCs, QString::number(helpId));
-        Log(TextV("IDS_WARNING_CONTEXTSTRING_ALREADY_EXISTS", oldCs,
-                  "WARNING: The ContextString \"%s\", already exists in this Project.") +
-                QLatin1Char(' ') +
-                TextV("IDS_WARNING_CONTEXTSTRING_REPLACED", cs, "To avoid conflicts it has been changed to \"%s\"."),
-            lsWarning);
-    }
+    qint64 helpId = src.FieldByName(u"HelpID").AsInt64();
+    QString cs = src.FieldByName(u"ContextString").AsString();
+    FreeIds(true, helpId, cs);
     if (!dst.Active())
         dst.Open();
     dst.Append();

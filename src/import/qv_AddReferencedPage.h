@@ -132,6 +132,7 @@ private:
     void LoadBlob(RichViewEdit &editor, DataSet &row, const char16_t *field);
     bool ShowRow(VirtualTree &tree, PVirtualNode node, const QString &gone);
     void SetBranch(bool checked);
+    void FreeIds(bool popups, qint64 &helpId, QString &cs);
     void AddTopic(int tableId, TRun &run);
     void AddPopup(int tableId, TRun &run);
     void CheckText(const QByteArray &blob);

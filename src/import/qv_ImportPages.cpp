@@ -7,6 +7,7 @@
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "import/qv_ImportWizard.h"
+#include "import/qv_ImportQuery.h"
 #include "import/qv_PagePickTrees.h"
 #include "import/qv_PostBatch.h"
 #include "mainwindow/qv_MainHost.h"
@@ -65,17 +66,6 @@ void CopyColumns(DataSet &from, DataSet &to, std::initializer_list<const char *>
 const std::initializer_list<const char *> kExclusions = {"ExcludeHtmlHelp", "ExcludeWinHelp", "ExcludeWebsiteHelp",
                                                          "ExcludePrintable", "ExcludeRTF", "ExcludePDF",
                                                          "ExcludePocketPC", "ExcludeEBook"};
-
-int CountOf(Connection &db, const QString &sql, const QVariant &value)
-{
-    DataSet q(&db);
-    q.SetCommandText(sql);
-    q.ParamByName(QStringLiteral("V")).SetValue(value);
-    q.Open();
-    const int n = q.Fields(0).AsInteger();
-    q.Close();
-    return n;
-}
 
 // Calls back for every item of the document and of every table cell inside it, at any
 // depth. An error ends the walk of the document or cell it happened in (logged twice); the

@@ -9,6 +9,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
+#include "import/qv_ImportQuery.h"
 #include "mainwindow/qv_MainHost.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
@@ -58,18 +59,6 @@ QString CountText(DataSet &ds, const char16_t *field)
 {
     Field &f = ds.FieldByName(field);
     return f.IsNull() ? QString() : QString::number(f.AsInteger());
-}
-
-int CountRows(Connection &db, const QString &sql, int id = 0)
-{
-    DataSet q(&db);
-    q.SetCommandText(sql);
-    if (sql.contains(QLatin1String(":R")))
-        q.ParamByName(QStringLiteral("R")).SetValue(id);
-    q.Open();
-    const int n = q.Fields(0).AsInteger();
-    q.Close();
-    return n;
 }
 
 // Stands the register dataset on the row with the ID (requerying once when it is not there).
@@ -442,8 +431,8 @@ void TfrmProjectRegister::btnAddVariableClick()
         x.Open();
         const QString name = x.IsEmpty() ? QString() : x.FieldByName(u"Project").AsString();
         x.Close();
-        const int topics = CountRows(other->db2, QStringLiteral("select count(*) from Topics"));
-        const int popups = CountRows(other->db2, QStringLiteral("select count(*) from Popups"));
+        const int topics = CountOf(other->db2, QStringLiteral("select count(*) from Topics"));
+        const int popups = CountOf(other->db2, QStringLiteral("select count(*) from Popups"));
         other->db2.Close();
 
         const TRegisterPath path = SplitRegisterPath(file);
@@ -489,8 +478,8 @@ void TfrmProjectRegister::btnDeleteVariableClick()
             return;
         // The pages that reference the project, counted afresh: the shown counts go stale when
         // the refresh on opening is switched off.
-        const int topics = CountRows(dm->db, QStringLiteral("select count(*) from Topics where ReferencedProject = :R"), id);
-        const int popups = CountRows(dm->db, QStringLiteral("select count(*) from Popups where ReferencedProject = :R"), id);
+        const int topics = CountOf(dm->db, QStringLiteral("select count(*) from Topics where ReferencedProject = :V"), id);
+        const int popups = CountOf(dm->db, QStringLiteral("select count(*) from Popups where ReferencedProject = :V"), id);
         if (topics + popups > 0
             && WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_MSG_CONFIRM_REMOVE_REFERENCED_PROJECT"),
                               QString(), MB_YESNO | MB_ICONQUESTION, this) != IDYES)
