@@ -144,6 +144,21 @@ QString ContextStringOfFile(const QString &file)
     return dot < 0 ? name : name.left(dot);
 }
 
+void DropToFirstList(QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype at = lines[i].indexOf(QLatin1String("<UL>"), 0, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        const QString rest = lines[i].mid(at + 4);
+        lines = lines.mid(i + 1);
+        if (!rest.trimmed().isEmpty())
+            lines.prepend(rest);
+        return;
+    }
+    lines.clear();
+}
+
 namespace {
 
 bool ReadsExactly(const QString &line, const char *tag)
@@ -222,10 +237,7 @@ void THhcReader::Run()
         throw Exception(QStringLiteral("Cannot read ") + m_file);
     LogMessage(QStringLiteral("Reading in HHC file"));
     QStringList lines = DecodeSitemapText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    int first = 0;
-    while (first < lines.size() && !ReadsExactly(lines[first], "<UL>"))
-        ++first;
-    lines = lines.mid(first + 1);
+    DropToFirstList(lines);
     JoinLists(lines);
 
     // Pages already in the project go behind the imported ones; HelpIDs continue from theirs.

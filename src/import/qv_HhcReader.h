@@ -51,6 +51,11 @@ std::optional<QString> SitemapLocalFile(const THtmlHelpSource &source, const QSt
 // The context string of a file: its name without folder and extension.
 QString ContextStringOfFile(const QString &file);
 
+// A sitemap's lines from its first list on: every line before the first "<UL>" (any case)
+// goes, and that line keeps only what follows the tag, so that a list opened on the line of
+// "<BODY>" or of its first entry is read like one whose "<UL>" stands alone. No list: no line.
+void DropToFirstList(QStringList &lines);
+
 class THhcReader {
 public:
     THhcReader(Tdm &dm, const THtmlHelpSource &source) : m_dm(dm), m_source(source) {}

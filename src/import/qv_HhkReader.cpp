@@ -62,10 +62,7 @@ void THhkReader::Run()
         throw Exception(QStringLiteral("Cannot read ") + m_file);
     LogMessage(QStringLiteral("Reading in HHK file"));
     QStringList lines = DecodeSitemapText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    int first = 0;
-    while (first < lines.size() && lines[first].toUpper() != QLatin1String("<UL>"))
-        ++first;
-    lines = lines.mid(first + 1);
+    DropToFirstList(lines);
 
     for (auto *d : {&dm.dsK, &dm.dsKT, &dm.dsT})
         if (!d->Active())

@@ -378,6 +378,29 @@ TEST_F(SitemapTest, TagsSharingTheirLineStillJoinLists)
     EXPECT_EQ(Tree(), "A:H:1:-,Child:T:9:A,B:T:9:-");
 }
 
+// Writers that open the first list on the line of "<BODY>" or of the first entry: nothing is
+// lost, in the contents and in the index alike.
+TEST_F(SitemapTest, FirstListOpenedOnASharedLine)
+{
+    const QString entries = Entry("A", "a.htm") + Entry("B", "b.htm") + "</UL>\n</BODY></HTML>\n";
+    const QString heads[] = {"<HTML><BODY><UL>\n", "<HTML><BODY>\n<ul><LI> ", "<HTML><BODY>\n  <UL>\n"};
+    for (const QString &head : heads) {
+        dm->db.Execute("DELETE FROM Topics");
+        dm->db.Execute("DELETE FROM KeysTopics");
+        dm->dsT.Requery();
+        dm->dsKT.Requery();
+        WriteFile("proj/x.hhc", (head + entries).toUtf8());
+        WriteFile("proj/x.hhk", (head + entries).toUtf8());
+        ASSERT_TRUE(THhcReader(*dm, source).Read());
+        EXPECT_EQ(Tree(), "A:T:9:-,B:T:9:-") << head.toStdString();
+        ASSERT_TRUE(THhkReader(*dm, source).Read());
+        EXPECT_EQ(Column("select Keyword||'>'||ContextString from KeysTopics order by Keyword"), "A>a,B>b") << head.toStdString();
+    }
+    QStringList none = {"<HTML>", "<BODY>no list</BODY>"};
+    DropToFirstList(none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
 TEST_F(SitemapTest, TitlesFilesAndContextStrings)
 {
     Hhc(Entry("Tom &amp; Jerry", "tj.htm") + Entry("   ", "blank.htm") + Entry("Intro", "html/intro%20page.htm") +
