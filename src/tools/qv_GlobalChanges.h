@@ -64,4 +64,48 @@ TPageOperation GlobalChangeFontOperation(QString fontName);
 // "Delete": the checked regions are emptied.
 TPageOperation GlobalDeleteOperation(bool header, bool mainText);
 
+// "ConvertProjectToUnicode" / "ConvertTranslationToUnicode": every text style is marked
+// Unicode. Item texts are wide text in the model already, so they stay as they are (what
+// the editor's conversion leaves too).
+void ConvertDocumentToUnicode(RVDocument &doc);
+TPageOperation GlobalUnicodeOperation();
+
+// "FindParaStyles": a paragraph style matches when every checked find value equals its own
+// (the three indents are one value, spacing before, after and line spacing another); each
+// checked replacement value is then set. A match of style 0 follows the style-0 rule for
+// paragraphs: a copy is appended and the items of paragraph style 0 switch to it; a table of
+// another paragraph style has its cells walked, one of style 0 is switched itself.
+struct TParaIndents {
+    int Left = 0, Right = 0, First = 0;
+    bool operator==(const TParaIndents &) const = default;
+};
+struct TParaSpacing {
+    int Before = 0, After = 0, LineSpacing = 100; // line spacing in percent
+    bool operator==(const TParaSpacing &) const = default;
+};
+struct TParaStyleValues {
+    std::optional<int> Alignment; // rvaLeft ... rvaJustify
+    std::optional<int> BackColor;
+    std::optional<TParaIndents> Indents;
+    std::optional<TParaSpacing> Spacing;
+};
+bool FindParaStyles(RVDocument &doc, const TParaStyleValues &find, const TParaStyleValues &replace);
+TPageOperation GlobalFindParaStylesOperation(TParaStyleValues find, TParaStyleValues replace, bool header,
+                                             bool mainText);
+
+// "ReplaceTextWithVariable": every whole-word occurrence of text (letter case ignored; in
+// table cells too) becomes the token in a protected variable style of its own, appended for
+// each insertion. onInserted is told of each one. Returns the number replaced.
+int ReplaceTextWithVariable(RVDocument &doc, const QString &text, const QString &token,
+                            const std::function<void()> &onInserted = {});
+TPageOperation GlobalReplaceWithVariableOperation(QString text, QString token, bool header, bool mainText,
+                                                  std::function<void()> onInserted);
+// The first whole-word occurrence at or after (fromItem, fromOffs), letter case ignored: a
+// match of FindText with no letter or digit just before or after it in the same paragraph.
+RVDocument::TextMatch FindWholeWord(RVDocument &doc, const QString &text, int fromItem = 0, int fromOffs = 0);
+
+// Contents titles and keywords: the first occurrence of text (letter case kept) replaced by
+// the token; nullopt when the text does not occur.
+std::optional<QString> ReplaceFirstOccurrence(const QString &in, const QString &text, const QString &token);
+
 } // namespace qv
