@@ -41,6 +41,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace qv {
 
@@ -502,6 +503,8 @@ void TfrmImportWord::btnHelpClick() { m_host.Main().ShowHelpContext(kHelpContext
 
 void TfrmImportWord::WritePage(const RVDocument &document, const TImportPage &page, const QString &templateFile, int &sequence)
 {
+    // Both regions are made before any row is written: a page whose text or pictures fail
+    // leaves no trace in the project.
     // The page's text: its items, the pictures taken into the images folder, no markers.
     RVDocument text = document.CopyRange(page.First, document.GetOffsBeforeItem(page.First), page.Last,
                                          document.GetOffsAfterItem(page.Last));
@@ -521,24 +524,6 @@ void TfrmImportWord::WritePage(const RVDocument &document, const TImportPage &pa
         frmProgress->labStatus->setText(title + QStringLiteral("..."));
         ProcessMessages();
     }
-    DataSet &t = dm->dsT;
-    if (!t.Active())
-        t.Open();
-    t.Append();
-    t.FieldByName(u"Title").SetAsString(title);
-    t.FieldByName(u"PageType").SetAsString(QStringLiteral("T"));
-    t.FieldByName(u"ImageIndex").SetAsInteger(9);
-    const qint64 helpId = dm->GetNextHelpID();
-    t.FieldByName(u"HelpID").SetValue(helpId);
-    const QString contextString = dm->GetContextString(title, QString::number(helpId));
-    t.FieldByName(u"ContextString").SetAsString(contextString);
-    t.FieldByName(u"BrowseID").SetValue(helpId);
-    t.FieldByName(u"Sequence").SetAsInteger(++sequence);
-    t.FieldByName(u"ParentID").SetAsInteger(0);
-    t.Post();
-    t.Edit();
-    t.FieldByName(u"SearchKeys").SetAsString(title);
-
     // The non-scrolling region from the last used template, its "[Title]" the page's.
     const QString nonscrollFile = NonscrollTemplate(templateFile);
     m_nonscroll->Clear();
@@ -552,38 +537,75 @@ void TfrmImportWord::WritePage(const RVDocument &document, const TImportPage &pa
         m_nonscroll->LoadDocument(region);
     }
     m_nonscroll->Format();
-    t.FieldByName(u"RVNonscroll").SetAsBytes(CompressStream(m_nonscroll->SaveRVF()));
-    t.FieldByName(u"RV").SetAsBytes(CompressStream(m_scroll->SaveRVF()));
-    t.Post();
+    const QByteArray nonscrollBlob = CompressStream(m_nonscroll->SaveRVF());
+    const QByteArray scrollBlob = CompressStream(m_scroll->SaveRVF());
 
-    DataSet &kt = dm->dsKT;
-    if (!kt.Active())
-        kt.Open();
-    kt.Append();
-    kt.FieldByName(u"Keyword").SetAsString(title);
-    kt.FieldByName(u"ContextString").SetAsString(contextString);
-    kt.FieldByName(u"Title").SetAsString(title);
-    kt.Post();
+    // The page's rows together: the topic, its keyword link and a new keyword, or none of them.
+    Connection &db = dm->db;
+    const bool own = !db.InTransaction();
+    if (own)
+        db.BeginTrans();
+    try {
+        DataSet &t = dm->dsT;
+        if (!t.Active())
+            t.Open();
+        t.Append();
+        t.FieldByName(u"Title").SetAsString(title);
+        t.FieldByName(u"PageType").SetAsString(QStringLiteral("T"));
+        t.FieldByName(u"ImageIndex").SetAsInteger(9);
+        const qint64 helpId = dm->GetNextHelpID();
+        t.FieldByName(u"HelpID").SetValue(helpId);
+        const QString contextString = dm->GetContextString(title, QString::number(helpId));
+        t.FieldByName(u"ContextString").SetAsString(contextString);
+        t.FieldByName(u"BrowseID").SetValue(helpId);
+        t.FieldByName(u"Sequence").SetAsInteger(sequence + 1);
+        t.FieldByName(u"ParentID").SetAsInteger(0);
+        t.Post();
+        t.Edit();
+        t.FieldByName(u"SearchKeys").SetAsString(title);
+        t.FieldByName(u"RVNonscroll").SetAsBytes(nonscrollBlob);
+        t.FieldByName(u"RV").SetAsBytes(scrollBlob);
+        t.Post();
 
-    DataSet exists(&dm->db);
-    exists.SetCommandText(QStringLiteral("select count(*) from Keys where Keyword = :K"));
-    exists.ParamByName(QStringLiteral("K")).SetValue(title);
-    exists.Open();
-    const bool known = exists.Fields(0).AsInteger() > 0;
-    exists.Close();
-    if (!known) {
-        LogMessage(QStringLiteral("Adding Index entry"));
-        DataSet &k = dm->dsK;
-        if (!k.Active())
-            k.Open();
-        k.Append();
-        k.FieldByName(u"ParentID").SetAsInteger(0);
-        k.FieldByName(u"Sequence").SetAsInteger(0);
-        LogMessage(QStringLiteral("001"));
-        k.FieldByName(u"Keyword").SetAsString(title);
-        LogMessage(QStringLiteral("002"));
-        k.Post();
+        DataSet &kt = dm->dsKT;
+        if (!kt.Active())
+            kt.Open();
+        kt.Append();
+        kt.FieldByName(u"Keyword").SetAsString(title);
+        kt.FieldByName(u"ContextString").SetAsString(contextString);
+        kt.FieldByName(u"Title").SetAsString(title);
+        kt.Post();
+
+        DataSet exists(&dm->db);
+        exists.SetCommandText(QStringLiteral("select count(*) from Keys where Keyword = :K"));
+        exists.ParamByName(QStringLiteral("K")).SetValue(title);
+        exists.Open();
+        const bool known = exists.Fields(0).AsInteger() > 0;
+        exists.Close();
+        if (!known) {
+            LogMessage(QStringLiteral("Adding Index entry"));
+            DataSet &k = dm->dsK;
+            if (!k.Active())
+                k.Open();
+            k.Append();
+            k.FieldByName(u"ParentID").SetAsInteger(0);
+            k.FieldByName(u"Sequence").SetAsInteger(0);
+            LogMessage(QStringLiteral("001"));
+            k.FieldByName(u"Keyword").SetAsString(title);
+            LogMessage(QStringLiteral("002"));
+            k.Post();
+        }
+        if (own)
+            db.CommitTrans();
+    } catch (...) {
+        for (DataSet *d : {&dm->dsT, &dm->dsKT, &dm->dsK})
+            if (d->State() == DataSetState::Edit || d->State() == DataSetState::Insert)
+                d->Cancel();
+        if (own && db.InTransaction())
+            db.RollbackTrans();
+        throw;
     }
+    ++sequence;
     ++m_written;
 }
 
@@ -616,7 +638,9 @@ void TfrmImportWord::Finish()
     progress->labStatus->setText(LoadStrWV(QStringLiteral("IDS_TR_IMPORTING"), LoadStrW(QStringLiteral("IDS_TOPICS"))) +
                                  QStringLiteral("..."));
     progress->show();
-    BusyCursor busy;
+    std::optional<BusyCursor> busy;
+    busy.emplace();
+    int pagesToWrite = 0;
     try {
         TDataHost &data = main.Data();
         const QString last = ReadIniString(IniFile(main), QStringLiteral("LastUsedTemplates"), QStringLiteral("0"), QString());
@@ -624,6 +648,7 @@ void TfrmImportWord::Finish()
             last.isEmpty() || !data.kxIni ? QString() : QDir(data.kxIni->DirTemplates).filePath(last);
         RVDocument document = rvDOC->GetDocument();
         const std::vector<TImportPage> pages = ImportPagesOf(document);
+        pagesToWrite = int(pages.size());
         LogMessage(QStringLiteral("Getting max sequence"));
         DataSet seq(&dm->db);
         seq.SetCommandText(QStringLiteral("select max(Sequence) from Topics"));
@@ -634,10 +659,17 @@ void TfrmImportWord::Finish()
         for (const TImportPage &page : pages)
             WritePage(document, page, templateFile, sequence);
     } catch (const std::exception &e) {
-        // The pages written so far stay; the project is not reopened.
-        if (dm->dsT.State() == DataSetState::Edit || dm->dsT.State() == DataSetState::Insert)
-            dm->dsT.Cancel();
+        // The pages written so far stay, the failed one left no row; the project is not
+        // reopened and the wizard stays on its last step.
         LogMessage(QStringLiteral("btnNextClick exception: ") + What(e));
+        closeBox();
+        busy.reset();
+        WideMessageBox(QString(),
+                       QStringLiteral("Sorry there was a problem: ") + What(e) +
+                           QStringLiteral("\n\n%1 of %2 pages were imported before it and are kept in the Project.")
+                               .arg(m_written)
+                               .arg(pagesToWrite),
+                       QString(), MB_OK, this);
         return;
     }
     closeBox();

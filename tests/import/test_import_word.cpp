@@ -14,6 +14,7 @@
 #include "platform/system/Process.h"
 
 #include "common/qv_GetResponse.h"
+#include "common/qv_Progress.h"
 
 #include <QDir>
 #include <QLabel>
@@ -256,6 +257,43 @@ TEST_F(ImportWordTest, FinishWritesOnePageAMarkerWithKeywordsAndTheTemplatesRegi
         EXPECT_EQ(Import(w, rtf), 4);
     }
     EXPECT_EQ(Value(QStringLiteral("select max(Sequence) from Topics")).toInt(), seqBefore + 8);
+}
+
+// A write that fails on the third page (after its topic row was posted): the first two pages
+// stay whole, the third leaves no row at all, the author is told, the progress box is gone
+// and the wizard stays on its last step.
+TEST_F(ImportWordTest, ErrorDuringFinishKeepsWholePagesOnly)
+{
+    dm->db.ExecuteScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON KeysTopics WHEN NEW.Keyword = 'Third Page' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    const int topicsBefore = Value(QStringLiteral("select count(*) from Topics")).toInt();
+    const QString rtf = Write(QStringLiteral("doc.rtf"), kRtf);
+    TfrmImportWord w(wordHost);
+    ASSERT_TRUE(w.ReadDocument(rtf));
+    w.ShowStep(2);
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Sorry there was a problem: "), IDOK);
+    LogCapture log;
+    w.btnNextClick();
+    answers->VerifyAllUsed();
+    ASSERT_FALSE(answers->Seen().empty());
+    const QString told = answers->Seen().back().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("disk is full"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("2 of 4 pages were imported"))) << told.toStdString();
+    EXPECT_EQ(w.findChild<TfrmProgress *>(), nullptr) << "the progress box is closed";
+    EXPECT_TRUE(log.Contains(QStringLiteral("btnNextClick exception: ")));
+    EXPECT_NE(w.result(), int(mrOk));
+    EXPECT_EQ(w.Step(), 2);
+    EXPECT_EQ(w.PagesWritten(), 2);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics")).toInt(), topicsBefore + 2);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics where Title = 'Third Page'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = 'Third Page'")), QStringLiteral("0"));
+    // The kept pages are whole: text, region and keyword link.
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics t join KeysTopics k on k.ContextString = t.ContextString "
+                                   "where t.Title in ('Getting Started', 'Second Page') and length(t.RV) > 0 and "
+                                   "t.RVNonscroll is not null and t.SearchKeys = t.Title")),
+              QStringLiteral("2"));
+    EXPECT_FALSE(dm->db.InTransaction());
 }
 
 TEST_F(ImportWordTest, BadDocumentsAndMarkerCommandsWithoutAMarker)
