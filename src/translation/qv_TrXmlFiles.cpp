@@ -202,8 +202,7 @@ std::optional<QString> TTrXmlLineFileReader::EntryFrom(const QString &element, c
 QByteArray WriteTrXmlDocumentFile(const QList<QPair<QString, QString>> &rootAttributes,
                                   const std::vector<TTrXmlChildOut> &children)
 {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
+    RVXmlTextWriter w;
     w.writeStartDocument();
     w.writeCharacters(QStringLiteral("\n"));
     w.writeStartElement(kRoot);
@@ -223,7 +222,7 @@ QByteArray WriteTrXmlDocumentFile(const QList<QPair<QString, QString>> &rootAttr
     w.writeEndDocument();
     if (w.hasError())
         throw Exception(QStringLiteral("The XML file could not be built."));
-    return out;
+    return w.ToUtf8();
 }
 
 void SaveTrXmlDocumentFile(const QString &fileName, const QList<QPair<QString, QString>> &rootAttributes,

@@ -238,9 +238,15 @@ quint8 TypeOf(QStringView s)
 
 // ---- writing ----
 
+// Numbers in attributes: the text writer formats them in place.
+void NumberAttribute(QXmlStreamWriter &w, const QString &name, qint64 value) { w.writeAttribute(name, QString::number(value)); }
+void NumberAttribute(RVXmlTextWriter &w, const QString &name, qint64 value) { w.writeAttribute(name, value); }
+
+// The document writer over either XML writer (W: QXmlStreamWriter or RVXmlTextWriter).
+template <typename W>
 class Out {
 public:
-    Out(QXmlStreamWriter &w, const RVXmlWriteOptions &opt) : w(w), opt(opt) {}
+    Out(W &w, const RVXmlWriteOptions &opt) : w(w), opt(opt) {}
 
     void Indent(int level)
     {
@@ -266,7 +272,7 @@ public:
         else
             w.writeAttribute(name + QStringLiteral("-u"), EscapeAttr(value));
     }
-    void Attr(const QString &name, qint64 value) { w.writeAttribute(name, QString::number(value)); }
+    void Attr(const QString &name, qint64 value) { NumberAttribute(w, name, value); }
     void Flag(const QString &name, bool value) { w.writeAttribute(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
     // Values equal to those of a default-constructed style, table or cell are left out: the
     // reader starts from the same defaults.
@@ -647,7 +653,7 @@ public:
 
 private:
     static QString IndentText(int level) { return QLatin1Char('\n') + QString(level * 2, QLatin1Char(' ')); }
-    QXmlStreamWriter &w;
+    W &w;
     const RVXmlWriteOptions &opt;
     QHash<int, QString> m_indents;
 };
@@ -1241,22 +1247,158 @@ int RVXml::NextToken(QXmlStreamReader &reader)
 
 void RVXml::WriteXml(const RVDocument &doc, QXmlStreamWriter &writer, int indent, const RVXmlWriteOptions &options)
 {
-    Out(writer, options).Document(doc, indent);
+    Out<QXmlStreamWriter>(writer, options).Document(doc, indent);
+}
+
+void RVXml::WriteXml(const RVDocument &doc, RVXmlTextWriter &writer, int indent, const RVXmlWriteOptions &options)
+{
+    Out<RVXmlTextWriter>(writer, options).Document(doc, indent);
 }
 
 QByteArray RVXml::WriteXml(const RVDocument &doc, const RVXmlWriteOptions &options)
 {
-    // Written as text and encoded once: cheaper than a device write per token.
-    QString out;
-    QXmlStreamWriter w(&out);
+    RVXmlTextWriter w;
     w.writeStartDocument();
-    Out(w, options).Document(doc, 0);
+    WriteXml(doc, w, 0, options);
     w.writeEndDocument();
     if (w.hasError())
         throw Exception(QStringLiteral("The document could not be written as XML."));
-    // A writer on text leaves the encoding out of the declaration; the file is UTF-8.
-    out.replace(0, out.indexOf(QLatin1String("?>")) + 2, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    return out.toUtf8();
+    return w.ToUtf8();
+}
+
+// ---- the text writer ----
+
+void RVXmlTextWriter::writeStartDocument() { m_out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); }
+
+void RVXmlTextWriter::writeEndDocument()
+{
+    CloseStartTag();
+    while (!m_open.isEmpty())
+        writeEndElement();
+    m_out += QLatin1Char('\n');
+}
+
+// An element's start tag stays open for its attributes until something else is written.
+void RVXmlTextWriter::CloseStartTag()
+{
+    if (!m_startOpen)
+        return;
+    m_out += m_emptyOpen ? QStringLiteral("/>") : QStringLiteral(">");
+    m_startOpen = m_emptyOpen = false;
+}
+
+void RVXmlTextWriter::writeStartElement(const QString &name)
+{
+    CloseStartTag();
+    m_out += QLatin1Char('<');
+    m_out += name;
+    m_open.append(name);
+    m_startOpen = true;
+}
+
+void RVXmlTextWriter::writeEmptyElement(const QString &name)
+{
+    CloseStartTag();
+    m_out += QLatin1Char('<');
+    m_out += name;
+    m_startOpen = m_emptyOpen = true;
+}
+
+void RVXmlTextWriter::writeEndElement()
+{
+    if (m_emptyOpen)
+        CloseStartTag();
+    if (m_open.isEmpty())
+        return;
+    const QString name = m_open.takeLast();
+    if (m_startOpen) {
+        m_out += QStringLiteral("/>");
+        m_startOpen = false;
+    } else {
+        m_out += QStringLiteral("</");
+        m_out += name;
+        m_out += QLatin1Char('>');
+    }
+}
+
+void RVXmlTextWriter::writeAttribute(const QString &name, const QString &value)
+{
+    m_out += QLatin1Char(' ');
+    m_out += name;
+    m_out += QStringLiteral("=\"");
+    Escaped(value, true);
+    m_out += QLatin1Char('"');
+}
+
+void RVXmlTextWriter::writeAttribute(const QString &name, qint64 value)
+{
+    char digits[24];
+    int n = 0;
+    quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        digits[n++] = '-';
+    m_out += QLatin1Char(' ');
+    m_out += name;
+    m_out += QStringLiteral("=\"");
+    while (n > 0)
+        m_out += QLatin1Char(digits[--n]);
+    m_out += QLatin1Char('"');
+}
+
+void RVXmlTextWriter::writeCharacters(const QString &text)
+{
+    CloseStartTag();
+    Escaped(text, false);
+}
+
+void RVXmlTextWriter::writeEntityReference(const QString &name)
+{
+    CloseStartTag();
+    m_out += QLatin1Char('&');
+    m_out += name;
+    m_out += QLatin1Char(';');
+}
+
+// As the stream writer escapes: <, >, & and " always; tab, LF and CR in attribute values.
+// A character XML cannot carry is an error, as it is for the stream writer.
+void RVXmlTextWriter::Escaped(const QString &s, bool inAttribute)
+{
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c > u'>' && c < 0xD800)
+            continue;
+        const char *with = nullptr;
+        switch (c) {
+        case u'<': with = "&lt;"; break;
+        case u'>': with = "&gt;"; break;
+        case u'&': with = "&amp;"; break;
+        case u'"': with = "&quot;"; break;
+        case u'\t': with = inAttribute ? "&#9;" : nullptr; break;
+        case u'\n': with = inAttribute ? "&#10;" : nullptr; break;
+        case u'\r': with = inAttribute ? "&#13;" : nullptr; break;
+        default:
+            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                m_error = true;
+            else if (IsHigh(c) && i + 1 < n && IsLow(p[i + 1].unicode()))
+                ++i;
+            else if (IsHigh(c) || IsLow(c))
+                m_error = true;
+            break;
+        }
+        if (!with)
+            continue;
+        m_out.append(p + run, i - run);
+        m_out += QLatin1String(with);
+        run = i + 1;
+    }
+    m_out.append(p + run, n - run);
 }
 
 void RVXml::ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlReadOptions &options)

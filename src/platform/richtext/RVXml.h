@@ -13,11 +13,45 @@
 #include "platform/richtext/RVStream.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace qv {
+
+// A plain XML writer into text, for files built of documents: the calls of QXmlStreamWriter
+// that the document writer makes, by the same names and with the same output, but escaping
+// by runs of characters instead of one character at a time, and numbers written in place.
+// Texts must already be characters XML can carry (the document writer sees to that).
+class RVXmlTextWriter {
+public:
+    // <?xml version="1.0" encoding="UTF-8"?>
+    void writeStartDocument();
+    void writeEndDocument();
+    void writeStartElement(const QString &name);
+    void writeEmptyElement(const QString &name);
+    void writeEndElement();
+    void writeAttribute(const QString &name, const QString &value);
+    void writeAttribute(const QString &name, qint64 value);
+    void writeCharacters(const QString &text);
+    void writeEntityReference(const QString &name);
+    // A text or value held a character XML cannot carry.
+    bool hasError() const { return m_error; }
+    // The text so far; ToUtf8 when the file is complete.
+    const QString &Text() const { return m_out; }
+    QByteArray ToUtf8() const { return m_out.toUtf8(); }
+
+private:
+    void CloseStartTag();
+    void Escaped(const QString &s, bool inAttribute);
+    QString m_out;
+    QStringList m_open;
+    bool m_startOpen = false; // "<name attr..." written, its ">" not yet
+    bool m_emptyOpen = false; // ... and it closes as "/>"
+    bool m_error = false;
+};
 
 struct RVXmlWriteOptions {
     bool SaveStyles = true;
@@ -44,6 +78,9 @@ public:
     // Writes <document> at the writer's position; indent is the element's depth in the
     // file (two blanks a level), so that it sits well inside a file of the caller's.
     static void WriteXml(const RVDocument &doc, QXmlStreamWriter &writer, int indent = 0,
+                         const RVXmlWriteOptions &options = {});
+    // The same into the faster text writer; the bytes are those of the stream writer.
+    static void WriteXml(const RVDocument &doc, RVXmlTextWriter &writer, int indent = 0,
                          const RVXmlWriteOptions &options = {});
     // A file of its own: the declaration and <document> as the root.
     static QByteArray WriteXml(const RVDocument &doc, const RVXmlWriteOptions &options = {});

@@ -215,6 +215,13 @@ TEST_P(XmlRoundTrip, StreamBytesEqualAfterWriteAndRead)
     // Writing what was read gives the same file: the form is deterministic.
     EXPECT_EQ(RVXml::WriteXml(back), xml);
     EXPECT_EQ(XmlLintErrors(xml), QString());
+    // The text writer escapes and closes elements exactly as Qt's stream writer does.
+    QByteArray viaStream;
+    QXmlStreamWriter w(&viaStream);
+    w.writeStartDocument();
+    RVXml::WriteXml(doc, w);
+    w.writeEndDocument();
+    EXPECT_EQ(viaStream, xml);
 }
 
 INSTANTIATE_TEST_SUITE_P(
