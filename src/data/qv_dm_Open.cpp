@@ -468,8 +468,10 @@ void Tdm::OpenTables(bool newDatabase)
     Q_UNUSED(newDatabase);
 }
 
-bool Tdm::OpenProjectDatabase(const QString &fileName, bool newDatabase)
+bool Tdm::OpenProjectDatabase(const QString &requested, bool newDatabase)
 {
+    // A copy: reopening passes CurrentProjectFile(), which closing the project clears.
+    const QString fileName = requested;
     m_host.CurrentTopicID = m_host.CurrentPopupID = m_host.CurrentTrTopicID = m_host.CurrentTrPopupID = -1;
     const QString block = QStringLiteral("dm.OpenProjectDatabase - ") + fileName;
     SiMain().EnterMethod(block);

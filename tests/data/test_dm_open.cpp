@@ -49,6 +49,11 @@ TEST_F(DataTest, OpensAProjectMadeFromTheTemplate)
     EXPECT_EQ(dm->dsWeb.RecordCount(), 1);
     EXPECT_EQ(dm->dsDoc.RecordCount(), 1);
     EXPECT_EQ(ReadIniString(host.ini.IniFile, "IDE", "LastProject", ""), file);
+
+    // Reopening by the open project's own name: closing clears that name before it is used.
+    ASSERT_TRUE(dm->OpenProjectDatabase(dm->CurrentProjectFile(), false));
+    EXPECT_EQ(dm->CurrentProjectFile(), file);
+    EXPECT_TRUE(dm->dsT.Active());
 }
 
 TEST_F(DataTest, MissingOrReadOnlyFileKeepsThePreviousProjectOpen)
