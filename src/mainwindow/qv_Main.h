@@ -1016,7 +1016,11 @@ public:
     // shown, a restore point written, both regions read, the operation applied and what
     // changed written in one post. A region that cannot be read leaves the page as stored.
     void LoadTopicHidden(int kind, int id, const TPageOperation &operation);
-    bool CascadeRestorePoints = false;   // the cascade dialog's restore-point choice
+    // The same frame on the current translation's page rows.
+    void LoadranslationTopicHidden(int kind, int id, const TPageOperation &operation);
+    bool CascadeRestorePoints = false;   // the cascade dialog's (or global changes') restore-point choice
+    // Format > Global Changes: the wizard, then the chosen change on every stored page.
+    void mnuFormatGlobalChangesClick();
 
 public:
     // ---- page XML files and the XML view of the page editor (translation/qv_Main_PageXml.cpp) ----

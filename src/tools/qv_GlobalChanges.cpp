@@ -181,29 +181,6 @@ TPageOperation GlobalDeleteOperation(bool header, bool mainText)
     };
 }
 
-void ConvertDocumentToUnicode(RVDocument &doc)
-{
-    RVStyle &sheet = doc.Style();
-    for (int i = 0; i < sheet.TextStyles.Count(); ++i)
-        sheet.TextStyles[i].Unicode = true;
-}
-
-TPageOperation GlobalUnicodeOperation()
-{
-    return [](TPageRegions &r) {
-        TPageChange change;
-        if (r.Header) {
-            ConvertDocumentToUnicode(*r.Header);
-            change.Header = true;
-        }
-        if (r.Main) {
-            ConvertDocumentToUnicode(*r.Main);
-            change.Main = true;
-        }
-        return change;
-    };
-}
-
 namespace {
 
 void SwitchParaStyle0(RVDocument &doc, int to)

@@ -64,12 +64,6 @@ TPageOperation GlobalChangeFontOperation(QString fontName);
 // "Delete": the checked regions are emptied.
 TPageOperation GlobalDeleteOperation(bool header, bool mainText);
 
-// "ConvertProjectToUnicode" / "ConvertTranslationToUnicode": every text style is marked
-// Unicode. Item texts are wide text in the model already, so they stay as they are (what
-// the editor's conversion leaves too).
-void ConvertDocumentToUnicode(RVDocument &doc);
-TPageOperation GlobalUnicodeOperation();
-
 // "FindParaStyles": a paragraph style matches when every checked find value equals its own
 // (the three indents are one value, spacing before, after and line spacing another); each
 // checked replacement value is then set. A match of style 0 follows the style-0 rule for
