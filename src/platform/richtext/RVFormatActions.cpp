@@ -2,6 +2,7 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVActions.h"
+#include "platform/richtext/RVFormatShared.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 
@@ -9,18 +10,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QColorDialog>
-#include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
-#include <QFormLayout>
-#include <QHeaderView>
-#include <QListWidget>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -169,9 +161,9 @@ void IndentSelection(RichViewEdit &editor, int delta)
 
 // ---------------- lists ----------------
 
-namespace {
-// The marker item at the start of a paragraph, or nullptr.
-const RVItem *MarkerOf(RichViewEdit &editor, const QTextBlock &block, QTextCharFormat *format = nullptr)
+namespace rvformat {
+
+const RVItem *MarkerOf(RichViewEdit &editor, const QTextBlock &block, QTextCharFormat *format)
 {
     QTextBlock::iterator it = block.begin();
     if (it.atEnd())
@@ -187,7 +179,7 @@ const RVItem *MarkerOf(RichViewEdit &editor, const QTextBlock &block, QTextCharF
     return item;
 }
 
-RVListStyle StandardList(int listType)
+RVListStyle StandardList(int listType, const QString &marker)
 {
     RVListStyle list;
     RVListLevel level;
@@ -205,10 +197,27 @@ RVListStyle StandardList(int listType)
         level.FormatString = QStringLiteral("%s.");
         break;
     }
+    if (!marker.isEmpty())
+        level.FormatString = marker;
     list.Levels.push_back(level);
     return list;
 }
-} // namespace
+
+int ListStyleOfMarker(RVStyle &style, int listType, const QString &marker)
+{
+    const RVListStyle wanted = StandardList(listType, marker);
+    for (int i = 0; i < style.ListStyles.Count(); ++i) {
+        const RVListStyle &l = style.ListStyles[i];
+        if (!l.Levels.empty() && l.Levels[0].ListType == listType && l.Levels[0].FormatString == wanted.Levels[0].FormatString)
+            return i;
+    }
+    return style.FindOrAddListStyle(wanted);
+}
+
+} // namespace rvformat
+
+using rvformat::MarkerOf;
+using rvformat::StandardList;
 
 int ListStyleOfKind(RVStyle &style, int listType)
 {
@@ -226,7 +235,9 @@ int CaretListStyle(RichViewEdit &editor)
     return m ? m->Marker.ListNo : -1;
 }
 
-void ApplyListToSelection(RichViewEdit &editor, int listNo)
+void ApplyListToSelection(RichViewEdit &editor, int listNo) { rvformat::ApplyList(editor, listNo, -1); }
+
+void rvformat::ApplyList(RichViewEdit &editor, int listNo, int startFrom)
 {
     if (editor.isReadOnly() || !editor.Style().ListStyles.IsValid(listNo))
         return;
@@ -256,7 +267,10 @@ void ApplyListToSelection(RichViewEdit &editor, int listNo)
         marker.StyleNo = rvsListMarker;
         marker.ParaNo = qMax(0, block.blockFormat().intProperty(rvfpParaNo));
         marker.Marker.ListNo = listNo;
-        if (isFirst && earlier && !joinsPrevious) {
+        if (isFirst && startFrom >= 0) {
+            marker.Marker.UseStartFrom = true;
+            marker.Marker.StartFrom = startFrom;
+        } else if (isFirst && earlier && !joinsPrevious) {
             marker.Marker.UseStartFrom = true;
             marker.Marker.StartFrom = 1;
         }
@@ -397,238 +411,6 @@ bool InsertTableAtCaret(RichViewEdit &editor, int rows, int cols)
             break;
         }
     return true;
-}
-
-// ---------------- dialogs ----------------
-
-namespace {
-QDialogButtonBox *OkCancel(QDialog &d)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    buttons->setObjectName(QStringLiteral("btnsOkCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&d] { d.done(mrOk); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, [&d] { d.done(mrCancel); });
-    return buttons;
-}
-} // namespace
-
-// The font of the selection: every box starts empty (or in the middle state) where the
-// selection holds different values, and only what the author changes is applied.
-class TRVFontForm : public QDialog {
-public:
-    explicit TRVFontForm(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("TRVFontForm"));
-        setWindowTitle(QStringLiteral("Font"));
-        auto *lay = new QFormLayout(this);
-        cmbFont = new QComboBox(this);
-        cmbFont->setObjectName(QStringLiteral("cmbFont"));
-        cmbFont->setEditable(true);
-        cmbFont->addItems(QFontDatabase::families());
-        cmbSize = new QComboBox(this);
-        cmbSize->setObjectName(QStringLiteral("cmbSize"));
-        cmbSize->setEditable(true);
-        for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-            cmbSize->addItem(QString::number(s));
-        lay->addRow(QStringLiteral("&Font:"), cmbFont);
-        lay->addRow(QStringLiteral("&Size:"), cmbSize);
-        const char *names[] = {"cbBold", "cbItalic", "cbUnderline", "cbStrikeOut"};
-        const char *captions[] = {"&Bold", "&Italic", "&Underline", "S&trikeout"};
-        for (int i = 0; i < 4; ++i) {
-            cbStyle[i] = new QCheckBox(QLatin1String(captions[i]), this);
-            cbStyle[i]->setObjectName(QLatin1String(names[i]));
-            cbStyle[i]->setTristate(true);
-            lay->addRow(cbStyle[i]);
-        }
-        lay->addRow(OkCancel(*this));
-    }
-    QComboBox *cmbFont, *cmbSize;
-    QCheckBox *cbStyle[4];
-};
-
-void RVActionSet::FontDialog()
-{
-    RichViewEdit *ed = Target();
-    if (!ed || ed->isReadOnly())
-        return;
-    const RVStyle &st = ed->Style();
-    std::vector<int> styles = SelectionTextStyles(*ed);
-    std::set<QString> names;
-    std::set<int> sizes;
-    int on[4] = {0, 0, 0, 0};
-    static const int bits[4] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
-    for (int s : styles) {
-        const RVTextStyle ts = st.TextStyles.IsValid(s) ? st.TextStyles[s] : RVTextStyle();
-        names.insert(ts.FontName);
-        sizes.insert(ts.Size);
-        for (int i = 0; i < 4; ++i)
-            on[i] += (ts.Style & bits[i]) ? 1 : 0;
-    }
-    TRVFontForm form(ed->window());
-    const QString name0 = names.size() == 1 ? *names.begin() : QString();
-    const QString size0 = sizes.size() == 1 ? QString::number(*sizes.begin()) : QString();
-    form.cmbFont->setCurrentIndex(-1);
-    form.cmbFont->setEditText(name0);
-    form.cmbSize->setCurrentIndex(-1);
-    form.cmbSize->setEditText(size0);
-    Qt::CheckState state0[4];
-    for (int i = 0; i < 4; ++i) {
-        state0[i] = on[i] == 0 ? Qt::Unchecked : on[i] == int(styles.size()) ? Qt::Checked : Qt::PartiallyChecked;
-        form.cbStyle[i]->setCheckState(state0[i]);
-        // Once the author clicks, only on and off remain.
-        QObject::connect(form.cbStyle[i], &QCheckBox::clicked, &form, [cb = form.cbStyle[i]] { cb->setTristate(false); });
-    }
-    if (ShowModal(form) != mrOk)
-        return;
-    const QString name = form.cmbFont->currentText().trimmed();
-    bool sizeOk = false;
-    const int size = form.cmbSize->currentText().trimmed().toInt(&sizeOk);
-    const bool nameChanged = !name.isEmpty() && name != name0;
-    const bool sizeChanged = sizeOk && size > 0 && size <= 1638 && form.cmbSize->currentText().trimmed() != size0;
-    int setBits = 0, clearBits = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Qt::CheckState s = form.cbStyle[i]->checkState();
-        if (s == state0[i] || s == Qt::PartiallyChecked)
-            continue;
-        (s == Qt::Checked ? setBits : clearBits) |= bits[i];
-    }
-    if (!nameChanged && !sizeChanged && !setBits && !clearBits)
-        return;
-    Run([&](RichViewEdit &e) {
-        ConvertSelectionTextStyles(e, [&](RVTextStyle &ts) {
-            if (nameChanged)
-                ts.FontName = name;
-            if (sizeChanged)
-                ts.Size = size;
-            ts.Style = (ts.Style | setBits) & ~clearBits;
-        });
-    });
-}
-
-void RVActionSet::BulletsAndNumberingDialog()
-{
-    RichViewEdit *ed = Target();
-    if (!ed || ed->isReadOnly())
-        return;
-    QDialog form(ed->window());
-    form.setObjectName(QStringLiteral("TRVListForm"));
-    form.setWindowTitle(QStringLiteral("Bullets and Numbering"));
-    auto *lay = new QVBoxLayout(&form);
-    auto *list = new QListWidget(&form);
-    list->setObjectName(QStringLiteral("lstKinds"));
-    const struct {
-        int type;
-        const char *caption;
-    } kinds[] = {{-1, "None"},          {rvlstBullet, "\u2022 Bullets"}, {rvlstDecimal, "1. 2. 3."},
-                 {rvlstLowerAlpha, "a. b. c."}, {rvlstUpperAlpha, "A. B. C."}, {rvlstLowerRoman, "i. ii. iii."},
-                 {rvlstUpperRoman, "I. II. III."}};
-    const int current = CaretListStyle(*ed);
-    const int currentType = ed->Style().ListStyles.IsValid(current) && !ed->Style().ListStyles[current].Levels.empty()
-                                ? ed->Style().ListStyles[current].Levels[0].ListType
-                                : -1;
-    for (const auto &k : kinds) {
-        auto *item = new QListWidgetItem(QString::fromUtf8(k.caption), list);
-        item->setData(Qt::UserRole, k.type);
-        if (k.type == currentType)
-            list->setCurrentItem(item);
-    }
-    lay->addWidget(list);
-    lay->addWidget(OkCancel(form));
-    if (ShowModal(form) != mrOk || !list->currentItem())
-        return;
-    const int type = list->currentItem()->data(Qt::UserRole).toInt();
-    Run([type](RichViewEdit &e) {
-        if (type < 0) {
-            RemoveListFromSelection(e);
-            return;
-        }
-        int listNo = ListStyleOfKind(e.Style(), type);
-        if (type != rvlstBullet && e.Style().ListStyles[listNo].Levels[0].FormatString.isEmpty())
-            listNo = e.Style().FindOrAddListStyle(StandardList(type));
-        ApplyListToSelection(e, listNo);
-    });
-}
-
-void RVActionSet::InsertSymbolDialog()
-{
-    RichViewEdit *ed = Target();
-    if (!ed || ed->isReadOnly())
-        return;
-    QDialog form(ed->window());
-    form.setObjectName(QStringLiteral("TRVSymbolForm"));
-    form.setWindowTitle(QStringLiteral("Symbol"));
-    auto *lay = new QVBoxLayout(&form);
-    auto *grid = new QTableWidget(&form);
-    grid->setObjectName(QStringLiteral("grdSymbols"));
-    // Latin-1 and Latin Extended-A, then arrows, mathematical and other common symbols.
-    QString chars;
-    for (char16_t u = 0xA1; u <= 0x17F; ++u)
-        if (u != 0xAD)
-            chars += QChar(u);
-    chars += QString::fromUtf8("–—‘’‚“”„†‡•…‰‹›€™←↑→↓↔⇐⇒⇔∀∂∃∅∇∈∉∏∑−√∝∞∠∧∨∩∪∫≈≠≡≤≥⊂⊃⊆⊇⊕⊗αβγδεζηθλμπρστφχψωΩ"
-                               "■□▲△▼▽◆◇○●★☆☐☑☒✓✔✗✘");
-    const int columns = 16;
-    grid->setColumnCount(columns);
-    grid->setRowCount(int((chars.size() + columns - 1) / columns));
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(26);
-    grid->verticalHeader()->setDefaultSectionSize(26);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int i = 0; i < chars.size(); ++i) {
-        auto *cell = new QTableWidgetItem(QString(chars[i]));
-        cell->setTextAlignment(Qt::AlignCenter);
-        grid->setItem(i / columns, i % columns, cell);
-    }
-    grid->setCurrentCell(0, 0);
-    grid->setMinimumSize(columns * 26 + 24, 8 * 26);
-    QObject::connect(grid, &QTableWidget::cellDoubleClicked, &form, [&form] { form.done(mrOk); });
-    lay->addWidget(grid);
-    lay->addWidget(OkCancel(form));
-    if (ShowModal(form) != mrOk || !grid->currentItem() || grid->currentItem()->text().isEmpty())
-        return;
-    const QString text = grid->currentItem()->text();
-    Run([&text](RichViewEdit &e) { e.InsertText(text); });
-}
-
-void RVActionSet::TablePropertiesDialog(RichViewEdit &editor)
-{
-    RVCaretTable t;
-    if (!FindCaretTable(editor, t))
-        return;
-    RVTable props(1, 1);
-    ReadTableProps(t.Table->format(), props);
-    QDialog form(editor.window());
-    form.setObjectName(QStringLiteral("TRVTablePropertiesForm"));
-    form.setWindowTitle(QStringLiteral("Table Properties"));
-    auto *lay = new QFormLayout(&form);
-    auto spin = [&](const char *name, const QString &caption, int lo, int hi, int value) {
-        auto *s = new QSpinBox(&form);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(lo, hi);
-        s->setValue(value);
-        lay->addRow(caption, s);
-        return s;
-    };
-    // Width in percent of the page; 0 leaves it to the contents.
-    QSpinBox *seWidth = spin("seWidth", QStringLiteral("&Width (%):"), 0, 100, props.BestWidth < 0 ? -props.BestWidth : 0);
-    QSpinBox *seBorder = spin("seBorderWidth", QStringLiteral("&Border width:"), 0, 20, props.BorderWidth);
-    QSpinBox *seCellBorder = spin("seCellBorderWidth", QStringLiteral("&Cell border width:"), 0, 20, props.CellBorderWidth);
-    QSpinBox *sePadding = spin("seCellPadding", QStringLiteral("Cell &padding:"), 0, 100, props.CellPadding);
-    QSpinBox *seSpacing = spin("seCellSpacing", QStringLiteral("Cell &spacing:"), 0, 100, props.CellSpacing);
-    lay->addRow(OkCancel(form));
-    if (ShowModal(form) != mrOk)
-        return;
-    if (seWidth->value() > 0)
-        props.BestWidth = -seWidth->value();
-    else if (props.BestWidth < 0)
-        props.BestWidth = 0;
-    props.BorderWidth = seBorder->value();
-    props.CellBorderWidth = seCellBorder->value();
-    props.CellPadding = sePadding->value();
-    props.CellSpacing = seSpacing->value();
-    t.Scope->SetTableProperties(t.ItemNo, props);
 }
 
 // ---------------- the action set ----------------

@@ -1200,6 +1200,77 @@ void RichViewEdit::insertFromMimeData(const QMimeData *source)
 
 // ---------------- events ----------------
 
+namespace {
+// The list marker item opening a paragraph (its object character is the first), or nullptr.
+const RVItem *ListMarkerOf(const RVTextMapping &map, const QTextBlock &block)
+{
+    const QTextBlock::iterator it = block.begin();
+    if (it.atEnd())
+        return nullptr;
+    const QTextCharFormat f = it.fragment().charFormat();
+    if (f.objectType() != kRVObjectType)
+        return nullptr;
+    const RVItem *item = map.StoredItem(f.intProperty(rvfpItemId));
+    return item && item->StyleNo == rvsListMarker ? item : nullptr;
+}
+
+// Return in a list item: true when it was handled here.
+bool ReturnInListItem(RichViewEdit &ed)
+{
+    QTextCursor c = ed.textCursor();
+    const QTextBlock block = c.block();
+    RVTextMapping &map = ed.Mapping();
+    const RVItem *marker = ListMarkerOf(map, block);
+    if (!marker)
+        return false;
+    if (block.length() <= 2) {
+        // Return on an empty item ends the list: the paragraph stays, its marker goes.
+        c.beginEditBlock();
+        c.setPosition(block.position());
+        c.setPosition(block.position() + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        c.endEditBlock();
+        ed.setTextCursor(c);
+        ed.Format(); // the numbers below follow, in the same step
+        return true;
+    }
+    // The list goes on: the new paragraph is an item of the same list and level.
+    RVItem next;
+    next.StyleNo = rvsListMarker;
+    next.ParaNo = marker->ParaNo;
+    next.Marker.ListNo = marker->Marker.ListNo;
+    next.Marker.Level = marker->Marker.Level;
+    const bool beforeMarker = c.position() == block.position();
+    ed.BeginUndoGroup();
+    const bool inserted = ed.InsertText(QStringLiteral("\n"));
+    if (inserted) {
+        // The caret before the marker leaves an empty paragraph above the item: that one
+        // gets the new marker, else the paragraph the caret went to.
+        QTextCursor at = ed.textCursor();
+        const int where = beforeMarker ? at.block().previous().position() : at.block().position();
+        next.ParaNo = qMax(0, ed.document()->findBlock(where).blockFormat().intProperty(rvfpParaNo));
+        const int id = map.NewItemId();
+        map.EnsureStored(id) = next;
+        QTextCharFormat f;
+        f.setObjectType(kRVObjectType);
+        f.setProperty(rvfpItemId, id);
+        f.setProperty(rvfpMarkerText, QString());
+        QTextCursor m(ed.document());
+        m.setPosition(where);
+        m.insertText(QString(QChar::ObjectReplacementCharacter), f);
+        if (!beforeMarker) {
+            at = QTextCursor(ed.document());
+            at.setPosition(where + 1);
+            ed.setTextCursor(at);
+        }
+    }
+    ed.EndUndoGroup();
+    if (inserted)
+        ed.Format();
+    return true;
+}
+} // namespace
+
 void RichViewEdit::keyPressEvent(QKeyEvent *e)
 {
     if (isReadOnly() || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll)) {
@@ -1228,7 +1299,7 @@ void RichViewEdit::keyPressEvent(QKeyEvent *e)
             return;
         if (e->modifiers() & Qt::ShiftModifier)
             InsertLineBreak();
-        else
+        else if (hasSel || !ReturnInListItem(*this))
             InsertText(QStringLiteral("\n"));
         return;
     }

@@ -345,8 +345,32 @@ void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
     const QTextCursor sel = textCursor();
     const int a = sel.selectionStart(), b = sel.selectionEnd();
     const RVStyle &st = Style();
-    QTextCursor c(document());
-    c.beginEditBlock();
+    // One pass gathers the runs to change; each distinct source style is mapped and turned
+    // into a format once, so a page of many runs costs one format lookup per run and one
+    // undo step, laid out once when the step ends.
+    struct Run {
+        int From, To;
+        bool BlockChars; // the character format of an empty paragraph
+        QTextCharFormat Old;
+        int StyleNo;
+    };
+    std::vector<Run> runs;
+    QHash<int, int> targets;              // source style -> new style (-1: left as it is)
+    QHash<int, QTextCharFormat> formats;  // new style -> its format
+    auto target = [&](const QTextCharFormat &old) {
+        const int source = old.intProperty(rvfpStyleNo);
+        auto it = targets.constFind(source);
+        if (it != targets.constEnd())
+            return *it;
+        int styleNo = -1;
+        if (!(st.TextStyles.IsValid(source) && (st.TextStyles[source].Protection & rvprStyleProtect))) {
+            styleNo = map(source);
+            if (!st.TextStyles.IsValid(styleNo))
+                styleNo = -1;
+        }
+        targets.insert(source, styleNo);
+        return styleNo;
+    };
     for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -355,27 +379,44 @@ void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
             if (s >= e)
                 continue;
             const QTextCharFormat old = frag.charFormat();
-            if (old.objectType() == kRVObjectType || (st.TextStyles.IsValid(old.intProperty(rvfpStyleNo))
-                                                       && (st.TextStyles[old.intProperty(rvfpStyleNo)].Protection & rvprStyleProtect)))
+            if (old.objectType() == kRVObjectType)
                 continue;
-            const int styleNo = map(old.intProperty(rvfpStyleNo));
-            if (!st.TextStyles.IsValid(styleNo) || (styleNo == old.intProperty(rvfpStyleNo) && old.hasProperty(rvfpStyleNo)))
+            const int styleNo = target(old);
+            if (styleNo < 0 || (styleNo == old.intProperty(rvfpStyleNo) && old.hasProperty(rvfpStyleNo)))
                 continue;
-            QTextCharFormat f = StyledFormat(st, styleNo, old);
-            const bool whole = s == fs && e == fe;
-            f.setProperty(rvfpItemId, whole ? old.intProperty(rvfpItemId) : m_map->NewItemId());
-            c.setPosition(s);
-            c.setPosition(e, QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
+            // A run cut by the selection becomes an item of its own.
+            Run run{s, e, false, old, styleNo};
+            if (s != fs || e != fe)
+                run.Old.setProperty(rvfpItemId, m_map->NewItemId());
+            runs.push_back(std::move(run));
         }
         if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
             const QTextCharFormat old = block.charFormat();
-            const int styleNo = map(old.intProperty(rvfpStyleNo));
-            if (!st.TextStyles.IsValid(styleNo))
-                continue;
-            QTextCharFormat f = StyledFormat(st, styleNo, old);
-            c.setPosition(block.position());
-            c.mergeBlockCharFormat(f);
+            const int styleNo = target(old);
+            if (styleNo >= 0)
+                runs.push_back({block.position(), block.position(), true, old, styleNo});
+        }
+    }
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (const Run &run : runs) {
+        auto f = formats.find(run.StyleNo);
+        if (f == formats.end())
+            f = formats.insert(run.StyleNo, StyledFormat(st, run.StyleNo, QTextFormat()));
+        QTextCharFormat format = *f;
+        if (!run.BlockChars || run.Old.hasProperty(rvfpItemId))
+            format.setProperty(rvfpItemId, run.Old.intProperty(rvfpItemId));
+        if (run.Old.hasProperty(rvfpTag)) {
+            format.setProperty(rvfpTag, run.Old.property(rvfpTag));
+            if (format.isAnchor() && !run.Old.stringProperty(rvfpTag).isEmpty())
+                format.setAnchorHref(run.Old.stringProperty(rvfpTag));
+        }
+        c.setPosition(run.From);
+        if (run.BlockChars) {
+            c.mergeBlockCharFormat(format);
+        } else {
+            c.setPosition(run.To, QTextCursor::KeepAnchor);
+            c.setCharFormat(format);
         }
     }
     c.endEditBlock();

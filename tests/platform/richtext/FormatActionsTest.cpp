@@ -14,7 +14,10 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
@@ -49,6 +52,22 @@ struct ActionsFixture {
         return ed.Style().TextStyles[ed.CurTextStyleNo()];
     }
     int ParaAlignment() { return ed.Style().ParaStyles[ed.CurParaStyleNo()].Alignment; }
+    // The paragraphs as plain text (list items with their numbers or bullets).
+    QStringList Lines() const
+    {
+        QStringList lines = ed.GetDocument().GetPlainText(1000).split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line = line.trimmed();
+        return lines;
+    }
+    int Markers() const
+    {
+        const RVDocument doc = ed.GetDocument();
+        int n = 0;
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            n += doc.GetItem(i).StyleNo == rvsListMarker;
+        return n;
+    }
     // The items without the style sheet (undo keeps the styles an action appended).
     QByteArray Items() const
     {
@@ -315,6 +334,31 @@ TEST(FormatActions, TablesInsertWideAndTheTableActionsUndoInOneStep)
         ReadTableProps(t.Table->format(), props);
         EXPECT_EQ(props.CellPadding, 9);
     });
+    // Width in pixels, a background colour and the column widths, in one step.
+    f.set.ChooseColor = [](int, int &chosen) {
+        chosen = kColorBlue;
+        return true;
+    };
+    ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TRVTablePropertiesForm"), [](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("cmbWidthKind"))->setCurrentIndex(2);
+        d.findChild<QSpinBox *>(QStringLiteral("seWidth"))->setValue(400);
+        d.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
+        EXPECT_EQ(d.findChild<QSpinBox *>(QStringLiteral("seColumn3")), nullptr) << "one box per column";
+        d.findChild<QSpinBox *>(QStringLiteral("seColumn1"))->setValue(30);
+        d.findChild<QSpinBox *>(QStringLiteral("seColumn2"))->setValue(70);
+        return int(mrOk);
+    });
+    step("rvActionTableProperties1", inFirstCell, [&] {
+        RVTable props(1, 1);
+        ReadTableProps(t.Table->format(), props);
+        EXPECT_EQ(props.BestWidth, 400);
+        EXPECT_EQ(props.Color, kColorBlue);
+        EXPECT_EQ(props.CellPadding, 9) << "untouched";
+        RVTableCell cell;
+        ReadCellProps(t.Table->cellAt(1, 1).format(), cell);
+        EXPECT_EQ(cell.BestWidth, -70);
+        EXPECT_EQ(t.Table->format().columnWidthConstraints().value(0).rawValue(), 30.0);
+    });
     step("rvActionTableCellNoBorders1", [&] { f.ed.setTextCursor(t.Table->cellAt(1, 0).firstCursorPosition()); }, [&] {
         RVTableCell cell;
         ReadCellProps(t.Table->cellAt(1, 0).format(), cell);
@@ -357,4 +401,196 @@ TEST(FormatActions, TypingUndoesByTheRunAndCtrlYRedoes)
     QTest::keyClicks(&f.ed, QStringLiteral("34"));
     QTest::keyClick(&f.ed, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.ed.GetPlainText().trimmed(), QStringLiteral("Xstart abc def12"));
+}
+
+// Return at the end of a list item starts the next item of the same list; Return on an
+// empty item ends the list there; each Return is one undo step.
+TEST(FormatActions, ReturnContinuesAListAndEndsItOnAnEmptyItem)
+{
+    ActionsFixture f(QStringLiteral("intro\nalpha\noutro"));
+    f.ed.show();
+    f.ed.setFocus();
+    f.ed.SetLinearSelection(7, 3);
+    f.Do("rvActionParaNumbering1");
+    ASSERT_EQ(f.Markers(), 1);
+    const int steps = UndoSteps(f.ed);
+    QTextCursor end = f.ed.textCursor();
+    end.setPosition(f.ed.document()->findBlockByNumber(1).position() + f.ed.document()->findBlockByNumber(1).length() - 1);
+    f.ed.setTextCursor(end);
+    const QByteArray oneItem = f.Items();
+    QTest::keyClick(&f.ed, Qt::Key_Return);
+    const QTextCursor caret = f.ed.textCursor();
+    EXPECT_EQ(UndoSteps(f.ed), steps + 1);
+    f.ed.setTextCursor(caret);
+    QTest::keyClicks(&f.ed, QStringLiteral("beta"));
+    EXPECT_EQ(f.Markers(), 2);
+    EXPECT_TRUE(f.Lines().at(2).startsWith(QStringLiteral("2."))) << f.Lines().join(u'|').toStdString();
+    EXPECT_TRUE(f.Lines().at(2).endsWith(QStringLiteral("beta")));
+    f.set.UpdateState();
+    EXPECT_TRUE(f.Checked("rvActionParaNumbering1")) << "the new item is in the list";
+
+    // Return in the middle of an item splits it into two items.
+    f.ed.SetLinearCaretPos(f.ed.GetLinearCaretPos() - 2);
+    QTest::keyClick(&f.ed, Qt::Key_Return);
+    EXPECT_EQ(f.Markers(), 3);
+    EXPECT_TRUE(f.Lines().at(3).startsWith(QStringLiteral("3."))) << f.Lines().join(u'|').toStdString();
+    EXPECT_TRUE(f.Lines().at(3).endsWith(QStringLiteral("ta")));
+
+    // Return at the end, then again on the empty item: the list ends and the paragraph stays.
+    QTest::keyClick(&f.ed, Qt::Key_End);
+    QTest::keyClick(&f.ed, Qt::Key_Return);
+    EXPECT_EQ(f.Markers(), 4);
+    QTest::keyClick(&f.ed, Qt::Key_Return);
+    EXPECT_EQ(f.Markers(), 3);
+    f.set.UpdateState();
+    EXPECT_FALSE(f.Checked("rvActionParaNumbering1"));
+    QTest::keyClicks(&f.ed, QStringLiteral("after"));
+    const QStringList lines = f.Lines();
+    EXPECT_EQ(lines.at(4), QStringLiteral("after")) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.at(5), QStringLiteral("outro"));
+
+    // Each Return undoes alone: back to the single item.
+    for (int i = 0; i < 6 && f.Items() != oneItem; ++i)
+        f.ed.Undo();
+    EXPECT_EQ(f.Items(), oneItem);
+}
+
+// The Bullets and Numbering dialog offers the kinds the writers carry, a first number and
+// None, and applies the choice as one undo step.
+TEST(FormatActions, BulletsAndNumberingDialogAppliesTheKindAndStartNumber)
+{
+    const struct {
+        const char *caption; // the row chosen
+        int start;           // 0: none given
+        const char *firstLine;
+        const char *html;
+    } cases[] = {
+        {"\u25E6  Circles", 0, "\u25E6", "<ul"},
+        {"\u2013  Dashes", 0, "\u2013", "<ul"},
+        {"1)  2)  3)", 0, "1)", "type=\"1\""},
+        {"A.  B.  C.", 0, "A.", "type=\"A\""},
+        {"I.  II.  III.", 0, "I.", "type=\"I\""},
+        {"1.  2.  3.", 5, "5.", "start=\"5\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        ActionsFixture f(QStringLiteral("intro\nalpha\nbeta"));
+        const QByteArray before = f.Items();
+        f.ed.SetLinearSelection(7, 8);
+        ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TRVListForm"), [&](QDialog &d) {
+            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstKinds"));
+            const QList<QListWidgetItem *> found = list->findItems(QString::fromUtf8(c.caption), Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1);
+            if (!found.isEmpty())
+                list->setCurrentItem(found.first());
+            if (c.start)
+                d.findChild<QSpinBox *>(QStringLiteral("seStartFrom"))->setValue(c.start);
+            return int(mrOk);
+        });
+        f.Do("rvActionParaList1");
+        EXPECT_EQ(f.Markers(), 2);
+        EXPECT_TRUE(f.Lines().at(1).startsWith(QString::fromUtf8(c.firstLine))) << f.Lines().join(u'|').toStdString();
+        EXPECT_TRUE(f.Lines().at(1).endsWith(QStringLiteral("alpha")));
+        const QByteArray html = RVHtmlWriter::SaveHTMLToBytes(f.ed.GetDocument(), QString(), {}, true);
+        EXPECT_TRUE(html.contains(c.html)) << html.toStdString();
+        EXPECT_EQ(html.count("<li"), 2);
+        EXPECT_EQ(UndoSteps(f.ed), 1);
+
+        // The dialog shows the caret's list; None ends it.
+        f.ed.SetLinearCaretPos(9);
+        ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TRVListForm"), [&](QDialog &d) {
+            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstKinds"));
+            EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(), QString::fromUtf8(c.caption));
+            if (c.start) {
+                EXPECT_EQ(d.findChild<QSpinBox *>(QStringLiteral("seStartFrom"))->value(), c.start);
+            }
+            list->setCurrentItem(list->findItems(QStringLiteral("None"), Qt::MatchExactly).value(0));
+            return int(mrOk);
+        });
+        f.ed.SetLinearSelection(7, 8);
+        f.Do("rvActionParaList1");
+        EXPECT_EQ(f.Markers(), 0);
+        f.ed.Undo();
+        f.ed.Undo();
+        EXPECT_EQ(f.Items(), before);
+    }
+}
+
+// Colour and effects of the font dialog: only what the author touched changes, the preview
+// shows it, and the change is one undo step.
+TEST(FormatActions, FontDialogColourAndEffectsKeepTheRestOfEachStyle)
+{
+    ActionsFixture f;
+    f.ed.SetLinearSelection(0, 3);
+    const QString courier = QStringLiteral("Courier New");
+    SetFontOfSelection(f.ed, &courier, nullptr);
+    f.ed.SetLinearSelection(4, 3);
+    f.Do("rvActionFontBold1");
+    f.set.ChooseColor = [](int, int &chosen) {
+        chosen = kColorRed;
+        return true;
+    };
+    const int steps = UndoSteps(f.ed);
+    f.ed.SetLinearSelection(0, 7);
+    const QByteArray before = f.Items();
+    ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TRVFontForm"), [](QDialog &d) {
+        d.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
+        d.findChild<QCheckBox *>(QStringLiteral("cbUnderline"))->click();
+        auto *preview = d.findChild<QLabel *>(QStringLiteral("lblPreview"));
+        EXPECT_TRUE(preview->font().underline());
+        EXPECT_EQ(preview->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_EQ(preview->font().family(), QStringLiteral("Courier New")) << "the first style stands for mixed fonts";
+        return int(mrOk);
+    });
+    f.Do("rvActionFontEx1");
+    EXPECT_EQ(UndoSteps(f.ed), steps + 1);
+    for (int at : {1, 5}) {
+        const RVTextStyle ts = f.StyleAt(at);
+        EXPECT_EQ(ts.Color, kColorRed) << at;
+        EXPECT_TRUE(ts.Style & fsUnderline) << at;
+    }
+    EXPECT_EQ(f.StyleAt(1).FontName, courier);
+    EXPECT_FALSE(f.StyleAt(1).Style & fsBold);
+    EXPECT_TRUE(f.StyleAt(5).Style & fsBold);
+    EXPECT_EQ(f.StyleAt(10).Color, kColorBlack) << "outside the selection";
+    f.ed.Undo();
+    EXPECT_EQ(f.Items(), before);
+}
+
+// The symbol dialog shows the characters of a font in a grid with a preview and inserts the
+// one chosen, in that font, as one undo step.
+TEST(FormatActions, SymbolDialogInsertsTheChosenCharacterInItsFont)
+{
+    ActionsFixture f(QStringLiteral("ab"));
+    f.ed.SetLinearCaretPos(1);
+    const int style = f.ed.CurTextStyleNo();
+    ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TRVSymbolForm"), [](QDialog &d) {
+        auto *font = d.findChild<QComboBox *>(QStringLiteral("cmbFont"));
+        const int dejavu = font->findText(QStringLiteral("DejaVu Sans"));
+        EXPECT_GE(dejavu, 0) << "fonts-dejavu is installed";
+        font->setCurrentIndex(dejavu);
+        auto *subset = d.findChild<QComboBox *>(QStringLiteral("cmbSubset"));
+        subset->setCurrentIndex(subset->findText(QStringLiteral("Arrows")));
+        auto *grid = d.findChild<QTableWidget *>(QStringLiteral("grdSymbols"));
+        const QList<QTableWidgetItem *> arrow = grid->findItems(QStringLiteral("\u2192"), Qt::MatchExactly);
+        EXPECT_EQ(arrow.size(), 1);
+        if (!arrow.isEmpty())
+            grid->setCurrentItem(arrow.first());
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("lblPreview"))->text(), QStringLiteral("\u2192"));
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("lblCode"))->text(), QStringLiteral("U+2192"));
+        return int(mrOk);
+    });
+    f.Do("rvActionInsertSymbol1");
+    EXPECT_EQ(f.ed.GetPlainText().trimmed(), QStringLiteral("a\u2192b"));
+    const RVDocument doc = f.ed.GetDocument();
+    ASSERT_EQ(doc.ItemCount(), 3);
+    EXPECT_EQ(doc.GetItemText(1), QStringLiteral("\u2192"));
+    EXPECT_EQ(doc.Style().TextStyles[doc.GetItemStyle(1)].FontName, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(f.ed.CurTextStyleNo(), style) << "typing goes on in the caret's own style";
+    EXPECT_EQ(UndoSteps(f.ed), 1);
+    f.ed.SetLinearCaretPos(2);
+    f.ed.Undo();
+    EXPECT_EQ(f.ed.GetPlainText().trimmed(), QStringLiteral("ab"));
+    f.ed.SetLinearCaretPos(1);
+    EXPECT_EQ(f.ed.CurTextStyleNo(), style);
 }
