@@ -3,13 +3,20 @@
 
 #include "mainwindow/qv_Main.h"
 
+#include "common/qv_HtmlCleanup.h"
+#include "common/qv_RichTextHelpers.h"
 #include "common/qv_generic.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
+#include "import/qv_ImportHtmlFiles.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "mainwindow/qv_MainHost.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QDir>
@@ -293,6 +300,157 @@ void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("ImportHtmlFile exception: ") + What(e));
     }
+}
+
+// ---- the HTML files import ----
+
+namespace {
+
+// Twice: an empty text item that starts the first paragraph goes while more items follow.
+void RemoveEmptyFirstLines(RichViewEdit &editor)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            RVDocument doc = editor.GetDocument();
+            if (doc.ItemCount() <= 1)
+                return;
+            const RVItem &first = doc.Items().front();
+            if (!first.ParaStart || !first.IsText() || !first.Text.isEmpty())
+                return;
+            doc.DeleteItems(0, 1);
+            editor.LoadDocument(doc);
+            editor.Format();
+        } catch (const std::exception &) {
+            return; // the page keeps its line
+        }
+    }
+}
+
+class TMainImportHtmlFilesHost : public TImportHtmlFilesHost {
+public:
+    explicit TMainImportHtmlFilesHost(TfrmMain &window) : m(window) {}
+    TMainHost &Main() override { return m.Host(); }
+    bool CreateBasicProject(const TNewProjectRequest &request) override { return qv::CreateBasicProject(m, request); }
+    QStringList &ImportedImages() override { return m.ImportedImageNames; }
+    void AddImportedPage(const THtmlFilePage &page) override { ImportHtmlFilePage(m, page); }
+    void SaveCurrentPage() override
+    {
+        if (m.I_CURRENTLY_LOADED_TOPIC_ID > 0 && dm && dm->dsT.Locate(QStringLiteral("ID"), m.I_CURRENTLY_LOADED_TOPIC_ID)) {
+            m.SaveTopicHelpText(true);
+            m.SaveTopicProperties();
+        }
+    }
+    void FinishImport() override
+    {
+        m.btnSaveProjectClick();
+        m.I_CURRENTLY_LOADED_TOPIC_ID = -1;
+        if (m.vtC->FocusedNode())
+            m.vtCFocusChanged();
+    }
+
+private:
+    TfrmMain &m;
+};
+
+// The wizard owns its host, so that it lives exactly as long as the wizard.
+class TMainImportHtmlFiles : public TfrmImportHtmlFiles {
+public:
+    TMainImportHtmlFiles(std::unique_ptr<TImportHtmlFilesHost> host, QWidget *parent)
+        : TfrmImportHtmlFiles(*host, parent), m_host(std::move(host))
+    {
+    }
+
+private:
+    std::unique_ptr<TImportHtmlFilesHost> m_host;
+};
+
+} // namespace
+
+std::unique_ptr<TImportHtmlFilesHost> MakeImportHtmlFilesHost(TfrmMain &window)
+{
+    return std::make_unique<TMainImportHtmlFilesHost>(window);
+}
+
+void RegisterImportHtmlFilesForm(TfrmMain &window)
+{
+    TfrmMain *w = &window;
+    RegisterCommandForm(QStringLiteral("TfrmImportHtmlFiles"), [w](QWidget *parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TMainImportHtmlFiles>(MakeImportHtmlFilesHost(*w), parent);
+    });
+}
+
+void ImportHtmlFilePage(TfrmMain &f, const THtmlFilePage &page)
+{
+    f.ImportHtmlFile(true, page.FileName, page.Title);
+    ProcessMessages();
+    if (!dm)
+        return;
+    const int id = f.TableIDOf(f.vtC, f.vtC->FocusedNode());
+    RichViewEdit &scroll = *f.rvScroll, &nonscroll = *f.rvNonscroll;
+    scroll.Clear();
+    scroll.LoadRVF(page.Scroll);
+    scroll.Format();
+    RemoveEmptyFirstLines(scroll);
+
+    LogMessage(QStringLiteral("IMH:   Adjusting [$#ALC]"));
+    AdjustImportedAlignment(scroll, QStringLiteral("[$#ALC]"));
+    AdjustImportedAlignment(scroll, QStringLiteral("[$#ALR]"));
+    scroll.SetModified(true);
+    if (page.UseNonscroll) {
+        LogMessage(QStringLiteral("IMH:   Nonscroll"));
+        nonscroll.Clear();
+        nonscroll.LoadRVF(page.Nonscroll);
+        nonscroll.Format();
+        nonscroll.SetModified(true);
+    }
+    f.BO_RV_MODIFIED = true;
+    f.LoadMasterStylesForCurrentPage();
+    if (scroll.Style().TextStyles.IsValid(0) && scroll.Style().TextStyles[0].Unicode)
+        f.mnuConvertToUnicodeClick();
+
+    if (page.HasBackground) {
+        LogMessage(QStringLiteral("IMH:   Override Back Image"));
+        f.Props.SetPageProjectProperty(18, QStringLiteral("Yes"));
+        f.Props.SetPageProjectProperty(19, QFileInfo(page.Background).fileName());
+        // That picture is the page's background, not one of its text.
+        if (page.BackgroundEntry >= 0 && page.BackgroundEntry < f.ImportedImageNames.size())
+            f.ImportedImageNames[page.BackgroundEntry].clear();
+    }
+
+    LogMessage(QStringLiteral("IMH:   Scanning for Images"));
+    scroll.Format();
+    MoveCursorToBOF(scroll);
+    ProcessMessages();
+    LogMessage(QStringLiteral("IMH:   SaveAllImportedImages2"));
+    f.SaveAllImportedImages2();
+    scroll.Format();
+    MoveCursorToBOF(scroll);
+
+    LogMessage(QStringLiteral("IMH:   Converting Links"));
+    f.mBookmarks = page.Bookmarks;
+    dm->dsT.CheckBrowseMode();
+    dm->dsT.Locate(QStringLiteral("ID"), id);
+    f.ConvertImportedLinks(page.Folder);
+    ProcessMessages();
+
+    // The first paragraph of a page without a header of its own becomes its header.
+    if (page.UseNonscroll && page.NonscrollEmpty && scroll.ItemCount() > 1) {
+        MoveCursorToBOF(scroll);
+        SelectCurrentParagraph(scroll);
+        if (!scroll.GetSelText().trimmed().isEmpty()) {
+            const QByteArray first = scroll.SaveRVF(true);
+            nonscroll.Clear();
+            nonscroll.LoadRVF(first);
+            nonscroll.Format();
+            nonscroll.SetModified(true);
+            scroll.DeleteSelection();
+            scroll.Format();
+            RemoveEmptyFirstLines(scroll);
+            scroll.SetModified(true);
+        }
+    }
+    if (dm->dsT.Locate(QStringLiteral("ID"), id))
+        f.SaveTopicProperties();
 }
 
 // ---- referenced pages ----

@@ -5,11 +5,15 @@
 
 #include "import/qv_NewImportProject.h"
 
+#include <memory>
+
 namespace qv {
 
 class TfrmMain;
 class TImportHost;
 class THtmlHelpPageImport;
+class TImportHtmlFilesHost;
+struct THtmlFilePage;
 
 // Copies the template into Folder/Name.mdb (refusing the open project's own file), fills the
 // Project row and the numbered properties, applies a WinHelp source's COPYRIGHT, LCID and
@@ -31,6 +35,11 @@ void OpenFirstContentsPage(TfrmMain &window);
 void RegisterProjectRegisterForm(TfrmMain &window);
 // "Import MS Office Document" as a command form.
 void RegisterImportWordForm(TfrmMain &window);
+// "Import Html Files Wizard" as a command form; its host is the window.
+void RegisterImportHtmlFilesForm(TfrmMain &window);
+std::unique_ptr<TImportHtmlFilesHost> MakeImportHtmlFilesHost(TfrmMain &window);
+// One converted HTML file made the window's new current topic, both regions filled.
+void ImportHtmlFilePage(TfrmMain &window, const THtmlFilePage &page);
 // "Import Pages" from other projects as a command form.
 void RegisterImportPagesForm(TfrmMain &window);
 // "Add a Referenced Page from Another Project" as a command form.

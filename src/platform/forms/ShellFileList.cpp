@@ -1,0 +1,160 @@
+#include "platform/forms/ShellFileList.h"
+
+#include "platform/forms/Dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qv {
+
+TShellFileList::TShellFileList(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Drives = new QComboBox(this);
+    Drives->setEditable(true);
+    Drives->setObjectName(QStringLiteral("shDrives"));
+    Model = new QFileSystemModel(this);
+    Model->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
+    Model->setNameFilterDisables(false);
+    Model->setReadOnly(true);
+    Views = new QStackedWidget(this);
+    List = new QListView(Views);
+    List->setObjectName(QStringLiteral("shList"));
+    List->setModel(Model);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->setResizeMode(QListView::Adjust);
+    Details = new QTreeView(Views);
+    Details->setObjectName(QStringLiteral("shDetails"));
+    Details->setModel(Model);
+    Details->setRootIsDecorated(false);
+    Details->setItemsExpandable(false);
+    Details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One selection whichever view shows it.
+    Details->setSelectionModel(List->selectionModel());
+    Details->header()->resizeSection(0, 260);
+    Views->addWidget(List);
+    Views->addWidget(Details);
+    layout->addWidget(Drives);
+    layout->addWidget(Views, 1);
+    connect(Drives, &QComboBox::textActivated, this, [this](const QString &f) { SetFolder(f); });
+    SetView(View::List);
+}
+
+QString TShellFileList::Folder() const { return Drives->currentText(); }
+
+void TShellFileList::SetFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(folder.isEmpty() ? QDir::homePath() : folder);
+    const QModelIndex root = Model->setRootPath(path);
+    List->setRootIndex(root);
+    Details->setRootIndex(root);
+    List->selectionModel()->clearSelection();
+    Drives->setEditText(path);
+    if (Drives->findText(path) < 0)
+        Drives->insertItem(0, path);
+    Drives->setCurrentIndex(Drives->findText(path));
+}
+
+void TShellFileList::UpOneLevel()
+{
+    QDir d(Folder());
+    if (d.cdUp())
+        SetFolder(d.absolutePath());
+}
+
+void TShellFileList::SetView(View view)
+{
+    m_view = view;
+    List->setViewMode(view == View::Icons ? QListView::IconMode : QListView::ListMode);
+    List->setFlow(view == View::Icons ? QListView::LeftToRight : QListView::TopToBottom);
+    List->setWrapping(true);
+    Views->setCurrentIndex(view == View::Details ? 1 : 0);
+}
+
+void TShellFileList::SetFilter(const QString &masks)
+{
+    const QString m = masks.trimmed();
+    m_masks = m.isEmpty() || m == QLatin1String("*.*") ? QStringList() : m.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    Model->setNameFilters(m_masks);
+}
+
+void TShellFileList::SetMultiSelect(bool on)
+{
+    const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    List->setSelectionMode(mode);
+    Details->setSelectionMode(mode);
+}
+
+QAbstractItemView *TShellFileList::ActiveView() const
+{
+    return m_view == View::Details ? static_cast<QAbstractItemView *>(Details) : List;
+}
+
+void TShellFileList::WaitForModel()
+{
+    const QString folder = QDir::cleanPath(Folder());
+    const QModelIndex root = Model->index(folder);
+    if (!root.isValid())
+        return;
+    while (Model->canFetchMore(root))
+        Model->fetchMore(root);
+    QDir dir(folder);
+    const qsizetype expected =
+        dir.entryList(m_masks, QDir::Files | QDir::NoDotAndDotDot).size() + dir.entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size();
+    // The model reads folders in the background: wait (two seconds at most) until it has.
+    QElapsedTimer clock;
+    clock.start();
+    while (Model->rowCount(root) < expected && clock.elapsed() < 2000) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ProcessMessages();
+}
+
+QFileInfoList TShellFileList::Entries()
+{
+    WaitForModel();
+    QFileInfoList out;
+    const QModelIndex root = List->rootIndex();
+    for (int r = 0; r < Model->rowCount(root); ++r)
+        out << Model->fileInfo(Model->index(r, 0, root));
+    return out;
+}
+
+QFileInfoList TShellFileList::SelectedEntries()
+{
+    QFileInfoList out;
+    const QModelIndex root = List->rootIndex();
+    for (int r = 0; r < Model->rowCount(root); ++r) {
+        const QModelIndex i = Model->index(r, 0, root);
+        if (List->selectionModel()->isSelected(i))
+            out << Model->fileInfo(i);
+    }
+    return out;
+}
+
+void TShellFileList::Select(const QStringList &names)
+{
+    WaitForModel();
+    QItemSelectionModel *s = List->selectionModel();
+    s->clearSelection();
+    const QModelIndex root = List->rootIndex();
+    for (int r = 0; r < Model->rowCount(root); ++r) {
+        const QModelIndex i = Model->index(r, 0, root);
+        if (names.contains(Model->fileName(i)))
+            s->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,548 @@
+// The HTML files import wizard in the real main window: picking files, the proposed titles and
+// their list, the pages made (context strings, keywords, order), both regions, links, anchors,
+// pictures inside and outside the folder, a new project, bad files, Cancel, and the command.
+
+#include "ProjectFixture.h"
+#include "common/KxIni.h"
+#include "common/qv_Progress.h"
+#include "import/qv_ImportHtmlFiles.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "mainwindow/qv_MainHost.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/database/DataSet.h"
+#include "platform/forms/ShellFileList.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/SystemInfo.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+QByteArray Png(QColor colour, int w = 4, int h = 4)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "png");
+    return bytes;
+}
+
+// Forwards to the window and presses the progress box's Cancel after a number of pages.
+class CancellingHost : public TImportHtmlFilesHost {
+public:
+    CancellingHost(TfrmMain &f, int after) : m_inner(MakeImportHtmlFilesHost(f)), m_after(after) {}
+    TMainHost &Main() override { return m_inner->Main(); }
+    bool CreateBasicProject(const TNewProjectRequest &r) override { return m_inner->CreateBasicProject(r); }
+    QStringList &ImportedImages() override { return m_inner->ImportedImages(); }
+    void AddImportedPage(const THtmlFilePage &page) override
+    {
+        m_inner->AddImportedPage(page);
+        if (++m_pages == m_after && Wizard && Wizard->Progress)
+            Wizard->Progress->btnCancelCompile->click();
+    }
+    void SaveCurrentPage() override { m_inner->SaveCurrentPage(); }
+    void FinishImport() override { m_inner->FinishImport(); }
+    TfrmImportHtmlFiles *Wizard = nullptr;
+
+private:
+    std::unique_ptr<TImportHtmlFilesHost> m_inner;
+    int m_after, m_pages = 0;
+};
+
+class HtmlFilesTest : public qv::test::ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        SetHelpOpener([](const QString &, int) { return true; });
+    }
+    void TearDown() override
+    {
+        SetHelpOpener({});
+        ProjectTest::TearDown();
+    }
+    TfrmMain &Shown()
+    {
+        TfrmMain &f = CreateShown();
+        f.BO_IMPORTING = true; // as the menu command sets it: pages are saved without the question
+        return f;
+    }
+    static QString Write(const QString &file, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    }
+    static QByteArray Page(const QByteArray &body, const QByteArray &head = QByteArray())
+    {
+        return "<html><head>" + head + "</head><body>" + body + "</body></html>";
+    }
+    // A wizard on folder, moved to the titles step with every HTML file taken.
+    std::unique_ptr<TfrmImportHtmlFiles> Wizard(TfrmMain &f, const QString &folder, TImportHtmlFilesHost *host = nullptr)
+    {
+        if (!host) {
+            m_host = MakeImportHtmlFilesHost(f);
+            host = m_host.get();
+        }
+        auto w = std::make_unique<TfrmImportHtmlFiles>(*host, &f);
+        w->StartFolder = folder;
+        w->FormShow();
+        return w;
+    }
+    static QStringList Listed(TfrmImportHtmlFiles &w, int column)
+    {
+        QStringList out;
+        for (PVirtualNode n = w.vt->GetFirst(); n; n = w.vt->GetNext(n))
+            out << w.vt->Text(n, column);
+        return out;
+    }
+    // Next on every step up to Finish.
+    static void RunToFinish(TfrmImportHtmlFiles &w)
+    {
+        w.btnNextClick();
+        ASSERT_EQ(w.Step(), 1);
+        w.btnNextClick();
+        ASSERT_EQ(w.Step(), 2);
+        w.btnNextClick();
+    }
+    QString Q(const QString &sql) { return Sqlite(dm->CurrentProjectFile(), sql); }
+    QString Plain(const QByteArray &blob)
+    {
+        frm->rvPreSaver->Clear();
+        if (!blob.isEmpty())
+            frm->rvPreSaver->LoadRVF(UnCompressStream(blob));
+        return frm->rvPreSaver->GetPlainText(0).simplified();
+    }
+    QByteArray Blob(const QString &sql)
+    {
+        DataSet q(&dm->db);
+        q.SetCommandText(sql);
+        q.Open();
+        return q.IsEmpty() ? QByteArray() : q.Fields(0).AsBytes();
+    }
+    QString Region(const QString &title, const char *column)
+    {
+        return Plain(Blob(QStringLiteral("select %1 from Topics where Title = '%2'").arg(QLatin1String(column), title)));
+    }
+    std::unique_ptr<TImportHtmlFilesHost> m_host;
+};
+
+TEST_F(HtmlFilesTest, PickingTakesEveryHtmlFileOrTheSelection)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/pick");
+    for (const char *name : {"a.htm", "B.HTML", "c.txt", "d.htm", "e.Htm"})
+        Write(folder + QLatin1Char('/') + QLatin1String(name), Page("x"));
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    auto w = Wizard(f, folder);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Html Files Wizard"));
+    EXPECT_EQ(w->fldFilename->text(), QStringLiteral("*.htm"));
+    EXPECT_EQ(w->cbxFileType->currentIndex(), 3);
+    EXPECT_FALSE(w->btnPrevious->isEnabled());
+
+    // "*.htm" in any case: every HTML file shown, selected or not, under the type filter.
+    w->cbxFileType->setCurrentIndex(0);
+    w->cbxFileTypeSelect();
+    w->shFiles->Select({QStringLiteral("c.txt")});
+    for (const char *field : {"*.htm", "*.HTML", "all *.Htm files"}) {
+        w->fldFilename->setText(QLatin1String(field));
+        w->btnNextClick();
+        ASSERT_EQ(w->Step(), 1) << field;
+        QStringList files = Listed(*w, 1);
+        files.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(files, QStringList({"a.htm", "B.HTML", "d.htm", "e.Htm"})) << field;
+        w->btnPreviousClick();
+        EXPECT_EQ(w->Step(), 0);
+    }
+    // Without it, only the selection (a folder too).
+    w->shFiles->Select({QStringLiteral("d.htm"), QStringLiteral("sub")});
+    w->shListSelectItem(QStringLiteral("d.htm"));
+    EXPECT_EQ(w->fldFilename->text(), QStringLiteral("d.htm"));
+    w->btnNextClick();
+    ASSERT_EQ(w->Step(), 1);
+    QStringList files = Listed(*w, 1);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"d.htm", "sub"}));
+    w->btnPreviousClick();
+
+    // A folder clicked empties the field, and an empty field keeps the step.
+    w->shListSelectItem(QStringLiteral("sub"));
+    EXPECT_TRUE(w->fldFilename->text().isEmpty());
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Please select a file or use *.html to select all files."), IDOK);
+    w->btnNextClick();
+    EXPECT_EQ(w->Step(), 0);
+
+    // A double-click on an entry opens nothing: the folder and step stay.
+    const QModelIndex sub = w->shFiles->Model->index(folder + QStringLiteral("/sub"));
+    emit w->shList->doubleClicked(sub);
+    EXPECT_EQ(w->shFiles->Folder(), folder);
+    EXPECT_EQ(w->Step(), 0);
+    w->btnUpOneLevelClick();
+    EXPECT_EQ(w->shFiles->Folder(), Dir());
+}
+
+TEST_F(HtmlFilesTest, TitlesComeFromTheTitleElementOrTheFileName)
+{
+    struct Case {
+        const char *file;
+        QByteArray text;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"welcome.htm", Page("x", "<TITLE>Welcome&nbsp;Page</TITLE>"), "WelcomePage"},
+        {"entities.htm", Page("x", "<title>Q &amp; A</title>"), "Q &amp; A"},
+        {"empty.htm", Page("x", "<title></title>"), "EMPTY"},
+        {"user guide.htm", Page("x"), "user guide"},
+        {"FAQ.htm", Page("x"), "FAQ"},
+        {"introPage.html", Page("x"), "INTRO PAGE"},
+        {"a.b.htm", Page("x"), "A"},
+        {"page2.htm", Page("x"), "PAGE 2"},
+        {"Über uns.htm", Page("x"), "Über uns"},
+        {"latin1.htm", QByteArray("<html><head><meta charset=\"iso-8859-1\"><title>Caf\xe9</title></head></html>"), "Café"},
+    };
+    const QString folder = Dir() + QStringLiteral("/titles");
+    for (const Case &c : cases)
+        EXPECT_EQ(GetTitleForHtmlFile(Write(folder + QLatin1Char('/') + QString::fromUtf8(c.file), c.text)), QString::fromUtf8(c.title))
+            << c.file;
+    EXPECT_EQ(GetTitleForHtmlFile(folder + QStringLiteral("/gone.htm")), QStringLiteral("GONE")) << "unreadable: the file name";
+}
+
+TEST_F(HtmlFilesTest, TitlesListEditsSortsAndIsRebuilt)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/list");
+    Write(folder + QStringLiteral("/b.htm"), Page("x", "<title>Alpha</title>"));
+    Write(folder + QStringLiteral("/a.htm"), Page("x", "<title>Beta</title>"));
+    Write(folder + QStringLiteral("/c.htm"), Page("x", "<title>Gamma</title>"));
+    auto w = Wizard(f, folder);
+    w->btnNextClick();
+    ASSERT_EQ(w->Step(), 1);
+    EXPECT_EQ(Listed(*w, 0), QStringList({"Alpha", "Beta", "Gamma"})) << "sorted by the titles shown";
+    EXPECT_EQ(w->fldNewTitle->text(), QStringLiteral("Alpha"));
+
+    // Typing changes the focused row at once.
+    w->fldNewTitle->setFocus();
+    w->fldNewTitle->selectAll();
+    QTest::keyClicks(w->fldNewTitle, QStringLiteral("Zeta"));
+    EXPECT_EQ(w->vt->Text(w->vt->FocusedNode(), 0), QStringLiteral("Zeta"));
+
+    // The File Name header sorts by file name, a second click turns the order round.
+    w->vtHeaderClick(1);
+    EXPECT_EQ(Listed(*w, 1), QStringList({"a.htm", "b.htm", "c.htm"}));
+    EXPECT_EQ(w->vt->Header.ColumnColor(1), QColor(247, 247, 247));
+    EXPECT_FALSE(w->vt->Header.ColumnColor(0).isValid());
+    w->vtHeaderClick(1);
+    EXPECT_EQ(Listed(*w, 1), QStringList({"c.htm", "b.htm", "a.htm"}));
+    w->vtHeaderClick(0, Qt::RightButton);
+    EXPECT_EQ(Listed(*w, 1), QStringList({"c.htm", "b.htm", "a.htm"})) << "only the left button sorts";
+
+    // Finish makes the pages in the order shown, with the edited title.
+    w->btnNextClick();
+    ASSERT_EQ(w->Step(), 2);
+    EXPECT_EQ(w->btnNext->text(), QStringLiteral("&Finish"));
+    EXPECT_TRUE(w->rbtnCurrenProject->isChecked());
+    EXPECT_FALSE(w->NewProject->isEnabled());
+    w->btnNextClick();
+    ASSERT_EQ(w->result(), mrOk);
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(Title, ',') from (select Title from Topics where ContextString in ('a','b','c') order by Sequence)")),
+              QStringLiteral("Gamma,Zeta,Beta"));
+
+    // Back on the picking step, Next builds the list anew: the edit is gone.
+    auto again = Wizard(f, folder);
+    again->btnNextClick();
+    again->fldNewTitle->setText(QStringLiteral("Edited"));
+    again->fldNewTitleKeyUp();
+    again->btnPreviousClick();
+    again->btnNextClick();
+    EXPECT_EQ(Listed(*again, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+}
+
+TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/pages");
+    Write(folder + QStringLiteral("/img/a.gif"), Png(Qt::red));
+    Write(folder + QStringLiteral("/img/bg.gif"), Png(Qt::gray));
+    Write(Dir() + QStringLiteral("/secret.gif"), Png(Qt::green));
+    Write(folder + QStringLiteral("/my page.htm"),
+          Page("<p>First words</p><p>Go <a href=\"b.htm#x\">to b</a> or <a href=\"http://example.org/\">the web</a>"
+               "<a name=\"here\"></a></p><p><img src=\"missing.gif\" width=\"30\" height=\"20\"> <img src=\"./img/a.gif\"></p>",
+               "<title>My Page</title>"));
+    Write(folder + QStringLiteral("/my page.html"), Page("<p>Second</p><p>More</p>", "<title>My Page 2</title>"));
+    Write(folder + QStringLiteral("/b.htm"),
+          QByteArray("<html><body background=\"img/bg.gif\"><p>Bee</p><p><a name=\"x\"></a>Anchor</p>"
+                     "<p><img src=\"../secret.gif\"><img src=\"") +
+              (Dir() + QStringLiteral("/secret.gif")).toUtf8() + "\"></p></body></html>");
+    const int before = f.vtC->RootNodeCount();
+    const int lastSequence = Q(QStringLiteral("select max(Sequence) from Topics where ParentID = 0")).toInt();
+    auto w = Wizard(f, folder);
+    RunToFinish(*w);
+    ASSERT_EQ(w->result(), mrOk);
+    EXPECT_EQ(w->PagesImported(), 3);
+    EXPECT_EQ(f.vtC->RootNodeCount(), before + 3);
+
+    // Context strings from the file names, never popups, after the last top-level page.
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString||':'||PageType||':'||ParentID, ',') from "
+                               "(select * from Topics where Sequence > %1 order by Sequence)")
+                    .arg(lastSequence)),
+              QStringLiteral("b:T:0,my_page:T:0,my_page1:T:0"));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Popups where ContextString like 'my_page%'")), QStringLiteral("0"));
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString, ',') from (select * from KeysTopics where Keyword like 'My Page%' order by ContextString)")),
+              QStringLiteral("my_page,my_page1"));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Keys where Keyword in ('My Page', 'My Page 2', 'B')")), QStringLiteral("3"));
+
+    // Links: a page link with its bookmark, an address; anchors become bookmarks.
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS||'#'||coalesce(Bookmark,''), ',') from "
+                               "(select * from Links where LinkFromCS = 'my_page' order by LinkID)")),
+              QStringLiteral("T>b#x,I>http://example.org/#"));
+    EXPECT_TRUE(Q(QStringLiteral("select Bookmarks from Topics where ContextString = 'my_page'")).contains(QStringLiteral("here")));
+    EXPECT_TRUE(Q(QStringLiteral("select Bookmarks from Topics where ContextString = 'b'")).contains(QStringLiteral("x")));
+
+    // Pictures: copied into the images folder; missing and outside the folder: placeholders.
+    const QString shared = f.kxIni->DirSharedImages;
+    EXPECT_EQ(ReadFile(shared + QStringLiteral("/a.gif")), Png(Qt::red));
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/secret.gif"))) << "a picture outside the folder is refused";
+    RVDocument page;
+    RVStream::LoadRVF(UnCompressStream(Blob(QStringLiteral("select RV from Topics where ContextString = 'my_page'"))), page);
+    int placeholders = 0, others = 0, images = 0;
+    for (const RVItem &item : page.Items()) {
+        if (item.StyleNo == rvsPicture || item.StyleNo == rvsHotPicture) {
+            const QImage image = item.Picture.Image();
+            ++(!image.isNull() && image.pixelColor(0, 0) == QColor(Qt::red) && image.width() == 30 && image.height() == 20 ? placeholders : others);
+        } else if (item.StyleNo == rvsControl && item.Control && item.Control->ClassName() != QLatin1String("TRzToolButton")) {
+            ++images; // the picture made an image object of the images folder (not a bookmark)
+        }
+    }
+    EXPECT_EQ(placeholders, 1) << "the missing picture shows the red placeholder";
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(images, 1);
+    // The page background: properties 18 and 19.
+    DataSet withBackground(&dm->db);
+    withBackground.SetCommandText(QStringLiteral("select * from Topics where ContextString = 'b'"));
+    withBackground.Open();
+    f.Host().LoadCompilingPageProperties(withBackground);
+    EXPECT_EQ(f.Host().GetPageProperty(18), QStringLiteral("Yes"));
+    EXPECT_EQ(f.Host().GetPageProperty(19), QStringLiteral("bg.gif"));
+    EXPECT_EQ(ReadFile(shared + QStringLiteral("/bg.gif")), Png(Qt::gray));
+}
+
+TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
+{
+    struct Case {
+        const char *name;
+        QByteArray html;
+        bool option;
+        const char *nonscroll, *scrollStart;
+    };
+    const QByteArray own = "<html><head><meta name=\"GENERATOR\" content=\"Quorvane 9\"></head><body>"
+                           "<div id=\"QVNonScroll\"><div>Own header</div></div><div id=\"QVScroll\"><p>Own body</p><p>More</p></div></body></html>";
+    const Case cases[] = {
+        {"own", own, true, "Own header", "Own body"},
+        {"other", Page("<h1>Heading</h1><p>Body text</p>"), true, "Heading", "Body text"},
+        {"single", Page("Only words"), true, "", "Only words"},
+        {"oneempty", Page("<p></p><h1>H1</h1><p>Rest</p>"), true, "H1", "Rest"},
+        {"off", Page("<h1>Heading</h1><p>Body text</p>"), false, "", "Heading"},
+        {"ownoff", own, false, "", "Own header"},
+    };
+    TfrmMain &f = Shown();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Dir() + QStringLiteral("/regions/") + QLatin1String(c.name);
+        Write(folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".htm"), c.html);
+        auto w = Wizard(f, folder);
+        w->xbxUseNonscroll->setChecked(c.option);
+        RunToFinish(*w);
+        ASSERT_EQ(w->result(), mrOk);
+        const QString title = Q(QStringLiteral("select Title from Topics where ContextString = '%1'").arg(QLatin1String(c.name)));
+        EXPECT_EQ(Region(title, "RVNonscroll"), QLatin1String(c.nonscroll));
+        EXPECT_TRUE(Region(title, "RV").startsWith(QLatin1String(c.scrollStart))) << Region(title, "RV").toStdString();
+    }
+}
+
+// The empty first lines as the editor holds them: one or two go, a third stays.
+TEST_F(HtmlFilesTest, OneOrTwoEmptyFirstLinesGo)
+{
+    TfrmMain &f = Shown();
+    for (int empty = 1; empty <= 3; ++empty) {
+        SCOPED_TRACE(empty);
+        RVDocument doc;
+        for (int i = 0; i < empty; ++i)
+            doc.AddNL(QString(), 0, 0);
+        doc.AddNL(QStringLiteral("Words"), 0, 0);
+        doc.AddNL(QStringLiteral("More"), 0, 0);
+        THtmlFilePage page;
+        page.FileName = QStringLiteral("lines%1.htm").arg(empty);
+        page.Title = page.FileName;
+        page.Scroll = RVStream::SaveRVF(doc);
+        ImportHtmlFilePage(f, page);
+        const RVDocument now = f.rvScroll->GetDocument();
+        ASSERT_GT(now.ItemCount(), 0);
+        EXPECT_EQ(now.ItemCount(), empty == 3 ? 3 : 2);
+        EXPECT_EQ(now.Items().front().Text.isEmpty(), empty == 3);
+    }
+}
+
+TEST_F(HtmlFilesTest, NewProjectDetailsTemplateAndExistingProject)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/np");
+    Write(folder + QStringLiteral("/one.htm"), Page("<p>One</p><p>Text</p>", "<title>One</title>"));
+    const QString templates = Dir() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    f.Settings.SetDirTemplates(templates);
+    const QString before = dm->CurrentProjectFile();
+    auto w = Wizard(f, folder);
+    w->btnNextClick();
+    w->btnNextClick();
+    w->rbtnCreateProject->click();
+    EXPECT_TRUE(w->NewProject->isEnabled());
+
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Please fill in a New Project name, Title and Folder. Thank you."), IDOK);
+    w->btnNextClick();
+    EXPECT_EQ(w->Step(), 2);
+
+    // No template in the templates folder: the program's own copy is not restored.
+    w->NewProject->fldProjectName->setText(QStringLiteral("Fresh"));
+    w->NewProject->fldTitle->setText(QStringLiteral("Fresh Help"));
+    w->NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/fresh"));
+    answers->ExpectBox(QStringLiteral("The MasterDatabase file was not found."), IDOK);
+    w->btnNextClick();
+    EXPECT_EQ(w->result(), 0);
+    EXPECT_FALSE(QFileInfo::exists(templates + QStringLiteral("/MasterDatabase.mdb")));
+    EXPECT_EQ(dm->CurrentProjectFile(), before);
+
+    // An existing project and No leave it as it was.
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), templates + QStringLiteral("/MasterDatabase.mdb")));
+    Write(Dir() + QStringLiteral("/fresh/Fresh.mdb"), "earlier");
+    answers->ExpectBox(QStringLiteral("This Project already exists."), IDNO);
+    w->btnNextClick();
+    EXPECT_EQ(ReadFile(Dir() + QStringLiteral("/fresh/Fresh.mdb")), QByteArray("earlier"));
+    EXPECT_EQ(w->Step(), 2);
+
+    // Yes: the page goes into the new project, which stays open.
+    answers->ExpectBox(QStringLiteral("This Project already exists."), IDYES);
+    w->btnNextClick();
+    ASSERT_EQ(w->result(), mrOk);
+    EXPECT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/fresh/Fresh.mdb"));
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString, ',') from Topics")), QStringLiteral("one"));
+    EXPECT_EQ(Region(QStringLiteral("One"), "RV"), QStringLiteral("Text"));
+    EXPECT_EQ(Sqlite(before, QStringLiteral("select count(*) from Topics where ContextString = 'one'")), QStringLiteral("0"));
+}
+
+TEST_F(HtmlFilesTest, BadFilesEndTheImportAndKeepThePagesMade)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> spoil; // the second file, made unreadable
+    };
+    const Case cases[] = {
+        {"gone", [](const QString &file) { QFile::remove(file); }},
+        {"folder", [](const QString &file) { QFile::remove(file); QDir().mkpath(file); }},
+        {"unreadable", [](const QString &file) { QFile(file).setPermissions(QFileDevice::WriteOwner); }},
+    };
+    TfrmMain &f = Shown();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        const QString folder = Dir() + QStringLiteral("/bad/") + name;
+        Write(folder + QLatin1Char('/') + name + QStringLiteral("1.htm"), Page("<p>Head</p><p>First text</p>", "<title>" + name.toUtf8() + " 1</title>"));
+        const QString spoilt = Write(folder + QLatin1Char('/') + name + QStringLiteral("2.htm"), Page("<p>Second</p>"));
+        Write(folder + QLatin1Char('/') + name + QStringLiteral("3.htm"), Page("<p>Third</p>"));
+        auto w = Wizard(f, folder);
+        w->btnNextClick();
+        w->btnNextClick();
+        c.spoil(spoilt);
+        if (name == QLatin1String("unreadable") && QFile(spoilt).open(QIODevice::ReadOnly))
+            continue; // a user who reads every file (root) cannot be refused one
+        qv::test::AnswererScope answers;
+        answers->ExpectBox(QStringLiteral("The import stopped at ") + name + QStringLiteral("2.htm"), IDOK);
+        w->btnNextClick();
+        EXPECT_NE(w->result(), mrOk) << "the wizard stays open";
+        EXPECT_EQ(w->Progress, nullptr) << "the progress box is closed";
+        EXPECT_EQ(w->PagesImported(), 1);
+        EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString, ',') from Topics where ContextString like '%1_'").arg(name)), name + QStringLiteral("1"));
+        // The page made last is saved, not only in the editors.
+        EXPECT_EQ(Region(name + QStringLiteral(" 1"), "RV"), QStringLiteral("First text"));
+    }
+}
+
+TEST_F(HtmlFilesTest, BinaryBytesMakeAPageAndCancelKeepsTheThirdPage)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/cancel");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 37 + 11) % 256);
+    Write(folder + QStringLiteral("/p0.htm"), binary);
+    for (int i = 1; i <= 4; ++i)
+        Write(folder + QStringLiteral("/p%1.htm").arg(i), Page("<p>Head " + QByteArray::number(i) + "</p><p>Text " + QByteArray::number(i) + "</p>",
+                                                          "<title>P" + QByteArray::number(i) + "</title>"));
+    CancellingHost host(f, 3);
+    auto w = Wizard(f, folder, &host);
+    host.Wizard = w.get();
+    w->btnNextClick();
+    w->btnNextClick();
+    w->btnNextClick();
+    EXPECT_NE(w->result(), mrOk) << "Cancel leaves the wizard open";
+    EXPECT_EQ(w->Progress, nullptr);
+    EXPECT_EQ(w->PagesImported(), 3);
+    w.reset();
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where ContextString like 'p_'")), QStringLiteral("3"));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where ContextString = 'p0'")), QStringLiteral("1")) << "binary bytes make a page";
+    // The third page's text is in the project once the wizard has gone.
+    EXPECT_EQ(Region(QStringLiteral("P2"), "RV"), QStringLiteral("Text 2"));
+}
+
+// From the File menu's Import: the real wizard, started where it was left, writing back the
+// folder it showed.
+TEST_F(HtmlFilesTest, MenuCommandOpensTheWizardInTheLastFolder)
+{
+    TfrmMain &f = Shown();
+    f.BO_IMPORTING = false;
+    const QString folder = Dir() + QStringLiteral("/menu in");
+    Write(folder + QStringLiteral("/m.htm"), Page("<p>Menu head</p><p>Menu text</p>", "<title>Menu Page</title>"));
+    SetIni("LastUsed", "LastVisitedHtmlFilesImportFolder", folder);
+    QAction *command = f.Action(QStringLiteral("mnuImportHtmlFiles"));
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(command->isEnabled());
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmImportHtmlFiles"), [&](QDialog &d) {
+        auto &w = dynamic_cast<TfrmImportHtmlFiles &>(d);
+        EXPECT_TRUE(f.BO_IMPORTING);
+        w.FormShow();
+        EXPECT_EQ(w.shFiles->Folder(), folder);
+        w.btnNext->click();
+        w.btnNext->click();
+        w.btnNext->click();
+        return w.result();
+    });
+    command->trigger();
+    EXPECT_FALSE(f.BO_IMPORTING);
+    EXPECT_EQ(Ini("LastUsed", "LastVisitedHtmlFilesImportFolder"), folder);
+    EXPECT_EQ(Region(QStringLiteral("Menu Page"), "RV"), QStringLiteral("Menu text"));
+    EXPECT_EQ(Region(QStringLiteral("Menu Page"), "RVNonscroll"), QStringLiteral("Menu head"));
+}
+
+} // namespace
