@@ -8,6 +8,11 @@
 #include "platform/richtext/RVStream.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace qv {
 
@@ -53,13 +58,16 @@ std::vector<TRow> InOrder(const std::vector<TRow> &rows, const QList<int> &ids)
 {
     if (ids.isEmpty())
         return rows;
+    QHash<int, const TRow *> byId;
+    byId.reserve(qsizetype(rows.size()));
+    for (const TRow &r : rows)
+        if (!byId.contains(r.ID))
+            byId.insert(r.ID, &r); // the first row of an ID is the one found
     std::vector<TRow> out;
+    out.reserve(size_t(ids.size()));
     for (int id : ids)
-        for (const TRow &r : rows)
-            if (r.ID == id) {
-                out.push_back(r);
-                break;
-            }
+        if (const TRow *r = byId.value(id))
+            out.push_back(*r);
     return out;
 }
 
@@ -114,9 +122,11 @@ void TTrXmlImportLog::NotOurs(const QString &fileName)
     m_doc.AddNL(fileName + QStringLiteral(" - ") + LoadStrW(QStringLiteral("IDS_THIS_FILE_IS_NOT_OUR_XML")), 12, 0);
 }
 
-RVDocument ImportedPageDocument(const RVDocument &fromFile, bool scrolling)
+RVDocument ImportedPageDocument(RVDocument doc, bool scrolling)
 {
-    RVDocument doc = PrepareDocumentForTrXml(fromFile, false);
+    // What the conversion editor does to a document it reads: hot images lose their pictures.
+    ClearHotImagePictures(doc);
+    doc.DeleteUnusedStyles(true, true, true);
     if (scrolling)
         RepairListBullets(doc.Style());
     return doc;
@@ -396,70 +406,139 @@ std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportTopicPages(const 
     return ImportPages(false, folder, ids, step);
 }
 
+namespace {
+
+// A page file read and its regions packed as the row stores them; made on a worker thread,
+// so it touches nothing but the file.
+struct TPreparedPage {
+    QString Error; // the file could not be read: why
+    bool Ours = false;
+    std::optional<QByteArray> Scroll, Nonscroll; // absent: the file has no such child
+    QString TranslatedTitle;
+};
+
+TPreparedPage PreparePage(const QString &path)
+{
+    TPreparedPage page;
+    try {
+        TTrXmlDocumentFile xml = TTrXmlDocumentFile::ReadFromFile(path);
+        page.Ours = xml.IsOurs();
+        if (!page.Ours)
+            return page;
+        const auto packed = [](TTrXmlChildIn *child, bool scrolling) -> std::optional<QByteArray> {
+            if (!child)
+                return std::nullopt;
+            return CompressStream(child->HasDocument ? PlainRVF(ImportedPageDocument(std::move(child->Doc), scrolling))
+                                                     : QByteArray());
+        };
+        page.Scroll = packed(xml.Child(QStringLiteral("helptextscroll")), true);
+        page.Nonscroll = packed(xml.Child(QStringLiteral("helptextnonscroll")), false);
+        page.TranslatedTitle = xml.Attribute(QStringLiteral("translatedtitle"));
+    } catch (const std::exception &e) {
+        page = TPreparedPage();
+        page.Error = Msg(e);
+    }
+    return page;
+}
+
+// f(i) for every i below n on a few threads; f must not throw nor touch anything shared.
+template <typename F>
+void ParallelFor(int n, const F &f)
+{
+    const int threads = std::min(n, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    if (threads < 2) {
+        for (int i = 0; i < n; ++i)
+            f(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads));
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (int i = next++; i < n; i = next++)
+                f(i);
+        });
+    for (std::thread &t : pool)
+        t.join();
+}
+
+} // namespace
+
 std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportPages(bool popups, const QString &folder, QList<int> ids,
                                                                     const std::function<bool(const QString &)> &step)
 {
     const QString table = popups ? QStringLiteral("TranslatedPopups") : QStringLiteral("TranslatedTopics");
     const auto rows = Rows(m_tr, QStringLiteral("SELECT ID, TranslatedTitle, StatusIndex, ContextString FROM %1 WHERE TrLanguage = :L ORDER BY rowid").arg(table),
                            m_language);
+    // The rows whose page file is there, in order.
+    std::vector<std::pair<TRow, QString>> files;
+    for (const TRow &row : InOrder(rows, ids)) {
+        const auto path = TrXmlPagePath(folder, popups, row.Context);
+        if (path && QFileInfo(*path).isFile())
+            files.emplace_back(row, *path);
+    }
     std::vector<PageOutcome> out;
     // One transaction for the pages: a journal sync per page would dominate the import.
     const bool own = !m_tr.InTransaction();
     if (own)
         m_tr.BeginTrans();
     try {
-    for (const TRow &row : InOrder(rows, ids)) {
-        const auto path = TrXmlPagePath(folder, popups, row.Context);
-        if (!path || !QFileInfo(*path).isFile())
-            continue;
-        PageOutcome o;
-        o.FileName = QFileInfo(*path).fileName();
-        if (step && !step(row.Original + QStringLiteral("...")))
-            break;
-        TTrXmlDocumentFile xml;
-        try {
-            xml = TTrXmlDocumentFile::ReadFromFile(*path);
-        } catch (const std::exception &e) {
-            Line(QStringLiteral("%1 exception: %2").arg(o.FileName, Msg(e)));
-            o.NotOurs = true;
-            out.push_back(o);
-            continue;
-        }
-        const TTrXmlChildIn *scroll = xml.IsOurs() ? xml.Child(QStringLiteral("helptextscroll")) : nullptr;
-        if (!xml.IsOurs() || (popups && !scroll)) {
-            o.NotOurs = true;
-            out.push_back(o);
-            continue;
-        }
-        QString sql = QStringLiteral("UPDATE %1 SET StatusIndex = :S").arg(table);
-        ParameterList p;
-        p.SetValue(QStringLiteral("S"), Raised(row.Status, 1));
-        p.SetValue(QStringLiteral("L"), m_language);
-        p.SetValue(QStringLiteral("I"), row.ID);
-        if (scroll) {
-            sql += QStringLiteral(", RVTranslation = :R");
-            p.SetValue(QStringLiteral("R"), CompressStream(scroll->HasDocument ? PlainRVF(ImportedPageDocument(scroll->Doc, true)) : QByteArray()));
-        } else {
-            o.NotOurs = true;
-        }
-        if (!popups) {
-            if (const TTrXmlChildIn *ns = xml.Child(QStringLiteral("helptextnonscroll"))) {
-                sql += QStringLiteral(", RVNonscrollTranslation = :N");
-                p.SetValue(QStringLiteral("N"), CompressStream(ns->HasDocument ? PlainRVF(ImportedPageDocument(ns->Doc, false)) : QByteArray()));
-            } else {
-                o.NotOurs = true;
+        // The files are read and packed a batch at a time on worker threads; the rows are
+        // written here, in order, each after its progress step.
+        constexpr int kBatch = 128;
+        bool stopped = false;
+        for (size_t first = 0; first < files.size() && !stopped; first += kBatch) {
+            const int n = int(std::min(files.size() - first, size_t(kBatch)));
+            std::vector<TPreparedPage> batch(static_cast<size_t>(n));
+            ParallelFor(n, [&](int i) { batch[size_t(i)] = PreparePage(files[first + size_t(i)].second); });
+            for (int i = 0; i < n; ++i) {
+                const TRow &row = files[first + size_t(i)].first;
+                TPreparedPage &page = batch[size_t(i)];
+                PageOutcome o;
+                o.FileName = QFileInfo(files[first + size_t(i)].second).fileName();
+                if (step && !step(row.Original + QStringLiteral("..."))) {
+                    stopped = true;
+                    break;
+                }
+                if (!page.Error.isNull()) {
+                    Line(QStringLiteral("%1 exception: %2").arg(o.FileName, page.Error));
+                    o.NotOurs = true;
+                    out.push_back(o);
+                    continue;
+                }
+                if (!page.Ours || (popups && !page.Scroll)) {
+                    o.NotOurs = true;
+                    out.push_back(o);
+                    continue;
+                }
+                QString sql = QStringLiteral("UPDATE %1 SET StatusIndex = :S").arg(table);
+                ParameterList p;
+                p.SetValue(QStringLiteral("S"), Raised(row.Status, 1));
+                p.SetValue(QStringLiteral("L"), m_language);
+                p.SetValue(QStringLiteral("I"), row.ID);
+                if (page.Scroll) {
+                    sql += QStringLiteral(", RVTranslation = :R");
+                    p.SetValue(QStringLiteral("R"), *page.Scroll);
+                } else {
+                    o.NotOurs = true;
+                }
+                if (!popups) {
+                    if (page.Nonscroll) {
+                        sql += QStringLiteral(", RVNonscrollTranslation = :N");
+                        p.SetValue(QStringLiteral("N"), *page.Nonscroll);
+                    } else {
+                        o.NotOurs = true;
+                    }
+                } else if (!page.TranslatedTitle.isEmpty()) {
+                    sql += QStringLiteral(", TranslatedTitle = :T");
+                    p.SetValue(QStringLiteral("T"), page.TranslatedTitle);
+                }
+                m_tr.Execute(sql + QStringLiteral(" WHERE TrLanguage = :L AND ID = :I"), p);
+                o.Imported = true;
+                out.push_back(o);
             }
-        } else {
-            const QString title = xml.Attribute(QStringLiteral("translatedtitle"));
-            if (!title.isEmpty()) {
-                sql += QStringLiteral(", TranslatedTitle = :T");
-                p.SetValue(QStringLiteral("T"), title);
-            }
         }
-        m_tr.Execute(sql + QStringLiteral(" WHERE TrLanguage = :L AND ID = :I"), p);
-        o.Imported = true;
-        out.push_back(o);
-    }
     } catch (...) {
         if (own)
             m_tr.RollbackTrans();

@@ -76,7 +76,8 @@ private:
 };
 
 // A page document as stored: prepared as the conversion editor leaves it (hot images without
-// pictures, unused styles gone), bullets repaired for scrolling regions.
-RVDocument ImportedPageDocument(const RVDocument &fromFile, bool scrolling);
+// pictures, unused styles gone), bullets repaired for scrolling regions. The document read
+// from the file is taken over, not copied.
+RVDocument ImportedPageDocument(RVDocument fromFile, bool scrolling);
 
 } // namespace qv

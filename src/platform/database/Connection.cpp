@@ -382,10 +382,30 @@ bool Connection::InTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+namespace {
+
+// The translations of the statements run, by their text: an import runs the same statement
+// for every row, and translating it each time costs more than running it.
+jetsql::Statement Translated(const QString &sql)
+{
+    thread_local QHash<QString, jetsql::Statement> translated;
+    if (const auto it = translated.constFind(sql); it != translated.constEnd())
+        return *it;
+    jetsql::Statement st = jetsql::Translate(sql);
+    if (st.action == jetsql::Action::Plain) {
+        if (translated.size() >= 256)
+            translated.clear();
+        translated.insert(sql, st);
+    }
+    return st;
+}
+
+} // namespace
+
 int Connection::Execute(const QString &sql, const ParameterList &params)
 {
     CheckConnected();
-    const jetsql::Statement st = jetsql::Translate(sql);
+    const jetsql::Statement st = Translated(sql);
     switch (st.action) {
     case jetsql::Action::AddCounter:
         AddCounterColumn(st.table, st.column);
@@ -401,7 +421,9 @@ int Connection::Execute(const QString &sql, const ParameterList &params)
     }
     ParameterList bound;
     const QString compared = detail::UnicodeComparisons(st.sql, params, bound);
-    detail::Statement s(*this, compared, false);
+    // A statement with parameters is one that runs again with other values: it stays
+    // prepared in the connection's cache. One with its values written in is not kept.
+    detail::Statement s(*this, compared, params.Count() > 0);
     BindParameters(s.get(), compared == st.sql ? params : bound);
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     while (s.Step()) {
