@@ -2,11 +2,13 @@
 // files from the stored zipped regions, converted as the set converts them, and the contents
 // file), against, in the same run, a plain QXmlStreamWriter pass writing the same texts (the
 // titles and every text item of every page) into as many files. Goal: BM_XmlSetWriters within
-// 3x of BM_PlainWriterPass.
+// 3x of BM_PlainWriterPass (each into a new folder per round; BM_XmlSetWritersOverTheLastSet
+// writes over the set of the round before).
 
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
 #include "translation/qv_TrXmlExport.h"
+#include "translation/qv_TrXmlFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,30 +54,52 @@ const std::vector<Page> &Pages()
     return pages;
 }
 
-void BM_XmlSetWriters(benchmark::State &state)
+// Each round writes a set into a folder of its own (made while the clock is stopped), as
+// an export into a new folder does; with again, every round writes over the set before it,
+// where each replaced file that is already on the disk costs its blocks being freed.
+QString RoundFolder(benchmark::State &state, const QTemporaryDir &dir, int &round, bool again)
+{
+    state.PauseTiming();
+    const QString folder = dir.path() + QStringLiteral("/set%1").arg(again ? 0 : round++);
+    QDir().mkpath(folder);
+    state.ResumeTiming();
+    return folder;
+}
+
+void XmlSetWriters(benchmark::State &state, bool again)
 {
     const auto &pages = Pages();
     QTemporaryDir dir;
+    int round = 0;
     for (auto _ : state) {
+        const QString folder = RoundFolder(state, dir, round, again);
+        // As the set export writes: every file synced once, then put in place.
+        TTrXmlFileBatch batch;
         std::vector<TTrXmlEntry> contents;
         for (const Page &p : pages) {
-            WriteTrPageXml(dir.path() + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"), QStringLiteral("Bench"),
+            WriteTrPageXml(folder + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"), QStringLiteral("Bench"),
                            QStringLiteral("French"), false, p.title, p.title, p.nonscroll, p.scroll);
             contents.push_back({p.context, p.title, QStringLiteral("1.0")});
         }
-        WriteTrEntriesXml(dir.path() + QStringLiteral("/contents.xml"), QStringLiteral("Bench"), QStringLiteral("French"),
+        WriteTrEntriesXml(folder + QStringLiteral("/contents.xml"), QStringLiteral("Bench"), QStringLiteral("French"),
                           QStringLiteral("contentsentry"), contents);
+        batch.Commit();
     }
     state.counters["pages/s"] = benchmark::Counter(double(kTopics), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_XmlSetWriters(benchmark::State &state) { XmlSetWriters(state, false); }
+void BM_XmlSetWritersOverTheLastSet(benchmark::State &state) { XmlSetWriters(state, true); }
 
 void BM_PlainWriterPass(benchmark::State &state)
 {
     const auto &pages = Pages();
     QTemporaryDir dir;
+    int round = 0;
     for (auto _ : state) {
+        const QString folder = RoundFolder(state, dir, round, false);
         for (const Page &p : pages) {
-            QFile f(dir.path() + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"));
+            QFile f(folder + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"));
             f.open(QIODevice::WriteOnly);
             QXmlStreamWriter w(&f);
             w.writeStartDocument();
@@ -91,6 +115,7 @@ void BM_PlainWriterPass(benchmark::State &state)
 }
 
 BENCHMARK(BM_XmlSetWriters)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_XmlSetWritersOverTheLastSet)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainWriterPass)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -237,6 +237,8 @@ bool TTrXmlSetExport::Run(const TTrXmlSetOptions &o)
             MessageBox(QStringLiteral("This folder does not exist."), QString(), MB_OK | MB_ICONWARNING);
             return false;
         }
+        // Every file of the set is synced to the disk once, before the zip reads them.
+        TTrXmlFileBatch batch;
         progress.SetTitle(LoadStrW(QStringLiteral("IDS_EXPORTING_STATUS")));
         progress.labStatus->setText(LoadStrW(QStringLiteral("IDS_SAVING_CHANGES")));
         progress.show();
@@ -281,6 +283,7 @@ bool TTrXmlSetExport::Run(const TTrXmlSetOptions &o)
 
         WritePages(true, o, progress);
         WritePages(false, o, progress);
+        batch.Commit();
 
         if (o.Zip) {
             const QString zipName = o.ZipName.isEmpty() ? QStringLiteral("XML.zip") : o.ZipName;

@@ -8,10 +8,18 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
+#include <QFileInfo>
+
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -27,14 +35,109 @@ QByteArray ReadWholeFile(const QString &fileName, bool *ok)
     return *ok ? f.readAll() : QByteArray();
 }
 
+thread_local TTrXmlFileBatch *g_batch = nullptr;
+
 void SaveBytes(const QString &fileName, const QByteArray &bytes)
 {
+    if (TTrXmlFileBatch *batch = TTrXmlFileBatch::Current()) {
+        batch->Add(fileName, bytes);
+        return;
+    }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, f.errorString()));
 }
 
+QString Reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 } // namespace
+
+// ---- writing a set of files ----
+
+TTrXmlFileBatch::TTrXmlFileBatch() : m_outer(g_batch) { g_batch = this; }
+
+TTrXmlFileBatch::~TTrXmlFileBatch()
+{
+    try {
+        Commit();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("TTrXmlFileBatch: ") + QString::fromUtf8(e.what()));
+    }
+    for (const Pending &p : m_pending)
+        QFile::remove(p.Temporary);
+    g_batch = m_outer;
+}
+
+TTrXmlFileBatch *TTrXmlFileBatch::Current() { return g_batch; }
+
+void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes)
+{
+    // A folder in the way would only show when the file is renamed; it is told now.
+    if (QFileInfo(fileName).isDir())
+        throw Exception(QStringLiteral("The file %1 could not be written: a folder of that name is in the way").arg(fileName));
+    QTemporaryFile f(fileName + QStringLiteral(".XXXXXX"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, f.errorString()));
+    // A temporary file is private; the file it becomes is not (and keeps what it had).
+    f.setPermissions(QFileInfo::exists(fileName) ? QFile::permissions(fileName)
+                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const bool ok = f.write(bytes) == bytes.size() && f.flush();
+    const QString why = f.errorString();
+    f.close();
+    if (!ok) {
+        QFile::remove(f.fileName());
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, why));
+    }
+    m_pending.push_back({fileName, f.fileName()});
+}
+
+void TTrXmlFileBatch::Commit()
+{
+    if (m_pending.empty())
+        return;
+    const std::vector<Pending> pending = std::move(m_pending);
+    m_pending.clear();
+    // One sync for the whole set; where the file system cannot, each file on its own.
+    QStringList folders;
+    for (const Pending &p : pending) {
+        const QString folder = QFileInfo(p.Target).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    bool synced = true;
+    for (const QString &folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        synced = synced && fd >= 0 && ::syncfs(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (!synced)
+        for (const Pending &p : pending) {
+            const int fd = ::open(QFile::encodeName(p.Temporary).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    QStringList failed;
+    for (const Pending &p : pending)
+        if (::rename(QFile::encodeName(p.Temporary).constData(), QFile::encodeName(p.Target).constData()) != 0) {
+            failed << QStringLiteral("%1 (%2)").arg(p.Target, Reason());
+            QFile::remove(p.Temporary);
+        }
+    // The new names are durable too.
+    for (const QString &folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    if (!failed.isEmpty())
+        throw Exception(QStringLiteral("These files could not be written: %1").arg(failed.join(QStringLiteral(", "))));
+}
 
 // ---- file names ----
 

@@ -26,6 +26,35 @@ QString TrXmlPageFileName(bool popup, const QString &contextString);
 // "/", an absolute name) gives no path, and the refusal is logged.
 std::optional<QString> TrXmlPagePath(const QString &folder, bool popup, const QString &contextString);
 
+// ---- writing a set of files ----
+
+// While one lives, every line and document file saved on this thread goes to a temporary
+// file beside its name; Commit makes them all durable with one file-system sync and then
+// renames each into place. No part-written file replaces a good one, as with a file saved
+// alone, without waiting for the disk once per file. A file whose name a folder takes is
+// refused when it is saved, as it would be alone. The destructor commits what is left, so
+// the files written before an error stay.
+class TTrXmlFileBatch {
+public:
+    TTrXmlFileBatch();
+    ~TTrXmlFileBatch();
+    TTrXmlFileBatch(const TTrXmlFileBatch &) = delete;
+    TTrXmlFileBatch &operator=(const TTrXmlFileBatch &) = delete;
+    // Raises qv::Exception naming a file that could not be put in place; the others are.
+    void Commit();
+    // The batch of this thread, or null.
+    static TTrXmlFileBatch *Current();
+    // Writes the temporary file of fileName; raises qv::Exception on failure.
+    void Add(const QString &fileName, const QByteArray &bytes);
+
+private:
+    struct Pending {
+        QString Target, Temporary;
+    };
+    std::vector<Pending> m_pending;
+    TTrXmlFileBatch *m_outer = nullptr;
+};
+
 // ---- strict UTF-8 ----
 
 // Decodes UTF-8 without replacing anything: false on the first bad sequence (overlong forms,
