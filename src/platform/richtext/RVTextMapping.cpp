@@ -14,7 +14,7 @@ namespace qv {
 QTextCharFormat TextStyleCharFormat(const RVTextStyle &s)
 {
     QTextCharFormat f;
-    f.setFont(TextStyleFont(s), QTextCharFormat::FontPropertiesAll);
+    f.setFont(TextStyleFont(s), QTextCharFormat::FontPropertiesSpecifiedOnly);
     f.setForeground(ColorToQColor(s.Color, Qt::black));
     if (s.BackColor != kColorNone && s.BackColor != kColorDefault)
         f.setBackground(ColorToQColor(s.BackColor));

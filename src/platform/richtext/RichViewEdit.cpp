@@ -634,12 +634,24 @@ void RichViewEdit::FireControlActions(RVControlAction action, const RVControlAct
 
 static bool RangeHoldsObject(QTextDocument *doc, int from, int to)
 {
-    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next())
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.position() < to && f.position() + f.length() > from && f.charFormat().objectType() == kRVObjectType)
+    // Every object stands on a replacement character: a paragraph without one holds none,
+    // and the text of a paragraph is far cheaper to read than the format of each run.
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        const int start = b.position();
+        const QString text = b.text();
+        for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+             i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
+            const int pos = start + int(i);
+            if (pos < from)
+                continue;
+            if (pos >= to)
+                break;
+            QTextCursor c(doc);
+            c.setPosition(pos + 1);
+            if (c.charFormat().objectType() == kRVObjectType)
                 return true;
         }
+    }
     return false;
 }
 

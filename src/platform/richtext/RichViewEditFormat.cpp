@@ -357,17 +357,15 @@ void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
     std::vector<Run> runs;
     QHash<int, int> targets;              // source style -> new style (-1: left as it is)
     QHash<int, QTextCharFormat> formats;  // new style -> its format
+    // The map is asked on the first run of each style, in the order the selection holds them.
     auto target = [&](const QTextCharFormat &old) {
         const int source = old.intProperty(rvfpStyleNo);
         auto it = targets.constFind(source);
         if (it != targets.constEnd())
             return *it;
-        int styleNo = -1;
-        if (!(st.TextStyles.IsValid(source) && (st.TextStyles[source].Protection & rvprStyleProtect))) {
-            styleNo = map(source);
-            if (!st.TextStyles.IsValid(styleNo))
-                styleNo = -1;
-        }
+        int styleNo = map(source);
+        if (!st.TextStyles.IsValid(styleNo) || (st.TextStyles.IsValid(source) && (st.TextStyles[source].Protection & rvprStyleProtect)))
+            styleNo = -1;
         targets.insert(source, styleNo);
         return styleNo;
     };
@@ -381,8 +379,9 @@ void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
             const QTextCharFormat old = frag.charFormat();
             if (old.objectType() == kRVObjectType)
                 continue;
+            const bool styled = old.hasProperty(rvfpStyleNo);
             const int styleNo = target(old);
-            if (styleNo < 0 || (styleNo == old.intProperty(rvfpStyleNo) && old.hasProperty(rvfpStyleNo)))
+            if (styleNo < 0 || (styled && styleNo == old.intProperty(rvfpStyleNo)))
                 continue;
             // A run cut by the selection becomes an item of its own.
             Run run{s, e, false, old, styleNo};
@@ -457,34 +456,16 @@ void RichViewEdit::ApplyStyleConversionUnguarded(int code)
     }
     if (isReadOnly())
         return;
-    // Each distinct style is asked once, in the order the selection holds them.
-    const int a = sel.selectionStart(), b = sel.selectionEnd();
-    std::vector<int> order;
-    auto note = [&](const QTextCharFormat &f) {
-        if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpStyleNo))
-            return;
-        const int s = f.intProperty(rvfpStyleNo);
-        if (std::find(order.begin(), order.end(), s) == order.end())
-            order.push_back(s);
-    };
-    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (qMax(a, frag.position()) < qMin(b, frag.position() + frag.length()))
-                note(frag.charFormat());
-        }
-        if (block.length() <= 1 && block.position() >= a && block.position() <= b)
-            note(block.charFormat());
-    }
+    // Each distinct style is asked once, on its first run in the selection.
     std::map<int, int> answers;
-    for (int s : order) {
-        int newStyle = s;
-        OnStyleConversion(editor, s, newStyle, code);
-        answers[s] = newStyle;
-    }
     MapSelectionStyles([&](int s) {
         auto it = answers.find(s);
-        return it == answers.end() ? s : it->second;
+        if (it != answers.end())
+            return it->second;
+        int newStyle = s;
+        OnStyleConversion(editor, s, newStyle, code);
+        answers.emplace(s, newStyle);
+        return newStyle;
     });
 }
 
