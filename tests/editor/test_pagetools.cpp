@@ -6,7 +6,10 @@
 #include "ScriptedAnswerer.h"
 
 #include "common/mz_IniFuncs.h"
-#include "dialogs/qv_SaveImage.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/database/DataSet.h"
+#include "tools/qv_ReportImages.h"
+#include "tools/qv_SaveImage.h"
 #include "tools/qv_WordCount.h"
 #include "editor/qv_WordLists.h"
 #include "platform/pdf/PdfDocument.h"
@@ -23,12 +26,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace qv;
 using qv::test::AnswererScope;
@@ -282,9 +287,12 @@ TEST_F(PageToolsTest, ReplaceAndSaveImageGoThroughTheSaveImageDialog)
     AnswererScope answers;
     answers->ExpectDialog(QStringLiteral("TfrmSaveImage"), [&](QDialog &d) {
         auto &dlg = static_cast<TfrmSaveImage &>(d);
-        EXPECT_EQ(dlg.Mode, 1);
-        EXPECT_EQ(dlg.labCurrentImageName->text(), QStringLiteral("old.png"));
-        EXPECT_EQ(dlg.Folder1, folder);
+        EXPECT_TRUE(dlg.ReplaceMode);
+        EXPECT_EQ(dlg.CurrentImageName, QStringLiteral("old.png"));
+        EXPECT_EQ(dlg.CurrentFolder, folder);
+        EXPECT_EQ(dlg.TargetFolder, folder);
+        EXPECT_FALSE(dlg.CurrentPictureResampled);
+        EXPECT_EQ(dlg.CurrentPicture.size(), QSize(40, 30));
         return int(mrCancel);
     });
     f.mnuPopReplaceImageClick();
@@ -296,33 +304,117 @@ TEST_F(PageToolsTest, ReplaceAndSaveImageGoThroughTheSaveImageDialog)
     WritePicture(source, 20, 10);
     answers->ExpectDialog(QStringLiteral("TfrmSaveImage"), [&](QDialog &d) {
         auto &dlg = static_cast<TfrmSaveImage &>(d);
-        dlg.SetReplacementSource(source);
-        dlg.btnOKClick();
+        dlg.UseNewImage(source);
+        dlg.btnReplaceClick();
         return dlg.result();
     });
+    answers->ExpectDialog(QStringLiteral("qv::TfrmCheckBoxQuestion"), [](QDialog &) { return int(mrOk); });
     f.mnuPopReplaceImageClick();
     RVControl *image = f.rvScroll->GetItemControl(0);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/neu.png")));
     EXPECT_EQ(image->StringProp(QStringLiteral("ImageName")), QStringLiteral("neu.png"));
     EXPECT_EQ(image->Size(), QSize(20, 10));
     EXPECT_TRUE(f.BO_RV_MODIFIED);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/old.png"))) << "only Delete Original Image removes it";
 
     // Save under a new name: the dialog writes the file, the image keeps its size.
     f.BO_RV_MODIFIED = false;
     answers->ExpectDialog(QStringLiteral("TfrmSaveImage"), [&](QDialog &d) {
         auto &dlg = static_cast<TfrmSaveImage &>(d);
-        EXPECT_EQ(dlg.Mode, 0);
-        EXPECT_EQ(dlg.NaturalWidth, 20);
+        EXPECT_FALSE(dlg.ReplaceMode);
+        dlg.xbxType[TfrmSaveImage::itJpg]->setChecked(true);
         dlg.fldFilename->setText(QStringLiteral("copy.jpg"));
         dlg.btnOKClick();
         return dlg.result();
     });
     f.mnuPopSaveImagetoanewnameClick();
     image = f.rvScroll->GetItemControl(0);
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/copy.jpg")));
+    EXPECT_EQ(QImageReader(folder + QStringLiteral("/copy.jpg")).format(), QByteArray("jpeg"));
     EXPECT_EQ(image->StringProp(QStringLiteral("ImageName")), QStringLiteral("copy.jpg"));
     EXPECT_EQ(image->Size(), QSize(20, 10));
+    EXPECT_TRUE(image->StringProp(QStringLiteral("Hint")).contains(QStringLiteral("copy.jpg")));
     EXPECT_TRUE(f.BO_RV_MODIFIED);
+
+    // An image shown larger than its file is given, and saved, at its shown size.
+    PageWithImage(f, QStringLiteral("copy.jpg"), 60, 30, 20, 10);
+    answers->ExpectDialog(QStringLiteral("TfrmSaveImage"), [&](QDialog &d) {
+        auto &dlg = static_cast<TfrmSaveImage &>(d);
+        EXPECT_TRUE(dlg.CurrentPictureResampled);
+        EXPECT_EQ(dlg.CurrentPicture.size(), QSize(60, 30));
+        dlg.xbxType[TfrmSaveImage::itPng]->setChecked(true);
+        dlg.fldFilename->setText(QStringLiteral("wide.png"));
+        dlg.btnOKClick();
+        return dlg.result();
+    });
+    f.mnuPopSaveImagetoanewnameClick();
+    image = f.rvScroll->GetItemControl(0);
+    EXPECT_EQ(QImageReader(folder + QStringLiteral("/wide.png")).size(), QSize(60, 30));
+    EXPECT_EQ(image->StringProp(QStringLiteral("ImageName")), QStringLiteral("wide.png"));
+    EXPECT_EQ(image->IntProp(QStringLiteral("HelpContext")), 0) << "no longer shown at a size of its own";
+}
+
+TEST_F(PageToolsTest, TheImagesReportRefreshGivesTheRowsOfAPageLoad)
+{
+    TfrmMain &f = Ready();
+    const QString folder = ImagesFolder(f);
+    for (const char *name : {"Pic.png", "cell.png", "head.png"})
+        WritePicture(folder + QLatin1Char('/') + QLatin1String(name), 8, 8);
+    // Both regions, the same name in two letter cases, an image in a table cell, a missing one.
+    RVDocument scroll(f.rvScroll->StylePtr());
+    scroll.AddControl(QStringLiteral("a"), HotImage(QStringLiteral("Pic.png"), 8, 8, 8, 8), 0);
+    scroll.AddControl(QStringLiteral("b"), HotImage(QStringLiteral("pic.PNG"), 8, 8, 8, 8), 0);
+    auto table = std::make_unique<RVTable>(1, 2, f.rvScroll->StylePtr());
+    table->Cell(0, 1)->Doc.AddControl(QStringLiteral("c"), HotImage(QStringLiteral("cell.png"), 8, 8, 8, 8), 0);
+    scroll.AddTable(std::move(table), 0);
+    RVDocument nonscroll(f.rvNonscroll->StylePtr());
+    nonscroll.AddControl(QStringLiteral("d"), HotImage(QStringLiteral("head.png"), 8, 8, 8, 8), 0);
+    nonscroll.AddControl(QStringLiteral("e"), HotImage(QStringLiteral("gone.png"), 8, 8, 8, 8), 0);
+    QByteArray rv, rvn;
+    CompressStreamVar(RVStream::SaveRVF(scroll), rv);
+    CompressStreamVar(RVStream::SaveRVF(nonscroll), rvn);
+    dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, RV, RVNonscroll) "
+                                  "VALUES (5, 0, 1, 'T', 'Bilder', :R, :N)"),
+                   {{QStringLiteral("R"), rv}, {QStringLiteral("N"), rvn}});
+    dm->db.Execute(QStringLiteral("DELETE FROM Images"));
+    dm->dsT.Requery();
+    f.LoadVContentsTree();
+    ASSERT_TRUE(f.vtC->GetFirst());
+    const auto rows = [] {
+        QStringList out;
+        DataSet q(&dm->db);
+        q.SetCommandText(QStringLiteral("select * from Images order by ImageName"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            out << q.FieldByName(u"PageID").AsString() + u' ' + q.FieldByName(u"ImageName").AsString().toLower() + u' ' +
+                       q.FieldByName(u"Used").AsString() + u' ' + q.FieldByName(u"Missing").AsString();
+        return out;
+    };
+    // What a load of the page lists.
+    f.ContentsTreeReady = true;
+    f.BO_TOPIC_LEAVE_OK = true;
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    f.GetNodeWithIDAndMakeCurrent(f.vtC, 5);
+    f.vtCFocusChanged(f.vtC, f.vtC->FocusedNode(), 0);
+    f.UpdateImagesTable(QStringLiteral("T5"));
+    const QStringList loaded = rows();
+    ASSERT_EQ(loaded.size(), 4) << loaded.join(u'\n').toStdString();
+    dm->db.Execute(QStringLiteral("DELETE FROM Images"));
+    f.BO_RV_MODIFIED = false;
+
+    AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("frmReportImages"), [&](QDialog &d) {
+        auto &report = static_cast<TfrmReportImages &>(d);
+        EXPECT_EQ(report.vtC->TotalCount(), 1);
+        report.btnRefreshReportClick();
+        EXPECT_EQ(report.labTotalImagesInUseNumber->text(), QStringLiteral("4"));
+        EXPECT_EQ(report.labTotalMissingNumber->text(), QStringLiteral("1"));
+        return int(mrCancel);
+    });
+    answers->ExpectBox(QStringLiteral("The Images Report had now been refreshed."), IDOK);
+    f.mnuImagesReportClick();
+    EXPECT_EQ(rows(), loaded);
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
 }
 
 TEST_F(PageToolsTest, ThePasteHookLeavesTextAloneAndConvertsPictures)

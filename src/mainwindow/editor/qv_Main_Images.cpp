@@ -15,8 +15,8 @@
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_HotSpotEditor.h"
 #include "dialogs/qv_InsertImage.h"
-#include "dialogs/qv_ReportImages.h"
 #include "pages/qv_PageBlob.h"
+#include "tools/qv_ReportImages.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
@@ -667,11 +667,108 @@ void CollectImageNames(const RVDocument &doc, QStringList &names)
 }
 } // namespace
 
+namespace {
+// The Images Report's view of the main window.
+class TMainImagesReportHost : public TImagesReportHost {
+public:
+    explicit TMainImagesReportHost(TfrmMain &main) : m_main(main) {}
+    QString ImagesFolder() override { return m_main.kxIni ? m_main.kxIni->DirSharedImages : QString(); }
+    QList<QIcon> PageImages() override { return m_main.imgCustom; }
+    bool SaveAllPages() override
+    {
+        m_main.btnSaveProjectClick();
+        return !m_main.PageSaveInProgress;
+    }
+    // The names a page load lists (both regions, images in table cells too), then the
+    // rows UpdateImagesTable makes of them.
+    void RefreshPageImages(const QString &pageKey) override
+    {
+        if (!dm)
+            return;
+        const bool popup = pageKey.startsWith(QLatin1Char('P'));
+        if (m_page.CommandText().isEmpty() || m_popup != popup) {
+            m_page.Close();
+            m_page.SetConnection(&dm->db);
+            m_page.SetCommandText(popup ? QStringLiteral("select RV from Popups where ID=:ID")
+                                        : QStringLiteral("select RV, RVNonscroll from Topics where ID=:ID"));
+            m_popup = popup;
+        }
+        m_page.Close();
+        m_page.ParamByName(QStringLiteral("ID")).SetValue(pageKey.mid(1).toInt());
+        m_page.Open();
+        if (m_page.Eof())
+            return;
+        QStringList names;
+        for (const char *field : {"RV", "RVNonscroll"}) {
+            const Field *f = m_page.FindField(QLatin1String(field));
+            if (!f || f->IsNull())
+                continue;
+            const QByteArray stored = f->AsBytes();
+            QByteArray plain;
+            qv::UnCompressStreamVar(stored, plain);
+            if (plain.isEmpty())
+                plain = stored; // plain RVF, not a zip archive
+            if (!plain.isEmpty())
+                CollectImageNames(RVStream::ReadRVF(plain, m_main.rvScroll->Style()), names);
+        }
+        m_page.Close();
+        const QStringList open = m_main.PageImageNames;
+        m_main.PageImageNames = names;
+        m_main.UpdateImagesTable(pageKey);
+        m_main.PageImageNames = open;
+    }
+    void ShowFirstContentsPage() override
+    {
+        ShowContents();
+        if (!m_main.vtC)
+            return;
+        m_main.vtC->FullCollapse();
+        if (PVirtualNode first = m_main.vtC->GetFirst()) {
+            m_main.vtC->MakeCurrent(first);
+            m_main.vtC->ScrollIntoView(first);
+        }
+    }
+    void OpenPage(bool topic, int id) override
+    {
+        VirtualTree *tree = topic ? m_main.vtC : m_main.vtP;
+        if (!tree)
+            return;
+        if (topic)
+            ShowContents();
+        else if (m_main.pcLeft && m_main.tsP)
+            m_main.pcLeft->setCurrentWidget(m_main.tsP);
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+            if (m_main.TableIDOf(tree, n) == id) {
+                tree->MakeCurrent(n);
+                tree->ScrollIntoView(n);
+                return;
+            }
+    }
+    void ShowHelp(int context) override { m_main.ShowProgramHelp(context); }
+
+private:
+    void ShowContents()
+    {
+        if (m_main.pcMain && m_main.tsContentsTopics)
+            m_main.pcMain->setCurrentWidget(m_main.tsContentsTopics);
+        if (m_main.pcLeft && m_main.tsC)
+            m_main.pcLeft->setCurrentWidget(m_main.tsC);
+        if (auto *topics = qobject_cast<QTabWidget *>(m_main.Control(QStringLiteral("pcTopics"))))
+            if (auto *ht = qobject_cast<QWidget *>(m_main.Control(QStringLiteral("tsHT"))))
+                topics->setCurrentWidget(ht);
+    }
+    TfrmMain &m_main;
+    DataSet m_page;
+    bool m_popup = false;
+};
+} // namespace
+
 void TfrmMain::mnuImagesReportClick()
 {
     try {
-        TfrmReportImages report(this);
         LogMessage(QStringLiteral("mnuImagesReportClick"));
+        TMainImagesReportHost host(*this);
+        TfrmReportImages report(host, dm, this);
         for (auto [from, to] : {std::pair{vtC, report.vtC}, std::pair{vtP, report.vtP}}) {
             to->Clear();
             if (from)
@@ -679,40 +776,14 @@ void TfrmMain::mnuImagesReportClick()
                     from->CopyTo(n, *to, nullptr, AttachMode::AddChildLast);
             LogMessage(from == vtC ? QStringLiteral("Topic Tree Loaded") : QStringLiteral("Popup Tree Loaded"));
         }
+        report.vtP->SortTree(0, SortDirection::Ascending);
         if (pcLeft->currentWidget() != tsC && vtP->FocusedNode()) {
-            report.StartPageKind = 0;
+            report.StartPageIsTopic = false;
             report.StartPageID = TableIDOf(vtP, vtP->FocusedNode());
-        } else if (pcLeft->currentWidget() == tsC && (!Control(QStringLiteral("pcTopics")) ||
-                   qobject_cast<QTabWidget *>(Control(QStringLiteral("pcTopics")))->currentWidget() == Control(QStringLiteral("tsHT"))) &&
-                   vtC->FocusedNode()) {
-            report.StartPageKind = 1;
+        } else if (vtC->FocusedNode()) {
+            report.StartPageIsTopic = true;
             report.StartPageID = TableIDOf(vtC, vtC->FocusedNode());
         }
-        report.RefreshPage = [this](const QString &key) {
-            // The page's image names straight from its stored text, as a load would list them.
-            const bool popup = key.startsWith(QLatin1Char('P'));
-            DataSet q(&dm->db);
-            q.SetCommandText(popup ? QStringLiteral("select RV from Popups where ID=:ID")
-                                   : QStringLiteral("select RV, RVNonscroll from Topics where ID=:ID"));
-            q.ParamByName(QStringLiteral("ID")).SetValue(key.mid(1).toInt());
-            q.Open();
-            if (q.Eof())
-                return;
-            QStringList names;
-            for (const char *field : {"RV", "RVNonscroll"}) {
-                const Field *f = q.FindField(QLatin1String(field));
-                if (!f)
-                    continue;
-                QByteArray plain;
-                qv::UnCompressStreamVar(f->AsBytes(), plain);
-                if (!plain.isEmpty())
-                    CollectImageNames(RVStream::ReadRVF(plain, rvScroll->Style()), names);
-            }
-            const QStringList open = PageImageNames;
-            PageImageNames = names;
-            UpdateImagesTable(key);
-            PageImageNames = open;
-        };
         LogMessage(QStringLiteral("Showing the form"));
         ShowModal(report);
     } catch (const std::exception &e) {

@@ -7,16 +7,18 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_ProjectFields.h"
 #include "data/qv_PropertyNumbers.h"
-#include "dialogs/qv_SaveImage.h"
+#include "tools/qv_SaveImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/spell/Spell.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Paths.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -350,28 +352,46 @@ void TfrmMain::mnuPopTrResetImagetoOriginalSizeClick()
 }
 
 namespace {
-// Name label, current file and preview, shared by Save to a New Name and Replace.
-QString PrepareSaveImageDialog(TfrmSaveImage &dlg, RVControl *image, const QString &folder)
+// The current image, its folders and the settings file, shared by Save to a New Name and
+// Replace. An image shown at a size of its own is given at that size.
+void PrepareSaveImageDialog(TfrmMain &main, TfrmSaveImage &dlg, RVControl *image, const QString &folder)
 {
-    dlg.Folder1 = dlg.Folder2 = folder;
+    dlg.CurrentFolder = dlg.TargetFolder = folder;
+    dlg.IniFile = main.Settings.IniFile;
+    dlg.TempFolder = main.ProjectsFolder;
+    dlg.TranslationsShown = main.pcMain && main.pcMain->currentWidget() == main.tsTranslations;
+    dlg.OnHelp = [&main](int context) { main.ShowProgramHelp(context); };
     if (!image)
-        return {};
+        return;
     const QString name = image->StringProp(QStringLiteral("ImageName"));
-    dlg.labCurrentImageName->setText(name);
-    const QString current = folder + u'/' + name;
-    dlg.CurrentFile = current;
+    dlg.CurrentImageName = name;
+    std::optional<QString> current;
+    if (!folder.isEmpty() && !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && SafeJoin(folder, name))
+        current = FindFileNoCase(folder, name);
+    if (!current || !QFileInfo(*current).isFile())
+        return;
     if (image->IntProp(QStringLiteral("HelpContext")) <= 0) {
-        if (QFileInfo::exists(current))
-            dlg.imgCurrent->setPixmap(QPixmap::fromImage(QImage(current)));
+        dlg.CurrentPicture = QImage(*current);
     } else {
-        dlg.Resized = true;
-        const QImage own(current);
-        if (!own.isNull())
-            dlg.imgCurrent->setPixmap(QPixmap::fromImage(
-                own.scaled(image->Size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        dlg.CurrentPictureResampled = true;
+        main.LoadResizedImage(*current, image);
+        dlg.CurrentPicture = main.Image1;
+        main.Image1 = QImage();
         LogMessage(QStringLiteral("  Image loaded"));
     }
-    return current;
+}
+
+// The page's image shows the dialog's new file.
+void PointImageAtNewFile(TfrmMain &main, RVControl *image, const QString &file, const QString &name)
+{
+    image->SetProperty(QStringLiteral("HelpContext"), qlonglong(0));
+    image->SetProperty(QStringLiteral("ImageName"), name);
+    if (main.ReloadHotImagePicture)
+        main.ReloadHotImagePicture(*image, file);
+    ProcessMessages();
+    image->SetProperty(QStringLiteral("AutoSize"), false);
+    image->SetProperty(QStringLiteral("ModifiedDateTime"), QFileInfo(file).lastModified());
+    image->SetProperty(QStringLiteral("Hint"), LoadStrWV(QStringLiteral("IDS_DBLCLICK_IMAGE_TO_CHANGE_PROPERTIES"), name));
 }
 } // namespace
 
@@ -380,26 +400,22 @@ void TfrmMain::mnuPopSaveImagetoanewnameClick()
     try {
         int itemNo = -1;
         RVControl *image = nullptr;
-        HotImageScope(ActiveEditor, itemNo, image);
+        RVEditorBase *scope = HotImageScope(ActiveEditor, itemNo, image);
         TfrmSaveImage dlg(this);
-        dlg.Mode = 0;
-        PrepareSaveImageDialog(dlg, image, Settings.DirSharedImages);
-        if (image) {
-            dlg.NaturalWidth = int(image->IntProp(QStringLiteral("ActualWidth")));
-            dlg.NaturalHeight = int(image->IntProp(QStringLiteral("ActualHeight")));
-        }
-        if (ShowModal(dlg) != mrOk || !image)
+        dlg.ReplaceMode = false;
+        PrepareSaveImageDialog(*this, dlg, image, Settings.DirSharedImages);
+        if (ShowModal(dlg) != mrOk || !image || dlg.NewImageName.isEmpty())
             return;
-        const QString name = dlg.fldFilename->text();
-        const QString file = dlg.Folder1 + u'/' + name;
-        image->SetProperty(QStringLiteral("HelpContext"), qlonglong(0));
-        image->SetProperty(QStringLiteral("ImageName"), name);
-        if (ReloadHotImagePicture)
-            ReloadHotImagePicture(*image, file);
-        ProcessMessages();
-        image->SetProperty(QStringLiteral("AutoSize"), false);
-        image->SetProperty(QStringLiteral("ModifiedDateTime"), QFileInfo(file).lastModified());
-        image->SetProperty(QStringLiteral("Hint"), LoadStrWV(QStringLiteral("IDS_DBLCLICK_IMAGE_TO_CHANGE_PROPERTIES"), name));
+        const QString file = QDir(dlg.TargetFolder).filePath(dlg.NewImageName);
+        // A resized image was written at its shown size, which is now the file's own.
+        const QSize shown = image->Size();
+        PointImageAtNewFile(*this, image, file, dlg.NewImageName);
+        if (dlg.CurrentPictureResampled && shown.isValid()) {
+            image->SetProperty(QStringLiteral("ActualWidth"), qlonglong(shown.width()));
+            image->SetProperty(QStringLiteral("ActualHeight"), qlonglong(shown.height()));
+        }
+        if (scope)
+            scope->ControlChanged(itemNo);
         BO_RV_MODIFIED = true;
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuPopSaveImagetoanewnameClick exception: ") + What(e));
@@ -412,12 +428,12 @@ void TfrmMain::ReplaceImage(RichViewEdit *editor, const QString &folder, bool &m
     RVControl *image = nullptr;
     RVEditorBase *scope = HotImageScope(editor, itemNo, image);
     TfrmSaveImage dlg(this);
-    dlg.Mode = 1;
-    PrepareSaveImageDialog(dlg, image, folder);
-    if (ShowModal(dlg) != mrOk || !image)
+    dlg.ReplaceMode = true;
+    PrepareSaveImageDialog(*this, dlg, image, folder);
+    if (ShowModal(dlg) != mrOk || !image || dlg.NewImageName.isEmpty())
         return;
-    const QString name = dlg.labNewFileName->text();
-    const QString file = dlg.Folder1 + u'/' + name;
+    const QString file = QDir(dlg.TargetFolder).filePath(dlg.NewImageName);
+    // The control takes the new picture's natural size.
     const QSize natural = NaturalSizeOf(file);
     if (natural.isValid()) {
         scope->ResizeControl(itemNo, natural.width(), natural.height());
@@ -425,14 +441,7 @@ void TfrmMain::ReplaceImage(RichViewEdit *editor, const QString &folder, bool &m
         image->SetProperty(QStringLiteral("ActualWidth"), qlonglong(natural.width()));
         image->SetProperty(QStringLiteral("ActualHeight"), qlonglong(natural.height()));
     }
-    image->SetProperty(QStringLiteral("HelpContext"), qlonglong(0));
-    image->SetProperty(QStringLiteral("ImageName"), name);
-    if (ReloadHotImagePicture)
-        ReloadHotImagePicture(*image, file);
-    ProcessMessages();
-    image->SetProperty(QStringLiteral("AutoSize"), false);
-    image->SetProperty(QStringLiteral("ModifiedDateTime"), QFileInfo(file).lastModified());
-    image->SetProperty(QStringLiteral("Hint"), LoadStrWV(QStringLiteral("IDS_DBLCLICK_IMAGE_TO_CHANGE_PROPERTIES"), name));
+    PointImageAtNewFile(*this, image, file, dlg.NewImageName);
     scope->ControlChanged(itemNo);
     modifiedFlag = true;
 }
