@@ -520,8 +520,10 @@ bool TfrmImportHtmlFiles::BuildList()
         // The list keeps itself in the order of its sort column.
         if (vt->Header.SortColumn() >= 0)
             vt->SortTree(vt->Header.SortColumn(), vt->Header.SortDirection());
-        if (PVirtualNode first = vt->GetFirst())
+        if (PVirtualNode first = vt->GetFirst()) {
+            vt->SetSelected(first, true);
             vt->SetFocusedNode(first);
+        }
         else
             fldNewTitle->clear();
         return true;

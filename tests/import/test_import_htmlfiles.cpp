@@ -3,6 +3,7 @@
 // pictures inside and outside the folder, a new project, bad files, Cancel, and the command.
 
 #include "ProjectFixture.h"
+#include "RequireTool.h"
 #include "common/KxIni.h"
 #include "common/qv_Progress.h"
 #include "import/qv_ImportHtmlFiles.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -543,6 +545,85 @@ TEST_F(HtmlFilesTest, MenuCommandOpensTheWizardInTheLastFolder)
     EXPECT_EQ(Ini("LastUsed", "LastVisitedHtmlFilesImportFolder"), folder);
     EXPECT_EQ(Region(QStringLiteral("Menu Page"), "RV"), QStringLiteral("Menu text"));
     EXPECT_EQ(Region(QStringLiteral("Menu Page"), "RVNonscroll"), QStringLiteral("Menu head"));
+}
+
+// End to end: a folder with a non-ASCII name, pictures, links between its pages, a title-less
+// page and a background, imported into a new project, compiled to HTML Help by the program
+// and read back with chmlib's extractor.
+TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
+    const QString program = ProgramFolder() + QStringLiteral("/quorvane");
+    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    TfrmMain &f = Shown();
+    const QString templates = Dir() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), templates + QStringLiteral("/MasterDatabase.mdb")));
+    f.Settings.SetDirTemplates(templates);
+
+    const QString folder = Dir() + QStringLiteral("/Seiten für Hilfe");
+    Write(folder + QStringLiteral("/img/logo.png"), Png(Qt::blue, 8, 8));
+    Write(folder + QStringLiteral("/img/bg.png"), Png(Qt::lightGray));
+    Write(folder + QStringLiteral("/index.htm"),
+          Page("<h1>Welcome to the Guide</h1><p><img src=\"./img/logo.png\"> Start here.</p>"
+               "<p>See the <a href=\"overview.htm\">overview</a> and <a href=\"faq.htm#q2\">question two</a>.</p>",
+               "<title>Welcome&nbsp;Page</title>"));
+    Write(folder + QStringLiteral("/overview.htm"),
+          Page("<h2>Überblick</h2><p>Zurück zur <a href=\"index.htm\">Startseite</a>.</p>", "<meta charset=\"utf-8\"><title>Überblick</title>"));
+    Write(folder + QStringLiteral("/faq.htm"),
+          "<html><body background=\"img/bg.png\"><h2>Questions</h2><p>One.</p><p><a name=\"q2\"></a>Two.</p></body></html>");
+    auto w = Wizard(f, folder);
+    w->btnNextClick();
+    w->btnNextClick();
+    w->rbtnCreateProject->click();
+    w->NewProject->fldProjectName->setText(QStringLiteral("Guide"));
+    w->NewProject->fldTitle->setText(QStringLiteral("The Guide"));
+    w->NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/guide"));
+    w->btnNextClick();
+    ASSERT_EQ(w->result(), mrOk);
+    const QString project = Dir() + QStringLiteral("/guide/Guide.mdb");
+    ASSERT_EQ(dm->CurrentProjectFile(), project);
+
+    QFile ini(Dir() + QStringLiteral("/guide/run.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=Guide.mdb\r\n");
+    ini.close();
+    QDir().mkpath(Dir() + QStringLiteral("/home"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), Dir() + QStringLiteral("/home"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(Dir() + QStringLiteral("/guide"));
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(program, {ini.fileName()});
+    ASSERT_TRUE(run.waitForFinished(300000)) << "the unattended compile waited for a person";
+    const QString output = QString::fromUtf8(run.readAll());
+    QString chm;
+    for (const QString &line : output.split(u'\n'))
+        if (line.startsWith(QStringLiteral("htmlhelp: /")))
+            chm = line.mid(10).trimmed();
+    ASSERT_TRUE(chm.endsWith(QStringLiteral(".chm"))) << output.toStdString();
+
+    const QString to = Dir() + QStringLiteral("/extracted");
+    QProcess x;
+    x.start(extract, {chm, to});
+    ASSERT_TRUE(x.waitForFinished(60000));
+    ASSERT_EQ(x.exitCode(), 0);
+    auto html = [&](const char *file) { return QString::fromUtf8(ReadFile(to + QLatin1Char('/') + QLatin1String(file))); };
+    const QString index = html("index.html"), overview = html("overview.html"), faq = html("faq.html");
+    EXPECT_TRUE(index.contains(QStringLiteral("<TITLE>WelcomePage</TITLE>"))) << index.toStdString();
+    EXPECT_TRUE(index.contains(QStringLiteral("Welcome to the Guide"))) << "the first heading, now the header";
+    EXPECT_TRUE(index.contains(QStringLiteral("href=\"overview.html\"")));
+    EXPECT_TRUE(index.contains(QStringLiteral("href=\"faq.html#q2\"")));
+    EXPECT_TRUE(index.contains(QStringLiteral("src=\"Images/logo.png\"")));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/Images/logo.png")), Png(Qt::blue, 8, 8));
+    EXPECT_TRUE(overview.contains(QStringLiteral("<TITLE>Überblick</TITLE>"))) << overview.toStdString();
+    EXPECT_TRUE(overview.contains(QStringLiteral("href=\"index.html\"")));
+    EXPECT_TRUE(faq.contains(QStringLiteral("<TITLE>FAQ</TITLE>"))) << "a page without a title element takes its file's name";
+    EXPECT_TRUE(faq.contains(QStringLiteral("name=\"q2\""))) << faq.toStdString();
+    EXPECT_TRUE(faq.contains(QStringLiteral("background=\"Images/bg.png\"")));
 }
 
 } // namespace
