@@ -1,6 +1,6 @@
-// The XML tab of the page editor for a 300-paragraph page with 20 pictures: the regions through
-// the conversion editor, the page file written and read back, the memo (QScintilla with its XML
-// lexer) given the text; against a plain QXmlStreamWriter pass over the same texts and the same
+// The XML tab of the page editor for a 300-paragraph page with 20 pictures: the regions
+// converted (on the document model, as the window does), the page file written, the memo
+// (QScintilla with its XML lexer) given the text; against a plain QXmlStreamWriter pass over the same texts and the same
 // memo given its result. Goal: BM_XmlTab within 3x of BM_PlainWriterAndMemo.
 
 #include "platform/richtext/RVStream.h"
@@ -63,7 +63,10 @@ struct Fixture {
         memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
         memo.resize(1000, 700);
     }
-    RVDocument Convert(RichViewEdit &ed)
+    // As the window converts a region for its XML tab: on the document model.
+    RVDocument Convert(RichViewEdit &ed) { return PrepareDocumentForTrXml(ed.GetDocument(), false); }
+    // Through the hidden conversion editor, laid out, as the tab did before.
+    RVDocument ConvertInEditor(RichViewEdit &ed)
     {
         conversion.Clear();
         RVLoadOptions load;
@@ -90,12 +93,15 @@ void BM_XmlTab(benchmark::State &state)
     const QString file = f.dir.filePath(QStringLiteral("~xml.xml"));
     for (auto _ : state) {
         const RVDocument ns = f.Convert(f.nonscroll), sc = f.Convert(f.scroll);
-        SaveTrXmlDocumentFile(file, {{QStringLiteral("project"), QStringLiteral("Bench")}},
-                              {{QStringLiteral("helptextnonscroll"), &ns}, {QStringLiteral("helptextscroll"), &sc}});
-        QFile in(file);
-        in.open(QIODevice::ReadOnly);
+        const QByteArray xml = WriteTrXmlDocumentFile({{QStringLiteral("project"), QStringLiteral("Bench")}},
+                                                      {{QStringLiteral("helptextnonscroll"), &ns}, {QStringLiteral("helptextscroll"), &sc}});
+        QFile::remove(file);
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(xml);
+        out.close();
         f.memo.setFolding(QsciScintilla::NoFoldStyle);
-        f.memo.setText(QString::fromUtf8(in.readAll()));
+        f.memo.setText(QString::fromUtf8(xml));
         f.memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
         f.memo.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
         benchmark::DoNotOptimize(f.memo.length());
@@ -108,6 +114,16 @@ void BM_XmlTabConvertOnly(benchmark::State &state)
     Fixture &f = F();
     for (auto _ : state) {
         const RVDocument ns = f.Convert(f.nonscroll), sc = f.Convert(f.scroll);
+        benchmark::DoNotOptimize(sc.ItemCount() + ns.ItemCount());
+    }
+}
+
+// The conversion through the laid-out hidden editor, as the tab converted before.
+void BM_XmlTabConvertInEditor(benchmark::State &state)
+{
+    Fixture &f = F();
+    for (auto _ : state) {
+        const RVDocument ns = f.ConvertInEditor(f.nonscroll), sc = f.ConvertInEditor(f.scroll);
         benchmark::DoNotOptimize(sc.ItemCount() + ns.ItemCount());
     }
 }
@@ -171,6 +187,7 @@ void BM_PlainWriterAndMemo(benchmark::State &state)
 
 BENCHMARK(BM_XmlTab)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_XmlTabConvertOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_XmlTabConvertInEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_XmlTabWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_XmlTabMemoOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainWriterAndMemo)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -393,6 +393,13 @@ TEST_F(PageXml, TheXmlTabShowsThePageAndItsMemoEditsNothingElse)
     EXPECT_FALSE(f.fldXML->isUndoAvailable());
     const QByteArray page = f.rvScroll->SaveRVF();
     const QString shown = f.fldXML->text();
+    // Each region goes out with only the styles it uses, though the two share the editors' sheet.
+    const TTrXmlDocumentFile tab = TTrXmlDocumentFile::Read(Read(scratch));
+    ASSERT_TRUE(tab.Child(QStringLiteral("helptextnonscroll")) && tab.Child(QStringLiteral("helptextscroll")));
+    const RVStyle &heading = tab.Child(QStringLiteral("helptextnonscroll"))->Doc.Style();
+    EXPECT_EQ(heading.TextStyles.Count(), 1);
+    EXPECT_EQ(heading.ListStyles.Count(), 0);
+    EXPECT_EQ(tab.Child(QStringLiteral("helptextscroll"))->Doc.Style().ListStyles.Count(), 1);
 
     // Find and replace work on the memo only; its undo and redo too.
     answers.ExpectDialog(QStringLiteral("TfrmXMLFind"), [](QDialog &d) {

@@ -201,30 +201,21 @@ void TfrmMain::rvXMLControlAction(RVControlAction action, int itemNo, RVControl 
 
 namespace {
 
-// A region through the conversion editor: loaded from its stream (hot images lose their
-// pictures), formatted, stripped of unused text, paragraph and list styles.
-RVDocument ThroughConversionEditor(TfrmMain &f, const QByteArray &rvf)
-{
-    f.rvXML->Clear();
-    RVLoadOptions load;
-    load.OnControlAction = f.rvXML->OnControlAction;
-    f.rvXML->LoadRVF(rvf, load);
-    f.rvXML->Format();
-    f.rvXML->DeleteUnusedStyles(true, true, true);
-    RVDocument doc = f.rvXML->GetDocument();
-    f.rvXML->Clear();
-    return doc;
-}
+// A region as the conversion editor leaves it: read from its stream (hot images lose their
+// pictures) and stripped of unused text, paragraph and list styles. Built on the document
+// model: laying the region out in the hidden editor first changes nothing that is written,
+// and on a long page it took most of the time.
+RVDocument ThroughConversionEditor(const RVDocument &doc) { return PrepareDocumentForTrXml(doc, false); }
 
 // The page file of two editors: root "topic" with the attributes, the two regions as children
 // (nonscroll null: the element stays empty).
-QByteArray PageXml(TfrmMain &f, const QList<QPair<QString, QString>> &attributes, RichViewEdit *nonscroll,
+QByteArray PageXml(const QList<QPair<QString, QString>> &attributes, RichViewEdit *nonscroll,
                    RichViewEdit &scroll)
 {
     std::optional<RVDocument> ns;
     if (nonscroll)
-        ns = ThroughConversionEditor(f, nonscroll->SaveRVF());
-    const RVDocument sc = ThroughConversionEditor(f, scroll.SaveRVF());
+        ns = ThroughConversionEditor(nonscroll->GetDocument());
+    const RVDocument sc = ThroughConversionEditor(scroll.GetDocument());
     return WriteTrXmlDocumentFile(attributes, {{kNonscroll, ns ? &*ns : nullptr}, {kScroll, &sc}});
 }
 
@@ -288,7 +279,7 @@ void TfrmMain::SaveMainRvToXML()
         file = WithXmlExtension(file);
         WriteProjectSettingString(QStringLiteral("XML Preferences"), QStringLiteral("SaveXMLFolder"),
                                   QFileInfo(file).absolutePath());
-        SaveFile(file, PageXml(*this, {{QStringLiteral("project"), fldProject}}, rvNonscroll, *rvScroll));
+        SaveFile(file, PageXml({{QStringLiteral("project"), fldProject}}, rvNonscroll, *rvScroll));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("SaveMainRvToXML exception: ") + What(e));
     }
@@ -318,7 +309,7 @@ void TfrmMain::mnuPopTrExportToXMLClick()
             return;
         file = WithXmlExtension(file);
         WriteIniString(Settings.IniFile, fldProject, key, QFileInfo(file).absolutePath());
-        SaveFile(file, PageXml(*this, attributes, rvTrNonscroll, *rvTrScroll));
+        SaveFile(file, PageXml(attributes, rvTrNonscroll, *rvTrScroll));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuPopTrExportToXMLClick exception: ") + What(e));
     }
@@ -394,8 +385,8 @@ void TfrmMain::LoadPageXmlFile(QString file, bool translated)
         const TTrXmlChildIn *nsChild = xml.Child(kNonscroll);
         std::optional<RVDocument> ns;
         if (nsChild)
-            ns = ThroughConversionEditor(*this, RVStream::SaveRVF(nsChild->Doc));
-        const RVDocument sc = ThroughConversionEditor(*this, RVStream::SaveRVF(xml.Child(kScroll)->Doc));
+            ns = ThroughConversionEditor(nsChild->Doc);
+        const RVDocument sc = ThroughConversionEditor(xml.Child(kScroll)->Doc);
 
         // The two regions share their editors' style sheet: each region's styles are merged
         // into it (equal styles keep their numbers) instead of replacing it.
@@ -446,15 +437,18 @@ void TfrmMain::pcRtfTabClick(int index)
         mnuConvertToUnicodeClick();
         // A popup has no non-scrolling region: its element stays empty.
         const bool popup = pcLeft && pcLeft->currentWidget() == tsP;
-        const QByteArray xml = PageXml(*this, {{QStringLiteral("project"), fldProject}}, popup ? nullptr : rvNonscroll,
+        const QByteArray xml = PageXml({{QStringLiteral("project"), fldProject}}, popup ? nullptr : rvNonscroll,
                                        *rvScroll);
+        // A scratch file written anew on each click; the memo shows its bytes.
         const QString file = ProjectsFolder + QStringLiteral("~xml.xml");
-        SaveFile(file, xml);
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("The file %1 cannot be read.").arg(file));
+        // Made anew rather than cut short: the file system flushes a file rewritten in place.
+        QFile::remove(file);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size())
+            throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
+        out.close();
         fldXML->setFolding(QsciScintilla::NoFoldStyle);
-        fldXML->setText(QString::fromUtf8(in.readAll()));
+        fldXML->setText(QString::fromUtf8(xml));
         fldXML->setFolding(QsciScintilla::BoxedTreeFoldStyle);
         fldXML->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
         btnSaveXML->setEnabled(false);
