@@ -1,7 +1,9 @@
 // Drives the formatting actions in the real main window on a project, the way an author
 // does, and saves a picture after each step: a word made bold with the tool bar's B (the
-// caret in it), three paragraphs made a numbered list, and a 2x3 table with text typed into
-// its cells. Prints what the window shows. Not part of the test run.
+// caret in it), three paragraphs made a numbered list that Return continues and ends, a 2x3
+// table with text typed into its cells, and the Font, Bullets and Numbering, Symbol and
+// Table Properties dialogs (each pictured while open, then applied). Prints what the window
+// shows. Not part of the test run.
 //
 //   qv_richtext_actions_demo <project.mdb> <picture prefix>
 
@@ -16,6 +18,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -54,11 +62,63 @@ int main(int argc, char **argv)
         std::printf("box: %s\n", qPrintable(r.text.left(80)));
         return int(IDNO);
     });
-    SetModalHook([](QDialog &d) {
-        std::printf("dialog: %s\n", d.metaObject()->className());
-        if (d.objectName() == QLatin1String("TRVInsertTableForm")) {
+    // Each dialog is pictured while open, with the author's choices made.
+    SetModalHook([prefix](QDialog &d) {
+        std::printf("dialog: %s\n", qPrintable(d.objectName()));
+        auto picture = [&](const char *name) {
+            d.adjustSize();
+            d.show();
+            QApplication::processEvents();
+            const QString file = prefix + QLatin1String(name) + QStringLiteral(".png");
+            d.grab().save(file);
+            std::printf("picture: %s\n", qPrintable(file));
+        };
+        const QString name = d.objectName();
+        if (name == QLatin1String("TRVInsertTableForm")) {
             d.findChild<QSpinBox *>(QStringLiteral("seRows"))->setValue(2);
             d.findChild<QSpinBox *>(QStringLiteral("seColumns"))->setValue(3);
+            return int(mrOk);
+        }
+        if (auto *cd = qobject_cast<QColorDialog *>(&d)) {
+            // Dark blue text for the font dialog, a light blue table background after it.
+            static int asked = 0;
+            cd->setCurrentColor(asked++ == 0 ? QColor(0, 0, 200) : QColor(200, 220, 255));
+            return int(QDialog::Accepted);
+        }
+        if (name == QLatin1String("TRVFontForm")) {
+            d.findChild<QComboBox *>(QStringLiteral("cmbSize"))->setEditText(QStringLiteral("16"));
+            d.findChild<QCheckBox *>(QStringLiteral("cbUnderline"))->click();
+            d.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
+            picture("4-font-dialog");
+            return int(mrOk);
+        }
+        if (name == QLatin1String("TRVListForm")) {
+            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstKinds"));
+            list->setCurrentItem(list->findItems(QStringLiteral("a.  b.  c."), Qt::MatchExactly).value(0));
+            d.findChild<QSpinBox *>(QStringLiteral("seStartFrom"))->setValue(3);
+            picture("5-list-dialog");
+            return int(mrOk);
+        }
+        if (name == QLatin1String("TRVSymbolForm")) {
+            auto *font = d.findChild<QComboBox *>(QStringLiteral("cmbFont"));
+            font->setCurrentIndex(font->findText(QStringLiteral("DejaVu Sans")));
+            auto *subset = d.findChild<QComboBox *>(QStringLiteral("cmbSubset"));
+            subset->setCurrentIndex(subset->findText(QStringLiteral("Arrows")));
+            auto *grid = d.findChild<QTableWidget *>(QStringLiteral("grdSymbols"));
+            grid->setCurrentItem(grid->findItems(QStringLiteral("\u2192"), Qt::MatchExactly).value(0));
+            picture("6-symbol-dialog");
+            return int(mrOk);
+        }
+        if (name == QLatin1String("TRVTablePropertiesForm")) {
+            d.findChild<QComboBox *>(QStringLiteral("cmbWidthKind"))->setCurrentIndex(1);
+            d.findChild<QSpinBox *>(QStringLiteral("seWidth"))->setValue(80);
+            d.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
+            d.findChild<QSpinBox *>(QStringLiteral("seCellPadding"))->setValue(6);
+            const int widths[] = {20, 30, 50};
+            for (int c = 0; c < 3; ++c)
+                if (auto *s = d.findChild<QSpinBox *>(QStringLiteral("seColumn%1").arg(c + 1)))
+                    s->setValue(widths[c]);
+            picture("7-table-dialog");
             return int(mrOk);
         }
         return int(mrCancel);
@@ -128,6 +188,32 @@ int main(int argc, char **argv)
         button("btnNumbering")->click();
         std::printf("numbering: pressed %d\n", button("btnNumbering")->isChecked());
         shot("2-numbering");
+        // Return goes on with the list; Return on the empty item ends it.
+        end = ed.textCursor();
+        end.movePosition(QTextCursor::End);
+        ed.setTextCursor(end);
+        Key(&ed, Qt::Key_Return);
+        Type(&ed, QStringLiteral("Fourth step, after Return"));
+        Key(&ed, Qt::Key_Return);
+        Key(&ed, Qt::Key_Return);
+        Type(&ed, QStringLiteral("After the list"));
+        std::printf("list: %s\n", qPrintable(ed.GetPlainText(200).right(90).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+        shot("2b-list-continued");
+        // The list again, lettered from c. through the dialog.
+        {
+            // All four items: from the first to the end of the last.
+            QTextCursor items = ed.textCursor();
+            items.setPosition(ed.document()->find(QStringLiteral("First step")).selectionStart());
+            items.setPosition(ed.document()->find(QStringLiteral("after Return")).selectionEnd(), QTextCursor::KeepAnchor);
+            ed.setTextCursor(items);
+        }
+        f.Action(QStringLiteral("mnuBulletsandNumbering"))->trigger();
+        shot("5b-list-applied");
+        // The word made bold, through the font dialog: 16 points, underlined, in colour.
+        ed.SetLinearSelection(at, 5);
+        f.Action(QStringLiteral("mnuFont"))->trigger();
+        ed.SetLinearCaretPos(at + 2);
+        shot("4b-font-applied");
 
         // A 2x3 table below, text typed into its cells.
         end = ed.textCursor();
@@ -145,6 +231,11 @@ int main(int argc, char **argv)
         if (QTextTable *t = ed.textCursor().currentTable())
             std::printf("table: %d x %d, caret in row %d\n", t->rows(), t->columns(), t->cellAt(ed.textCursor()).row());
         shot("3-table");
+        f.Action(QStringLiteral("mnuTableProperties"))->trigger();
+        shot("7b-table-applied");
+        // A symbol after the table's text.
+        f.Action(QStringLiteral("mnuInsertSymbol"))->trigger();
+        shot("6b-symbol-inserted");
         std::fflush(stdout);
         std::_Exit(0); // a picture program: the window's closing questions are not its subject
     });

@@ -576,7 +576,7 @@ void RVActionSet::TablePropertiesDialog(RichViewEdit &editor)
     cmbWidth->setObjectName(QStringLiteral("cmbWidthKind"));
     cmbWidth->addItems({QStringLiteral("Automatic"), QStringLiteral("Percent of the page"), QStringLiteral("Pixels")});
     cmbWidth->setCurrentIndex(props.BestWidth < 0 ? 1 : props.BestWidth > 0 ? 2 : 0);
-    table->addRow(QStringLiteral("Width:"), cmbWidth);
+    table->addRow(QStringLiteral("Width &kind:"), cmbWidth);
     // Width in percent of the page or in pixels, as the kind says.
     QSpinBox *seWidth = spin(table, "seWidth", QStringLiteral("&Width:"), 0, 10000, props.BestWidth < 0 ? -props.BestWidth : props.BestWidth);
     auto followWidth = [cmbWidth, seWidth] {
@@ -587,13 +587,13 @@ void RVActionSet::TablePropertiesDialog(RichViewEdit &editor)
     QObject::connect(cmbWidth, &QComboBox::currentIndexChanged, &form, followWidth);
     followWidth();
     int tableColor = props.Color, borderColor = props.BorderColor, cellBorderColor = props.CellBorderColor;
-    colorButton(table, "btnColor", QStringLiteral("&Background:"), tableColor, true);
+    colorButton(table, "btnColor", QStringLiteral("Background:"), tableColor, true);
 
     QFormLayout *borders = group(QStringLiteral("Borders"));
     QSpinBox *seBorder = spin(borders, "seBorderWidth", QStringLiteral("&Border width:"), 0, 20, props.BorderWidth);
-    colorButton(borders, "btnBorderColor", QStringLiteral("Border colo&r:"), borderColor, false);
+    colorButton(borders, "btnBorderColor", QStringLiteral("Border color:"), borderColor, false);
     QSpinBox *seCellBorder = spin(borders, "seCellBorderWidth", QStringLiteral("&Cell border width:"), 0, 20, props.CellBorderWidth);
-    colorButton(borders, "btnCellBorderColor", QStringLiteral("Cell border co&lour:"), cellBorderColor, false);
+    colorButton(borders, "btnCellBorderColor", QStringLiteral("Cell border color:"), cellBorderColor, false);
 
     QFormLayout *cells = group(QStringLiteral("Cells"));
     QSpinBox *sePadding = spin(cells, "seCellPadding", QStringLiteral("Cell &padding:"), 0, 100, props.CellPadding);
