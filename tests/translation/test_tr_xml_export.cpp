@@ -12,6 +12,8 @@
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVXml.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrExport.h"
 #include "translation/qv_TrXmlExport.h"
 #include "translation/qv_TrXmlFiles.h"
@@ -379,6 +381,44 @@ TEST_F(TrXmlSet, TheContentsCommandSavesWhereTheAuthorChoseAndTheMenuFollowsTheT
     f.popTrTPopup();
     EXPECT_TRUE(f.Action(QStringLiteral("mnuTrExportToXML"))->isVisible());
     EXPECT_TRUE(f.N_TrTContents->isVisible());
+}
+
+TEST_F(TrXmlSet, TheIndexAndStringsPagesExportTheirSectionsAndOnlyTheStringsRememberTheFolder)
+{
+    TfrmMain &f = Window();
+    Execute(dm->dbTr, QStringLiteral("INSERT INTO TranslatedStrings (TrLanguage, ID, TrRevision, StringID, TranslatedString) VALUES ('German', 1, '2.0', 'S1', 'Fisch & Pommes')"), {});
+    dm->LoadTranslationLanguage(QStringLiteral("German"));
+    const QString key = QStringLiteral("German ExportTranslationToXML");
+    const struct {
+        const char *name;
+        QAction *item;
+        QString proposed, entry;
+        bool remembers;
+    } rows[] = {
+        {"index", f.frmMainTrIndex->mnuTrIExportToXML, QStringLiteral("[Welcome] German Index.xml"), QStringLiteral("<indexentry id=\""), false},
+        // Every revision: the string of revision 2.0 is written.
+        {"strings", f.frmMainTrStrings->mnuTrExportToXML, QStringLiteral("[Welcome] German Strings.xml"),
+         QStringLiteral("<string id=\"S1\">Fisch &amp; Pommes</string>"), true},
+    };
+    for (const auto &row : rows) {
+        WriteIniString(f.Settings.IniFile, QStringLiteral("Welcome"), key, QString());
+        const QString folder = Dir() + QStringLiteral("/page-") + QLatin1String(row.name);
+        QDir().mkpath(folder);
+        QString proposed;
+        answers.ExpectDialog(QStringLiteral("GetSaveFileName"), [&](QDialog &d) {
+            if (auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                proposed = edit->text();
+            static_cast<QFileDialog &>(d).selectFile(folder + QStringLiteral("/section"));
+            return int(mrOk);
+        });
+        answers.ExpectBox(QStringLiteral("Your XML file has been successfully exported."), IDOK);
+        ASSERT_TRUE(row.item->isEnabled()) << row.name;
+        row.item->trigger();
+        EXPECT_EQ(proposed, row.proposed) << row.name;
+        EXPECT_TRUE(Utf8(folder + QStringLiteral("/section.xml")).contains(row.entry)) << row.name;
+        EXPECT_EQ(ReadIniString(f.Settings.IniFile, QStringLiteral("Welcome"), key, QString()), row.remembers ? folder : QString())
+            << row.name;
+    }
 }
 
 } // namespace

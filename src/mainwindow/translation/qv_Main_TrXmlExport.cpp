@@ -19,6 +19,8 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/tree/VirtualTree.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrExport.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrXmlExport.h"
@@ -87,6 +89,31 @@ void TfrmMain::ConnectTrXmlExport()
     for (const char *name : {"mnuTrExportToXML", "mnuTr2ExportToXML"})
         if (QAction *a = Action(QLatin1String(name)))
             connect(a, &QAction::triggered, this, [this] { mnuTrExportToXMLClick(); });
+    // The index and strings pages' "Export to XML" (and their "Import from XML", which the
+    // import's wiring gives them too: the pages take both commands at once).
+    if (frmMainTrIndex)
+        frmMainTrIndex->SetXmlCommands(
+            [this] {
+                try {
+                    // The index command does not remember the folder.
+                    ExportTrSectionFromMenu(QStringLiteral("IDS_INDEX"), false,
+                                            [this](const QString &file) { return ExportIndexToXML(rvUnicode, file, false); });
+                } catch (const std::exception &e) {
+                    SiMain().LogError(QStringLiteral("mnuPopTrIExporttoXMLClick exception: ") + What(e));
+                }
+            },
+            [this] { mnuPopTrIImportFromXMLClick(); });
+    if (frmMainTrStrings)
+        frmMainTrStrings->SetXmlCommands(
+            [this] {
+                try {
+                    ExportTrSectionFromMenu(QStringLiteral("IDS_STRINGS"), true,
+                                            [this](const QString &file) { return ExportStringsToXML(file, QString(), false); });
+                } catch (const std::exception &e) {
+                    SiMain().LogError(QStringLiteral("mnuTrExportToXMLClick exception: ") + What(e));
+                }
+            },
+            [this] { mnuTrStringsImportFromXMLClick(); });
     if (popTrT) {
         // The contents commands and the line below them belong to the topics list only.
         if (QAction *print = Action(QStringLiteral("popTrTPrintTranslationList"))) {
