@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -41,6 +42,7 @@
 #include <QSaveFile>
 #include <QTabWidget>
 #include <exception>
+#include <sqlite3.h>
 #include <filesystem>
 
 namespace qv {
@@ -612,41 +614,39 @@ void TfrmMain::UpdateImagesTable(const QString &pageKey)
     try {
         if (!dm)
             return;
-        LogMessage(QStringLiteral("Querying"));
-        DataSet &q = dm->dsX;
-        q.Close();
-        q.SetCommandText(QStringLiteral("select * from Images where PageID=:X"));
-        q.ParamByName(QStringLiteral("X")).SetValue(pageKey);
-        q.Open();
-        LogMessage(QStringLiteral("Queryed"));
-        q.First();
-        for (int n = q.RecordCount(); n > 0; --n) {
-            q.First();
-            q.Delete();
-        }
-        LogMessage(QStringLiteral("Deleted existing records"));
-        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+        // One row per name, names that differ only in letter case counted together under
+        // the first spelling, as the folder's lookups ignore case.
+        struct Use {
+            QString name;
+            int used = 0;
+        };
+        std::vector<Use> uses;
+        QHash<QString, size_t> at;
         for (const QString &name : PageImageNames) {
-            LogMessage(name);
-            if (q.RecordCount() > 0 && q.Locate(QStringLiteral("ImageName"), name, LocateOption::CaseInsensitive)) {
-                q.Edit();
-                q.FieldByName(u"Used").SetAsInteger(q.FieldByName(u"Used").AsInteger() + 1);
+            const QString key = name.toCaseFolded();
+            if (const auto it = at.constFind(key); it != at.constEnd()) {
+                ++uses[*it].used;
             } else {
-                q.Insert();
-                q.FieldByName(u"PageID").SetAsString(pageKey);
-                q.FieldByName(u"ImageName").SetAsString(name);
-                q.FieldByName(u"Used").SetAsInteger(1);
+                at.insert(key, uses.size());
+                uses.push_back({name, 1});
             }
-            if (const std::optional<QString> file = ImageFileIn(shared, name); file && QFileInfo(*file).isFile()) {
-                const qint64 size = GetFileSizeBytes(*file);
-                q.FieldByName(u"ISize").SetAsInt64(size);
-                q.FieldByName(u"Missing").SetAsBoolean(false);
-            } else {
-                q.FieldByName(u"Missing").SetAsBoolean(true);
-            }
-            q.Post();
         }
-        q.Close();
+        dm->db.Execute(QStringLiteral("DELETE FROM Images WHERE PageID = :P"), {{QStringLiteral("P"), pageKey}});
+        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+        for (const Use &u : uses) {
+            QVariant size;
+            bool missing = true;
+            if (const std::optional<QString> file = ImageFileIn(shared, u.name)) {
+                const QFileInfo fi(*file);
+                if (fi.isFile()) {
+                    size = qint64(fi.size());
+                    missing = false;
+                }
+            }
+            dm->db.Execute(QStringLiteral("INSERT INTO Images (PageID, ImageName, Used, ISize, Missing) VALUES (:P, :N, :U, :S, :M)"),
+                           {{QStringLiteral("P"), pageKey}, {QStringLiteral("N"), u.name}, {QStringLiteral("U"), u.used},
+                            {QStringLiteral("S"), size}, {QStringLiteral("M"), missing}});
+        }
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
     }
@@ -686,36 +686,36 @@ public:
         if (!dm)
             return;
         const bool popup = pageKey.startsWith(QLatin1Char('P'));
-        if (m_page.CommandText().isEmpty() || m_popup != popup) {
-            m_page.Close();
-            m_page.SetConnection(&dm->db);
-            m_page.SetCommandText(popup ? QStringLiteral("select RV from Popups where ID=:ID")
-                                        : QStringLiteral("select RV, RVNonscroll from Topics where ID=:ID"));
-            m_popup = popup;
-        }
-        m_page.Close();
-        m_page.ParamByName(QStringLiteral("ID")).SetValue(pageKey.mid(1).toInt());
-        m_page.Open();
-        if (m_page.Eof())
+        sqlite3_stmt *&st = popup ? m_popupRead : m_topicRead;
+        if (!st && sqlite3_prepare_v2(dm->db.Handle(),
+                                      popup ? "select RV from Popups where ID = ?1" : "select RV, RVNonscroll from Topics where ID = ?1",
+                                      -1, &st, nullptr) != SQLITE_OK)
+            throw Exception(QString::fromUtf8(sqlite3_errmsg(dm->db.Handle())));
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, pageKey.mid(1).toLongLong());
+        if (sqlite3_step(st) != SQLITE_ROW)
             return;
         QStringList names;
-        for (const char *field : {"RV", "RVNonscroll"}) {
-            const Field *f = m_page.FindField(QLatin1String(field));
-            if (!f || f->IsNull())
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const QByteArray stored(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+            if (stored.isEmpty())
                 continue;
-            const QByteArray stored = f->AsBytes();
             QByteArray plain;
             qv::UnCompressStreamVar(stored, plain);
             if (plain.isEmpty())
                 plain = stored; // plain RVF, not a zip archive
-            if (!plain.isEmpty())
-                CollectImageNames(RVStream::ReadRVF(plain, m_main.rvScroll->Style()), names);
+            CollectImageNames(RVStream::ReadRVF(plain, m_main.rvScroll->Style()), names);
         }
-        m_page.Close();
+        sqlite3_reset(st);
         const QStringList open = m_main.PageImageNames;
         m_main.PageImageNames = names;
         m_main.UpdateImagesTable(pageKey);
         m_main.PageImageNames = open;
+    }
+    ~TMainImagesReportHost() override
+    {
+        sqlite3_finalize(m_topicRead);
+        sqlite3_finalize(m_popupRead);
     }
     void ShowFirstContentsPage() override
     {
@@ -758,8 +758,7 @@ private:
                 topics->setCurrentWidget(ht);
     }
     TfrmMain &m_main;
-    DataSet m_page;
-    bool m_popup = false;
+    sqlite3_stmt *m_topicRead = nullptr, *m_popupRead = nullptr;
 };
 } // namespace
 
@@ -771,9 +770,11 @@ void TfrmMain::mnuImagesReportClick()
         TfrmReportImages report(host, dm, this);
         for (auto [from, to] : {std::pair{vtC, report.vtC}, std::pair{vtP, report.vtP}}) {
             to->Clear();
+            to->BeginUpdate(); // one layout for the whole copy
             if (from)
                 for (PVirtualNode n = from->GetFirstChild(nullptr); n; n = from->GetNextSibling(n))
                     from->CopyTo(n, *to, nullptr, AttachMode::AddChildLast);
+            to->EndUpdate();
             LogMessage(from == vtC ? QStringLiteral("Topic Tree Loaded") : QStringLiteral("Popup Tree Loaded"));
         }
         report.vtP->SortTree(0, SortDirection::Ascending);
