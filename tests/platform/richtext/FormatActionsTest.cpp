@@ -594,3 +594,33 @@ TEST(FormatActions, SymbolDialogInsertsTheChosenCharacterInItsFont)
     f.ed.SetLinearCaretPos(1);
     EXPECT_EQ(f.ed.CurTextStyleNo(), style);
 }
+
+// A style change over a selection that cuts through runs: each part cut off becomes an item
+// of its own, links keep their targets, and undo gives the items back.
+TEST(FormatActions, BoldOverCutRunsKeepsLinkTargets)
+{
+    RichViewEdit ed;
+    RVDocument d(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    d.AddNL(QStringLiteral("plain "), 0, 0);
+    d.AddNL(QStringLiteral("linked words"), 4, -1); // "Jump Arial"
+    d.SetItemTag(1, QStringLiteral("topic-7"));
+    d.AddNL(QStringLiteral(" tail"), 0, -1);
+    ed.LoadDocument(d);
+    RVSaveOptions itemsOnly; // the styles the change appended stay after undo
+    itemsOnly.SaveStyles = false;
+    const QByteArray before = RVStream::SaveRVF(ed.GetDocument(), itemsOnly);
+    ed.SetLinearSelection(3, 12); // "in linked wo"
+    SetFontStyleOfSelection(ed, fsBold, true);
+    const RVDocument after = ed.GetDocument();
+    QStringList texts, tags;
+    for (int i = 0; i < after.ItemCount(); ++i) {
+        texts << after.GetItemText(i);
+        tags << after.GetItemTag(i);
+        EXPECT_EQ(bool(after.Style().TextStyles[after.GetItemStyle(i)].Style & fsBold), i == 1 || i == 2) << i;
+    }
+    EXPECT_EQ(texts, QStringList({"pla", "in ", "linked wo", "rds", " tail"}));
+    EXPECT_EQ(tags, QStringList({"", "", "topic-7", "topic-7", ""}));
+    EXPECT_TRUE(after.Style().TextStyles[after.GetItemStyle(2)].Jump) << "still a link";
+    ed.Undo();
+    EXPECT_EQ(RVStream::SaveRVF(ed.GetDocument(), itemsOnly), before);
+}
