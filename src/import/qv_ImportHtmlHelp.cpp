@@ -12,6 +12,7 @@
 #include "import/qv_ImportHtmlHelpDecompile.h"
 #include "import/qv_ImportHtmlHelpPages.h"
 #include "import/qv_ImportHtmlHelpSource.h"
+#include "import/qv_PostBatch.h"
 #include "mainwindow/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -318,17 +319,22 @@ void TfrmImportHtmlHelp::btnFinishClick()
         Tdm &dm = *dmp;
         TDataHost &data = m_host.Main().Data();
         ProcessMessages();
-        THhcReader(dm, Source).Read();
-        data.LoadVContentsTree();
-        data.ContentsTreeReady = true;
+        {
+            // The whole run in one journal: a commit per posted row or saved page waited for
+            // the disk a dozen times a page. What was written before an error is kept.
+            TPostBatch batch(dm.db);
+            THhcReader(dm, Source).Read();
+            data.LoadVContentsTree();
+            data.ContentsTreeReady = true;
 
-        const QString images = data.kxIni ? data.kxIni->DirSharedImages : QString();
-        THtmlHelpPageImport pages(Source, images, m_host.ImportedImages());
-        pages.Status = Source.Status;
-        pages.CopyAllImagesNow();
-        m_host.ReadInEachPage(pages);
+            const QString images = data.kxIni ? data.kxIni->DirSharedImages : QString();
+            THtmlHelpPageImport pages(Source, images, m_host.ImportedImages());
+            pages.Status = Source.Status;
+            pages.CopyAllImagesNow();
+            m_host.ReadInEachPage(pages);
 
-        THhkReader(dm, Source).Read();
+            THhkReader(dm, Source).Read();
+        }
         data.LoadVIndexTree();
         data.LoadVNavTree();
         progress.hide();

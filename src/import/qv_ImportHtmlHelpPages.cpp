@@ -3,8 +3,10 @@
 #include "common/qv_generic.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/richtext/formats/RVNormalize.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace qv {
 
@@ -37,6 +40,18 @@ bool SameBytes(const QString &a, const QString &b)
 bool OwnPage(const QByteArray &html)
 {
     return html.contains("content=\"Quorvane") || html.contains("content=\"Wrenfold");
+}
+
+// Our compiled help files open a popup through a script call naming the popup's page inside the
+// help file ("Name.chm::/page.html"); the popup comes back as a page of its own, so the link
+// goes to that page's file.
+QString PopupCallsAsPageLinks(const QString &html)
+{
+    static const QRegularExpression call(QStringLiteral("(href\\s*=\\s*[\"'])\\s*javascript:\\s*DisplayHtmlPopup\\(\\s*'(?:[^']*::/)?([^']+)'[^\"']*([\"'])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    out.replace(call, QStringLiteral("\\1\\2\\3"));
+    return out;
 }
 
 } // namespace
@@ -186,7 +201,7 @@ RVPicture THtmlHelpPageImport::ImageRequired(const QString &src, int width, int 
     }
 }
 
-QByteArray THtmlHelpPageImport::ConvertHtml(const QString &html)
+QByteArray THtmlHelpPageImport::ConvertHtml(const QString &html, RVDocument *converted)
 {
     RVDocument doc;
     RVHtmlReadOptions options;
@@ -206,7 +221,50 @@ QByteArray THtmlHelpPageImport::ConvertHtml(const QString &html)
     for (int i = 0; i < 2; ++i)
         if (doc.ItemCount() > 1 && doc.Items().front().IsText() && doc.Items().front().Text.isEmpty())
             doc.DeleteItems(0, 1);
-    return RVStream::SaveRVF(doc);
+    QByteArray rvf = RVStream::SaveRVF(doc);
+    if (converted)
+        *converted = std::move(doc);
+    return rvf;
+}
+
+bool THtmlHelpPageImport::LoadScrollRegion(RichViewEdit &editor, const THtmlHelpPage &page, const QString &file,
+                                           const QString &tempFolder)
+{
+    try {
+        editor.Clear();
+        editor.Format();
+        if (!page.Scroll.isEmpty())
+            editor.LoadRVF(page.Scroll);
+        editor.Format();
+        editor.SetModified(true);
+        AdjustImportedAlignment(editor, QStringLiteral("[$#ALC]"));
+        AdjustImportedAlignment(editor, QStringLiteral("[$#ALR]"));
+        return true;
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("Exception formatting file: ") + file + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
+    }
+    // The conversion written out as a document file and read back from there.
+    try {
+        editor.Clear();
+        QDir().mkpath(tempFolder);
+        const QString temp = QDir(tempFolder).filePath(QStringLiteral("~temp.rv"));
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(QStringLiteral("Cannot write ") + temp);
+        RVStream::SaveRVF(page.ScrollDocument, out);
+        out.close();
+        QFile in(temp);
+        if (!in.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Cannot read ") + temp);
+        editor.LoadRVF(in.readAll());
+        editor.Format();
+        editor.SetModified(true);
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("~temp.rv exception: ") + QString::fromUtf8(e.what()));
+        editor.Clear();
+        editor.Format();
+    }
+    return false;
 }
 
 THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
@@ -225,7 +283,7 @@ THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
     m_imported.clear();
     m_basePath = QFileInfo(file).absolutePath();
     Lists.Bookmarks.clear();
-    QString text = DecodeSitemapText(bytes), nonscroll;
+    QString text = PopupCallsAsPageLinks(DecodeSitemapText(bytes)), nonscroll;
     BO_IMPORT_OWN_PAGE = OwnPage(bytes);
     if (BO_IMPORT_OWN_PAGE) {
         QString scroll = text;
@@ -236,7 +294,7 @@ THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
     }
     text = ProcessImportedRawHtml(text, Lists);
     page.HasText = !text.trimmed().isEmpty();
-    page.Scroll = ConvertHtml(text);
+    page.Scroll = ConvertHtml(text, &page.ScrollDocument);
     page.Background = m_background;
     if (!nonscroll.isEmpty()) {
         page.HasNonscroll = true;

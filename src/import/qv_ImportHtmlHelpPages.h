@@ -6,6 +6,7 @@
 
 #include "common/qv_HtmlCleanup.h"
 #include "import/qv_HhcReader.h"
+#include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItem.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <QStringList>
 
 namespace qv {
+
+class RichViewEdit;
 
 // Copies the picture into the images folder under its own name in lower case; a name that is
 // taken there by other bytes gets the first free "name<n>.ext" (n = 1, 2 ...), while equal
@@ -23,6 +26,7 @@ QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder);
 struct THtmlHelpPage {
     bool Exists = false;
     QByteArray Scroll;          // RVF of the scrolling region (empty when the file is missing)
+    RVDocument ScrollDocument;  // the conversion Scroll was saved from
     QByteArray Nonscroll;       // RVF of the non-scrolling region; empty without one
     bool HasNonscroll = false;
     bool HasText = false;       // the cleaned HTML is not empty
@@ -53,6 +57,13 @@ public:
     // Reads and converts the page file (the global ImportSourceFile is set to it).
     THtmlHelpPage ReadPage(const QString &file);
 
+    // The page's scrolling region into the editor: cleared, loaded, formatted, marked changed,
+    // the alignment markers applied. When that fails (logged with the page's file), the
+    // conversion goes through the file "~temp.rv" in tempFolder instead, and the editor is left
+    // empty when that fails too. False when the first load failed.
+    static bool LoadScrollRegion(RichViewEdit &editor, const THtmlHelpPage &page, const QString &file,
+                                 const QString &tempFolder);
+
     // The picture for an <img> of the page being read: copied into the images folder and
     // listed in importedImages; the red "?!" placeholder when it cannot be found, read, or
     // lies outside the unpack folder of a compiled file.
@@ -60,7 +71,7 @@ public:
     static RVPicture Placeholder(int width, int height);
 
 private:
-    QByteArray ConvertHtml(const QString &html);
+    QByteArray ConvertHtml(const QString &html, RVDocument *converted = nullptr);
 
     const THtmlHelpSource &m_source;
     QString m_images;

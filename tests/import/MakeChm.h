@@ -1,10 +1,15 @@
 #pragma once
-// Compiled HTML Help files made by chmcmd (fp-utils) from files written by the test.
+// Compiled HTML Help files made by chmcmd (fp-utils) from files written by the test, and the
+// Welcome sample compiled by the built program.
+
+#include "data/qv_PropertyStore.h"
+#include "platform/database/DataSet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -41,6 +46,43 @@ inline QString MakeChm(const QString &folder, const QString &name, const Files &
     const QString chm = folder + QLatin1Char('/') + name + QStringLiteral(".chm");
     EXPECT_TRUE(QFileInfo(chm).size() > 0) << p.readAll().toStdString();
     return chm;
+}
+
+// The Welcome sample compiled to HTML Help by the built program's own unattended run, on a
+// copy of the sample at dir + "/Welcome.mdb", with the pages' non-scrolling regions included
+// (project property 51). The .chm's path, or empty when none was made.
+inline QString CompileWelcomeChm(const QString &program, const QString &sample, const QString &dir)
+{
+    const QString project = dir + QStringLiteral("/Welcome.mdb");
+    QDir().mkpath(dir + QStringLiteral("/home"));
+    if (!QFile::copy(sample, project))
+        return {};
+    QFile(project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        Connection c;
+        c.Open(project);
+        TPropertyStore properties;
+        {
+            DataSet q(&c);
+            q.SetCommandText(QStringLiteral("select Properties from Project"));
+            q.Open();
+            properties.LoadFromUtf16(q.Fields(0).AsBytes());
+        }
+        properties.Set(51, QStringLiteral("Y"));
+        c.Execute(QStringLiteral("UPDATE Project SET Properties = :P"), {{QStringLiteral("P"), properties.ToUtf16(false)}});
+        c.Close();
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(program, {project, QStringLiteral("-compile=htmlhelp")});
+    if (!p.waitForFinished(180000))
+        return {};
+    const QString chm = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().section(QStringLiteral("htmlhelp: "), 1);
+    return QFileInfo(chm).size() > 0 ? chm : QString();
 }
 
 } // namespace qv::test

@@ -562,19 +562,8 @@ TEST_F(SitemapTest, WelcomeSampleCompiledByTheProgramReadsBack)
         GTEST_SKIP() << "the program and its Welcome sample are not built";
     // The sample compiled to HTML Help by the program's own unattended run.
     const QString project = PathOf("welcome/Welcome.mdb");
-    QDir().mkpath(PathOf("welcome/home"));
-    ASSERT_TRUE(QFile::copy(sample, project));
-    QFile(project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", PathOf("welcome/home"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("XDG_DOCUMENTS_DIR");
-    p.setProcessEnvironment(env);
-    p.start(program, {project, "-compile=htmlhelp"});
-    ASSERT_TRUE(p.waitForFinished(180000));
-    const QString chm = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().section("htmlhelp: ", 1);
-    ASSERT_TRUE(QFileInfo(chm).size() > 0) << chm.toStdString();
+    const QString chm = qv::test::CompileWelcomeChm(program, sample, PathOf("welcome"));
+    ASSERT_FALSE(chm.isEmpty()) << "the unattended HTML Help compile made no .chm";
 
     TChmExtractor x;
     ASSERT_TRUE(x.Load(chm));

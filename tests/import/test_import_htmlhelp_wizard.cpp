@@ -15,6 +15,7 @@
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/system/Paths.h"
@@ -337,6 +338,36 @@ TEST_F(HtmlHelpWizardTest, PicturesFoundCopiedReusedAndRefused)
     EXPECT_EQ(chm.ImageRequired(QStringLiteral("IN.GIF"), 0, 0).Image().size(), QSize(4, 4)) << "names in another case";
 }
 
+// A page whose converted stream does not load still gets its text, through "~temp.rv"; when
+// that cannot be written either, the region is left empty and the walk goes on.
+TEST_F(HtmlHelpWizardTest, ScrollRegionFallsBackToTheTemporaryFile)
+{
+    THtmlHelpSource source;
+    source.HhpFile = Write(Dir() + QStringLiteral("/proj/x.hhp"), "");
+    const QString file = Write(Dir() + QStringLiteral("/proj/p.htm"), "<html><body><p>Fallback text</p></body></html>");
+    QStringList imported;
+    THtmlHelpPageImport pages(source, Dir() + QStringLiteral("/Images"), imported);
+    THtmlHelpPage page = pages.ReadPage(file);
+    RichViewEdit editor;
+    editor.SetStyle(std::make_shared<RVStyle>());
+    const QString temp = Dir() + QStringLiteral("/WinHelp");
+    EXPECT_TRUE(THtmlHelpPageImport::LoadScrollRegion(editor, page, file, temp));
+    EXPECT_EQ(editor.GetPlainText().trimmed(), QStringLiteral("Fallback text"));
+
+    page.Scroll = "not a document stream";
+    qv::test::LogCapture log;
+    EXPECT_FALSE(THtmlHelpPageImport::LoadScrollRegion(editor, page, file, temp));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Exception formatting file: ") + file + QStringLiteral(" : ")));
+    EXPECT_EQ(editor.GetPlainText().trimmed(), QStringLiteral("Fallback text"));
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/~temp.rv")).size() > 0);
+
+    // The temporary folder cannot be made (a file stands in its way): an empty region.
+    const QString blocked = Write(Dir() + QStringLiteral("/blocked"), "file");
+    EXPECT_FALSE(THtmlHelpPageImport::LoadScrollRegion(editor, page, file, blocked + QStringLiteral("/sub")));
+    EXPECT_EQ(editor.GetPlainText().trimmed(), QString());
+}
+
 TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
 {
     QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
@@ -377,6 +408,114 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     answers->ExpectBox(QStringLiteral("There are no files listed in this CHM file."), IDOK);
     again.btnNextClick();
     EXPECT_EQ(again.Step(), 0);
+}
+
+// The Welcome sample compiled to HTML Help by the program itself, imported back through the
+// wizard and compared with the sample: contents, keywords, text of both regions, links and
+// pictures.
+TEST_F(HtmlHelpWizardTest, WelcomeSampleRoundTrip)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString sampleFile = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+    ASSERT_TRUE(QFileInfo::exists(sampleFile)) << "the Welcome sample is not built";
+    const QString chm = qv::test::CompileWelcomeChm(ProgramFolder() + QStringLiteral("/quorvane"), sampleFile,
+                                                    Dir() + QStringLiteral("/welcome"));
+    ASSERT_FALSE(chm.isEmpty()) << "the unattended HTML Help compile made no .chm";
+    const QString sample = Dir() + QStringLiteral("/welcome/Welcome.mdb");
+    TfrmMain &f = Shown();
+    f.BO_IMPORTING = true;
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseChm(chm);
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("This first stage, the de-compiling of your CHM file, has completed successfully."), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    const QString folder = Dir() + QStringLiteral("/back");
+    w.NewProject->fldProjectDir->setText(folder);
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.result(), mrOk);
+    const QString imported = dm->CurrentProjectFile();
+    ASSERT_EQ(QFileInfo(imported).absolutePath(), folder);
+
+    // The contents: titles, nesting and order; the help file's popups come back as pages
+    // outside the contents (image 46).
+    const QString tree = QStringLiteral(
+        "with recursive t(id, path, title) as (select ID, printf('%05d', Sequence), Title from Topics where ParentID = 0 "
+        "and ImageIndex <> 46 union all select c.ID, t.path || '.' || printf('%05d', c.Sequence), '  ' || c.Title "
+        "from Topics c join t on c.ParentID = t.id) select group_concat(title, '/') from (select title from t order by path)");
+    EXPECT_EQ(Sqlite(imported, tree), Sqlite(sample, tree));
+    EXPECT_EQ(Sqlite(imported, QStringLiteral("select group_concat(PageType, '') from (select PageType from Topics where "
+                                              "ImageIndex <> 46 order by Title)")),
+              Sqlite(sample, QStringLiteral("select group_concat(PageType, '') from (select PageType from Topics order by Title)")));
+    // Keywords and the titles of their pages.
+    const QString keys = QStringLiteral("select group_concat(r, ',') from (select k.Keyword||'>'||t.Title as r from KeysTopics k "
+                                        "join Topics t on t.ContextString = k.ContextString where t.ImageIndex <> 46 "
+                                        "order by k.Keyword, t.Title)");
+    EXPECT_EQ(Sqlite(imported, keys), Sqlite(sample, keys));
+
+    // The text of every page as plain text, by title: the header and the body in this order
+    // (our compiled pages wrap the header in a table, which the region splitter does not take
+    // for the header's division, so both come back in the scrolling region). The help file
+    // carries the variables' values, not the variables; a heading without text of its own has
+    // no page in it, and so comes back without its header.
+    auto regions = [&](const QString &file) {
+        QStringList out;
+        Connection c;
+        c.Open(file);
+        DataSet q(&c);
+        q.SetCommandText(QStringLiteral("select Title, PageType, RVNonscroll, RV from Topics where ImageIndex <> 46 order by Title"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const bool heading = q.Fields(1).AsString() == QLatin1String("H");
+            const QString text = heading ? Plain(q.Fields(3).AsBytes())
+                                         : (Plain(q.Fields(2).AsBytes()) + QLatin1Char(' ') + Plain(q.Fields(3).AsBytes())).simplified();
+            out << QString(q.Fields(0).AsString() + QStringLiteral(": ") + text)
+                       .replace(QStringLiteral("[$ProductName]"), QStringLiteral("Quorvane"));
+        }
+        return out;
+    };
+    const QStringList want = regions(sample), got = regions(imported);
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i].toStdString(), want[i].toStdString());
+
+    // Links by the context strings at either end: a link to a popup leads to the page the
+    // popup came back as; links to the web by address.
+    const QString links = QStringLiteral(
+        "select group_concat(r, ',') from (select distinct LinkFromCS||'>'||LinkToCS||':'||(case LinkType when 'I' then 'web' "
+        "else 'page' end) as r from Links order by r)");
+    EXPECT_EQ(Sqlite(imported, links), Sqlite(sample, links));
+
+    // Every picture the sample's pages show is in the new project's images folder, and the
+    // pages show as many pictures as the sample's.
+    auto pictures = [&](const QString &file) {
+        QStringList names;
+        Connection c;
+        c.Open(file);
+        DataSet q(&c);
+        q.SetCommandText(QStringLiteral("select RVNonscroll, RV from Topics where ImageIndex <> 46"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            for (int region = 0; region < 2; ++region) {
+                const QByteArray blob = q.Fields(region).AsBytes();
+                if (blob.isEmpty())
+                    continue;
+                f.rvPreSaver->Clear();
+                f.rvPreSaver->LoadRVF(UnCompressStream(blob));
+                for (int i = 0; i < f.rvPreSaver->ItemCount(); ++i)
+                    if (f.rvPreSaver->GetItemStyle(i) == rvsPicture || f.rvPreSaver->GetItemStyle(i) == rvsHotPicture ||
+                        f.rvPreSaver->GetItemStyle(i) == rvsControl)
+                        names << QFileInfo(f.rvPreSaver->GetItemText(i)).fileName().toLower();
+            }
+        names.sort();
+        return names;
+    };
+    const QStringList shown = pictures(imported);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.size(), pictures(sample).size()) << shown.join(u',').toStdString();
+    for (const QString &name : shown)
+        EXPECT_TRUE(FindFileNoCase(f.kxIni->DirSharedImages, name)) << name.toStdString();
 }
 
 } // namespace

@@ -62,13 +62,7 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                 f.Props.SetPageProjectProperty(22, QStringLiteral("Yes"));
 
             ProcessMessages();
-            f.rvScroll->Clear();
-            if (!page.Scroll.isEmpty())
-                f.rvScroll->LoadRVF(page.Scroll);
-            f.rvScroll->Format();
-            f.rvScroll->SetModified(true);
-            AdjustImportedAlignment(*f.rvScroll, QStringLiteral("[$#ALC]"));
-            AdjustImportedAlignment(*f.rvScroll, QStringLiteral("[$#ALR]"));
+            THtmlHelpPageImport::LoadScrollRegion(*f.rvScroll, page, file, f.kxIni ? f.kxIni->DirWinHelp : QString());
             if (page.HasNonscroll) {
                 LogMessage(QStringLiteral("IMH:   Nonscroll"));
                 f.rvNonscroll->Clear();
