@@ -898,6 +898,9 @@ void TfrmFormatGlobalChanges::btnImageClick()
     options.Prepare = [this](RVControl &control, const QImage &picture) {
         if (PrepareImage)
             PrepareImage(control);
+        // The registered image class paints its own picture; the wizard keeps a copy too.
+        if (auto *image = dynamic_cast<TqvHotImage *>(&control))
+            image->Picture = picture;
         m_pictures[&control] = picture;
     };
     RunInsertImageCommand(*rv, this, options);

@@ -227,6 +227,7 @@ TEST_F(GlobalChangesRun, TheVariableRunReplacesTextTitlesAndKeywordsAndWritesIts
               QStringLiteral("[$ProductName] and Widget"));
     ASSERT_TRUE(Rec(f.vtC, Entry(f.vtC, id)));
     EXPECT_EQ(Rec(f.vtC, Entry(f.vtC, id))->Title, QStringLiteral("[$ProductName] and Widget"));
+    EXPECT_EQ(f.vtC->Text(Entry(f.vtC, id), 0), QStringLiteral("[$ProductName] and Widget")) << "the tree shows the old title";
     if (Entry(f.vtNav, id)) { // the navigation list, when it is filled
         EXPECT_EQ(Rec(f.vtNav, Entry(f.vtNav, id))->Title, QStringLiteral("[$ProductName] and Widget"));
     }

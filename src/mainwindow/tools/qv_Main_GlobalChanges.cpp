@@ -12,6 +12,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_HotImage.h"
+#include "import/qv_PostBatch.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
@@ -170,13 +171,17 @@ void TfrmMain::mnuFormatGlobalChangesClick()
             // A failing backup raises: no page is changed after it.
             BackupProjectNow(QString());
         };
+        // One journal for a walk (a commit per page made long runs wait on the disk); a page
+        // that fails is left as stored and what the others wrote is kept all the same.
         auto walkProject = [this](const TPageOperation &op) {
+            TPostBatch batch(dm->db);
             for (int id : IdsOf(vtC))
                 LoadTopicHidden(1, id, op);
             for (int id : IdsOf(vtP))
                 LoadTopicHidden(0, id, op);
         };
         auto walkTranslation = [this](VirtualTree *topics, const TPageOperation &op) {
+            TPostBatch batch(dm->dbTr);
             for (int id : IdsOf(topics))
                 LoadranslationTopicHidden(1, id, op);
             for (int id : IdsOf(vtTrP))
@@ -245,6 +250,8 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                              QLatin1Char(']'));
                 });
             };
+            std::optional<TPostBatch> batch;
+            batch.emplace(project ? dm->db : dm->dbTr);
             if (wizard.xbxVTopics->isChecked()) {
                 checking("IDS_TOPICS", "Topics");
                 if (project) {
@@ -288,6 +295,7 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                             continue;
                         log.Line(QStringLiteral("    Inserted Variable in Contents Title [") + rec->Title + QLatin1Char(']'));
                         rec->Title = *changed;
+                        tree->SetText(n, *changed);
                         if (ds.Locate(QStringLiteral("ID"), rec->TableID)) {
                             ds.Edit();
                             ds.FieldByName(field).SetAsString(*changed);
@@ -295,8 +303,10 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                         }
                         if (other)
                             if (PVirtualNode o = GetNodeWithID(other, rec->TableID))
-                                if (TPageNodeData *orec = other->GetNodeData<TPageNodeData>(o))
+                                if (TPageNodeData *orec = other->GetNodeData<TPageNodeData>(o)) {
                                     orec->Title = *changed;
+                                    other->SetText(o, *changed);
+                                }
                     }
                     tree->EndUpdate();
                     if (other)
@@ -338,6 +348,7 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                 if (project && dm->dsKT.Active())
                     dm->dsKT.Requery();
             }
+            batch.reset();
             // The report, in the project's Reports folder.
             QString moment = MomentText(now);
             moment.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
