@@ -6,6 +6,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
+#include "data/qv_dm.h"
 #include "import/qv_HhcReader.h"
 #include "import/qv_NewImportProject.h"
 #include "import/qv_NewProjectStep.h"
@@ -51,6 +52,36 @@ namespace {
 const QString kDashes = QString(64, QLatin1Char('-'));
 
 QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+// The import's rows in one journal: a post each would wait for the disk several times per
+// page. What was written before an error or Cancel is kept all the same.
+class TImportTransaction {
+public:
+    explicit TImportTransaction(Tdm *dm) : m_dm(dm)
+    {
+        m_own = m_dm && m_dm->db.Connected() && !m_dm->db.InTransaction();
+        if (m_own)
+            m_dm->db.BeginTrans();
+    }
+    ~TImportTransaction()
+    {
+        try {
+            Commit();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("btnNextClick exception: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    void Commit()
+    {
+        if (m_own && m_dm->db.InTransaction())
+            m_dm->db.CommitTrans();
+        m_own = false;
+    }
+
+private:
+    Tdm *m_dm;
+    bool m_own = false;
+};
+
 QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // The generator tag of a page this program (or its predecessor) wrote.
@@ -621,6 +652,7 @@ void TfrmImportHtmlFiles::btnFinishClick()
         LogMessage(QStringLiteral("IMH: wsPath=") + folder);
         const TIniSettings *ini = m_host.Main().Data().kxIni;
         THtmlFileConverter converter(folder, ini ? ini->DirSharedImages : QString(), m_host.ImportedImages());
+        TImportTransaction transaction(m_host.Main().DataModule());
         int index = 0;
         for (PVirtualNode node = vt->GetFirst(); node; node = vt->GetNext(node), ++index) {
             ProcessMessages();
@@ -629,6 +661,7 @@ void TfrmImportHtmlFiles::btnFinishClick()
                 LogMessage(QStringLiteral("User Cancelled"));
                 if (m_imported > 0)
                     m_host.SaveCurrentPage();
+                transaction.Commit();
                 return;
             }
             const auto *d = vt->GetNodeData<TPageNodeData>(node);
@@ -645,6 +678,7 @@ void TfrmImportHtmlFiles::btnFinishClick()
         LogMessage(QStringLiteral("IMH:  Finished"));
         LogMessage(kDashes);
         CloseProgress();
+        transaction.Commit();
         m_host.FinishImport();
         done(mrOk);
     } catch (const std::exception &e) {
