@@ -1,8 +1,12 @@
-// A Full backup of a 10,000-topic project folder (its database, 200 images and 10,000
-// restore-point files) through the dialog's archive writer, against "zip -r" of the same
-// folder. Compare within one run (goal: at most 1.5 times the zip tool).
+// A Full backup of a 10,000-topic project folder (its database with the pages' zipped
+// texts, 200 images and 10,000 restore-point files) through the archive writer every backup
+// uses, against "zip -r" of the same folder. Compare within one run (goal: at most 1.5 times
+// the zip tool). The quick project backup of the same database is measured beside it.
 
+#include "pages/qv_PageBlob.h"
+#include "platform/database/Connection.h"
 #include "tools/qv_Backups.h"
+#include "../support/BenchProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +37,24 @@ QString Project()
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
     };
-    // Page text compresses like text; pictures hardly at all.
-    QByteArray db;
-    for (int i = 0; i < 10000; ++i)
-        db += QStringLiteral("Topic %1 body text of the page, with some words repeated. ").arg(i).repeated(8).toUtf8();
-    write(folder + QStringLiteral("/Big.mdb"), db);
+    // A real project database: 10,000 topics, each with its zipped page text.
+    const QString database = qv::bench::CopyMasterProject(folder, QStringLiteral("Big"));
+    {
+        Connection db;
+        db.Open(database);
+        db.BeginTrans();
+        for (int i = 1; i <= 10000; ++i) {
+            const QByteArray text =
+                QStringLiteral("Topic %1 body text of the page, with some words repeated. ").arg(i).repeated(8).toUtf8();
+            db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, RV) "
+                                      "VALUES (:I, 0, :I, 'T', :T, :T, :R)"),
+                       {{QStringLiteral("I"), i}, {QStringLiteral("T"), QStringLiteral("Topic%1").arg(i)},
+                        {QStringLiteral("R"), CompressStream(text)}});
+        }
+        db.CommitTrans();
+        db.Close();
+    }
+    // Pictures hardly compress at all.
     QRandomGenerator rng(7);
     for (int i = 0; i < 200; ++i) {
         QByteArray img(20000, Qt::Uninitialized);
@@ -66,6 +83,19 @@ void BM_FullBackup(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QuickProjectBackup(benchmark::State &state)
+{
+    const QString folder = Project();
+    for (auto _ : state) {
+        TBackupZip zip(TBackupKind::QuickProject, folder);
+        const QString archive = zip.QuickBackup(folder + QStringLiteral("/Big.mdb"), QStringLiteral("quick"));
+        state.PauseTiming();
+        QFile::remove(archive);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickProjectBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ZipTool(benchmark::State &state)
 {

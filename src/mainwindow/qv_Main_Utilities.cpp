@@ -9,7 +9,6 @@
 #include "data/qv_dm.h"
 #include "dialogs/qv_EditLink.h"
 #include "mainwindow/qv_BackupName.h"
-#include "tools/qv_BackupZip.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "mainwindow/qv_HorizontalLine.h"
 #include "mainwindow/import/qv_MainImport.h"
@@ -18,7 +17,6 @@
 #include "pages/qv_PageProperties.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
-#include "platform/zip/Zip.h"
 #include "settings/qv_Doc.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
@@ -57,6 +55,7 @@ void TfrmMain::ConnectProjectToolCommands()
     RegisterImportForms(*this);
     RegisterProjectRegisterForm(*this);
     RegisterImportWordForm(*this);
+    RegisterImportHtmlFilesForm(*this);
     RegisterImportPagesForm(*this);
     RegisterAddReferencedPageForm(*this);
     // The compiler-option and web-site option dialogs open on the project this window holds.
@@ -271,6 +270,7 @@ void TfrmMain::ConnectProjectToolCommands()
 
     // Utilities.
     onAction("mnuBackupRestoreProject", &TfrmMain::mnuBackupRestoreProjectClick);
+    onAction("mnuFormatGlobalChanges", &TfrmMain::mnuFormatGlobalChangesClick);
     onAction("mnuClearAllLocks", &TfrmMain::mnuClearAllLocksClick);
     onAction("mnuCleartheWindowsHtmlHelpRememberedSettings", &TfrmMain::mnuCleartheWindowsHtmlHelpRememberedSettingsClick);
     onAction("mnuTemplates", &TfrmMain::mnuTemplatesClick);
@@ -300,33 +300,17 @@ void TfrmMain::BackupProjectNow(const QString &reason)
     const QString projectFile = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
     if (projectFile.isEmpty() || !QFileInfo(projectFile).isFile())
         throw Exception(QStringLiteral("The project file was not found: ") + projectFile);
-    const QString dataPath = IncludeTrailingSlash(kxIni->CurrentProjectDataPath);
-    const QString work = dataPath + QStringLiteral("Backups/~kx");
-    if (!QDir().mkpath(work))
-        throw Exception(QStringLiteral("The folder could not be created: ") + work);
-    const QString copyName = QFileInfo(projectFile).fileName();
-    const QString copy = work + QLatin1Char('/') + copyName;
-    try {
-        // The open database is copied through the database itself, so that the copy holds
-        // only committed data even while pages are being written.
-        const bool isOpen = dm && dm->db.Connected() &&
-                            QFileInfo(dm->CurrentProjectFile()).canonicalFilePath() == QFileInfo(projectFile).canonicalFilePath();
-        if (isOpen)
-            dm->db.BackupTo(copy);
-        else if (!FileCopy(projectFile, copy))
-            throw Exception(QStringLiteral("The project file could not be copied: ") + projectFile);
-        // Seconds in the name and a free name: a second backup never replaces the first.
-        const QString name = BackupArchiveName(fldProject, BackupMomentText(QDateTime::currentDateTime()), reason);
-        const QString archive = FreeBackupArchivePath(dataPath + QStringLiteral("Backups"), name);
-        const ZipPackResult packed = ZipFiles(work, {copyName}, archive);
-        if (packed.added.isEmpty())
-            throw Exception(QStringLiteral("The backup holds no project file: ") + archive);
-        LogMessage(QStringLiteral("Backup made: ") + archive);
-    } catch (...) {
-        DeleteFolder(work);
-        throw;
-    }
-    DeleteFolder(work);
+    TBackupZip zip(TBackupKind::QuickProject, kxIni->CurrentProjectDataPath);
+    // The open database is copied through the database itself, so that the copy holds only
+    // committed data even while pages are being written.
+    const bool isOpen = dm && dm->db.Connected() &&
+                        QFileInfo(dm->CurrentProjectFile()).canonicalFilePath() == QFileInfo(projectFile).canonicalFilePath();
+    if (isOpen)
+        zip.CopyDatabase = [](const QString &, const QString &to) { dm->db.BackupTo(to); };
+    // Seconds in the name and a free name: a second backup never replaces the first.
+    const QString archive =
+        zip.QuickBackup(projectFile, BackupArchiveName(fldProject, BackupMomentText(QDateTime::currentDateTime()), reason));
+    LogMessage(QStringLiteral("Backup made: ") + archive);
 }
 
 // ---- Clear All Locks ----

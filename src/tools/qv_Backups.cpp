@@ -32,17 +32,9 @@ QString Text(const char *key, const char *english) { return LoadStrWDef(QLatin1S
 QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
-QString CleanBackupName(const QString &name)
-{
-    QString s = name;
-    s.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-    s.remove(QLatin1Char('.'));
-    return s;
-}
-
 QString DefaultBackupName(const QString &project, const QDateTime &when)
 {
-    return CleanBackupName(QStringLiteral("Backup of [") + project + QStringLiteral("] ") + BackupMomentText(when));
+    return BackupArchiveName(project, BackupMomentText(when), QString());
 }
 
 QStringList BackupEntries(const TBackupChoice &c, const QString &projectFolder, const QString &projectName, bool *closeProject)
@@ -85,17 +77,9 @@ QStringList BackupEntries(const TBackupChoice &c, const QString &projectFolder, 
 
 QString WriteBackupArchive(const QString &projectFolder, const QStringList &entries, const QString &name)
 {
-    const QString folder = projectFolder + QStringLiteral("/Backups");
-    if (!QDir().mkpath(folder))
-        throw Exception(QStringLiteral("The folder could not be created: ") + folder);
-    // A backup never replaces an archive that is there already.
-    const QString archive = FreeBackupArchivePath(folder, name);
-    const ZipPackResult packed = ZipFiles(projectFolder, entries, archive);
-    if (packed.added.isEmpty()) {
-        QFile::remove(archive);
-        throw Exception(QStringLiteral("There was nothing to back up."));
-    }
-    return archive;
+    TBackupZip zip(TBackupKind::Dialog, projectFolder);
+    zip.FilesList = entries;
+    return zip.Zip(name);
 }
 
 QString RestoreBackupArchive(const QString &archive, const QString &projectFolder, QStringList *restored)
@@ -271,6 +255,10 @@ void TfrmBackups::FormShow()
     btnHelp->setToolTip(Text("IDS_HELP", "Help"));
     xbxDisplayFolder->setChecked(!m_host.ReadSetting || m_host.ReadSetting(QStringLiteral("AfterBackupDisplayZipFolder"), 1) == 1);
     fldBackupFileName->setText(DefaultBackupName(m_host.ProjectName, QDateTime::currentDateTime()));
+    // The captions are final now: the window takes the width of its tab again.
+    if (layout())
+        layout()->activate();
+    pcMainTabClick();
 }
 
 void TfrmBackups::cbxMinClick()
@@ -327,7 +315,7 @@ void TfrmBackups::Trace(const QString &section, const QString &key, const QStrin
 void TfrmBackups::btnBackupClick()
 {
     const QString database = m_host.ProjectFolder + QLatin1Char('/') + m_host.ProjectName + QStringLiteral(".mdb");
-    const QString section = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QString section = BackupMomentText(QDateTime::currentDateTime()); // the moment as shown, uncleaned
     Trace(section, QStringLiteral("Starting Backup"), database);
     bool closed = false, made = false;
     QString error;

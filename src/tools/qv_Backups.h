@@ -3,6 +3,8 @@
 // plain routines behind it that choose a backup's entries, write the archive and restore one.
 // The dialog reaches the window only through the host it is given.
 
+#include "tools/qv_BackupZip.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -43,8 +45,6 @@ struct TBackupChoice {
     bool TranslationsShown = false;
 };
 
-// ":", "/" and "\" become "-" and dots go, so that no date or time format makes a path of it.
-QString CleanBackupName(const QString &name);
 // "Backup of [" + project + "] " + moment, cleaned.
 QString DefaultBackupName(const QString &project, const QDateTime &when);
 

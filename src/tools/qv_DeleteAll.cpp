@@ -79,6 +79,12 @@ void TfrmDeleteAll::LoadInternationalStrings()
     }
 }
 
+void TfrmDeleteAll::showEvent(QShowEvent *e)
+{
+    LoadInternationalStrings();
+    QDialog::showEvent(e);
+}
+
 void TfrmDeleteAll::btnDeleteClick()
 {
     if (m_do.Delete)

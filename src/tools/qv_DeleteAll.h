@@ -32,6 +32,11 @@ public:
     void btnDeleteClick();
     void btnCancelClick();
 
+protected:
+    // The window is made with the main window, before the UI language is read: its texts
+    // are loaded again whenever it is shown.
+    void showEvent(QShowEvent *e) override;
+
 private:
     TDeleteAllCommands m_do;
 };

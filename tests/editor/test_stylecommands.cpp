@@ -10,7 +10,7 @@
 #include "dialogs/qv_TagEditor.h"
 #include "dialogs/qv_Templates.h"
 #include "mainwindow/qv_CommandForms.h"
-#include "editor/qv_StylesCascadeChanges.h"
+#include "tools/qv_StylesCascadeChanges.h"
 #include "editor/zelButtonPanel.h"
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_RestorePoints.h"

@@ -8,6 +8,7 @@
 #include "ScriptedAnswerer.h"
 #include "TempDir.h"
 #include "common/qv_UITexts.h"
+#include "platform/system/Exception.h"
 #include "platform/zip/Zip.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -109,6 +111,83 @@ TEST(BackupNames, TheDefaultNameIsCleaned)
     EXPECT_EQ(CleanBackupName("a\\b"), "a-b");
 }
 
+TEST(BackupNames, TheMomentAndTheReasonMakeTheName)
+{
+    const QDateTime when(QDate(1999, 1, 29), QTime(14, 5, 33));
+    const QLocale dayMonthYear(QLocale::English, QLocale::UnitedKingdom);
+    EXPECT_EQ(BackupArchiveName("Manual", BackupMomentText(when, dayMonthYear), QString()),
+              "Backup of [Manual] 29-01-1999 14-05-33");
+    EXPECT_EQ(DefaultBackupName("Manual", when), BackupArchiveName("Manual", BackupMomentText(when), QString()))
+        << "the dialog's default and the quick backups name alike";
+    EXPECT_EQ(BackupArchiveName("Manual", BackupMomentText(when, dayMonthYear), "Pre the reset"),
+              "Backup of [Manual] 29-01-1999 14-05-33 Pre the reset");
+}
+
+// The quick kinds: a copy of the database made in "Backups/~kx" and gone afterwards, the
+// entries each kind names, archives the zip tools accept, and a taken name never replaced.
+TEST_F(BackupsTest, QuickBackupsOfEachKind)
+{
+    QV_REQUIRE_TOOL(unzip, "unzip", "unzip");
+    QV_REQUIRE_TOOL(python, "python3", "python3");
+    WriteFile("Translations/German/Images/t.png", "german png");
+    const QString german = PathOf("Translations/German/[Manual] German.mdb");
+    const struct Case {
+        TBackupKind kind;
+        QString database, images;
+        QStringList entries;
+    } cases[] = {
+        {TBackupKind::QuickProject, PathOf("Manual.mdb"), QString(), {"Manual.mdb"}},
+        {TBackupKind::QuickTranslation, german, PathOf("Translations/German/Images"),
+         {"Backups/~kx/[Manual] German.mdb", "Translations/German/Images/t.png"}},
+        {TBackupKind::TranslationImport, german, QString(), {"[Manual] German.mdb"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entries.first().toStdString());
+        TBackupZip zip(c.kind, Dir());
+        const QString first = zip.QuickBackup(c.database, "Backup of [Manual] 29-01-1999 14-05-33", c.images);
+        EXPECT_EQ(first, PathOf("Backups/Backup of [Manual] 29-01-1999 14-05-33.zip"));
+        EXPECT_EQ(Names(first), c.entries);
+        Sound(first, c.entries);
+        EXPECT_FALSE(QFileInfo::exists(PathOf("Backups/~kx")));
+        // A second one in the same second.
+        const QString second = TBackupZip(c.kind, Dir()).QuickBackup(c.database, "Backup of [Manual] 29-01-1999 14-05-33", c.images);
+        EXPECT_EQ(second, PathOf("Backups/Backup of [Manual] 29-01-1999 14-05-33 2.zip"));
+        EXPECT_EQ(Names(first), c.entries) << "the first archive is kept";
+        QDir(PathOf("Backups")).removeRecursively();
+    }
+}
+
+// A backup that fails at any step leaves neither an archive nor the copy, and says why.
+TEST_F(BackupsTest, AFailedQuickBackupLeavesNothing)
+{
+    const struct Case {
+        const char *step;
+        QString database, name, error;
+    } cases[] = {
+        {"copy", PathOf("Manual.mdb"), "n", "the disk is full"},
+        {"zip", PathOf("Manual.mdb"), "n", "the disk is full"},
+        {"", PathOf("Missing.mdb"), "n", "was not found"},
+        {"", PathOf("Manual.mdb"), "../../outside", "cannot be used"},
+        {"", PathOf("Manual.mdb"), "", "cannot be used"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error.toStdString() + " " + c.step);
+        TBackupZip zip(TBackupKind::QuickProject, Dir());
+        zip.Step = [&](const QString &step) {
+            if (step == QLatin1String(c.step))
+                throw Exception(QStringLiteral("the disk is full"));
+        };
+        try {
+            zip.QuickBackup(c.database, c.name);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
+        }
+        EXPECT_TRUE(QDir(PathOf("Backups")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(PathOf("../outside.zip")));
+    }
+}
+
 TEST_F(BackupsTest, EntriesOfEachKind)
 {
     bool close = false;
@@ -137,7 +216,9 @@ TEST_F(BackupsTest, EntriesOfEachKind)
 TEST_F(BackupsTest, DialogBackupClosesZipsAndReopens)
 {
     QV_REQUIRE_TOOL(unzip, "unzip", "unzip");
-    TfrmBackups f(Host());
+    TBackupsHost traced = Host();
+    traced.DebugModeFile = WriteFile("DebugMode.txt", "");
+    TfrmBackups f(traced);
     f.FormShow();
     EXPECT_TRUE(f.fldBackupFileName->text().startsWith("Backup of [Manual] "));
     EXPECT_FALSE(f.fldBackupFileName->text().contains(':'));
@@ -154,6 +235,13 @@ TEST_F(BackupsTest, DialogBackupClosesZipsAndReopens)
     Sound(f.LastArchive, {"Manual.mdb", "Images/sub/b.png"});
     EXPECT_EQ(opened, QStringList{PathOf("Backups")});
     EXPECT_EQ(settings.value("AfterBackupDisplayZipFolder"), 1);
+    // "DebugMode.txt" beside the program: the run traced into it, one section.
+    const QString trace = QString::fromLocal8Bit(ReadFile(traced.DebugModeFile));
+    for (const char *line : {"Starting Backup=", "Backup folder does not exist=", "RootDir=", "Zip file is=", "Attempting to zip=now",
+                             "Zip completed=ok", "Re-opening project=now"})
+        EXPECT_TRUE(trace.contains(QLatin1String(line))) << line << "\n" << trace.toStdString();
+    const QStringList sections = trace.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^\\[")));
+    EXPECT_EQ(sections.size(), 1) << trace.toStdString();
 
     // The same name again: a second archive, the first kept.
     TfrmBackups g(Host("German"));

@@ -17,7 +17,6 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
-#include "platform/zip/Zip.h"
 #include "translation/qv_TrCascadeVamo.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrRevisions.h"
@@ -116,44 +115,25 @@ void TfrmMain::SaveTrPropjectProperties()
 bool TfrmMain::BackupTranslationNow()
 {
     TrBackupError.clear();
-    const QString dataPath = kxIni ? QDir(kxIni->CurrentProjectDataPath).absolutePath() : QString();
-    const QString staging = dataPath + QStringLiteral("/Backups/~kx");
     bool ok = false;
-    {
-        BusyCursor cursor;
-        ShowMessagePanel(LoadStrWDef(QStringLiteral("IDS_BACKING_UP"), QStringLiteral("Backing up...")));
-        try {
-            if (dataPath.isEmpty() || !dm)
-                throw Exception(QStringLiteral("No project is open"));
-            if (!QDir().mkpath(staging))
-                throw Exception(QStringLiteral("The folder \"%1\" cannot be made").arg(staging));
-            const QString database = dm->dbTr.FileName();
-            const QString copy = staging + QLatin1Char('/') + QFileInfo(database).fileName();
-            if (TrBackupStep)
-                TrBackupStep(QStringLiteral("copy"));
-            if (!FileCopy(database, copy))
-                throw Exception(QStringLiteral("The translation database \"%1\" could not be copied").arg(database));
-            const QString name = TranslationBackupName(fldTrLanguage, ShortDateLongTimeText(TrBackupClock ? TrBackupClock()
-                                                                                                           : QDateTime::currentDateTime()));
-            QStringList entries{QDir(dataPath).relativeFilePath(copy)};
-            const QString images = kxIni->DirTrSharedImages;
-            if (!images.isEmpty() && QFileInfo(images).isDir())
-                entries << QDir(dataPath).relativeFilePath(images);
-            if (TrBackupStep)
-                TrBackupStep(QStringLiteral("zip"));
-            const ZipPackResult packed =
-                ZipFiles(dataPath, entries, dataPath + QStringLiteral("/Backups/") + name + QStringLiteral(".zip"));
-            if (!packed.refused.isEmpty() || packed.added.isEmpty())
-                throw Exception(QStringLiteral("The backup archive could not take the translation's files"));
-            ok = true;
-        } catch (const std::exception &e) {
-            TrBackupError = Msg(e);
-            LogMessage(QStringLiteral("BackupTranslationNow exception: ") + TrBackupError);
-            WriteLogLine(QStringLiteral("EXCEPTION: BackupTranslationNow: ") + TrBackupError, 3);
-        }
-        DeleteFolder(staging);
-        HideMessagePanel();
+    BusyCursor cursor;
+    ShowMessagePanel(LoadStrWDef(QStringLiteral("IDS_BACKING_UP"), QStringLiteral("Backing up...")));
+    try {
+        if (!kxIni || kxIni->CurrentProjectDataPath.isEmpty() || !dm)
+            throw Exception(QStringLiteral("No project is open"));
+        TBackupZip zip(TBackupKind::QuickTranslation, kxIni->CurrentProjectDataPath);
+        zip.Step = TrBackupStep;
+        const QDateTime when = TrBackupClock ? TrBackupClock() : QDateTime::currentDateTime();
+        const QString archive =
+            zip.QuickBackup(dm->dbTr.FileName(), TranslationBackupName(fldTrLanguage, BackupMomentText(when)), kxIni->DirTrSharedImages);
+        LogMessage(QStringLiteral("Backup made: ") + archive);
+        ok = true;
+    } catch (const std::exception &e) {
+        TrBackupError = Msg(e);
+        LogMessage(QStringLiteral("BackupTranslationNow exception: ") + TrBackupError);
+        WriteLogLine(QStringLiteral("EXCEPTION: BackupTranslationNow: ") + TrBackupError, 3);
     }
+    HideMessagePanel();
     return ok;
 }
 
