@@ -288,27 +288,6 @@ bool IsWholeWordAt(const RVDocument &doc, int itemNo, int offset, int length)
     return !IsWordChar(Neighbour(doc, itemNo, offset, true)) && !IsWordChar(Neighbour(doc, itemNo, offset + length, false));
 }
 
-// The next whole-word match inside one text item of doc (cells of tables entered whole).
-RVDocument::TextMatch FindWholeWordIn(RVDocument &doc, const QString &text, int fromItem, int fromOffs)
-{
-    for (int i = qMax(0, fromItem); i < doc.ItemCount(); ++i) {
-        RVItem &item = doc.GetItem(i);
-        int from = i == fromItem ? qMax(0, fromOffs) : 0;
-        if (item.IsText()) {
-            for (int at; (at = item.Text.indexOf(text, from, Qt::CaseInsensitive)) >= 0; from = at + 1)
-                if (IsWholeWordAt(doc, i, at, int(text.size())))
-                    return {&doc, i, at};
-        } else if (item.Table && from == 0) {
-            for (int r = 0; r < item.Table->RowCount(); ++r)
-                for (int c = 0; c < item.Table->ColCount(); ++c)
-                    if (RVTableCell *cell = item.Table->Cell(r, c))
-                        if (RVDocument::TextMatch m = FindWholeWordIn(cell->Doc, text, 0, 0))
-                            return m;
-        }
-    }
-    return {};
-}
-
 // Puts the token in place of length characters of a text item; returns the token's item.
 int PutToken(RVDocument &doc, int itemNo, int offset, int length, const QString &token, int styleNo)
 {
@@ -371,13 +350,6 @@ int ReplaceIn(RVDocument &doc, const QString &text, const QString &token, const 
 }
 
 } // namespace
-
-RVDocument::TextMatch FindWholeWord(RVDocument &doc, const QString &text, int fromItem, int fromOffs)
-{
-    if (text.isEmpty())
-        return {};
-    return FindWholeWordIn(doc, text, fromItem, fromOffs);
-}
 
 int ReplaceTextWithVariable(RVDocument &doc, const QString &text, const QString &token,
                             const std::function<void()> &onInserted)

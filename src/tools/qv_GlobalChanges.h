@@ -94,10 +94,6 @@ int ReplaceTextWithVariable(RVDocument &doc, const QString &text, const QString 
                             const std::function<void()> &onInserted = {});
 TPageOperation GlobalReplaceWithVariableOperation(QString text, QString token, bool header, bool mainText,
                                                   std::function<void()> onInserted);
-// The first whole-word occurrence at or after (fromItem, fromOffs), letter case ignored: a
-// match of FindText with no letter or digit just before or after it in the same paragraph.
-RVDocument::TextMatch FindWholeWord(RVDocument &doc, const QString &text, int fromItem = 0, int fromOffs = 0);
-
 // Contents titles and keywords: the first occurrence of text (letter case kept) replaced by
 // the token; nullopt when the text does not occur.
 std::optional<QString> ReplaceFirstOccurrence(const QString &in, const QString &text, const QString &token);

@@ -252,29 +252,20 @@ void TfrmMain::mnuFormatGlobalChangesClick()
             };
             std::optional<TPostBatch> batch;
             batch.emplace(project ? dm->db : dm->dbTr);
+            // The pages of one area: the project's tree and rows, or the translation's.
+            auto pages = [&](int kind, VirtualTree *projectTree, VirtualTree *trTree) {
+                DataSet &ds = project ? (kind == 1 ? dm->dsT : dm->dsP) : (kind == 1 ? dm->dsTrT : dm->dsTrP);
+                const TPageOperation o = pagesOp(ds, project ? u"Title" : u"TranslatedTitle");
+                for (int id : IdsOf(project ? projectTree : trTree))
+                    project ? LoadTopicHidden(kind, id, o) : LoadranslationTopicHidden(kind, id, o);
+            };
             if (wizard.xbxVTopics->isChecked()) {
                 checking("IDS_TOPICS", "Topics");
-                if (project) {
-                    const TPageOperation o = pagesOp(dm->dsT, u"Title");
-                    for (int id : IdsOf(vtC))
-                        LoadTopicHidden(1, id, o);
-                } else {
-                    const TPageOperation o = pagesOp(dm->dsTrT, u"TranslatedTitle");
-                    for (int id : IdsOf(vtTrC))
-                        LoadranslationTopicHidden(1, id, o);
-                }
+                pages(1, vtC, vtTrC);
             }
             if (wizard.xbxVPopups->isChecked()) {
                 checking("IDS_POPUPS", "Popups");
-                if (project) {
-                    const TPageOperation o = pagesOp(dm->dsP, u"Title");
-                    for (int id : IdsOf(vtP))
-                        LoadTopicHidden(0, id, o);
-                } else {
-                    const TPageOperation o = pagesOp(dm->dsTrP, u"TranslatedTitle");
-                    for (int id : IdsOf(vtTrP))
-                        LoadranslationTopicHidden(0, id, o);
-                }
+                pages(0, vtP, vtTrP);
             }
             if (wizard.xbxVContents->isChecked()) {
                 checking("IDS_CONTENTS", "Contents");
