@@ -76,11 +76,18 @@ void XmlSetWriters(benchmark::State &state, bool again)
         // As the set export writes: every file synced once, then put in place.
         TTrXmlFileBatch batch;
         std::vector<TTrXmlEntry> contents;
+        // The page files a batch of 128 at a time, as the set export hands them over.
+        std::vector<TTrXmlPageOut> out;
         for (const Page &p : pages) {
-            WriteTrPageXml(folder + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"), QStringLiteral("Bench"),
-                           QStringLiteral("French"), false, p.title, p.title, p.nonscroll, p.scroll);
+            out.push_back({folder + QStringLiteral("/[Topic] ") + p.context + QStringLiteral(".xml"), false, p.title, p.title,
+                           p.nonscroll, p.scroll});
+            if (out.size() == 128) {
+                WriteTrPagesXml(QStringLiteral("Bench"), QStringLiteral("French"), out);
+                out.clear();
+            }
             contents.push_back({p.context, p.title, QStringLiteral("1.0")});
         }
+        WriteTrPagesXml(QStringLiteral("Bench"), QStringLiteral("French"), out);
         WriteTrEntriesXml(folder + QStringLiteral("/contents.xml"), QStringLiteral("Bench"), QStringLiteral("French"),
                           QStringLiteral("contentsentry"), contents);
         batch.Commit();

@@ -168,21 +168,58 @@ RVDocument ConvertedBlob(const QByteArray &blob)
 
 } // namespace
 
-void WriteTrPageXml(const QString &file, const QString &project, const QString &language, bool popup,
-                    const QString &originalTitle, const QString &translatedTitle, const QByteArray &nonscrollBlob,
-                    const QByteArray &scrollBlob)
+namespace {
+
+QByteArray TrPageXmlBytes(const QString &project, const QString &language, bool popup, const QString &originalTitle,
+                          const QString &translatedTitle, const QByteArray &nonscrollBlob, const QByteArray &scrollBlob)
 {
     QList<QPair<QString, QString>> attributes = {{QStringLiteral("project"), project}, {QStringLiteral("language"), language}};
     const RVDocument scroll = ConvertedBlob(scrollBlob);
     if (popup) {
         attributes.append({QStringLiteral("originaltitle"), originalTitle});
         attributes.append({QStringLiteral("translatedtitle"), translatedTitle});
-        SaveTrXmlDocumentFile(file, attributes, {{QStringLiteral("helptextscroll"), &scroll}});
-        return;
+        return WriteTrXmlDocumentFile(attributes, {{QStringLiteral("helptextscroll"), &scroll}});
     }
     const RVDocument nonscroll = ConvertedBlob(nonscrollBlob);
-    SaveTrXmlDocumentFile(file, attributes,
-                          {{QStringLiteral("helptextnonscroll"), &nonscroll}, {QStringLiteral("helptextscroll"), &scroll}});
+    return WriteTrXmlDocumentFile(attributes,
+                                  {{QStringLiteral("helptextnonscroll"), &nonscroll}, {QStringLiteral("helptextscroll"), &scroll}});
+}
+
+} // namespace
+
+void WriteTrPageXml(const QString &file, const QString &project, const QString &language, bool popup,
+                    const QString &originalTitle, const QString &translatedTitle, const QByteArray &nonscrollBlob,
+                    const QByteArray &scrollBlob)
+{
+    SaveTrXmlFile(file, TrPageXmlBytes(project, language, popup, originalTitle, translatedTitle, nonscrollBlob, scrollBlob));
+}
+
+void WriteTrPagesXml(const QString &project, const QString &language, const std::vector<TTrXmlPageOut> &pages,
+                     const std::function<void(size_t)> &before, const std::function<void(size_t)> &saved)
+{
+    struct Made {
+        QByteArray Bytes;
+        QString Error;
+    };
+    std::vector<Made> made(pages.size());
+    TrXmlParallelFor(int(pages.size()), [&](int i) {
+        const TTrXmlPageOut &p = pages[size_t(i)];
+        try {
+            made[size_t(i)].Bytes = TrPageXmlBytes(project, language, p.Popup, p.OriginalTitle, p.TranslatedTitle,
+                                                   p.NonscrollBlob, p.ScrollBlob);
+        } catch (const std::exception &e) {
+            made[size_t(i)].Error = What(e);
+        }
+    });
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (before)
+            before(i);
+        if (!made[i].Error.isNull())
+            throw Exception(QStringLiteral("The page file %1 could not be made: %2").arg(pages[i].File, made[i].Error));
+        SaveTrXmlFile(pages[i].File, made[i].Bytes);
+        if (saved)
+            saved(i);
+    }
 }
 
 // ---- the whole set ----
@@ -199,6 +236,23 @@ void TTrXmlSetExport::WritePages(bool popups, const TTrXmlSetOptions &o, TfrmPro
         throw Exception(QStringLiteral("No project is open."));
     DataSet &rows = popups ? dm->dsTrP : dm->dsTrT;
     const QString project = m_sources.ProjectName();
+    // The rows are read here; the files are made a batch at a time on worker threads and
+    // saved in list order, the progress box showing each page as it is saved.
+    constexpr size_t kBatch = 128;
+    std::vector<TTrXmlPageOut> batch;
+    QStringList titles;
+    const auto flush = [&] {
+        WriteTrPagesXml(
+            project, o.Language, batch,
+            [&](size_t i) {
+                progress.labStatus->setText(titles[qsizetype(i)] + QStringLiteral("..."));
+                progress.repaint();
+                ProcessMessages();
+            },
+            [&](size_t i) { m_written << QFileInfo(batch[i].File).fileName(); });
+        batch.clear();
+        titles.clear();
+    };
     for (const TMainHost::TreeNode &node : m_host.TreeOrder(popups ? TMainHost::Tree::TrPopups : TMainHost::Tree::TrTopics)) {
         const TPageNodeData &rec = node.Record;
         if (!OfRevision(rec.TrRevision, o.Revision))
@@ -211,17 +265,19 @@ void TTrXmlSetExport::WritePages(bool popups, const TTrXmlSetOptions &o, TfrmPro
             props && TrPageKeptFromTranslator(props->AsString()))
             continue;
         const std::optional<QString> path = TrXmlPagePath(o.Folder, popups, rec.ContextString);
-        if (!path)
+        if (!path) {
+            flush(); // the pages before it are written
             throw Exception(QStringLiteral("The page \"%1\" cannot be written: its context string would leave the folder.")
                                 .arg(rec.ContextString));
-        progress.labStatus->setText(rec.Title + QStringLiteral("..."));
-        progress.repaint();
-        ProcessMessages();
-        WriteTrPageXml(*path, project, o.Language, popups, rec.OriginalText, rec.Title,
-                       popups ? QByteArray() : rows.FieldByName(u"RVNonscrollTranslation").AsBytes(),
-                       rows.FieldByName(u"RVTranslation").AsBytes());
-        m_written << QFileInfo(*path).fileName();
+        }
+        batch.push_back({*path, popups, rec.OriginalText, rec.Title,
+                         popups ? QByteArray() : rows.FieldByName(u"RVNonscrollTranslation").AsBytes(),
+                         rows.FieldByName(u"RVTranslation").AsBytes()});
+        titles << rec.Title;
+        if (batch.size() == kBatch)
+            flush();
     }
+    flush();
 }
 
 bool TTrXmlSetExport::Run(const TTrXmlSetOptions &o)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,18 @@ void WriteTrVariablesXml(const QString &file, const QString &project, const QStr
 void WriteTrPageXml(const QString &file, const QString &project, const QString &language, bool popup,
                     const QString &originalTitle, const QString &translatedTitle, const QByteArray &nonscrollBlob,
                     const QByteArray &scrollBlob);
+
+// The page files of the translator set in the order given: made on worker threads, saved
+// here. before(i) runs before page i is saved and saved(i) after it. A page that cannot be
+// made raises qv::Exception when its turn comes, the pages before it saved.
+struct TTrXmlPageOut {
+    QString File;
+    bool Popup = false;
+    QString OriginalTitle, TranslatedTitle;
+    QByteArray NonscrollBlob, ScrollBlob;
+};
+void WriteTrPagesXml(const QString &project, const QString &language, const std::vector<TTrXmlPageOut> &pages,
+                     const std::function<void(size_t)> &before = {}, const std::function<void(size_t)> &saved = {});
 
 // The document of a stored page blob (zipped RVF, or the RVF of an older row); empty for an
 // empty blob. Raises qv::Exception for a damaged one.

@@ -12,13 +12,16 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qv {
@@ -54,6 +57,28 @@ QString Reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // ---- writing a set of files ----
 
+void SaveTrXmlFile(const QString &fileName, const QByteArray &bytes) { SaveBytes(fileName, bytes); }
+
+void TrXmlParallelFor(int n, const std::function<void(int)> &f)
+{
+    const int threads = std::min(n, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    if (threads < 2) {
+        for (int i = 0; i < n; ++i)
+            f(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads));
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (int i = next++; i < n; i = next++)
+                f(i);
+        });
+    for (std::thread &t : pool)
+        t.join();
+}
+
 TTrXmlFileBatch::TTrXmlFileBatch() : m_outer(g_batch) { g_batch = this; }
 
 TTrXmlFileBatch::~TTrXmlFileBatch()
@@ -73,24 +98,33 @@ TTrXmlFileBatch *TTrXmlFileBatch::Current() { return g_batch; }
 void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes)
 {
     // A folder in the way would only show when the file is renamed; it is told now.
-    if (QFileInfo(fileName).isDir())
+    struct stat target;
+    const QByteArray name = QFile::encodeName(fileName);
+    const bool exists = ::stat(name.constData(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode))
         throw Exception(QStringLiteral("The file %1 could not be written: a folder of that name is in the way").arg(fileName));
-    QTemporaryFile f(fileName + QStringLiteral(".XXXXXX"));
-    f.setAutoRemove(false);
-    if (!f.open())
-        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, f.errorString()));
-    // A temporary file is private; the file it becomes is not (and keeps what it had).
-    f.setPermissions(QFileInfo::exists(fileName) ? QFile::permissions(fileName)
-                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
-    const QString why = f.errorString();
-    f.close();
-    if (!ok) {
-        QFile::remove(f.fileName());
-        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, why));
+    // Beside the file, named for this process: a file of the set is written once per set.
+    const QString temporary = fileName + QStringLiteral(".~qv%1").arg(::getpid());
+    const QByteArray tempName = QFile::encodeName(temporary);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, Reason()));
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? n : 0;
     }
-    m_pending.push_back({fileName, f.fileName()});
+    // The file it replaces keeps its permissions.
+    if (ok && exists)
+        ok = ::fchmod(fd, target.st_mode & 07777) == 0;
+    const QString why = ok ? QString() : Reason();
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(tempName.constData());
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, why.isEmpty() ? Reason() : why));
+    }
+    m_pending.push_back({fileName, temporary});
 }
 
 void TTrXmlFileBatch::Commit()

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,14 @@ private:
     std::vector<Pending> m_pending;
     TTrXmlFileBatch *m_outer = nullptr;
 };
+
+// Saves bytes as a translation XML file: into the thread's batch when there is one, else
+// through a temporary file synced and renamed into place. Raises qv::Exception on failure.
+void SaveTrXmlFile(const QString &fileName, const QByteArray &bytes);
+
+// f(i) for every i below n on a few worker threads (the files of a set are read and made
+// independently); f must not throw nor touch anything another i touches.
+void TrXmlParallelFor(int n, const std::function<void(int)> &f);
 
 // ---- strict UTF-8 ----
 

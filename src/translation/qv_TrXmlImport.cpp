@@ -11,8 +11,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace qv {
 
@@ -441,28 +439,6 @@ TPreparedPage PreparePage(const QString &path)
     return page;
 }
 
-// f(i) for every i below n on a few threads; f must not throw nor touch anything shared.
-template <typename F>
-void ParallelFor(int n, const F &f)
-{
-    const int threads = std::min(n, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
-    if (threads < 2) {
-        for (int i = 0; i < n; ++i)
-            f(i);
-        return;
-    }
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (int i = next++; i < n; i = next++)
-                f(i);
-        });
-    for (std::thread &t : pool)
-        t.join();
-}
-
 } // namespace
 
 std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportPages(bool popups, const QString &folder, QList<int> ids,
@@ -491,7 +467,7 @@ std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportPages(bool popups
         for (size_t first = 0; first < files.size() && !stopped; first += kBatch) {
             const int n = int(std::min(files.size() - first, size_t(kBatch)));
             std::vector<TPreparedPage> batch(static_cast<size_t>(n));
-            ParallelFor(n, [&](int i) { batch[size_t(i)] = PreparePage(files[first + size_t(i)].second); });
+            TrXmlParallelFor(n, [&](int i) { batch[size_t(i)] = PreparePage(files[first + size_t(i)].second); });
             for (int i = 0; i < n; ++i) {
                 const TRow &row = files[first + size_t(i)].first;
                 TPreparedPage &page = batch[size_t(i)];

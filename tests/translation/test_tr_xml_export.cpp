@@ -203,6 +203,49 @@ TEST_F(TrXmlExport, DocumentFilesHoldTheConvertedDocumentsUnderTheirElements)
                  std::exception);
 }
 
+TEST_F(TrXmlExport, ASetReplacesItsFilesOnlyWhenCommittedAndStopsAtAPageThatCannotBeMade)
+{
+    const QString kept = Out(QStringLiteral("kept.xml"));
+    {
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const QByteArray scroll = CompressStream(RVStream::SaveRVF(Doc(QStringLiteral("Text"))));
+    const QByteArray broken("PK\x03\x04broken", 10);
+    std::vector<TTrXmlPageOut> pages = {{Out(QStringLiteral("one.xml")), true, QStringLiteral("O"), QStringLiteral("T"), {}, scroll},
+                                        {Out(QStringLiteral("two.xml")), true, QStringLiteral("O"), QStringLiteral("T"), {}, broken},
+                                        {Out(QStringLiteral("three.xml")), true, QStringLiteral("O"), QStringLiteral("T"), {}, scroll}};
+    QStringList saved;
+    {
+        TTrXmlFileBatch batch;
+        SaveTrXmlFile(kept, "new");
+        EXPECT_THROW(WriteTrPagesXml(QStringLiteral("M"), QStringLiteral("F"), pages, {},
+                                     [&](size_t i) { saved << QFileInfo(pages[i].File).fileName(); }),
+                     Exception);
+        EXPECT_EQ(saved, QStringList{QStringLiteral("one.xml")});
+        // Nothing is in place before the set is committed: the good file is still the old one.
+        QFile f(kept);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("one.xml"))));
+        // A folder where a file belongs is told at once.
+        QDir().mkpath(Out(QStringLiteral("folder.xml")));
+        EXPECT_THROW(SaveTrXmlFile(Out(QStringLiteral("folder.xml")), "x"), Exception);
+    } // the set is committed as it goes: the files written before the error stay
+    QFile f(kept);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(kept), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(Lint(Out(QStringLiteral("one.xml"))), QString());
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("two.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("three.xml"))));
+    QStringList left = QDir(Dir() + QStringLiteral("/xml")).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("kept.xml"), QStringLiteral("one.xml")})) << "no temporary file is left";
+}
+
 class TrXmlSet : public TranslationTest {
 protected:
     TfrmMain &Window()
