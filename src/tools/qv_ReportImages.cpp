@@ -565,6 +565,8 @@ void TfrmReportImages::LoadImageNames()
         m_reportReady = true;
         if (PVirtualNode first = vtNames->GetFirst())
             vtNames->MakeCurrent(first);
+        if (PVirtualNode first = vtMissingNames->GetFirst())
+            vtMissingNames->MakeCurrent(first);
 
         pc->setTabText(pc->indexOf(tsAllImages), QStringLiteral("All Images") + QStringLiteral(" (") +
                                                      QString::number(rows) + QLatin1Char(')'));

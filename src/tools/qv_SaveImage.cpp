@@ -274,7 +274,10 @@ void TfrmSaveImage::FormShow()
         labCurrent->setText(Text("IDS_CURRENT_IMAGE", "Current Image"));
         labNew->setText(ReplaceMode ? Text("IDS_REPLACE_WITH_THIS_IMAGE", "Replace with this Image")
                                     : Text("IDS_PREVIEW_NEW_IMAGE", "Preview of New Image"));
-        labFilename->setText(Text("IDS_NEW_FILE_NAME", "New File name") + QLatin1Char(':'));
+        QString newName = Text("IDS_NEW_FILE_NAME", "New File name");
+        if (!newName.endsWith(QLatin1Char(':')))
+            newName += QLatin1Char(':');
+        labFilename->setText(newName);
         labSavedToImages->setText(Text("IDS_IMAGE_SAVED_TO_IMAGES_FOLDER", "(This will be saved into your Images folder)"));
         grpFileType->setTitle(Text("IDS_SAVE_AS_FILE_TYPE", "Save as File Type"));
         xbxDeleteOriginal->setText(Text("IDS_DELETE_ORIGINAL_IMAGE", "Delete Original Image"));
