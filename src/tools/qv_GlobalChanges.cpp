@@ -33,19 +33,19 @@ void AddDocument(RVDocument &doc, const RVDocument &add, TGlobalAddPlacement pla
 {
     if (add.IsEmpty())
         return;
-    RVDocument piece = add;
+    RVDocument added = add;
     const bool ownParagraph =
         placement == TGlobalAddPlacement::NewFirstParagraph || placement == TGlobalAddPlacement::NewLastParagraph;
-    piece.GetItem(0).ParaStart = ownParagraph || doc.IsEmpty();
+    added.GetItem(0).ParaStart = ownParagraph || doc.IsEmpty();
     if (placement == TGlobalAddPlacement::EndOfLastParagraph || placement == TGlobalAddPlacement::NewLastParagraph) {
-        doc.AppendDocument(piece, true);
+        doc.AppendDocument(added, true);
         return;
     }
     // At the top: the add document first, then the page's items on the same sheet.
     RVDocument out(doc.StylePtr());
     out.Layout = doc.Layout;
-    piece.GetItem(0).ParaStart = true;
-    out.AppendDocument(piece, true);
+    added.GetItem(0).ParaStart = true;
+    out.AppendDocument(added, true);
     RVDocument rest = doc;
     if (!rest.IsEmpty())
         rest.GetItem(0).ParaStart = ownParagraph;
