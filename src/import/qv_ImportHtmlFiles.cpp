@@ -39,6 +39,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -255,6 +256,10 @@ THtmlFilePage THtmlFileConverter::Convert(const QString &fileName, const QString
     const QByteArray bytes = f.readAll();
     f.close();
     QString raw = DecodeSitemapText(bytes), nonscroll;
+    // The popup calls of this program's pages name the popup's file: the link goes to its page.
+    static const QRegularExpression popupCall(QStringLiteral("href\\s*=\\s*\"javascript:\\s*DisplayHtmlPopup\\('[^']*::/([^']+)'[^\"]*\""),
+                                              QRegularExpression::CaseInsensitiveOption);
+    raw.replace(popupCall, QStringLiteral("href=\"\\1\""));
     if (useNonscroll && OwnPage(bytes)) {
         QString scroll = raw;
         ExtractQVNonscrollRegion(raw, scroll, nonscroll);

@@ -626,4 +626,51 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     EXPECT_TRUE(faq.contains(QStringLiteral("background=\"Images/bg.png\"")));
 }
 
+// The pages our own HTML Help generator writes for the Welcome sample, imported back into the
+// open project: their text and pictures, and every page link, popup calls included, finding
+// an imported page.
+TEST_F(HtmlFilesTest, TheWelcomeSamplesHtmlHelpPagesComeBackWithTheirLinks)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+    ASSERT_TRUE(QFileInfo::exists(sample));
+    const QString made = Dir() + QStringLiteral("/welcome");
+    QDir().mkpath(made + QStringLiteral("/home"));
+    ASSERT_TRUE(QFile::copy(sample, made + QStringLiteral("/Welcome.mdb")));
+    QFile(made + QStringLiteral("/Welcome.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Write(made + QStringLiteral("/run.ini"), "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=Welcome.mdb\r\n");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), made + QStringLiteral("/home"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(made);
+    run.start(ProgramFolder() + QStringLiteral("/quorvane"), {made + QStringLiteral("/run.ini")});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const QString pages = made + QStringLiteral("/HtmlHelp");
+    const QStringList files = QDir(pages).entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_GT(files.size(), 5) << "the generator wrote no pages";
+
+    TfrmMain &f = Shown();
+    const int before = Q(QStringLiteral("select count(*) from Topics")).toInt();
+    auto w = Wizard(f, pages);
+    RunToFinish(*w);
+    ASSERT_EQ(w->result(), mrOk);
+    EXPECT_EQ(w->PagesImported(), files.size());
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics")).toInt(), before + files.size());
+    const QString welcome = Q(QStringLiteral("select Title from Topics where ContextString = 'welcome'"));
+    EXPECT_EQ(welcome, QStringLiteral("Welcome to Quorvane"));
+    // Its first paragraph is a picture alone, which stays in the scrolling region.
+    EXPECT_EQ(Region(welcome, "RVNonscroll"), QString());
+    EXPECT_TRUE(Region(welcome, "RV").startsWith(QStringLiteral("Welcome! This small project"))) << Region(welcome, "RV").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(f.kxIni->DirSharedImages + QStringLiteral("/qvbullets1.png")) ||
+                QFileInfo::exists(f.kxIni->DirSharedImages + QStringLiteral("/QVBullets1.png")));
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkToCS, ',') from Links where LinkType = 'T' and "
+                               "LinkToCS not in (select ContextString from Topics)")),
+              QString())
+        << "page links that lead nowhere";
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Links where LinkType = 'T' and LinkToCS like 'popup%'")).toInt() > 0, true)
+        << "popup calls become links to the popups' pages";
+}
+
 } // namespace
