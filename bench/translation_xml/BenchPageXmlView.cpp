@@ -62,6 +62,8 @@ struct Fixture {
         memo.setUtf8(true);
         memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
         memo.resize(1000, 700);
+        // The memo's first text pays for setting the lexer up: not part of either side.
+        memo.setText(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<topic/>\n"));
     }
     // As the window converts a region for its XML tab: on the document model.
     RVDocument Convert(RichViewEdit &ed) { return PrepareDocumentForTrXml(ed.GetDocument(), false); }
