@@ -782,8 +782,14 @@ void TfrmReportImages::btnRefreshReportClick()
                     ProcessMessages();
                     if (++done % 256 == 0)
                         ForceMemoryFreedom();
-                    if (const TPageNodeData *d = Rec(*tree, n); d && d->TableID > 0)
-                        m_host.RefreshPageImages(prefix + QString::number(d->TableID));
+                    if (const TPageNodeData *d = Rec(*tree, n); d && d->TableID > 0) {
+                        // A page whose text cannot be read is logged and the others go on.
+                        try {
+                            m_host.RefreshPageImages(prefix + QString::number(d->TableID));
+                        } catch (const std::exception &e) {
+                            LogFailure(QStringLiteral("btnRefreshReportClick ") + prefix + QString::number(d->TableID), e);
+                        }
+                    }
                 }
         }
         m_host.ShowFirstContentsPage();

@@ -608,21 +608,30 @@ void TfrmMain::ConvertImportedLinks(const QString &importFolder)
 
 // ---- Images table and report ---------------------------------------------------------------
 
-void TfrmMain::UpdateImagesTable(const QString &pageKey)
-{
-    LogMessage(QStringLiteral("UpdateImagesTable"));
-    try {
-        if (!dm)
-            return;
-        // One row per name, names that differ only in letter case counted together under
-        // the first spelling, as the folder's lookups ignore case.
+namespace {
+// Writes a page's Images rows: one row per name, names that differ only in letter case
+// counted together under the first spelling, as the folder's lookups ignore case. A long
+// run keeps one writer, with its statements and what it learnt of the folder's files.
+class TImagesRowsWriter {
+public:
+    explicit TImagesRowsWriter(Connection &db) : m_db(db.Handle()) {}
+    ~TImagesRowsWriter()
+    {
+        sqlite3_finalize(m_delete);
+        sqlite3_finalize(m_insert);
+    }
+    TImagesRowsWriter(const TImagesRowsWriter &) = delete;
+    TImagesRowsWriter &operator=(const TImagesRowsWriter &) = delete;
+
+    void Write(const QString &pageKey, const QStringList &names, const QString &folder)
+    {
         struct Use {
             QString name;
             int used = 0;
         };
         std::vector<Use> uses;
         QHash<QString, size_t> at;
-        for (const QString &name : PageImageNames) {
+        for (const QString &name : names) {
             const QString key = name.toCaseFolded();
             if (const auto it = at.constFind(key); it != at.constEnd()) {
                 ++uses[*it].used;
@@ -631,22 +640,68 @@ void TfrmMain::UpdateImagesTable(const QString &pageKey)
                 uses.push_back({name, 1});
             }
         }
-        dm->db.Execute(QStringLiteral("DELETE FROM Images WHERE PageID = :P"), {{QStringLiteral("P"), pageKey}});
-        const QString shared = kxIni ? kxIni->DirSharedImages : QString();
+        Prepare(m_delete, "DELETE FROM Images WHERE PageID = ?1");
+        Prepare(m_insert, "INSERT INTO Images (PageID, ImageName, Used, ISize, Missing) VALUES (?1, ?2, ?3, ?4, ?5)");
+        const QByteArray key = pageKey.toUtf8();
+        sqlite3_bind_text(m_delete, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        Run(m_delete);
         for (const Use &u : uses) {
-            QVariant size;
-            bool missing = true;
-            if (const std::optional<QString> file = ImageFileIn(shared, u.name)) {
-                const QFileInfo fi(*file);
-                if (fi.isFile()) {
-                    size = qint64(fi.size());
-                    missing = false;
-                }
-            }
-            dm->db.Execute(QStringLiteral("INSERT INTO Images (PageID, ImageName, Used, ISize, Missing) VALUES (:P, :N, :U, :S, :M)"),
-                           {{QStringLiteral("P"), pageKey}, {QStringLiteral("N"), u.name}, {QStringLiteral("U"), u.used},
-                            {QStringLiteral("S"), size}, {QStringLiteral("M"), missing}});
+            const qint64 size = FileSize(folder, u.name);
+            const QByteArray name = u.name.toUtf8();
+            sqlite3_bind_text(m_insert, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(m_insert, 3, u.used);
+            if (size >= 0)
+                sqlite3_bind_int64(m_insert, 4, size);
+            else
+                sqlite3_bind_null(m_insert, 4);
+            sqlite3_bind_int(m_insert, 5, size < 0 ? 1 : 0);
+            Run(m_insert);
         }
+    }
+
+private:
+    void Prepare(sqlite3_stmt *&st, const char *sql)
+    {
+        if (!st && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw Exception(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    void Run(sqlite3_stmt *st)
+    {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            throw Exception(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    // The size of the named file in the folder; -1 when it is missing.
+    qint64 FileSize(const QString &folder, const QString &name)
+    {
+        const QString key = name.toCaseFolded();
+        if (const auto it = m_sizes.constFind(key); it != m_sizes.constEnd())
+            return *it;
+        qint64 size = -1;
+        if (const std::optional<QString> file = ImageFileIn(folder, name)) {
+            const QFileInfo fi(*file);
+            if (fi.isFile())
+                size = fi.size();
+        }
+        m_sizes.insert(key, size);
+        return size;
+    }
+    sqlite3 *m_db;
+    sqlite3_stmt *m_delete = nullptr, *m_insert = nullptr;
+    QHash<QString, qint64> m_sizes;
+};
+} // namespace
+
+void TfrmMain::UpdateImagesTable(const QString &pageKey)
+{
+    LogMessage(QStringLiteral("UpdateImagesTable"));
+    try {
+        if (!dm)
+            return;
+        TImagesRowsWriter(dm->db).Write(pageKey, PageImageNames, kxIni ? kxIni->DirSharedImages : QString());
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
     }
@@ -707,10 +762,16 @@ public:
             CollectImageNames(RVStream::ReadRVF(plain, m_main.rvScroll->Style()), names);
         }
         sqlite3_reset(st);
-        const QStringList open = m_main.PageImageNames;
-        m_main.PageImageNames = names;
-        m_main.UpdateImagesTable(pageKey);
-        m_main.PageImageNames = open;
+        // The rows UpdateImagesTable writes, through one writer for the whole refresh (the
+        // folder does not change meanwhile).
+        LogMessage(QStringLiteral("UpdateImagesTable"));
+        if (!m_rows)
+            m_rows = std::make_unique<TImagesRowsWriter>(dm->db);
+        try {
+            m_rows->Write(pageKey, names, ImagesFolder());
+        } catch (const std::exception &e) {
+            SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
+        }
     }
     ~TMainImagesReportHost() override
     {
@@ -719,6 +780,7 @@ public:
     }
     void ShowFirstContentsPage() override
     {
+        m_rows.reset(); // a later refresh looks at the folder afresh
         ShowContents();
         if (!m_main.vtC)
             return;
@@ -759,6 +821,7 @@ private:
     }
     TfrmMain &m_main;
     sqlite3_stmt *m_topicRead = nullptr, *m_popupRead = nullptr;
+    std::unique_ptr<TImagesRowsWriter> m_rows;
 };
 } // namespace
 
