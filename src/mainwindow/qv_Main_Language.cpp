@@ -1,6 +1,7 @@
 // The UI language: reading the text tables and applying them to the main window.
 
 #include "mainwindow/qv_Main.h"
+#include "tools/qv_DeleteAll.h"
 #include "tools/qv_Find.h"
 
 #include "common/qv_generic.h"
@@ -258,6 +259,8 @@ void TfrmMain::ReLoadOtherFormsInternationalStrings()
         LogMessage(QStringLiteral("ReLoadOtherFormsInternationalStrings"));
         if (frmFind)
             frmFind->LoadInternationalStrings();
+        if (frmDeleteAll)
+            frmDeleteAll->LoadInternationalStrings();
         // Every translation page, sub-pages included.
         TrPages().LoadInternationalStrings();
     } catch (const std::exception &e) {
