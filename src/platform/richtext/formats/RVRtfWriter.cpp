@@ -182,6 +182,9 @@ private:
                 }
         }
         for (const RVItem &item : doc.Items()) {
+            // A list that starts again at a number of its own gets a list of its own.
+            if (item.StyleNo == rvsListMarker && item.Marker.UseStartFrom && m_style.ListStyles.IsValid(item.Marker.ListNo))
+                m_restarts.push_back(&item);
             if (item.StyleNo == rvsBreak)
                 ColorIndex(item.Break.Color);
             if (item.StyleNo == rvsTable && item.Table) {
@@ -327,8 +330,13 @@ private:
         if (m_style.ListStyles.IsEmpty())
             return;
         QByteArray s = "{\\*\\listtable";
-        for (int l = 0; l < m_style.ListStyles.Count(); ++l) {
-            const RVListStyle &list = m_style.ListStyles[l];
+        // The sheet's lists, then one copy of a list for each marker that starts it again at
+        // a number of its own: readers number paragraphs from the list table, not from their
+        // text, and take a new list as a new start.
+        const int lists = m_style.ListStyles.Count();
+        for (int l = 0; l < lists + int(m_restarts.size()); ++l) {
+            const RVItem *restart = l < lists ? nullptr : m_restarts[size_t(l - lists)];
+            const RVListStyle &list = m_style.ListStyles[restart ? restart->Marker.ListNo : l];
             s += "{\\list\\listtemplateid";
             s += QByteArray::number(1000 + l);
             if (list.Levels.size() <= 1)
@@ -338,7 +346,9 @@ private:
                 s += "{\\listlevel";
                 AppendNumber(s, "\\levelnfc", ListNumberFormat(level.ListType));
                 s += "\\leveljc0\\levelfollow0";
-                AppendNumber(s, "\\levelstartat", level.StartFrom);
+                AppendNumber(s, "\\levelstartat",
+                             restart && int(i) == qBound(0, restart->Marker.Level, 8) ? qBound(0, restart->Marker.StartFrom, 32767)
+                                                                                   : level.StartFrom);
                 // Level text: length-prefixed, the level number as placeholder \'0N.
                 QByteArray text;
                 int len = 0;
@@ -375,10 +385,12 @@ private:
         s += "}";
         s += kCrLf;
         s += "{\\*\\listoverridetable";
-        for (int l = 0; l < m_style.ListStyles.Count(); ++l) {
+        for (int l = 0; l < lists + int(m_restarts.size()); ++l) {
             AppendNumber(s, "{\\listoverride\\listid", 1000 + l);
             AppendNumber(s, "\\listoverridecount0\\ls", l + 1);
             s += "}";
+            if (l >= lists)
+                m_restartLs.emplace(m_restarts[size_t(l - lists)], l + 1);
         }
         s += "}";
         s += kCrLf;
@@ -463,7 +475,13 @@ private:
                 AppendNumber(m_out, "\\fi", (level->MarkerIndent - level->LeftIndent) * kTwipsPerPixel);
                 AppendNumber(m_out, "\\li", level->LeftIndent * kTwipsPerPixel);
                 AppendNumber(m_out, "\\tx", level->LeftIndent * kTwipsPerPixel);
-                AppendNumber(m_out, "\\ls", item.Marker.ListNo + 1);
+                // Paragraphs of a list go on in the override of its last restart.
+                int ls = item.Marker.ListNo + 1;
+                if (auto r = m_restartLs.find(&item); r != m_restartLs.end())
+                    m_currentLs[item.Marker.ListNo] = r->second;
+                if (auto c = m_currentLs.find(item.Marker.ListNo); c != m_currentLs.end())
+                    ls = c->second;
+                AppendNumber(m_out, "\\ls", ls);
                 // The level the views show: a marker beyond the list's levels shows its last.
                 const int levels = int(m_style.ListStyles[item.Marker.ListNo].Levels.size());
                 AppendNumber(m_out, "\\ilvl", qBound(0, item.Marker.Level, qMin(8, levels - 1)));
@@ -781,6 +799,9 @@ private:
     std::map<int, CodePageCache> m_caches;
     ListCounter m_counter;
     int m_blueIndex = 0;
+    std::vector<const RVItem *> m_restarts;       // markers that start their list again
+    std::map<const RVItem *, int> m_restartLs;   // their list overrides
+    std::map<int, int> m_currentLs;               // list style -> the override in force
 };
 
 } // namespace

@@ -566,6 +566,41 @@ TEST_F(OfficeTest, LibreOfficeFindsTheCellBordersOfAnImportedTable)
 }
 
 // The project's RTF and both HTML forms of the feature page, opened by LibreOffice.
+// A list that starts again at a number of its own (the Bullets and Numbering dialog's
+// "Start at") keeps its numbers in LibreOffice, which numbers from the list table.
+TEST_F(OfficeTest, LibreOfficeNumbersARestartedListFromItsOwnStart)
+{
+    REQUIRE_SOFFICE();
+    auto style = std::make_shared<RVStyle>(RVStyle::MakeDefault());
+    RVListStyle steps;
+    RVListLevel decimal;
+    decimal.ListType = rvlstDecimal;
+    decimal.FormatString = QStringLiteral("%s.");
+    steps.Levels.push_back(decimal);
+    const int listNo = style->ListStyles.Add(steps);
+    RVDocument doc(style);
+    const struct {
+        const char *text;
+        int start; // 0: goes on
+    } items[] = {{"Step one", 0}, {"Step two", 0}, {"Step five", 5}, {"Step six", 0}, {"Step one again", 1}};
+    for (const auto &item : items) {
+        if (QLatin1String(item.text) == QLatin1String("Step five"))
+            doc.AddNL(QStringLiteral("Between the lists"), 0, 0);
+        doc.AddListMarker(listNo, 0, item.start ? item.start : 1, 0, item.start != 0);
+        doc.AddNL(QString::fromLatin1(item.text), 0, -1);
+    }
+    Write(QStringLiteral("restart.rtf"), RVRtfWriter::SaveRTFToBytes(doc));
+    Convert({QStringLiteral("restart.rtf")}, QStringLiteral("txt:Text"), QStringLiteral("out"));
+    const QString text = QString::fromUtf8(Read(Path(QStringLiteral("out/restart.txt"))));
+    const std::pair<const char *, const char *> shown[] = {
+        {"1.", "Step one"}, {"2.", "Step two"}, {"5.", "Step five"}, {"6.", "Step six"}, {"1.", "Step one again"}};
+    for (const auto &[number, words] : shown) {
+        const QRegularExpression line(QStringLiteral("(^|\\n)\\s*%1\\s+%2\\s*(\\r?\\n|$)")
+                                          .arg(QRegularExpression::escape(QLatin1String(number)), QLatin1String(words)));
+        EXPECT_TRUE(line.match(text).hasMatch()) << number << " " << words << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(OfficeTest, LibreOfficeReadsOurRtfAndHtml)
 {
     REQUIRE_SOFFICE();
