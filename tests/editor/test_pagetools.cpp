@@ -374,7 +374,7 @@ TEST_F(PageToolsTest, TheImagesReportRefreshGivesTheRowsOfAPageLoad)
     CompressStreamVar(RVStream::SaveRVF(nonscroll), rvn);
     dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
     dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, RV, RVNonscroll) "
-                                  "VALUES (5, 0, 1, 'T', 'Bilder', :R, :N)"),
+                                  "VALUES (5, 0, 2, 'T', 'Bilder', :R, :N), (6, 0, 1, 'T', 'Vorne', NULL, NULL)"),
                    {{QStringLiteral("R"), rv}, {QStringLiteral("N"), rvn}});
     dm->db.Execute(QStringLiteral("DELETE FROM Images"));
     dm->dsT.Requery();
@@ -397,6 +397,8 @@ TEST_F(PageToolsTest, TheImagesReportRefreshGivesTheRowsOfAPageLoad)
     f.GetNodeWithIDAndMakeCurrent(f.vtC, 5);
     f.vtCFocusChanged(f.vtC, f.vtC->FocusedNode(), 0);
     f.UpdateImagesTable(QStringLiteral("T5"));
+    f.PageImageNames.clear(); // page 6 has none
+    f.UpdateImagesTable(QStringLiteral("T6"));
     const QStringList loaded = rows();
     ASSERT_EQ(loaded.size(), 4) << loaded.join(u'\n').toStdString();
     dm->db.Execute(QStringLiteral("DELETE FROM Images"));
@@ -405,10 +407,15 @@ TEST_F(PageToolsTest, TheImagesReportRefreshGivesTheRowsOfAPageLoad)
     AnswererScope answers;
     answers->ExpectDialog(QStringLiteral("frmReportImages"), [&](QDialog &d) {
         auto &report = static_cast<TfrmReportImages &>(d);
-        EXPECT_EQ(report.vtC->TotalCount(), 1);
+        EXPECT_EQ(report.vtC->TotalCount(), 2);
         report.btnRefreshReportClick();
         EXPECT_EQ(report.labTotalImagesInUseNumber->text(), QStringLiteral("4"));
         EXPECT_EQ(report.labTotalMissingNumber->text(), QStringLiteral("1"));
+        // The refresh ends on the first page; a double-click on a "used in" row opens its page.
+        EXPECT_EQ(f.TableIDOf(f.vtC, f.vtC->FocusedNode()), 6);
+        report.vtTP->MakeCurrent(report.vtTP->GetFirst());
+        report.vtTPDblClick();
+        EXPECT_EQ(f.TableIDOf(f.vtC, f.vtC->FocusedNode()), 5);
         return int(mrCancel);
     });
     answers->ExpectBox(QStringLiteral("The Images Report had now been refreshed."), IDOK);
