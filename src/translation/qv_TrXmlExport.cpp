@@ -199,26 +199,46 @@ void WriteTrPagesXml(const QString &project, const QString &language, const std:
 {
     struct Made {
         QByteArray Bytes;
+        QString Temporary; // written already, for the thread's batch to adopt
         QString Error;
     };
+    // In a set, the workers write the temporary files too; the batch takes them in order.
+    TTrXmlFileBatch *batch = TTrXmlFileBatch::Current();
     std::vector<Made> made(pages.size());
     TrXmlParallelFor(int(pages.size()), [&](int i) {
         const TTrXmlPageOut &p = pages[size_t(i)];
+        Made &m = made[size_t(i)];
         try {
-            made[size_t(i)].Bytes = TrPageXmlBytes(project, language, p.Popup, p.OriginalTitle, p.TranslatedTitle,
-                                                   p.NonscrollBlob, p.ScrollBlob);
+            m.Bytes = TrPageXmlBytes(project, language, p.Popup, p.OriginalTitle, p.TranslatedTitle, p.NonscrollBlob,
+                                     p.ScrollBlob);
+            if (batch) {
+                m.Temporary = TTrXmlFileBatch::WriteTemporary(p.File, m.Bytes);
+                m.Bytes.clear();
+            }
         } catch (const std::exception &e) {
-            made[size_t(i)].Error = What(e);
+            m.Error = What(e);
         }
     });
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (before)
-            before(i);
-        if (!made[i].Error.isNull())
-            throw Exception(QStringLiteral("The page file %1 could not be made: %2").arg(pages[i].File, made[i].Error));
-        SaveTrXmlFile(pages[i].File, made[i].Bytes);
-        if (saved)
-            saved(i);
+    size_t i = 0;
+    try {
+        for (; i < pages.size(); ++i) {
+            if (before)
+                before(i);
+            if (!made[i].Error.isNull())
+                throw Exception(QStringLiteral("The page file %1 could not be made: %2").arg(pages[i].File, made[i].Error));
+            if (batch)
+                batch->Adopt(pages[i].File, made[i].Temporary);
+            else
+                SaveTrXmlFile(pages[i].File, made[i].Bytes);
+            if (saved)
+                saved(i);
+        }
+    } catch (...) {
+        // The pages after the one that failed are not part of the set.
+        for (; i < pages.size(); ++i)
+            if (!made[i].Temporary.isEmpty())
+                QFile::remove(made[i].Temporary);
+        throw;
     }
 }
 

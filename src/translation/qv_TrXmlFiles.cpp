@@ -68,13 +68,15 @@ void TrXmlParallelFor(int n, const std::function<void(int)> &f)
         return;
     }
     std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < n; i = next++)
+            f(i);
+    };
     std::vector<std::thread> pool;
-    pool.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (int i = next++; i < n; i = next++)
-                f(i);
-        });
+    pool.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work(); // this thread takes its share
     for (std::thread &t : pool)
         t.join();
 }
@@ -95,7 +97,9 @@ TTrXmlFileBatch::~TTrXmlFileBatch()
 
 TTrXmlFileBatch *TTrXmlFileBatch::Current() { return g_batch; }
 
-void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes)
+void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes) { Adopt(fileName, WriteTemporary(fileName, bytes)); }
+
+QString TTrXmlFileBatch::WriteTemporary(const QString &fileName, const QByteArray &bytes)
 {
     // A folder in the way would only show when the file is renamed; it is told now.
     struct stat target;
@@ -103,8 +107,10 @@ void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes)
     const bool exists = ::stat(name.constData(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode))
         throw Exception(QStringLiteral("The file %1 could not be written: a folder of that name is in the way").arg(fileName));
-    // Beside the file, named for this process: a file of the set is written once per set.
-    const QString temporary = fileName + QStringLiteral(".~qv%1").arg(::getpid());
+    // Beside the file, named for this process and this call (two threads may make files of
+    // the same name).
+    static std::atomic<quint64> serial{0};
+    const QString temporary = fileName + QStringLiteral(".~qv%1-%2").arg(::getpid()).arg(serial++);
     const QByteArray tempName = QFile::encodeName(temporary);
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -124,8 +130,10 @@ void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes)
         ::unlink(tempName.constData());
         throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, why.isEmpty() ? Reason() : why));
     }
-    m_pending.push_back({fileName, temporary});
+    return temporary;
 }
+
+void TTrXmlFileBatch::Adopt(const QString &fileName, const QString &temporary) { m_pending.push_back({fileName, temporary}); }
 
 void TTrXmlFileBatch::Commit()
 {

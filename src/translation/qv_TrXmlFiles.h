@@ -47,6 +47,11 @@ public:
     static TTrXmlFileBatch *Current();
     // Writes the temporary file of fileName; raises qv::Exception on failure.
     void Add(const QString &fileName, const QByteArray &bytes);
+    // Add in two steps, for files made on worker threads: the temporary file is written on
+    // any thread (touching no batch), and taken into the batch here in the order of the set.
+    // A temporary file never adopted is the caller's to remove.
+    static QString WriteTemporary(const QString &fileName, const QByteArray &bytes);
+    void Adopt(const QString &fileName, const QString &temporary);
 
 private:
     struct Pending {
