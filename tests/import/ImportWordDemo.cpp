@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -64,11 +65,23 @@ int main(int argc, char **argv)
             std::printf("the document was not read\n");
             return int(mrCancel);
         }
+        // Without a window manager nobody acts on the maximise request; the demo gives the
+        // window the screen's free area itself, as a window manager would.
+        const QRect screen = d.screen()->availableGeometry();
+        std::printf("markers step: maximised state %d, %dx%d\n", int(d.isMaximized()), d.width(), d.height());
+        const QRect normal = d.geometry();
+        const bool sized = d.isMaximized() && d.size() != screen.size();
+        if (sized) {
+            d.setGeometry(screen);
+            std::printf("no window manager: sized to the screen, %dx%d\n", screen.width(), screen.height());
+        }
         shot(d, "markers");
         w->zelButtonPanel1Click(0);
         QApplication::processEvents();
         shot(*w->popTopicMarker, "marker_menu");
         w->popTopicMarker->hide();
+        if (sized)
+            d.setGeometry(normal); // what a window manager does when the window is restored
         w->btnNext->click();
         shot(d, "method");
         w->btnNext->click();

@@ -211,12 +211,17 @@ TEST_F(HtmlHelpWizardTest, ProjectFileImportFillsPagesRegionsLinksAndPictures)
     ASSERT_EQ(w.Step(), 1);
     const QString folder = Dir() + QStringLiteral("/made");
     w.NewProject->fldProjectDir->setText(folder);
+    f.I_RESTORE_POINT_COUNT = 5;
+    const int restorePoints = f.I_RESTORE_POINT_COUNT;
     qv::test::LogCapture log;
     qv::test::AnswererScope answers;
     answers->ExpectBox(QStringLiteral("Thank you for your patience, your Project has been successfully imported."), IDOK);
     w.btnNextClick();
     ASSERT_EQ(w.result(), mrOk);
     ASSERT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Guide.mdb"));
+    // New pages have nothing to restore: no restore points, and the setting as it was.
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Restore Points")));
+    EXPECT_EQ(f.I_RESTORE_POINT_COUNT, restorePoints);
 
     auto region = [&](const char *title, const char *column) {
         return Plain(Blob(QStringLiteral("select %1 from Topics where Title = '%2'").arg(QLatin1String(column), QLatin1String(title))));

@@ -26,6 +26,13 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
         if (!dm)
             return;
         f.pcLeft->setCurrentWidget(f.tsC);
+        // Every page is new and empty before its first save: a restore point of that would
+        // bring back nothing, and writing one took a folder, a file and a disk wait a page.
+        struct KeepCount {
+            int &count, saved;
+            ~KeepCount() { count = saved; }
+        } restorePoints{f.I_RESTORE_POINT_COUNT, f.I_RESTORE_POINT_COUNT};
+        f.I_RESTORE_POINT_COUNT = 0;
         VirtualTree &tree = *f.vtC;
         const int count = tree.TotalCount();
         PVirtualNode node = tree.GetFirst();
