@@ -70,7 +70,7 @@ TEST_F(ImportWordWindowTest, PicturesBecomeImageFilesThroughTheWindow)
                   "{\\b Getting Started}\\par\nIntro.\\page\n"
                   "{\\b Second Page}\\par\n"
                   "\\trowd\\cellx3000\\cellx6000\\intbl {\\pict\\pngblip\\picw6\\pich4 " + PngHex(Qt::blue) +
-                  "}\\cell\\intbl Cell text\\cell\\row\n"
+                  "}\\cell\\intbl Cell text\\cell\\row\\pard\n"
                   "After the table.\\par\n}");
     }
     const QStringList before = QDir(images).entryList(QDir::Files);
@@ -121,6 +121,7 @@ TEST_F(ImportWordWindowTest, PicturesBecomeImageFilesThroughTheWindow)
         return names;
     };
     const QStringList first = namesOf("Getting Started"), second = namesOf("Second Page");
+    EXPECT_TRUE(f.rvPreSaver->GetPlainText().contains(QStringLiteral("After the table."))) << "the text after the table stays";
     ASSERT_EQ(first.size(), 1) << first.join(u',').toStdString();
     ASSERT_EQ(second.size(), 1) << second.join(u',').toStdString();
     EXPECT_TRUE(added.contains(first[0])) << first[0].toStdString();
