@@ -30,6 +30,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 using namespace qv;
@@ -671,6 +673,58 @@ TEST_F(HtmlFilesTest, TheWelcomeSamplesHtmlHelpPagesComeBackWithTheirLinks)
         << "page links that lead nowhere";
     EXPECT_EQ(Q(QStringLiteral("select count(*) from Links where LinkType = 'T' and LinkToCS like 'popup%'")).toInt() > 0, true)
         << "popup calls become links to the popups' pages";
+}
+
+// A page LibreOffice writes from a document with a heading, a table and a picture.
+TEST_F(HtmlFilesTest, APageLibreOfficeWroteKeepsItsHeadingTableAndPicture)
+{
+    QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui");
+    const QByteArray png = Png(Qt::red, 8, 8);
+    const QString source = Dir() + QStringLiteral("/lo");
+    Write(source + QStringLiteral("/guide.rtf"),
+          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s1 heading 1;}}"
+          "{\\pard\\s1\\b\\fs32 Product Guide\\par}{\\pard Some text before the table.\\par}"
+          "\\trowd\\cellx2000\\cellx4000 \\intbl Name\\cell Value\\cell\\row"
+          "\\trowd\\cellx2000\\cellx4000 \\intbl Size\\cell Large\\cell\\row"
+          "{\\pard {\\pict\\pngblip\\picw8\\pich8\\picwgoal120\\pichgoal120 " + png.toHex() + "}\\par}{\\pard After the picture.\\par}}");
+    // The office profile in a plain folder: a first start in a folder of non-ASCII name hangs.
+    QTemporaryDir profile;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                      QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("html"),
+                      QStringLiteral("--outdir"), source + QStringLiteral("/html"), source + QStringLiteral("/guide.rtf")});
+    if (!p.waitForFinished(240000)) {
+        p.kill();
+        p.waitForFinished();
+        FAIL() << "soffice did not finish";
+    }
+    ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("/html/guide.html"))) << p.readAll().toStdString();
+
+    TfrmMain &f = Shown();
+    auto w = Wizard(f, source + QStringLiteral("/html"));
+    w->btnNextClick();
+    ASSERT_EQ(Listed(*w, 1), QStringList({"guide.html"})) << "the picture file is no page";
+    w->btnNextClick();
+    w->btnNextClick();
+    ASSERT_EQ(w->result(), mrOk);
+    const QString title = Q(QStringLiteral("select Title from Topics where ContextString = 'guide'"));
+    EXPECT_EQ(Region(title, "RVNonscroll"), QStringLiteral("Product Guide"));
+    const QString text = Region(title, "RV");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Some text before the table."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Large")) && text.contains(QStringLiteral("After the picture."))) << text.toStdString();
+    RVDocument page;
+    RVStream::LoadRVF(UnCompressStream(Blob(QStringLiteral("select RV from Topics where ContextString = 'guide'"))), page);
+    int tables = 0, images = 0;
+    for (const RVItem &item : page.Items()) {
+        tables += item.StyleNo == rvsTable;
+        images += item.StyleNo == rvsControl && item.Control && item.Control->ClassName() != QLatin1String("TRzToolButton");
+    }
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(images, 1) << "the picture became an image of the images folder";
+    const QStringList copies = QDir(f.kxIni->DirSharedImages).entryList({QStringLiteral("guide_html_*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QImage(f.kxIni->DirSharedImages + QLatin1Char('/') + copies.first()).pixelColor(0, 0), QColor(Qt::red));
 }
 
 } // namespace
