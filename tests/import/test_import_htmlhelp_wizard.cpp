@@ -95,7 +95,8 @@ protected:
         Write(hh + QStringLiteral("/own.htm"),
               "<html><head><meta name=\"GENERATOR\" content=\"Quorvane 9\"></head><body>"
               "<div id=\"QVNonScroll\"><div>Own header</div></div><div id=\"QVScroll\"><p>Own body "
-              "<a href=\"other.htm\">to other</a> <a href=\"http://example.org/\">web</a><a name=\"here\"></a></p>"
+              "<a href=\"other.htm\">to other</a> <a href=\"http://example.org/\">web</a><a name=\"here\"></a> "
+              "<a href=\"JavaScript:DisplayHtmlPopup('Guide.chm::/heading.htm',-1,-1,250)\">popup</a></p>"
               "<p><img src=\"./img/a.gif\"></p></div></body></html>");
         Write(hh + QStringLiteral("/img/bg.gif"), Png(Qt::gray));
         Write(hh + QStringLiteral("/other.htm"),
@@ -257,7 +258,9 @@ TEST_F(HtmlHelpWizardTest, ProjectFileImportFillsPagesRegionsLinksAndPictures)
     const QString own = Q(QStringLiteral("select ContextString from Topics where Title = 'Own page'"));
     const QString other = Q(QStringLiteral("select ContextString from Topics where Title = 'Other page'"));
     EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS, ',') from (select * from Links where LinkFromCS = '%1' order by LinkID)").arg(own)),
-              QStringLiteral("T>") + other + QStringLiteral(",I>http://example.org/"));
+              QStringLiteral("T>") + other + QStringLiteral(",I>http://example.org/,T>") +
+                  Q(QStringLiteral("select ContextString from Topics where Title = 'Book'")))
+        << "a popup call of our help files leads to the page the popup came from";
     EXPECT_TRUE(Q(QStringLiteral("select Bookmarks from Topics where Title = 'Own page'")).contains(QStringLiteral("here")));
 
     // The pictures: the first "a.gif" under its name, the other "a.gif" (other bytes) under a
