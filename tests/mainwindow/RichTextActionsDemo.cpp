@@ -22,12 +22,14 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextTable>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -236,8 +238,38 @@ int main(int argc, char **argv)
         // A symbol after the table's text.
         f.Action(QStringLiteral("mnuInsertSymbol"))->trigger();
         shot("6b-symbol-inserted");
-        std::fflush(stdout);
-        std::_Exit(0); // a picture program: the window's closing questions are not its subject
+
+        // The formatted word copied, another page opened, pasted there.
+        ed.SetLinearSelection(at, 5);
+        f.Action(QStringLiteral("mnuEditCopy"))->trigger();
+        f.SaveAllWithoutAsking = true; // leaving the page saves it
+        for (VirtualNode *n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+            if (const TPageNodeData *d = f.vtC->GetNodeData<TPageNodeData>(n); d && d->Title.startsWith(u"What a help")) {
+                // A click on its entry, as the author opens it.
+                std::printf("opening: %s\n", qPrintable(d->Title));
+                f.vtC->ScrollIntoView(n);
+                QApplication::processEvents();
+                QTest::mouseClick(f.vtC->viewport(), Qt::LeftButton, {}, f.vtC->GetDisplayRect(n).center());
+                break;
+            }
+        // The page opens once the tree has settled.
+        QTimer::singleShot(1500, [&f, edp = &ed, shot] {
+            RichViewEdit &ed = *edp;
+            std::printf("page now: %s\n", qPrintable(f.rvNonscroll->GetPlainText(200).left(40)));
+            ed.setFocus();
+            QTextCursor end = ed.textCursor();
+            end.movePosition(QTextCursor::End);
+            ed.setTextCursor(end);
+            Key(&ed, Qt::Key_Return);
+            Type(&ed, QStringLiteral("Pasted from the first page: "));
+            for (QMenu *menu : f.findChildren<QMenu *>())
+                emit menu->aboutToShow();
+            f.Action(QStringLiteral("mnuEditPaste"))->trigger();
+            std::printf("other page: %s\n", qPrintable(ed.GetPlainText(200).right(60).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+            shot("8-pasted-into-another-page");
+            std::fflush(stdout);
+            std::_Exit(0); // a picture program: the window's closing questions are not its subject
+        });
     });
     return app.exec();
 }
