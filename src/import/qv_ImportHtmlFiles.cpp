@@ -91,6 +91,41 @@ bool OwnPage(const QByteArray &html)
     return html.contains("content=\"Quorvane") || html.contains("content=\"Wrenfold");
 }
 
+// Links to files as the pages' context strings will be: blanks (also written "%20") as "_". A
+// link leading out of the folder (a path from the root, a drive, "..") names no page of the
+// import: it keeps only the file's name, so that no path reaches the project's link targets.
+// Addresses (http:, mailto: ...) and anchors stay as they are.
+QString KeepLinksInFolder(const QString &html, const QString &folder)
+{
+    static const QRegularExpression href(QStringLiteral("(href\\s*=\\s*\")([^\"]*)\""), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString target = m.captured(2);
+        const qsizetype hash = target.indexOf(QLatin1Char('#'));
+        const QString path = hash < 0 ? target : target.left(hash);
+        if (path.isEmpty() || scheme.match(path).hasMatch()) {
+            // an address or an anchor of the page
+        } else if (const QString decoded = QUrl::fromPercentEncoding(path.toUtf8()); SafeJoin(folder, decoded)) {
+            // A page's context string has "_" for each blank of its file name.
+            target = QString(decoded).replace(QLatin1Char(' '), QLatin1Char('_')) + (hash < 0 ? QString() : target.mid(hash));
+        } else {
+            LogMessage(QStringLiteral("IMH: link leaves the import folder: ") + target);
+            QString name = path;
+            name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+            if (const qsizetype colon = name.lastIndexOf(QLatin1Char(':')); colon >= 0)
+                name = name.mid(colon + 1);
+            target = name.replace(QLatin1Char(' '), QLatin1Char('_')) + (hash < 0 ? QString() : target.mid(hash));
+        }
+        out += html.mid(last, m.capturedStart(2) - last) + target;
+        last = m.capturedEnd(2);
+    }
+    return out + html.mid(last);
+}
+
 QString TitleFromFileName(const QString &path)
 {
     QString stem = QFileInfo(path).fileName();
@@ -260,6 +295,7 @@ THtmlFilePage THtmlFileConverter::Convert(const QString &fileName, const QString
     static const QRegularExpression popupCall(QStringLiteral("href\\s*=\\s*\"javascript:\\s*DisplayHtmlPopup\\('[^']*::/([^']+)'[^\"]*\""),
                                               QRegularExpression::CaseInsensitiveOption);
     raw.replace(popupCall, QStringLiteral("href=\"\\1\""));
+    raw = KeepLinksInFolder(raw, m_folder);
     if (useNonscroll && OwnPage(bytes)) {
         QString scroll = raw;
         ExtractQVNonscrollRegion(raw, scroll, nonscroll);

@@ -295,7 +295,8 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
                "<title>My Page</title>"));
     Write(folder + QStringLiteral("/my page.html"), Page("<p>Second</p><p>More</p>", "<title>My Page 2</title>"));
     Write(folder + QStringLiteral("/b.htm"),
-          QByteArray("<html><body background=\"img/bg.gif\"><p>Bee</p><p><a name=\"x\"></a>Anchor</p>"
+          QByteArray("<html><body background=\"img/bg.gif\"><p>Bee</p><p><a name=\"x\"></a>Anchor "
+                     "<a href=\"../../etc/passwd.htm\">out</a> <a href=\"/abs/dir/z.htm#k\">root</a> <a href=\"my%20page.htm\">back</a></p>"
                      "<p><img src=\"../secret.gif\"><img src=\"") +
               (Dir() + QStringLiteral("/secret.gif")).toUtf8() + "\"></p></body></html>");
     const int before = f.vtC->RootNodeCount();
@@ -320,6 +321,10 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
     EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS||'#'||coalesce(Bookmark,''), ',') from "
                                "(select * from Links where LinkFromCS = 'my_page' order by LinkID)")),
               QStringLiteral("T>b#x,I>http://example.org/#"));
+    // Links that leave the folder keep only their file's name: no path reaches a link target.
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS||'#'||coalesce(Bookmark,''), ',') from "
+                               "(select * from Links where LinkFromCS = 'b' order by LinkID)")),
+              QStringLiteral("T>passwd#,T>z#k,T>my_page#"));
     EXPECT_TRUE(Q(QStringLiteral("select Bookmarks from Topics where ContextString = 'my_page'")).contains(QStringLiteral("here")));
     EXPECT_TRUE(Q(QStringLiteral("select Bookmarks from Topics where ContextString = 'b'")).contains(QStringLiteral("x")));
 
