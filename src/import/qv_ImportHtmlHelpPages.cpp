@@ -42,9 +42,8 @@ bool OwnPage(const QByteArray &html)
     return html.contains("content=\"Quorvane") || html.contains("content=\"Wrenfold");
 }
 
-// Our compiled help files open a popup through a script call naming the popup's page inside the
-// help file ("Name.chm::/page.html"); the popup comes back as a page of its own, so the link
-// goes to that page's file.
+} // namespace
+
 QString PopupCallsAsPageLinks(const QString &html)
 {
     static const QRegularExpression call(QStringLiteral("(href\\s*=\\s*[\"'])\\s*javascript:\\s*DisplayHtmlPopup\\(\\s*'(?:[^']*::/)?([^']+)'[^\"']*([\"'])"),
@@ -53,8 +52,6 @@ QString PopupCallsAsPageLinks(const QString &html)
     out.replace(call, QStringLiteral("\\1\\2\\3"));
     return out;
 }
-
-} // namespace
 
 QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder)
 {

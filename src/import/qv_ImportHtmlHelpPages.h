@@ -17,6 +17,11 @@ namespace qv {
 
 class RichViewEdit;
 
+// Our compiled help files open a popup through a script call naming the popup's page inside the
+// help file ("Name.chm::/page.html"); the popup comes back as a page of its own, so each such
+// link of the HTML goes to that page's file instead.
+QString PopupCallsAsPageLinks(const QString &html);
+
 // Copies the picture into the images folder under its own name in lower case; a name that is
 // taken there by other bytes gets the first free "name<n>.ext" (n = 1, 2 ...), while equal
 // bytes reuse the file. The copy's path; empty when it could not be made.
