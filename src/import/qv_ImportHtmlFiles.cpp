@@ -59,8 +59,8 @@ class TImportTransaction {
 public:
     explicit TImportTransaction(Tdm *dm) : m_dm(dm)
     {
-        m_own = m_dm && m_dm->db.Connected() && !m_dm->db.InTransaction();
-        if (m_own)
+        m_began = m_dm && m_dm->db.Connected() && !m_dm->db.InTransaction();
+        if (m_began)
             m_dm->db.BeginTrans();
     }
     ~TImportTransaction()
@@ -70,17 +70,25 @@ public:
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("btnNextClick exception: ") + QString::fromUtf8(e.what()));
         }
+        // A journal that could not be committed must not stay open for the window's next write.
+        try {
+            if (m_began && m_dm->db.InTransaction())
+                m_dm->db.RollbackTrans();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("btnNextClick exception: ") + QString::fromUtf8(e.what()));
+        }
     }
     void Commit()
     {
-        if (m_own && m_dm->db.InTransaction())
+        if (m_began && !m_committed && m_dm->db.InTransaction()) {
+            m_committed = true;
             m_dm->db.CommitTrans();
-        m_own = false;
+        }
     }
 
 private:
     Tdm *m_dm;
-    bool m_own = false;
+    bool m_began = false, m_committed = false;
 };
 
 QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
