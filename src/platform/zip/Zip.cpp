@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <zip.h>
@@ -89,10 +90,13 @@ void readEntry(zip_t *z, zip_uint64_t index, const QString &what, qint64 maxSize
     if (!f)
         raise(zip_error_code_zip(zip_get_error(z)), what);
     std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
-    std::vector<char> buf(65536);
+    // Page blobs are small: a buffer no larger than the entry (plus the byte that shows damage),
+    // left uninitialised, since zeroing 64 KB per entry cost more than unpacking them.
+    const size_t bufSize = size_t(std::min<zip_uint64_t>(st.size + 1, 65536));
+    const auto buf = std::make_unique_for_overwrite<char[]>(bufSize);
     zip_uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+        const zip_int64_t n = zip_fread(f, buf.get(), bufSize);
         if (n < 0)
             raise(zip_error_code_zip(zip_file_get_error(f)), what);
         if (n == 0)
@@ -102,7 +106,7 @@ void readEntry(zip_t *z, zip_uint64_t index, const QString &what, qint64 maxSize
             throw ZipDamagedError(what + QStringLiteral(": the entry \"%1\" holds more data than its headers say (%2 bytes)")
                                              .arg(name)
                                              .arg(st.size));
-        sink(buf.data(), qsizetype(n));
+        sink(buf.get(), qsizetype(n));
     }
     if (total != st.size)
         throw ZipDamagedError(what + QStringLiteral(": the entry \"%1\" holds less data than its headers say").arg(name));
