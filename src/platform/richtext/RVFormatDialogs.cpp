@@ -116,8 +116,18 @@ public:
         btnColor->setObjectName(QStringLiteral("btnColor"));
         btnBackColor = new QPushButton(styleBox);
         btnBackColor->setObjectName(QStringLiteral("btnBackColor"));
+        btnNoBackColor = new QPushButton(QStringLiteral("No&ne"), styleBox);
+        btnNoBackColor->setObjectName(QStringLiteral("btnNoBackColor"));
+        auto *highlight = new QHBoxLayout;
+        highlight->addWidget(btnBackColor);
+        highlight->addWidget(btnNoBackColor);
         colorLay->addRow(QStringLiteral("&Color:"), btnColor);
-        colorLay->addRow(QStringLiteral("&Highlight:"), btnBackColor);
+        colorLay->addRow(QStringLiteral("Highlight:"), highlight);
+        connect(btnNoBackColor, &QPushButton::clicked, this, [this] {
+            BackColor = kColorNone;
+            BackColorSet = true;
+            UpdatePreview();
+        });
         styleLay->addLayout(colorLay);
         top->addWidget(styleBox);
 
@@ -172,7 +182,7 @@ public:
 
     QComboBox *cmbFont, *cmbSize;
     QCheckBox *cbStyle[4];
-    QPushButton *btnColor, *btnBackColor;
+    QPushButton *btnColor, *btnBackColor, *btnNoBackColor;
     QLabel *lblPreview;
     RVTextStyle Base;
     bool ColorKnown = true, BackColorKnown = true;

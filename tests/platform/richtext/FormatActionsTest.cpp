@@ -526,6 +526,7 @@ TEST(FormatActions, FontDialogColourAndEffectsKeepTheRestOfEachStyle)
     SetFontOfSelection(f.ed, &courier, nullptr);
     f.ed.SetLinearSelection(4, 3);
     f.Do("rvActionFontBold1");
+    SetColorOfSelection(f.ed, kColorLime, true); // a highlight the dialog takes away
     f.set.ChooseColor = [](int, int &chosen) {
         chosen = kColorRed;
         return true;
@@ -536,6 +537,7 @@ TEST(FormatActions, FontDialogColourAndEffectsKeepTheRestOfEachStyle)
     ScriptedAnswerer::Global().ExpectDialog(QStringLiteral("TRVFontForm"), [](QDialog &d) {
         d.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
         d.findChild<QCheckBox *>(QStringLiteral("cbUnderline"))->click();
+        d.findChild<QPushButton *>(QStringLiteral("btnNoBackColor"))->click();
         auto *preview = d.findChild<QLabel *>(QStringLiteral("lblPreview"));
         EXPECT_TRUE(preview->font().underline());
         EXPECT_EQ(preview->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -548,6 +550,7 @@ TEST(FormatActions, FontDialogColourAndEffectsKeepTheRestOfEachStyle)
         const RVTextStyle ts = f.StyleAt(at);
         EXPECT_EQ(ts.Color, kColorRed) << at;
         EXPECT_TRUE(ts.Style & fsUnderline) << at;
+        EXPECT_EQ(ts.BackColor, kColorNone) << at;
     }
     EXPECT_EQ(f.StyleAt(1).FontName, courier);
     EXPECT_FALSE(f.StyleAt(1).Style & fsBold);
