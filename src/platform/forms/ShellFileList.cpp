@@ -2,7 +2,10 @@
 
 #include "platform/forms/Dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileIconProvider>
+#include <QStyle>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +19,22 @@
 
 namespace qv {
 
+namespace {
+// The desktop's icons where it has a theme, else the style's file and folder pictures, so
+// that the icons view shows pictures on any desktop.
+class TFileIcons : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo &info) const override
+    {
+        const QIcon themed = QFileIconProvider::icon(info);
+        if (!themed.isNull() && !themed.availableSizes().isEmpty())
+            return themed;
+        return QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    }
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+};
+} // namespace
+
 TShellFileList::TShellFileList(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -27,6 +46,8 @@ TShellFileList::TShellFileList(QWidget *parent) : QWidget(parent)
     Model->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
     Model->setNameFilterDisables(false);
     Model->setReadOnly(true);
+    m_icons = std::make_unique<TFileIcons>();
+    Model->setIconProvider(m_icons.get());
     Views = new QStackedWidget(this);
     List = new QListView(Views);
     List->setObjectName(QStringLiteral("shList"));
@@ -48,6 +69,13 @@ TShellFileList::TShellFileList(QWidget *parent) : QWidget(parent)
     layout->addWidget(Views, 1);
     connect(Drives, &QComboBox::textActivated, this, [this](const QString &f) { SetFolder(f); });
     SetView(View::List);
+}
+
+TShellFileList::~TShellFileList()
+{
+    // The model asks its provider until it goes.
+    delete Model;
+    Model = nullptr;
 }
 
 QString TShellFileList::Folder() const { return Drives->currentText(); }
@@ -76,6 +104,8 @@ void TShellFileList::SetView(View view)
 {
     m_view = view;
     List->setViewMode(view == View::Icons ? QListView::IconMode : QListView::ListMode);
+    List->setIconSize(view == View::Icons ? QSize(32, 32) : QSize(16, 16));
+    List->setGridSize(view == View::Icons ? QSize(120, 64) : QSize());
     List->setFlow(view == View::Icons ? QListView::LeftToRight : QListView::TopToBottom);
     List->setWrapping(true);
     Views->setCurrentIndex(view == View::Details ? 1 : 0);

@@ -7,6 +7,7 @@
 #include <QFileInfoList>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QFileSystemModel;
@@ -14,12 +15,14 @@ class QListView;
 class QStackedWidget;
 class QTreeView;
 class QAbstractItemView;
+class QFileIconProvider;
 
 namespace qv {
 
 class TShellFileList : public QWidget {
 public:
     explicit TShellFileList(QWidget *parent = nullptr);
+    ~TShellFileList() override;
 
     QComboBox *Drives = nullptr; // the folder box
     QFileSystemModel *Model = nullptr;
@@ -49,6 +52,7 @@ public:
 
 private:
     void WaitForModel();
+    std::unique_ptr<QFileIconProvider> m_icons;
     QStringList m_masks;
     View m_view = View::List;
 };
