@@ -300,9 +300,7 @@ THtmlFilePage THtmlFileConverter::Convert(const QString &fileName, const QString
     f.close();
     QString raw = DecodeSitemapText(bytes), nonscroll;
     // The popup calls of this program's pages name the popup's file: the link goes to its page.
-    static const QRegularExpression popupCall(QStringLiteral("href\\s*=\\s*\"javascript:\\s*DisplayHtmlPopup\\('[^']*::/([^']+)'[^\"]*\""),
-                                              QRegularExpression::CaseInsensitiveOption);
-    raw.replace(popupCall, QStringLiteral("href=\"\\1\""));
+    raw = PopupCallsAsPageLinks(raw);
     raw = KeepLinksInFolder(raw, m_folder);
     if (useNonscroll && OwnPage(bytes)) {
         QString scroll = raw;
