@@ -13,13 +13,9 @@ namespace qv {
 
 namespace {
 const char *const kUnbuilt[] = {
-    // Global changes.
-    "mnuFormatGlobalChanges",
     // The translation tools.
     "mnuTAWordCount",
     "btnApplyToChildPages",
-    // The import of HTML files.
-    "mnuImportHtmlFiles",
 };
 
 // Keeps a button disabled whatever the window's start-up or its pages switch on.

@@ -10,6 +10,7 @@
 #include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_BackupName.h"
 #include "mainwindow/qv_CommandForms.h"
+#include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_HorizontalLine.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "mainwindow/qv_SendLog.h"
@@ -407,8 +408,10 @@ TEST_F(ProjectCommandsTest, SmallCommandsStartProgramsAndShowTheirBoxes)
     });
     f.mnuBackupRestoreProjectClick();
     EXPECT_EQ(f.saves, 1);
-    // A form whose part is not built says so, from the UI table, under its command's name.
+    // A form that cannot be made says so, from the UI table, under its command's name.
+    RegisterCommandForm(QStringLiteral("TfrmImportHtmlFiles"), [](QWidget *) { return std::unique_ptr<QDialog>(); });
     auto standIn = CreateCommandForm(QStringLiteral("TfrmImportHtmlFiles"), &f);
+    RegisterImportHtmlFilesForm(f);
     QString caption = f.Action(QStringLiteral("mnuImportHtmlFiles"))->text();
     caption.remove(u'&');
     while (caption.endsWith(u'.'))

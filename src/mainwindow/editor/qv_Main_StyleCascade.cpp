@@ -10,7 +10,6 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "editor/qv_MasterStyles.h"
-#include "editor/qv_StylesCascadeChanges.h"
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_RestorePoints.h"
 #include "platform/database/DataSet.h"
@@ -21,6 +20,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
+#include "tools/qv_StylesCascadeChanges.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -137,18 +137,27 @@ void TfrmMain::LoadTopicHidden(int kind, int id)
     });
 }
 
-void TfrmMain::LoadTopicHidden(int kind, int id, const TPageOperation &operation)
+namespace {
+// Where a page's row and its restore points live: the project's tables or the current
+// translation's.
+struct THiddenPageSource {
+    const char *Routine;       // the log name of the routine
+    DataSet *Topics, *Popups;
+    const char16_t *MainField, *HeaderField;
+    QString DataPath;          // ends with a separator
+};
+
+void LoadPageHidden(TfrmMain &f, const THiddenPageSource &src, int kind, int id, const TPageOperation &operation)
 {
-    LogMessage(QStringLiteral("LoadTopicHidden: ") + QString::number(id));
+    const QString routine = QLatin1String(src.Routine);
+    LogMessage(routine + QStringLiteral(": ") + QString::number(id));
+    const bool topic = kind == 1;
+    DataSet &ds = topic ? *src.Topics : *src.Popups;
     try {
-        if (!dm)
-            return;
-        const bool topic = kind == 1;
-        DataSet &ds = topic ? dm->dsT : dm->dsP;
         if (!ds.Active())
             ds.Open();
         if (!ds.Locate(QStringLiteral("ID"), id)) {
-            LogMessage(QStringLiteral("LoadTopicHidden - could not find ID"));
+            LogMessage(routine + QStringLiteral(" - could not find ID"));
             return;
         }
         const QString context = ds.FieldByName(u"ContextString").AsString();
@@ -159,17 +168,17 @@ void TfrmMain::LoadTopicHidden(int kind, int id, const TPageOperation &operation
         LogMessage(QStringLiteral("ContextString=") + context);
         ProcessMessages();
 
-        const QString dataPath = kxIni ? IncludeTrailingSlash(kxIni->CurrentProjectDataPath) : QString();
         const RestorePointKind rk = topic ? RestorePointKind::Topic : RestorePointKind::Popup;
-        const QString folder = RestorePointFolder(dataPath, rk, id);
+        const QString folder = RestorePointFolder(src.DataPath, rk, id);
         if (!QDir().mkpath(folder))
             throw Exception(QStringLiteral("The folder could not be created: ") + folder);
-        const QByteArray scroll = ds.FieldByName(u"RV").AsBytes();
-        const QByteArray nonscroll = topic ? ds.FieldByName(u"RVNonscroll").AsBytes() : QByteArray();
-        if (CascadeRestorePoints && I_RESTORE_POINT_COUNT > 0) {
+        const QByteArray scroll = ds.FieldByName(src.MainField).AsBytes();
+        const QByteArray nonscroll = topic ? ds.FieldByName(src.HeaderField).AsBytes() : QByteArray();
+        if (f.CascadeRestorePoints && f.I_RESTORE_POINT_COUNT > 0) {
+            LogMessage(QStringLiteral("Saving Restore Point"));
             // The page store's writer: a stamp already taken never overwrites an older point.
-            const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
-            const RestorePointWrite w = WriteRestorePoint(folder, rk, I_RESTORE_POINT_COUNT, ticks, scroll, nonscroll);
+            const uint32_t ticks = f.RestorePointTicks ? f.RestorePointTicks() : GetTickCount();
+            const RestorePointWrite w = WriteRestorePoint(folder, rk, f.I_RESTORE_POINT_COUNT, ticks, scroll, nonscroll);
             LogMessage(QStringLiteral("New file name = ") + w.Stamp + QStringLiteral(".qvr"));
         }
         // Both regions are read and changed before anything is written, so a page is changed
@@ -186,21 +195,40 @@ void TfrmMain::LoadTopicHidden(int kind, int id, const TPageOperation &operation
             return;
         ds.Edit();
         if (change.Header && header)
-            ds.FieldByName(u"RVNonscroll").SetAsBytes(PackRegion(*header));
-        if (change.Main && body)
-            ds.FieldByName(u"RV").SetAsBytes(PackRegion(*body));
-        ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+            ds.FieldByName(src.HeaderField).SetAsBytes(PackRegion(*header));
+        if (change.Main && body) {
+            ds.FieldByName(src.MainField).SetAsBytes(PackRegion(*body));
+            ds.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+        }
         ds.Post();
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("LoadTopicHidden exception: ") + What(e));
+        SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e));
         try {
-            if (dm)
-                for (DataSet *ds : {&dm->dsT, &dm->dsP})
-                    if (ds->State() == DataSetState::Edit)
-                        ds->Cancel();
+            if (ds.State() == DataSetState::Edit)
+                ds.Cancel();
         } catch (...) {
         }
     }
+}
+} // namespace
+
+void TfrmMain::LoadTopicHidden(int kind, int id, const TPageOperation &operation)
+{
+    if (!dm)
+        return;
+    LoadPageHidden(*this, {"LoadTopicHidden", &dm->dsT, &dm->dsP, u"RV", u"RVNonscroll",
+                           kxIni ? IncludeTrailingSlash(kxIni->CurrentProjectDataPath) : QString()},
+                   kind, id, operation);
+}
+
+void TfrmMain::LoadranslationTopicHidden(int kind, int id, const TPageOperation &operation)
+{
+    if (!dm)
+        return;
+    LoadPageHidden(*this, {"LoadranslationTopicHidden", &dm->dsTrT, &dm->dsTrP, u"RVTranslation",
+                           u"RVNonscrollTranslation",
+                           kxIni ? IncludeTrailingSlash(kxIni->CurrentTrProjectDataPath) : QString()},
+                   kind, id, operation);
 }
 
 // Runs after the gallery changed styles (the gallery command's step 3).
@@ -224,6 +252,7 @@ void RunStyleCascade(TfrmMain &f)
     const QString prefs = QStringLiteral("Preferences");
     dialog.xbxBackup->setChecked(ReadIniInteger(ini, prefs, QStringLiteral("CascadeStyleChangesBackupFirst"), 1) == 1);
     dialog.xbxRestorePoints->setChecked(ReadIniInteger(ini, prefs, QStringLiteral("CascadeStyleChangesRestorePoints"), 1) == 1);
+    dialog.OnHelp = [&f](int context) { f.ShowProgramHelp(context); };
     dialog.lblChanges->setText(LoadStrWDef(QStringLiteral("IDS_CHANGES_TO_STYLES"), QStringLiteral("You have made changes to %s Styles."))
                                    .replace(QStringLiteral("%s"), QString::number(f.SL_CHANGES_STYLES.size())));
     if (ShowModal(dialog) == mrOk) {
@@ -237,7 +266,20 @@ void RunStyleCascade(TfrmMain &f)
         progress.show();
         if (dialog.xbxBackup->isChecked()) {
             progress.labStatus->setText(QStringLiteral("Backing up Project..."));
-            f.BackupProjectNow(QString());
+            progress.repaint();
+            try {
+                f.BackupProjectNow(QString());
+            } catch (const std::exception &e) {
+                // No page changes without the backup the author asked for.
+                SiMain().LogError(QStringLiteral("RunStyleCascade backup exception: ") + What(e));
+                progress.hide();
+                MessageBox(QStringLiteral("The backup of your Project could not be made:\n") + What(e) +
+                               QStringLiteral("\n\nNo page has been changed. The style changes have not been cascaded."),
+                           LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+                f.LoadMasterStylesForCurrentPage();
+                f.RvScrollCurTextStyleChanged();
+                return;
+            }
         }
         progress.repaint();
         ProcessMessages();
