@@ -16,6 +16,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 #include "platform/zip/Zip.h"
+#include "tools/qv_BackupZip.h"
 #include "translation/qv_TrReturnPackage.h"
 
 #include <QAction>
@@ -309,27 +310,10 @@ QString BackupTranslationDatabase(const QString &translationDataFolder, const QS
 {
     if (databaseFile.isEmpty() || !QFileInfo(databaseFile).isFile())
         throw Exception(QStringLiteral("The translation database was not found: ") + databaseFile);
-    const QString backups = IncludeTrailingSlash(translationDataFolder) + QStringLiteral("Backups");
-    const QString work = backups + QStringLiteral("/~kx");
-    QDir(work).removeRecursively();
-    if (!QDir().mkpath(work))
-        throw Exception(QStringLiteral("The folder cannot be created: ") + work);
-    const QString copy = work + QLatin1Char('/') + QFileInfo(databaseFile).fileName();
-    struct Cleanup {
-        QString folder;
-        ~Cleanup() { QDir(folder).removeRecursively(); }
-    } cleanup{work};
-    if (!FileCopy(databaseFile, copy))
-        throw Exception(QStringLiteral("The translation database cannot be copied to ") + work);
-    QString name = QStringLiteral("Backup of [") + language + QStringLiteral("] ") +
-                   QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-    name.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-    name.remove(QLatin1Char('.'));
-    const QString zip = backups + QLatin1Char('/') + name + QStringLiteral(".zip");
-    const ZipPackResult packed = ZipFiles(work, {QFileInfo(databaseFile).fileName()}, zip, 1);
-    if (packed.added.size() != 1)
-        throw Exception(QStringLiteral("The backup could not be written: ") + zip);
-    return zip;
+    // The writer every backup goes through: seconds in the name and a free name, so a second
+    // import within the same minute never replaces the backup taken before the first.
+    TBackupZip zip(TBackupKind::TranslationImport, translationDataFolder);
+    return zip.QuickBackup(databaseFile, BackupArchiveName(language, BackupMomentText(QDateTime::currentDateTime()), QString()));
 }
 
 // ---- the dialog ----

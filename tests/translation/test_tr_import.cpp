@@ -371,7 +371,7 @@ TEST_F(TrImportTest, TheDialogFollowsItsSettingsAndThePairOfBoxes)
     EXPECT_FALSE(f.fldXmlFolder->text().isEmpty());
 }
 
-TEST_F(TrImportTest, TheBackupHoldsTheLanguageDatabaseUnderANameWithoutSeparatorsAndReplacesItsTwin)
+TEST_F(TrImportTest, TheBackupHoldsTheLanguageDatabaseUnderANameWithoutSeparatorsAndKeepsAnEarlierOne)
 {
     const QString trData = host.ini.CurrentTrProjectDataPath;
     const QString zip = BackupTranslationDatabase(trData, QStringLiteral("French"), author);
@@ -385,11 +385,11 @@ TEST_F(TrImportTest, TheBackupHoldsTheLanguageDatabaseUnderANameWithoutSeparator
     const QString out = PathOf(QStringLiteral("restored.mdb"));
     Run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, QStringLiteral("Manual.mdb")}, out);
     EXPECT_EQ(Sqlite(out, QStringLiteral("select count(*) from TranslatedTopics")), Value(QStringLiteral("select count(*) from TranslatedTopics")));
-    // The same name again replaces the first.
+    // A second backup at once never replaces the first: it takes the next free name.
     const QString again = BackupTranslationDatabase(trData, QStringLiteral("French"), author);
-    if (again == zip) {
-        EXPECT_EQ(QDir(trData + QStringLiteral("/Backups")).entryList(QDir::Files).size(), 1);
-    }
+    EXPECT_NE(again, zip);
+    EXPECT_TRUE(QFileInfo::exists(zip));
+    EXPECT_EQ(QDir(trData + QStringLiteral("/Backups")).entryList(QDir::Files).size(), 2);
 
     // A Backups path that cannot be written stops the XML import with the reason.
     WriteFile(QStringLiteral("blocked"), "a file where the folder should be");
