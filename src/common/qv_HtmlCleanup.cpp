@@ -468,8 +468,10 @@ void ExtractQVNonscrollRegion(const QString &page, QString &scrolling, QString &
         const qsizetype d = n < 0 ? -1 : page.indexOf(div, n, CS);
         const qsizetype e = n < 0 ? -1 : page.indexOf(marker, n, CS);
         const qsizetype es = scrolling.indexOf(marker, 0, CS);
-        // Without both region markers the page is not split.
-        if (n < 0 || d < 0 || e < 0 || es < 0 || (upper && d > e)) {
+        // Without both region markers the page is not split. The lower-case header is taken from
+        // its own marker, so it needs no plain division inside: our compiler writes the header's
+        // table directly into it, and requiring one left every compiled header in the body.
+        if (n < 0 || (upper && d < 0) || e < 0 || es < 0 || (upper && d > e)) {
             nonScrolling.clear();
             return;
         }

@@ -133,11 +133,23 @@ TEST(ExtractQVNonscrollRegion, SplitsOwnPagesIntoTwoRegions)
     EXPECT_EQ(scrolling, QStringLiteral("<HTML><BODY><DIV id=\"QVScroll\">Body</DIV></BODY></HTML>"));
 }
 
+TEST(ExtractQVNonscrollRegion, OurCompiledHeaderWithItsTableSplitsOff)
+{
+    // The header as the HTML Help compile writes it: the table straight inside the marker.
+    const QString page = QStringLiteral("<html><head></head><body><div id=\"QVNonScroll\"><table><tr><td>Title</td></tr></table>"
+                                        "</div><div id=\"QVScroll\">Body</div></body></html>");
+    QString scrolling = page, nonScrolling;
+    qv::ExtractQVNonscrollRegion(page, scrolling, nonScrolling);
+    EXPECT_EQ(nonScrolling, QStringLiteral("<html><head></head><body><div id=\"QVNonScroll\"><table><tr><td>Title</td></tr>"
+                                           "</table></div></body></html>"));
+    EXPECT_EQ(scrolling, QStringLiteral("<html><head></head><body><div id=\"QVScroll\">Body</div></body></html>"));
+}
+
 TEST(ExtractQVNonscrollRegion, PagesWithoutBothMarkersStayWhole)
 {
     for (const QString &page : {QStringLiteral("<html><body>plain</body></html>"),
                                 QStringLiteral("<body><div id=\"QVNonScroll\"><div>Head</div></div>no scroll marker"),
-                                QStringLiteral("<body><div id=\"QVNonScroll\"></div><div id=\"QVScroll\">x")}) {
+                                QStringLiteral("<BODY><DIV id=\"QVNonScroll\"></DIV><DIV id=\"QVScroll\">x")}) {
         QString scrolling = page, nonScrolling = QStringLiteral("junk");
         qv::ExtractQVNonscrollRegion(page, scrolling, nonScrolling);
         EXPECT_EQ(nonScrolling, QString()) << page.toStdString();

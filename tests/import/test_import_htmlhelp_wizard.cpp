@@ -462,11 +462,9 @@ TEST_F(HtmlHelpWizardTest, WelcomeSampleRoundTrip)
                                         "order by k.Keyword, t.Title)");
     EXPECT_EQ(Sqlite(imported, keys), Sqlite(sample, keys));
 
-    // The text of every page as plain text, by title: the header and the body in this order
-    // (our compiled pages wrap the header in a table, which the region splitter does not take
-    // for the header's division, so both come back in the scrolling region). The help file
-    // carries the variables' values, not the variables; a heading without text of its own has
-    // no page in it, and so comes back without its header.
+    // The text of every page as plain text, by title: the non-scrolling header and the body
+    // each in its own region. The help file carries the variables' values, not the variables;
+    // a heading without text of its own has no page in it, and so comes back without its header.
     auto regions = [&](const QString &file) {
         QStringList out;
         Connection c;
@@ -477,7 +475,8 @@ TEST_F(HtmlHelpWizardTest, WelcomeSampleRoundTrip)
         for (q.First(); !q.Eof(); q.Next()) {
             const bool heading = q.Fields(1).AsString() == QLatin1String("H");
             const QString text = heading ? Plain(q.Fields(3).AsBytes())
-                                         : (Plain(q.Fields(2).AsBytes()) + QLatin1Char(' ') + Plain(q.Fields(3).AsBytes())).simplified();
+                                         : Plain(q.Fields(2).AsBytes()).simplified() + QStringLiteral(" | ") +
+                                               Plain(q.Fields(3).AsBytes()).simplified();
             out << QString(q.Fields(0).AsString() + QStringLiteral(": ") + text)
                        .replace(QStringLiteral("[$ProductName]"), QStringLiteral("Quorvane"));
         }
