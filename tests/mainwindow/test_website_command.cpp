@@ -48,6 +48,8 @@ TEST_F(WebsiteCommandTest, TheFormattingActionsActOnThePageEditorAgainAfterTheDi
     }
     ASSERT_TRUE(seen);
     EXPECT_EQ(f.RVAControlPanel1.DefaultControl(), page);
+    // The buttons show the page editor's plain text again, not the dialog's bold banner.
+    EXPECT_FALSE(bold->isChecked());
     page->SetLinearSelection(0, 4);
     bold->click();
     EXPECT_TRUE(page->Style().TextStyles[page->GetItemStyle(0)].IsBold());

@@ -235,6 +235,10 @@ void TfrmMain::BuildRichTextActions()
     for (QMenu *menu : {mnuEdit, mnuInsert, mnuFormat, mnuTable, popRV, popTrRv})
         if (menu)
             connect(menu, &QMenu::aboutToShow, rvActions, [this] { rvActions->UpdateState(); });
+    RVAControlPanel1.OnChange = [this] {
+        if (rvActions)
+            rvActions->UpdateState();
+    };
     rvActions->UpdateState();
 }
 

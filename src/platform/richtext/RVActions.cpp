@@ -14,7 +14,14 @@
 namespace qv {
 
 RichViewEdit *RVAControlPanel::DefaultControl() const { return qobject_cast<RichViewEdit *>(m_default.data()); }
-void RVAControlPanel::SetDefaultControl(RichViewEdit *editor) { m_default = editor; }
+void RVAControlPanel::SetDefaultControl(RichViewEdit *editor)
+{
+    if (m_default.data() == static_cast<QObject *>(editor))
+        return;
+    m_default = editor;
+    if (OnChange)
+        OnChange();
+}
 
 TRVInsertTableForm::TRVInsertTableForm(QWidget *parent) : QDialog(parent)
 {

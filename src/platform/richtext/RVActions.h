@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QSpinBox;
 
@@ -18,6 +19,9 @@ class RVAControlPanel {
 public:
     RichViewEdit *DefaultControl() const;
     void SetDefaultControl(RichViewEdit *editor);
+    // Called when another editor is named, so that the actions' states follow it (a dialog
+    // lending its editor, and giving the actions back when it closes).
+    std::function<void()> OnChange;
 
 private:
     QPointer<QObject> m_default;
