@@ -16,6 +16,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/zip/Zip.h"
+#include "../support/BenchBlobRewrite.h"
 #include "../support/BenchProject.h"
 
 #include <QCheckBox>
@@ -23,8 +24,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <zlib.h>
 
 namespace qv {
 void RunStyleCascade(TfrmMain &f);
@@ -153,89 +152,16 @@ void BM_StyleCascade2000Topics(benchmark::State &state)
     f.reset();
 }
 
-// zlib's raw inflate of the one zip entry of a page blob: the deflated data follows the
-// local header (30 bytes, the name, the extra field); inflating stops at its end, which
-// gives where the data lies.
-QByteArray Inflate(const QByteArray &blob, int &dataStart, int &dataLength)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(blob.constData());
-    if (blob.size() < 30)
-        return {};
-    const int nameLen = p[26] | (p[27] << 8), extraLen = p[28] | (p[29] << 8);
-    const int offset = 30 + nameLen + extraLen;
-    dataStart = offset;
-    QByteArray out;
-    char chunk[65536];
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<Bytef *>(p + offset);
-    z.avail_in = uInt(blob.size() - offset);
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef *>(chunk);
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(chunk, int(sizeof chunk - z.avail_out));
-    }
-    dataLength = int(z.total_in);
-    inflateEnd(&z);
-    return out;
-}
-
-QByteArray Deflate(const QByteArray &plain)
-{
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(int(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
 void BM_PlainSqliteZlib2000Topics(benchmark::State &state)
 {
     Bench &b = Setup();
-    const QByteArray path = QFile::encodeName(b.project);
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *read = nullptr, *write = nullptr;
-        sqlite3_prepare_v2(db, "select ID, RV, RVNonscroll from Topics", -1, &read, nullptr);
-        sqlite3_prepare_v2(db, "update Topics set RV = ?1, RVNonscroll = ?2 where ID = ?3", -1, &write, nullptr);
-        int pages = 0;
-        qint64 plainBytes = 0;
-        while (sqlite3_step(read) == SQLITE_ROW) {
-            QByteArray out[2];
-            for (int c = 0; c < 2; ++c) {
-                const QByteArray blob(static_cast<const char *>(sqlite3_column_blob(read, c + 1)),
-                                      sqlite3_column_bytes(read, c + 1));
-                int start = 0, length = 0;
-                const QByteArray plain = Inflate(blob, start, length);
-                plainBytes += plain.size();
-                // The same archive around the new data: header, deflated entry, directory.
-                out[c] = blob.left(start) + Deflate(plain) + blob.mid(start + length);
-            }
-            sqlite3_bind_blob(write, 1, out[0].constData(), int(out[0].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(write, 2, out[1].constData(), int(out[1].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(write, 3, sqlite3_column_int(read, 0));
-            sqlite3_step(write);
-            sqlite3_reset(write);
-            ++pages;
-        }
-        sqlite3_finalize(read);
-        sqlite3_finalize(write);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        double plainBytes = 0;
+        const int pages = qv::bench::RewriteTopicBlobs(b.project, &plainBytes);
         if (pages != kTopics)
             state.SkipWithError("the cascade benchmark must run first (it fills the topics)");
         if (pages > 0)
-            state.counters["rvf_bytes"] = double(plainBytes) / double(2 * pages);
+            state.counters["rvf_bytes"] = plainBytes;
     }
     state.counters["pages/s"] = benchmark::Counter(double(kTopics) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

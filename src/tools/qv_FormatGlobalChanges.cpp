@@ -843,18 +843,10 @@ void TfrmFormatGlobalChanges::rvControlAction(RVControlAction action, int, RVCon
         how.ImagesFolder = kxIni ? kxIni->DirSharedImages : QString();
         DressedImage dressed = DressHotImageAfterLoad(*control, how);
         if (auto *image = dynamic_cast<TqvHotImage *>(control))
-            image->Picture = dressed.Picture;
-        if (!dressed.Picture.isNull())
-            m_pictures[control] = std::move(dressed.Picture);
+            image->Picture = std::move(dressed.Picture);
     } catch (const std::exception &e) {
         LogFailure(QStringLiteral("rvScrollControlAction"), e);
     }
-}
-
-const QImage *TfrmFormatGlobalChanges::PictureOf(const RVControl *control) const
-{
-    auto it = m_pictures.find(control);
-    return it == m_pictures.end() ? nullptr : &it->second;
 }
 
 void TfrmFormatGlobalChanges::rvCurTextStyleChanged()
@@ -898,10 +890,9 @@ void TfrmFormatGlobalChanges::btnImageClick()
     options.Prepare = [this](RVControl &control, const QImage &picture) {
         if (PrepareImage)
             PrepareImage(control);
-        // The registered image class paints its own picture; the wizard keeps a copy too.
+        // The registered image class paints its own picture.
         if (auto *image = dynamic_cast<TqvHotImage *>(&control))
             image->Picture = picture;
-        m_pictures[&control] = picture;
     };
     RunInsertImageCommand(*rv, this, options);
     rv->setFocus();

@@ -14,7 +14,6 @@
 #include <QDialog>
 #include <QImage>
 #include <functional>
-#include <map>
 #include <memory>
 
 class QAbstractButton;
@@ -165,8 +164,6 @@ public:
     TGlobalAddPlacement AddPlacement() const;
     // The variable chosen in fldV as its token ("[$NAME]"), empty when none.
     QString VariableToken() const;
-    // The pictures the dressed hot images of the sample editor show, by control.
-    const QImage *PictureOf(const RVControl *control) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -179,7 +176,6 @@ private:
     bool m_shown = false;
     bool m_updating = false;
     QButtonGroup *m_findAlign, *m_replaceAlign;
-    std::map<const RVControl *, QImage> m_pictures;
 };
 
 } // namespace qv
