@@ -430,6 +430,9 @@ bool FinishProjectFile(THtmlHelpRun &run)
             if (name.size() > 9 && name.startsWith(QLatin1String("QVBullets")))
                 run.ImageReferences << QStringLiteral("Images/") + name;
     }
+    // The pictures the pages' image controls name (copied into Images by the export); without
+    // them in [FILES] the compiled file shows those pictures broken.
+    run.ImageReferences << d.HtmlHelpImageFiles;
     THhpTailInputs tail;
     tail.ImageReferences = run.ImageReferences;
     tail.MapList = run.MapList;
@@ -504,6 +507,7 @@ bool Prepare(THtmlHelpRun &run)
     const QString settings = run.kx ? run.kx->IniFile : QString();
     // 1.
     run.OleImageCounter = 0;
+    d.HtmlHelpImageFiles.clear(); // the pictures this compile's pages name
     run.PauseCount = std::max(0, ReadIniInteger(settings, QStringLiteral("UserSettings"), QStringLiteral("WaitForDelayedWriteOnNetwork"), 0));
     LogMessage(QStringLiteral("CompileHtmlHelp"));
     run.FramesetReturn = mw.GetProjectProperty(pp::WebForceFrames) != QLatin1String("No");

@@ -3,7 +3,10 @@
 #include "HtmlPagesFixture.h"
 #include "SitemapReader.h"
 
+#include "compiler/qv_HtmlHelpChm.h"
+#include "compiler/qv_HtmlHelpCompile.h"
 #include "platform/chm/Chm.h"
+#include "platform/richtext/RVControl.h"
 #include "platform/system/Process.h"
 
 #include <QImage>
@@ -85,6 +88,48 @@ TEST_F(CompiledHelpTest, EachPageShowsItsOwnPictureAndAPictureIsStoredOnce)
     EXPECT_NE(sources[0], sources[1]);
     EXPECT_EQ(sources[0], sources[2]) << "the same picture is stored once";
     EXPECT_EQ(chm.Entries().filter(QRegularExpression("^/Images/QVBullets")).size(), 2) << chm.Entries().join(' ').toStdString();
+}
+
+TEST_F(CompiledHelpTest, APictureInsertedAsAnImageControlIsInsideTheFile)
+{
+    // The picture an author inserts into a page: an image control naming a file of the
+    // project's images folder.
+    const QString images = host.ini.DirSharedImages;
+    QDir().mkpath(images);
+    QImage green(6, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(images + "/photo.png"));
+    RVDocument doc;
+    doc.AddNL("A photo", 0, 0);
+    auto control = RVControlRegistry::Instance().Create(QStringLiteral("TqvHotImage"));
+    ASSERT_TRUE(control);
+    for (const auto &[key, value] : {std::pair<const char *, QVariant>{"ImageName", "photo.png"}, {"Width", 6}, {"Height", 4},
+                                     {"ActualWidth", 6}, {"ActualHeight", 4}})
+        control->SetProperty(QLatin1String(key), value);
+    doc.AddControl("photo", std::move(control), 0);
+    SetPageDoc(2, doc);
+    // The project file as the compiler gets it (it is removed after the compile).
+    QByteArray project;
+    THtmlCompileSeams seams = HtmlCompileSeams();
+    seams.CompileAndShow = [&project](THtmlHelpRun &run) {
+        QFile hhp(run.OutputFolder + QLatin1Char('/') + run.Base + QStringLiteral(".hhp"));
+        if (hhp.open(QIODevice::ReadOnly))
+            project = hhp.readAll();
+        return HtmlHelpCompileAndShow(run);
+    };
+    SetHtmlCompileSeams(seams);
+    ASSERT_TRUE(Run());
+    ChmFile chm(Chm());
+    QStringList sources;
+    for (const HtmlElement &e : AllElements(chm.Read("/Installing.htm")))
+        if (e.tag == "img" && e.attrs.value("src").endsWith("photo.png"))
+            sources << e.attrs.value("src");
+    ASSERT_EQ(sources.size(), 1);
+    ASSERT_TRUE(chm.Contains(sources[0])) << chm.Entries().join(' ').toStdString();
+    EXPECT_EQ(QImage::fromData(chm.Read(sources[0])).size(), QSize(6, 4));
+    // Listed in the project file's [FILES], which compilers need (chmcmd found it by scanning
+    // this one small page, not in a larger project).
+    EXPECT_TRUE(project.contains("Images/photo.png") || project.contains("Images\\photo.png")) << project.toStdString();
 }
 
 TEST_F(CompiledHelpTest, EveryHelpIdOpensItsPageInsideTheFile)
