@@ -1,19 +1,25 @@
-// The XML tab of the page editor for a 300-paragraph page with 20 pictures: the regions
-// converted (on the document model, as the window does), the page file written, the memo
-// (QScintilla with its XML lexer) given the text; against a plain QXmlStreamWriter pass over the same texts and the same
-// memo given its result. Goal: BM_XmlTab within 3x of BM_PlainWriterAndMemo.
+// The XML tab of the page editor for a 300-paragraph page with 20 pictures, on the main window's
+// own editors and memo: the page file built from the two regions, the tab's scratch file
+// written, the memo (QScintilla with its XML lexer) given the text, each through the routines
+// the tab calls; against a plain QXmlStreamWriter pass over the same texts and the same memo
+// given its result. Goal: BM_XmlTab within 3x of BM_PlainWriterAndMemo.
+//
+// BM_XmlTabClick is the whole click as the window takes it, with the page's conversion to
+// Unicode before it (a new layout of both editors), for comparison only.
 
+#include "common/qv_generic.h"
+#include "mainwindow/qv_Main.h"
+#include "mainwindow/translation/qv_Main_PageXml.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_TrXmlFiles.h"
 
-#include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
@@ -46,30 +52,34 @@ RVDocument Page()
     return doc;
 }
 
+const QList<QPair<QString, QString>> kAttributes = {{QStringLiteral("project"), QStringLiteral("Bench")}};
+
 struct Fixture {
-    RichViewEdit scroll, nonscroll, conversion;
-    QsciScintilla memo;
     QTemporaryDir dir;
+    TfrmMain *main = nullptr;
+    QString file;
     Fixture()
     {
-        scroll.LoadRVF(RVStream::SaveRVF(Page()));
-        RVDocument head(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+        ProjectsFolder = dir.path() + QLatin1Char('/');
+        file = ProjectsFolder + QStringLiteral("~xml.xml");
+        main = new TfrmMain;
+        main->fldProject = QStringLiteral("Bench");
+        main->resize(1000, 700);
+        // The stored styles of the page replace those of the editors' shared sheet, as when a
+        // page is opened; the heading uses that sheet.
+        main->rvScroll->LoadRVF(RVStream::SaveRVF(Page()));
+        RVDocument head(main->rvNonscroll->StylePtr());
         head.AddNL(QStringLiteral("Page title"), 1, 0);
-        nonscroll.LoadRVF(RVStream::SaveRVF(head));
-        conversion.SetStyle(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
-        auto *lexer = new QsciLexerXML(&memo);
-        memo.setLexer(lexer);
-        memo.setUtf8(true);
-        memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
-        memo.resize(1000, 700);
+        main->rvNonscroll->LoadDocument(head);
         // The memo's first text pays for setting the lexer up: not part of either side.
-        memo.setText(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<topic/>\n"));
+        LoadXmlMemo(*main->fldXML, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<topic/>\n");
     }
-    // As the window converts a region for its XML tab: on the document model.
-    RVDocument Convert(RichViewEdit &ed) { return PrepareDocumentForTrXml(ed.GetDocument(), false); }
-    // Through the hidden conversion editor, laid out, as the tab did before.
-    RVDocument ConvertInEditor(RichViewEdit &ed)
+    ~Fixture() { delete main; }
+    QByteArray Build() const { return PageXmlFile(kAttributes, main->rvNonscroll, *main->rvScroll); }
+    // Through the hidden conversion editor, laid out, as the tab converted a region at first.
+    RVDocument ConvertInEditor(RichViewEdit &ed) const
     {
+        RichViewEdit &conversion = *main->rvXML;
         conversion.Clear();
         RVLoadOptions load;
         load.OnControlAction = &HotImageNoPictureAction;
@@ -89,43 +99,77 @@ Fixture &F()
     return *g_fixture;
 }
 
+constexpr int kIterations = 30;
+
 void BM_XmlTab(benchmark::State &state)
 {
     Fixture &f = F();
-    const QString file = f.dir.filePath(QStringLiteral("~xml.xml"));
     for (auto _ : state) {
-        const RVDocument ns = f.Convert(f.nonscroll), sc = f.Convert(f.scroll);
-        const QByteArray xml = WriteTrXmlDocumentFile({{QStringLiteral("project"), QStringLiteral("Bench")}},
-                                                      {{QStringLiteral("helptextnonscroll"), &ns}, {QStringLiteral("helptextscroll"), &sc}});
-        QFile::remove(file);
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(xml);
-        out.close();
-        f.memo.setFolding(QsciScintilla::NoFoldStyle);
-        f.memo.setText(QString::fromUtf8(xml));
-        f.memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
-        f.memo.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        benchmark::DoNotOptimize(f.memo.length());
+        const QByteArray xml = f.Build();
+        WriteXmlViewFile(f.file, xml);
+        LoadXmlMemo(*f.main->fldXML, xml);
+        benchmark::DoNotOptimize(f.main->fldXML->length());
+    }
+    state.counters["xml_bytes"] = double(f.Build().size());
+}
+
+// The click as the window takes it (Unicode conversion of the page included); the switch back
+// to the editor is not timed.
+void BM_XmlTabClick(benchmark::State &state)
+{
+    Fixture &f = F();
+    f.main->pcRtf->setCurrentWidget(f.main->tsRvEdit);
+    for (auto _ : state) {
+        f.main->pcRtf->setCurrentWidget(f.main->tsXML);
+        benchmark::DoNotOptimize(f.main->fldXML->length());
+        state.PauseTiming();
+        f.main->pcRtf->setCurrentWidget(f.main->tsRvEdit);
+        state.ResumeTiming();
     }
 }
 
 // The parts of BM_XmlTab one by one, to show where its time goes.
-void BM_XmlTabConvertOnly(benchmark::State &state)
+void BM_XmlTabReadEditors(benchmark::State &state)
 {
     Fixture &f = F();
     for (auto _ : state) {
-        const RVDocument ns = f.Convert(f.nonscroll), sc = f.Convert(f.scroll);
+        const RVDocument ns = f.main->rvNonscroll->GetDocument(), sc = f.main->rvScroll->GetDocument();
         benchmark::DoNotOptimize(sc.ItemCount() + ns.ItemCount());
     }
 }
 
-// The conversion through the laid-out hidden editor, as the tab converted before.
+void BM_XmlTabRegionsOnly(benchmark::State &state)
+{
+    Fixture &f = F();
+    const RVDocument ns0 = f.main->rvNonscroll->GetDocument(), sc0 = f.main->rvScroll->GetDocument();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RVDocument ns = ns0, sc = sc0;
+        state.ResumeTiming();
+        ns = PageXmlRegion(std::move(ns));
+        sc = PageXmlRegion(std::move(sc));
+        benchmark::DoNotOptimize(sc.ItemCount() + ns.ItemCount());
+    }
+}
+
+// The regions passed through a stream as the tab converted them before (pictures encoded into
+// the stream, decoded, and encoded again by the writer).
+void BM_XmlTabRegionsThroughStream(benchmark::State &state)
+{
+    Fixture &f = F();
+    const RVDocument ns0 = f.main->rvNonscroll->GetDocument(), sc0 = f.main->rvScroll->GetDocument();
+    for (auto _ : state) {
+        const RVDocument ns = PrepareDocumentForTrXml(ns0, false), sc = PrepareDocumentForTrXml(sc0, false);
+        benchmark::DoNotOptimize(sc.ItemCount() + ns.ItemCount());
+    }
+}
+
+// The conversion through the laid-out hidden editor, as the tab converted at first.
 void BM_XmlTabConvertInEditor(benchmark::State &state)
 {
     Fixture &f = F();
     for (auto _ : state) {
-        const RVDocument ns = f.ConvertInEditor(f.nonscroll), sc = f.ConvertInEditor(f.scroll);
+        const RVDocument ns = f.ConvertInEditor(*f.main->rvNonscroll), sc = f.ConvertInEditor(*f.main->rvScroll);
         benchmark::DoNotOptimize(sc.ItemCount() + ns.ItemCount());
     }
 }
@@ -133,30 +177,30 @@ void BM_XmlTabConvertInEditor(benchmark::State &state)
 void BM_XmlTabWriteOnly(benchmark::State &state)
 {
     Fixture &f = F();
-    const QString file = f.dir.filePath(QStringLiteral("~xml.xml"));
-    const RVDocument ns = f.Convert(f.nonscroll), sc = f.Convert(f.scroll);
+    const RVDocument ns = PageXmlRegion(f.main->rvNonscroll->GetDocument()),
+                     sc = PageXmlRegion(f.main->rvScroll->GetDocument());
+    for (auto _ : state) {
+        const QByteArray xml = WriteTrXmlDocumentFile(kAttributes, {{QStringLiteral("helptextnonscroll"), &ns},
+                                                                    {QStringLiteral("helptextscroll"), &sc}});
+        benchmark::DoNotOptimize(xml.size());
+    }
+}
+
+void BM_XmlTabFileOnly(benchmark::State &state)
+{
+    Fixture &f = F();
+    const QByteArray xml = f.Build();
     for (auto _ : state)
-        SaveTrXmlDocumentFile(file, {{QStringLiteral("project"), QStringLiteral("Bench")}},
-                              {{QStringLiteral("helptextnonscroll"), &ns}, {QStringLiteral("helptextscroll"), &sc}});
+        WriteXmlViewFile(f.file, xml);
 }
 
 void BM_XmlTabMemoOnly(benchmark::State &state)
 {
     Fixture &f = F();
-    const QString file = f.dir.filePath(QStringLiteral("~xml.xml"));
-    const RVDocument ns = f.Convert(f.nonscroll), sc = f.Convert(f.scroll);
-    SaveTrXmlDocumentFile(file, {{QStringLiteral("project"), QStringLiteral("Bench")}},
-                          {{QStringLiteral("helptextnonscroll"), &ns}, {QStringLiteral("helptextscroll"), &sc}});
-    QFile in(file);
-    in.open(QIODevice::ReadOnly);
-    const QString text = QString::fromUtf8(in.readAll());
-    state.counters["xml_bytes"] = double(text.toUtf8().size());
+    const QByteArray xml = f.Build();
     for (auto _ : state) {
-        f.memo.setFolding(QsciScintilla::NoFoldStyle);
-        f.memo.setText(text);
-        f.memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
-        f.memo.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        benchmark::DoNotOptimize(f.memo.length());
+        LoadXmlMemo(*f.main->fldXML, xml);
+        benchmark::DoNotOptimize(f.main->fldXML->length());
     }
 }
 
@@ -164,12 +208,13 @@ void BM_PlainWriterAndMemo(benchmark::State &state)
 {
     Fixture &f = F();
     QStringList texts;
-    for (RichViewEdit *ed : {&f.nonscroll, &f.scroll}) {
+    for (RichViewEdit *ed : {f.main->rvNonscroll, f.main->rvScroll}) {
         const RVDocument d = ed->GetDocument();
         for (const RVItem &item : d.Items())
             if (item.IsText())
                 texts << item.Text;
     }
+    QsciScintilla &memo = *f.main->fldXML;
     for (auto _ : state) {
         QByteArray xml;
         QXmlStreamWriter w(&xml);
@@ -180,19 +225,23 @@ void BM_PlainWriterAndMemo(benchmark::State &state)
             w.writeTextElement(QStringLiteral("text"), t);
         w.writeEndElement();
         w.writeEndDocument();
-        f.memo.setText(QString::fromUtf8(xml));
-        benchmark::DoNotOptimize(f.memo.length());
+        memo.setText(QString::fromUtf8(xml));
+        benchmark::DoNotOptimize(memo.length());
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_XmlTab)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_XmlTabConvertOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_XmlTabConvertInEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_XmlTabWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_XmlTabMemoOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainWriterAndMemo)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_XmlTab)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_PlainWriterAndMemo)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabReadEditors)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabRegionsOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabRegionsThroughStream)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabConvertInEditor)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabFileOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabMemoOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabClick)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 int main(int argc, char **argv)
 {
@@ -202,7 +251,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete g_fixture; // widgets go before the application object
+    delete g_fixture; // the window goes before the application object
     g_fixture = nullptr;
     return 0;
 }

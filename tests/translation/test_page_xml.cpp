@@ -437,6 +437,33 @@ TEST_F(PageXml, TheXmlTabShowsThePageAndItsMemoEditsNothingElse)
     EXPECT_TRUE(f.fldXML->text().contains(QStringLiteral("<helptextnonscroll/>"))) << f.fldXML->text().left(300).toStdString();
 }
 
+// The tab converts the regions on the document model, in place: its file is the one the regions
+// give when each passes through a stream as the conversion editor reads one (hot image without
+// its picture, unused styles gone), a picture's bytes and the symbol bullet included; the memo
+// holds those bytes as they are, with the caret at the top.
+TEST_F(PageXml, TheXmlTabWritesWhatTheRegionsGiveThroughTheConversionStream)
+{
+    TfrmMain &f = Original();
+    RVDocument page = f.rvScroll->GetDocument();
+    page.AddPicture(QStringLiteral("shot.png"), RVPicture::FromData(Png(30, 20), "png"), 0);
+    f.rvScroll->LoadRVF(RVStream::SaveRVF(page));
+    f.pcRtf->setCurrentWidget(f.tsXML);
+    const RVDocument ns = PrepareDocumentForTrXml(f.rvNonscroll->GetDocument(), false),
+                     sc = PrepareDocumentForTrXml(f.rvScroll->GetDocument(), false);
+    const QByteArray expected = WriteTrXmlDocumentFile({{QStringLiteral("project"), f.fldProject}},
+                                                       {{QStringLiteral("helptextnonscroll"), &ns},
+                                                        {QStringLiteral("helptextscroll"), &sc}});
+    ASSERT_TRUE(expected.contains("<data>"));
+    ASSERT_TRUE(expected.contains("\xC2\xB7"));
+    EXPECT_EQ(Read(ProjectsFolder + QStringLiteral("~xml.xml")).toStdString(), expected.toStdString());
+    EXPECT_EQ(f.fldXML->text(), QString::fromUtf8(expected));
+    int line = -1, index = -1;
+    f.fldXML->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(f.fldXML->isUndoAvailable());
+}
+
 TEST_F(PageXml, ThePropertiesTabFillsItsTabInFrontOnce)
 {
     TfrmMain &f = Original();

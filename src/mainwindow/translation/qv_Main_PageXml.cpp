@@ -2,6 +2,8 @@
 // into them (the original page, or the translated page in translation mode), and the "XML" tab
 // of the page editor that shows the page as XML text.
 
+#include "mainwindow/translation/qv_Main_PageXml.h"
+
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/settings/qv_MainProps.h"
 
@@ -199,25 +201,50 @@ void TfrmMain::rvXMLControlAction(RVControlAction action, int itemNo, RVControl 
     }
 }
 
-namespace {
+// A region as the conversion editor leaves it. Built on the document model: laying the region
+// out in the hidden editor first changes nothing that is written, and on a long page it took
+// most of the time. The document is changed in place: what the editor gives is a copy of its
+// own already (sharing the sheet until it renumbers styles), and passing it once more through
+// a stream, as the editor reads one, wrote the same file after encoding every picture twice.
+RVDocument PageXmlRegion(RVDocument doc)
+{
+    ClearHotImagePictures(doc);
+    doc.DeleteUnusedStyles(true, true, true);
+    return doc;
+}
 
-// A region as the conversion editor leaves it: read from its stream (hot images lose their
-// pictures) and stripped of unused text, paragraph and list styles. Built on the document
-// model: laying the region out in the hidden editor first changes nothing that is written,
-// and on a long page it took most of the time.
-RVDocument ThroughConversionEditor(const RVDocument &doc) { return PrepareDocumentForTrXml(doc, false); }
-
-// The page file of two editors: root "topic" with the attributes, the two regions as children
-// (nonscroll null: the element stays empty).
-QByteArray PageXml(const QList<QPair<QString, QString>> &attributes, RichViewEdit *nonscroll,
-                   RichViewEdit &scroll)
+QByteArray PageXmlFile(const QList<QPair<QString, QString>> &attributes, const RichViewEdit *nonscroll,
+                       const RichViewEdit &scroll)
 {
     std::optional<RVDocument> ns;
     if (nonscroll)
-        ns = ThroughConversionEditor(nonscroll->GetDocument());
-    const RVDocument sc = ThroughConversionEditor(scroll.GetDocument());
+        ns = PageXmlRegion(nonscroll->GetDocument());
+    const RVDocument sc = PageXmlRegion(scroll.GetDocument());
     return WriteTrXmlDocumentFile(attributes, {{kNonscroll, ns ? &*ns : nullptr}, {kScroll, &sc}});
 }
+
+void WriteXmlViewFile(const QString &file, const QByteArray &bytes)
+{
+    // Made anew rather than cut short: the file system flushes a file rewritten in place.
+    QFile::remove(file);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
+}
+
+void LoadXmlMemo(QsciScintilla &memo, const QByteArray &utf8)
+{
+    memo.setFolding(QsciScintilla::NoFoldStyle);
+    // The file's own bytes in one call: no detour through a QString and back to UTF-8, and no
+    // undo record holding a second copy of the text only to be emptied.
+    memo.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    memo.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, utf8.constData());
+    memo.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    memo.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+}
+
+namespace {
 
 void SaveFile(const QString &file, const QByteArray &bytes)
 {
@@ -279,7 +306,7 @@ void TfrmMain::SaveMainRvToXML()
         file = WithXmlExtension(file);
         WriteProjectSettingString(QStringLiteral("XML Preferences"), QStringLiteral("SaveXMLFolder"),
                                   QFileInfo(file).absolutePath());
-        SaveFile(file, PageXml({{QStringLiteral("project"), fldProject}}, rvNonscroll, *rvScroll));
+        SaveFile(file, PageXmlFile({{QStringLiteral("project"), fldProject}}, rvNonscroll, *rvScroll));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("SaveMainRvToXML exception: ") + What(e));
     }
@@ -309,7 +336,7 @@ void TfrmMain::mnuPopTrExportToXMLClick()
             return;
         file = WithXmlExtension(file);
         WriteIniString(Settings.IniFile, fldProject, key, QFileInfo(file).absolutePath());
-        SaveFile(file, PageXml(attributes, rvTrNonscroll, *rvTrScroll));
+        SaveFile(file, PageXmlFile(attributes, rvTrNonscroll, *rvTrScroll));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuPopTrExportToXMLClick exception: ") + What(e));
     }
@@ -377,16 +404,16 @@ void TfrmMain::LoadPageXmlFile(QString file, bool translated)
         };
         // Both regions are read before either editor changes: a file that is refused, or whose
         // scrolling region is missing or damaged, leaves the page as it was.
-        const TTrXmlDocumentFile xml = TTrXmlDocumentFile::ReadFromFile(file);
+        TTrXmlDocumentFile xml = TTrXmlDocumentFile::ReadFromFile(file);
         if (!xml.IsOurs() || !xml.Child(kScroll)) {
             notOurs();
             return;
         }
-        const TTrXmlChildIn *nsChild = xml.Child(kNonscroll);
+        TTrXmlChildIn *nsChild = xml.Child(kNonscroll);
         std::optional<RVDocument> ns;
         if (nsChild)
-            ns = ThroughConversionEditor(nsChild->Doc);
-        const RVDocument sc = ThroughConversionEditor(xml.Child(kScroll)->Doc);
+            ns = PageXmlRegion(std::move(nsChild->Doc));
+        const RVDocument sc = PageXmlRegion(std::move(xml.Child(kScroll)->Doc));
 
         // The two regions share their editors' style sheet: each region's styles are merged
         // into it (equal styles keep their numbers) instead of replacing it.
@@ -437,20 +464,11 @@ void TfrmMain::pcRtfTabClick(int index)
         mnuConvertToUnicodeClick();
         // A popup has no non-scrolling region: its element stays empty.
         const bool popup = pcLeft && pcLeft->currentWidget() == tsP;
-        const QByteArray xml = PageXml({{QStringLiteral("project"), fldProject}}, popup ? nullptr : rvNonscroll,
-                                       *rvScroll);
+        const QByteArray xml = PageXmlFile({{QStringLiteral("project"), fldProject}}, popup ? nullptr : rvNonscroll,
+                                           *rvScroll);
         // A scratch file written anew on each click; the memo shows its bytes.
-        const QString file = ProjectsFolder + QStringLiteral("~xml.xml");
-        // Made anew rather than cut short: the file system flushes a file rewritten in place.
-        QFile::remove(file);
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size())
-            throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
-        out.close();
-        fldXML->setFolding(QsciScintilla::NoFoldStyle);
-        fldXML->setText(QString::fromUtf8(xml));
-        fldXML->setFolding(QsciScintilla::BoxedTreeFoldStyle);
-        fldXML->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        WriteXmlViewFile(ProjectsFolder + QStringLiteral("~xml.xml"), xml);
+        LoadXmlMemo(*fldXML, xml);
         btnSaveXML->setEnabled(false);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("pcRtfTabClick exception: ") + What(e));
