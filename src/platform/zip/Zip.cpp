@@ -8,9 +8,12 @@
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <zip.h>
+#include <zlib.h>
 
 namespace qv {
 namespace {
@@ -131,6 +134,114 @@ QString entryName(zip_t *z, zip_uint64_t i)
     return n ? QString::fromUtf8(n) : QString();
 }
 
+// ---- one-entry archives read without libzip ----
+//
+// Page blobs are read by the ten thousand (a report refresh, a search, an export), and
+// opening each as a whole archive through libzip cost more than inflating it. An archive in
+// the plain shape ZipPackEntry (and most other writers) give is therefore read here: one
+// entry, stored or deflated, the local header at the start and agreeing with the central
+// one, no data descriptor, no zip64, no encryption, no archive comment, nothing between the
+// parts. Anything else, and anything that does not unpack to the declared size and CRC-32,
+// goes to libzip, whose verdict (and error) stands: this path never raises and never gives
+// a result libzip would refuse.
+
+quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+quint32 le32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+
+// An extra field of zip64 sizes or of AES encryption, or one that runs past its block.
+bool extraNeedsLibzip(const uchar *p, qsizetype length)
+{
+    while (length >= 4) {
+        const quint16 id = le16(p), size = le16(p + 2);
+        if (id == 0x0001 || id == 0x9901 || size > length - 4)
+            return true;
+        p += 4 + size;
+        length -= 4 + size;
+    }
+    return length != 0;
+}
+
+constexpr qsizetype kLocalHeader = 30, kCentralHeader = 46, kEndRecord = 22;
+// Deflate packs at most about 1032 bytes into one; more unpacked bytes than that are damage.
+constexpr quint64 kMaxDeflateRatio = 1032;
+
+// The entry's bytes, or nullopt when libzip must read the archive. entryName is UTF-8;
+// empty means the first (only) entry.
+std::optional<QByteArray> unpackPlainEntry(const QByteArray &archive, const QByteArray &entryName, qint64 maxSize)
+{
+    const qsizetype size = archive.size();
+    if (size < kEndRecord + kCentralHeader + kLocalHeader)
+        return std::nullopt;
+    const auto *base = reinterpret_cast<const uchar *>(archive.constData());
+    const uchar *end = base + size - kEndRecord;
+    if (le32(end) != 0x06054b50 || le16(end + 4) != 0 || le16(end + 6) != 0 || le16(end + 8) != 1 ||
+        le16(end + 10) != 1 || le16(end + 20) != 0)
+        return std::nullopt;
+    const quint32 cdSize = le32(end + 12), cdOffset = le32(end + 16);
+    if (cdOffset == 0xFFFFFFFFu || qint64(cdOffset) + cdSize != size - kEndRecord || cdSize < kCentralHeader)
+        return std::nullopt;
+    const uchar *cd = base + cdOffset;
+    const quint16 flags = le16(cd + 8), method = le16(cd + 10);
+    const quint32 crc = le32(cd + 16), packed = le32(cd + 20), unpacked = le32(cd + 24);
+    const quint16 nameLen = le16(cd + 28), extraLen = le16(cd + 30), commentLen = le16(cd + 32);
+    // Bit 0 and 6: encryption; bit 3: sizes in a data descriptor; bit 13: masked headers.
+    if (le32(cd) != 0x02014b50 || (flags & (0x0001 | 0x0008 | 0x0040 | 0x2000)) || (method != 0 && method != 8) ||
+        le16(cd + 6) > 20 || le16(cd + 34) != 0 || le32(cd + 42) != 0 || packed == 0xFFFFFFFFu ||
+        unpacked == 0xFFFFFFFFu || qint64(kCentralHeader) + nameLen + extraLen + commentLen != cdSize ||
+        extraNeedsLibzip(cd + kCentralHeader + nameLen, extraLen))
+        return std::nullopt;
+    const uchar *name = cd + kCentralHeader;
+    // Names outside ASCII depend on how libzip reads their encoding; it decides those.
+    if (std::any_of(name, name + nameLen, [](uchar c) { return c >= 0x80; }))
+        return std::nullopt;
+    if (!entryName.isEmpty() && QByteArrayView(name, nameLen) != QByteArrayView(entryName))
+        return std::nullopt;
+    const uchar *local = base;
+    const quint16 localNameLen = le16(local + 26), localExtraLen = le16(local + 28);
+    const qint64 dataStart = kLocalHeader + localNameLen + localExtraLen;
+    if (le32(local) != 0x04034b50 || le16(local + 4) > le16(cd + 6) || le16(local + 6) != flags ||
+        le16(local + 8) != method || le32(local + 10) != le32(cd + 12) || le32(local + 14) != crc || le32(local + 18) != packed || le32(local + 22) != unpacked ||
+        localNameLen != nameLen || localExtraLen != extraLen || dataStart + packed != cdOffset ||
+        std::memcmp(local + kLocalHeader, name, size_t(nameLen) + extraLen) != 0)
+        return std::nullopt;
+    if (maxSize >= 0 && unpacked > quint64(maxSize))
+        return std::nullopt;
+    if (method == 0 ? packed != unpacked : quint64(unpacked) > (quint64(packed) + 1) * kMaxDeflateRatio)
+        return std::nullopt;
+    const uchar *data = base + dataStart;
+    QByteArray out;
+    try {
+        out = QByteArray(qsizetype(unpacked), Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+    auto *dest = reinterpret_cast<uchar *>(out.data());
+    if (method == 0) {
+        std::memcpy(dest, data, unpacked);
+    } else {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return std::nullopt;
+        z.next_in = const_cast<uchar *>(data);
+        z.avail_in = packed;
+        z.next_out = dest;
+        z.avail_out = unpacked;
+        int rc = inflate(&z, Z_FINISH);
+        // The stream must end exactly with the entry's data and fill exactly the declared
+        // size: data still to come leaves the stream unfinished with the buffer full.
+        if (rc == Z_STREAM_END && z.avail_in != 0)
+            rc = Z_DATA_ERROR;
+        if (rc != Z_STREAM_END || z.avail_out != 0) {
+            inflateEnd(&z);
+            return std::nullopt;
+        }
+        inflateEnd(&z);
+    }
+    if (quint32(crc32_z(0, dest, size_t(unpacked))) != crc)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 QByteArray ZipPackEntry(const QByteArray &data, const QString &entryName, int level)
@@ -194,6 +305,8 @@ QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName, Z
             return {};
         throw ZipNotArchiveError(what + QStringLiteral(": not a zip archive (no data)"));
     }
+    if (std::optional<QByteArray> plain = unpackPlainEntry(archive, entryName.toUtf8(), maxSize))
+        return std::move(*plain);
     Archive z = openMemory(archive, what);
     zip_int64_t index = 0;
     if (entryName.isEmpty()) {

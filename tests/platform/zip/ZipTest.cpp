@@ -48,6 +48,86 @@ QByteArray withDeclaredSize(QByteArray archive, quint32 size)
     return archive;
 }
 
+// One entry of a hand-made archive, for the shapes ZipPackEntry never writes.
+struct RawEntry {
+    QByteArray name;
+    QByteArray data;          // as it lies in the archive (deflated or stored)
+    quint16 method = 8;
+    quint32 crc = 0, size = 0;
+    quint16 flags = 0;
+    bool descriptor = false;  // CRC and sizes after the data, zero in the local header
+    bool zip64 = false;       // sizes in a zip64 extra field
+};
+
+// The deflated data and CRC of a ZipPackEntry archive, as an entry to build others from.
+RawEntry entryOf(const QByteArray &plain, const QByteArray &name = "RV", int level = 6)
+{
+    const QByteArray packed = ZipPackEntry(plain, QString::fromLatin1(name), level);
+    auto u16 = [&](qsizetype at) { return quint16(uchar(packed[at]) | uchar(packed[at + 1]) << 8); };
+    auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    RawEntry e;
+    e.name = name;
+    e.method = u16(8);
+    e.crc = u32(14);
+    e.size = u32(22);
+    e.data = packed.mid(30 + u16(26) + u16(28), u32(18));
+    return e;
+}
+
+QByteArray buildArchive(const QList<RawEntry> &entries, const QByteArray &comment = {})
+{
+    QByteArray out, central;
+    auto put16 = [](QByteArray &b, quint32 v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&](QByteArray &b, quint32 v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    for (const RawEntry &e : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint16 flags = e.flags | (e.descriptor ? 0x0008 : 0);
+        QByteArray extra;
+        if (e.zip64) {
+            put16(extra, 0x0001);
+            put16(extra, 16);
+            put32(extra, e.size), put32(extra, 0);
+            put32(extra, quint32(e.data.size())), put32(extra, 0);
+        }
+        auto header = [&](QByteArray &b, bool local) {
+            put16(b, e.zip64 ? 45 : 20);                 // version needed
+            put16(b, flags);
+            put16(b, e.method);
+            put32(b, 0x00210000);                        // 1 January 1980
+            const bool later = local && e.descriptor;
+            put32(b, later ? 0 : e.crc);
+            put32(b, later ? 0 : e.zip64 ? 0xFFFFFFFFu : quint32(e.data.size()));
+            put32(b, later ? 0 : e.zip64 ? 0xFFFFFFFFu : e.size);
+            put16(b, quint32(e.name.size()));
+            put16(b, quint32(extra.size()));
+        };
+        put32(out, 0x04034b50);
+        header(out, true);
+        out += e.name + extra + e.data;
+        if (e.descriptor) {
+            put32(out, 0x08074b50);
+            put32(out, e.crc);
+            put32(out, quint32(e.data.size()));
+            put32(out, e.size);
+        }
+        put32(central, 0x02014b50);
+        put16(central, 20);                              // made by
+        header(central, false);
+        put16(central, 0), put16(central, 0), put16(central, 0), put32(central, 0);
+        put32(central, offset);
+        central += e.name + extra;
+    }
+    const quint32 cdOffset = quint32(out.size());
+    out += central;
+    put32(out, 0x06054b50);
+    put32(out, 0);
+    put16(out, quint32(entries.size())), put16(out, quint32(entries.size()));
+    put32(out, quint32(central.size()));
+    put32(out, cdOffset);
+    put16(out, quint32(comment.size()));
+    return out + comment;
+}
+
 TEST_F(ZipTest, PackAndUnpackRoundTripByteExact)
 {
     for (int size : {0, 1, 1000, 200000}) {
@@ -240,6 +320,66 @@ TEST_F(ZipTest, OneNamedEntryIsStreamedIntoItsFileWithinItsBound)
     EXPECT_EQ(QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"MasterImport.mdb"});
     // The first entry in directory order comes first in the listing.
     EXPECT_EQ(ZipListArchive(PathOf("package.zip")).front().name, QStringLiteral("masterimport.mdb"));
+}
+
+// Archives in shapes other than the one ZipPackEntry writes are read as libzip reads them,
+// and one whose data does not match what its headers say is an error, never the bytes.
+TEST_F(ZipTest, EveryShapeOfOneEntryArchiveGivesItsBytesOrAnError)
+{
+    const QByteArray plain = sampleBytes(30000);
+    const RawEntry deflated = entryOf(plain);
+    RawEntry stored = entryOf(plain, "RV", 0);
+    ASSERT_EQ(stored.method, 0);
+    RawEntry described = deflated, wide = deflated, utf8 = deflated, second = entryOf("second", "Other");
+    described.descriptor = true;
+    wide.zip64 = true;
+    utf8.flags = 0x0800;
+    struct Case {
+        const char *what;
+        QByteArray archive;
+    };
+    const Case readable[] = {
+        {"as packed", buildArchive({deflated})},
+        {"stored", buildArchive({stored})},
+        {"data descriptor", buildArchive({described})},
+        {"zip64 sizes", buildArchive({wide})},
+        {"UTF-8 flag", buildArchive({utf8})},
+        {"archive comment", buildArchive({deflated}, "a comment")},
+        {"second entry after", buildArchive({deflated, second})},
+        {"second entry before", buildArchive({second, deflated})},
+    };
+    for (const Case &c : readable) {
+        EXPECT_EQ(ZipUnpackEntry(c.archive, "RV"), plain) << c.what;
+        EXPECT_THROW(ZipUnpackEntry(c.archive, "rv"), ZipEntryMissingError) << c.what;
+        EXPECT_THROW(ZipUnpackEntry(c.archive, "RV", ZipEmptyInput::Error, plain.size() - 1), ZipTooLargeError) << c.what;
+    }
+    EXPECT_EQ(ZipUnpackEntry(buildArchive({second, deflated})), "second");
+
+    RawEntry badCrc = deflated, badStoredCrc = stored, flipped = stored, shortSize = deflated, longSize = deflated,
+             encrypted = stored, described0 = described;
+    badCrc.crc ^= 1;
+    badStoredCrc.crc ^= 0x80000000u;
+    flipped.data[1000] = char(flipped.data[1000] ^ 0x20);
+    shortSize.size -= 1;
+    longSize.size += 1;
+    encrypted.flags = 0x0001;
+    described0.crc ^= 1;
+    const Case damaged[] = {
+        {"CRC of deflated data", buildArchive({badCrc})},
+        {"CRC of stored data", buildArchive({badStoredCrc})},
+        {"stored byte changed", buildArchive({flipped})},
+        {"size one short", buildArchive({shortSize})},
+        {"size one long", buildArchive({longSize})},
+        {"encrypted", buildArchive({encrypted})},
+        {"CRC in a data descriptor", buildArchive({described0})},
+    };
+    for (const Case &c : damaged)
+        EXPECT_THROW(ZipUnpackEntry(c.archive, "RV"), ZipError) << c.what;
+
+    // Local and central headers that disagree.
+    QByteArray disagree = buildArchive({deflated});
+    disagree[14] = char(disagree[14] ^ 1);
+    EXPECT_THROW(ZipUnpackEntry(disagree, "RV"), ZipError);
 }
 
 } // namespace
