@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 namespace qv {
@@ -660,6 +661,363 @@ private:
 
 // ---- reading ----
 
+// Plain decimal numbers as the writer gives them, read in place; anything else is left to
+// QStringView::toLongLong, so the values accepted stay the same.
+bool Decimal(QStringView v, qint64 &out)
+{
+    const qsizetype n = v.size();
+    qsizetype i = n > 0 && v[0] == u'-' ? 1 : 0;
+    if (i == n || n > 18)
+        return false;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = v[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    out = v[0] == u'-' ? -value : value;
+    return true;
+}
+
+// Qt's reader as a token source: for a document inside a file of the caller's, and for
+// every file the plain reader leaves.
+class QtTokens {
+public:
+    explicit QtTokens(QXmlStreamReader &r) : r(r) {}
+    int Next() { return RVXml::NextToken(r); }
+    [[noreturn]] void Fail(const QString &why) const { RVXml::Fail(r, why); }
+    QStringView name() const { return r.name(); }
+    QStringView text() const { return r.text(); }
+    bool isWhitespace() const { return r.isWhitespace(); }
+    void TakeAttributes() { m_attrs = r.attributes(); }
+    qsizetype AttrCount() const { return m_attrs.size(); }
+    QStringView AttrName(qsizetype i) const { return m_attrs[i].name(); }
+    QStringView AttrValue(qsizetype i) const { return m_attrs[i].value(); }
+    // An attribute of the element just started, leaving the taken ones as they are.
+    QString CurrentAttr(QStringView name) const { return r.attributes().value(name.toString()).toString(); }
+
+private:
+    QXmlStreamReader &r;
+    QXmlStreamAttributes m_attrs;
+};
+
+// Thrown where a file leaves the plain form; the file is then read by Qt's reader, which
+// takes the rest of XML and words the errors with line and column.
+struct NotPlain {};
+
+// A token source for whole files in the form the writer gives: the UTF-8 declaration first,
+// elements, attributes in quotes, text with the predefined entities and character
+// references. Anything else (comments, processing instructions, CDATA, a DOCTYPE,
+// namespaces, CR or a line break where a parser would normalise it, U+FFFD, which bad
+// UTF-8 decodes to, characters XML cannot carry) and every fault, in the XML or in the
+// document, is NotPlain. It takes only well-formed XML, and reads it to the tokens Qt's
+// reader gives, so the document read is the same; it reads the decoded file in place,
+// where Qt's reader copies every character into tokens of its own.
+class PlainTokens {
+public:
+    explicit PlainTokens(const QByteArray &xml)
+    {
+        static constexpr QByteArrayView kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        if (!QByteArrayView(xml).startsWith(kDeclaration))
+            throw NotPlain{};
+        m_buf = QString::fromUtf8(QByteArrayView(xml).sliced(kDeclaration.size()));
+        p = m_buf.constData();
+        end = p + m_buf.size();
+        m_open.reserve(32);
+    }
+
+    int Next()
+    {
+        if (m_pendingEnd) {
+            m_pendingEnd = false;
+            return Close();
+        }
+        if (!m_started) {
+            m_started = true;
+            return QXmlStreamReader::StartDocument;
+        }
+        if (p == end) {
+            if (!m_rootDone) // no root, or elements left open
+                throw NotPlain{};
+            return QXmlStreamReader::EndDocument;
+        }
+        if (*p == u'<')
+            return Tag();
+        Text();
+        return QXmlStreamReader::Characters;
+    }
+    [[noreturn]] void Fail(const QString &) const { throw NotPlain{}; }
+    QStringView name() const { return m_name; }
+    QStringView text() const { return m_text; }
+    bool isWhitespace() const
+    {
+        if (m_textHasReference)
+            return false;
+        for (QChar c : m_text)
+            if (c != u' ' && c != u'\n' && c != u'\t')
+                return false;
+        return true;
+    }
+    void TakeAttributes() { m_taken = m_attrs; }
+    qsizetype AttrCount() const { return qsizetype(m_taken.size()); }
+    QStringView AttrName(qsizetype i) const { return m_taken[size_t(i)].Name; }
+    QStringView AttrValue(qsizetype i) const { return m_taken[size_t(i)].Value; }
+    QString CurrentAttr(QStringView name) const
+    {
+        for (const Attribute &a : m_attrs)
+            if (a.Name == name)
+                return a.Value.toString();
+        return QString();
+    }
+
+private:
+    struct Attribute {
+        QStringView Name, Value;
+    };
+
+    static bool IsNameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+    static bool IsNameChar(char16_t c)
+    {
+        return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    }
+
+    int Close()
+    {
+        m_name = m_open.back();
+        m_open.pop_back();
+        m_rootDone = m_open.empty();
+        return QXmlStreamReader::EndElement;
+    }
+
+    // ASCII names only: no prefixes, nothing a parser could read otherwise.
+    QStringView Name()
+    {
+        const QChar *s = p;
+        if (p == end || !IsNameStart(p->unicode()))
+            throw NotPlain{};
+        ++p;
+        while (p != end && IsNameChar(p->unicode()))
+            ++p;
+        return QStringView(s, p);
+    }
+    bool SkipBlanks()
+    {
+        const QChar *s = p;
+        while (p != end && (*p == u' ' || *p == u'\n' || *p == u'\t' || *p == u'\r'))
+            ++p;
+        return p != s;
+    }
+    void Expect(char16_t c)
+    {
+        if (p == end || *p != c)
+            throw NotPlain{};
+        ++p;
+    }
+
+    int Tag()
+    {
+        ++p;
+        if (p != end && *p == u'/') {
+            ++p;
+            const QStringView n = Name();
+            SkipBlanks();
+            Expect(u'>');
+            if (m_open.empty() || m_open.back() != n)
+                throw NotPlain{};
+            return Close();
+        }
+        if (m_rootDone)
+            throw NotPlain{};
+        m_name = Name(); // "<!" and "<?" end here
+        m_attrs.clear();
+        for (;;) {
+            const bool blank = SkipBlanks();
+            if (p == end)
+                throw NotPlain{};
+            if (*p == u'>') {
+                ++p;
+                break;
+            }
+            if (*p == u'/') {
+                ++p;
+                Expect(u'>');
+                m_pendingEnd = true;
+                break;
+            }
+            if (!blank)
+                throw NotPlain{};
+            Attribute a;
+            a.Name = Name();
+            if (a.Name == u"xmlns")
+                throw NotPlain{};
+            for (const Attribute &o : m_attrs)
+                if (o.Name == a.Name)
+                    throw NotPlain{};
+            SkipBlanks();
+            Expect(u'=');
+            SkipBlanks();
+            if (p == end || (*p != u'"' && *p != u'\''))
+                throw NotPlain{};
+            a.Value = Value((p++)->unicode());
+            m_attrs.push_back(a);
+        }
+        m_open.push_back(m_name);
+        return QXmlStreamReader::StartElement;
+    }
+
+    // A character outside the common run: one that XML carries is passed, else NotPlain.
+    void Other()
+    {
+        const char16_t c = p->unicode();
+        if (c >= 0xE000 && c <= 0xFFFC) {
+            ++p;
+            return;
+        }
+        if (IsHigh(c) && p + 1 != end && IsLow(p[1].unicode())) {
+            p += 2;
+            return;
+        }
+        throw NotPlain{};
+    }
+
+    // At "&": the character it stands for appended to out.
+    void Reference(QString &out)
+    {
+        ++p;
+        if (p != end && *p == u'#') {
+            ++p;
+            const bool hex = p != end && *p == u'x';
+            if (hex)
+                ++p;
+            uint v = 0;
+            int digits = 0;
+            for (; p != end && digits < 8; ++p, ++digits) {
+                const char16_t c = p->unicode();
+                if (c >= u'0' && c <= u'9')
+                    v = v * (hex ? 16 : 10) + (c - u'0');
+                else if (hex && c >= u'a' && c <= u'f')
+                    v = v * 16 + (c - u'a' + 10);
+                else if (hex && c >= u'A' && c <= u'F')
+                    v = v * 16 + (c - u'A' + 10);
+                else
+                    break;
+            }
+            Expect(u';');
+            if (digits == 0 || !(v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
+                                 (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF)))
+                throw NotPlain{};
+            if (v > 0xFFFF) {
+                out += QChar(QChar::highSurrogate(v));
+                out += QChar(QChar::lowSurrogate(v));
+            } else {
+                out += QChar(char16_t(v));
+            }
+            return;
+        }
+        const QChar *s = p;
+        while (p != end && *p != u';' && p - s < 4)
+            ++p;
+        const QStringView n(s, p);
+        Expect(u';');
+        if (n == u"lt")
+            out += u'<';
+        else if (n == u"gt")
+            out += u'>';
+        else if (n == u"amp")
+            out += u'&';
+        else if (n == u"quot")
+            out += u'"';
+        else if (n == u"apos")
+            out += u'\'';
+        else
+            throw NotPlain{};
+    }
+
+    // An attribute value after its opening quote, up to and past the closing one. A value
+    // with references is kept in m_values, which never moves what it holds.
+    QStringView Value(char16_t quote)
+    {
+        const QChar *s = p;
+        QString *decoded = nullptr;
+        for (;;) {
+            if (p == end)
+                throw NotPlain{};
+            const char16_t c = p->unicode();
+            if (c == quote)
+                break;
+            if (c >= 0x20 && c < 0xD800 && c != u'<' && c != u'&') {
+                ++p;
+                continue;
+            }
+            if (c == u'&') {
+                if (!decoded)
+                    decoded = &m_values.emplace_back();
+                decoded->append(s, p - s);
+                Reference(*decoded);
+                s = p;
+                continue;
+            }
+            Other(); // tab, LF and CR too: a parser turns them into blanks
+        }
+        QStringView v(s, p);
+        if (decoded) {
+            decoded->append(s, p - s);
+            v = *decoded;
+        }
+        ++p;
+        return v;
+    }
+
+    void Text()
+    {
+        const QChar *s = p;
+        bool decoded = false;
+        while (p != end) {
+            const char16_t c = p->unicode();
+            if ((c >= 0x20 && c < 0xD800 && c != u'<' && c != u'&' && c != u']') || c == u'\n' || c == u'\t') {
+                ++p;
+                continue;
+            }
+            if (c == u'<')
+                break;
+            if (c == u']') {
+                if (end - p >= 3 && p[1] == u']' && p[2] == u'>')
+                    throw NotPlain{};
+                ++p;
+                continue;
+            }
+            if (c == u'&') {
+                if (!decoded)
+                    m_scratch.clear();
+                decoded = true;
+                m_scratch.append(s, p - s);
+                Reference(m_scratch);
+                s = p;
+                continue;
+            }
+            Other(); // CR too: a parser turns CR LF into LF
+        }
+        m_textHasReference = decoded;
+        if (decoded) {
+            m_scratch.append(s, p - s);
+            m_text = m_scratch;
+        } else {
+            m_text = QStringView(s, p);
+        }
+    }
+
+    QString m_buf;
+    const QChar *p = nullptr, *end = nullptr;
+    std::vector<QStringView> m_open;
+    std::vector<Attribute> m_attrs, m_taken;
+    std::deque<QString> m_values;
+    QString m_scratch;
+    QStringView m_name, m_text;
+    bool m_textHasReference = false;
+    bool m_started = false, m_pendingEnd = false, m_rootDone = false;
+};
+
 struct Loaded {
     RVStyle style;
     bool hasStyles = false;
@@ -668,18 +1026,20 @@ struct Loaded {
     std::vector<RVItem> items;
 };
 
+// The document reader over a token source R: Qt's reader (QtTokens) or the plain one.
+template <typename R>
 class In {
 public:
-    In(QXmlStreamReader &r, const RVXmlReadOptions &opt) : r(r), opt(opt) {}
+    In(R &r, const RVXmlReadOptions &opt) : r(r), opt(opt) {}
 
-    [[noreturn]] void Fail(const QString &why) const { RVXml::Fail(r, why); }
+    [[noreturn]] void Fail(const QString &why) const { r.Fail(why); }
 
     // The next child element of the element being read (true), or its end (false); only
     // blanks may lie between children.
     bool NextChild()
     {
         for (;;) {
-            const int t = RVXml::NextToken(r);
+            const int t = r.Next();
             if (t == QXmlStreamReader::StartElement)
                 return true;
             if (t == QXmlStreamReader::EndElement)
@@ -700,23 +1060,25 @@ public:
             Unknown();
     }
 
+    // The attributes of the element just started, kept while its children are read.
+    void TakeAttributes() { r.TakeAttributes(); }
     std::optional<QStringView> Raw(QStringView name) const
     {
-        const QXmlStreamAttributes &a = m_attrs;
-        for (const QXmlStreamAttribute &at : a)
-            if (at.name() == name)
-                return at.value();
+        for (qsizetype i = 0, n = r.AttrCount(); i < n; ++i)
+            if (r.AttrName(i) == name)
+                return r.AttrValue(i);
         return std::nullopt;
     }
-    void TakeAttributes() { m_attrs = r.attributes(); }
 
     qint64 Int64(QStringView name, qint64 def, qint64 lo, qint64 hi) const
     {
         const auto v = Raw(name);
         if (!v)
             return def;
-        bool ok = false;
-        const qint64 n = v->toLongLong(&ok);
+        qint64 n = 0;
+        bool ok = Decimal(*v, n);
+        if (!ok)
+            n = v->toLongLong(&ok);
         if (!ok || n < lo || n > hi)
             Fail(QStringLiteral("bad value \"%1\" of %2").arg(v->toString(), name.toString()));
         return n;
@@ -735,14 +1097,14 @@ public:
     }
     QString Str(QStringView name, const QString &def = QString()) const
     {
-        for (const QXmlStreamAttribute &at : m_attrs) {
-            const QStringView n = at.name();
+        for (qsizetype i = 0, count = r.AttrCount(); i < count; ++i) {
+            const QStringView n = r.AttrName(i);
             if (!n.startsWith(name))
                 continue;
             if (n.size() == name.size())
-                return at.value().toString();
+                return r.AttrValue(i).toString();
             if (n.size() == name.size() + 2 && n.endsWith(u"-u")) {
-                const auto s = UnescapeAttr(at.value());
+                const auto s = UnescapeAttr(r.AttrValue(i));
                 if (!s)
                     Fail(QStringLiteral("bad escape in %1-u").arg(name.toString()));
                 return *s;
@@ -756,7 +1118,7 @@ public:
     {
         QString s;
         for (;;) {
-            const int t = RVXml::NextToken(r);
+            const int t = r.Next();
             if (t == QXmlStreamReader::Characters)
                 s += r.text();
             else if (t == QXmlStreamReader::EndElement)
@@ -772,7 +1134,7 @@ public:
     QChar ReadU()
     {
         bool ok = false;
-        const uint c = r.attributes().value(QStringLiteral("c")).toUInt(&ok, 16);
+        const uint c = r.CurrentAttr(u"c").toUInt(&ok, 16);
         if (!ok || c > 0xFFFF)
             Fail(QStringLiteral("bad escaped character"));
         EndEmpty();
@@ -784,7 +1146,7 @@ public:
         QByteArray text;
         const qint64 cap = opt.MaxBinaryBytes / 3 * 4 + 8;
         for (;;) {
-            const int t = RVXml::NextToken(r);
+            const int t = r.Next();
             if (t == QXmlStreamReader::Characters) {
                 if (text.size() + r.text().size() > cap)
                     Fail(QStringLiteral("binary data larger than %1 bytes").arg(opt.MaxBinaryBytes));
@@ -977,7 +1339,7 @@ public:
             item.StyleNo = Int(u"style", 0, 0, INT_MAX);
             // Mixed content: the text, with the checkpoint and extras as elements.
             for (;;) {
-                const int t = RVXml::NextToken(r);
+                const int t = r.Next();
                 if (t == QXmlStreamReader::Characters) {
                     item.Text += r.text();
                 } else if (t == QXmlStreamReader::EndElement) {
@@ -1193,9 +1555,8 @@ public:
     }
 
 private:
-    QXmlStreamReader &r;
+    R &r;
     const RVXmlReadOptions &opt;
-    QXmlStreamAttributes m_attrs;
 };
 
 void FireAfterLoad(RVDocument &doc, const RVControlActionHandler &handler)
@@ -1210,6 +1571,39 @@ void FireAfterLoad(RVDocument &doc, const RVControlActionHandler &handler)
                     if (RVTableCell *cell = item.Table->Cell(r, c))
                         FireAfterLoad(cell->Doc, handler);
     }
+}
+
+// Nothing of the target changes before the whole element has been read.
+void Commit(Loaded &&loaded, RVDocument &target, const RVXmlReadOptions &options)
+{
+    if (loaded.hasStyles && options.LoadStyles)
+        target.Style() = std::move(loaded.style);
+    if (loaded.hasLayout && options.LoadLayout)
+        target.Layout = loaded.layout;
+    target.Clear();
+    target.Items() = std::move(loaded.items);
+    target.SetStyle(target.StylePtr());
+    target.ClampStyles();
+    if (options.OnControlAction)
+        FireAfterLoad(target, options.OnControlAction);
+}
+
+// A file whose root is <document>, read up to its end.
+template <typename R>
+Loaded ReadFile(R &tokens, const RVXmlReadOptions &options)
+{
+    int t = tokens.Next();
+    while (t == QXmlStreamReader::StartDocument || (t == QXmlStreamReader::Characters && tokens.isWhitespace()))
+        t = tokens.Next();
+    if (t != QXmlStreamReader::StartElement)
+        tokens.Fail(QStringLiteral("no root element"));
+    if (tokens.name() != RVXml::kDocumentElement)
+        tokens.Fail(QStringLiteral("a <document> element was expected"));
+    Loaded loaded = In<R>(tokens, options).Document();
+    for (t = tokens.Next(); t != QXmlStreamReader::EndDocument; t = tokens.Next())
+        if (!(t == QXmlStreamReader::Characters && tokens.isWhitespace()))
+            tokens.Fail(QStringLiteral("data after the root element"));
+    return loaded;
 }
 
 } // namespace
@@ -1405,45 +1799,27 @@ void RVXml::ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlRea
 {
     if (!reader.isStartElement() || reader.name() != kDocumentElement)
         Fail(reader, QStringLiteral("a <document> element was expected"));
-    Loaded loaded = In(reader, options).Document();
-    // Nothing of the target changes before the whole element has been read.
-    if (loaded.hasStyles && options.LoadStyles)
-        target.Style() = std::move(loaded.style);
-    if (loaded.hasLayout && options.LoadLayout)
-        target.Layout = loaded.layout;
-    target.Clear();
-    target.Items() = std::move(loaded.items);
-    target.SetStyle(target.StylePtr());
-    target.ClampStyles();
-    if (options.OnControlAction)
-        FireAfterLoad(target, options.OnControlAction);
+    QtTokens tokens(reader);
+    Commit(In<QtTokens>(tokens, options).Document(), target, options);
 }
 
 void RVXml::ReadXml(const QByteArray &xml, RVDocument &target, const RVXmlReadOptions &options)
 {
-    QXmlStreamReader r(xml);
-    int t = NextToken(r);
-    while (t == QXmlStreamReader::StartDocument || (t == QXmlStreamReader::Characters && r.isWhitespace()))
-        t = NextToken(r);
-    if (t != QXmlStreamReader::StartElement)
-        Fail(r, QStringLiteral("no root element"));
-    // Read into a scratch document first, so that a fault after the element leaves the target as it was.
-    RVDocument scratch(std::make_shared<RVStyle>(target.Style()));
-    scratch.Layout = target.Layout;
-    RVXmlReadOptions quiet = options;
-    quiet.OnControlAction = nullptr;
-    ReadXml(r, scratch, quiet);
-    for (t = NextToken(r); t != QXmlStreamReader::EndDocument; t = NextToken(r))
-        if (!(t == QXmlStreamReader::Characters && r.isWhitespace()))
-            Fail(r, QStringLiteral("data after the root element"));
-    target.Style() = scratch.Style();
-    target.Layout = scratch.Layout;
-    target.Clear();
-    target.Items() = std::move(scratch.Items());
-    target.SetStyle(target.StylePtr());
-    target.ClampStyles();
-    if (options.OnControlAction)
-        FireAfterLoad(target, options.OnControlAction);
+    std::optional<Loaded> loaded;
+    if (options.PlainReader) {
+        try {
+            PlainTokens plain(xml);
+            loaded = ReadFile(plain, options);
+        } catch (const NotPlain &) {
+            // Read again by Qt's reader: it takes what the plain reader leaves, or says what is wrong.
+        }
+    }
+    if (!loaded) {
+        QXmlStreamReader reader(xml);
+        QtTokens tokens(reader);
+        loaded = ReadFile(tokens, options);
+    }
+    Commit(std::move(*loaded), target, options);
 }
 
 } // namespace qv

@@ -67,6 +67,10 @@ struct RVXmlReadOptions {
     qint64 MaxBinaryBytes = 64 * 1024 * 1024;
     RVControlActionHandler OnControlAction;
     std::function<std::unique_ptr<RVControl>(const QString &className, const QByteArray &body)> LoadControl;
+    // A whole file is read by a reader of the writer's own form, several times faster than
+    // Qt's, which takes whatever that one leaves. false: Qt's reader alone, to check the
+    // other against it.
+    bool PlainReader = true;
 };
 
 class RVXml {
@@ -88,7 +92,8 @@ public:
     // Reads the <document> element the reader stands on (its start tag just read) up to its
     // end tag, replacing the target's items (and styles and layout as the options say).
     static void ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlReadOptions &options = {});
-    // A file whose root is <document>.
+    // A file whose root is <document>; files in the writer's form are read without Qt's
+    // reader, with the same result.
     static void ReadXml(const QByteArray &xml, RVDocument &target, const RVXmlReadOptions &options = {});
 
     // Raises qv::Exception with the reader's line and column.

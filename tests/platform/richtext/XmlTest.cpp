@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -373,5 +374,148 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotXml", QByteArray("\x00\x01garbage", 9), ""},
         BadCase{"Empty", QByteArray(), "Premature end"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A whole file is read by the plain reader unless it leaves the writer's form; either way
+// the answer must be Qt's reader's: the same document, or the same error.
+struct Answer {
+    bool read = false;
+    QString what; // the stream bytes read, or the error
+};
+
+Answer ReadAs(const QByteArray &xml, bool plain)
+{
+    RVXmlReadOptions opt;
+    opt.PlainReader = plain;
+    opt.MaxBinaryBytes = 4000;
+    RVDocument doc;
+    try {
+        RVXml::ReadXml(xml, doc, opt);
+        return {true, QString::fromLatin1(RVStream::SaveRVF(doc).toHex())};
+    } catch (const std::exception &e) {
+        return {false, QString::fromUtf8(e.what())};
+    }
+}
+
+void ExpectSameAnswer(const QByteArray &xml)
+{
+    const Answer plain = ReadAs(xml, true), qt = ReadAs(xml, false);
+    EXPECT_EQ(plain.read, qt.read) << xml.toStdString() << "\nplain: " << plain.what.toStdString()
+                                   << "\nQt: " << qt.what.toStdString();
+    EXPECT_EQ(plain.what, qt.what) << xml.toStdString();
+}
+
+struct FormCase {
+    const char *name;
+    QByteArray xml;
+    int reads; // 1 read, 0 refused, -1 as Qt's reader says
+};
+
+class XmlFileForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(XmlFileForms, PlainReaderAnswersAsQtReader)
+{
+    ExpectSameAnswer(GetParam().xml);
+    if (GetParam().reads >= 0) {
+        const Answer a = ReadAs(GetParam().xml, true);
+        EXPECT_EQ(a.read, GetParam().reads == 1) << a.what.toStdString();
+    }
+}
+
+QByteArray Doc(const QByteArray &items) { return kHead + "<document version=\"1\"><items>" + items + "</items></document>"; }
+QByteArray TextItem(const QByteArray &attrs, const QByteArray &content)
+{
+    return "<text break=\"para\"" + attrs + ">" + content + "</text>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XmlFileForms,
+    ::testing::Values(
+        FormCase{"References", Doc(TextItem("", "&lt;&gt;&amp;&quot;&apos; &#65;&#x42;&#x1F600;&#13;&#x9; end")), 1},
+        FormCase{"ReferencesInAttribute", Doc(TextItem(" tag=\"&lt;&amp;&#10;&#9;&#13;&#x1F600;&quot;'\"", "a")), 1},
+        FormCase{"SingleQuotesAndBlanks", Doc("<text  break = 'para'\n tag='a\"b' >x</text >"), 1},
+        FormCase{"EmptyElementsAndEscapes", Doc(TextItem("", "a<u c=\"0001\"/>b<checkpoint name=\"c\" tag=\"\" raiseevent=\"0\"/>")), 1},
+        FormCase{"Comments", Doc("<!-- c -->" + TextItem("", "a<!-- x -->b")), 1},
+        FormCase{"ProcessingInstruction", Doc(TextItem("", "a<?pi x?>b")), 1},
+        FormCase{"Cdata", Doc(TextItem("", "<![CDATA[a<b>&]]>")), 1},
+        FormCase{"CrLfInText", Doc(TextItem("", "a\r\nb\rc")), 1},
+        FormCase{"BreaksInAttribute", Doc(TextItem(" tag=\"a\tb\nc\r\nd\"", "x")), 1},
+        FormCase{"ReplacementCharacter", Doc(TextItem("", "\xEF\xBF\xBD")), 1},
+        FormCase{"PrivateUseAndNonBmp", Doc(TextItem("", "\xEE\x80\x80\xF0\x9F\x98\x80")), 1},
+        FormCase{"Bom", "\xEF\xBB\xBF" + Doc(TextItem("", "a")), -1},
+        FormCase{"NoDeclaration", "<document><items>" + TextItem("", "a") + "</items></document>", 1},
+        FormCase{"DeclarationInSingleQuotes", "<?xml version='1.0' encoding='UTF-8'?><document><items/></document>", 1},
+        FormCase{"BlanksAfterRoot", Doc(TextItem("", "a")) + "\n \t\n", 1},
+        FormCase{"DefaultNamespace", kHead + "<document xmlns=\"urn:x\"><items>" + TextItem("", "a") + "</items></document>", -1},
+        FormCase{"Prefixed", kHead + "<document xmlns:q=\"urn:q\"><items><q:text break=\"para\">a</q:text></items></document>", -1},
+        FormCase{"UndeclaredPrefix", Doc("<q:text break=\"para\">a</q:text>"), 0},
+        FormCase{"BadUtf8", Doc(TextItem("", "a\xC3(b")), 0},
+        FormCase{"TruncatedUtf8", Doc(TextItem("", "a\xE2\x82")), 0},
+        FormCase{"EncodedSurrogate", Doc(TextItem("", "\xED\xA0\x80")), 0},
+        FormCase{"OverlongUtf8", Doc(TextItem("", "\xC0\xBC")), 0},
+        FormCase{"NonCharacter", Doc(TextItem("", "\xEF\xBF\xBE")), 0},
+        FormCase{"ControlCharacter", Doc(TextItem("", "a\x01")), 0},
+        FormCase{"Nul", Doc(TextItem("", QByteArray("a\0b", 3))), 0},
+        FormCase{"CdataEndInText", Doc(TextItem("", "a]]>b")), -1},
+        FormCase{"BracketsInText", Doc(TextItem("", "a]] ]>b]")), 1},
+        FormCase{"UnknownEntity", Doc(TextItem("", "&nbsp;")), 0},
+        FormCase{"UnterminatedReference", Doc(TextItem("", "&amp b")), 0},
+        FormCase{"ReferenceToNul", Doc(TextItem("", "&#0;")), 0},
+        FormCase{"ReferenceToNonCharacter", Doc(TextItem("", "&#xFFFE;")), 0},
+        FormCase{"ReferenceToSurrogate", Doc(TextItem("", "&#xD800;")), 0},
+        FormCase{"ReferenceBeyondUnicode", Doc(TextItem("", "&#x110000;")), 0},
+        FormCase{"ReferenceLongDigits", Doc(TextItem("", "&#0000000065;")), -1},
+        FormCase{"ReferenceCapitalX", Doc(TextItem("", "&#X41;")), 0},
+        FormCase{"ReferenceBetweenItems", Doc("&#32;" + TextItem("", "a")), -1},
+        FormCase{"DuplicateAttribute", Doc("<text break=\"para\" tag=\"a\" tag=\"b\">x</text>"), 0},
+        FormCase{"AttributesWithoutBlank", Doc("<text break=\"para\"tag=\"a\">x</text>"), 0},
+        FormCase{"LessThanInAttribute", Doc(TextItem(" tag=\"a<b\"", "x")), 0},
+        FormCase{"GreaterThanInAttribute", Doc(TextItem(" tag=\"a>b\"", "x")), 1},
+        FormCase{"UnquotedAttribute", Doc("<text break=para>x</text>"), 0},
+        FormCase{"UnterminatedAttribute", Doc("<text break=\"para>x</text>"), 0},
+        FormCase{"MismatchedEnd", Doc("<text break=\"para\">x</texts>"), 0},
+        FormCase{"NonAsciiName", Doc("<text\xC3\xBC break=\"para\">x</text\xC3\xBC>"), 0},
+        FormCase{"NameStartingWithDigit", Doc("<1text break=\"para\">x</1text>"), 0},
+        FormCase{"SecondRoot", Doc(TextItem("", "a")) + "<document><items/></document>", 0},
+        FormCase{"TextAfterRoot", Doc(TextItem("", "a")) + "x", 0},
+        FormCase{"TextBeforeRoot", kHead + "x<document><items/></document>", 0},
+        FormCase{"DeclarationOnly", kHead, 0},
+        FormCase{"OpenAtEnd", kHead + "<document><items>" + TextItem("", "a"), 0},
+        FormCase{"Doctype", kHead + "<!DOCTYPE document><document><items/></document>", 0},
+        FormCase{"UnknownItemElement", Doc("<paragraph/>"), 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Damaged copies of the writer's files, byte by byte: wherever the plain reader reads, it reads
+// what Qt's reader reads.
+TEST(RVXml, DamagedFilesAnswerAsQtReader)
+{
+    RVDocument prose(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    for (int i = 0; i < 8; ++i)
+        prose.AddNL(QStringLiteral("Words & <marks> of paragraph %1, \"quoted\" and 'single' ]] > ").arg(i), i % 3, -1);
+    const std::vector<QByteArray> files = {RVXml::WriteXml(UnicodeDocument()), RVXml::WriteXml(NestedTablesDocument()),
+                                           RVXml::WriteXml(ControlsDocument()), RVXml::WriteXml(ListsDocument()),
+                                           RVXml::WriteXml(prose)};
+    const QByteArray bytes[] = {"<", ">", "&", ";", "\"", "'", "/", "=", "]", "#", "x", " ", "\t", "\r", "\n", "a", "-",
+                                QByteArray(1, '\0'), "\xC3", "\xBF", "\xFF", "&amp;", "&#x41;", "<!--", "]]>", "<u c=\"41\"/>"};
+    QRandomGenerator rng(74);
+    int readAlike = 0;
+    for (int n = 0; n < 5000; ++n) {
+        QByteArray xml = files[size_t(n) % files.size()];
+        for (int edits = 1 + int(rng.bounded(3)); edits > 0; --edits) {
+            const qsizetype at = qsizetype(rng.bounded(quint32(xml.size())));
+            const QByteArray &b = bytes[rng.bounded(quint32(std::size(bytes)))];
+            switch (rng.bounded(3)) {
+            case 0: xml.replace(at, 1, b); break;
+            case 1: xml.insert(at, b); break;
+            default: xml.remove(at, 1 + qsizetype(rng.bounded(4))); break;
+            }
+        }
+        const Answer plain = ReadAs(xml, true), qt = ReadAs(xml, false);
+        ASSERT_EQ(plain.read, qt.read) << xml.toStdString() << "\nplain: " << plain.what.toStdString()
+                                       << "\nQt: " << qt.what.toStdString();
+        ASSERT_EQ(plain.what, qt.what) << xml.toStdString();
+        readAlike += plain.read;
+    }
+    EXPECT_GT(readAlike, 300); // the damage left many files readable, so both readers were compared on them
+}
 
 } // namespace
