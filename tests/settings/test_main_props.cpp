@@ -1,6 +1,8 @@
 // The page-properties panel in the main window: conditions, the General tab and keywords,
 // on projects made from the template.
 
+#include "common/KxIni.h"
+#include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_ChangeTitle.h"
 #include "platform/forms/Dialogs.h"
@@ -157,6 +159,37 @@ TEST_F(MainPropsTest, PanelIsDockedInThePropertiesTabWithItsEnglishCaptions)
     // The theme manager's Save All after a new themes folder is this window's.
     ASSERT_TRUE(FlyoverSeams().SaveAll);
     FlyoverSeams().SaveAll();
+}
+
+// The three page buttons keep their own English captions; only a translated interface gives
+// them its texts, and going back to English gives the English ones back.
+TEST_F(MainPropsTest, PageButtonsReadTheirCaptionsInEveryInterfaceLanguage)
+{
+    // As the program starts: no text table read yet when the panel is made.
+    FreeUIStringLists();
+    Window();
+    TfrmMainPropsGeneral &g = *frmMainPropsGeneral;
+    const QStringList english = {"&Apply all these Property settings to all Child pages", "Refresh from Original",
+                                 "Edit the Original"};
+    const auto captions = [&g] {
+        return QStringList{g.btnApplyToChildPages->text(), g.btnRefresh->text(), g.btnEditOriginal->text()};
+    };
+    EXPECT_EQ(captions(), english) << "as the window is first shown";
+    ASSERT_TRUE(kxIni);
+    const QString saved = kxIni->Language;
+    kxIni->Language = QStringLiteral("German");
+    ASSERT_TRUE(LoadUILanguage(QStringLiteral("German")));
+    g.LoadInternationalStrings();
+    const QStringList german = captions();
+    EXPECT_EQ(german, (QStringList{LoadStrW("IDS_APPLY_THESE_PROPERTY_CHANGES_TO_ALL_CHILD_PAGES"),
+                                   LoadStrW("IDS_REFRESH_FROM_ORIGINAL"), LoadStrW("IDS_EDIT_THE_ORIGINAL")}));
+    EXPECT_NE(german, english);
+    EXPECT_FALSE(german.contains("Unknown"));
+    kxIni->Language = QStringLiteral("English");
+    LoadUILanguage(QStringLiteral("English"));
+    g.LoadInternationalStrings();
+    EXPECT_EQ(captions(), english) << "back in English";
+    kxIni->Language = saved;
 }
 
 TEST_F(MainPropsTest, UnknownNamesIncludeAndUncheckingAConditionExcludesItsPages)

@@ -88,6 +88,18 @@ DataSet &FreshRegister()
     return reg;
 }
 
+// The three buttons keep these English captions; a translated table gives its own. A page
+// panel made before any table is read must not show the lookup's "Unknown" in their place.
+const struct {
+    QPushButton *TfrmMainPropsGeneral::*Button;
+    const char *Key, *English;
+} LanguageButtons[] = {
+    {&TfrmMainPropsGeneral::btnApplyToChildPages, "IDS_APPLY_THESE_PROPERTY_CHANGES_TO_ALL_CHILD_PAGES",
+     "&Apply all these Property settings to all Child pages"},
+    {&TfrmMainPropsGeneral::btnRefresh, "IDS_REFRESH_FROM_ORIGINAL", "Refresh from Original"},
+    {&TfrmMainPropsGeneral::btnEditOriginal, "IDS_EDIT_THE_ORIGINAL", "Edit the Original"},
+};
+
 void Post(DataSet &row)
 {
     if (row.State() == DataSetState::Edit || row.State() == DataSetState::Insert)
@@ -145,11 +157,10 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
         8, 289, 540, 21);
     xbxAutoLinkIgnoreThisPage = Placed<QCheckBox>(pnlGeneral, "xbxAutoLinkIgnoreThisPage", "Tell AutoLinking to ignore this page.",
         8, 311, 540, 21);
-    btnApplyToChildPages = Placed<QPushButton>(pnlGeneral, "btnApplyToChildPages", "&Apply all these Property settings to all Child pages",
-        8, 333, 360, 25);
+    btnApplyToChildPages = Placed<QPushButton>(pnlGeneral, "btnApplyToChildPages", LanguageButtons[0].English, 8, 333, 360, 25);
     labReferenced = Placed<QLabel>(pnlGeneral, "labReferenced", "HIDE", 8, 370, 540, 14);
-    btnRefresh = Placed<QPushButton>(pnlGeneral, "btnRefresh", "Refresh from Original", 8, 384, 160, 25);
-    btnEditOriginal = Placed<QPushButton>(pnlGeneral, "btnEditOriginal", "Edit the Original", 176, 384, 160, 25);
+    btnRefresh = Placed<QPushButton>(pnlGeneral, "btnRefresh", LanguageButtons[1].English, 8, 384, 160, 25);
+    btnEditOriginal = Placed<QPushButton>(pnlGeneral, "btnEditOriginal", LanguageButtons[2].English, 176, 384, 160, 25);
     for (QWidget *w : std::initializer_list<QWidget *>{labReferenced, btnRefresh, btnEditOriginal, btnApplyToChildPages})
         w->hide();
 
@@ -198,11 +209,12 @@ void TfrmMainPropsGeneral::LoadInternationalStrings()
         xbxLock->setText(Text("IDS_LOCK_THIS_PAGE"));
         xbxDocNoNewPage->setText(Text("IDS_PROP_DO_NOT_START_TOPIC_DOC_NEW_PAGE"));
         xbxAutoLinkIgnoreThisPage->setText(Text("IDS_TELL_AUTOLINKING_TO_IGNORE_THIS_PAGE"));
-        if (kxIni && kxIni->Language.compare(QLatin1String("English"), Qt::CaseInsensitive) != 0) {
-            btnApplyToChildPages->setText(Text("IDS_APPLY_THESE_PROPERTY_CHANGES_TO_ALL_CHILD_PAGES"));
-            btnRefresh->setText(Text("IDS_REFRESH_FROM_ORIGINAL"));
-            btnEditOriginal->setText(Text("IDS_EDIT_THE_ORIGINAL"));
-        }
+        // Back to English the buttons take their own captions again, as they had before any
+        // table was read (the panel is made before the language is known).
+        const bool english = !kxIni || kxIni->Language.isEmpty() ||
+                             kxIni->Language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0;
+        for (const auto &b : LanguageButtons)
+            (this->*b.Button)->setText(english ? QString::fromUtf8(b.English) : Text(b.Key));
         btnCheckAll->setText(LoadStrWDef(QStringLiteral("IDS_CHECK_ALL"), QStringLiteral("Check All")));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmMainPropsGeneral.LoadInternationalStrings exception: ") + Exc(e));
