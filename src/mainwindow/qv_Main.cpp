@@ -851,7 +851,10 @@ void TfrmMain::BuildTabPages()
     origSide->layout()->addWidget(fldTrTitleOriginal);
     splitTrScrollNonscrollOriginal = new QSplitter(Qt::Vertical, origSide);
     Register(splitTrScrollNonscrollOriginal, QStringLiteral("splitTrScrollNonscrollOriginal"));
-    origSide->layout()->addWidget(splitTrScrollNonscrollOriginal);
+    // The editors take the height; a heading hides them, and the stretch below then keeps
+    // the label row and the title at the top instead of spreading them down the side.
+    static_cast<QBoxLayout *>(origSide->layout())->addWidget(splitTrScrollNonscrollOriginal, 1);
+    static_cast<QBoxLayout *>(origSide->layout())->addStretch(0);
     rvTrOriginalNonscroll = new RichViewEdit(splitTrScrollNonscrollOriginal);
     Register(rvTrOriginalNonscroll, QStringLiteral("rvTrOriginalNonscroll"));
     rvTrOriginal = new RichViewEdit(splitTrScrollNonscrollOriginal);

@@ -198,6 +198,50 @@ TEST_F(TrPage, AHeadingShowsItsTextOnlyWhenEditable)
     EXPECT_EQ(f.Props.GetTranslationPageProperty(22), QStringLiteral("Yes"));
 }
 
+// The original side keeps its label row and title at the top, whether the editors below them
+// show (a topic) or not (a heading, here on its Properties tab); the copy button shows its whole
+// caption. Under Xvfb QV_SCREENSHOT names the pictures' stem.
+TEST_F(TrPage, TheOriginalSideKeepsItsRowsAtTheTop)
+{
+    TfrmMain &f = Open();
+    f.resize(1400, 900);
+    QCoreApplication::processEvents();
+    auto *copy = qobject_cast<QAbstractButton *>(f.Control(QStringLiteral("btnCopyOriginalToTr")));
+    auto *label = qobject_cast<QWidget *>(f.Control(QStringLiteral("labTrOriginal")));
+    QWidget *side = f.fldTrTitleOriginal->parentWidget();
+    ASSERT_TRUE(copy && label && side);
+    auto *tabs = qobject_cast<QTabWidget *>(f.Control(QStringLiteral("pcTrEdit")));
+    auto *properties = qobject_cast<QWidget *>(f.Control(QStringLiteral("tsTrPropProperties")));
+    ASSERT_TRUE(tabs && properties);
+    const QString stem = qEnvironmentVariable("QV_SCREENSHOT");
+    const struct {
+        int id;
+        bool heading;
+        const char *shot;
+    } pages[] = {{6, false, "topic"}, {1, true, "heading"}};
+    for (const auto &p : pages) {
+        ASSERT_TRUE(Click(f.vtTrT, p.id));
+        if (p.heading)
+            tabs->setCurrentWidget(properties);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.splitTrScrollNonscrollOriginal->isHidden(), p.heading);
+        const int labelTop = label->mapTo(side, QPoint()).y();
+        const int titleTop = f.fldTrTitleOriginal->mapTo(side, QPoint()).y();
+        EXPECT_LT(labelTop, 20) << p.shot;
+        EXPECT_GT(titleTop, labelTop) << p.shot;
+        EXPECT_LT(titleTop, labelTop + copy->height() + 12) << p.shot << ": the title right below the row";
+        if (!p.heading) {
+            EXPECT_GT(f.rvTrOriginal->mapTo(side, QPoint(0, f.rvTrOriginal->height())).y(), side->height() - 20)
+                << "the editors fill the side";
+        }
+        if (!stem.isEmpty())
+            f.grab().save(stem + QLatin1Char('-') + QLatin1String(p.shot) + QStringLiteral(".png"));
+    }
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy Original Text to the Translation"));
+    EXPECT_GE(copy->width(), copy->fontMetrics().horizontalAdvance(copy->text()));
+    EXPECT_EQ(copy->toolTip(), LoadStrW(QStringLiteral("IDS_COPY_ORIGINAL_TO_TRANSLATION")));
+}
+
 TEST_F(TrPage, AReferencedPageIsReadOnlyAndNamesItsProject)
 {
     TfrmMain &f = Open();

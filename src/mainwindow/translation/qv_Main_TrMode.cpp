@@ -203,6 +203,12 @@ void TfrmMain::ConnectTranslationMode()
     auto *origRow = static_cast<QBoxLayout *>(qobject_cast<QWidget *>(Control(QStringLiteral("pnlTrOriginalRow")))->layout());
     Gather(*this, origRow, {"labTrOriginal", "imgLocked", "imgUnlocked", "btnCopyOriginalToTr"});
     origRow->addStretch(1);
+    // The text table gives the copy button only its hint: it carries its own caption, in full.
+    if (auto *copy = qobject_cast<QToolButton *>(Control(QStringLiteral("btnCopyOriginalToTr")))) {
+        copy->setAutoRaise(false);
+        copy->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        copy->setText(QStringLiteral("Copy Original Text to the Translation"));
+    }
     // The contents tab's two views each carry the button that shows the other.
     static_cast<QBoxLayout *>(tsTrHT->layout())->insertWidget(0, qobject_cast<QWidget *>(Control(QStringLiteral("btnShowTrNav"))));
     static_cast<QBoxLayout *>(tsTrNav->layout())->insertWidget(0, qobject_cast<QWidget *>(Control(QStringLiteral("btnShowTrC"))));
