@@ -642,12 +642,13 @@ void TfrmMain::mnuHelpContentsClick()
 
 void TfrmMain::mnuHelpSearchClick()
 {
-    // The desktop's help viewers search from their own window: the help opens at its start.
+    // The desktop's help viewers search from their own window: the help opens at its start,
+    // and a help that is not installed says so, as Contents does.
     try {
-        const QString help = ProgramDir + QStringLiteral("/Quorvane.chm");
-        if (QFileInfo::exists(help))
-            DisplayHelpContext(help, 0);
-    } catch (...) {
+        LogMessage(QStringLiteral("mnuHelpSearchClick"));
+        ShowProgramHelp(0);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("mnuHelpSearchClick exception: ") + What(e));
     }
 }
 

@@ -261,7 +261,7 @@ TEST_F(MainWindowTest, ExitCancelledKeepsTheWindowAndItsEdits)
     BO_CLOSING = false;
 }
 
-TEST_F(MainWindowTest, F1RunsHelpContentsWhichSaysThatTheProgramsHelpIsNotInstalled)
+TEST_F(MainWindowTest, F1AndHelpSearchSayThatTheProgramsHelpIsNotInstalled)
 {
     TfrmMain &f = CreateShown();
     qv::test::AnswererScope answers;
@@ -275,4 +275,10 @@ TEST_F(MainWindowTest, F1RunsHelpContentsWhichSaysThatTheProgramsHelpIsNotInstal
     answers->ExpectBox(QStringLiteral("The program's help is not installed"), IDOK);
     QTest::keyClick(&f, Qt::Key_F1);
     EXPECT_EQ(log.Lines().filter(QStringLiteral("mnuHelpContentsClick")).size(), 1) << "Help > Contents ran";
+    answers->VerifyAllUsed();
+
+    // Help > Search opens the same help, so it gives the same message instead of nothing.
+    answers->ExpectBox(QStringLiteral("The program's help is not installed"), IDOK, QStringLiteral("Help"));
+    f.Action(QStringLiteral("mnuHelpSearch"))->trigger();
+    answers->VerifyAllUsed();
 }
