@@ -70,7 +70,7 @@ const struct {
     {"mnuMaintenance", "mnuCompact mnuCheckforCircularReferences mnuRefreshAllPages mnuClearAllLocks "
                        "mnuCleartheWindowsHtmlHelpRememberedSettings mnuResetHelpIDs"},
     {"mnuReports", "mnuLinkAnalyzer mnuWordCount"},
-    {"mnuTrReports", "mnuTrLinkAnalyzer mnuTrWordCount mnuTAWordCount"},
+    {"mnuTrReports", "mnuTrLinkAnalyzer mnuTrWordCount"},
     {"mnuTrDisplay", "mnuTrDisplayCHM mnuTrDisplayHLP mnuTrDisplayWebHelp mnuTrDisplayPrintableDoc mnuTrDisplayRTF "
                      "mnuTrDisplayPDF mnuTrDisplayPocketPCHelp"},
     {"mnuTrViewErrorLog", "mnuTrViewHtmlHelpErrorLog mnuTrViewWinHelpErrorLog"},

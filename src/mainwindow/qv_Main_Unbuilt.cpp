@@ -13,8 +13,8 @@ namespace qv {
 
 namespace {
 const char *const kUnbuilt[] = {
-    // The translation tools.
-    "mnuTAWordCount",
+    // The translated Properties tab's button: nothing applies a translated page's settings
+    // to its child pages.
     "btnApplyToChildPages",
 };
 

@@ -8,10 +8,12 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrStatus.h"
+#include "tools/qv_WordCount.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,6 +60,37 @@ TEST_F(TrMode, TheElevenLanguageItemsFollowTheLanguageField)
     // The control typed into is the field.
     f.fldTrLanguageEdit->setText(QStringLiteral("French"));
     EXPECT_EQ(f.fldTrLanguage.Text(), QStringLiteral("French"));
+}
+
+// The translation's Word Count is offered twice, under Reports beside the Link Analyzer and in
+// the Translations menu beside Send Translation to Customer; both open its counts.
+TEST_F(TrMode, BothWordCountItemsOpenTheTranslationsCounts)
+{
+    TfrmMain &f = GermanWelcome();
+    QAction *inReports = f.Action(QStringLiteral("mnuTrWordCount"));
+    QAction *inMenu = f.Action(QStringLiteral("mnuTAWordCount"));
+    auto *reports = qobject_cast<QMenu *>(f.Control(QStringLiteral("mnuTrReports")));
+    ASSERT_TRUE(inReports && inMenu && reports);
+    EXPECT_EQ(reports->actions().count(inReports), 1);
+    EXPECT_FALSE(reports->actions().contains(inMenu)) << "two identical items in one menu";
+    EXPECT_TRUE(f.mnuTr->actions().contains(inMenu));
+    EXPECT_FALSE(f.mnuTr->actions().contains(inReports));
+    for (QAction *a : {inReports, inMenu}) {
+        emit f.mnuTr->aboutToShow();
+        emit reports->aboutToShow();
+        ASSERT_TRUE(a->isEnabled()) << qPrintable(a->objectName());
+        bool shown = false;
+        answers.ExpectDialog(QStringLiteral("TfrmWordCount"), [&shown](QDialog &d) {
+            auto &dlg = static_cast<TfrmWordCount &>(d);
+            shown = true;
+            EXPECT_TRUE(dlg.TranslationMode);
+            EXPECT_EQ(dlg.grp->title(), QStringLiteral("German"));
+            return int(mrOk);
+        });
+        a->trigger();
+        EXPECT_TRUE(shown) << qPrintable(a->objectName());
+        answers.VerifyAllUsed();
+    }
 }
 
 TEST_F(TrMode, FindReplaceCopyPasteOnlyOnHelpTextAndTheLanguageBarCombosDoNothing)

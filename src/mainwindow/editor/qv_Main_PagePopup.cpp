@@ -134,7 +134,10 @@ void TfrmMain::BuildPageEditorMenus()
     on("AllTopics1", [this] { mnuSpellAllTopicsClick(); });
     on("mnuThesaurus", [this] { mnuThesaurusClick(); });
     on("mnuWordCount", [this] { mnuWordCountClick(); });
-    on("mnuTrWordCount", [this] { mnuTrWordCountClick(); });
+    // The translation's Word Count sits both under Reports and, beside Send Translation to
+    // Customer, in the Translations menu itself.
+    for (const char *name : {"mnuTrWordCount", "mnuTAWordCount"})
+        on(name, [this] { mnuTrWordCountClick(); });
     for (const char *name : {"mnuSaveAsHtml", "mnuHtml"})
         on(name, [this] { mnuSaveAsHtmlClick(); });
     for (const char *name : {"mnuSaveAsRtf", "mnuSaveAsRTFDocument"})
