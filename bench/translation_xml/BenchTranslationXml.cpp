@@ -1,7 +1,7 @@
 // The XML form of page documents against the document stream and against a plain XML pass
 // over the same texts: 1,000 pages of about 5 KB of text with a table and a picture each,
-// written and read back. Compare BM_XmlWriteRead with BM_PlainXmlPass (goal: within 2x) and
-// with BM_RvfSaveLoad.
+// written and read back. The run ends with the ratios of BM_XmlWriteRead to BM_PlainXmlPass
+// (goal: within 2x) and to BM_RvfSaveLoad.
 
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVXml.h"
@@ -13,6 +13,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 
 using namespace qv;
 
@@ -162,6 +164,32 @@ void BM_PlainXmlPass(benchmark::State &state)
     state.counters["MB"] = double(bytes) / 1e6;
 }
 
+// The figures as usual, then the ratios the goal is about.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                m_ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto ratio = [&](const char *a, const char *b) {
+            if (m_ms.count(a) && m_ms.count(b) && m_ms[b] > 0)
+                std::printf("%-16s / %-16s = %.2f\n", a, b, m_ms[a] / m_ms[b]);
+        };
+        ratio("BM_XmlWriteRead", "BM_PlainXmlPass");
+        ratio("BM_XmlWriteRead", "BM_RvfSaveLoad");
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
 } // namespace
 
 BENCHMARK(BM_XmlWriteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -176,7 +204,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

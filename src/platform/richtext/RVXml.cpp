@@ -242,6 +242,9 @@ quint8 TypeOf(QStringView s)
 // Numbers in attributes: the text writer formats them in place.
 void NumberAttribute(QXmlStreamWriter &w, const QString &name, qint64 value) { w.writeAttribute(name, QString::number(value)); }
 void NumberAttribute(RVXmlTextWriter &w, const QString &name, qint64 value) { w.writeAttribute(name, value); }
+// Base64 content: the text writer takes it as it is, nothing in it needs escaping.
+void Base64(QXmlStreamWriter &w, const QByteArray &bytes) { w.writeCharacters(QString::fromLatin1(bytes.toBase64())); }
+void Base64(RVXmlTextWriter &w, const QByteArray &bytes) { w.writeBase64(bytes); }
 
 // The document writer over either XML writer (W: QXmlStreamWriter or RVXmlTextWriter).
 template <typename W>
@@ -297,8 +300,14 @@ public:
     // characters XML cannot carry as <u>.
     void Text(const QString &s)
     {
+        const QChar *d = s.constData();
         qsizetype run = 0;
         for (qsizetype i = 0; i < s.size();) {
+            const char16_t c = d[i].unicode();
+            if ((c >= 0x20 && c < 0xD800) || c == u'\n' || c == u'\t') {
+                ++i;
+                continue;
+            }
             const int n = XmlCharAt(s, i);
             if (n != 0 && s[i] != QLatin1Char('\r')) {
                 i += n;
@@ -510,7 +519,7 @@ public:
             Attr(QStringLiteral("height"), item.Picture.Height, 0);
             CommonChildren(item, level + 1, false);
             Start(eData, level + 1);
-            w.writeCharacters(QString::fromLatin1(item.Picture.Data.toBase64()));
+            Base64(w, item.Picture.Data);
             w.writeEndElement();
             children = true;
             break;
@@ -568,7 +577,7 @@ public:
             props = DecodeProps(body);
         if (!props) {
             Start(eBody, level + 1);
-            w.writeCharacters(QString::fromLatin1(body.toBase64()));
+            Base64(w, body);
             w.writeEndElement();
         } else {
             for (const TypedProp &p : *props) {
@@ -591,7 +600,7 @@ public:
                     break;
                 }
                 case ptWide: Text(p.Value.toString()); break;
-                case ptBytes: w.writeCharacters(QString::fromLatin1(p.Value.toByteArray().toBase64())); break;
+                case ptBytes: Base64(w, p.Value.toByteArray()); break;
                 case ptStrings: {
                     const QStringList l = p.Value.toStringList();
                     for (const QString &s : l) {
@@ -1273,7 +1282,7 @@ public:
         if (depth > RVXml::kMaxNesting)
             Fail(QStringLiteral("tables nested too deeply"));
         while (NextChild())
-            items.push_back(Item(depth));
+            Item(items.emplace_back(), depth); // read in place: an item is large to move
         if (!items.empty() && !items.front().ParaStart)
             Fail(QStringLiteral("the first item continues no paragraph"));
     }
@@ -1327,13 +1336,12 @@ public:
         return false;
     }
 
-    RVItem Item(int depth)
+    void Item(RVItem &item, int depth)
     {
         const auto kind = ElementKind(r.name());
         if (!kind)
             Unknown();
         TakeAttributes();
-        RVItem item;
         CommonAttrs(item);
         if (*kind == 0) {
             item.StyleNo = Int(u"style", 0, 0, INT_MAX);
@@ -1353,7 +1361,7 @@ public:
                     Fail(QStringLiteral("unexpected end of the document"));
                 }
             }
-            return item;
+            return;
         }
         item.StyleNo = *kind;
         item.Text = Str(QStringLiteral("name"));
@@ -1397,7 +1405,6 @@ public:
         case rvsTable: item.Table = Table(item, depth); break;
         default: ChildrenOnly(item); break;
         }
-        return item;
     }
 
     void ChildrenOnly(RVItem &item)
@@ -1749,6 +1756,12 @@ void RVXmlTextWriter::writeCharacters(const QString &text)
     Escaped(text, false);
 }
 
+void RVXmlTextWriter::writeBase64(const QByteArray &bytes)
+{
+    CloseStartTag();
+    m_out += QLatin1StringView(bytes.toBase64());
+}
+
 void RVXmlTextWriter::writeEntityReference(const QString &name)
 {
     CloseStartTag();
@@ -1764,9 +1777,11 @@ void RVXmlTextWriter::Escaped(const QString &s, bool inAttribute)
     const QChar *p = s.constData();
     const qsizetype n = s.size();
     qsizetype run = 0;
+    // The characters below '@' that are escaped or refused.
+    static constexpr quint64 kSpecial = 0xFFFFFFFFull | (1ull << '<') | (1ull << '>') | (1ull << '&') | (1ull << '"');
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i].unicode();
-        if (c > u'>' && c < 0xD800)
+        if (c < 0xD800 && (c >= 0x40 || !(kSpecial >> c & 1)))
             continue;
         const char *with = nullptr;
         switch (c) {

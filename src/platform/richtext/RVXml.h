@@ -37,6 +37,8 @@ public:
     void writeAttribute(const QString &name, qint64 value);
     void writeCharacters(const QString &text);
     void writeEntityReference(const QString &name);
+    // Content of the base64 of bytes (what writeCharacters of it would write).
+    void writeBase64(const QByteArray &bytes);
     // A text or value held a character XML cannot carry.
     bool hasError() const { return m_error; }
     // The text so far; ToUtf8 when the file is complete.
