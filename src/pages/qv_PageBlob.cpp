@@ -1,6 +1,8 @@
 #include "pages/qv_PageBlob.h"
 
 #include "common/qv_Log.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/zip/Zip.h"
 
 namespace qv {
@@ -62,7 +64,45 @@ void Unpack(const QByteArray &source, QByteArray &destination, LegacyRule legacy
     }
 }
 
+const QString HotImageClass = QStringLiteral("TqvHotImage");
+const QString ImageNameProperty = QStringLiteral("ImageName");
+
+void CollectImageNames(const RVDocument &doc, QStringList &names)
+{
+    for (const RVItem &item : doc.Items()) {
+        if (item.Control && item.Control->ClassName() == HotImageClass)
+            names << item.Control->StringProp(ImageNameProperty);
+        if (item.Table)
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (const RVTableCell *cell = item.Table->Cell(r, c))
+                        CollectImageNames(cell->Doc, names);
+    }
+}
+
 } // namespace
+
+void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStringList &names)
+{
+    if (blob.isEmpty())
+        return;
+    QByteArray plain;
+    UnCompressStreamVar(blob, plain);
+    if (plain.isEmpty())
+        plain = blob;
+    // Hot images are read as the plain property bag the class is stored as: their name reads
+    // alike (the class declares no default a bag reads otherwise, and loads its body the same
+    // way), without building the full control for every picture of every page.
+    RVLoadOptions options;
+    options.LoadControl = [](const QString &className, const QByteArray &body) -> std::unique_ptr<RVControl> {
+        if (className != HotImageClass)
+            return nullptr;
+        auto bag = std::make_unique<RVControl>(className);
+        bag->LoadBody(body);
+        return bag;
+    };
+    CollectImageNames(RVStream::ReadRVF(plain, style, nullptr, options), names);
+}
 
 QByteArray CompressStream(const QByteArray &source)
 {

@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qv {
+
+class RVStyle;
 
 // The name of the one entry of every page blob.
 inline constexpr auto PageBlobEntryName = u"DummyFileName";
@@ -27,6 +30,12 @@ QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state = nul
 void CompressStreamVar(const QByteArray &source, QByteArray &destination);
 // The destination is emptied, then receives the RVF; a legacy blob is copied unchanged.
 void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, PageBlobState *state = nullptr);
+
+// Appends the names of the hot images (class TqvHotImage) the blob's text holds, tables
+// included, in document order: the names a page load lists for that region. A blob that does
+// not unpack is read as the text itself (stored before compression); text that cannot be
+// read raises qv::Exception. style is the sheet for a text stored without one.
+void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStringList &names);
 
 // The main window's two scratch streams for the open page.
 struct TPageStreams {

@@ -509,6 +509,7 @@ void TfrmReportImages::LoadImageNames()
     LogMessage(QStringLiteral("LoadImageNames"));
     try {
         m_reportReady = false;
+        m_titles = {};
         vtNames->Clear();
         vtMissingNames->Clear();
         vtTP->Clear();
@@ -623,10 +624,7 @@ void TfrmReportImages::PagesUsing(PVirtualNode node, VirtualTree &names, Virtual
             if (!ok)
                 break; // a key that names no page ends the list
             const bool topic = key.startsWith(QLatin1Char('T'));
-            DataSet &rows = topic ? m_dm->dsT : m_dm->dsP;
-            QVariant title;
-            if (rows.Active())
-                title = rows.Lookup(QStringLiteral("ID"), id, QStringLiteral("Title"));
+            const QVariant title = TitleOf(topic, id);
             TPageNodeData *p = Rec(pages, pages.AddChild(nullptr));
             p->Title = title.isNull() || !title.isValid() ? QStringLiteral("Not Found") : title.toString();
             p->ImageIndex = topic ? kTopicImage : kPopupImage;
@@ -639,6 +637,27 @@ void TfrmReportImages::PagesUsing(PVirtualNode node, VirtualTree &names, Virtual
     pages.EndUpdate();
     if (PVirtualNode first = pages.GetFirst())
         pages.MakeCurrent(first);
+}
+
+QVariant TfrmReportImages::TitleOf(bool topic, int id)
+{
+    DataSet &rows = topic ? m_dm->dsT : m_dm->dsP;
+    if (!rows.Active())
+        return {};
+    // The titles by ID, as a lookup in the dataset finds them (the first row of an ID), taken
+    // once for all the lists: an image on every page lists every page.
+    std::optional<QHash<qint64, QVariant>> &titles = m_titles[topic ? 0 : 1];
+    if (!titles) {
+        titles.emplace();
+        const Field &ids = rows.FieldByName(u"ID"), &names = rows.FieldByName(u"Title");
+        titles->reserve(rows.RecordCount());
+        for (int r = 1; r <= rows.RecordCount(); ++r) {
+            const QVariant key = rows.RowValue(r, ids);
+            if (!key.isNull() && key.isValid() && !titles->contains(key.toLongLong()))
+                titles->insert(key.toLongLong(), rows.RowValue(r, names));
+        }
+    }
+    return titles->value(id);
 }
 
 void TfrmReportImages::vtNamesFocusChanged(PVirtualNode node)
@@ -779,7 +798,10 @@ void TfrmReportImages::btnRefreshReportClick()
             int done = 0;
             for (auto [tree, prefix] : {std::pair{vtC, QStringLiteral("T")}, std::pair{vtP, QStringLiteral("P")}})
                 for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
-                    ProcessMessages();
+                    // Pending messages every few dozen pages: handling them for every page
+                    // cost more than reading it.
+                    if (done % 32 == 0)
+                        ProcessMessages();
                     if (++done % 256 == 0)
                         ForceMemoryFreedom();
                     if (const TPageNodeData *d = Rec(*tree, n); d && d->TableID > 0) {

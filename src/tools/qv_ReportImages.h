@@ -6,12 +6,14 @@
 // every page first.
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QList>
 
 #include <array>
+#include <optional>
 
 class QPushButton;
 class QStackedWidget;
@@ -115,6 +117,8 @@ protected:
 
 private:
     void PagesUsing(PVirtualNode node, VirtualTree &names, VirtualTree &pages, TImagePreview *preview);
+    // The title of a topic or popup as dm.dsT or dm.dsP holds it; invalid for none.
+    QVariant TitleOf(bool topic, int id);
     void ImagesOfPage(PVirtualNode node, bool topic);
     void ShowPreview(VirtualTree &tree, PVirtualNode node, TImagePreview &preview);
     void OpenPageOf(VirtualTree &pages);
@@ -124,6 +128,7 @@ private:
     TImagesReportHost &m_host;
     Tdm *m_dm;
     TPagePickingTrees *m_pick = nullptr;
+    std::array<std::optional<QHash<qint64, QVariant>>, 2> m_titles; // topics, popups; taken once per load
     bool m_reportReady = false, m_shown = false;
     int m_missing = 0;
 };

@@ -1,6 +1,9 @@
 #include "pages/qv_PageBlob.h"
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 #include <QProcess>
@@ -171,6 +174,53 @@ TEST_F(PageBlobTest, DamagedArchiveUnpacksToNothingAndIsLogged)
     UnCompressStreamVar(cut, out, &state);
     EXPECT_TRUE(out.isEmpty());
     EXPECT_NE(state, PageBlobState::Unpacked);
+}
+
+// A control of a class the registry builds, with the given properties.
+std::unique_ptr<RVControl> Control(const QString &className, const QVariantMap &properties)
+{
+    auto c = RVControlRegistry::Instance().Create(className);
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        c->SetProperty(it.key(), it.value());
+    return c;
+}
+
+TEST_F(PageBlobTest, ImageNamesOfABlobAreThoseItsDocumentHolds)
+{
+    auto style = std::make_shared<RVStyle>();
+    style->TextStyles.Add();
+    style->ParaStyles.Add();
+    RVDocument doc(style);
+    doc.AddNL(QStringLiteral("Text"), 0, 0);
+    doc.AddControl(QStringLiteral("a"), Control(QStringLiteral("TqvHotImage"), {{QStringLiteral("ImageName"), QStringLiteral("One.png")}}), 0);
+    doc.AddControl(QStringLiteral("b"), Control(QStringLiteral("TzelButton"), {{QStringLiteral("ImageName"), QStringLiteral("button.png")}}), 0);
+    doc.AddControl(QStringLiteral("c"), Control(QStringLiteral("TqvHotImage"), {{QStringLiteral("Width"), qlonglong(8)}}), 0);
+    auto table = std::make_unique<RVTable>(1, 2, style);
+    table->Cell(0, 1)->Doc.AddControl(QStringLiteral("d"), Control(QStringLiteral("TqvHotImage"), {{QStringLiteral("ImageName"), QStringLiteral("cell.gif")}}), 0);
+    doc.AddTable(std::move(table), 0);
+    doc.AddControl(QStringLiteral("e"), Control(QStringLiteral("TqvHotImage"), {{QStringLiteral("ImageName"), QStringLiteral("one.PNG")}}), 0);
+    const QByteArray rvf = RVStream::SaveRVF(doc);
+    // Document order, repeats and letter case kept, an image without a name as an empty one.
+    const QStringList expected{QStringLiteral("One.png"), QString(), QStringLiteral("cell.gif"), QStringLiteral("one.PNG")};
+
+    qv::test::LogCapture log;
+    for (const QByteArray &blob : {CompressStream(rvf), rvf}) {
+        QStringList names{QStringLiteral("before")};
+        AppendPageBlobImageNames(blob, *style, names);
+        EXPECT_EQ(names, QStringList{QStringLiteral("before")} + expected);
+    }
+    QStringList none;
+    AppendPageBlobImageNames({}, *style, none);
+    EXPECT_TRUE(none.isEmpty());
+
+    // Text that cannot be read raises, whether the archive or the document is damaged.
+    EXPECT_THROW(AppendPageBlobImageNames(WithBadCrc(CompressStream(rvf + QByteArray(4000, 'x'))), *style, none), Exception);
+    QByteArray badBody = rvf;
+    const qsizetype at = badBody.indexOf("ImageName");
+    ASSERT_GT(at, 0);
+    badBody[at + 9] = char(0x7F); // the property's type
+    EXPECT_THROW(AppendPageBlobImageNames(CompressStream(badBody), *style, none), Exception);
+    EXPECT_TRUE(none.isEmpty());
 }
 
 } // namespace

@@ -165,9 +165,41 @@ constexpr qsizetype kLocalHeader = 30, kCentralHeader = 46, kEndRecord = 22;
 // Deflate packs at most about 1032 bytes into one; more unpacked bytes than that are damage.
 constexpr quint64 kMaxDeflateRatio = 1032;
 
-// The entry's bytes, or nullopt when libzip must read the archive. entryName is UTF-8;
-// empty means the first (only) entry.
-std::optional<QByteArray> unpackPlainEntry(const QByteArray &archive, const QByteArray &entryName, qint64 maxSize)
+// One raw-inflate state per thread, reset for each entry: setting one up (and its window)
+// for every small page blob cost a good part of inflating it.
+class Inflater {
+public:
+    Inflater() { m_ok = inflateInit2(&m_z, -MAX_WBITS) == Z_OK; }
+    ~Inflater()
+    {
+        if (m_ok)
+            inflateEnd(&m_z);
+    }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    // Whether data inflates to exactly size bytes at out, the stream ending with the data.
+    bool Inflate(const uchar *data, quint32 packed, uchar *out, quint32 size)
+    {
+        if (!m_ok || inflateReset(&m_z) != Z_OK)
+            return false;
+        m_z.next_in = const_cast<uchar *>(data);
+        m_z.avail_in = packed;
+        m_z.next_out = out;
+        m_z.avail_out = size;
+        // Data still to come leaves the stream unfinished with the buffer full; data left
+        // over after its end is no part of the entry.
+        return inflate(&m_z, Z_FINISH) == Z_STREAM_END && m_z.avail_in == 0 && m_z.avail_out == 0;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_ok = false;
+};
+
+// The entry's bytes, or nullopt when libzip must read the archive. An empty entryName
+// means the first (only) entry.
+std::optional<QByteArray> unpackPlainEntry(const QByteArray &archive, const QString &entryName, qint64 maxSize)
 {
     const qsizetype size = archive.size();
     if (size < kEndRecord + kCentralHeader + kLocalHeader)
@@ -194,13 +226,14 @@ std::optional<QByteArray> unpackPlainEntry(const QByteArray &archive, const QByt
     // Names outside ASCII depend on how libzip reads their encoding; it decides those.
     if (std::any_of(name, name + nameLen, [](uchar c) { return c >= 0x80; }))
         return std::nullopt;
-    if (!entryName.isEmpty() && QByteArrayView(name, nameLen) != QByteArrayView(entryName))
+    if (!entryName.isEmpty() && QLatin1StringView(reinterpret_cast<const char *>(name), nameLen) != entryName)
         return std::nullopt;
     const uchar *local = base;
     const quint16 localNameLen = le16(local + 26), localExtraLen = le16(local + 28);
     const qint64 dataStart = kLocalHeader + localNameLen + localExtraLen;
     if (le32(local) != 0x04034b50 || le16(local + 4) > le16(cd + 6) || le16(local + 6) != flags ||
-        le16(local + 8) != method || le32(local + 10) != le32(cd + 12) || le32(local + 14) != crc || le32(local + 18) != packed || le32(local + 22) != unpacked ||
+        le16(local + 8) != method || le32(local + 10) != le32(cd + 12) || le32(local + 14) != crc ||
+        le32(local + 18) != packed || le32(local + 22) != unpacked ||
         localNameLen != nameLen || localExtraLen != extraLen || dataStart + packed != cdOffset ||
         std::memcmp(local + kLocalHeader, name, size_t(nameLen) + extraLen) != 0)
         return std::nullopt;
@@ -219,23 +252,9 @@ std::optional<QByteArray> unpackPlainEntry(const QByteArray &archive, const QByt
     if (method == 0) {
         std::memcpy(dest, data, unpacked);
     } else {
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        thread_local Inflater inflater;
+        if (!inflater.Inflate(data, packed, dest, unpacked))
             return std::nullopt;
-        z.next_in = const_cast<uchar *>(data);
-        z.avail_in = packed;
-        z.next_out = dest;
-        z.avail_out = unpacked;
-        int rc = inflate(&z, Z_FINISH);
-        // The stream must end exactly with the entry's data and fill exactly the declared
-        // size: data still to come leaves the stream unfinished with the buffer full.
-        if (rc == Z_STREAM_END && z.avail_in != 0)
-            rc = Z_DATA_ERROR;
-        if (rc != Z_STREAM_END || z.avail_out != 0) {
-            inflateEnd(&z);
-            return std::nullopt;
-        }
-        inflateEnd(&z);
     }
     if (quint32(crc32_z(0, dest, size_t(unpacked))) != crc)
         return std::nullopt;
@@ -305,7 +324,7 @@ QByteArray ZipUnpackEntry(const QByteArray &archive, const QString &entryName, Z
             return {};
         throw ZipNotArchiveError(what + QStringLiteral(": not a zip archive (no data)"));
     }
-    if (std::optional<QByteArray> plain = unpackPlainEntry(archive, entryName.toUtf8(), maxSize))
+    if (std::optional<QByteArray> plain = unpackPlainEntry(archive, entryName, maxSize))
         return std::move(*plain);
     Archive z = openMemory(archive, what);
     zip_int64_t index = 0;
