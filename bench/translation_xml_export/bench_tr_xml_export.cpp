@@ -3,7 +3,8 @@
 // file), against, in the same run, a plain QXmlStreamWriter pass writing the same texts (the
 // titles and every text item of every page) into as many files. Goal: BM_XmlSetWriters within
 // 3x of BM_PlainWriterPass (each into a new folder per round; BM_XmlSetWritersOverTheLastSet
-// writes over the set of the round before).
+// writes over the set of the round before). Times and pages/s are wall-clock (the set works on
+// several threads); the ratios are printed at the end.
 
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 
 using namespace qv;
 
@@ -121,9 +124,21 @@ void BM_PlainWriterPass(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kTopics), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_XmlSetWriters)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_XmlSetWritersOverTheLastSet)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlainWriterPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_XmlSetWriters)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_XmlSetWritersOverTheLastSet)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainWriterPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The console report, keeping each benchmark's time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
 
 } // namespace
 
@@ -131,7 +146,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto plain = reporter.times.find("BM_PlainWriterPass");
+    if (plain != reporter.times.end() && plain->second > 0)
+        for (const char *set : {"BM_XmlSetWriters", "BM_XmlSetWritersOverTheLastSet"})
+            if (const auto it = reporter.times.find(set); it != reporter.times.end())
+                std::printf("%s / BM_PlainWriterPass: %.2fx (goal for BM_XmlSetWriters: 3x at most)\n", set,
+                            it->second / plain->second);
     benchmark::Shutdown();
     return 0;
 }

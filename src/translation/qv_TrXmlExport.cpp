@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -199,10 +200,10 @@ void WriteTrPagesXml(const QString &project, const QString &language, const std:
 {
     struct Made {
         QByteArray Bytes;
-        QString Temporary; // written already, for the thread's batch to adopt
+        QString Written; // written already, for the thread's batch to adopt
         QString Error;
     };
-    // In a set, the workers write the temporary files too; the batch takes them in order.
+    // In a set, the workers write the files too; the batch takes them in order.
     TTrXmlFileBatch *batch = TTrXmlFileBatch::Current();
     std::vector<Made> made(pages.size());
     TrXmlParallelFor(int(pages.size()), [&](int i) {
@@ -212,7 +213,7 @@ void WriteTrPagesXml(const QString &project, const QString &language, const std:
             m.Bytes = TrPageXmlBytes(project, language, p.Popup, p.OriginalTitle, p.TranslatedTitle, p.NonscrollBlob,
                                      p.ScrollBlob);
             if (batch) {
-                m.Temporary = TTrXmlFileBatch::WriteTemporary(p.File, m.Bytes);
+                m.Written = TTrXmlFileBatch::Write(p.File, m.Bytes);
                 m.Bytes.clear();
             }
         } catch (const std::exception &e) {
@@ -227,17 +228,18 @@ void WriteTrPagesXml(const QString &project, const QString &language, const std:
             if (!made[i].Error.isNull())
                 throw Exception(QStringLiteral("The page file %1 could not be made: %2").arg(pages[i].File, made[i].Error));
             if (batch)
-                batch->Adopt(pages[i].File, made[i].Temporary);
+                batch->Adopt(pages[i].File, made[i].Written);
             else
                 SaveTrXmlFile(pages[i].File, made[i].Bytes);
             if (saved)
                 saved(i);
         }
     } catch (...) {
-        // The pages after the one that failed are not part of the set.
+        // The pages after the one that failed are not part of the set (a new file of theirs
+        // replaced nothing).
         for (; i < pages.size(); ++i)
-            if (!made[i].Temporary.isEmpty())
-                QFile::remove(made[i].Temporary);
+            if (!made[i].Written.isEmpty())
+                QFile::remove(made[i].Written);
         throw;
     }
 }
@@ -257,14 +259,19 @@ void TTrXmlSetExport::WritePages(bool popups, const TTrXmlSetOptions &o, TfrmPro
     DataSet &rows = popups ? dm->dsTrP : dm->dsTrT;
     const QString project = m_sources.ProjectName();
     // The rows are read here; the files are made a batch at a time on worker threads and
-    // saved in list order, the progress box showing each page as it is saved.
+    // saved in list order, the progress box showing the page being saved a few dozen times a
+    // second (repainting it for each of thousands of pages took longer than writing them).
     constexpr size_t kBatch = 128;
     std::vector<TTrXmlPageOut> batch;
     QStringList titles;
+    QElapsedTimer shown;
     const auto flush = [&] {
         WriteTrPagesXml(
             project, o.Language, batch,
             [&](size_t i) {
+                if (shown.isValid() && shown.elapsed() < 40)
+                    return;
+                shown.start();
                 progress.labStatus->setText(titles[qsizetype(i)] + QStringLiteral("..."));
                 progress.repaint();
                 ProcessMessages();

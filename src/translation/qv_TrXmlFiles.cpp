@@ -8,18 +8,19 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
-#include <QFileInfo>
-
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -59,26 +60,81 @@ QString Reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 void SaveTrXmlFile(const QString &fileName, const QByteArray &bytes) { SaveBytes(fileName, bytes); }
 
+namespace {
+
+// Worker threads kept for the life of the program: a set makes its pages a batch at a time,
+// and starting threads for every batch cost more than making the pages. One caller uses them
+// at a time; another (or a nested call) meanwhile does its work alone.
+class TWorkers {
+public:
+    static constexpr int kMaxThreads = 8; // the caller included
+
+    // Never destroyed: the parked threads end with the program.
+    static TWorkers &Instance()
+    {
+        static TWorkers *workers = new TWorkers;
+        return *workers;
+    }
+
+    // job on the calling thread and on up to helpers workers; returns when every worker that
+    // took it has finished. job must itself share out the work (it may run on none of them).
+    // False, running nothing, when another caller has the workers.
+    bool Run(int helpers, const std::function<void()> &job)
+    {
+        std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
+        if (!busy.owns_lock())
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (; m_threads < helpers; ++m_threads)
+                std::thread([this] { Work(); }).detach();
+            m_job = &job;
+            m_wanted = helpers;
+        }
+        m_start.notify_all();
+        job();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wanted = 0; // the work is shared out: a worker not started yet need not start
+        m_finished.wait(lock, [this] { return m_active == 0; });
+        m_job = nullptr;
+        return true;
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_start.wait(lock, [this] { return m_wanted > 0; });
+            --m_wanted;
+            ++m_active;
+            const std::function<void()> *job = m_job;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--m_active == 0)
+                m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_busy, m_mutex;
+    std::condition_variable m_start, m_finished;
+    const std::function<void()> *m_job = nullptr;
+    int m_threads = 0, m_wanted = 0, m_active = 0;
+};
+
+} // namespace
+
 void TrXmlParallelFor(int n, const std::function<void(int)> &f)
 {
-    const int threads = std::min(n, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
-    if (threads < 2) {
-        for (int i = 0; i < n; ++i)
-            f(i);
-        return;
-    }
+    const int threads = std::min(n, std::clamp(int(std::thread::hardware_concurrency()), 1, TWorkers::kMaxThreads));
     std::atomic<int> next{0};
-    const auto work = [&] {
+    const std::function<void()> work = [&] {
         for (int i = next++; i < n; i = next++)
             f(i);
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work(); // this thread takes its share
-    for (std::thread &t : pool)
-        t.join();
+    if (threads < 2 || !TWorkers::Instance().Run(threads - 1, work))
+        work();
 }
 
 TTrXmlFileBatch::TTrXmlFileBatch() : m_outer(g_batch) { g_batch = this; }
@@ -91,19 +147,71 @@ TTrXmlFileBatch::~TTrXmlFileBatch()
         LogMessage(QStringLiteral("TTrXmlFileBatch: ") + QString::fromUtf8(e.what()));
     }
     for (const Pending &p : m_pending)
-        QFile::remove(p.Temporary);
+        if (p.Replaces())
+            QFile::remove(p.Written);
     g_batch = m_outer;
 }
 
 TTrXmlFileBatch *TTrXmlFileBatch::Current() { return g_batch; }
 
-void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes) { Adopt(fileName, WriteTemporary(fileName, bytes)); }
+void TTrXmlFileBatch::Add(const QString &fileName, const QByteArray &bytes) { Adopt(fileName, Write(fileName, bytes)); }
 
-QString TTrXmlFileBatch::WriteTemporary(const QString &fileName, const QByteArray &bytes)
+namespace {
+
+// Writes bytes to the file just opened and closes it; the file is removed when that fails.
+void WriteAndClose(int fd, const QByteArray &name, const QString &fileName, const QByteArray &bytes, mode_t keepMode,
+                   bool startWriteback)
 {
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? n : 0;
+    }
+    if (ok && keepMode)
+        ok = ::fchmod(fd, keepMode) == 0;
+    if (ok && startWriteback)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: the sync itself comes later
+    const QString why = ok ? QString() : Reason();
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(name.constData());
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, why.isEmpty() ? Reason() : why));
+    }
+}
+
+// The folder part of a path as it is written, to sync the folder by.
+QString FolderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// 0 when the file (or folder) is on the disk, else the error.
+int SyncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    const int error = fd < 0 || ::fdatasync(fd) != 0 ? (errno ? errno : EIO) : 0;
+    if (fd >= 0)
+        ::close(fd);
+    return error;
+}
+
+} // namespace
+
+QString TTrXmlFileBatch::Write(const QString &fileName, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    // A file that is not there yet replaces nothing: it is made under its own name, once.
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        WriteAndClose(fd, name, fileName, bytes, 0, false);
+        return fileName;
+    }
+    if (errno != EEXIST)
+        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, Reason()));
     // A folder in the way would only show when the file is renamed; it is told now.
     struct stat target;
-    const QByteArray name = QFile::encodeName(fileName);
     const bool exists = ::stat(name.constData(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode))
         throw Exception(QStringLiteral("The file %1 could not be written: a folder of that name is in the way").arg(fileName));
@@ -112,28 +220,16 @@ QString TTrXmlFileBatch::WriteTemporary(const QString &fileName, const QByteArra
     static std::atomic<quint64> serial{0};
     const QString temporary = fileName + QStringLiteral(".~qv%1-%2").arg(::getpid()).arg(serial++);
     const QByteArray tempName = QFile::encodeName(temporary);
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, Reason()));
-    bool ok = true;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        ok = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? n : 0;
-    }
-    // The file it replaces keeps its permissions.
-    if (ok && exists)
-        ok = ::fchmod(fd, target.st_mode & 07777) == 0;
-    const QString why = ok ? QString() : Reason();
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(tempName.constData());
-        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, why.isEmpty() ? Reason() : why));
-    }
+    // The file it replaces keeps its permissions. Its way to the disk starts now, so that
+    // the sync before it is renamed into place waits for little.
+    WriteAndClose(fd, tempName, fileName, bytes, exists ? mode_t(target.st_mode & 07777) : 0, true);
     return temporary;
 }
 
-void TTrXmlFileBatch::Adopt(const QString &fileName, const QString &temporary) { m_pending.push_back({fileName, temporary}); }
+void TTrXmlFileBatch::Adopt(const QString &fileName, const QString &written) { m_pending.push_back({fileName, written}); }
 
 void TTrXmlFileBatch::Commit()
 {
@@ -141,42 +237,44 @@ void TTrXmlFileBatch::Commit()
         return;
     const std::vector<Pending> pending = std::move(m_pending);
     m_pending.clear();
-    // One sync for the whole set; where the file system cannot, each file on its own.
     QStringList folders;
     for (const Pending &p : pending) {
-        const QString folder = QFileInfo(p.Target).absolutePath();
-        if (!folders.contains(folder))
+        const QString folder = FolderOf(p.Target);
+        if (folders.isEmpty() || (folders.constLast() != folder && !folders.contains(folder)))
             folders << folder;
     }
-    bool synced = true;
-    for (const QString &folder : folders) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        synced = synced && fd >= 0 && ::syncfs(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
+    // The replacements, in the order of the set. A temporary file whose name a later new
+    // file took (made first on another thread) is dropped: the later file is the one kept.
+    std::vector<const Pending *> replacing;
+    if (std::any_of(pending.begin(), pending.end(), [](const Pending &p) { return p.Replaces(); })) {
+        QSet<QString> madeLater;
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+            if (!it->Replaces())
+                madeLater.insert(it->Target);
+            else if (madeLater.contains(it->Target))
+                QFile::remove(it->Written);
+            else
+                replacing.push_back(&*it);
+        std::reverse(replacing.begin(), replacing.end());
     }
-    if (!synced)
-        for (const Pending &p : pending) {
-            const int fd = ::open(QFile::encodeName(p.Temporary).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fsync(fd);
-                ::close(fd);
+    QStringList failed;
+    if (!replacing.empty()) {
+        // A replacement is on the disk before its name is. Each is synced, side by side:
+        // their writing began when they were written, so most of the waiting is shared.
+        std::vector<int> syncError(replacing.size(), 0);
+        TrXmlParallelFor(int(replacing.size()), [&](int i) { syncError[size_t(i)] = SyncPath(replacing[size_t(i)]->Written, 0); });
+        for (size_t i = 0; i < replacing.size(); ++i) {
+            const Pending &p = *replacing[i];
+            errno = syncError[i];
+            if (errno || ::rename(QFile::encodeName(p.Written).constData(), QFile::encodeName(p.Target).constData()) != 0) {
+                failed << QStringLiteral("%1 (%2)").arg(p.Target, Reason());
+                QFile::remove(p.Written);
             }
         }
-    QStringList failed;
-    for (const Pending &p : pending)
-        if (::rename(QFile::encodeName(p.Temporary).constData(), QFile::encodeName(p.Target).constData()) != 0) {
-            failed << QStringLiteral("%1 (%2)").arg(p.Target, Reason());
-            QFile::remove(p.Temporary);
-        }
-    // The new names are durable too.
-    for (const QString &folder : folders) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
     }
+    // The new names are durable too: one sync of each folder for the set.
+    for (const QString &folder : folders)
+        SyncPath(folder, O_DIRECTORY);
     if (!failed.isEmpty())
         throw Exception(QStringLiteral("These files could not be written: %1").arg(failed.join(QStringLiteral(", "))));
 }

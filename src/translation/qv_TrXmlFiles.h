@@ -29,10 +29,12 @@ std::optional<QString> TrXmlPagePath(const QString &folder, bool popup, const QS
 
 // ---- writing a set of files ----
 
-// While one lives, every line and document file saved on this thread goes to a temporary
-// file beside its name; Commit makes them all durable with one file-system sync and then
-// renames each into place. No part-written file replaces a good one, as with a file saved
-// alone, without waiting for the disk once per file. A file whose name a folder takes is
+// While one lives, every line and document file saved on this thread is written for the
+// set: a file that does not exist yet is made under its own name at once (it replaces
+// nothing, so a failure cannot lose an earlier file through it), one that does goes to a
+// temporary file beside it. Commit makes the replacements durable and renames each into
+// place, so that no part-written file replaces a good one, then syncs each folder once: the
+// disk is waited for once per set, not once per file. A file whose name a folder takes is
 // refused when it is saved, as it would be alone. The destructor commits what is left, so
 // the files written before an error stay.
 class TTrXmlFileBatch {
@@ -45,17 +47,20 @@ public:
     void Commit();
     // The batch of this thread, or null.
     static TTrXmlFileBatch *Current();
-    // Writes the temporary file of fileName; raises qv::Exception on failure.
+    // Writes fileName for the batch; raises qv::Exception on failure.
     void Add(const QString &fileName, const QByteArray &bytes);
-    // Add in two steps, for files made on worker threads: the temporary file is written on
-    // any thread (touching no batch), and taken into the batch here in the order of the set.
-    // A temporary file never adopted is the caller's to remove.
-    static QString WriteTemporary(const QString &fileName, const QByteArray &bytes);
-    void Adopt(const QString &fileName, const QString &temporary);
+    // Add in two steps, for files made on worker threads: the file is written on any thread
+    // (touching no batch) and taken into the batch here in the order of the set, where a
+    // name written twice ends with the later file. Write returns what it wrote: fileName
+    // itself for a new file, else the temporary file. A file never adopted is the caller's
+    // to remove (a new one replaced nothing).
+    static QString Write(const QString &fileName, const QByteArray &bytes);
+    void Adopt(const QString &fileName, const QString &written);
 
 private:
     struct Pending {
-        QString Target, Temporary;
+        QString Target, Written; // the same for a new file
+        bool Replaces() const { return Written != Target; }
     };
     std::vector<Pending> m_pending;
     TTrXmlFileBatch *m_outer = nullptr;

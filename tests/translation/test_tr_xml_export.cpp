@@ -225,11 +225,12 @@ TEST_F(TrXmlExport, ASetReplacesItsFilesOnlyWhenCommittedAndStopsAtAPageThatCann
                                      [&](size_t i) { saved << QFileInfo(pages[i].File).fileName(); }),
                      Exception);
         EXPECT_EQ(saved, QStringList{QStringLiteral("one.xml")});
-        // Nothing is in place before the set is committed: the good file is still the old one.
+        // No file is replaced before the set is committed: the good file is still the old one
+        // (a new file, which replaces nothing, is there at once).
         QFile f(kept);
         f.open(QIODevice::ReadOnly);
         EXPECT_EQ(f.readAll(), QByteArray("old"));
-        EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("one.xml"))));
+        EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("one.xml"))));
         // A folder where a file belongs is told at once.
         QDir().mkpath(Out(QStringLiteral("folder.xml")));
         EXPECT_THROW(SaveTrXmlFile(Out(QStringLiteral("folder.xml")), "x"), Exception);
@@ -244,6 +245,30 @@ TEST_F(TrXmlExport, ASetReplacesItsFilesOnlyWhenCommittedAndStopsAtAPageThatCann
     QStringList left = QDir(Dir() + QStringLiteral("/xml")).entryList(QDir::Files);
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral("kept.xml"), QStringLiteral("one.xml")})) << "no temporary file is left";
+}
+
+TEST_F(TrXmlExport, AFileNamedTwiceInASetEndsAsTheLaterOneWhicheverWasWrittenFirst)
+{
+    const auto read = [](const QString &name) {
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QString inOrder = Out(QStringLiteral("in-order.xml")), raced = Out(QStringLiteral("raced.xml"));
+    {
+        TTrXmlFileBatch batch;
+        SaveTrXmlFile(inOrder, "earlier");
+        SaveTrXmlFile(inOrder, "later");
+        // Workers may write the later file first; the set still takes them in its own order.
+        const QString later = TTrXmlFileBatch::Write(raced, "later");
+        const QString earlier = TTrXmlFileBatch::Write(raced, "earlier");
+        batch.Adopt(raced, earlier);
+        batch.Adopt(raced, later);
+        batch.Commit();
+    }
+    EXPECT_EQ(read(inOrder), QByteArray("later"));
+    EXPECT_EQ(read(raced), QByteArray("later"));
+    EXPECT_EQ(QDir(Dir() + QStringLiteral("/xml")).entryList(QDir::Files).size(), 2) << "no temporary file is left";
 }
 
 class TrXmlSet : public TranslationTest {
