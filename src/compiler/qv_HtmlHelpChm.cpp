@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -319,6 +320,76 @@ QString Key(QString name)
     return name.toLower();
 }
 
+// "[FILES]" for a section line, upper case; empty for any other line.
+QString SectionOf(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) ? t.toUpper() : QString();
+}
+
+// The lines whose names chmcmd opens or writes on disk: the file options and the sections of
+// files and context names (a [MAP] name must match its [ALIAS] name byte for byte).
+bool NamesFileOnDisk(const QString &section, const QString &line)
+{
+    for (const char *s : {"[FILES]", "[MAP]", "[ALIAS]", "[TEXT POPUPS]"})
+        if (section == QLatin1String(s))
+            return true;
+    if (section != QLatin1String("[OPTIONS]"))
+        return false;
+    const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+    for (const char *k : {"Compiled file", "Contents file", "Index file", "Error log file", "Full text search stop list file"})
+        if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// chmcmd reads a context name up to the first blank, so a page whose context string holds
+// blanks ("Über uns", imported from "Über uns.htm") is named with underscores in [MAP] and
+// [ALIAS]; the names stay inside the project file, only the numbers and pages reach the help.
+QString ChmcmdContextName(QString name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    return name.replace(blanks, QStringLiteral("_"));
+}
+
+// A "#define name number" line; the name is everything between (it may hold blanks) when the
+// last word is a number, else the second word as before.
+bool ParseDefine(const QString &line, QString &name, QString &number)
+{
+    const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts[0].compare(QLatin1String("#define"), Qt::CaseInsensitive) != 0)
+        return false;
+    bool isNumber = false;
+    parts.last().toUInt(&isNumber, 0);
+    if (parts.size() > 3 && isNumber) {
+        const qsizetype last = line.trimmed().lastIndexOf(QRegularExpression(QStringLiteral("\\s")));
+        name = line.trimmed().mid(7, last - 7).trimmed();
+        number = parts.last();
+    } else {
+        name = parts[1];
+        number = parts[2];
+    }
+    return true;
+}
+
+// chmcmd opens a file by the very bytes the project file gives, and file names here are
+// UTF-8: a name in the code page ("\xDCber uns.htm") is no file, and chmcmd stops. Those
+// lines are written in UTF-8, which is also how the compiled file's directory stores names.
+// The rest (title, default topic, window lines) goes into the compiled file as text that its
+// viewers read in the code page of the help's language, and stays in that code page.
+QByteArray ChmcmdProjectBytes(const QStringList &lines, int codePage)
+{
+    QByteArray bytes;
+    QString section;
+    for (const QString &line : lines) {
+        if (const QString s = SectionOf(line); !s.isEmpty())
+            section = s;
+        bytes += NamesFileOnDisk(section, line) ? line.toUtf8() : WideToCodePage(line, codePage);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 } // namespace
 
 THtmlPhaseResult HtmlHelpContentsAndIndex(THtmlHelpRun &run)
@@ -360,16 +431,12 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 
-    auto sectionOf = [](const QString &line) {
-        const QString t = line.trimmed();
-        return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) ? t.toUpper() : QString();
-    };
     const QString folder = QFileInfo(hhpPath).absolutePath();
     QSet<QString> files;
     {
         QString section;
         for (const QString &l : lines) {
-            if (const QString s = sectionOf(l); !s.isEmpty()) {
+            if (const QString s = SectionOf(l); !s.isEmpty()) {
                 section = s;
                 continue;
             }
@@ -379,7 +446,11 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
     }
     // [MAP] with the author's "#include"d headers read in, [ALIAS] parsed.
     struct Define {
-        QString name, line;
+        QString name, line; // the name as the project gives it, the line chmcmd gets
+    };
+    auto define = [](const QString &name, const QString &number, const QString &line) {
+        const QString forChmcmd = ChmcmdContextName(name);
+        return Define{name, forChmcmd == name ? line : QStringLiteral("#define ") + forChmcmd + QLatin1Char(' ') + number};
     };
     std::vector<Define> defines;
     struct Alias {
@@ -390,7 +461,7 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
     int mapAt = -1, aliasAt = -1;
     QString section;
     for (const QString &l : lines) {
-        if (const QString s = sectionOf(l); !s.isEmpty()) {
+        if (const QString s = SectionOf(l); !s.isEmpty()) {
             section = s;
             out << l;
             if (s == QLatin1String("[MAP]"))
@@ -402,9 +473,9 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
         const QString t = l.trimmed();
         if (section == QLatin1String("[MAP]") && !t.isEmpty()) {
             if (t.startsWith(QLatin1String("#define"), Qt::CaseInsensitive)) {
-                const QStringList parts = t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-                if (parts.size() >= 3)
-                    defines.push_back({parts[1], t});
+                QString name, number;
+                if (ParseDefine(t, name, number))
+                    defines.push_back(define(name, number, t));
                 else
                     result.LeftOut << t + QStringLiteral(" (not a context definition)");
             } else if (t.startsWith(QLatin1String("#include"), Qt::CaseInsensitive)) {
@@ -420,9 +491,9 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
                     continue;
                 }
                 for (const QString &hl : QString::fromLatin1(h.readAll()).split(QLatin1Char('\n'))) {
-                    const QStringList parts = hl.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-                    if (parts.size() >= 3 && parts[0] == QLatin1String("#define"))
-                        defines.push_back({parts[1], parts[0] + QLatin1Char(' ') + parts[1] + QLatin1Char(' ') + parts[2]});
+                    QString name, number;
+                    if (hl.trimmed().startsWith(QLatin1String("#define")) && ParseDefine(hl, name, number))
+                        defines.push_back(define(name, number, QStringLiteral("#define ") + name + QLatin1Char(' ') + number));
                 }
             } else {
                 out << l;
@@ -435,7 +506,7 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
                 result.LeftOut << t + QStringLiteral(" (not an alias)");
                 continue;
             }
-            aliases.push_back({t.left(eq).trimmed(), t.mid(eq + 1).trimmed(), t});
+            aliases.push_back({ChmcmdContextName(t.left(eq).trimmed()), t.mid(eq + 1).trimmed(), t});
             continue;
         }
         out << l;
@@ -461,15 +532,19 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
         aliasLines << a.name + QLatin1Char('=') + target;
     }
     QStringList mapLines;
-    QSet<QString> defined;
+    QHash<QString, QString> defined; // the name chmcmd reads, lower case: the project's name
     for (const Define &def : defines) {
-        const QString key = def.name.toLower();
-        if (defined.contains(key))
+        const QString key = ChmcmdContextName(def.name).toLower();
+        if (const auto it = defined.constFind(key); it != defined.constEnd()) {
+            // The same definition twice is written once; two names chmcmd would read alike lose the second.
+            if (it->compare(def.name, Qt::CaseInsensitive) != 0)
+                result.LeftOut << def.line + QStringLiteral(" (read by chmcmd as ") + *it + QLatin1Char(')');
             continue;
+        }
         if (!aliasedNames.contains(key)) {
             const QString page = def.name + ext;
             if (!droppedNames.contains(key) && files.contains(Key(page)) && !aliasedFiles.contains(Key(page))) {
-                aliasLines << def.name + QLatin1Char('=') + page;
+                aliasLines << ChmcmdContextName(def.name) + QLatin1Char('=') + page;
                 result.Added << aliasLines.last();
                 aliasedFiles.insert(Key(page));
                 aliasedNames.insert(key);
@@ -478,7 +553,7 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
                 continue;
             }
         }
-        defined.insert(key);
+        defined.insert(key, def.name);
         mapLines << def.line;
     }
     // Section bodies in place; the two insertion points move as lines go in.
@@ -501,8 +576,8 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
         insertAt(mapAt, mapLines);
         insertAt(aliasAt, aliasLines);
     }
-    const QString joined = out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    const QByteArray written = utf8 ? (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + joined.toUtf8() : WideToCodePage(joined, codePage);
+    const QByteArray written = utf8 ? (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + (out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()
+                                    : ChmcmdProjectBytes(out, codePage);
     QSaveFile f(hhpPath);
     if (!f.open(QIODevice::WriteOnly) || f.write(written) != written.size() || !f.commit())
         throw std::runtime_error(("Cannot write " + hhpPath).toStdString());

@@ -21,7 +21,10 @@ struct TChmcmdProject {
     QStringList Added;   // alias lines added
     QStringList LeftOut; // what was taken out, one line each
 };
-// Rewrites the project file in place in its own encoding; raises when it cannot.
+// Read in the code page (UTF-8 after a byte-order mark or for 65001) and rewritten in place:
+// a UTF-8 file stays UTF-8; otherwise the lines naming files chmcmd opens or writes (the file
+// options of [OPTIONS], [FILES], [MAP], [ALIAS], [TEXT POPUPS]) are UTF-8, as file names are
+// here, and the rest stays in the code page. Raises when the file cannot be read or written.
 TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, const QString &ext, const QString &textPopupHeader);
 
 } // namespace qv

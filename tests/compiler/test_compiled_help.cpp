@@ -3,15 +3,18 @@
 #include "HtmlPagesFixture.h"
 #include "SitemapReader.h"
 
+#include "common/qv_CodePages.h"
 #include "compiler/qv_HtmlHelpChm.h"
 #include "compiler/qv_HtmlHelpCompile.h"
 #include "platform/chm/Chm.h"
 #include "platform/richtext/RVControl.h"
+#include "platform/system/CodePages.h"
 #include "platform/system/Process.h"
 
 #include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 using namespace qv;
 using namespace qv::test;
@@ -179,4 +182,58 @@ TEST_F(CompiledHelpTest, IndexLeadsToPopupsAndKeepsTitlesWithQuotes)
     ASSERT_EQ(quick.size(), 1);
     EXPECT_EQ(quick[0].Values("Name"), QStringList({"quick", "The ''Quick'' mode"}));
     EXPECT_EQ(quick[0].Values("Local"), QStringList{"First_steps.htm"});
+}
+
+TEST_F(CompiledHelpTest, APageWhoseFileNameIsNotAsciiOpensFromContentsIndexLinksAndItsHelpId)
+{
+    // A page imported from "Über uns.htm" keeps the file's name as its context string.
+    const QString page = QStringLiteral("Über uns"), file = page + ".htm";
+    dmod->db.Execute("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType, ImageIndex, SearchKeys) "
+                     "VALUES (5, 1, 4, :T, :C, 40, 'T', 0, '')",
+                     {{"T", page}, {"C", page}});
+    dmod->db.Execute("INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (1, 0, 1, :K)", {{"K", QStringLiteral("größe")}});
+    dmod->db.Execute("INSERT INTO KeysTopics (Keyword, ContextString) VALUES (:K, :C)", {{"K", QStringLiteral("größe")}, {"C", page}});
+    SetPage(5, {"About us."}, {page});
+    // The lists are written in the project's code page, the pages in it or in UTF-8.
+    const int codePage = AnsiCodePage();
+    auto text = [codePage](const QByteArray &bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString asUtf8 = utf8(bytes);
+        return (utf8.hasError() ? CodePageToWide(bytes, codePage) : asUtf8).toUtf8();
+    };
+    for (const bool ansiPages : {false, true}) {
+        SCOPED_TRACE(ansiPages ? "pages in the code page" : "pages in UTF-8");
+        dialog->xbxAnsi->setChecked(ansiPages);
+        ASSERT_TRUE(Run());
+        ChmFile chm(Chm());
+        ASSERT_TRUE(chm.Contains("/" + file)) << chm.Entries().join(' ').toStdString();
+        EXPECT_TRUE(BodyText(chm.Read("/" + file)).contains("About us."));
+
+        const QList<ParsedObject> contents = EntriesNamed(SitemapObjects(text(chm.Read("/MyHelp.hhc"))), page);
+        ASSERT_EQ(contents.size(), 1);
+        EXPECT_EQ(contents[0].Values("Local"), QStringList{file});
+        const QList<ParsedObject> index = EntriesNamed(SitemapObjects(text(chm.Read("/MyHelp.hhk"))), QStringLiteral("größe"));
+        ASSERT_EQ(index.size(), 1);
+        EXPECT_EQ(index[0].Values("Local"), QStringList{file});
+
+        // The page before it leads to it, and it leads back.
+        QStringList next, back;
+        for (const HtmlElement &e : AllElements(text(chm.Read("/Last_words.htm"))))
+            if (e.tag == "a")
+                next << e.attrs.value("href");
+        for (const HtmlElement &e : AllElements(text(chm.Read("/" + file))))
+            if (e.tag == "a")
+                back << e.attrs.value("href");
+        EXPECT_TRUE(next.contains(file)) << next.join(' ').toStdString();
+        EXPECT_TRUE(back.contains("Last_words.htm")) << back.join(' ').toStdString();
+
+        EXPECT_EQ(chm.FileForContextId(40), file);
+        EXPECT_EQ(chm.FileForContextId(30), "Last_words.htm");
+    }
+    const QString extract = QStandardPaths::findExecutable("extract_chmLib");
+    if (!extract.isEmpty()) {
+        const QString to = Dir() + "/extracted";
+        EXPECT_EQ(RunAndWaitExitCode(extract, {Chm(), to}, QString(), 60000), 0);
+        EXPECT_TRUE(QFileInfo::exists(to + "/" + file));
+    }
 }

@@ -331,6 +331,54 @@ TEST_F(ChmTest, ProjectFileIsMadeAcceptableToChmcmd)
     EXPECT_EQ(r.Added, QStringList({"A=A.htm", "B=B.htm", "FromHeader=FromHeader.htm"}));
 }
 
+TEST_F(ChmTest, ChmcmdGetsFileNamesInUtf8AndTheViewerItsTextsInTheCodePage)
+{
+    // chmcmd opens what the project names by its bytes, and names on disk are UTF-8; what it
+    // copies into the help as text is read there in the code page.
+    const struct {
+        const char *saved, *written; // nullptr: not in the saved file; written as saved
+        bool utf8;
+    } lines[] = {
+        {"[OPTIONS]", nullptr, false},
+        {"Compiled file=Größe.chm", nullptr, true},
+        {"Contents file=Größe.hhc", nullptr, true},
+        {"Index file=Größe.hhk", nullptr, true},
+        {"Default topic=Über uns.htm", nullptr, false},
+        {"TITLE=Hilfe für Größen", nullptr, false},
+        {" ", nullptr, false},
+        {"[WINDOWS]", nullptr, false},
+        {"Main=\"Hilfe für Größen\",\"Größe.hhc\",\"Größe.hhk\",\"Über uns.htm\",,,,,,0x20,200,0x0,[0,0,600,400],0x0,0x0,,,0,,0", nullptr,
+         false},
+        {" ", nullptr, false},
+        {"[FILES]", nullptr, false},
+        {"Über uns.htm", nullptr, true},
+        {"Images/Straße.png", nullptr, true},
+        {" ", nullptr, false},
+        {"[MAP]", nullptr, false},
+        // A context string with a blank gets its context ID under a name chmcmd reads whole.
+        {"#define Über uns 40", "#define Über_uns 40", true},
+        {" ", nullptr, false},
+        {"[ALIAS]", nullptr, false},
+        {nullptr, "Über_uns=Über uns.htm", true},
+        {" ", nullptr, false},
+        {"[MERGE FILES]", nullptr, false},
+        {"Andere Größe.chm", nullptr, false},
+    };
+    QString saved;
+    QByteArray expected;
+    for (const auto &l : lines) {
+        if (l.saved)
+            saved += QString::fromUtf8(l.saved) + "\r\n";
+        const char *written = l.written ? l.written : l.saved;
+        expected += (l.utf8 ? QByteArray(written) : WideToCodePage(QString::fromUtf8(written), 1252)) + "\r\n";
+    }
+    WriteOut("P.hhp", WideToCodePage(saved, 1252));
+    const TChmcmdProject r = PrepareProjectForChmcmd(Out("P.hhp"), 1252, ".htm", QString());
+    EXPECT_EQ(r.Added, QStringList{"Über_uns=Über uns.htm"});
+    EXPECT_TRUE(r.LeftOut.isEmpty()) << r.LeftOut.join('\n').toStdString();
+    EXPECT_EQ(Read(Out("P.hhp")), expected);
+}
+
 TEST_F(ChmTest, WxBookHoldsItsFilesAndASecondCompileReplacesIt)
 {
     const QString marker = Dir() + "/viewer-args.txt";
