@@ -8,6 +8,7 @@
 #include "mainwindow/qv_Main_TextTable.h"
 #include "platform/forms/Application.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
@@ -244,6 +245,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The formatting actions follow the focus, and the focus still moves once this window's
+    // members are gone (the window is hidden after them, its parts later still): the actions
+    // go first, so that no focus change asks the window for its editor.
+    delete rvActions;
+    rvActions = nullptr;
     FormDestroy();
     if (qv::kxIni == &Settings)
         qv::kxIni = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/tree/VirtualTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,6 +135,34 @@ TEST_F(FormattingWindow, PastingIntoAnotherPageKeepsTheFormatting)
     OpenPage(f, 1);
     ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, second);
     checkFormatted("the page pasted into");
+}
+
+// The window goes while its page editor has the focus: closed and destroyed after the event
+// loop, as the program does, or destroyed while shown. The formatting actions follow the
+// focus; while the window's parts are destroyed they must not ask it for its editor.
+TEST_F(FormattingWindow, TheWindowGoesWhileThePageEditorHasTheFocus)
+{
+    for (const bool closedFirst : {true, false}) {
+        SCOPED_TRACE(closedFirst ? "closed, then destroyed" : "destroyed while shown");
+        TfrmMain &f = Open();
+        f.SaveAllWithoutAsking = true;
+        // The window opens on the page shown last: each round opens another.
+        OpenPage(f, closedFirst ? 0 : 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.rvScroll->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), f.rvScroll);
+        int updatesWhileDestroyed = 0;
+        bool destroying = false;
+        QObject::connect(f.rvActions, &RVActionSet::StateUpdated, [&] { updatesWhileDestroyed += destroying ? 1 : 0; });
+        if (closedFirst) {
+            ASSERT_TRUE(f.close());
+        }
+        destroying = true;
+        frm.reset();
+        EXPECT_EQ(updatesWhileDestroyed, 0);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -228,7 +228,8 @@ void TfrmMain::BuildRichTextActions()
         ed->OnEnter = [this, entered] {
             if (entered)
                 entered();
-            rvActions->UpdateState();
+            if (rvActions)
+                rvActions->UpdateState();
         };
     }
     connect(pcMain, &QTabWidget::currentChanged, rvActions, [this] { rvActions->UpdateState(); });
