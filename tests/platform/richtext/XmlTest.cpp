@@ -421,6 +421,9 @@ TEST_P(XmlFileForms, PlainReaderAnswersAsQtReader)
     }
 }
 
+// DEL, NEL, line separator, noncharacters XML still carries, the last code point.
+const QByteArray kRare = "\x7F \xC2\x85 \xE2\x80\xA8 \xEF\xB7\x90 \xEF\xBF\xBC \xF0\x9F\xBF\xBE \xF4\x8F\xBF\xBF";
+
 QByteArray Doc(const QByteArray &items) { return kHead + "<document version=\"1\"><items>" + items + "</items></document>"; }
 QByteArray TextItem(const QByteArray &attrs, const QByteArray &content)
 {
@@ -441,6 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"BreaksInAttribute", Doc(TextItem(" tag=\"a\tb\nc\r\nd\"", "x")), 1},
         FormCase{"ReplacementCharacter", Doc(TextItem("", "\xEF\xBF\xBD")), 1},
         FormCase{"PrivateUseAndNonBmp", Doc(TextItem("", "\xEE\x80\x80\xF0\x9F\x98\x80")), 1},
+        FormCase{"RareCharacters", Doc(TextItem(" tag=\"" + kRare + "\"", kRare)), 1},
+        FormCase{"RareCharacterReferences", Doc(TextItem(" tag=\"&#x7F;&#x85;&#xFDD0;&#x1FFFE;\"", "&#x7F;&#x85;&#x2028;&#xFDD0;&#xFFFC;&#x1FFFE;&#x10FFFF;")), 1},
         FormCase{"Bom", "\xEF\xBB\xBF" + Doc(TextItem("", "a")), -1},
         FormCase{"NoDeclaration", "<document><items>" + TextItem("", "a") + "</items></document>", 1},
         FormCase{"DeclarationInSingleQuotes", "<?xml version='1.0' encoding='UTF-8'?><document><items/></document>", 1},
