@@ -79,9 +79,10 @@ void WriteTrPageXml(const QString &file, const QString &project, const QString &
                     const QString &originalTitle, const QString &translatedTitle, const QByteArray &nonscrollBlob,
                     const QByteArray &scrollBlob);
 
-// The page files of the translator set in the order given: made on worker threads, saved
-// here. before(i) runs before page i is saved and saved(i) after it. A page that cannot be
-// made raises qv::Exception when its turn comes, the pages before it saved.
+// The page files of the translator set in the order given: made on worker threads (which,
+// in a set, write them too) and saved here, in that order: into the thread's set when there
+// is one. before(i) runs before page i is saved and saved(i) after it. A page that cannot be
+// made raises qv::Exception when its turn comes, the pages before it saved and none after it.
 struct TTrXmlPageOut {
     QString File;
     bool Popup = false;
