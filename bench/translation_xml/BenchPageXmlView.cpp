@@ -99,7 +99,8 @@ Fixture &F()
     return *g_fixture;
 }
 
-constexpr int kIterations = 30;
+// Enough clicks that a share of the machine lost to other work shows less.
+constexpr int kIterations = 200;
 
 void BM_XmlTab(benchmark::State &state)
 {
@@ -111,6 +112,27 @@ void BM_XmlTab(benchmark::State &state)
         benchmark::DoNotOptimize(f.main->fldXML->length());
     }
     state.counters["xml_bytes"] = double(f.Build().size());
+}
+
+// The same as the tab did it before, for comparison in one run: each region passed once more
+// through a stream, the memo given the text as a QString (UTF-8 to UTF-16 and back, and an
+// undo record of the whole text).
+void BM_XmlTabAsBefore(benchmark::State &state)
+{
+    Fixture &f = F();
+    QsciScintilla &memo = *f.main->fldXML;
+    for (auto _ : state) {
+        const RVDocument ns = PrepareDocumentForTrXml(f.main->rvNonscroll->GetDocument(), false),
+                         sc = PrepareDocumentForTrXml(f.main->rvScroll->GetDocument(), false);
+        const QByteArray xml = WriteTrXmlDocumentFile(kAttributes, {{QStringLiteral("helptextnonscroll"), &ns},
+                                                                    {QStringLiteral("helptextscroll"), &sc}});
+        WriteXmlViewFile(f.file, xml);
+        memo.setFolding(QsciScintilla::NoFoldStyle);
+        memo.setText(QString::fromUtf8(xml));
+        memo.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+        memo.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        benchmark::DoNotOptimize(memo.length());
+    }
 }
 
 // The click as the window takes it (Unicode conversion of the page included); the switch back
@@ -234,14 +256,15 @@ void BM_PlainWriterAndMemo(benchmark::State &state)
 
 BENCHMARK(BM_XmlTab)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_PlainWriterAndMemo)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabAsBefore)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabReadEditors)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabRegionsOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabRegionsThroughStream)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK(BM_XmlTabConvertInEditor)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabConvertInEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_XmlTabWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabFileOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabMemoOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK(BM_XmlTabClick)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_XmlTabClick)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
