@@ -5,6 +5,13 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/zip/Zip.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace qv {
 
 namespace {
@@ -80,6 +87,41 @@ void CollectImageNames(const RVDocument &doc, QStringList &names)
     }
 }
 
+// A hot image read as the plain property bag the class is stored as: its name reads alike
+// (the class declares no default a bag reads otherwise, and loads its body the same way),
+// without building the full control for every picture of every page.
+std::unique_ptr<RVControl> HotImageBag(const QString &className, const QByteArray &body)
+{
+    auto bag = std::make_unique<RVControl>(className);
+    bag->LoadBody(body);
+    return bag;
+}
+
+struct NotOnThisThread {};
+
+// AppendPageBlobImageNames for a blob that needs nothing but the calling thread, or nothing.
+std::optional<QStringList> QuietImageNames(const QByteArray &blob, const RVStyle &style)
+{
+    if (blob.isEmpty())
+        return QStringList();
+    try {
+        const QByteArray plain = ZipUnpackEntry(blob, EntryName, ZipEmptyInput::EmptyResult);
+        if (plain.isEmpty())
+            return std::nullopt;
+        RVLoadOptions options;
+        options.LoadControl = [](const QString &className, const QByteArray &body) -> std::unique_ptr<RVControl> {
+            if (className != HotImageClass)
+                throw NotOnThisThread();
+            return HotImageBag(className, body);
+        };
+        QStringList names;
+        CollectImageNames(RVStream::ReadRVF(plain, style, nullptr, options), names);
+        return names;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStringList &names)
@@ -90,18 +132,38 @@ void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStr
     UnCompressStreamVar(blob, plain);
     if (plain.isEmpty())
         plain = blob;
-    // Hot images are read as the plain property bag the class is stored as: their name reads
-    // alike (the class declares no default a bag reads otherwise, and loads its body the same
-    // way), without building the full control for every picture of every page.
     RVLoadOptions options;
-    options.LoadControl = [](const QString &className, const QByteArray &body) -> std::unique_ptr<RVControl> {
-        if (className != HotImageClass)
-            return nullptr;
-        auto bag = std::make_unique<RVControl>(className);
-        bag->LoadBody(body);
-        return bag;
+    options.LoadControl = [](const QString &className, const QByteArray &body) {
+        return className == HotImageClass ? HotImageBag(className, body) : nullptr;
     };
     CollectImageNames(RVStream::ReadRVF(plain, style, nullptr, options), names);
+}
+
+std::vector<std::optional<QStringList>> PageBlobsImageNames(const std::vector<QByteArray> &blobs, const RVStyle &style)
+{
+    std::vector<std::optional<QStringList>> out(blobs.size());
+    // Each worker reads with a sheet of its own; a few blobs are not worth a second thread.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t workers = std::min(threads, blobs.size() / 16 + 1);
+    std::vector<std::unique_ptr<RVStyle>> sheets;
+    for (size_t w = 0; w < workers; ++w)
+        sheets.push_back(std::make_unique<RVStyle>(style));
+    std::atomic<size_t> next{0};
+    auto work = [&](const RVStyle &sheet) {
+        for (size_t i = next++; i < blobs.size(); i = next++)
+            out[i] = QuietImageNames(blobs[i], sheet);
+    };
+    QSemaphore finished;
+    int started = 0;
+    for (size_t w = 1; w < workers; ++w)
+        if (QThreadPool::globalInstance()->tryStart([&, sheet = sheets[w].get()] {
+                work(*sheet);
+                finished.release();
+            }))
+            ++started;
+    work(*sheets[0]);
+    finished.acquire(started);
+    return out;
 }
 
 QByteArray CompressStream(const QByteArray &source)

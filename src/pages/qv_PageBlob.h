@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -36,6 +38,12 @@ void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, Page
 // not unpack is read as the text itself (stored before compression); text that cannot be
 // read raises qv::Exception. style is the sheet for a text stored without one.
 void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStringList &names);
+// The names AppendPageBlobImageNames appends, for many blobs at once on several threads:
+// element i holds blob i's names, or nothing for a blob the caller must read itself with
+// AppendPageBlobImageNames (one that is no proper archive, cannot be read, or holds
+// controls other than hot images, which are built on the caller's thread only). Nothing
+// is logged or raised here: that is left to the caller's own reading.
+std::vector<std::optional<QStringList>> PageBlobsImageNames(const std::vector<QByteArray> &blobs, const RVStyle &style);
 
 // The main window's two scratch streams for the open page.
 struct TPageStreams {

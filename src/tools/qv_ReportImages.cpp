@@ -795,24 +795,28 @@ void TfrmReportImages::btnRefreshReportClick()
             std::optional<TPostBatch> batch;
             if (m_dm)
                 batch.emplace(m_dm->db);
-            int done = 0;
+            // The pages go to the host a batch at a time, so that it can read their texts side
+            // by side; pending messages and the memory trim come between batches.
+            constexpr int kBatch = 256;
+            QStringList keys;
+            auto flush = [&] {
+                ProcessMessages();
+                m_host.RefreshPagesImages(keys, [](const QString &key, const std::exception &e) {
+                    // A page whose text cannot be read is logged and the others go on.
+                    LogFailure(QStringLiteral("btnRefreshReportClick ") + key, e);
+                });
+                keys.clear();
+                ForceMemoryFreedom();
+            };
             for (auto [tree, prefix] : {std::pair{vtC, QStringLiteral("T")}, std::pair{vtP, QStringLiteral("P")}})
-                for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
-                    // Pending messages every few dozen pages: handling them for every page
-                    // cost more than reading it.
-                    if (done % 32 == 0)
-                        ProcessMessages();
-                    if (++done % 256 == 0)
-                        ForceMemoryFreedom();
+                for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
                     if (const TPageNodeData *d = Rec(*tree, n); d && d->TableID > 0) {
-                        // A page whose text cannot be read is logged and the others go on.
-                        try {
-                            m_host.RefreshPageImages(prefix + QString::number(d->TableID));
-                        } catch (const std::exception &e) {
-                            LogFailure(QStringLiteral("btnRefreshReportClick ") + prefix + QString::number(d->TableID), e);
-                        }
+                        keys << prefix + QString::number(d->TableID);
+                        if (keys.size() == kBatch)
+                            flush();
                     }
-                }
+            if (!keys.isEmpty())
+                flush();
         }
         m_host.ShowFirstContentsPage();
         LoadImageNames();

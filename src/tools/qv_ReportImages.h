@@ -13,6 +13,8 @@
 #include <QList>
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -40,6 +42,19 @@ public:
     virtual bool SaveAllPages() { return true; }
     // Rebuilds the Images rows of one page ("T" or "P" followed by its ID) from its text.
     virtual void RefreshPageImages(const QString &pageKey) = 0;
+    // The same for several pages in their order; a page whose text cannot be read is told to
+    // failed and the others go on. A host may read the pages' texts side by side.
+    virtual void RefreshPagesImages(const QStringList &pageKeys,
+                                    const std::function<void(const QString &, const std::exception &)> &failed)
+    {
+        for (const QString &key : pageKeys) {
+            try {
+                RefreshPageImages(key);
+            } catch (const std::exception &e) {
+                failed(key, e);
+            }
+        }
+    }
     // Once a refresh is done: the contents tab, the tree collapsed, its first page selected.
     virtual void ShowFirstContentsPage() {}
     // Shows the page in the main window (behind the dialog).

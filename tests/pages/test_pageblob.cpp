@@ -4,6 +4,7 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/system/Exception.h"
+#include "platform/zip/Zip.h"
 
 #include <QFile>
 #include <QProcess>
@@ -221,6 +222,31 @@ TEST_F(PageBlobTest, ImageNamesOfABlobAreThoseItsDocumentHolds)
     badBody[at + 9] = char(0x7F); // the property's type
     EXPECT_THROW(AppendPageBlobImageNames(CompressStream(badBody), *style, none), Exception);
     EXPECT_TRUE(none.isEmpty());
+
+    // Read side by side, a blob gives the same names, or is left to the caller: every blob
+    // that is not a proper archive, cannot be read or holds other controls. Nothing is logged.
+    RVDocument pictures(style);
+    pictures.AddNL(QStringLiteral("Only pictures"), 0, 0);
+    pictures.AddControl(QStringLiteral("a"), Control(QStringLiteral("TqvHotImage"), {{QStringLiteral("ImageName"), QStringLiteral("only.png")}}), 0);
+    const QByteArray onlyPictures = CompressStream(RVStream::SaveRVF(pictures));
+    const std::vector<QByteArray> blobs{onlyPictures, {}, CompressStream(rvf), rvf, WithBadCrc(CompressStream(rvf + QByteArray(4000, 'x'))),
+                                        CompressStream(badBody), ZipPackEntry(rvf, QStringLiteral("Other"))};
+    std::vector<QByteArray> many;
+    for (int i = 0; i < 20; ++i)
+        many.insert(many.end(), blobs.begin(), blobs.end());
+    log.Clear();
+    const std::vector<std::optional<QStringList>> read = PageBlobsImageNames(many, *style);
+    EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join(u'\n').toStdString();
+    ASSERT_EQ(read.size(), many.size());
+    for (size_t i = 0; i < many.size(); ++i) {
+        const size_t kind = i % blobs.size();
+        if (kind <= 1) {
+            ASSERT_TRUE(read[i]) << kind;
+            EXPECT_EQ(*read[i], kind == 0 ? QStringList{QStringLiteral("only.png")} : QStringList()) << kind;
+        } else {
+            EXPECT_FALSE(read[i]) << kind;
+        }
+    }
 }
 
 } // namespace
