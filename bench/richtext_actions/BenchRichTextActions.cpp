@@ -1,15 +1,19 @@
 // Bold over a whole 1 MB page and its undo, through the formatting action, against
 // QTextCursor::mergeCharFormat over the same text in a plain QTextEdit, as one run and in the
-// page's runs.
+// page's runs; and the action against the merge over runs taking turns in one loop, whose
+// ratio a busy machine disturbs far less than two figures measured one after the other.
 
 #include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace qv;
 
@@ -68,36 +72,75 @@ void BM_QTextEditMergeCharFormatAndUndo(benchmark::State &state)
     }
 }
 
-// The same text in runs as the page has them (one format per item, as the editor keeps them):
-// what merging costs once the text is not a single run.
+// The same text in runs as the page has them (one format per item, as the editor keeps them).
+void LoadRuns(QTextEdit &ed)
+{
+    QTextCursor c(ed.document());
+    c.beginEditBlock();
+    const RVDocument &page = Page();
+    for (int i = 0; i < page.ItemCount(); ++i) {
+        const RVItem &item = page.GetItem(i);
+        if (item.ParaStart && i > 0)
+            c.insertBlock();
+        QTextCharFormat f;
+        f.setProperty(QTextFormat::UserProperty, i);
+        f.setFontPointSize(8 + item.StyleNo);
+        c.insertText(item.Text, f);
+    }
+    c.endEditBlock();
+    ed.document()->clearUndoRedoStacks();
+}
+
+void MergeBoldAndUndo(QTextEdit &ed)
+{
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    QTextCursor c(ed.document());
+    c.select(QTextCursor::Document);
+    c.mergeCharFormat(f);
+    ed.undo();
+}
+
+// What merging costs once the text is not a single run.
 void BM_QTextEditMergeCharFormatOverRunsAndUndo(benchmark::State &state)
 {
     QTextEdit ed;
-    {
-        QTextCursor c(ed.document());
-        c.beginEditBlock();
-        const RVDocument &page = Page();
-        for (int i = 0; i < page.ItemCount(); ++i) {
-            const RVItem &item = page.GetItem(i);
-            if (item.ParaStart && i > 0)
-                c.insertBlock();
-            QTextCharFormat f;
-            f.setProperty(QTextFormat::UserProperty, i);
-            f.setFontPointSize(8 + item.StyleNo);
-            c.insertText(item.Text, f);
-        }
-        c.endEditBlock();
-        ed.document()->clearUndoRedoStacks();
-    }
-    QTextCharFormat f;
-    f.setFontWeight(QFont::Bold);
+    LoadRuns(ed);
     for (auto _ : state) {
-        QTextCursor c(ed.document());
-        c.select(QTextCursor::Document);
-        c.mergeCharFormat(f);
-        ed.undo();
+        MergeBoldAndUndo(ed);
         benchmark::DoNotOptimize(ed.document()->characterCount());
     }
+}
+
+// The action and the merge over runs in turns: "ratio" is the median of the iterations' ratios.
+void BM_ActionAgainstMergeOverRunsInTurns(benchmark::State &state)
+{
+    RichViewEdit ed;
+    ed.LoadDocument(Page());
+    RVActionSet set([&ed] { return &ed; });
+    QAction *bold = set.Action(QStringLiteral("rvActionFontBold1"));
+    QTextEdit plain;
+    LoadRuns(plain);
+    std::vector<double> ours, merge, ratios;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ed.SelectAll();
+        bold->trigger();
+        ed.Undo();
+        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        MergeBoldAndUndo(plain);
+        merge.push_back(double(t.nsecsElapsed()) / 1e6);
+        ratios.push_back(ours.back() / merge.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["action_ms"] = median(ours);
+    state.counters["merge_ms"] = median(merge);
+    state.counters["ratio"] = median(ratios);
 }
 
 } // namespace
@@ -105,6 +148,7 @@ void BM_QTextEditMergeCharFormatOverRunsAndUndo(benchmark::State &state)
 BENCHMARK(BM_ActionBoldWholePageAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextEditMergeCharFormatAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextEditMergeCharFormatOverRunsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ActionAgainstMergeOverRunsInTurns)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char **argv)
 {

@@ -634,8 +634,23 @@ void RichViewEdit::FireControlActions(RVControlAction action, const RVControlAct
 
 static bool RangeHoldsObject(QTextDocument *doc, int from, int to)
 {
-    // Every object stands on a replacement character: a paragraph without one holds none,
-    // and the text of a paragraph is far cheaper to read than the format of each run.
+    // Every object stands on a replacement character, and text is far cheaper to read than
+    // the format of each run. A few paragraphs are read one by one; a large range (undo of a
+    // change over a whole page) in one piece, whose positions are the document's.
+    auto isObject = [doc](int pos) {
+        QTextCursor c(doc);
+        c.setPosition(pos + 1);
+        return c.charFormat().objectType() == kRVObjectType;
+    };
+    if (to - from > 4096) {
+        const QString text = doc->toRawText();
+        const int end = qMin(to, int(text.size()));
+        for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter, from); i >= 0 && i < end;
+             i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1))
+            if (isObject(int(i)))
+                return true;
+        return false;
+    }
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
         const int start = b.position();
         const QString text = b.text();
@@ -646,9 +661,7 @@ static bool RangeHoldsObject(QTextDocument *doc, int from, int to)
                 continue;
             if (pos >= to)
                 break;
-            QTextCursor c(doc);
-            c.setPosition(pos + 1);
-            if (c.charFormat().objectType() == kRVObjectType)
+            if (isObject(pos))
                 return true;
         }
     }
@@ -695,6 +708,8 @@ void RichViewEdit::TrackControls(int pos, int /*removed*/, int added)
     if (!isUndo && !isRedo && !document()->isRedoAvailable())
         DropHeldControls(true); // the edit discarded the redo steps
     // Scanning is needed only when a control may have left or come in.
+    if (m_formatOnlyEdit)
+        return;
     if (m_liveControls.empty() && !(added > 0 && RangeHoldsObject(document(), pos, pos + added)))
         return;
     std::map<int, std::pair<int, RVControl *>> now;

@@ -390,6 +390,8 @@ private:
     // Control actions of edits, undo and redo: compares the controls in the document with
     // those seen before the change.
     void TrackControls(int pos, int removed, int added);
+    // While an edit that changes only formats ends: the control scan is left out.
+    bool m_formatOnlyEdit = false;
     void ResetControlTracking();
     // Raises rvcaDestroyInUndoList for the held controls (only those redo would bring back).
     void DropHeldControls(bool redoSideOnly);

@@ -7,9 +7,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextOption>
+#include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -340,85 +343,157 @@ void RichViewEdit::NoteUnreferencedFormats()
 
 // ---------------- styles of a selection ----------------
 
+namespace {
+// What intProperty reads of a property already taken from a format.
+int IntOf(const QVariant &v) { return v.userType() == QMetaType::Int ? v.toInt() : 0; }
+} // namespace
+
 void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
 {
     const QTextCursor sel = textCursor();
     const int a = sel.selectionStart(), b = sel.selectionEnd();
     const RVStyle &st = Style();
-    // One pass gathers the runs to change; each distinct source style is mapped and turned
-    // into a format once, so a page of many runs costs one format lookup per run and one
-    // undo step, laid out once when the step ends.
+    // Each paragraph's runs are read and set in one go, while their formats are still in
+    // the cache: on a large page, reading every run's format costs more than the work on it.
+    // Each distinct source style is mapped and turned into a format once; the whole change
+    // is one undo step, laid out once when the step ends.
     struct Run {
         int From, To;
-        bool BlockChars; // the character format of an empty paragraph
-        QTextCharFormat Old;
+        bool BlockChars;  // the character format of an empty paragraph
+        bool HasItemId;
+        int ItemId;
+        QVariant Tag;     // invalid: the run has none
         int StyleNo;
     };
     std::vector<Run> runs;
-    QHash<int, int> targets;              // source style -> new style (-1: left as it is)
-    QHash<int, QTextCharFormat> formats;  // new style -> its format
+    // Source style -> new style (-1: left as it is, -2: not asked yet), by style number for
+    // the sheet's styles and in a hash for numbers beyond it.
+    std::vector<int> targets(size_t(st.TextStyles.Count()), -2);
+    QHash<int, int> otherTargets;
+    // The format of each new style, and a copy that each run of it fills in with its own
+    // item, tag and link: once Qt has taken a run's format the copy is no longer shared and
+    // is filled in place. Shape: the properties filled in, which keep their order.
+    struct Target {
+        QTextCharFormat Base, Work;
+        int Shape = -1;
+    };
+    std::vector<std::unique_ptr<Target>> formats; // by new style
     // The map is asked on the first run of each style, in the order the selection holds them.
-    auto target = [&](const QTextCharFormat &old) {
-        const int source = old.intProperty(rvfpStyleNo);
-        auto it = targets.constFind(source);
-        if (it != targets.constEnd())
-            return *it;
+    auto target = [&](int source) {
+        const bool inSheet = source >= 0 && size_t(source) < targets.size();
+        if (inSheet && targets[size_t(source)] != -2)
+            return targets[size_t(source)];
+        if (!inSheet) {
+            auto it = otherTargets.constFind(source);
+            if (it != otherTargets.constEnd())
+                return *it;
+        }
         int styleNo = map(source);
         if (!st.TextStyles.IsValid(styleNo) || (st.TextStyles.IsValid(source) && (st.TextStyles[source].Protection & rvprStyleProtect)))
             styleNo = -1;
-        targets.insert(source, styleNo);
+        if (inSheet)
+            targets[size_t(source)] = styleNo;
+        else
+            otherTargets.insert(source, styleNo);
         return styleNo;
     };
-    for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const int fs = frag.position(), fe = fs + frag.length();
-            const int s = qMax(a, fs), e = qMin(b, fe);
-            if (s >= e)
-                continue;
-            const QTextCharFormat old = frag.charFormat();
-            if (old.objectType() == kRVObjectType)
-                continue;
-            const bool styled = old.hasProperty(rvfpStyleNo);
-            const int styleNo = target(old);
-            if (styleNo < 0 || (styled && styleNo == old.intProperty(rvfpStyleNo)))
-                continue;
-            // A run cut by the selection becomes an item of its own.
-            Run run{s, e, false, old, styleNo};
-            if (s != fs || e != fe)
-                run.Old.setProperty(rvfpItemId, m_map->NewItemId());
-            runs.push_back(std::move(run));
+    auto note = [&](int from, int to, bool blockChars, const QTextCharFormat &old, int styleNo, bool newItem) {
+        const QVariant id = old.property(rvfpItemId);
+        // A run cut by the selection becomes an item of its own.
+        runs.push_back({from, to, blockChars, newItem || id.isValid(), newItem ? m_map->NewItemId() : IntOf(id),
+                        old.property(rvfpTag), styleNo});
+    };
+    auto formatOf = [&](const Run &run) -> const QTextCharFormat & {
+        if (formats.size() <= size_t(run.StyleNo))
+            formats.resize(size_t(run.StyleNo) + 1);
+        std::unique_ptr<Target> &f = formats[size_t(run.StyleNo)];
+        if (!f) {
+            f = std::make_unique<Target>();
+            f->Base = StyledFormat(st, run.StyleNo, QTextFormat());
         }
-        if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
-            const QTextCharFormat old = block.charFormat();
-            const int styleNo = target(old);
-            if (styleNo >= 0)
-                runs.push_back({block.position(), block.position(), true, old, styleNo});
+        const bool id = !run.BlockChars || run.HasItemId;
+        const bool tag = run.Tag.isValid();
+        const bool href = tag && f->Base.isAnchor() && run.Tag.userType() == QMetaType::QString && !run.Tag.toString().isEmpty();
+        const int shape = (id ? 1 : 0) | (tag ? 2 : 0) | (href ? 4 : 0);
+        if (shape != f->Shape) {
+            f->Work = f->Base;
+            f->Shape = shape;
         }
-    }
+        QTextCharFormat &format = f->Work;
+        if (id)
+            format.setProperty(rvfpItemId, run.ItemId);
+        if (tag)
+            format.setProperty(rvfpTag, run.Tag);
+        if (href)
+            format.setAnchorHref(run.Tag.toString());
+        return format;
+    };
     QTextCursor c(document());
+    bool changed = false;
+    auto apply = [&] {
+        for (const Run &run : runs) {
+            const QTextCharFormat &format = formatOf(run);
+            // Runs follow one another: the end of the last is the start of this one.
+            if (c.hasSelection() && c.position() == run.From)
+                c.clearSelection();
+            else
+                c.setPosition(run.From);
+            if (run.BlockChars) {
+                c.mergeBlockCharFormat(format);
+            } else {
+                c.setPosition(run.To, QTextCursor::KeepAnchor);
+                c.setCharFormat(format);
+            }
+            changed = true;
+        }
+        runs.clear();
+    };
     c.beginEditBlock();
-    for (const Run &run : runs) {
-        auto f = formats.find(run.StyleNo);
-        if (f == formats.end())
-            f = formats.insert(run.StyleNo, StyledFormat(st, run.StyleNo, QTextFormat()));
-        QTextCharFormat format = *f;
-        if (!run.BlockChars || run.Old.hasProperty(rvfpItemId))
-            format.setProperty(rvfpItemId, run.Old.intProperty(rvfpItemId));
-        if (run.Old.hasProperty(rvfpTag)) {
-            format.setProperty(rvfpTag, run.Old.property(rvfpTag));
-            if (format.isAnchor() && !run.Old.stringProperty(rvfpTag).isEmpty())
-                format.setAnchorHref(run.Old.stringProperty(rvfpTag));
+    try {
+        for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+            // A paragraph's runs lie one after another from its start.
+            int fs = block.position();
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                const int fe = fs + frag.length();
+                const int s = qMax(a, fs), e = qMin(b, fe);
+                const bool cut = s != fs || e != fe;
+                fs = fe;
+                if (s >= e)
+                    continue;
+                const QTextCharFormat old = frag.charFormat();
+                if (old.objectType() == kRVObjectType)
+                    continue;
+                const QVariant style = old.property(rvfpStyleNo);
+                const int styleNo = target(IntOf(style));
+                if (styleNo < 0 || (style.isValid() && styleNo == IntOf(style)))
+                    continue;
+                note(s, e, false, old, styleNo, cut);
+            }
+            if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
+                const QTextCharFormat old = block.charFormat();
+                const int styleNo = target(old.intProperty(rvfpStyleNo));
+                if (styleNo >= 0)
+                    note(block.position(), block.position(), true, old, styleNo, false);
+            }
+            // Setting formats leaves the paragraphs as they are; only this one's runs change.
+            apply();
         }
-        c.setPosition(run.From);
-        if (run.BlockChars) {
-            c.mergeBlockCharFormat(format);
-        } else {
-            c.setPosition(run.To, QTextCursor::KeepAnchor);
-            c.setCharFormat(format);
+    } catch (...) {
+        // A failing map leaves the text as it was.
+        c.endEditBlock();
+        if (changed) {
+            document()->undo();
+            document()->clearUndoRedoStacks(QTextDocument::RedoStack);
         }
+        throw;
     }
-    c.endEditBlock();
+    {
+        // Only formats changed: no control can have come or gone.
+        m_formatOnlyEdit = true;
+        const auto restore = qScopeGuard([this] { m_formatOnlyEdit = false; });
+        c.endEditBlock();
+    }
     m_curTextStyle = -1;
     CaretMoved();
 }

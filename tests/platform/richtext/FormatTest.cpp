@@ -233,6 +233,93 @@ TEST(EditorFormat, StyleConversionAsksOncePerStyleInOneUndoStep)
     EXPECT_EQ(ed.CurTextStyleNo(), 4);
 }
 
+// A style change over a page of every kind of item, whole and cut at both ends: the text runs
+// (and an empty paragraph) get the formats a load of the changed page gives them, so nothing
+// is left for Format; undo and redo give the saved page back byte for byte. A conversion that
+// fails part way leaves the page as it was, without an undo step.
+TEST(EditorFormat, StyleChangeLeavesTheFormatsALoadGives)
+{
+    // The formats a style change sets, without the item ids (a load numbers items afresh):
+    // those of the text runs and of the empty paragraphs given (by position).
+    auto textFormats = [](RichViewEdit &ed, const QList<int> &emptyParagraphs) {
+        QList<QTextFormat> out;
+        auto add = [&](QTextFormat f) {
+            f.clearProperty(rvfpItemId);
+            out << f;
+        };
+        for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next()) {
+            if (emptyParagraphs.contains(b.position()))
+                add(b.charFormat());
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().objectType() != kRVObjectType)
+                    add(it.fragment().charFormat());
+        }
+        return out;
+    };
+    // The empty paragraphs that carry a text style (the empty item's).
+    auto emptyParagraphs = [](RichViewEdit &ed) {
+        QList<int> out;
+        for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next())
+            if (b.length() <= 1 && b.charFormat().hasProperty(rvfpStyleNo))
+                out << b.position();
+        return out;
+    };
+    RVDocument page = MakeFullDocument();
+    page.AddNL(QString(), 2, 0);
+    page.AddNL(QStringLiteral("last words"), 3, 0);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole page" : "cut at both ends");
+        RichViewEdit ed;
+        ed.LoadDocument(page);
+        // The items only: the styles the change appended stay after undo.
+        RVSaveOptions itemsOnly;
+        itemsOnly.SaveStyles = false;
+        auto items = [&] { return RVStream::SaveRVF(ed.GetDocument(), itemsOnly); };
+        const QByteArray start = items();
+        int first = 0, length = 0;
+        ed.SelectAll();
+        ed.GetLinearSelection(first, length);
+        if (whole)
+            ed.SelectAll();
+        else
+            ed.SetLinearSelection(3, length - 6);
+        ed.OnStyleConversion = [&ed](RVEditorBase &, int styleNo, int &newStyleNo, int) {
+            RVTextStyle bold = ed.Style().TextStyles[styleNo];
+            bold.Style |= fsBold;
+            newStyleNo = ed.Style().FindOrAddTextStyle(bold);
+        };
+        ed.ApplyStyleConversion(0);
+        const QByteArray changed = items();
+        EXPECT_NE(changed, start);
+        RichViewEdit loaded;
+        loaded.LoadRVF(ed.SaveRVF());
+        const QList<int> empty = emptyParagraphs(loaded);
+        EXPECT_FALSE(empty.isEmpty());
+        EXPECT_EQ(textFormats(ed, empty), textFormats(loaded, empty));
+        ed.Undo();
+        EXPECT_EQ(items(), start);
+        ed.Redo();
+        EXPECT_EQ(items(), changed);
+        EXPECT_EQ(UndoSteps(ed), 1);
+
+        ed.LoadDocument(page);
+        ed.SelectAll();
+        int asked = 0;
+        ed.OnStyleConversion = [&](RVEditorBase &, int styleNo, int &newStyleNo, int) {
+            if (++asked == 3)
+                throw Exception(QStringLiteral("no conversion"));
+            newStyleNo = styleNo == 0 ? 1 : 0;
+        };
+        try {
+            ed.ApplyStyleConversion(0);
+        } catch (const Exception &) {
+        }
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(items(), start);
+        EXPECT_FALSE(ed.document()->isUndoAvailable());
+    }
+}
+
 // List numbers follow the markers: a marker inserted before others renumbers them at Format.
 TEST(EditorFormat, FormatRenumbersListMarkers)
 {
