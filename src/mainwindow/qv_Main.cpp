@@ -166,11 +166,13 @@ QIcon ButtonIcon(const QString &name)
         {"btnTaskPri3", "3"}, {"btnIndexSortAscending", "AZ"}, {"btnEditKeyword", "\u270e"}, {"btnNavView", "\u2630"},
         {"btnPopupToTopic", "\u21b1"},
     };
+    // A translation button shows the mark of its twin on the page editor's bar (btnTrBold as
+    // btnBold); one without a twin keeps its own.
     QString text = letters.value(name);
-    if (text.isEmpty())
-        return {};
     if (name.startsWith(u"btnTr"))
         text = letters.value(QStringLiteral("btn") + name.mid(5), text);
+    if (text.isEmpty())
+        return {};
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -454,7 +456,7 @@ void TfrmMain::BuildMenus()
     Register(N31, QStringLiteral("N31"));
     extra(mnuTools, "mnuImagesReport", QStringLiteral("Images Report"));
     extra(mnuTools, "mnuDiagnosis", QStringLiteral("Diagnosis"));
-    extra(mnuTools, "mnuTranslationSizeOfPages", QStringLiteral("Translation Size of Pages"));
+    extra(MenuFor(QStringLiteral("mnuTrReports"), mnuTr), "mnuTranslationSizeOfPages", QStringLiteral("Size of Pages"));
     mnuFile->insertSeparator(Action(QStringLiteral("mnuFileExit")));
 
     connect(Action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &TfrmMain::btnExitClick);

@@ -439,6 +439,27 @@ TEST_F(TrLanguages, CompactAndRepairRefusesWhileAnotherAuthorWorksAndKeepsAFaile
     EXPECT_EQ(f.vtTrT->TotalCount(), 14);
 }
 
+// Size of Pages is one of the translation's reports, and like Diagnosis it is only offered when
+// the program's own project file lies beside the program.
+TEST_F(TrLanguages, SizeOfPagesSitsUnderReportsAndShowsOnlyBesideTheProjectFile)
+{
+    for (const bool besides : {false, true}) {
+        if (besides)
+            Marker("QuorvaneV9.dpr");
+        TfrmMain &f = Create();
+        f.show();
+        QCoreApplication::processEvents();
+        QAction *size = f.Action(QStringLiteral("mnuTranslationSizeOfPages"));
+        auto *reports = qobject_cast<QMenu *>(f.Control(QStringLiteral("mnuTrReports")));
+        ASSERT_TRUE(size && reports);
+        EXPECT_EQ(reports->actions().count(size), 1);
+        EXPECT_FALSE(f.mnuTools->actions().contains(size));
+        EXPECT_EQ(size->text(), QStringLiteral("Size of Pages"));
+        EXPECT_EQ(size->isVisible(), besides);
+        EXPECT_EQ(f.Action(QStringLiteral("mnuDiagnosis"))->isVisible(), besides);
+    }
+}
+
 TEST_F(TrLanguages, SizeOfPagesTrimsOnlyOverlongTopicLists)
 {
     TfrmMain &f = GermanWelcome();

@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::test;
@@ -91,6 +93,36 @@ TEST_F(TrMode, BothWordCountItemsOpenTheTranslationsCounts)
         EXPECT_TRUE(shown) << qPrintable(a->objectName());
         answers.VerifyAllUsed();
     }
+}
+
+// The translation's formatting bar shows the page editor's marks: each button with a twin on the
+// page editor's bar (btnTrBold, btnBold) draws the same icon, the status buttons their own dots.
+TEST_F(TrMode, TheTranslationFormattingBarShowsIconsNotNames)
+{
+    TfrmMain &f = Create();
+    f.show();
+    const auto image = [](const QAbstractButton *b) { return b->icon().pixmap(20, 20).toImage(); };
+    QStringList twins;
+    for (auto *b : f.barTrFormatting->findChildren<QToolButton *>()) {
+        const QString name = b->objectName();
+        if (!name.startsWith(u"btnTr"))
+            continue; // the bar's own overflow arrow
+        EXPECT_FALSE(b->icon().isNull()) << qPrintable(name);
+        EXPECT_TRUE(b->text().isEmpty()) << qPrintable(name);
+        if (auto *twin = qobject_cast<QAbstractButton *>(f.Control(QStringLiteral("btn") + name.mid(5)))) {
+            twins << name;
+            EXPECT_EQ(image(b), image(twin)) << qPrintable(name);
+        }
+    }
+    twins.sort();
+    EXPECT_EQ(twins, QStringList({"btnTrAlignCenter", "btnTrAlignLeft", "btnTrAlignRight", "btnTrBold", "btnTrItalic",
+                                  "btnTrTextBackColor", "btnTrTextColor", "btnTrUnderline"}));
+    // Without a twin: the status dots keep their own colours, the send-to-customer button its envelope.
+    const auto button = [&](const char *n) { return qobject_cast<QToolButton *>(f.Control(QLatin1String(n))); };
+    EXPECT_NE(image(button("btnTrStatusRed")), image(button("btnTrStatusGreen")));
+    ASSERT_TRUE(button("btnTrToCustomer"));
+    EXPECT_FALSE(button("btnTrToCustomer")->icon().isNull());
+    EXPECT_TRUE(button("btnTrToCustomer")->text().isEmpty());
 }
 
 TEST_F(TrMode, FindReplaceCopyPasteOnlyOnHelpTextAndTheLanguageBarCombosDoNothing)

@@ -65,18 +65,10 @@ void TfrmMain::ConnectTrUpkeep()
     if (QAction *a = Action(QStringLiteral("mnuTrCompactandRepair")))
         connect(a, &QAction::triggered, this, [this] { mnuTrCompactandRepairClick(); });
 
-    // Size of Pages is a report of the translation.
-    if (QAction *a = Action(QStringLiteral("mnuTranslationSizeOfPages"))) {
-        if (auto *reports = qobject_cast<QMenu *>(Control(QStringLiteral("mnuTrReports")))) {
-            if (auto *owner = qobject_cast<QMenu *>(a->parent()))
-                owner->removeAction(a);
-            a->setParent(reports);
-            reports->addAction(a);
-        }
-        a->setText(QStringLiteral("Size of Pages"));
-        a->setVisible(true);
+    // Size of Pages (under the translation's Reports) stays hidden unless FormShow finds the
+    // program's own project file beside it.
+    if (QAction *a = Action(QStringLiteral("mnuTranslationSizeOfPages")))
         connect(a, &QAction::triggered, this, [this] { mnuTranslationSizeOfPagesClick(); });
-    }
     // Open Another Translation sits in the File menu before the exit.
     if (!Action(QStringLiteral("mnuOpenAnotherTranslation"))) {
         auto *a = new QAction(QStringLiteral("Open Another Translation"), mnuFile);
