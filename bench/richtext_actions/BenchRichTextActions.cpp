@@ -1,7 +1,8 @@
 // Bold over a whole 1 MB page and its undo, through the formatting action, against
 // QTextCursor::mergeCharFormat over the same text in a plain QTextEdit, as one run and in the
-// page's runs; and the action against the merge over runs taking turns in one loop, whose
-// ratio a busy machine disturbs far less than two figures measured one after the other.
+// page's runs; Qt's merge over the editor's own runs; and the action against the merge over
+// runs taking turns in one loop, whose ratio a busy machine disturbs far less than two
+// figures measured one after the other.
 
 #include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -112,6 +113,23 @@ void BM_QTextEditMergeCharFormatOverRunsAndUndo(benchmark::State &state)
     }
 }
 
+// Qt's own merge of the font weight alone over the editor's runs, as one call: the floor any
+// way of calling Qt on run formats of this size has (the style numbers stay as they are).
+void BM_QTextCursorMergeOverTheEditorsRunsAndUndo(benchmark::State &state)
+{
+    RichViewEdit ed;
+    ed.LoadDocument(Page());
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    for (auto _ : state) {
+        QTextCursor c(ed.document());
+        c.select(QTextCursor::Document);
+        c.mergeCharFormat(f);
+        ed.Undo();
+        benchmark::DoNotOptimize(ed.document()->characterCount());
+    }
+}
+
 // The action and the merge over runs in turns: "ratio" is the median of the iterations' ratios.
 void BM_ActionAgainstMergeOverRunsInTurns(benchmark::State &state)
 {
@@ -148,6 +166,7 @@ void BM_ActionAgainstMergeOverRunsInTurns(benchmark::State &state)
 BENCHMARK(BM_ActionBoldWholePageAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextEditMergeCharFormatAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextEditMergeCharFormatOverRunsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QTextCursorMergeOverTheEditorsRunsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ActionAgainstMergeOverRunsInTurns)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char **argv)
