@@ -139,30 +139,72 @@ void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStr
     CollectImageNames(RVStream::ReadRVF(plain, style, nullptr, options), names);
 }
 
-std::vector<std::optional<QStringList>> PageBlobsImageNames(const std::vector<QByteArray> &blobs, const RVStyle &style)
-{
-    std::vector<std::optional<QStringList>> out(blobs.size());
-    // Each worker reads with a sheet of its own; a few blobs are not worth a second thread.
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const size_t workers = std::min(threads, blobs.size() / 16 + 1);
-    std::vector<std::unique_ptr<RVStyle>> sheets;
-    for (size_t w = 0; w < workers; ++w)
-        sheets.push_back(std::make_unique<RVStyle>(style));
+struct TPageBlobsImageNames::Run {
+    std::vector<QByteArray> blobs;
+    std::vector<std::optional<QStringList>> out;
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    std::vector<std::unique_ptr<RVStyle>> sheets; // each thread reads with a sheet of its own
     std::atomic<size_t> next{0};
-    auto work = [&](const RVStyle &sheet) {
-        for (size_t i = next++; i < blobs.size(); i = next++)
-            out[i] = QuietImageNames(blobs[i], sheet);
-    };
     QSemaphore finished;
     int started = 0;
-    for (size_t w = 1; w < workers; ++w)
-        if (QThreadPool::globalInstance()->tryStart([&, sheet = sheets[w].get()] {
-                work(*sheet);
-                finished.release();
+
+    // Reads the next blob nobody has taken; false when none is left.
+    bool ReadOne(const RVStyle &sheet)
+    {
+        const size_t i = next++;
+        if (i >= blobs.size())
+            return false;
+        out[i] = QuietImageNames(blobs[i], sheet);
+        ready[i].store(true, std::memory_order_release);
+        ready[i].notify_all();
+        return true;
+    }
+};
+
+TPageBlobsImageNames::TPageBlobsImageNames(std::vector<QByteArray> blobs, const RVStyle &style)
+    : m_run(std::make_shared<Run>())
+{
+    Run &run = *m_run;
+    run.blobs = std::move(blobs);
+    run.out.resize(run.blobs.size());
+    run.ready = std::make_unique<std::atomic<bool>[]>(run.blobs.size());
+    // The caller's thread and up to seven more; a few blobs are not worth a second thread.
+    static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t sheets = std::min(threads, run.blobs.size() / 16 + 1);
+    for (size_t w = 0; w < sheets; ++w)
+        run.sheets.push_back(std::make_unique<RVStyle>(style));
+    for (size_t w = 1; w < sheets; ++w)
+        if (QThreadPool::globalInstance()->tryStart([shared = m_run, sheet = run.sheets[w].get()] {
+                while (shared->ReadOne(*sheet)) {
+                }
+                shared->finished.release();
             }))
-            ++started;
-    work(*sheets[0]);
-    finished.acquire(started);
+            ++run.started;
+}
+
+TPageBlobsImageNames::~TPageBlobsImageNames()
+{
+    m_run->next = m_run->blobs.size();
+    m_run->finished.acquire(m_run->started);
+}
+
+std::optional<QStringList> TPageBlobsImageNames::Take(size_t index)
+{
+    Run &run = *m_run;
+    if (index >= run.blobs.size())
+        return std::nullopt;
+    while (!run.ready[index].load(std::memory_order_acquire))
+        if (!run.ReadOne(*run.sheets[0]))
+            run.ready[index].wait(false, std::memory_order_acquire);
+    return std::move(run.out[index]);
+}
+
+std::vector<std::optional<QStringList>> PageBlobsImageNames(const std::vector<QByteArray> &blobs, const RVStyle &style)
+{
+    TPageBlobsImageNames reader(blobs, style);
+    std::vector<std::optional<QStringList>> out(blobs.size());
+    for (size_t i = 0; i < blobs.size(); ++i)
+        out[i] = reader.Take(i);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,22 @@ void AppendPageBlobImageNames(const QByteArray &blob, const RVStyle &style, QStr
 // controls other than hot images, which are built on the caller's thread only). Nothing
 // is logged or raised here: that is left to the caller's own reading.
 std::vector<std::optional<QStringList>> PageBlobsImageNames(const std::vector<QByteArray> &blobs, const RVStyle &style);
+
+// PageBlobsImageNames begun on worker threads while the caller goes on: Take gives blob
+// i's names once read, the calling thread reading blobs itself rather than wait idle.
+// Destroying it stops the workers once their blob is done.
+class TPageBlobsImageNames {
+public:
+    TPageBlobsImageNames(std::vector<QByteArray> blobs, const RVStyle &style);
+    ~TPageBlobsImageNames();
+    TPageBlobsImageNames(const TPageBlobsImageNames &) = delete;
+    TPageBlobsImageNames &operator=(const TPageBlobsImageNames &) = delete;
+    std::optional<QStringList> Take(size_t index);
+
+private:
+    struct Run;
+    std::shared_ptr<Run> m_run;
+};
 
 // The main window's two scratch streams for the open page.
 struct TPageStreams {

@@ -797,7 +797,7 @@ void TfrmReportImages::btnRefreshReportClick()
                 batch.emplace(m_dm->db);
             // The pages go to the host a batch at a time, so that it can read their texts side
             // by side; pending messages and the memory trim come between batches.
-            constexpr int kBatch = 256;
+            constexpr int kBatch = 1024;
             QStringList keys;
             auto flush = [&] {
                 ProcessMessages();
