@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -41,6 +42,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <algorithm>
 #include <exception>
 #include <sqlite3.h>
 #include <filesystem>
@@ -643,8 +645,12 @@ public:
         Prepare(m_delete, "DELETE FROM Images WHERE PageID = ?1");
         Prepare(m_insert, "INSERT INTO Images (PageID, ImageName, Used, ISize, Missing) VALUES (?1, ?2, ?3, ?4, ?5)");
         const QByteArray key = pageKey.toUtf8();
-        sqlite3_bind_text(m_delete, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        Run(m_delete);
+        if (!m_pagesWithRows || m_pagesWithRows->contains(pageKey.toCaseFolded())) {
+            sqlite3_bind_text(m_delete, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            Run(m_delete);
+        }
+        if (m_pagesWithRows && !uses.empty())
+            m_pagesWithRows->insert(pageKey.toCaseFolded());
         for (const Use &u : uses) {
             const qint64 size = FileSize(folder, u.name);
             const QByteArray name = u.name.toUtf8();
@@ -658,6 +664,23 @@ public:
             sqlite3_bind_int(m_insert, 5, size < 0 ? 1 : 0);
             Run(m_insert);
         }
+    }
+
+    // For a run over many pages: learns once which pages have rows, so that a page without
+    // any (every page, the first time) is spared its DELETE.
+    void LearnPagesWithRows()
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT DISTINCT PageID FROM Images", -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return; // every page then deletes its rows as ever
+        }
+        m_pagesWithRows.emplace();
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_pagesWithRows->insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                                      sqlite3_column_bytes(st, 0))
+                                        .toCaseFolded());
+        sqlite3_finalize(st);
     }
 
 private:
@@ -692,6 +715,7 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_delete = nullptr, *m_insert = nullptr;
     QHash<QString, qint64> m_sizes;
+    std::optional<QSet<QString>> m_pagesWithRows; // case-folded keys
 };
 } // namespace
 
@@ -706,21 +730,6 @@ void TfrmMain::UpdateImagesTable(const QString &pageKey)
         SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
     }
 }
-
-namespace {
-void CollectImageNames(const RVDocument &doc, QStringList &names)
-{
-    for (const RVItem &item : doc.Items()) {
-        if (item.Control && item.Control->ClassName() == QLatin1String("TqvHotImage"))
-            names << item.Control->StringProp(QStringLiteral("ImageName"));
-        if (item.Table)
-            for (int r = 0; r < item.Table->RowCount(); ++r)
-                for (int c = 0; c < item.Table->ColCount(); ++c)
-                    if (const RVTableCell *cell = item.Table->Cell(r, c))
-                        CollectImageNames(cell->Doc, names);
-    }
-}
-} // namespace
 
 namespace {
 // The Images Report's view of the main window.
@@ -740,37 +749,65 @@ public:
     {
         if (!dm)
             return;
-        const bool popup = pageKey.startsWith(QLatin1Char('P'));
-        sqlite3_stmt *&st = popup ? m_popupRead : m_topicRead;
-        if (!st && sqlite3_prepare_v2(dm->db.Handle(),
-                                      popup ? "select RV from Popups where ID = ?1" : "select RV, RVNonscroll from Topics where ID = ?1",
-                                      -1, &st, nullptr) != SQLITE_OK)
-            throw Exception(QString::fromUtf8(sqlite3_errmsg(dm->db.Handle())));
-        sqlite3_reset(st);
-        sqlite3_bind_int64(st, 1, pageKey.mid(1).toLongLong());
-        if (sqlite3_step(st) != SQLITE_ROW)
+        const std::optional<std::vector<QByteArray>> regions = StoredRegions(pageKey);
+        if (!regions)
             return;
         QStringList names;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            const QByteArray stored(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-            if (stored.isEmpty())
-                continue;
-            QByteArray plain;
-            qv::UnCompressStreamVar(stored, plain);
-            if (plain.isEmpty())
-                plain = stored; // plain RVF, not a zip archive
-            CollectImageNames(RVStream::ReadRVF(plain, m_main.rvScroll->Style()), names);
+        for (const QByteArray &blob : *regions)
+            AppendPageBlobImageNames(blob, m_main.rvScroll->Style(), names);
+        WriteRows(pageKey, names);
+    }
+    // The same for many pages: their texts are read side by side while the rows of the
+    // pages read are written in order. A page the side-by-side reading leaves is read as a
+    // single page is.
+    void RefreshPagesImages(const QStringList &pageKeys,
+                            const std::function<void(const QString &, const std::exception &)> &failed) override
+    {
+        if (!dm)
+            return;
+        struct Page {
+            std::optional<std::vector<QByteArray>> regions;
+            std::exception_ptr error;
+            size_t first = 0; // of its blobs
+        };
+        std::vector<Page> pages(size_t(pageKeys.size()));
+        std::vector<QByteArray> blobs;
+        for (qsizetype i = 0; i < pageKeys.size(); ++i) {
+            Page &p = pages[size_t(i)];
+            try {
+                p.regions = StoredRegions(pageKeys[i]);
+            } catch (...) {
+                p.error = std::current_exception();
+            }
+            p.first = blobs.size();
+            if (p.regions)
+                blobs.insert(blobs.end(), p.regions->begin(), p.regions->end());
         }
-        sqlite3_reset(st);
-        // The rows UpdateImagesTable writes, through one writer for the whole refresh (the
-        // folder does not change meanwhile).
-        LogMessage(QStringLiteral("UpdateImagesTable"));
-        if (!m_rows)
-            m_rows = std::make_unique<TImagesRowsWriter>(dm->db);
-        try {
-            m_rows->Write(pageKey, names, ImagesFolder());
-        } catch (const std::exception &e) {
-            SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
+        const RVStyle &style = m_main.rvScroll->Style();
+        TPageBlobsImageNames read(std::move(blobs), style);
+        for (qsizetype i = 0; i < pageKeys.size(); ++i) {
+            const Page &p = pages[size_t(i)];
+            try {
+                if (p.error)
+                    std::rethrow_exception(p.error);
+                if (!p.regions)
+                    continue;
+                QStringList names;
+                bool all = true;
+                for (size_t r = 0; r < p.regions->size(); ++r)
+                    if (std::optional<QStringList> some = read.Take(p.first + r); some && all)
+                        names += *some;
+                    else
+                        all = false;
+                if (!all) {
+                    names.clear();
+                    for (const QByteArray &blob : *p.regions)
+                        AppendPageBlobImageNames(blob, style, names);
+                }
+                WriteRows(pageKeys[i], names);
+            } catch (const std::exception &e) {
+                failed(pageKeys[i], e);
+            }
         }
     }
     ~TMainImagesReportHost() override
@@ -809,6 +846,42 @@ public:
     void ShowHelp(int context) override { m_main.ShowProgramHelp(context); }
 
 private:
+    // The stored regions of a page (the popups have one), none when the page is not there.
+    std::optional<std::vector<QByteArray>> StoredRegions(const QString &pageKey)
+    {
+        const bool popup = pageKey.startsWith(QLatin1Char('P'));
+        sqlite3_stmt *&st = popup ? m_popupRead : m_topicRead;
+        if (!st && sqlite3_prepare_v2(dm->db.Handle(),
+                                      popup ? "select RV from Popups where ID = ?1" : "select RV, RVNonscroll from Topics where ID = ?1",
+                                      -1, &st, nullptr) != SQLITE_OK)
+            throw Exception(QString::fromUtf8(sqlite3_errmsg(dm->db.Handle())));
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, pageKey.mid(1).toLongLong());
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_reset(st);
+            return std::nullopt;
+        }
+        std::vector<QByteArray> regions;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            regions.emplace_back(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+        sqlite3_reset(st);
+        return regions;
+    }
+    // The rows UpdateImagesTable writes, through one writer for the whole refresh (the
+    // folder does not change meanwhile).
+    void WriteRows(const QString &pageKey, const QStringList &names)
+    {
+        LogMessage(QStringLiteral("UpdateImagesTable"));
+        try {
+            if (!m_rows) {
+                m_rows = std::make_unique<TImagesRowsWriter>(dm->db);
+                m_rows->LearnPagesWithRows();
+            }
+            m_rows->Write(pageKey, names, ImagesFolder());
+        } catch (const std::exception &e) {
+            SiMain().LogError(QStringLiteral("UpdateImagesTable exception: ") + What(e));
+        }
+    }
     void ShowContents()
     {
         if (m_main.pcMain && m_main.tsContentsTopics)
