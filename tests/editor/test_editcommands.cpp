@@ -78,6 +78,38 @@ TEST_F(EditorCommandsTest, ConvertToUnicodeMarksStylesAndThePage)
     EXPECT_EQ(f.rvScroll->GetItemText(0), QStringLiteral("text"));
 }
 
+// The XML tab converts on every click: a page already in Unicode is only marked, and both
+// editors keep what they can undo; one style not yet Unicode converts the page as before.
+TEST_F(EditorCommandsTest, ConvertToUnicodeOfAUnicodePageKeepsTheUndoHistory)
+{
+    TfrmMain &f = Ready();
+    f.mnuConvertToUnicodeClick();
+    f.rvNonscroll->InsertText(QStringLiteral("head"));
+    f.rvScroll->InsertText(QStringLiteral("text"));
+    f.rvScroll->SetModified(false);
+    f.BO_RV_MODIFIED = false;
+    f.labStatus->clear();
+    f.mnuConvertToUnicodeClick();
+    EXPECT_TRUE(f.rvNonscroll->document()->isUndoAvailable());
+    EXPECT_TRUE(f.rvScroll->document()->isUndoAvailable());
+    EXPECT_TRUE(f.rvScroll->Modified());
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    EXPECT_EQ(f.labStatus->text(), QStringLiteral("Topic converted to Unicode"));
+    f.rvScroll->Undo();
+    EXPECT_FALSE(f.rvScroll->GetDocument().GetPlainText().contains(QStringLiteral("text")));
+
+    RVTextStyle added;
+    added.Unicode = false;
+    f.rvScroll->Style().TextStyles.Add(added);
+    f.rvScroll->InsertText(QStringLiteral("again"));
+    f.mnuConvertToUnicodeClick();
+    EXPECT_FALSE(f.rvNonscroll->document()->isUndoAvailable());
+    EXPECT_FALSE(f.rvScroll->document()->isUndoAvailable());
+    for (RichViewEdit *ed : {f.rvScroll, f.rvNonscroll})
+        for (int i = 0; i < ed->Style().TextStyles.Count(); ++i)
+            EXPECT_TRUE(ed->Style().TextStyles[i].Unicode) << i;
+}
+
 TEST_F(EditorCommandsTest, EditMenuFollowsTheLeftTab)
 {
     TfrmMain &f = Ready();

@@ -437,6 +437,24 @@ TEST_F(PageXml, TheXmlTabShowsThePageAndItsMemoEditsNothingElse)
     EXPECT_TRUE(f.fldXML->text().contains(QStringLiteral("<helptextnonscroll/>"))) << f.fldXML->text().left(300).toStdString();
 }
 
+// After the first click the page is in Unicode: the next click shows what was typed since and
+// leaves the editor what it can undo.
+TEST_F(PageXml, ClickingTheXmlTabAgainKeepsTheEditorsUndo)
+{
+    TfrmMain &f = Original();
+    f.pcRtf->setCurrentWidget(f.tsXML);
+    f.pcRtf->setCurrentWidget(f.tsRvEdit);
+    f.rvScroll->InsertText(QStringLiteral("typed since"));
+    ASSERT_TRUE(f.rvScroll->document()->isUndoAvailable());
+    f.labStatus->clear();
+    f.pcRtf->setCurrentWidget(f.tsXML);
+    EXPECT_TRUE(f.fldXML->text().contains(QStringLiteral("typed since")));
+    EXPECT_EQ(f.labStatus->text(), QStringLiteral("Topic converted to Unicode"));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    f.pcRtf->setCurrentWidget(f.tsRvEdit);
+    EXPECT_TRUE(f.rvScroll->document()->isUndoAvailable());
+}
+
 // The tab converts the regions on the document model, in place: its file is the one the regions
 // give when each passes through a stream as the conversion editor reads one (hot image without
 // its picture, unused styles gone), a picture's bytes and the symbol bullet included; the memo

@@ -296,18 +296,43 @@ void TfrmMain::btnReplaceClick()
 
 // ---------------- Convert to Unicode ----------------
 
+namespace {
+
+bool AllTextStylesUnicode(const RichViewEdit &editor)
+{
+    for (const RVTextStyle &s : editor.Style().TextStyles)
+        if (!s.Unicode)
+            return false;
+    return true;
+}
+
+// A page whose styles are all Unicode already has nothing to convert: it is only marked
+// modified, without a new layout of either editor or the loss of their undo history (the XML
+// tab converts on every click). The two editors share their sheet, so whether anything
+// converts is asked of both before the first is converted.
+void ConvertRegionsToUnicode(RichViewEdit &nonscroll, RichViewEdit &scroll)
+{
+    if (AllTextStylesUnicode(nonscroll) && AllTextStylesUnicode(scroll)) {
+        nonscroll.SetModified(true);
+        scroll.SetModified(true);
+        return;
+    }
+    ConvertEditorToUnicode(nonscroll);
+    ConvertEditorToUnicode(scroll);
+}
+
+} // namespace
+
 void TfrmMain::mnuConvertToUnicodeClick()
 {
     if (PageSaveInProgress)
         return;
     try {
         if (pcMain->currentWidget() == tsTranslations) {
-            ConvertEditorToUnicode(*rvTrNonscroll);
-            ConvertEditorToUnicode(*rvTrScroll);
+            ConvertRegionsToUnicode(*rvTrNonscroll, *rvTrScroll);
             BO_TR_RV_MODIFIED = true;
         } else {
-            ConvertEditorToUnicode(*rvNonscroll);
-            ConvertEditorToUnicode(*rvScroll);
+            ConvertRegionsToUnicode(*rvNonscroll, *rvScroll);
             BO_RV_MODIFIED = true;
         }
         labStatus->setText(LoadStrWDef(QStringLiteral("IDS_TOPIC_CONVERTED_TO_UNICODE"), QStringLiteral("Topic converted to Unicode")));
