@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -106,6 +107,29 @@ TEST_F(MainWindowTest, LanguageChoiceAndDictionarySetting)
     TfrmMain &f = Create();
     EXPECT_EQ(f.Settings.Language, QStringLiteral("French"));
     EXPECT_EQ(Ini("Spelling", "MainDictionary"), QStringLiteral("<none>"));
+}
+
+// Tools offers the thesaurus in English only, and only when Roget.adt lies beside the program:
+// thesaurus data installed elsewhere on the system does not bring it in.
+TEST_F(MainWindowTest, ThesaurusItemFollowsTheLanguageAndRogetBesideTheProgram)
+{
+    const struct {
+        const char *language;
+        bool roget, shown;
+    } cases[] = {{"English", false, false}, {"English", true, true}, {"German", true, false}, {"Japanese", true, false}};
+    for (const auto &c : cases) {
+        QFile::remove(programDir + QStringLiteral("/Roget.adt"));
+        if (c.roget)
+            Marker("Roget.adt");
+        QFile::remove(iniFile);
+        FlushProfileCache();
+        SetIni("IDE", "Language", QLatin1String(c.language));
+        TfrmMain &f = Create();
+        QAction *thesaurus = f.Action(QStringLiteral("mnuThesaurus"));
+        ASSERT_TRUE(thesaurus);
+        EXPECT_TRUE(f.mnuTools->actions().contains(thesaurus));
+        EXPECT_EQ(thesaurus->isVisible(), c.shown) << c.language << " Roget.adt " << c.roget;
+    }
 }
 
 TEST_F(MainWindowTest, ALanguageWithoutATableIsLoggedAndEnglishStays)

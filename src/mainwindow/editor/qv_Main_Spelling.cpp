@@ -86,9 +86,8 @@ void TfrmMain::StartSpelling(const QString &uiLanguage)
         ed->SetLiveSpelling(spell->Loaded());
         ed->RecheckSpelling();
     }
-    if (uiLanguage.isEmpty() || uiLanguage == u"English")
-        if (QAction *a = Action(QStringLiteral("mnuThesaurus")))
-            a->setVisible(!TRVThesaurus3::FindData(ThesaurusLanguageOf(uiLanguage), ProgramDir).isEmpty());
+    // Whether Tools offers the thesaurus was settled with the other spelling controls, by the
+    // Roget.adt beside the program, not by which word lists happen to be installed.
 }
 
 void TfrmMain::rvScrollSpellingCheck(const QString &word, bool &misspelled, int)
