@@ -132,9 +132,14 @@ void TfrmMain::ConnectProjectToolCommands()
     addItem("mnuProjectDisplayHelpFile", "mnuDisplaywxWidgetsHelp", QStringLiteral("wxWidgets Help"));
     addItem("mnuTrDisplay", "mnuTrDisplaywxWidgetsHelp", QStringLiteral("wxWidgets Help"));
     addItem("mnuTools", "mnuTemplates", QStringLiteral("Templates"));
-    addItem("mnuTools", "mnuDumpPropertiesFields", QStringLiteral("Dump Properties Fields"));
-    if (QAction *dump = Action(QStringLiteral("mnuDumpPropertiesFields")))
-        dump->setVisible(QFileInfo::exists(ProgramDir + QStringLiteral("/QuorvaneV9.dpr")));
+    // A developers' command: it sits in the Diagnosis menu, which only their set-up shows.
+    if (QAction *diag = Action(QStringLiteral("mnuDiagnosis")); diag && !Action(QStringLiteral("mnuDumpPropertiesFields"))) {
+        if (!diag->menu())
+            diag->setMenu(new QMenu(this));
+        auto *dump = new QAction(QStringLiteral("Dump Properties Fields"), diag->menu());
+        Register(dump, QStringLiteral("mnuDumpPropertiesFields"));
+        diag->menu()->addAction(dump);
+    }
 
     // Compile and outputs.
     onButton("btnCompile", &TfrmMain::btnCompileClick);

@@ -132,6 +132,29 @@ TEST_F(MainWindowTest, ThesaurusItemFollowsTheLanguageAndRogetBesideTheProgram)
     }
 }
 
+// Dump Properties Fields is a developers' command of the Diagnosis menu, which shows only when
+// the program's own project file lies beside the program; Tools itself never holds it.
+TEST_F(MainWindowTest, DumpPropertiesFieldsSitsInTheDiagnosisMenu)
+{
+    for (const bool besides : {false, true}) {
+        if (besides)
+            Marker("QuorvaneV9.dpr");
+        TfrmMain &f = CreateShown();
+        QAction *diag = f.Action(QStringLiteral("mnuDiagnosis"));
+        QAction *dump = f.Action(QStringLiteral("mnuDumpPropertiesFields"));
+        ASSERT_TRUE(diag && diag->menu() && dump);
+        EXPECT_EQ(dump->text(), QStringLiteral("Dump Properties Fields"));
+        EXPECT_FALSE(f.mnuTools->actions().contains(dump));
+        EXPECT_EQ(diag->menu()->actions().count(dump), 1);
+        EXPECT_TRUE(dump->isVisible());
+        EXPECT_TRUE(f.mnuTools->actions().contains(diag));
+        EXPECT_EQ(diag->isVisible(), besides);
+        // The menu's own items are still there beside it.
+        for (const char *n : {"Showcharactercodes1", "Showstyleinfo1"})
+            EXPECT_EQ(diag->menu()->actions().count(f.Action(QLatin1String(n))), 1) << n;
+    }
+}
+
 TEST_F(MainWindowTest, ALanguageWithoutATableIsLoggedAndEnglishStays)
 {
     SetIni("IDE", "Language", QStringLiteral("Klingon"));

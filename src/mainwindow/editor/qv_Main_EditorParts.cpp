@@ -110,11 +110,12 @@ void TfrmMain::BuildEditorParts()
         Register(popSpell, QStringLiteral("popSpell"));
         item(popSpell, "AllPopups1", QStringLiteral("All Popups"));
     }
-    if (QAction *diag = Action(QStringLiteral("mnuDiagnosis")); diag && !diag->menu()) {
-        auto *menu = new QMenu(this);
-        diag->setMenu(menu);
-        item(menu, "Showcharactercodes1", QStringLiteral("Show character codes"));
-        item(menu, "Showstyleinfo1", QStringLiteral("Show style info"));
+    // The Diagnosis menu may already hold the project tools' own diagnosis command.
+    if (QAction *diag = Action(QStringLiteral("mnuDiagnosis"))) {
+        if (!diag->menu())
+            diag->setMenu(new QMenu(this));
+        item(diag->menu(), "Showcharactercodes1", QStringLiteral("Show character codes"));
+        item(diag->menu(), "Showstyleinfo1", QStringLiteral("Show style info"));
     }
 
     auto on = [this](const char *name, void (TfrmMain::*handler)()) {
