@@ -5,7 +5,8 @@
 // given its result. Goal: BM_XmlTab within 3x of BM_PlainWriterAndMemo.
 //
 // BM_XmlTabClick is the whole click as the window takes it, with the page's conversion to
-// Unicode before it (a new layout of both editors), for comparison only.
+// Unicode before it (after the first click the page is Unicode and the conversion only marks
+// it), for comparison only.
 
 #include "common/qv_generic.h"
 #include "mainwindow/qv_Main.h"
@@ -135,8 +136,8 @@ void BM_XmlTabAsBefore(benchmark::State &state)
     }
 }
 
-// The click as the window takes it (Unicode conversion of the page included); the switch back
-// to the editor is not timed.
+// The click as the window takes it (Unicode conversion of the page included: the first click
+// converts, the others find nothing to convert); the switch back to the editor is not timed.
 void BM_XmlTabClick(benchmark::State &state)
 {
     Fixture &f = F();

@@ -5,9 +5,14 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -254,6 +259,10 @@ public:
 
     void Indent(int level)
     {
+        if constexpr (std::is_same_v<W, RVXmlTextWriter>) {
+            w.writeNewLine(level * 2);
+            return;
+        }
         auto it = m_indents.constFind(level);
         if (it == m_indents.constEnd())
             it = m_indents.insert(level, IndentText(level));
@@ -271,10 +280,15 @@ public:
     }
     void Attr(const QString &name, const QString &value)
     {
-        if (AllXmlChars(value))
+        if constexpr (std::is_same_v<W, RVXmlTextWriter>) {
+            // Checked while it is written: one pass over the value.
+            if (w.writeCarriedAttribute(name, value))
+                return;
+        } else if (AllXmlChars(value)) {
             w.writeAttribute(name, value);
-        else
-            w.writeAttribute(name + QStringLiteral("-u"), EscapeAttr(value));
+            return;
+        }
+        w.writeAttribute(name + QStringLiteral("-u"), EscapeAttr(value));
     }
     void Attr(const QString &name, qint64 value) { NumberAttribute(w, name, value); }
     void Flag(const QString &name, bool value) { w.writeAttribute(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
@@ -300,6 +314,10 @@ public:
     // characters XML cannot carry as <u>.
     void Text(const QString &s)
     {
+        if constexpr (std::is_same_v<W, RVXmlTextWriter>) {
+            w.writeDocumentText(s);
+            return;
+        }
         const QChar *d = s.constData();
         qsizetype run = 0;
         for (qsizetype i = 0; i < s.size();) {
@@ -1669,14 +1687,193 @@ QByteArray RVXml::WriteXml(const RVDocument &doc, const RVXmlWriteOptions &optio
 
 // ---- the text writer ----
 
-void RVXmlTextWriter::writeStartDocument() { m_out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); }
+namespace {
+
+// What a text becomes: a name (encoded only), characters or an attribute value as the stream
+// writer escapes them, or a document's text (the document writer's rule over that).
+enum class Esc { Name, Characters, Attribute, DocumentText };
+
+constexpr quint64 Bit(char c) { return 1ull << c; }
+constexpr quint64 kMarkup = Bit('<') | Bit('>') | Bit('&') | Bit('"');
+constexpr quint64 kControls = 0xFFFFFFFFull;
+// The characters below '@' that are not written as they are.
+template <Esc M>
+constexpr quint64 kSpecial = M == Esc::Name        ? 0
+                             : M == Esc::Attribute  ? kMarkup | kControls
+                             : M == Esc::Characters ? kMarkup | (kControls & ~(Bit('\t') | Bit('\n') | Bit('\r')))
+                                                    : kMarkup | (kControls & ~(Bit('\t') | Bit('\n')));
+
+} // namespace
+
+// The file's bytes are written through a pointer: the array is made larger (doubling) only
+// when a write does not fit, and cut to what was written when the file is taken.
+void RVXmlTextWriter::Grow(qsizetype n)
+{
+    m_out.resize(std::max(m_out.size() * 2, m_used + n + 4096));
+    m_bytes = m_out.data();
+    m_room = m_out.size();
+}
+
+QByteArray RVXmlTextWriter::ToUtf8()
+{
+    m_out.truncate(m_used);
+    // The array now shared with the caller is not written again: the next write makes another.
+    m_room = m_used;
+    return m_out;
+}
+
+namespace {
+
+// How many units from p on are plain ASCII for M, each copied to d as its byte; d has room
+// for three bytes a unit. Eight at a time where the processor has SSE2.
+template <Esc M>
+qsizetype PlainRun(const char16_t *p, qsizetype n, char *d)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), high = _mm_set1_epi16(qint16(0xFF80)), space = _mm_set1_epi16(0x20);
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i stop = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero), _mm_set1_epi16(-1));
+        if constexpr (M != Esc::Name) {
+            stop = _mm_or_si128(stop, _mm_or_si128(_mm_or_si128(is(v, '<'), is(v, '>')), _mm_or_si128(is(v, '&'), is(v, '"'))));
+            __m128i controls = _mm_cmplt_epi16(v, space);
+            if constexpr (M != Esc::Attribute)
+                controls = _mm_andnot_si128(_mm_or_si128(is(v, '\t'), is(v, '\n')), controls);
+            if constexpr (M == Esc::Characters)
+                controls = _mm_andnot_si128(is(v, '\r'), controls);
+            stop = _mm_or_si128(stop, controls);
+        }
+        // All eight are stored; those from the first stop on are written again by the caller.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(v, v));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80 || (c < 0x40 && ((kSpecial<M> >> c) & 1)))
+            break;
+        d[i] = char(c);
+    }
+    return i;
+}
+
+} // namespace
+
+// Appends s as UTF-8, escaped as M says: room is made once for the whole text (three bytes a
+// code unit at most) and again only before an escape, which is longer. <, >, & and " are
+// escaped (not in names), tab, LF and CR too in attribute values; a document's text has CR as
+// a character reference and a code unit XML cannot carry as <u c="hex"/>. Elsewhere such a unit
+// sets the error; in an attribute value it also ends the writing at once (false).
+template <int Mode>
+bool RVXmlTextWriter::Escaped(QStringView s)
+{
+    constexpr Esc M = Esc(Mode);
+    const char16_t *p = s.utf16();
+    const qsizetype n = s.size();
+    char *d = Room(3 * n);
+    char *end = d + 3 * n;
+    // Room for extra bytes now and three for each unit after i.
+    const auto room = [&](qsizetype i, qsizetype extra) {
+        const qsizetype need = extra + 3 * (n - i - 1);
+        if (end - d < need) {
+            Used(d);
+            d = Room(need);
+            end = d + need;
+        }
+    };
+    const auto put = [&](const char *text, qsizetype len) {
+        std::memcpy(d, text, size_t(len));
+        d += len;
+    };
+    // A code unit XML cannot carry.
+    const auto refused = [&](qsizetype i, char16_t c) {
+        if constexpr (M == Esc::DocumentText) {
+            static const char hex[] = "0123456789ABCDEF";
+            room(i, 13);
+            const char u[13] = {'<', 'u', ' ', 'c', '=', '"', hex[c >> 12], hex[c >> 8 & 0xF], hex[c >> 4 & 0xF],
+                                hex[c & 0xF], '"', '/', '>'};
+            put(u, 13);
+        } else if constexpr (M == Esc::Name) {
+            put("\xEF\xBF\xBD", 3);
+        } else {
+            m_error = true;
+            if (c < 0x80)
+                *d++ = char(c);
+        }
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (const qsizetype plain = PlainRun<M>(p + i, n - i, d)) {
+            d += plain;
+            i += plain;
+            if (i == n)
+                break;
+        }
+        // An ASCII unit here is one the run stopped at.
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            const char *with = nullptr;
+            switch (c) {
+            case u'<': with = "&lt;"; break;
+            case u'>': with = "&gt;"; break;
+            case u'&': with = "&amp;"; break;
+            case u'"': with = "&quot;"; break;
+            case u'\t': with = "&#9;"; break;
+            case u'\n': with = "&#10;"; break;
+            case u'\r': with = "&#13;"; break;
+            default: break;
+            }
+            if (with) {
+                const qsizetype len = qsizetype(std::strlen(with));
+                room(i, len);
+                put(with, len);
+                continue;
+            }
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | c >> 6);
+            *d++ = char(0x80 | (c & 0x3F));
+            continue;
+        } else if (c < 0xD800 || (c >= 0xE000 && (M == Esc::Name || c < 0xFFFE))) {
+            *d++ = char(0xE0 | c >> 12);
+            *d++ = char(0x80 | (c >> 6 & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+            continue;
+        } else if (IsHigh(c) && i + 1 < n && IsLow(p[i + 1])) {
+            const char32_t cp = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(p[i + 1] - 0xDC00);
+            *d++ = char(0xF0 | cp >> 18);
+            *d++ = char(0x80 | (cp >> 12 & 0x3F));
+            *d++ = char(0x80 | (cp >> 6 & 0x3F));
+            *d++ = char(0x80 | (cp & 0x3F));
+            ++i;
+            continue;
+        }
+        if constexpr (M == Esc::Attribute) {
+            m_error = true;
+            Used(d);
+            return false;
+        }
+        refused(i, c);
+    }
+    Used(d);
+    return true;
+}
+
+void RVXmlTextWriter::Name(const QString &name) { Escaped<int(Esc::Name)>(name); }
+
+void RVXmlTextWriter::writeStartDocument()
+{
+    static constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    Put(kDeclaration, sizeof kDeclaration - 1);
+}
 
 void RVXmlTextWriter::writeEndDocument()
 {
     CloseStartTag();
     while (!m_open.isEmpty())
         writeEndElement();
-    m_out += QLatin1Char('\n');
+    Put("\n", 1);
 }
 
 // An element's start tag stays open for its attributes until something else is written.
@@ -1684,15 +1881,18 @@ void RVXmlTextWriter::CloseStartTag()
 {
     if (!m_startOpen)
         return;
-    m_out += m_emptyOpen ? QStringLiteral("/>") : QStringLiteral(">");
+    if (m_emptyOpen)
+        Put("/>", 2);
+    else
+        Put(">", 1);
     m_startOpen = m_emptyOpen = false;
 }
 
 void RVXmlTextWriter::writeStartElement(const QString &name)
 {
     CloseStartTag();
-    m_out += QLatin1Char('<');
-    m_out += name;
+    Put("<", 1);
+    Name(name);
     m_open.append(name);
     m_startOpen = true;
 }
@@ -1700,8 +1900,8 @@ void RVXmlTextWriter::writeStartElement(const QString &name)
 void RVXmlTextWriter::writeEmptyElement(const QString &name)
 {
     CloseStartTag();
-    m_out += QLatin1Char('<');
-    m_out += name;
+    Put("<", 1);
+    Name(name);
     m_startOpen = m_emptyOpen = true;
 }
 
@@ -1713,22 +1913,38 @@ void RVXmlTextWriter::writeEndElement()
         return;
     const QString name = m_open.takeLast();
     if (m_startOpen) {
-        m_out += QStringLiteral("/>");
+        Put("/>", 2);
         m_startOpen = false;
     } else {
-        m_out += QStringLiteral("</");
-        m_out += name;
-        m_out += QLatin1Char('>');
+        Put("</", 2);
+        Name(name);
+        Put(">", 1);
     }
 }
 
 void RVXmlTextWriter::writeAttribute(const QString &name, const QString &value)
 {
-    m_out += QLatin1Char(' ');
-    m_out += name;
-    m_out += QStringLiteral("=\"");
-    Escaped(value, true);
-    m_out += QLatin1Char('"');
+    Put(" ", 1);
+    Name(name);
+    Put("=\"", 2);
+    if (Escaped<int(Esc::Attribute)>(value))
+        Put("\"", 1);
+}
+
+bool RVXmlTextWriter::writeCarriedAttribute(const QString &name, const QString &value)
+{
+    const qsizetype mark = m_used;
+    const bool error = m_error;
+    Put(" ", 1);
+    Name(name);
+    Put("=\"", 2);
+    if (!Escaped<int(Esc::Attribute)>(value)) {
+        m_used = mark;
+        m_error = error;
+        return false;
+    }
+    Put("\"", 1);
+    return true;
 }
 
 void RVXmlTextWriter::writeAttribute(const QString &name, qint64 value)
@@ -1742,72 +1958,53 @@ void RVXmlTextWriter::writeAttribute(const QString &name, qint64 value)
     } while (v);
     if (value < 0)
         digits[n++] = '-';
-    m_out += QLatin1Char(' ');
-    m_out += name;
-    m_out += QStringLiteral("=\"");
+    Put(" ", 1);
+    Name(name);
+    char *d = Room(n + 3);
+    *d++ = '=';
+    *d++ = '"';
     while (n > 0)
-        m_out += QLatin1Char(digits[--n]);
-    m_out += QLatin1Char('"');
+        *d++ = digits[--n];
+    *d++ = '"';
+    Used(d);
 }
 
 void RVXmlTextWriter::writeCharacters(const QString &text)
 {
     CloseStartTag();
-    Escaped(text, false);
+    Escaped<int(Esc::Characters)>(text);
+}
+
+void RVXmlTextWriter::writeDocumentText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    CloseStartTag();
+    Escaped<int(Esc::DocumentText)>(text);
+}
+
+void RVXmlTextWriter::writeNewLine(int blanks)
+{
+    CloseStartTag();
+    char *d = Room(1 + blanks);
+    *d = '\n';
+    std::memset(d + 1, ' ', size_t(blanks));
+    m_used += 1 + blanks;
 }
 
 void RVXmlTextWriter::writeBase64(const QByteArray &bytes)
 {
     CloseStartTag();
-    m_out += QLatin1StringView(bytes.toBase64());
+    const QByteArray b64 = bytes.toBase64();
+    Put(b64.constData(), b64.size());
 }
 
 void RVXmlTextWriter::writeEntityReference(const QString &name)
 {
     CloseStartTag();
-    m_out += QLatin1Char('&');
-    m_out += name;
-    m_out += QLatin1Char(';');
-}
-
-// As the stream writer escapes: <, >, & and " always; tab, LF and CR in attribute values.
-// A character XML cannot carry is an error, as it is for the stream writer.
-void RVXmlTextWriter::Escaped(const QString &s, bool inAttribute)
-{
-    const QChar *p = s.constData();
-    const qsizetype n = s.size();
-    qsizetype run = 0;
-    // The characters below '@' that are escaped or refused.
-    static constexpr quint64 kSpecial = 0xFFFFFFFFull | (1ull << '<') | (1ull << '>') | (1ull << '&') | (1ull << '"');
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c < 0xD800 && (c >= 0x40 || !(kSpecial >> c & 1)))
-            continue;
-        const char *with = nullptr;
-        switch (c) {
-        case u'<': with = "&lt;"; break;
-        case u'>': with = "&gt;"; break;
-        case u'&': with = "&amp;"; break;
-        case u'"': with = "&quot;"; break;
-        case u'\t': with = inAttribute ? "&#9;" : nullptr; break;
-        case u'\n': with = inAttribute ? "&#10;" : nullptr; break;
-        case u'\r': with = inAttribute ? "&#13;" : nullptr; break;
-        default:
-            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-                m_error = true;
-            else if (IsHigh(c) && i + 1 < n && IsLow(p[i + 1].unicode()))
-                ++i;
-            else if (IsHigh(c) || IsLow(c))
-                m_error = true;
-            break;
-        }
-        if (!with)
-            continue;
-        m_out.append(p + run, i - run);
-        m_out += QLatin1String(with);
-        run = i + 1;
-    }
-    m_out.append(p + run, n - run);
+    Put("&", 1);
+    Name(name);
+    Put(";", 1);
 }
 
 void RVXml::ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlReadOptions &options)

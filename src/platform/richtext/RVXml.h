@@ -16,17 +16,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace qv {
 
-// A plain XML writer into text, for files built of documents: the calls of QXmlStreamWriter
-// that the document writer makes, by the same names and with the same output, but escaping
-// by runs of characters instead of one character at a time, and numbers written in place.
+// A plain XML writer into UTF-8 bytes, for files built of documents: the calls of
+// QXmlStreamWriter that the document writer makes, by the same names and with the same output,
+// but each text escaped and encoded in one pass (the runs between the few characters that need
+// escaping go straight into the bytes) and numbers written in place.
 // Texts must already be characters XML can carry (the document writer sees to that).
 class RVXmlTextWriter {
 public:
+    RVXmlTextWriter() = default;
+    // It writes through a pointer into its own array.
+    RVXmlTextWriter(const RVXmlTextWriter &) = delete;
+    RVXmlTextWriter &operator=(const RVXmlTextWriter &) = delete;
     // <?xml version="1.0" encoding="UTF-8"?>
     void writeStartDocument();
     void writeEndDocument();
@@ -39,16 +46,42 @@ public:
     void writeEntityReference(const QString &name);
     // Content of the base64 of bytes (what writeCharacters of it would write).
     void writeBase64(const QByteArray &bytes);
+    // The attribute when its value holds only characters XML can carry; false, with nothing
+    // written, otherwise.
+    bool writeCarriedAttribute(const QString &name, const QString &value);
+    // Element content of a document's text: CR as a character reference (a parser would make
+    // it LF), each code unit XML cannot carry as <u c="hex"/>; an empty text writes nothing.
+    void writeDocumentText(const QString &text);
+    // A line break and that many blanks (what writeCharacters of them would write).
+    void writeNewLine(int blanks);
     // A text or value held a character XML cannot carry.
     bool hasError() const { return m_error; }
-    // The text so far; ToUtf8 when the file is complete.
-    const QString &Text() const { return m_out; }
-    QByteArray ToUtf8() const { return m_out.toUtf8(); }
+    // The file as written so far.
+    QByteArray ToUtf8();
 
 private:
     void CloseStartTag();
-    void Escaped(const QString &s, bool inAttribute);
-    QString m_out;
+    // Where n more bytes go; written ones are counted by Used.
+    char *Room(qsizetype n)
+    {
+        if (m_room - m_used < n)
+            Grow(n);
+        return m_bytes + m_used;
+    }
+    void Used(const char *end) { m_used = end - m_bytes; }
+    void Grow(qsizetype n);
+    void Put(const char *text, qsizetype n)
+    {
+        std::memcpy(Room(n), text, size_t(n));
+        m_used += n;
+    }
+    void Name(const QString &name);
+    template <int Mode>
+    bool Escaped(QStringView s);
+    // The file's bytes: m_used written, the array's m_room bytes in all (m_bytes its data).
+    QByteArray m_out;
+    char *m_bytes = nullptr;
+    qsizetype m_used = 0, m_room = 0;
     QStringList m_open;
     bool m_startOpen = false; // "<name attr..." written, its ">" not yet
     bool m_emptyOpen = false; // ... and it closes as "/>"

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -244,6 +245,43 @@ TEST(RVXml, TextIsContentWithoutIndentation)
     const QString xml = QString::fromUtf8(RVXml::WriteXml(doc));
     EXPECT_TRUE(xml.contains(QStringLiteral(">  two blanks  </text>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral(">a<u c=\"0001\"/>b&#13;c</text>"))) << xml.toStdString();
+}
+
+// The text writer copies plain characters eight at a time: every kind of character that ends
+// such a run, at every place in and after a block of eight, in a text and in an attribute
+// value, must give the bytes of Qt's stream writer; long texts of escapes and of characters
+// wider in UTF-8 make room as they go.
+TEST(RVXml, TextWriterRunsGiveTheStreamWritersBytes)
+{
+    const QList<QString> enders = {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("&"), QStringLiteral("\""),
+                                   QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r"), QString(QChar(0x0001)),
+                                   QString(QChar(0x001F)), QString(QChar(0x007F)), QString(QChar(0x00E9)),
+                                   QString(QChar(0x4E2D)), QStringLiteral("\U0001F600"), QString(QChar(0xD800)),
+                                   QString(QChar(0xDC00)), QString(QChar(0xFFFE)), QString(QChar(0xE000))};
+    RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    for (const QString &e : enders)
+        for (int at = 0; at <= 17; ++at) {
+            QString text = QStringLiteral("abcdefghijklmnopqrstu");
+            text.insert(at, e);
+            doc.AddNL(text, 0, 0);
+            doc.GetItem(doc.ItemCount() - 1).Tag = text;
+        }
+    doc.AddNL(QString(5000, QLatin1Char('&')) + QStringLiteral("x"), 0, 0);
+    doc.AddNL(QString(3000, QChar(0x4E2D)) + QStringLiteral("<") + QString(3000, QLatin1Char('y')), 0, 0);
+    doc.GetItem(doc.ItemCount() - 1).Tag = QString(2000, QLatin1Char('"'));
+
+    const QByteArray xml = RVXml::WriteXml(doc);
+    QByteArray viaStream;
+    QXmlStreamWriter w(&viaStream);
+    w.writeStartDocument();
+    RVXml::WriteXml(doc, w);
+    w.writeEndDocument();
+    ASSERT_EQ(xml.size(), viaStream.size());
+    EXPECT_TRUE(xml == viaStream) << "first difference at byte "
+                                  << std::mismatch(xml.begin(), xml.end(), viaStream.begin()).first - xml.begin();
+    RVDocument back(std::make_shared<RVStyle>());
+    RVXml::ReadXml(xml, back);
+    EXPECT_EQ(RVStream::SaveRVF(back), RVStream::SaveRVF(doc));
 }
 
 TEST(RVXml, ControlsCarryTypedPropertiesAndForeignBodiesAsBase64)
