@@ -99,7 +99,8 @@ const struct {
     {"barFormatting", "btnBold btnItalic btnUnderline | btnAlignLeft btnAlignCenter btnAlignRight | btnNumbering "
                       "btnBullets | btnTextColor btnTextBackColor btnParaBackColor"},
     {"barTrFormatting", "btnTrBold btnTrItalic btnTrUnderline | btnTrAlignLeft btnTrAlignCenter btnTrAlignRight | "
-                        "btnTrTextColor btnTrTextBackColor | btnTrStatusRed btnTrStatusAmber btnTrStatusGreen"},
+                        "btnTrTextBackColor btnTrTextColor"},
+    {"pnlTranslationsTop", "btnTrStatusRed btnTrStatusAmber btnTrStatusGreen"},
     {"pnlContentsButtons", "btnContentsAdd btnContentsDelete btnContentsMoveUp btnContentsMoveDown btnContentsMoveLeft "
                            "btnContentsMoveRight btnNavView btnContentsTreeView"},
     {"pnlPopupButtons", "btnAddPopup btnDeletePopup btnPopupToTopic"},

@@ -11,6 +11,7 @@
 #include "tools/qv_WordCount.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -123,6 +124,52 @@ TEST_F(TrMode, TheTranslationFormattingBarShowsIconsNotNames)
     ASSERT_TRUE(button("btnTrToCustomer"));
     EXPECT_FALSE(button("btnTrToCustomer")->icon().isNull());
     EXPECT_TRUE(button("btnTrToCustomer")->text().isEmpty());
+}
+
+// The status buttons open the translated page's title row; the formatting bar holds only the
+// formatting controls, each group between separators, with nothing dangling at its end.
+TEST_F(TrMode, StatusButtonsLeadTheTitleRowAndTheFormattingBarEndsOnAButton)
+{
+    TfrmMain &f = Create();
+    f.show();
+    f.pcMain->setCurrentWidget(f.tsTranslations);
+    QCoreApplication::processEvents();
+    auto *top = static_cast<QBoxLayout *>(f.pnlTranslationsTop->layout());
+    QStringList row;
+    for (int i = 0; i < top->count(); ++i)
+        if (QWidget *w = top->itemAt(i)->widget())
+            row << w->objectName();
+    EXPECT_EQ(row.mid(0, 4), QStringList({"btnTrStatusRed", "btnTrStatusAmber", "btnTrStatusGreen", "pnlTrTitleRow"}));
+    for (const char *n : {"btnTrStatusRed", "btnTrStatusAmber", "btnTrStatusGreen"}) {
+        auto *b = qobject_cast<QWidget *>(f.Control(QLatin1String(n)));
+        ASSERT_TRUE(b) << n;
+        EXPECT_EQ(b->parentWidget(), f.pnlTranslationsTop) << n;
+        EXPECT_EQ(row.count(QLatin1String(n)), 1) << n;
+        EXPECT_TRUE(b->isVisible()) << n;
+    }
+
+    const QList<QAction *> actions = f.barTrFormatting->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_FALSE(actions.first()->isSeparator());
+    EXPECT_FALSE(actions.last()->isSeparator());
+    QStringList bar;
+    for (int i = 0; i < actions.size(); ++i) {
+        if (actions[i]->isSeparator()) {
+            EXPECT_FALSE(i > 0 && actions[i - 1]->isSeparator()) << "two separators in a row at " << i;
+            bar << QStringLiteral("|");
+            continue;
+        }
+        // A control moved elsewhere would leave an empty place on the bar.
+        QWidget *w = f.barTrFormatting->widgetForAction(actions[i]);
+        ASSERT_TRUE(w) << i;
+        EXPECT_EQ(w->parentWidget(), f.barTrFormatting) << qPrintable(w->objectName());
+        EXPECT_TRUE(w->isVisible()) << qPrintable(w->objectName());
+        bar << w->objectName();
+    }
+    EXPECT_FALSE(bar.contains(QStringLiteral("btnTrStatusRed"))) << qPrintable(bar.join(u' '));
+    // The two colour buttons close the bar as one group, background first.
+    EXPECT_TRUE(bar.join(u' ').endsWith(QStringLiteral("btnTrAlignRight | btnTrTextBackColor btnTrTextColor")))
+        << qPrintable(bar.join(u' '));
 }
 
 TEST_F(TrMode, FindReplaceCopyPasteOnlyOnHelpTextAndTheLanguageBarCombosDoNothing)

@@ -187,14 +187,14 @@ void TfrmMain::ConnectTranslationMode()
     connect(cmbRevision, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbRevisionSelect(); });
     connect(cmbTrStatusFilter, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbRevisionSelect(); });
 
-    // The labels the text table made go beside the fields they caption.
+    // The labels the text table made go beside the fields they caption; the status buttons
+    // open the row, ahead of the title.
     auto *top = static_cast<QBoxLayout *>(pnlTranslationsTop->layout());
     auto *titleRow = qobject_cast<QWidget *>(Control(QStringLiteral("pnlTrTitleRow")));
     for (const char *n : {"btnTrStatusRed", "btnTrStatusAmber", "btnTrStatusGreen"})
         if (auto *b = qobject_cast<QWidget *>(Control(QLatin1String(n)))) {
-            b->setParent(pnlTranslationsTop);
+            top->removeWidget(b);
             top->insertWidget(top->indexOf(titleRow), b);
-            b->show();
         }
     if (auto *lab = qobject_cast<QWidget *>(Control(QStringLiteral("labRevisionT")))) {
         lab->setParent(pnlTranslationsTop);
