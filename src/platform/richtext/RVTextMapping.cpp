@@ -11,10 +11,29 @@
 
 namespace qv {
 
+namespace {
+// The font properties a text style's format holds only when they are on.
+constexpr QTextFormat::Property kFontFlags[] = {QTextFormat::FontWeight, QTextFormat::FontItalic,
+                                                QTextFormat::FontUnderline, QTextFormat::TextUnderlineStyle,
+                                                QTextFormat::FontOverline, QTextFormat::FontStrikeOut};
+} // namespace
+
 QTextCharFormat TextStyleCharFormat(const RVTextStyle &s)
 {
     QTextCharFormat f;
     f.setFont(TextStyleFont(s), QTextCharFormat::FontPropertiesSpecifiedOnly);
+    if (!(s.Style & fsBold))
+        f.clearProperty(QTextFormat::FontWeight);
+    if (!(s.Style & fsItalic))
+        f.clearProperty(QTextFormat::FontItalic);
+    if (!(s.Style & fsUnderline)) {
+        f.clearProperty(QTextFormat::FontUnderline);
+        f.clearProperty(QTextFormat::TextUnderlineStyle);
+    }
+    if (!(s.StyleEx & rvfsOverline))
+        f.clearProperty(QTextFormat::FontOverline);
+    if (!(s.Style & fsStrikeOut))
+        f.clearProperty(QTextFormat::FontStrikeOut);
     f.setForeground(ColorToQColor(s.Color, Qt::black));
     if (s.BackColor != kColorNone && s.BackColor != kColorDefault)
         f.setBackground(ColorToQColor(s.BackColor));
@@ -25,6 +44,28 @@ QTextCharFormat TextStyleCharFormat(const RVTextStyle &s)
     if (s.Jump)
         f.setAnchor(true);
     return f;
+}
+
+void KeepDefaultFontPlain(QTextDocument *doc)
+{
+    QFont f = doc->defaultFont();
+    if (f.weight() == QFont::Normal && f.style() == QFont::StyleNormal && !f.underline() && !f.overline() && !f.strikeOut())
+        return;
+    f.setWeight(QFont::Normal);
+    f.setStyle(QFont::StyleNormal);
+    f.setUnderline(false);
+    f.setOverline(false);
+    f.setStrikeOut(false);
+    doc->setDefaultFont(f);
+}
+
+QTextCharFormat MergedStyleChars(QTextCharFormat blockChars, const QTextCharFormat &style)
+{
+    for (const QTextFormat::Property p : kFontFlags)
+        if (!style.hasProperty(p))
+            blockChars.clearProperty(p);
+    blockChars.merge(style);
+    return blockChars;
 }
 
 QTextBlockFormat ParaStyleBlockFormat(const RVParaStyle &s)
@@ -233,6 +274,7 @@ RVTextMapping::RVTextMapping(QTextDocument *doc)
     : m_doc(doc), m_style(std::make_shared<RVStyle>(RVStyle::MakeDefault())), m_handler(new RVObjectHandler(*this, doc))
 {
     m_doc->documentLayout()->registerHandler(kRVObjectType, m_handler);
+    KeepDefaultFontPlain(m_doc);
 }
 
 RVTextMapping::~RVTextMapping()
@@ -384,7 +426,7 @@ void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items,
                 c.setBlockFormat(blockFormat(item.ParaNo));
                 // Merged, not set: in a table cell this format also holds the cell's own
                 // (span, padding, background).
-                c.mergeBlockCharFormat(fmt);
+                c.setBlockCharFormat(MergedStyleChars(c.blockCharFormat(), fmt));
             } else {
                 c.insertBlock(blockFormat(item.ParaNo), fmt);
             }

@@ -30,8 +30,19 @@ enum RVFormatProperty : int {
 };
 constexpr int kRVObjectType = QTextFormat::UserObject + 0x51;
 
-// Qt formats of the styles.
+// Qt formats of the styles. A text style's format carries bold, italic, underline, overline
+// and strike-out only when they are on; off, they come from the document's default font,
+// which the mapping keeps plain. Fewer properties per run make Qt's format lookups cheaper,
+// and a normal run no longer hashes like another item's bold one (Qt adds the properties'
+// values up).
 QTextCharFormat TextStyleCharFormat(const RVTextStyle &style);
+// Makes the document's default font plain (normal weight, no italic or lines), as text
+// formats expect; a widget's font may bring in another.
+void KeepDefaultFontPlain(QTextDocument *doc);
+// A block's character format with a text style's format merged in. A merge keeps what the
+// merged format lacks, so the flags the style leaves off are cleared first; the rest of the
+// block's format (a table cell's own properties) stays.
+QTextCharFormat MergedStyleChars(QTextCharFormat blockChars, const QTextCharFormat &style);
 QTextBlockFormat ParaStyleBlockFormat(const RVParaStyle &style);
 
 // Table and cell properties carried by the Qt formats, so that Qt's own table editing and

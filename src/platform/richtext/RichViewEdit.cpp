@@ -1423,7 +1423,11 @@ bool RichViewEdit::event(QEvent *e)
             }
         }
     }
-    return QTextEdit::event(e);
+    const bool handled = QTextEdit::event(e);
+    // The text edit gives the document the widget's font; run formats expect a plain one.
+    if (e->type() == QEvent::FontChange)
+        KeepDefaultFontPlain(document());
+    return handled;
 }
 
 void RichViewEdit::inputMethodEvent(QInputMethodEvent *e)

@@ -125,9 +125,7 @@ std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
             const int s = st.TextStyles.IsValid(bcf.intProperty(rvfpStyleNo)) ? bcf.intProperty(rvfpStyleNo) : 0;
             // Merged: in a table cell this format also holds the cell's own.
             const QTextCharFormat want = StyledFormat(st, s, bcf);
-            QTextCharFormat merged = bcf;
-            merged.merge(want);
-            if (!(merged == bcf))
+            if (!(MergedStyleChars(bcf, want) == bcf))
                 changes.push_back({FormatChange::BlockChars, block.position(), block.position(), want});
             continue;
         }
@@ -167,7 +165,7 @@ void RichViewEdit::ApplyFormatChanges(const std::vector<FormatChange> &changes)
         c.setPosition(ch.From);
         switch (ch.What) {
         case FormatChange::Block: c.setBlockFormat(ch.Format.toBlockFormat()); break;
-        case FormatChange::BlockChars: c.mergeBlockCharFormat(ch.Format.toCharFormat()); break;
+        case FormatChange::BlockChars: c.setBlockCharFormat(MergedStyleChars(c.blockCharFormat(), ch.Format.toCharFormat())); break;
         case FormatChange::Chars:
             c.setPosition(ch.To, QTextCursor::KeepAnchor);
             c.setCharFormat(ch.Format.toCharFormat());
@@ -439,7 +437,7 @@ void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
             else
                 c.setPosition(run.From);
             if (run.BlockChars) {
-                c.mergeBlockCharFormat(format);
+                c.setBlockCharFormat(MergedStyleChars(c.blockCharFormat(), format));
             } else {
                 c.setPosition(run.To, QTextCursor::KeepAnchor);
                 c.setCharFormat(format);

@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -283,11 +284,18 @@ TEST(EditorFormat, StyleChangeLeavesTheFormatsALoadGives)
             ed.SelectAll();
         else
             ed.SetLinearSelection(3, length - 6);
-        ed.OnStyleConversion = [&ed](RVEditorBase &, int styleNo, int &newStyleNo, int) {
-            RVTextStyle bold = ed.Style().TextStyles[styleNo];
-            bold.Style |= fsBold;
-            newStyleNo = ed.Style().FindOrAddTextStyle(bold);
+        // The conversion that turns bold on or off in each style.
+        auto boldTo = [&ed](bool on) {
+            return [&ed, on](RVEditorBase &, int styleNo, int &newStyleNo, int) {
+                RVTextStyle s = ed.Style().TextStyles[styleNo];
+                if (on)
+                    s.Style |= fsBold;
+                else
+                    s.Style &= ~fsBold;
+                newStyleNo = ed.Style().FindOrAddTextStyle(s);
+            };
         };
+        ed.OnStyleConversion = boldTo(true);
         ed.ApplyStyleConversion(0);
         const QByteArray changed = items();
         EXPECT_NE(changed, start);
@@ -301,6 +309,19 @@ TEST(EditorFormat, StyleChangeLeavesTheFormatsALoadGives)
         ed.Redo();
         EXPECT_EQ(items(), changed);
         EXPECT_EQ(UndoSteps(ed), 1);
+
+        // Back to normal weight: the bold goes from the runs and the empty paragraphs too,
+        // though the formats of normal styles leave the weight off.
+        if (whole)
+            ed.SelectAll();
+        else
+            ed.SetLinearSelection(3, length - 6);
+        ed.OnStyleConversion = boldTo(false);
+        ed.ApplyStyleConversion(0);
+        EXPECT_NE(items(), changed);
+        RichViewEdit reloaded;
+        reloaded.LoadRVF(ed.SaveRVF());
+        EXPECT_EQ(textFormats(ed, empty), textFormats(reloaded, empty));
 
         ed.LoadDocument(page);
         ed.SelectAll();
@@ -318,6 +339,37 @@ TEST(EditorFormat, StyleChangeLeavesTheFormatsALoadGives)
         EXPECT_EQ(items(), start);
         EXPECT_FALSE(ed.document()->isUndoAvailable());
     }
+}
+
+// Normal text is laid out in its style's font whatever font the editor widget has: neither
+// a bold, italic, underlined parent's font nor one set later shows in it.
+TEST(EditorFormat, WidgetFontLeavesNormalTextAlone)
+{
+    RVDocument page(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    page.AddNL(QStringLiteral("Plain words in the normal style"), 0, 0);
+    auto width = [](RichViewEdit &ed) {
+        const QTextBlock block = ed.document()->begin();
+        ed.document()->documentLayout()->blockBoundingRect(block); // lays the block out
+        return block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).naturalTextWidth() : -1.0;
+    };
+    RichViewEdit plain;
+    plain.LoadDocument(page);
+    const qreal expected = width(plain);
+
+    QFont loud = plain.font();
+    loud.setBold(true);
+    loud.setItalic(true);
+    loud.setUnderline(true);
+    loud.setStrikeOut(true);
+    QWidget parent;
+    parent.setFont(loud);
+    RichViewEdit inParent(&parent);
+    inParent.LoadDocument(page);
+    EXPECT_EQ(width(inParent), expected);
+    plain.setFont(loud);
+    EXPECT_EQ(width(plain), expected);
+    const QFont shown = plain.document()->begin().begin().fragment().charFormat().font().resolve(plain.document()->defaultFont());
+    EXPECT_FALSE(shown.bold() || shown.italic() || shown.underline() || shown.strikeOut());
 }
 
 // List numbers follow the markers: a marker inserted before others renumbers them at Format.
