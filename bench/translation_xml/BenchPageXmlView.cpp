@@ -151,6 +151,24 @@ void BM_XmlTabClick(benchmark::State &state)
     }
 }
 
+// The same click on a page with a style not yet Unicode, as every click was before the
+// conversion learnt to leave a Unicode page alone: both editors laid out again.
+void BM_XmlTabClickConverting(benchmark::State &state)
+{
+    Fixture &f = F();
+    f.main->pcRtf->setCurrentWidget(f.main->tsRvEdit);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.main->rvScroll->Style().TextStyles[0].Unicode = false;
+        state.ResumeTiming();
+        f.main->pcRtf->setCurrentWidget(f.main->tsXML);
+        benchmark::DoNotOptimize(f.main->fldXML->length());
+        state.PauseTiming();
+        f.main->pcRtf->setCurrentWidget(f.main->tsRvEdit);
+        state.ResumeTiming();
+    }
+}
+
 // The parts of BM_XmlTab one by one, to show where its time goes.
 void BM_XmlTabReadEditors(benchmark::State &state)
 {
@@ -266,6 +284,7 @@ BENCHMARK(BM_XmlTabWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterat
 BENCHMARK(BM_XmlTabFileOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabMemoOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_XmlTabClick)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_XmlTabClickConverting)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
