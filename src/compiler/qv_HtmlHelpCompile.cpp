@@ -98,20 +98,20 @@ const char *const kWindowFlags[] = {
     "HSTopmost", "HSANoParentModify"};
 
 // A page as the list lines and the default topic need it.
-struct PageRow {
+struct HhpPageRow {
     bool topic = false, excluded = false;
     int imageIndex = 0, helpId = 0;
     QString contextString;
 };
 
-QHash<int, PageRow> ReadPages(Tdm &dm, const QString &excludeField)
+QHash<int, HhpPageRow> ReadPages(Tdm &dm, const QString &excludeField)
 {
-    QHash<int, PageRow> pages;
+    QHash<int, HhpPageRow> pages;
     DataSet q(&dm.db);
     q.SetCommandText(QStringLiteral("select ID, PageType, ImageIndex, ContextString, HelpID, %1 from Topics").arg(excludeField));
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        PageRow r;
+        HhpPageRow r;
         r.topic = q.FieldByName(u"PageType").AsString() == QLatin1String("T");
         r.excluded = q.FieldByName(excludeField).AsBoolean();
         r.imageIndex = q.FieldByName(u"ImageIndex").AsInteger();
@@ -286,13 +286,13 @@ QString Hint(THtmlHelpRun &run, const QString &marker, const char *fallbackKey)
 }
 
 // Step 10 of the project file: the page the help opens with.
-std::optional<QString> DefaultTopic(THtmlHelpRun &run, const QHash<int, PageRow> &pages)
+std::optional<QString> DefaultTopic(THtmlHelpRun &run, const QHash<int, HhpPageRow> &pages)
 {
     const QString p64 = run.MainWindow.GetProjectProperty(pp::DefaultTopic);
     if (!p64.isEmpty())
         return p64 + run.Ext;
     bool anyTopic = false;
-    for (const PageRow &r : pages)
+    for (const HhpPageRow &r : pages)
         anyTopic = anyTopic || r.topic;
     if (anyTopic) {
         for (const TCompileHost::ContentsNode &node : run.Dialog.Host().ContentsTreeOrder()) {
@@ -318,9 +318,9 @@ void StartPage(THtmlHelpRun &run, QString &contentPage, QString &startName)
         startName = p64;
         return;
     }
-    const QHash<int, PageRow> pages = ReadPages(run.dm, QStringLiteral("ExcludeWebsiteHelp"));
+    const QHash<int, HhpPageRow> pages = ReadPages(run.dm, QStringLiteral("ExcludeWebsiteHelp"));
     bool anyTopic = false;
-    for (const PageRow &r : pages)
+    for (const HhpPageRow &r : pages)
         anyTopic = anyTopic || r.topic;
     if (!anyTopic) {
         contentPage = QStringLiteral("about:blank");
@@ -658,7 +658,7 @@ void THtmlHelpRun::Status(const QString &text)
 
 THtmlPhaseResult PageListLinesOnly(THtmlHelpRun &run)
 {
-    const QHash<int, PageRow> pages = ReadPages(run.dm, ExcludeField(run));
+    const QHash<int, HhpPageRow> pages = ReadPages(run.dm, ExcludeField(run));
     run.PagesFlag = true;
     for (const TCompileHost::ContentsNode &node : run.Dialog.Host().ContentsTreeOrder()) {
         if (run.Dialog.CancelRequested)

@@ -28,9 +28,9 @@ namespace qv {
 
 namespace {
 
-QString Indent(int level) { return QString(2 * (level + 1), QLatin1Char(' ')); }
+QString IndexIndent(int level) { return QString(2 * (level + 1), QLatin1Char(' ')); }
 
-QDateTime ListNow() { return HtmlCompileSeams().Now ? HtmlCompileSeams().Now() : QDateTime::currentDateTime(); }
+QDateTime IndexListNow() { return HtmlCompileSeams().Now ? HtmlCompileSeams().Now() : QDateTime::currentDateTime(); }
 
 struct PageFlags {
     bool Revised = false, ExcludeHtmlHelp = false, ExcludeWxWidgets = false;
@@ -87,7 +87,7 @@ struct IndexWriter {
     {
         TopicVariableFields f;
         f.Title = pageTitle;
-        QString text = d.ReplaceAllDmVariables(ReplaceTopicVariables(raw, f, ListNow()));
+        QString text = d.ReplaceAllDmVariables(ReplaceTopicVariables(raw, f, IndexListNow()));
         if (unicode)
             return GetHtmlCodesForWideString(text);
         if (!ConvertByLanguage(lid, text, enc)) {
@@ -187,7 +187,7 @@ struct IndexWriter {
                     lines << QStringLiteral("</UL>");
                     LogMessage(QStringLiteral("  <-/UL"));
                 }
-                const QString in = Indent(L);
+                const QString in = IndexIndent(L);
                 lines << in + QStringLiteral("<LI><OBJECT type=\"text/sitemap\">");
                 const QString nameSource = tr ? (trById.contains(node.Id) ? trById.value(node.Id)->Translated : node.Text) : keyword;
                 lines << in + QStringLiteral(" <param name=\"Name\" value=\"") + Converted(nameSource) + QStringLiteral("\">");

@@ -40,7 +40,7 @@ namespace {
 
 const QString kClassId = QStringLiteral("clsid:adb880a6-d8ff-11cf-9377-00aa003b7a11");
 
-QString Processing() { return LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")); }
+QString PopupProcessing() { return LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")); }
 
 QString Script(const QString &file)
 {
@@ -223,7 +223,7 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
             continue;
         }
         if (kind != PopupPages::Web)
-            run.Status(Processing() + QLatin1Char(' ') + p.Title());
+            run.Status(PopupProcessing() + QLatin1Char(' ') + p.Title());
         ProcessMessages();
         RVDocument doc = LoadPopupText(p.Blob(), cs);
         d.ReplaceVariables(doc, cs);
@@ -313,7 +313,7 @@ void WriteTextPopups(THtmlHelpRun &run)
         if (p.Revised() || p.B(u"ExcludeHtmlHelp"))
             continue;
         ProcessMessages();
-        run.Status(Processing() + QLatin1Char(' ') + p.Title());
+        run.Status(PopupProcessing() + QLatin1Char(' ') + p.Title());
         RVDocument doc = LoadPopupText(p.Blob(), p.ContextString());
         d.ReplaceVariables(doc, p.ContextString());
         ReplaceReservedInDocument(p, doc);
@@ -386,7 +386,7 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
             continue;
         ProcessMessages();
         map << p.ContextString() + QLatin1Char(' ') + QString::number(p.HelpID());
-        run.Status(Processing() + QLatin1Char(' ') + p.Title());
+        run.Status(PopupProcessing() + QLatin1Char(' ') + p.Title());
         rvAll.AddNL(QStringLiteral("[$#FOOTNOTE]") + p.ContextString() + QStringLiteral("[$#2BAR]"), 0, rvAll.IsEmpty() ? 0 : -1);
         rvAll.AddNL(QStringLiteral("[$#FOOTNOTE_TITLE]") + p.Title() + QStringLiteral("[$#2BAR]"), 0, -1);
         LogMessage(QStringLiteral("Preparing rvScroll"));

@@ -13,8 +13,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // Rows of every table, through a connection of the program (its NOCASE is the one the
 // indexes were built with).
 QMap<QString, qint64> RowCounts(Connection &c)

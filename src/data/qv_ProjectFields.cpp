@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +17,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool FolderExists(const QString &f) { return !f.isEmpty() && QDir(f).exists(); }
 

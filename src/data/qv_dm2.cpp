@@ -4,6 +4,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 
 #include <QFileInfo>
 
@@ -12,8 +13,6 @@ namespace qv {
 Tdm2 *dm2 = nullptr;
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void OpenOn(DataSet &d, Connection &c, const QString &sql)
 {

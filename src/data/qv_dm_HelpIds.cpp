@@ -6,12 +6,9 @@
 #include "common/qv_Log.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
+#include "platform/system/Exception.h"
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-} // namespace
 
 qint64 Tdm::NextHelpId(const char *table, const char *column, const char *routine)
 {

@@ -10,6 +10,7 @@
 #include "data/qv_DataHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,6 @@ namespace {
 constexpr int kSlots = 10;
 const QString kSection = QStringLiteral("Multi-Users");
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString SlotKey(int i) { return QStringLiteral("User%1").arg(i, 2, 10, QLatin1Char('0')); }
 
 QString ProjectFullText()

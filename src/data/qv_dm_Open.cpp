@@ -14,6 +14,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void MakeFolder(const QString &folder)
 {

@@ -12,6 +12,7 @@
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +20,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void OpenWithLanguage(DataSet &d, Connection *c, const QString &sql, const QString &language)
 {

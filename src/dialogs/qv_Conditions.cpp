@@ -10,6 +10,7 @@
 #include "platform/database/Field.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -28,7 +29,6 @@ constexpr int kHelpContextConditions = 10225;
 constexpr qint64 kNewConditionColor = 10092543; // light yellow
 IConditionsPanel *g_panel = nullptr;
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 void LogFailure(const QString &routine, const std::exception &e)
 {
     SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e));

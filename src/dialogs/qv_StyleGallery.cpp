@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-QString Key(const char *k, const char *def)
+QString GalleryKey(const char *k, const char *def)
 {
     const QString s = LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def));
     return s.isEmpty() ? QString::fromLatin1(def) : s;
@@ -231,7 +231,7 @@ int TStyleGalleryModel::AddStyle(bool paragraph, const QString &name, QString &m
         return -1;
     m_ds.CheckBrowseMode();
     if (m_ds.Locate(QStringLiteral("StyleName"), name)) {
-        message = Key("IDS_STYLE_EXISTS", "Sorry, but a Style with this name already exists. Please choose a unique name. Thank you.");
+        message = GalleryKey("IDS_STYLE_EXISTS", "Sorry, but a Style with this name already exists. Please choose a unique name. Thank you.");
         return -1;
     }
     int id = -1;
@@ -274,7 +274,7 @@ int TStyleGalleryModel::DeleteStyle(int styleID, QString &message)
     if (!LocateID(styleID))
         return -1;
     if (Bool(m_ds, "DefaultStyle")) {
-        message = Key("IDS_NO_DELETING_DEFAULT_STYLE", "You can delete any Style apart from the Default Style for Text and "
+        message = GalleryKey("IDS_NO_DELETING_DEFAULT_STYLE", "You can delete any Style apart from the Default Style for Text and "
                                                        "Paragraphs, indicated with a red mark.");
         return -1;
     }

@@ -34,7 +34,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kHelpContext = 10226;
+constexpr int kHelpContextVariables = 10226;
 constexpr int kIdRole = Qt::UserRole + 1;
 
 QString TextOr(const QString &key, const QString &def)
@@ -43,7 +43,7 @@ QString TextOr(const QString &key, const QString &def)
     return text.isEmpty() || text == key ? def : text;
 }
 
-void LogFailure(const QString &routine, const std::exception &e)
+void LogVariablesFailure(const QString &routine, const std::exception &e)
 {
     LogMessage(routine + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
 }
@@ -180,7 +180,7 @@ void TfrmVariables::FormShow()
         xbxPlainText->setText(LoadStrW(QStringLiteral("IDS_VARIABLE_PLAIN_TEXT_ONLY")));
         btnHelp->setToolTip(TextOr(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("TfrmVariables.FormShow"), e);
+        LogVariablesFailure(QStringLiteral("TfrmVariables.FormShow"), e);
     }
 }
 
@@ -218,7 +218,7 @@ void TfrmVariables::LoadVTree()
     } catch (const std::exception &e) {
         m_moving = false;
         ListReady = true;
-        LogFailure(QStringLiteral("LoadVTree"), e);
+        LogVariablesFailure(QStringLiteral("LoadVTree"), e);
     }
 }
 
@@ -307,7 +307,7 @@ void TfrmVariables::vtVFocusChanged()
         rvVCurTextStyleChanged();
     } catch (const std::exception &e) {
         IgnoreCaret = false;
-        LogFailure(QStringLiteral("vtVFocusChanged"), e);
+        LogVariablesFailure(QStringLiteral("vtVFocusChanged"), e);
     }
 }
 
@@ -357,7 +357,7 @@ void TfrmVariables::vtVChange()
             return;
         SaveCurrentVariable(QStringLiteral("vtVChange"));
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("vtVChange"), e);
+        LogVariablesFailure(QStringLiteral("vtVChange"), e);
     }
 }
 
@@ -411,7 +411,7 @@ void TfrmVariables::btnAddVariableClick()
     } catch (const std::exception &e) {
         m_moving = false;
         IgnoreCaret = false;
-        LogFailure(QStringLiteral("btnAddVariableClick"), e);
+        LogVariablesFailure(QStringLiteral("btnAddVariableClick"), e);
     }
 }
 
@@ -441,7 +441,7 @@ void TfrmVariables::btnDeleteVariableClick()
             vtVFocusChanged();
     } catch (const std::exception &e) {
         m_moving = false;
-        LogFailure(QStringLiteral("btnDeleteVariableClick"), e);
+        LogVariablesFailure(QStringLiteral("btnDeleteVariableClick"), e);
     }
 }
 
@@ -456,12 +456,12 @@ void TfrmVariables::btnOKClick()
         SaveCurrentVariable(QStringLiteral("btnOKClick"));
         ProcessMessages();
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnOKClick"), e);
+        LogVariablesFailure(QStringLiteral("btnOKClick"), e);
     }
     done(mrOk);
 }
 
-void TfrmVariables::btnHelpClick() { ShowProgramHelp(kHelpContext, this); }
+void TfrmVariables::btnHelpClick() { ShowProgramHelp(kHelpContextVariables, this); }
 
 void TfrmVariables::rvVCurTextStyleChanged()
 {
@@ -471,7 +471,7 @@ void TfrmVariables::rvVCurTextStyleChanged()
         CaretToBoxes(*rvV, *cmbFont, *cmbSizes, UpdatingBoxes);
         FormatBar->CaretToButtons();
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("rvVCurTextStyleChanged"), e);
+        LogVariablesFailure(QStringLiteral("rvVCurTextStyleChanged"), e);
     }
 }
 
@@ -482,7 +482,7 @@ void TfrmVariables::cmbFontSelect()
     try {
         ApplyFontBox(*rvV, *cmbFont);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("cmbRvFontsChange"), e);
+        LogVariablesFailure(QStringLiteral("cmbRvFontsChange"), e);
     }
 }
 
@@ -493,7 +493,7 @@ void TfrmVariables::cmbSizesSelect()
     try {
         ApplySizeBox(*rvV, *cmbSizes);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("cmbRvFontSizeChange"), e);
+        LogVariablesFailure(QStringLiteral("cmbRvFontSizeChange"), e);
     }
 }
 
@@ -517,7 +517,7 @@ void TfrmVariables::rvVControlAction(RVControlAction action, int, RVControl *con
         if (!dressed.Picture.isNull())
             m_pictures[control] = std::move(dressed.Picture);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("rvScrollControlAction"), e);
+        LogVariablesFailure(QStringLiteral("rvScrollControlAction"), e);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/TreeRowsBuilder.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +50,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 QString TextV(const char *key, const QString &value, const char *def)
 {

@@ -14,14 +14,14 @@ namespace qv {
 
 namespace {
 
-void RemoveFirst(QString &line, const char *tag)
+void HhkReaderRemoveFirst(QString &line, const char *tag)
 {
     const qsizetype at = line.indexOf(QLatin1String(tag), 0, Qt::CaseInsensitive);
     if (at >= 0)
         line.remove(at, qsizetype(qstrlen(tag)));
 }
 
-QString LeftTrimmed(const QString &s)
+QString HhkReaderLeftTrimmed(const QString &s)
 {
     qsizetype i = 0;
     while (i < s.size() && s[i].isSpace())
@@ -82,11 +82,11 @@ void THhkReader::Run()
     QString keyword, title;
     QList<QPair<QString, QString>> pages; // context string, title
     for (const QString &raw : std::as_const(lines)) {
-        QString line = LeftTrimmed(raw);
+        QString line = HhkReaderLeftTrimmed(raw);
         if (line.isEmpty())
             continue;
-        RemoveFirst(line, "<UL>");
-        RemoveFirst(line, "</UL>");
+        HhkReaderRemoveFirst(line, "<UL>");
+        HhkReaderRemoveFirst(line, "</UL>");
         if (line.trimmed().isEmpty())
             continue;
         if (const auto name = SitemapParameter(line, QStringLiteral("Name"))) {

@@ -52,7 +52,6 @@ namespace {
 
 const QString kDashes = QString(64, QLatin1Char('-'));
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 // The import's rows in one journal: a post each would wait for the disk several times per
 // page. What was written before an error or Cancel is kept all the same.
 class TImportTransaction {

@@ -21,6 +21,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,10 +41,9 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+QString ImportPagesText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
-constexpr int kHelpContext = 10336;
+constexpr int kImportPagesHelpContext = 10336;
 const QSize kDefaultSize(692, 504);
 const QString kPlacement = QStringLiteral("ImportPages");
 
@@ -122,10 +122,10 @@ TfrmImportPages::TfrmImportPages(TImportPagesHost &host, QWidget *owner)
     : QDialog(owner ? owner : MainWindow()), m_host(host), m_source(std::make_unique<Tdm2>(*dm))
 {
     setObjectName(QStringLiteral("TfrmImportPages"));
-    setWindowTitle(Text("IDS_IMPORT_PAGES", "Import Pages"));
+    setWindowTitle(ImportPagesText("IDS_IMPORT_PAGES", "Import Pages"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    labProject = new QLabel(Text("IDS_PROJECT_OR_TRANSLATION", "Project or Translation:"), this);
+    labProject = new QLabel(ImportPagesText("IDS_PROJECT_OR_TRANSLATION", "Project or Translation:"), this);
     labProject->setObjectName(QStringLiteral("labProject"));
     fldSelectProject = new QLineEdit(this);
     fldSelectProject->setObjectName(QStringLiteral("fldSelectProject"));
@@ -145,11 +145,11 @@ TfrmImportPages::TfrmImportPages(TImportPagesHost &host, QWidget *owner)
     Trees->SetPageImages(host.PageImages());
     Trees->OnDblClick = [this] { btnOKClick(); };
 
-    btnOK = new QPushButton(Text("IDS_OK", "&OK"), this);
+    btnOK = new QPushButton(ImportPagesText("IDS_OK", "&OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    btnCancel = new QPushButton(Text("IDS_CANCEL", "&Cancel"), this);
+    btnCancel = new QPushButton(ImportPagesText("IDS_CANCEL", "&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -198,7 +198,7 @@ void TfrmImportPages::FormShow()
 {
     m_shown = true;
     try {
-        btnHelp->setToolTip(Text("IDS_HELP", "Help"));
+        btnHelp->setToolTip(ImportPagesText("IDS_HELP", "Help"));
         SiMain().LogMessage(QStringLiteral("TfrmImportPages.FormShow"));
         LoadDialogPlacement(*this, kPlacement, kDefaultSize);
     } catch (const std::exception &e) {
@@ -208,14 +208,14 @@ void TfrmImportPages::FormShow()
 
 bool TfrmImportPages::ImportSourceIsTranslation() const { return Trees->ImportSourceIsTranslation; }
 
-void TfrmImportPages::btnHelpClick() { m_host.Main().ShowHelpContext(kHelpContext); }
+void TfrmImportPages::btnHelpClick() { m_host.Main().ShowHelpContext(kImportPagesHelpContext); }
 
 void TfrmImportPages::fldSelectProjectButtonClick()
 {
     try {
         Trees->pcPages->setCurrentWidget(Trees->tsContents);
         FileDialogOptions o;
-        o.title = Text("IDS_SELECT_IMPORT_PROJECT", "Select the Project to Import Pages from");
+        o.title = ImportPagesText("IDS_SELECT_IMPORT_PROJECT", "Select the Project to Import Pages from");
         o.filter = QStringLiteral("Quorvane Projects (*.mdb)|*.mdb");
         TDataHost &data = m_host.Main().Data();
         o.initialDir = data.kxIni ? data.kxIni->CurrentProjectDataPath : QString();

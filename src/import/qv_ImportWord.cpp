@@ -47,12 +47,10 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
-constexpr int kHelpContext = 10343;
+constexpr int kImportWordHelpContext = 10343;
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
-QString IniFile(TMainHost &host) { return host.Data().kxIni ? host.Data().kxIni->IniFile : QString(); }
+QString ImportWordIniFile(TMainHost &host) { return host.Data().kxIni ? host.Data().kxIni->IniFile : QString(); }
 QString Key(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
 // The template's non-scrolling region: "xNonscroll.qvt" is that file itself; any other
@@ -332,7 +330,7 @@ void TfrmImportWord::fldFileButtonClick()
         o.filterIndex = converters.isEmpty() ? 1 : 2; // the first converter
         o.parent = this;
         QString file;
-        if (!ChooseFromLastUsed(IniFile(main), QStringLiteral("LastImportedMSOfficeFile"), o, file))
+        if (!ChooseFromLastUsed(ImportWordIniFile(main), QStringLiteral("LastImportedMSOfficeFile"), o, file))
             return;
         ReadDocument(file);
     } catch (const std::exception &e) {
@@ -364,7 +362,7 @@ bool TfrmImportWord::ReadDocument(const QString &file)
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), What(e), QString(), MB_OK | MB_ICONWARNING, this);
         return false;
     }
-    WriteIniString(IniFile(m_host.Main()), QStringLiteral("LastUsed"), QStringLiteral("LastImportedMSOfficeFile"), file);
+    WriteIniString(ImportWordIniFile(m_host.Main()), QStringLiteral("LastUsed"), QStringLiteral("LastImportedMSOfficeFile"), file);
     rvDOC->SetStyle(doc.StylePtr());
     rvDOC->LoadDocument(doc);
     rvDOC->Format();
@@ -499,7 +497,7 @@ void TfrmImportWord::rvDOCCurTextStyleChanged()
     cmbSizes->setCurrentText(QString::number(style.Size));
 }
 
-void TfrmImportWord::btnHelpClick() { m_host.Main().ShowHelpContext(kHelpContext); }
+void TfrmImportWord::btnHelpClick() { m_host.Main().ShowHelpContext(kImportWordHelpContext); }
 
 void TfrmImportWord::WritePage(const RVDocument &document, const TImportPage &page, const QString &templateFile, int &sequence)
 {
@@ -643,7 +641,7 @@ void TfrmImportWord::Finish()
     int pagesToWrite = 0;
     try {
         TDataHost &data = main.Data();
-        const QString last = ReadIniString(IniFile(main), QStringLiteral("LastUsedTemplates"), QStringLiteral("0"), QString());
+        const QString last = ReadIniString(ImportWordIniFile(main), QStringLiteral("LastUsedTemplates"), QStringLiteral("0"), QString());
         const QString templateFile =
             last.isEmpty() || !data.kxIni ? QString() : QDir(data.kxIni->DirTemplates).filePath(last);
         RVDocument document = rvDOC->GetDocument();
@@ -673,7 +671,7 @@ void TfrmImportWord::Finish()
         return;
     }
     closeBox();
-    const QString project = ReadIniString(IniFile(main), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
+    const QString project = ReadIniString(ImportWordIniFile(main), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
     if (!project.isEmpty())
         dm->OpenProjectDatabase(project, false);
     DisplayFTH(QStringLiteral("ImportMSOfficeDoc"), 10342);

@@ -6,6 +6,7 @@
 #include "platform/database/DataSet.h"
 #include "platform/tree/TreeRowsBuilder.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,8 +17,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void LogFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
 

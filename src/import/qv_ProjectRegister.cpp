@@ -39,8 +39,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 constexpr int kHelpContext = 10395;
 constexpr int kHeightShort = 333, kHeightTall = 428, kHeightTallFrom = 400;
 const char *const kSection = "Preferences";

@@ -29,7 +29,7 @@
 namespace qv {
 
 namespace {
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString CloseIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 } // namespace
 
 void TfrmMain::btnExitClick()
@@ -68,17 +68,17 @@ bool TfrmMain::FormCloseQuery()
         LogMessage(QStringLiteral("FormClose BEGIN"));
         LogMemoryUsed();
         // 4. Placement and splitters.
-        SaveWindowPlacement(this, QStringLiteral("Preferences"), IniFile());
+        SaveWindowPlacement(this, QStringLiteral("Preferences"), CloseIniFile());
         const QString p = QStringLiteral("Preferences");
-        WriteIniInteger(IniFile(), p, QStringLiteral("MainTop"), y());
-        WriteIniInteger(IniFile(), p, QStringLiteral("MainLeft"), x());
-        WriteIniInteger(IniFile(), p, QStringLiteral("MainWidth"), width());
-        WriteIniInteger(IniFile(), p, QStringLiteral("MainHeight"), height());
-        WriteIniInteger(IniFile(), p, QStringLiteral("ContentSplitter"), splitContents->sizes().value(0));
+        WriteIniInteger(CloseIniFile(), p, QStringLiteral("MainTop"), y());
+        WriteIniInteger(CloseIniFile(), p, QStringLiteral("MainLeft"), x());
+        WriteIniInteger(CloseIniFile(), p, QStringLiteral("MainWidth"), width());
+        WriteIniInteger(CloseIniFile(), p, QStringLiteral("MainHeight"), height());
+        WriteIniInteger(CloseIniFile(), p, QStringLiteral("ContentSplitter"), splitContents->sizes().value(0));
         if (pcLeft->currentWidget() == tsC)
-            WriteIniInteger(IniFile(), p, QStringLiteral("HelpTextSplitter"), splitScrollNonscroll->sizes().value(0));
+            WriteIniInteger(CloseIniFile(), p, QStringLiteral("HelpTextSplitter"), splitScrollNonscroll->sizes().value(0));
         if (pcMain->isTabVisible(pcMain->indexOf(tsTranslations)))
-            WriteIniInteger(IniFile(), p, QStringLiteral("MainTrContentSplitter"), trMainSplitter->sizes().value(0));
+            WriteIniInteger(CloseIniFile(), p, QStringLiteral("MainTrContentSplitter"), trMainSplitter->sizes().value(0));
         // 5.
         if (dm && dm->db.Connected())
             SetProjectProperty(pp::LastTranslationLanguage, fldTrLanguage);
@@ -94,7 +94,7 @@ bool TfrmMain::FormCloseQuery()
         if (dm && dm->db.Connected())
             WriteProjectSettingInteger(WindowsUserName, QStringLiteral("LastTopicWorkedOn"), FocusedContentsPageID());
         // 9.
-        WriteIniString(IniFile(), QStringLiteral("Defaults"), QStringLiteral("HtmlExtension"),
+        WriteIniString(CloseIniFile(), QStringLiteral("Defaults"), QStringLiteral("HtmlExtension"),
                        Settings.DefaultHtmlExtension);
         // 10.
         BO_CLOSING = true;
@@ -103,7 +103,7 @@ bool TfrmMain::FormCloseQuery()
         try {
             for (int i = 0; i < 16; ++i) {
                 const QChar letter(u'A' + i);
-                WriteIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("CustomColor") + letter,
+                WriteIniString(CloseIniFile(), QStringLiteral("UserSettings"), QStringLiteral("CustomColor") + letter,
                                QStringLiteral("Color") + letter + QLatin1Char('=') +
                                    QColorDialog::customColor(i).name().mid(1).toUpper());
             }
@@ -208,10 +208,10 @@ void TfrmMain::FormActivate()
     try {
         QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QSize area = s ? s->availableGeometry().size() : QSize(1024, 768);
-        const TPlacement p = FirstActivationPlacement(ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainTop"), 0),
-                                                      ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainLeft"), 0),
-                                                      ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainHeight"), 580),
-                                                      ReadIniInteger(IniFile(), QStringLiteral("Preferences"), QStringLiteral("MainWidth"), 797),
+        const TPlacement p = FirstActivationPlacement(ReadIniInteger(CloseIniFile(), QStringLiteral("Preferences"), QStringLiteral("MainTop"), 0),
+                                                      ReadIniInteger(CloseIniFile(), QStringLiteral("Preferences"), QStringLiteral("MainLeft"), 0),
+                                                      ReadIniInteger(CloseIniFile(), QStringLiteral("Preferences"), QStringLiteral("MainHeight"), 580),
+                                                      ReadIniInteger(CloseIniFile(), QStringLiteral("Preferences"), QStringLiteral("MainWidth"), 797),
                                                       area);
         if (p.Maximise) {
             setWindowState(windowState() | Qt::WindowMaximized);

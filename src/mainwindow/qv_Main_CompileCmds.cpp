@@ -16,6 +16,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/system/Process.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,7 +32,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 // The compile dialog's link back to this window: its option buttons run the window's

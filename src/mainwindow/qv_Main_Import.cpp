@@ -18,6 +18,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,8 +28,7 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString ImportIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 // The ends of the commands that open a wizard while BO_IMPORTING is set.
 struct TImporting {
@@ -80,7 +80,7 @@ void TfrmMain::mnuImportHtmlFilesClick()
 {
     try {
         btnSaveProjectClick();
-        const QString start = ReadIniString(IniFile(), QStringLiteral("LastUsed"),
+        const QString start = ReadIniString(ImportIniFile(), QStringLiteral("LastUsed"),
                                             QStringLiteral("LastVisitedHtmlFilesImportFolder"),
                                             kxIni ? kxIni->DirHtmlHelp : QString());
         ImportList2.clear();
@@ -93,7 +93,7 @@ void TfrmMain::mnuImportHtmlFilesClick()
             // The wizard tells the folder it showed last through the same property.
             const QString shown = form->property("StartFolder").toString();
             if (!shown.isEmpty())
-                WriteIniString(IniFile(), QStringLiteral("LastUsed"), QStringLiteral("LastVisitedHtmlFilesImportFolder"), shown);
+                WriteIniString(ImportIniFile(), QStringLiteral("LastUsed"), QStringLiteral("LastVisitedHtmlFilesImportFolder"), shown);
             pcMain->setCurrentWidget(tsContentsTopics);
             pcLeft->setCurrentWidget(tsC);
             I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
@@ -532,7 +532,7 @@ void TfrmMain::InitialiseReferencedProjects()
             return;
         }
         dm2->OpenReferencedProjects();
-        const int refresh = ReadIniString(IniFile(), QStringLiteral("Preferences"),
+        const int refresh = ReadIniString(ImportIniFile(), QStringLiteral("Preferences"),
                                           QStringLiteral("RefreshReferencedPagesWhenProjectOpens"), QStringLiteral("1"))
                                 .toInt();
         if (refresh == 0) {

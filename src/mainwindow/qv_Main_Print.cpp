@@ -13,6 +13,7 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVPrint.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -24,10 +25,6 @@
 #include <QTabWidget>
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-} // namespace
 
 void TfrmMain::mnuFilePrintPagePreviewClick() { PrintCurrentPage(true); }
 void TfrmMain::mnuFilePrintPageClick() { PrintCurrentPage(false); }

@@ -15,6 +15,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -27,8 +28,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void LogFailure(const char *routine, const std::exception &e)
 {

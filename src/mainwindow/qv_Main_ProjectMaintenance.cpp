@@ -11,6 +11,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,8 +22,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The page-property documents keep items 0 to 32.
 constexpr int kMaxPagePropertyCount = 33;

@@ -7,6 +7,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -15,8 +16,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 enum TaskColumn { colPriority = 0, colDone = 1, colToDo = 2, colDateDue = 3, colDateCompleted = 4, colDateAdded = 5,
                   colAssignedTo = 6 };

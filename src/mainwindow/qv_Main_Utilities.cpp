@@ -24,6 +24,7 @@
 #include "settings/qv_PDF.h"
 #include "settings/qv_PPC.h"
 #include "settings/qv_Website.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -43,8 +44,7 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString UtilitiesIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 } // namespace
 
 // ---- wiring ----
@@ -302,7 +302,7 @@ void TfrmMain::BackupProjectNow(const QString &reason)
 {
     if (!kxIni)
         throw Exception(QStringLiteral("No project is open"));
-    const QString projectFile = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
+    const QString projectFile = ReadIniString(UtilitiesIniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
     if (projectFile.isEmpty() || !QFileInfo(projectFile).isFile())
         throw Exception(QStringLiteral("The project file was not found: ") + projectFile);
     TBackupZip zip(TBackupKind::QuickProject, kxIni->CurrentProjectDataPath);
@@ -337,7 +337,7 @@ void TfrmMain::mnuClearAllLocksClick()
         if (ShowModal(prompt) != mrOk)
             return;
         // The phrase is a program setting, compared exactly.
-        const QString phrase = ReadIniString(IniFile(), QStringLiteral("Preferences"), QStringLiteral("ClearLocksPhrase"),
+        const QString phrase = ReadIniString(UtilitiesIniFile(), QStringLiteral("Preferences"), QStringLiteral("ClearLocksPhrase"),
                                              QStringLiteral("I do mean"));
         if (prompt.editText->text() != phrase) {
             MessageBox(QStringLiteral("Wrong Password."), QStringLiteral("Quorvane"), MB_OK | MB_ICONWARNING);

@@ -8,6 +8,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/Secrets.h"
 #include "platform/zip/Zip.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,7 +28,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 const QString kSection = QStringLiteral("Support");
 QString Dashes() { return QString(69, QLatin1Char('-')); }
 

@@ -7,6 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -29,8 +30,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString WithSlash(QString folder)
 {

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,11 +32,9 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 const QString kDefaultStringsFormat = QStringLiteral("[STRING_ID]=[STRING]");
 
-QString WithSlash(QString folder)
+QString SettingsStoreWithSlash(QString folder)
 {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
@@ -497,7 +496,7 @@ void TfrmSettings::btnOKClick()
         putI("Settings", "WhenEditingContextStringsSelectAllAtext", xbxWhenEditingContextStringsSelectAllText->isChecked() ? 1 : 0);
         const QString temp = fldTemporaryFilesFolder->text().trimmed();
         if (FolderExists(temp)) {
-            TempFolder = WithSlash(temp);
+            TempFolder = SettingsStoreWithSlash(temp);
             putS("Settings", "CreateTemporaryFilesInThisFolder", TempFolder);
         }
         done(mrOk);
@@ -514,7 +513,7 @@ void TfrmSettings::StoreFolders()
     if (!n.isEmpty()) {
         QDir().mkpath(n);
         if (FolderExists(n)) {
-            n = WithSlash(n);
+            n = SettingsStoreWithSlash(n);
             const QString stored = s.IniFile.isEmpty() ? QString()
                                                       : ReadIniString(s.IniFile, QStringLiteral("Preferences"),
                                                                       QStringLiteral("DefaultProjectsAndSettingsFolder"), {});

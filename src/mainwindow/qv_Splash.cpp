@@ -20,7 +20,7 @@ namespace qv {
 TfrmSplash *frmSplash = nullptr;
 
 namespace {
-bool Beside(const QString &dir, const char *name) { return QFile::exists(dir + QLatin1Char('/') + QLatin1String(name)); }
+bool SplashBeside(const QString &dir, const char *name) { return QFile::exists(dir + QLatin1Char('/') + QLatin1String(name)); }
 
 QPixmap SplashPicture(int w, int h)
 {
@@ -60,7 +60,7 @@ QString SplashLoadingWord(const QString &programDir)
                                      {"Hungarian.txt", "Betöltés"},    {"Italian.txt", "Caricamento"},
                                      {"French.txt", "Chargement"},     {"Polish.txt", "Otwieranie"}};
     for (const Marker &m : markers)
-        if (Beside(programDir, m.file))
+        if (SplashBeside(programDir, m.file))
             return QString::fromUtf8(m.word);
     return QStringLiteral("Loading");
 }
@@ -140,7 +140,7 @@ void TfrmSplash::FormCreate()
         if (ReadIniString(ini, QStringLiteral("Preferences"), QStringLiteral("DefaultProjectsAndSettingsFolder"), {})
                 .isEmpty())
             LogMessage(QStringLiteral("Settings migration: no settings of an older version were found"));
-        Diagnostic = Beside(m_programDir, "Test.txt");
+        Diagnostic = SplashBeside(m_programDir, "Test.txt");
         ProcessMessages();
         QDir().mkpath(ProjectsFolder);
         const QList<QScreen *> screens = QGuiApplication::screens();
@@ -189,13 +189,13 @@ void TfrmSplash::ReShowNewDate()
         QDir().mkpath(ProjectsFolder);
         WriteLogLine(QStringLiteral("--START SPLASH----------------------------------------------------------"), 1);
         QString sample = QStringLiteral("Welcome/Welcome.mdb");
-        if (Beside(m_programDir, "German.txt"))
+        if (SplashBeside(m_programDir, "German.txt"))
             sample = QStringLiteral("Willkommen/Willkommen.mdb");
-        else if (Beside(m_programDir, "French.txt"))
+        else if (SplashBeside(m_programDir, "French.txt"))
             sample = QStringLiteral("Bienvenue/Bienvenue.mdb");
-        else if (Beside(m_programDir, "Italian.txt"))
+        else if (SplashBeside(m_programDir, "Italian.txt"))
             sample = QStringLiteral("Benvenuto/Benvenuto.mdb");
-        else if (Beside(m_programDir, "Polish.txt"))
+        else if (SplashBeside(m_programDir, "Polish.txt"))
             sample = QStringLiteral("Witamy/Witamy.mdb");
         SampleProjectPath = ProjectsFolder + QStringLiteral("Sample Projects/") + sample;
         const QString ini = ProjectsFolder + QStringLiteral("HelpSettings.ini");

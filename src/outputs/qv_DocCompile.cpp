@@ -36,8 +36,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // The styles of src that the target has no equal of are added as run-time (non-standard)
 // styles, which the style clean-up removes again once no item uses them.
 RVDocument RunTimeCopy(const RVDocument &target, const RVDocument &src)

@@ -8,6 +8,7 @@
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
+#include "platform/system/Exception.h"
 
 #include <cfenv>
 #include <cmath>
@@ -15,8 +16,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // One of the six documents: the translated field in translation mode.
 QByteArray DocumentBlob(DocCompileState &st, const QString &field)

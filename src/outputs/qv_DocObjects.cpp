@@ -29,8 +29,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 void ClearProtection(RVItem &item)
 {
     if (item.ExtraInt.value(rvepDeleteProtect, 0) != 0) {

@@ -14,6 +14,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -21,8 +22,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 DataSet &PageRow(DocCompileState &st) { return *st.TopicsRows; }
 

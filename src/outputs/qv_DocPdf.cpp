@@ -40,8 +40,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 bool Excluded(DocCompileState &st, const TContentsEntry &node) { return !node.HasRow || IsPageExcluded(st, node); }
 
 // The formatting progress of either pagination.

@@ -33,8 +33,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 void HideProgress(DocCompileState &st)
 {
     if (st.Dialog.pnlProgress)

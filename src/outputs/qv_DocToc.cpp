@@ -12,6 +12,7 @@
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kTitleStyle = 0, kHeadingStyle = 1, kTopicStyle = 2;
 const QString kIndentUnit = QStringLiteral("    ");
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Text style n of the sheet as the options say; the sheet grows to hold it.
 void SetTextStyle(RVStyle &sheet, int n, const QString &font, int size, int color, bool bold, bool italic, bool underline)

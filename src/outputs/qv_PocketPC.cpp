@@ -63,8 +63,6 @@ QString LeftTrimmed(const QString &s)
     return s.mid(i);
 }
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // The lines of the PegHelp file as bytes in the file's encoding.
 class TPegHelpLines {
 public:
@@ -106,7 +104,6 @@ QString RowText(DataSet &ds, const char16_t *name)
 {
     return ds.FindField(QStringView(name)) ? ds.FieldByName(QStringView(name)).AsString() : QString();
 }
-
 
 bool IsType(const QString &pageType, const char *type) { return pageType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0; }
 

@@ -17,6 +17,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/zip/Zip.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -25,9 +26,7 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
-QString RowText(DataSet &ds, const char16_t *name)
+QString PageRowText(DataSet &ds, const char16_t *name)
 {
     return ds.FindField(QStringView(name)) ? ds.FieldByName(QStringView(name)).AsString() : QString();
 }
@@ -61,9 +60,9 @@ void TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataS
     const QDateTime modified = row.FieldByName(u"ModifiedDateTime").AsDateTime();
     const QLocale locale;
     const std::pair<QString, QString> values[] = {
-        {QStringLiteral("[$TITLE]"), Translation && trRow ? RowText(*trRow, u"TranslatedTitle") : RowText(row, u"Title")},
-        {QStringLiteral("[$HELPID]"), RowText(row, u"HelpID")},
-        {QStringLiteral("[$CONTEXT_STRING]"), RowText(row, u"ContextString")},
+        {QStringLiteral("[$TITLE]"), Translation && trRow ? PageRowText(*trRow, u"TranslatedTitle") : PageRowText(row, u"Title")},
+        {QStringLiteral("[$HELPID]"), PageRowText(row, u"HelpID")},
+        {QStringLiteral("[$CONTEXT_STRING]"), PageRowText(row, u"ContextString")},
         {QStringLiteral("[$TODAY]"), locale.toString(now.date(), QLocale::ShortFormat)},
         {QStringLiteral("[$TIME]"), locale.toString(now.time(), QLocale::LongFormat)},
         {QStringLiteral("[$DATE_AND_TIME]"), locale.toString(now, QLocale::ShortFormat)},

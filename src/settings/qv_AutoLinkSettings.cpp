@@ -29,10 +29,9 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString AutoLinkSettingsText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
-template <class T> T *Named(T *w, const char *name)
+template <class T> T *AutoLinkSettingsNamed(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -57,34 +56,34 @@ TfrmAutoLinkSettings::TfrmAutoLinkSettings(QWidget *parent) : QDialog(parent)
     setModal(true);
     setWindowTitle(QStringLiteral("AutoLink Settings"));
     auto *lay = new QVBoxLayout(this);
-    pcMain = Named(new QTabWidget(this), "pcMain");
+    pcMain = AutoLinkSettingsNamed(new QTabWidget(this), "pcMain");
     lay->addWidget(pcMain, 1);
 
-    tsSearchRules = Named(new QWidget(pcMain), "tsSearchRules");
+    tsSearchRules = AutoLinkSettingsNamed(new QWidget(pcMain), "tsSearchRules");
     auto *rules = new QVBoxLayout(tsSearchRules);
-    labInfo = Named(new QLabel(tsSearchRules), "labInfo");
+    labInfo = AutoLinkSettingsNamed(new QLabel(tsSearchRules), "labInfo");
     labInfo->setWordWrap(true);
     rules->addWidget(labInfo);
-    grpSearchFor = Named(new QGroupBox(tsSearchRules), "grpSearchFor");
+    grpSearchFor = AutoLinkSettingsNamed(new QGroupBox(tsSearchRules), "grpSearchFor");
     auto *searchFor = new QVBoxLayout(grpSearchFor);
-    xbxSearchTitles = Named(new QCheckBox(QStringLiteral("Topic Titles"), grpSearchFor), "xbxSearchTitles");
-    xbxSearchKeywords = Named(new QCheckBox(QStringLiteral("Keywords from the Index"), grpSearchFor), "xbxSearchKeywords");
-    xbxSearchUrls = Named(new QCheckBox(QStringLiteral("Internet URLs"), grpSearchFor), "xbxSearchUrls");
-    xbxSearchEmail = Named(new QCheckBox(QStringLiteral("E-mail addresses"), grpSearchFor), "xbxSearchEmail");
+    xbxSearchTitles = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("Topic Titles"), grpSearchFor), "xbxSearchTitles");
+    xbxSearchKeywords = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("Keywords from the Index"), grpSearchFor), "xbxSearchKeywords");
+    xbxSearchUrls = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("Internet URLs"), grpSearchFor), "xbxSearchUrls");
+    xbxSearchEmail = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("E-mail addresses"), grpSearchFor), "xbxSearchEmail");
     for (QCheckBox *b : {xbxSearchTitles, xbxSearchKeywords, xbxSearchUrls, xbxSearchEmail})
         searchFor->addWidget(b);
     rules->addWidget(grpSearchFor);
-    grpOnceFound = Named(new QGroupBox(tsSearchRules), "grpOnceFound");
+    grpOnceFound = AutoLinkSettingsNamed(new QGroupBox(tsSearchRules), "grpOnceFound");
     auto *onceFound = new QVBoxLayout(grpOnceFound);
-    xbxFirstOccurence = Named(new QCheckBox(QStringLiteral("AutoLink only the first occurrence in each Topic"), grpOnceFound),
+    xbxFirstOccurence = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("AutoLink only the first occurrence in each Topic"), grpOnceFound),
                               "xbxFirstOccurence");
-    xbxIgnoreNonscroll = Named(
+    xbxIgnoreNonscroll = AutoLinkSettingsNamed(
         new QCheckBox(QStringLiteral("Ignore the Nonscroll Region (The Section above the Help Text)"), grpOnceFound),
         "xbxIgnoreNonscroll");
     onceFound->addWidget(xbxFirstOccurence);
     onceFound->addWidget(xbxIgnoreNonscroll);
     rules->addWidget(grpOnceFound);
-    labClickLoadReport = Named(new QLabel(tsSearchRules), "labClickLoadReport");
+    labClickLoadReport = AutoLinkSettingsNamed(new QLabel(tsSearchRules), "labClickLoadReport");
     labClickLoadReport->setTextFormat(Qt::RichText);
     labClickLoadReport->setCursor(Qt::PointingHandCursor);
     connect(labClickLoadReport, &QLabel::linkActivated, this, [this] { labClickLoadReportClick(); });
@@ -93,33 +92,33 @@ TfrmAutoLinkSettings::TfrmAutoLinkSettings(QWidget *parent) : QDialog(parent)
 
     RvsGeneric = std::make_shared<RVStyle>(RVStyle::MakeDefault());
     auto list = [this](QWidget *page, QLabel *&label, const char *labelName, RichViewEdit *&editor, const char *name) {
-        label = Named(new QLabel(page), labelName);
+        label = AutoLinkSettingsNamed(new QLabel(page), labelName);
         label->setWordWrap(true);
-        editor = Named(new RichViewEdit(page), name);
+        editor = AutoLinkSettingsNamed(new RichViewEdit(page), name);
         editor->SetStyle(RvsGeneric);
         editor->setMinimumHeight(80);
         page->layout()->addWidget(label);
         page->layout()->addWidget(editor);
     };
-    tsInternetLinks = Named(new QWidget(pcMain), "tsInternetLinks");
+    tsInternetLinks = AutoLinkSettingsNamed(new QWidget(pcMain), "tsInternetLinks");
     new QVBoxLayout(tsInternetLinks);
     list(tsInternetLinks, labNetPrefixes, "labNetPrefixes", rvNetPrefixes, "rvNetPrefixes");
     list(tsInternetLinks, labEmailExtensions, "labEmailExtensions", rvEmailExtensions, "rvEmailExtensions");
-    tsExceptions = Named(new QWidget(pcMain), "tsExceptions");
+    tsExceptions = AutoLinkSettingsNamed(new QWidget(pcMain), "tsExceptions");
     new QVBoxLayout(tsExceptions);
     list(tsExceptions, labIgnore, "labIgnore", rvIgnore, "rvIgnore");
-    tsCustomLinks = Named(new QWidget(pcMain), "tsCustomLinks");
+    tsCustomLinks = AutoLinkSettingsNamed(new QWidget(pcMain), "tsCustomLinks");
     new QVBoxLayout(tsCustomLinks);
     list(tsCustomLinks, labCustom, "labCustom", rvCustom, "rvCustom");
     for (QWidget *page : {tsSearchRules, tsInternetLinks, tsExceptions, tsCustomLinks})
         pcMain->addTab(page, QString());
 
     auto *buttons = new QHBoxLayout;
-    btnHelp = Named(new QPushButton(QStringLiteral("?"), this), "btnHelp");
+    btnHelp = AutoLinkSettingsNamed(new QPushButton(QStringLiteral("?"), this), "btnHelp");
     btnHelp->setAutoDefault(false);
-    btnOK = Named(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
+    btnOK = AutoLinkSettingsNamed(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
+    btnCancel = AutoLinkSettingsNamed(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
     btnCancel->setAutoDefault(false);
     buttons->addWidget(btnHelp);
     buttons->addStretch(1);
@@ -165,27 +164,27 @@ void TfrmAutoLinkSettings::FormCreate()
     }
     pcMain->setCurrentWidget(tsSearchRules);
     try {
-        setWindowTitle(Text("IDS_AUTOLINK_SETTINGS"));
-        pcMain->setTabText(pcMain->indexOf(tsSearchRules), Text("IDS_SEARCH_RULES"));
-        pcMain->setTabText(pcMain->indexOf(tsInternetLinks), Text("IDS_INTERNET_LINKS"));
-        pcMain->setTabText(pcMain->indexOf(tsExceptions), Text("IDS_EXCEPTIONS"));
-        pcMain->setTabText(pcMain->indexOf(tsCustomLinks), Text("IDS_CUSTOM_LINKS"));
-        labInfo->setText(Text("IDS_AUTOLINK_INFO"));
-        grpSearchFor->setTitle(Text("IDS_AUTOLINK_SEARCH_HELP_TEXT_FOR"));
-        grpOnceFound->setTitle(Text("IDS_ONCE_FOUND"));
-        xbxSearchTitles->setText(Text("IDS_TOPIC_TITLES"));
-        xbxSearchKeywords->setText(Text("IDS_KEYWORDS_FROM_INDEX"));
-        xbxSearchUrls->setText(Text("IDS_INTERNET_URLS"));
-        xbxSearchEmail->setText(Text("IDS_EMAIL_ADDRESSES"));
-        xbxFirstOccurence->setText(Text("IDS_AUTOLINK_FIRST_OCCURRENCE"));
-        xbxIgnoreNonscroll->setText(Text("IDS_IGNORE_NONSCROLL"));
-        SetLinkText(labClickLoadReport, Text("IDS_CLICK_AUTOLINK_LOG"));
-        labNetPrefixes->setText(Text("IDS_AUTOLINK_CREATE_INTERNET_LINKS"));
-        labEmailExtensions->setText(Text("IDS_AUTOLINK_CREATE_EMAIL_LINKS"));
-        labIgnore->setText(Text("IDS_AUTOLINK_IGNORE_LIST"));
-        labCustom->setText(Text("IDS_TYPE_CUSTOM_LINKS"));
-        btnOK->setText(Text("IDS_OK"));
-        btnCancel->setText(Text("IDS_CANCEL"));
+        setWindowTitle(AutoLinkSettingsText("IDS_AUTOLINK_SETTINGS"));
+        pcMain->setTabText(pcMain->indexOf(tsSearchRules), AutoLinkSettingsText("IDS_SEARCH_RULES"));
+        pcMain->setTabText(pcMain->indexOf(tsInternetLinks), AutoLinkSettingsText("IDS_INTERNET_LINKS"));
+        pcMain->setTabText(pcMain->indexOf(tsExceptions), AutoLinkSettingsText("IDS_EXCEPTIONS"));
+        pcMain->setTabText(pcMain->indexOf(tsCustomLinks), AutoLinkSettingsText("IDS_CUSTOM_LINKS"));
+        labInfo->setText(AutoLinkSettingsText("IDS_AUTOLINK_INFO"));
+        grpSearchFor->setTitle(AutoLinkSettingsText("IDS_AUTOLINK_SEARCH_HELP_TEXT_FOR"));
+        grpOnceFound->setTitle(AutoLinkSettingsText("IDS_ONCE_FOUND"));
+        xbxSearchTitles->setText(AutoLinkSettingsText("IDS_TOPIC_TITLES"));
+        xbxSearchKeywords->setText(AutoLinkSettingsText("IDS_KEYWORDS_FROM_INDEX"));
+        xbxSearchUrls->setText(AutoLinkSettingsText("IDS_INTERNET_URLS"));
+        xbxSearchEmail->setText(AutoLinkSettingsText("IDS_EMAIL_ADDRESSES"));
+        xbxFirstOccurence->setText(AutoLinkSettingsText("IDS_AUTOLINK_FIRST_OCCURRENCE"));
+        xbxIgnoreNonscroll->setText(AutoLinkSettingsText("IDS_IGNORE_NONSCROLL"));
+        SetLinkText(labClickLoadReport, AutoLinkSettingsText("IDS_CLICK_AUTOLINK_LOG"));
+        labNetPrefixes->setText(AutoLinkSettingsText("IDS_AUTOLINK_CREATE_INTERNET_LINKS"));
+        labEmailExtensions->setText(AutoLinkSettingsText("IDS_AUTOLINK_CREATE_EMAIL_LINKS"));
+        labIgnore->setText(AutoLinkSettingsText("IDS_AUTOLINK_IGNORE_LIST"));
+        labCustom->setText(AutoLinkSettingsText("IDS_TYPE_CUSTOM_LINKS"));
+        btnOK->setText(AutoLinkSettingsText("IDS_OK"));
+        btnCancel->setText(AutoLinkSettingsText("IDS_CANCEL"));
         btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
         if (kxIni && !kxIni->Language.isEmpty() && kxIni->Language.compare(QLatin1String("English"), Qt::CaseInsensitive) != 0)
             labEmailExtensions->setFixedWidth(180);

@@ -46,7 +46,6 @@ template <class T> T *Named(T *w, const QString &name)
 
 QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
 QString Colon(const char *key) { return Text(key) + QLatin1Char(':'); }
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool WholeNumber(const QString &text, int &value)
 {

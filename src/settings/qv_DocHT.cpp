@@ -28,17 +28,17 @@ namespace qv {
 
 namespace {
 
-template <class T> T *Named(T *w, const char *name)
+template <class T> T *DocHTNamed(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString DocHTText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 RichViewEdit *BandEditor(QWidget *parent, const char *name)
 {
-    auto *rv = Named(new RichViewEdit(parent), name);
+    auto *rv = DocHTNamed(new RichViewEdit(parent), name);
     SetUpDocEditor(*rv);
     // One line of text between dotted frames.
     rv->setFixedHeight(38);
@@ -49,7 +49,7 @@ RichViewEdit *BandEditor(QWidget *parent, const char *name)
 
 QSpinBox *SpacingBox(QWidget *parent, const char *name)
 {
-    auto *s = Named(new QSpinBox(parent), name);
+    auto *s = DocHTNamed(new QSpinBox(parent), name);
     s->setRange(-300, 300);
     s->setSingleStep(1);
     return s;
@@ -62,55 +62,55 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
     setObjectName(QStringLiteral("frmDocHT"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pnlMain = Named(new QWidget(this), "pnlMain");
+    pnlMain = DocHTNamed(new QWidget(this), "pnlMain");
     outer->addWidget(pnlMain);
     auto *v = new QVBoxLayout(pnlMain);
     v->setContentsMargins(0, 0, 0, 0);
-    pcHT = Named(new QTabWidget(pnlMain), "pcHT");
+    pcHT = DocHTNamed(new QTabWidget(pnlMain), "pcHT");
     v->addWidget(pcHT);
 
     // Heading and Topic Title Settings.
-    tsHeadngTopicTitles = Named(new QWidget, "tsHeadngTopicTitles");
+    tsHeadngTopicTitles = DocHTNamed(new QWidget, "tsHeadngTopicTitles");
     {
         auto *g = new QVBoxLayout(tsHeadngTopicTitles);
-        cbxUseNonscroll = Named(new QRadioButton(tsHeadngTopicTitles), "cbxUseNonscroll");
-        cbxUseTitle = Named(new QRadioButton(tsHeadngTopicTitles), "cbxUseTitle");
+        cbxUseNonscroll = DocHTNamed(new QRadioButton(tsHeadngTopicTitles), "cbxUseNonscroll");
+        cbxUseTitle = DocHTNamed(new QRadioButton(tsHeadngTopicTitles), "cbxUseTitle");
         auto *pair = new QButtonGroup(tsHeadngTopicTitles);
         pair->addButton(cbxUseNonscroll);
         pair->addButton(cbxUseTitle);
         g->addWidget(cbxUseNonscroll);
         g->addWidget(cbxUseTitle);
-        pnlTitles = Named(new QWidget(tsHeadngTopicTitles), "pnlTitles");
+        pnlTitles = DocHTNamed(new QWidget(tsHeadngTopicTitles), "pnlTitles");
         auto *t = new QGridLayout(pnlTitles);
         t->setContentsMargins(16, 0, 0, 0);
-        grpHTH = Named(new QGroupBox(pnlTitles), "grpHTH");
+        grpHTH = DocHTNamed(new QGroupBox(pnlTitles), "grpHTH");
         {
             auto *gv = new QVBoxLayout(grpHTH);
             HTH = std::make_unique<TDocStyleGroup>(grpHTH, TDocStyleGroup::Spec{"HTH", "HTHAlignment", true});
             gv->addWidget(HTH->Panel);
-            xbxHTHAddLine = Named(new QCheckBox(grpHTH), "xbxHTHAddLine");
-            xbxAddPageBreakAfterHeading = Named(new QCheckBox(grpHTH), "xbxAddPageBreakAfterHeading");
-            xbxDoNotAddHeadings = Named(new QCheckBox(grpHTH), "xbxDoNotAddHeadings");
+            xbxHTHAddLine = DocHTNamed(new QCheckBox(grpHTH), "xbxHTHAddLine");
+            xbxAddPageBreakAfterHeading = DocHTNamed(new QCheckBox(grpHTH), "xbxAddPageBreakAfterHeading");
+            xbxDoNotAddHeadings = DocHTNamed(new QCheckBox(grpHTH), "xbxDoNotAddHeadings");
             gv->addWidget(xbxHTHAddLine);
             gv->addWidget(xbxAddPageBreakAfterHeading);
             gv->addWidget(xbxDoNotAddHeadings);
             gv->addStretch(1);
         }
-        grpHTT = Named(new QGroupBox(pnlTitles), "grpHTT");
+        grpHTT = DocHTNamed(new QGroupBox(pnlTitles), "grpHTT");
         {
             auto *gv = new QVBoxLayout(grpHTT);
             HTT = std::make_unique<TDocStyleGroup>(grpHTT, TDocStyleGroup::Spec{"HTT", "HTTAlignment", true});
             gv->addWidget(HTT->Panel);
-            xbxHTTAddLine = Named(new QCheckBox(grpHTT), "xbxHTTAddLine");
-            xbxAddPageBreakAfterTopic = Named(new QCheckBox(grpHTT), "xbxAddPageBreakAfterTopic");
-            xbxFirstTopicAfterHeadingStartsNewPage = Named(new QCheckBox(grpHTT), "xbxFirstTopicAfterHeadingStartsNewPage");
+            xbxHTTAddLine = DocHTNamed(new QCheckBox(grpHTT), "xbxHTTAddLine");
+            xbxAddPageBreakAfterTopic = DocHTNamed(new QCheckBox(grpHTT), "xbxAddPageBreakAfterTopic");
+            xbxFirstTopicAfterHeadingStartsNewPage = DocHTNamed(new QCheckBox(grpHTT), "xbxFirstTopicAfterHeadingStartsNewPage");
             gv->addWidget(xbxHTTAddLine);
             gv->addWidget(xbxAddPageBreakAfterTopic);
             gv->addWidget(xbxFirstTopicAfterHeadingStartsNewPage);
             gv->addStretch(1);
         }
         // The sample: a white sheet with a heading title, a page title and page text.
-        pnlSample = Named(new QWidget(pnlTitles), "pnlSample");
+        pnlSample = DocHTNamed(new QWidget(pnlTitles), "pnlSample");
         pnlSample->setAutoFillBackground(true);
         {
             QPalette p = pnlSample->palette();
@@ -118,9 +118,9 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
             pnlSample->setPalette(p);
         }
         auto *s = new QVBoxLayout(pnlSample);
-        labHTH = Named(new QLabel(pnlSample), "labHTH");
-        labHTT = Named(new QLabel(pnlSample), "labHTT");
-        labHT = Named(new QLabel(pnlSample), "labHT");
+        labHTH = DocHTNamed(new QLabel(pnlSample), "labHTH");
+        labHTT = DocHTNamed(new QLabel(pnlSample), "labHTT");
+        labHT = DocHTNamed(new QLabel(pnlSample), "labHT");
         for (QLabel *l : {labHTH, labHTT, labHT})
             l->setTextFormat(Qt::PlainText);
         QFont hth(QStringLiteral("Arial"));
@@ -146,36 +146,36 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
     pcHT->addTab(tsHeadngTopicTitles, QString());
 
     // Header/Footer.
-    tsHeader = Named(new QWidget, "tsHeader");
+    tsHeader = DocHTNamed(new QWidget, "tsHeader");
     {
         auto *g = new QGridLayout(tsHeader);
-        labHeader = Named(new QLabel(tsHeader), "labHeader");
-        labFooter = Named(new QLabel(tsHeader), "labFooter");
+        labHeader = DocHTNamed(new QLabel(tsHeader), "labHeader");
+        labFooter = DocHTNamed(new QLabel(tsHeader), "labFooter");
         rvHeader = BandEditor(tsHeader, "rvHeader");
         rvFooter = BandEditor(tsHeader, "rvFooter");
         g->addWidget(labHeader, 0, 0);
         g->addWidget(rvHeader, 0, 1);
         g->addWidget(labFooter, 1, 0);
         g->addWidget(rvFooter, 1, 1);
-        grpIncludePageNumbers = Named(new QCheckBox(tsHeader), "grpIncludePageNumbers");
+        grpIncludePageNumbers = DocHTNamed(new QCheckBox(tsHeader), "grpIncludePageNumbers");
         g->addWidget(grpIncludePageNumbers, 2, 0, 1, 2);
-        pnlPageNumbers = Named(new QGroupBox(tsHeader), "pnlPageNumbers");
+        pnlPageNumbers = DocHTNamed(new QGroupBox(tsHeader), "pnlPageNumbers");
         {
             auto *p = new QGridLayout(pnlPageNumbers);
-            labPageNumberFormat = Named(new QLabel(pnlPageNumbers), "labPageNumberFormat");
-            fldPageNumberFormat = Named(new QLineEdit(pnlPageNumbers), "fldPageNumberFormat");
+            labPageNumberFormat = DocHTNamed(new QLabel(pnlPageNumbers), "labPageNumberFormat");
+            fldPageNumberFormat = DocHTNamed(new QLineEdit(pnlPageNumbers), "fldPageNumberFormat");
             fldPageNumberFormat->setMaxLength(255);
             p->addWidget(labPageNumberFormat, 0, 0);
             p->addWidget(fldPageNumberFormat, 0, 1, 1, 3);
-            grpShowIn = Named(new QGroupBox(pnlPageNumbers), "grpShowIn");
+            grpShowIn = DocHTNamed(new QGroupBox(pnlPageNumbers), "grpShowIn");
             {
                 auto *sg = new QGridLayout(grpShowIn);
-                cbxPNHeader = Named(new QRadioButton(grpShowIn), "cbxPNHeader");
-                cbxPNFooter = Named(new QRadioButton(grpShowIn), "cbxPNFooter");
+                cbxPNHeader = DocHTNamed(new QRadioButton(grpShowIn), "cbxPNHeader");
+                cbxPNFooter = DocHTNamed(new QRadioButton(grpShowIn), "cbxPNFooter");
                 auto *pair = new QButtonGroup(grpShowIn);
                 pair->addButton(cbxPNHeader);
                 pair->addButton(cbxPNFooter);
-                labVerticalSpacing = Named(new QLabel(grpShowIn), "labVerticalSpacing");
+                labVerticalSpacing = DocHTNamed(new QLabel(grpShowIn), "labVerticalSpacing");
                 fldHeaderVPos = SpacingBox(grpShowIn, "fldHeaderVPos");
                 fldFooterVPos = SpacingBox(grpShowIn, "fldFooterVPos");
                 sg->addWidget(labVerticalSpacing, 0, 1);
@@ -221,26 +221,26 @@ TfrmDocHT::~TfrmDocHT() = default;
 void TfrmDocHT::FormCreate()
 {
     try {
-        pcHT->setTabText(pcHT->indexOf(tsHeadngTopicTitles), Text("IDS_HEADING_TOPIC_TITLE_SETTINGS"));
-        pcHT->setTabText(pcHT->indexOf(tsHeader), Text("IDS_HEADER_FOOTER"));
-        labHeader->setText(Text("IDS_HEADER") + QLatin1Char(':'));
-        labFooter->setText(Text("IDS_FOOTER") + QLatin1Char(':'));
-        cbxPNHeader->setText(Text("IDS_HEADER"));
-        cbxPNFooter->setText(Text("IDS_FOOTER"));
-        grpIncludePageNumbers->setText(Text("IDS_2_INCLUDE_PAGE_NUMBERS"));
-        labPageNumberFormat->setText(Text("IDS_PAGE_NUMBER_FORMAT"));
-        grpShowIn->setTitle(Text("IDS_SHOW_HEADER_FOOTER"));
-        labVerticalSpacing->setText(Text("IDS_VERTICAL_SPACING"));
-        cbxUseNonscroll->setText(Text("IDS_USE_EXISTING_NONSCROLL"));
-        cbxUseTitle->setText(Text("IDS_IGNORE_NONSCROLL_USE_TOPIC_TITLE_INSTEAD"));
-        grpHTH->setTitle(Text("IDS_HEADING_TITLE"));
-        grpHTT->setTitle(Text("IDS_TOPIC_TITLE"));
-        xbxHTHAddLine->setText(Text("IDS_ADD_HORIZONTAL_LINE"));
-        xbxHTTAddLine->setText(Text("IDS_ADD_HORIZONTAL_LINE"));
-        xbxAddPageBreakAfterHeading->setText(Text("IDS_START_ON_NEW_PAGE"));
-        xbxAddPageBreakAfterTopic->setText(Text("IDS_START_ON_NEW_PAGE"));
-        xbxDoNotAddHeadings->setText(Text("IDS_DO_NOT_ADD_HEADINGS"));
-        xbxFirstTopicAfterHeadingStartsNewPage->setText(Text("IDS_2_FIRST_TOPIC_AFTER_HEADING"));
+        pcHT->setTabText(pcHT->indexOf(tsHeadngTopicTitles), DocHTText("IDS_HEADING_TOPIC_TITLE_SETTINGS"));
+        pcHT->setTabText(pcHT->indexOf(tsHeader), DocHTText("IDS_HEADER_FOOTER"));
+        labHeader->setText(DocHTText("IDS_HEADER") + QLatin1Char(':'));
+        labFooter->setText(DocHTText("IDS_FOOTER") + QLatin1Char(':'));
+        cbxPNHeader->setText(DocHTText("IDS_HEADER"));
+        cbxPNFooter->setText(DocHTText("IDS_FOOTER"));
+        grpIncludePageNumbers->setText(DocHTText("IDS_2_INCLUDE_PAGE_NUMBERS"));
+        labPageNumberFormat->setText(DocHTText("IDS_PAGE_NUMBER_FORMAT"));
+        grpShowIn->setTitle(DocHTText("IDS_SHOW_HEADER_FOOTER"));
+        labVerticalSpacing->setText(DocHTText("IDS_VERTICAL_SPACING"));
+        cbxUseNonscroll->setText(DocHTText("IDS_USE_EXISTING_NONSCROLL"));
+        cbxUseTitle->setText(DocHTText("IDS_IGNORE_NONSCROLL_USE_TOPIC_TITLE_INSTEAD"));
+        grpHTH->setTitle(DocHTText("IDS_HEADING_TITLE"));
+        grpHTT->setTitle(DocHTText("IDS_TOPIC_TITLE"));
+        xbxHTHAddLine->setText(DocHTText("IDS_ADD_HORIZONTAL_LINE"));
+        xbxHTTAddLine->setText(DocHTText("IDS_ADD_HORIZONTAL_LINE"));
+        xbxAddPageBreakAfterHeading->setText(DocHTText("IDS_START_ON_NEW_PAGE"));
+        xbxAddPageBreakAfterTopic->setText(DocHTText("IDS_START_ON_NEW_PAGE"));
+        xbxDoNotAddHeadings->setText(DocHTText("IDS_DO_NOT_ADD_HEADINGS"));
+        xbxFirstTopicAfterHeadingStartsNewPage->setText(DocHTText("IDS_2_FIRST_TOPIC_AFTER_HEADING"));
         for (TDocStyleGroup *group : {HTH.get(), HTT.get(), PN.get()})
             group->SetTexts();
         // As wide as its translated caption plus the box.

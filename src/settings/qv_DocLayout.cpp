@@ -28,7 +28,7 @@ template <class T> T *Named(T *w, const char *name)
     return w;
 }
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString DocLayoutText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 QLineEdit *NumberBox(QWidget *parent, const char *name)
 {
@@ -199,14 +199,14 @@ void TfrmDocLayout::FormCreate()
 {
     try {
         const QString mm = QStringLiteral(" (mm)");
-        labLayout->setText(Text("IDS_LAYOUT"));
-        grpMargins->setTitle(Text("IDS_MARGINS") + mm);
-        grpDistance->setTitle(Text("IDS_DISTANCE_FROM_PAGE") + mm);
+        labLayout->setText(DocLayoutText("IDS_LAYOUT"));
+        grpMargins->setTitle(DocLayoutText("IDS_MARGINS") + mm);
+        grpDistance->setTitle(DocLayoutText("IDS_DISTANCE_FROM_PAGE") + mm);
         const std::pair<QLabel *, const char *> colon[] = {{labLeft, "IDS_LEFT"},          {labRight, "IDS_RIGHT"},
                                                           {labTop, "IDS_TOP"},            {labBottom, "IDS_BOTTOM"},
                                                           {labHeaderGap, "IDS_HEADER"},   {labFooterGap, "IDS_FOOTER"}};
         for (const auto &[label, key] : colon)
-            label->setText(Text(key) + QLatin1Char(':'));
+            label->setText(DocLayoutText(key) + QLatin1Char(':'));
         const std::pair<QWidget *, const char *> plain[] = {
             {grpIncludePages, "IDS_INCLUDE_THESE_PAGES"},
             {xbxIncludeCoverPage, "IDS_FRONT_COVER"},
@@ -234,11 +234,11 @@ void TfrmDocLayout::FormCreate()
             {xbxLandscape, "IDS_LANDSCAPE"}};
         for (const auto &[w, key] : plain) {
             if (auto *l = qobject_cast<QLabel *>(w))
-                l->setText(Text(key));
+                l->setText(DocLayoutText(key));
             else if (auto *b = qobject_cast<QAbstractButton *>(w))
-                b->setText(Text(key));
+                b->setText(DocLayoutText(key));
             else if (auto *g = qobject_cast<QGroupBox *>(w))
-                g->setTitle(Text(key));
+                g->setTitle(DocLayoutText(key));
         }
         // A translated "Blank lines:" keeps all of its caption beside its box.
         labBlankLinesAHT->setMinimumWidth(QVGetLabelWidth(labBlankLinesAHT->text()) + 4);

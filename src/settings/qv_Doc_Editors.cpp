@@ -36,8 +36,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // Above this a document is taken to carry styles it no longer uses.
 constexpr int kHugeDocument = 100000;
 

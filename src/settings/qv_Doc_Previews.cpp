@@ -5,6 +5,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "settings/qv_DocHT.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,8 +15,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Size, name, colour and style: what a sample's look is compared by.
 bool SameLook(const QLabel &a, const QLabel &b)

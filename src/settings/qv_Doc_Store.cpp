@@ -32,9 +32,7 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
-bool WholeNumber(const QString &text, int &value)
+bool DocStoreWholeNumber(const QString &text, int &value)
 {
     bool ok = false;
     value = text.trimmed().toInt(&ok);
@@ -44,7 +42,7 @@ bool WholeNumber(const QString &text, int &value)
 int WholeNumberOr(const QString &text, int fallback)
 {
     int n = 0;
-    return WholeNumber(text, n) ? n : fallback;
+    return DocStoreWholeNumber(text, n) ? n : fallback;
 }
 
 QString YesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); }
@@ -261,7 +259,7 @@ bool TfrmDoc::CheckNumberBoxes()
     for (const Box &box : boxes) {
         int value = 0;
         const QString text = box.Text.trimmed();
-        if ((text.isEmpty() && !box.Required) || WholeNumber(text, value))
+        if ((text.isEmpty() && !box.Required) || DocStoreWholeNumber(text, value))
             continue;
         LogMessage(QStringLiteral("TfrmDoc.btnOKClick: not a whole number in ") + box.Caption + QStringLiteral(": ") + box.Text);
         WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_DOC_WHOLE_NUMBER"),
@@ -285,7 +283,7 @@ void TfrmDoc::StoreSettings(DataSet &doc)
         int value = 0;
         if (box->text().trimmed().isEmpty())
             f.Clear();
-        else if (WholeNumber(box->text(), value))
+        else if (DocStoreWholeNumber(box->text(), value))
             f.SetAsInteger(value);
         else
             throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(box->text()));

@@ -17,6 +17,7 @@
 #include "settings/qv_HhpPopups.h"
 #include "settings/qv_HhpW.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,8 +36,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 const QString kMergeSection = QStringLiteral("HtmlHelp Merge Preferences");
 

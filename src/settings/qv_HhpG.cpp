@@ -8,6 +8,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,8 +33,6 @@ template <class T> T *Named(T *w, const char *name)
     w->setObjectName(QLatin1String(name));
     return w;
 }
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // A text box with its pick or browse button on the right.
 QHBoxLayout *WithButton(QLineEdit *box, QToolButton *button)

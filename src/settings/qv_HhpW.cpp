@@ -12,6 +12,7 @@
 #include "settings/qv_HHP.h"
 #include "settings/qv_HhpG.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@
 namespace qv {
 
 namespace {
-template <class T> T *Named(T *w, const char *name)
+template <class T> T *HhpWNamed(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -39,22 +40,20 @@ template <class T> T *Named(T *w, const char *name)
 
 QCheckBox *Box(QWidget *parent, const char *name, const char *caption)
 {
-    return Named(new QCheckBox(QLatin1String(caption), parent), name);
+    return HhpWNamed(new QCheckBox(QLatin1String(caption), parent), name);
 }
 
 QLabel *Label(QWidget *parent, const char *name, const char *caption)
 {
-    return Named(new QLabel(QLatin1String(caption), parent), name);
+    return HhpWNamed(new QLabel(QLatin1String(caption), parent), name);
 }
 
 QToolButton *PickButton(QWidget *parent, const char *name)
 {
-    auto *b = Named(new QToolButton(parent), name);
+    auto *b = HhpWNamed(new QToolButton(parent), name);
     b->setText(QStringLiteral("..."));
     return b;
 }
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The grey of a custom button's boxes while its heading box is clear.
 constexpr TColor kUnusedBoxColor = 14540253; // hex DDDDDD
@@ -65,20 +64,20 @@ TfrmHhpW::TfrmHhpW(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
 {
     setObjectName(QStringLiteral("frmHhpW"));
     try {
-        pnlHhpW = Named(new QWidget(this), "pnlHhpW");
+        pnlHhpW = HhpWNamed(new QWidget(this), "pnlHhpW");
         auto *v = new QVBoxLayout(pnlHhpW);
         auto *top = new QGridLayout;
-        cmbWindows = Named(new QComboBox(pnlHhpW), "cmbWindows");
+        cmbWindows = HhpWNamed(new QComboBox(pnlHhpW), "cmbWindows");
         cmbWindows->setMinimumWidth(160);
-        btnAddWindow = Named(new QToolButton(pnlHhpW), "btnAddWindow");
+        btnAddWindow = HhpWNamed(new QToolButton(pnlHhpW), "btnAddWindow");
         btnAddWindow->setText(QStringLiteral("+"));
         btnAddWindow->setToolTip(QStringLiteral("Add Window"));
-        btnDeleteWindow = Named(new QToolButton(pnlHhpW), "btnDeleteWindow");
+        btnDeleteWindow = HhpWNamed(new QToolButton(pnlHhpW), "btnDeleteWindow");
         btnDeleteWindow->setText(QStringLiteral("-"));
         btnDeleteWindow->setToolTip(QStringLiteral("Delete Window"));
         labWindowName = Label(pnlHhpW, "labWindowName", "Window Name:");
         labTitle = Label(pnlHhpW, "labTitle", "Title:");
-        fldWindowTitle = Named(new QLineEdit(pnlHhpW), "fldWindowTitle");
+        fldWindowTitle = HhpWNamed(new QLineEdit(pnlHhpW), "fldWindowTitle");
         auto *nameRow = new QHBoxLayout;
         nameRow->addWidget(cmbWindows);
         nameRow->addWidget(btnAddWindow);
@@ -91,7 +90,7 @@ TfrmHhpW::TfrmHhpW(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
         top->setColumnStretch(1, 1);
         v->addLayout(top);
 
-        pcWindows = Named(new QTabWidget(pnlHhpW), "pcWindows");
+        pcWindows = HhpWNamed(new QTabWidget(pnlHhpW), "pcWindows");
         v->addWidget(pcWindows, 1);
         BuildLayoutTab();
         BuildButtonsTab();
@@ -117,12 +116,12 @@ TfrmHhpW::TfrmHhpW(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
 
 void TfrmHhpW::BuildLayoutTab()
 {
-    tsLayout = Named(new QWidget, "tsLayout");
+    tsLayout = HhpWNamed(new QWidget, "tsLayout");
     auto *g = new QGridLayout(tsLayout);
-    grpCoordinates = Named(new QGroupBox(QStringLiteral("Window Co-ordinates"), tsLayout), "grpCoordinates");
+    grpCoordinates = HhpWNamed(new QGroupBox(QStringLiteral("Window Co-ordinates"), tsLayout), "grpCoordinates");
     auto *f = new QFormLayout(grpCoordinates);
     auto spin = [&](QSpinBox *&s, const char *name, QLabel *&label, const char *labelName, const char *caption) {
-        s = Named(new QSpinBox(grpCoordinates), name);
+        s = HhpWNamed(new QSpinBox(grpCoordinates), name);
         s->setRange(0, 1024);
         label = Label(grpCoordinates, labelName, caption);
         f->addRow(label, s);
@@ -133,12 +132,12 @@ void TfrmHhpW::BuildLayoutTab()
     spin(fldHeight, "fldHeight", labHeight, "labHeight", "Height:");
     g->addWidget(grpCoordinates, 0, 0);
 
-    grpColors = Named(new QGroupBox(QStringLiteral("Background Colors"), tsLayout), "grpColors");
+    grpColors = HhpWNamed(new QGroupBox(QStringLiteral("Background Colors"), tsLayout), "grpColors");
     auto *c = new QGridLayout(grpColors);
-    cobNonscroll = Named(new TColorBox(grpColors), "cobNonscroll");
-    cobScroll = Named(new TColorBox(grpColors), "cobScroll");
-    pnlNonscroll = Named(new QWidget(grpColors), "pnlNonscroll");
-    pnlScroll = Named(new QWidget(grpColors), "pnlScroll");
+    cobNonscroll = HhpWNamed(new TColorBox(grpColors), "cobNonscroll");
+    cobScroll = HhpWNamed(new TColorBox(grpColors), "cobScroll");
+    pnlNonscroll = HhpWNamed(new QWidget(grpColors), "pnlNonscroll");
+    pnlScroll = HhpWNamed(new QWidget(grpColors), "pnlScroll");
     pnlNonscroll->setMinimumSize(80, 16);
     pnlScroll->setMinimumSize(80, 40);
     pnlNonscroll->setAutoFillBackground(true);
@@ -155,10 +154,10 @@ void TfrmHhpW::BuildLayoutTab()
     c->setColumnStretch(1, 1);
     g->addWidget(grpColors, 0, 1);
 
-    grpNavigation = Named(new QGroupBox(QStringLiteral("Navigation Pane"), tsLayout), "grpNavigation");
+    grpNavigation = HhpWNamed(new QGroupBox(QStringLiteral("Navigation Pane"), tsLayout), "grpNavigation");
     auto *n = new QVBoxLayout(grpNavigation);
     auto *w = new QHBoxLayout;
-    fldContentsWidth = Named(new QSpinBox(grpNavigation), "fldContentsWidth");
+    fldContentsWidth = HhpWNamed(new QSpinBox(grpNavigation), "fldContentsWidth");
     fldContentsWidth->setRange(0, 10000);
     labContentsWidth = Label(grpNavigation, "labContentsWidth", "Width:");
     w->addWidget(labContentsWidth);
@@ -175,7 +174,7 @@ void TfrmHhpW::BuildLayoutTab()
         n->addWidget(b);
     g->addWidget(grpNavigation, 1, 0);
 
-    grpTabs = Named(new QGroupBox(QStringLiteral("Visible Tabs"), tsLayout), "grpTabs");
+    grpTabs = HhpWNamed(new QGroupBox(QStringLiteral("Visible Tabs"), tsLayout), "grpTabs");
     auto *t = new QVBoxLayout(grpTabs);
     xbxSearchTab = Box(grpTabs, "xbxSearchTab", "Search Tab");
     xbxAdvancedSearch = Box(grpTabs, "xbxAdvancedSearch", "Advanced Search");
@@ -184,7 +183,7 @@ void TfrmHhpW::BuildLayoutTab()
     for (QCheckBox *b : {xbxSearchTab, xbxAdvancedSearch, xbxFavoritesTab, xbxIndexTab})
         t->addWidget(b);
     auto *d = new QHBoxLayout;
-    cmbDefaultTab = Named(new QComboBox(grpTabs), "cmbDefaultTab");
+    cmbDefaultTab = HhpWNamed(new QComboBox(grpTabs), "cmbDefaultTab");
     labDefaultTab = Label(grpTabs, "labDefaultTab", "Default Tab:");
     d->addWidget(labDefaultTab);
     d->addWidget(cmbDefaultTab, 1);
@@ -196,10 +195,10 @@ void TfrmHhpW::BuildLayoutTab()
 
 void TfrmHhpW::BuildButtonsTab()
 {
-    tsButtons = Named(new QWidget, "tsButtons");
+    tsButtons = HhpWNamed(new QWidget, "tsButtons");
     auto *v = new QVBoxLayout(tsButtons);
 
-    grpSimulatedBar = Named(new QGroupBox(QStringLiteral("Button Bar"), tsButtons), "grpSimulatedBar");
+    grpSimulatedBar = HhpWNamed(new QGroupBox(QStringLiteral("Button Bar"), tsButtons), "grpSimulatedBar");
     auto *bar = new QHBoxLayout(grpSimulatedBar);
     bar->setSpacing(1);
     const std::pair<QToolButton **, std::pair<const char *, const char *>> sims[] = {
@@ -208,7 +207,7 @@ void TfrmHhpW::BuildButtonsTab()
         {&sbRefresh, {"sbRefresh", "Refresh"}}, {&sbFont, {"sbFont", "Font"}},     {&sbPrint, {"sbPrint", "Print"}},
         {&sbOptions, {"sbOptions", "Options"}}, {&sbJump1, {"sbJump1", "Jump1"}}, {&sbJump2, {"sbJump2", "Jump2"}}};
     for (const auto &[button, names] : sims) {
-        *button = Named(new QToolButton(grpSimulatedBar), names.first);
+        *button = HhpWNamed(new QToolButton(grpSimulatedBar), names.first);
         (*button)->setText(QLatin1String(names.second));
         (*button)->setMinimumWidth(48);
         bar->addWidget(*button);
@@ -244,7 +243,7 @@ void TfrmHhpW::BuildButtonsTab()
         h->addSpacing(indent);
         label = Label(tsButtons, labelName, caption);
         label->setFixedWidth(92);
-        edit = Named(new QLineEdit(tsButtons), editName);
+        edit = HhpWNamed(new QLineEdit(tsButtons), editName);
         edit->setFixedWidth(232);
         h->addWidget(label);
         h->addWidget(edit);
@@ -270,12 +269,12 @@ void TfrmHhpW::BuildButtonsTab()
 
 void TfrmHhpW::BuildFilesAndOptionsTab()
 {
-    tsFilesAndOptions = Named(new QWidget, "tsFilesAndOptions");
+    tsFilesAndOptions = HhpWNamed(new QWidget, "tsFilesAndOptions");
     auto *g = new QGridLayout(tsFilesAndOptions);
     using Entry = std::pair<QCheckBox **, std::pair<const char *, const char *>>;
     auto group = [&](QGroupBox *&grp, const char *name, const char *caption, std::initializer_list<Entry> entries,
                      int columns) {
-        grp = Named(new QGroupBox(QLatin1String(caption), tsFilesAndOptions), name);
+        grp = HhpWNamed(new QGroupBox(QLatin1String(caption), tsFilesAndOptions), name);
         auto *l = new QGridLayout(grp);
         int i = 0;
         for (const auto &[box, names] : entries) {
@@ -311,14 +310,14 @@ void TfrmHhpW::BuildFilesAndOptionsTab()
            {&xbxWSClipChildWindows, {"xbxWSClipChildWindows", "Clip Child Windows"}},
            {&xbxWSClipSiblingWindows, {"xbxWSClipSiblingWindows", "Clip Sibling Windows"}}},
           2);
-    grpFiles = Named(new QGroupBox(QStringLiteral("Files"), tsFilesAndOptions), "grpFiles");
+    grpFiles = HhpWNamed(new QGroupBox(QStringLiteral("Files"), tsFilesAndOptions), "grpFiles");
     auto *files = new QFormLayout(grpFiles);
     // Long captions (most languages) put the box under its label rather than squeeze it.
     files->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    fldWinDefaultTopic = Named(new QLineEdit(grpFiles), "fldWinDefaultTopic");
+    fldWinDefaultTopic = HhpWNamed(new QLineEdit(grpFiles), "fldWinDefaultTopic");
     btnWinDefaultTopic = PickButton(grpFiles, "btnWinDefaultTopic");
-    fldWinContents = Named(new QLineEdit(grpFiles), "fldWinContents");
-    fldWinIndex = Named(new QLineEdit(grpFiles), "fldWinIndex");
+    fldWinContents = HhpWNamed(new QLineEdit(grpFiles), "fldWinContents");
+    fldWinIndex = HhpWNamed(new QLineEdit(grpFiles), "fldWinIndex");
     for (QLineEdit *e : {fldWinDefaultTopic, fldWinContents, fldWinIndex})
         e->setMinimumWidth(160);
     labWinDefaultTopic = Label(grpFiles, "labWinDefaultTopic", "Default Topic:");

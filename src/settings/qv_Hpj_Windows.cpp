@@ -11,6 +11,7 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void FillList(QComboBox *list, const QStringList &names)
 {

@@ -35,17 +35,16 @@ namespace qv {
 
 namespace {
 
-template <class T> T *Named(T *w, const char *name)
+template <class T> T *PDFNamed(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
-QString Colon(const char *key) { return Text(key) + QLatin1Char(':'); }
+QString PDFText(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString PDFColon(const char *key) { return PDFText(key) + QLatin1Char(':'); }
 
-int WholeNumber(const QString &text, int def)
+int PDFWholeNumber(const QString &text, int def)
 {
     bool ok = false;
     const int v = text.toInt(&ok);
@@ -54,7 +53,7 @@ int WholeNumber(const QString &text, int def)
 
 QSpinBox *Spin(QWidget *parent, const char *name, int low, int high)
 {
-    auto *s = Named(new QSpinBox(parent), name);
+    auto *s = PDFNamed(new QSpinBox(parent), name);
     s->setRange(low, high);
     return s;
 }
@@ -103,7 +102,7 @@ TfrmPDF::TfrmPDF(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner), m_h
     setObjectName(QStringLiteral("frmPDF"));
     setModal(true);
     auto *lay = new QVBoxLayout(this);
-    pcMain = Named(new QTabWidget(this), "pcMain");
+    pcMain = PDFNamed(new QTabWidget(this), "pcMain");
     tsInformation = BuildInformation();
     tsPreferences = BuildPreferences();
     tsFonts = BuildFonts();
@@ -114,11 +113,11 @@ TfrmPDF::TfrmPDF(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner), m_h
     lay->addWidget(pcMain, 1);
 
     auto *buttons = new QHBoxLayout;
-    btnHelp = Named(new QPushButton(QStringLiteral("?"), this), "btnHelp");
+    btnHelp = PDFNamed(new QPushButton(QStringLiteral("?"), this), "btnHelp");
     btnHelp->setAutoDefault(false);
-    btnOK = Named(new QPushButton(this), "btnOK");
+    btnOK = PDFNamed(new QPushButton(this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = Named(new QPushButton(this), "btnCancel");
+    btnCancel = PDFNamed(new QPushButton(this), "btnCancel");
     btnCancel->setAutoDefault(false);
     buttons->addWidget(btnHelp);
     buttons->addStretch(1);
@@ -133,7 +132,7 @@ TfrmPDF::TfrmPDF(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner), m_h
 
 QWidget *TfrmPDF::BuildInformation()
 {
-    auto *page = Named(new QWidget(pcMain), "tsInformation");
+    auto *page = PDFNamed(new QWidget(pcMain), "tsInformation");
     auto *grid = new QGridLayout(page);
     struct Row {
         QLabel *&label;
@@ -146,8 +145,8 @@ QWidget *TfrmPDF::BuildInformation()
                 {labKeywords, fldKeywords, "labKeywords", "fldKeywords"}};
     int r = 0;
     for (Row &row : rows) {
-        row.label = Named(new QLabel(page), row.labelName);
-        row.field = Named(new QLineEdit(page), row.fieldName);
+        row.label = PDFNamed(new QLabel(page), row.labelName);
+        row.field = PDFNamed(new QLineEdit(page), row.fieldName);
         row.field->setMaxLength(255);
         row.label->setBuddy(row.field);
         grid->addWidget(row.label, r, 0);
@@ -160,43 +159,43 @@ QWidget *TfrmPDF::BuildInformation()
 
 QWidget *TfrmPDF::BuildPreferences()
 {
-    auto *page = Named(new QWidget(pcMain), "tsPreferences");
+    auto *page = PDFNamed(new QWidget(pcMain), "tsPreferences");
     auto *grid = new QGridLayout(page);
-    xbxCompress = Named(new QCheckBox(page), "xbxCompress");
+    xbxCompress = PDFNamed(new QCheckBox(page), "xbxCompress");
     grid->addWidget(xbxCompress, 0, 0, 1, 2);
 
-    grpOnOpen = Named(new QGroupBox(page), "grpOnOpen");
+    grpOnOpen = PDFNamed(new QGroupBox(page), "grpOnOpen");
     auto *open = new QVBoxLayout(grpOnOpen);
-    cbxSinglePage = Named(new QRadioButton(grpOnOpen), "cbxSinglePage");
-    cbxTwoPages = Named(new QRadioButton(grpOnOpen), "cbxTwoPages");
+    cbxSinglePage = PDFNamed(new QRadioButton(grpOnOpen), "cbxSinglePage");
+    cbxTwoPages = PDFNamed(new QRadioButton(grpOnOpen), "cbxTwoPages");
     cbxSinglePage->setChecked(true);
     open->addWidget(cbxSinglePage);
     open->addWidget(cbxTwoPages);
     grid->addWidget(grpOnOpen, 1, 0);
 
-    grpShowOutlines = Named(new QGroupBox(page), "grpShowOutlines");
+    grpShowOutlines = PDFNamed(new QGroupBox(page), "grpShowOutlines");
     auto *outlines = new QVBoxLayout(grpShowOutlines);
-    cbxShowFullScreen = Named(new QRadioButton(grpShowOutlines), "cbxShowFullScreen");
-    cbxShowOutlines = Named(new QRadioButton(grpShowOutlines), "cbxShowOutlines");
-    cbxShowThumbnails = Named(new QRadioButton(grpShowOutlines), "cbxShowThumbnails");
+    cbxShowFullScreen = PDFNamed(new QRadioButton(grpShowOutlines), "cbxShowFullScreen");
+    cbxShowOutlines = PDFNamed(new QRadioButton(grpShowOutlines), "cbxShowOutlines");
+    cbxShowThumbnails = PDFNamed(new QRadioButton(grpShowOutlines), "cbxShowThumbnails");
     cbxShowFullScreen->setChecked(true);
     for (QRadioButton *b : {cbxShowFullScreen, cbxShowOutlines, cbxShowThumbnails})
         outlines->addWidget(b);
     grid->addWidget(grpShowOutlines, 2, 0);
 
-    grpViewer = Named(new QGroupBox(page), "grpViewer");
+    grpViewer = PDFNamed(new QGroupBox(page), "grpViewer");
     auto *viewer = new QVBoxLayout(grpViewer);
-    xbxHideToolbar = Named(new QCheckBox(grpViewer), "xbxHideToolbar");
-    xbxHideMenuBar = Named(new QCheckBox(grpViewer), "xbxHideMenuBar");
-    xbxHideNav = Named(new QCheckBox(grpViewer), "xbxHideNav");
-    xbxFitWindow = Named(new QCheckBox(grpViewer), "xbxFitWindow");
-    xbxCenterWindow = Named(new QCheckBox(grpViewer), "xbxCenterWindow");
+    xbxHideToolbar = PDFNamed(new QCheckBox(grpViewer), "xbxHideToolbar");
+    xbxHideMenuBar = PDFNamed(new QCheckBox(grpViewer), "xbxHideMenuBar");
+    xbxHideNav = PDFNamed(new QCheckBox(grpViewer), "xbxHideNav");
+    xbxFitWindow = PDFNamed(new QCheckBox(grpViewer), "xbxFitWindow");
+    xbxCenterWindow = PDFNamed(new QCheckBox(grpViewer), "xbxCenterWindow");
     for (QCheckBox *b : {xbxHideToolbar, xbxHideMenuBar, xbxHideNav, xbxFitWindow, xbxCenterWindow})
         viewer->addWidget(b);
     grid->addWidget(grpViewer, 1, 1, 2, 1);
 
-    xbxAddBookmarks = Named(new QCheckBox(page), "xbxAddBookmarks");
-    xbxExpandBookmarks = Named(new QCheckBox(page), "xbxExpandBookmarks");
+    xbxAddBookmarks = PDFNamed(new QCheckBox(page), "xbxAddBookmarks");
+    xbxExpandBookmarks = PDFNamed(new QCheckBox(page), "xbxExpandBookmarks");
     grid->addWidget(xbxAddBookmarks, 3, 0);
     grid->addWidget(xbxExpandBookmarks, 3, 1);
     grid->setRowStretch(4, 1);
@@ -205,21 +204,21 @@ QWidget *TfrmPDF::BuildPreferences()
 
 QWidget *TfrmPDF::BuildFonts()
 {
-    auto *page = Named(new QWidget(pcMain), "tsFonts");
+    auto *page = PDFNamed(new QWidget(pcMain), "tsFonts");
     auto *grid = new QGridLayout(page);
-    labFontsHelp = Named(new QLabel(page), "labFontsHelp");
+    labFontsHelp = PDFNamed(new QLabel(page), "labFontsHelp");
     labFontsHelp->setWordWrap(true);
     grid->addWidget(labFontsHelp, 0, 0, 1, 3);
-    labNonEmbed = Named(new QLabel(page), "labNonEmbed");
-    labAvailableFonts = Named(new QLabel(page), "labAvailableFonts");
-    listNonEmbed = Named(new QListWidget(page), "listNonEmbed");
-    listFonts = Named(new QListWidget(page), "listFonts");
+    labNonEmbed = PDFNamed(new QLabel(page), "labNonEmbed");
+    labAvailableFonts = PDFNamed(new QLabel(page), "labAvailableFonts");
+    listNonEmbed = PDFNamed(new QListWidget(page), "listNonEmbed");
+    listFonts = PDFNamed(new QListWidget(page), "listFonts");
     grid->addWidget(labNonEmbed, 1, 0);
     grid->addWidget(labAvailableFonts, 1, 2);
     grid->addWidget(listNonEmbed, 2, 0);
     auto *arrows = new QVBoxLayout;
-    btnAddFont = Named(new QPushButton(QStringLiteral("<"), page), "btnAddFont");
-    btnDeleteFont = Named(new QPushButton(QStringLiteral(">"), page), "btnDeleteFont");
+    btnAddFont = PDFNamed(new QPushButton(QStringLiteral("<"), page), "btnAddFont");
+    btnDeleteFont = PDFNamed(new QPushButton(QStringLiteral(">"), page), "btnDeleteFont");
     for (QPushButton *b : {btnAddFont, btnDeleteFont}) {
         b->setAutoDefault(false);
         b->setFixedWidth(36);
@@ -238,32 +237,32 @@ QWidget *TfrmPDF::BuildFonts()
 
 QWidget *TfrmPDF::BuildProtection()
 {
-    auto *page = Named(new QWidget(pcMain), "tsProtection");
+    auto *page = PDFNamed(new QWidget(pcMain), "tsProtection");
     auto *lay = new QVBoxLayout(page);
-    grpEnableProtection = Named(new QCheckBox(page), "grpEnableProtection");
+    grpEnableProtection = PDFNamed(new QCheckBox(page), "grpEnableProtection");
     lay->addWidget(grpEnableProtection);
-    grpProtection = Named(new QGroupBox(page), "grpProtection");
+    grpProtection = PDFNamed(new QGroupBox(page), "grpProtection");
     auto *grid = new QGridLayout(grpProtection);
-    labPassword = Named(new QLabel(grpProtection), "labPassword");
-    fldPassword = Named(new QLineEdit(grpProtection), "fldPassword");
+    labPassword = PDFNamed(new QLabel(grpProtection), "labPassword");
+    fldPassword = PDFNamed(new QLineEdit(grpProtection), "fldPassword");
     fldPassword->setEchoMode(QLineEdit::Password);
     labPassword->setBuddy(fldPassword);
     grid->addWidget(labPassword, 0, 0);
     grid->addWidget(fldPassword, 0, 1);
-    grpKeyLength = Named(new QGroupBox(grpProtection), "grpKeyLength");
+    grpKeyLength = PDFNamed(new QGroupBox(grpProtection), "grpKeyLength");
     auto *key = new QVBoxLayout(grpKeyLength);
-    cbx40 = Named(new QRadioButton(QStringLiteral("40 bit"), grpKeyLength), "cbx40");
-    cbx128 = Named(new QRadioButton(QStringLiteral("128 bit"), grpKeyLength), "cbx128");
+    cbx40 = PDFNamed(new QRadioButton(QStringLiteral("40 bit"), grpKeyLength), "cbx40");
+    cbx128 = PDFNamed(new QRadioButton(QStringLiteral("128 bit"), grpKeyLength), "cbx128");
     cbx40->setChecked(true);
     key->addWidget(cbx40);
     key->addWidget(cbx128);
     grid->addWidget(grpKeyLength, 1, 0, 1, 2);
-    grpEnableOptions = Named(new QGroupBox(grpProtection), "grpEnableOptions");
+    grpEnableOptions = PDFNamed(new QGroupBox(grpProtection), "grpEnableOptions");
     auto *options = new QVBoxLayout(grpEnableOptions);
-    xbxPrinting = Named(new QCheckBox(grpEnableOptions), "xbxPrinting");
-    xbxModifying = Named(new QCheckBox(grpEnableOptions), "xbxModifying");
-    xbxCopying = Named(new QCheckBox(grpEnableOptions), "xbxCopying");
-    xbxAnnotations = Named(new QCheckBox(grpEnableOptions), "xbxAnnotations");
+    xbxPrinting = PDFNamed(new QCheckBox(grpEnableOptions), "xbxPrinting");
+    xbxModifying = PDFNamed(new QCheckBox(grpEnableOptions), "xbxModifying");
+    xbxCopying = PDFNamed(new QCheckBox(grpEnableOptions), "xbxCopying");
+    xbxAnnotations = PDFNamed(new QCheckBox(grpEnableOptions), "xbxAnnotations");
     for (QCheckBox *b : {xbxPrinting, xbxModifying, xbxCopying, xbxAnnotations})
         options->addWidget(b);
     grid->addWidget(grpEnableOptions, 2, 0, 1, 2);
@@ -276,17 +275,17 @@ QWidget *TfrmPDF::BuildProtection()
 
 QWidget *TfrmPDF::BuildPrinterAdjustments()
 {
-    auto *page = Named(new QWidget(pcMain), "tsPrinterAdjustments");
+    auto *page = PDFNamed(new QWidget(pcMain), "tsPrinterAdjustments");
     auto *lay = new QVBoxLayout(page);
-    grpPrinterAdjustments = Named(new QGroupBox(page), "grpPrinterAdjustments");
+    grpPrinterAdjustments = PDFNamed(new QGroupBox(page), "grpPrinterAdjustments");
     auto *grid = new QGridLayout(grpPrinterAdjustments);
-    labPrinterNotes = Named(new QLabel(grpPrinterAdjustments), "labPrinterNotes");
+    labPrinterNotes = PDFNamed(new QLabel(grpPrinterAdjustments), "labPrinterNotes");
     labPrinterNotes->setWordWrap(true);
     grid->addWidget(labPrinterNotes, 0, 0, 1, 4);
-    labLeft = Named(new QLabel(grpPrinterAdjustments), "labLeft");
-    labRight = Named(new QLabel(grpPrinterAdjustments), "labRight");
-    labTop = Named(new QLabel(grpPrinterAdjustments), "labTop");
-    labBottom = Named(new QLabel(grpPrinterAdjustments), "labBottom");
+    labLeft = PDFNamed(new QLabel(grpPrinterAdjustments), "labLeft");
+    labRight = PDFNamed(new QLabel(grpPrinterAdjustments), "labRight");
+    labTop = PDFNamed(new QLabel(grpPrinterAdjustments), "labTop");
+    labBottom = PDFNamed(new QLabel(grpPrinterAdjustments), "labBottom");
     fldLeft = Spin(grpPrinterAdjustments, "fldLeft", -1000, 400);
     fldRight = Spin(grpPrinterAdjustments, "fldRight", -1000, 400);
     fldTop = Spin(grpPrinterAdjustments, "fldTop", -1000, 400);
@@ -301,11 +300,11 @@ QWidget *TfrmPDF::BuildPrinterAdjustments()
     grid->addWidget(fldBottom, 2, 3);
     lay->addWidget(grpPrinterAdjustments);
 
-    grpImageAdjustments = Named(new QGroupBox(page), "grpImageAdjustments");
+    grpImageAdjustments = PDFNamed(new QGroupBox(page), "grpImageAdjustments");
     auto *images = new QGridLayout(grpImageAdjustments);
-    labImageNotes = Named(new QLabel(grpImageAdjustments), "labImageNotes");
+    labImageNotes = PDFNamed(new QLabel(grpImageAdjustments), "labImageNotes");
     labImageNotes->setWordWrap(true);
-    labReduceBy = Named(new QLabel(grpImageAdjustments), "labReduceBy");
+    labReduceBy = PDFNamed(new QLabel(grpImageAdjustments), "labReduceBy");
     fldReduceImagesBy = Spin(grpImageAdjustments, "fldReduceImagesBy", -1000, 1000);
     images->addWidget(labImageNotes, 0, 0, 1, 3);
     images->addWidget(labReduceBy, 1, 0);
@@ -395,11 +394,11 @@ void TfrmPDF::FormShow()
         xbxAddBookmarks->setChecked(m_host.GetProjectProperty(pp::PdfBookmarks) != QLatin1String("No"));
         xbxExpandBookmarks->setChecked(m_host.GetProjectProperty(pp::PdfBookmarksExpanded) != QLatin1String("No"));
 
-        fldLeft->setValue(WholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft), 0));
-        fldRight->setValue(WholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft + 1), 0));
-        fldTop->setValue(WholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft + 2), 0));
-        fldBottom->setValue(WholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft + 3), 0));
-        fldReduceImagesBy->setValue(WholeNumber(m_host.GetProjectProperty(pp::PdfImagePercent), 100));
+        fldLeft->setValue(PDFWholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft), 0));
+        fldRight->setValue(PDFWholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft + 1), 0));
+        fldTop->setValue(PDFWholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft + 2), 0));
+        fldBottom->setValue(PDFWholeNumber(m_host.GetProjectProperty(pp::PdfMarginLeft + 3), 0));
+        fldReduceImagesBy->setValue(PDFWholeNumber(m_host.GetProjectProperty(pp::PdfImagePercent), 100));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmPDF.FormShow exception: ") + What(e));
     }
@@ -413,56 +412,56 @@ void TfrmPDF::FormShow()
 
 void TfrmPDF::ApplyTexts()
 {
-    setWindowTitle(Text("IDS_PDF_OPTIONS"));
-    pcMain->setTabText(pcMain->indexOf(tsInformation), Text("IDS_INFORMATION"));
-    pcMain->setTabText(pcMain->indexOf(tsPreferences), Text("IDS_PREFERENCES"));
-    pcMain->setTabText(pcMain->indexOf(tsFonts), Text("IDS_FONTS"));
-    pcMain->setTabText(pcMain->indexOf(tsProtection), Text("IDS_PROTECTION"));
-    pcMain->setTabText(pcMain->indexOf(tsPrinterAdjustments), Text("IDS_PRINTER_ADJUSTMENTS"));
-    labTitle->setText(Colon("IDS_TITLE"));
-    labSubject->setText(Colon("IDS_SUBJECT"));
-    labAuthor->setText(Colon("IDS_AUTHOR"));
-    labCreator->setText(Colon("IDS_CREATOR"));
-    labKeywords->setText(Colon("IDS_KEYWORDS"));
-    xbxCompress->setText(Text("IDS_2_PDF_COMPRESS"));
-    xbxAddBookmarks->setText(Text("IDS_ADD_BOOKMARKS"));
-    xbxExpandBookmarks->setText(Text("IDS_EXPAND_BOOKMARKS"));
-    grpOnOpen->setTitle(Text("IDS_PDF_ON_OPEN"));
-    cbxSinglePage->setText(Text("IDS_PDF_DISPLAY_AS_SINGLE_PAGE"));
-    cbxTwoPages->setText(Text("IDS_PDF_DISPLAY_2_PAGES"));
-    grpShowOutlines->setTitle(Text("IDS_PDF_SHOW_OUTLINES"));
-    cbxShowFullScreen->setText(Text("IDS_FULL_SCREEN"));
-    cbxShowOutlines->setText(Text("IDS_OUTLINES"));
-    cbxShowThumbnails->setText(Text("IDS_THUMBNAILS"));
-    grpViewer->setTitle(Text("IDS_VIEWER_PREFS"));
-    xbxHideToolbar->setText(Text("IDS_HIDE_TOOLBAR"));
-    xbxHideMenuBar->setText(Text("IDS_HIDE_MENUBAR"));
-    xbxHideNav->setText(Text("IDS_HIDE_SCROLLBARS"));
-    xbxFitWindow->setText(Text("IDS_FIT_WINDOW"));
-    xbxCenterWindow->setText(Text("IDS_CENTER_WINDOW"));
-    labFontsHelp->setText(Text("IDS_FONTS_HELP"));
-    labNonEmbed->setText(Text("IDS_PDF_NOT_FONTS"));
-    labAvailableFonts->setText(Text("IDS_AVAILABLE_FONTS"));
-    grpEnableProtection->setText(Text("IDS_ENABLE_PROTECTION"));
+    setWindowTitle(PDFText("IDS_PDF_OPTIONS"));
+    pcMain->setTabText(pcMain->indexOf(tsInformation), PDFText("IDS_INFORMATION"));
+    pcMain->setTabText(pcMain->indexOf(tsPreferences), PDFText("IDS_PREFERENCES"));
+    pcMain->setTabText(pcMain->indexOf(tsFonts), PDFText("IDS_FONTS"));
+    pcMain->setTabText(pcMain->indexOf(tsProtection), PDFText("IDS_PROTECTION"));
+    pcMain->setTabText(pcMain->indexOf(tsPrinterAdjustments), PDFText("IDS_PRINTER_ADJUSTMENTS"));
+    labTitle->setText(PDFColon("IDS_TITLE"));
+    labSubject->setText(PDFColon("IDS_SUBJECT"));
+    labAuthor->setText(PDFColon("IDS_AUTHOR"));
+    labCreator->setText(PDFColon("IDS_CREATOR"));
+    labKeywords->setText(PDFColon("IDS_KEYWORDS"));
+    xbxCompress->setText(PDFText("IDS_2_PDF_COMPRESS"));
+    xbxAddBookmarks->setText(PDFText("IDS_ADD_BOOKMARKS"));
+    xbxExpandBookmarks->setText(PDFText("IDS_EXPAND_BOOKMARKS"));
+    grpOnOpen->setTitle(PDFText("IDS_PDF_ON_OPEN"));
+    cbxSinglePage->setText(PDFText("IDS_PDF_DISPLAY_AS_SINGLE_PAGE"));
+    cbxTwoPages->setText(PDFText("IDS_PDF_DISPLAY_2_PAGES"));
+    grpShowOutlines->setTitle(PDFText("IDS_PDF_SHOW_OUTLINES"));
+    cbxShowFullScreen->setText(PDFText("IDS_FULL_SCREEN"));
+    cbxShowOutlines->setText(PDFText("IDS_OUTLINES"));
+    cbxShowThumbnails->setText(PDFText("IDS_THUMBNAILS"));
+    grpViewer->setTitle(PDFText("IDS_VIEWER_PREFS"));
+    xbxHideToolbar->setText(PDFText("IDS_HIDE_TOOLBAR"));
+    xbxHideMenuBar->setText(PDFText("IDS_HIDE_MENUBAR"));
+    xbxHideNav->setText(PDFText("IDS_HIDE_SCROLLBARS"));
+    xbxFitWindow->setText(PDFText("IDS_FIT_WINDOW"));
+    xbxCenterWindow->setText(PDFText("IDS_CENTER_WINDOW"));
+    labFontsHelp->setText(PDFText("IDS_FONTS_HELP"));
+    labNonEmbed->setText(PDFText("IDS_PDF_NOT_FONTS"));
+    labAvailableFonts->setText(PDFText("IDS_AVAILABLE_FONTS"));
+    grpEnableProtection->setText(PDFText("IDS_ENABLE_PROTECTION"));
     grpEnableProtection->setMinimumWidth(QVGetLabelWidth(grpEnableProtection->text()) + 22);
-    labPassword->setText(Colon("IDS_PASSWORD"));
-    grpKeyLength->setTitle(Text("IDS_KEY_LENGTH"));
-    grpEnableOptions->setTitle(Text("IDS_ENABLE_OPTIONS"));
-    xbxPrinting->setText(Text("IDS_PRINTING"));
-    xbxModifying->setText(Text("IDS_MODIFYING"));
-    xbxCopying->setText(Text("IDS_COPYING"));
-    xbxAnnotations->setText(Text("IDS_CHANGING_ANNOTATIONS"));
-    grpPrinterAdjustments->setTitle(Text("IDS_PRINTER_ADJUSTMENTS"));
-    labPrinterNotes->setText(Text("IDS_PRINTER_ADJUSTMENTS_NOTES"));
-    labLeft->setText(Colon("IDS_LEFT"));
-    labRight->setText(Colon("IDS_RIGHT"));
-    labTop->setText(Colon("IDS_TOP"));
-    labBottom->setText(Colon("IDS_BOTTOM"));
-    grpImageAdjustments->setTitle(Text("IDS_IMAGE_ADJUSTMENTS"));
-    labImageNotes->setText(Text("IDS_IMAGE_ADJUST_NOTES"));
-    labReduceBy->setText(Text("IDS_REDUCE_WITH_BY"));
-    btnOK->setText(Text("IDS_OK"));
-    btnCancel->setText(Text("IDS_CANCEL"));
+    labPassword->setText(PDFColon("IDS_PASSWORD"));
+    grpKeyLength->setTitle(PDFText("IDS_KEY_LENGTH"));
+    grpEnableOptions->setTitle(PDFText("IDS_ENABLE_OPTIONS"));
+    xbxPrinting->setText(PDFText("IDS_PRINTING"));
+    xbxModifying->setText(PDFText("IDS_MODIFYING"));
+    xbxCopying->setText(PDFText("IDS_COPYING"));
+    xbxAnnotations->setText(PDFText("IDS_CHANGING_ANNOTATIONS"));
+    grpPrinterAdjustments->setTitle(PDFText("IDS_PRINTER_ADJUSTMENTS"));
+    labPrinterNotes->setText(PDFText("IDS_PRINTER_ADJUSTMENTS_NOTES"));
+    labLeft->setText(PDFColon("IDS_LEFT"));
+    labRight->setText(PDFColon("IDS_RIGHT"));
+    labTop->setText(PDFColon("IDS_TOP"));
+    labBottom->setText(PDFColon("IDS_BOTTOM"));
+    grpImageAdjustments->setTitle(PDFText("IDS_IMAGE_ADJUSTMENTS"));
+    labImageNotes->setText(PDFText("IDS_IMAGE_ADJUST_NOTES"));
+    labReduceBy->setText(PDFText("IDS_REDUCE_WITH_BY"));
+    btnOK->setText(PDFText("IDS_OK"));
+    btnCancel->setText(PDFText("IDS_CANCEL"));
 }
 
 void TfrmPDF::btnOKClick()

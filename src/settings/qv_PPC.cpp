@@ -7,6 +7,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "dialogs/qv_DialogRichText.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/system/Exception.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -24,8 +25,7 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString PPCText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 QString TrimLeft(const QString &s)
 {
@@ -298,15 +298,15 @@ void TfrmPPC::StoreGroup(const TGroup &g)
 
 void TfrmPPC::ApplyTexts()
 {
-    setWindowTitle(Text("IDS_POCKETPC_OPTIONS"));
-    labInfo->setText(Text("IDS_PPC_INFO"));
+    setWindowTitle(PPCText("IDS_POCKETPC_OPTIONS"));
+    labInfo->setText(PPCText("IDS_PPC_INFO"));
     for (int i = 0; i < 4; ++i) {
         TGroup &g = Groups[i];
-        g.labHeader->setText(Text(kGroups[i].header));
-        g.labFont->setText(Text("IDS_FONT"));
-        g.labSize->setText(Text("IDS_SIZE"));
-        g.labColor->setText(Text("IDS_COLOR"));
-        g.labStyle->setText(Text("IDS_STYLE_AND_ALIGNMENT"));
+        g.labHeader->setText(PPCText(kGroups[i].header));
+        g.labFont->setText(PPCText("IDS_FONT"));
+        g.labSize->setText(PPCText("IDS_SIZE"));
+        g.labColor->setText(PPCText("IDS_COLOR"));
+        g.labStyle->setText(PPCText("IDS_STYLE_AND_ALIGNMENT"));
         SetHint(g.btnBold, "IDS_BOLD_HINT");
         SetHint(g.btnItalic, "IDS_ITALIC_HINT");
         SetHint(g.btnUnderline, "IDS_UNDERLINE_HINT");
@@ -314,8 +314,8 @@ void TfrmPPC::ApplyTexts()
         SetHint(g.btnAlignC, "IDS_ALIGN_CENTER_HINT");
         SetHint(g.btnAlignR, "IDS_ALIGN_RIGHT_HINT");
     }
-    btnOK->setText(Text("IDS_OK"));
-    btnCancel->setText(Text("IDS_CANCEL"));
+    btnOK->setText(PPCText("IDS_OK"));
+    btnCancel->setText(PPCText("IDS_CANCEL"));
 }
 
 void TfrmPPC::showEvent(QShowEvent *event)

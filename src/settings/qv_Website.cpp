@@ -13,6 +13,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "dialogs/qv_DialogRichTextToolbar.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,8 +42,6 @@ template <class T> T *Named(T *w, const char *name)
     w->setObjectName(QLatin1String(name));
     return w;
 }
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
 QString Colon(const char *key) { return Text(key) + QLatin1Char(':'); }
@@ -667,6 +666,5 @@ void TfrmWebsite::xbxEnableRankingClick()
         LogMessage(QStringLiteral("xbxEnableRankingClick exception: ") + What(e));
     }
 }
-
 
 } // namespace qv

@@ -28,8 +28,7 @@
 namespace qv {
 
 namespace {
-QString Text(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString BackupsText(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
 } // namespace
 
 QString DefaultBackupName(const QString &project, const QDateTime &when)
@@ -224,26 +223,26 @@ void TfrmBackups::FormShow()
     cbxMinClick();
     pcMain->setCurrentWidget(tsBackups);
     FillRestoreList();
-    setWindowTitle(Text("IDS_BACKUPS_AND_RESTORES", "Backups and Restores"));
-    pcMain->setTabText(0, Text("IDS_BACKUPS", "Backups"));
-    pcMain->setTabText(1, Text("IDS_RESTORES", "Restores"));
-    cbxMin->setText(Text("IDS_MINIMUM", "Minimum"));
-    cbxFull->setText(Text("IDS_FULL_ALL_FILES", "Full (All Files)"));
-    xbxProject->setText(Text("IDS_PROJECT_MDB_FILE", "Project .mdb file"));
+    setWindowTitle(BackupsText("IDS_BACKUPS_AND_RESTORES", "Backups and Restores"));
+    pcMain->setTabText(0, BackupsText("IDS_BACKUPS", "Backups"));
+    pcMain->setTabText(1, BackupsText("IDS_RESTORES", "Restores"));
+    cbxMin->setText(BackupsText("IDS_MINIMUM", "Minimum"));
+    cbxFull->setText(BackupsText("IDS_FULL_ALL_FILES", "Full (All Files)"));
+    xbxProject->setText(BackupsText("IDS_PROJECT_MDB_FILE", "Project .mdb file"));
     xbxProjectFull->setText(xbxProject->text());
-    xbxImages->setText(Text("IDS_IMAGES", "Images"));
+    xbxImages->setText(BackupsText("IDS_IMAGES", "Images"));
     xbxImagesFull->setText(xbxImages->text());
-    labFileName->setText(Text("IDS_FILE_NAME", "File name") + QLatin1Char(':'));
-    btnBackup->setText(QStringLiteral("&") + Text("IDS_BACKUP", "Backup"));
-    btnRestore->setText(QStringLiteral("&") + Text("IDS_RESTORE", "Restore"));
-    labSelect->setText(Text("IDS_SELECT_BACKUP", "Select a Backup file to Restore:"));
-    xbxReports->setText(Text("IDS_REPORTS", "Reports"));
-    xbxRestorePoints->setText(Text("IDS_RESTORE_POINTS", "Restore Points"));
-    xbxWeb->setText(Text("IDS_WEBSITE", "Website"));
-    xbxTranslations->setText(Text("IDS_TRANSLATIONS", "Translations"));
+    labFileName->setText(BackupsText("IDS_FILE_NAME", "File name") + QLatin1Char(':'));
+    btnBackup->setText(QStringLiteral("&") + BackupsText("IDS_BACKUP", "Backup"));
+    btnRestore->setText(QStringLiteral("&") + BackupsText("IDS_RESTORE", "Restore"));
+    labSelect->setText(BackupsText("IDS_SELECT_BACKUP", "Select a Backup file to Restore:"));
+    xbxReports->setText(BackupsText("IDS_REPORTS", "Reports"));
+    xbxRestorePoints->setText(BackupsText("IDS_RESTORE_POINTS", "Restore Points"));
+    xbxWeb->setText(BackupsText("IDS_WEBSITE", "Website"));
+    xbxTranslations->setText(BackupsText("IDS_TRANSLATIONS", "Translations"));
     {
         // The window is 425 pixels wide: a long caption goes on two lines.
-        QString caption = Text("IDS_OPEN_FOLDER_OF_ZIP_FILE_IN_EXPLORER", "Once the zip file has been created, display the folder in Explorer");
+        QString caption = BackupsText("IDS_OPEN_FOLDER_OF_ZIP_FILE_IN_EXPLORER", "Once the zip file has been created, display the folder in Explorer");
         if (xbxDisplayFolder->fontMetrics().horizontalAdvance(caption) > 340) {
             const qsizetype cut = caption.lastIndexOf(QLatin1Char(' '), caption.size() / 2 + 8);
             if (cut > 0)
@@ -251,8 +250,8 @@ void TfrmBackups::FormShow()
         }
         xbxDisplayFolder->setText(caption);
     }
-    btnCancel->setText(Text("IDS_CANCEL", "&Cancel"));
-    btnHelp->setToolTip(Text("IDS_HELP", "Help"));
+    btnCancel->setText(BackupsText("IDS_CANCEL", "&Cancel"));
+    btnHelp->setToolTip(BackupsText("IDS_HELP", "Help"));
     xbxDisplayFolder->setChecked(!m_host.ReadSetting || m_host.ReadSetting(QStringLiteral("AfterBackupDisplayZipFolder"), 1) == 1);
     fldBackupFileName->setText(DefaultBackupName(m_host.ProjectName, QDateTime::currentDateTime()));
     // The captions are final now: the window takes the width of its tab again.
@@ -352,7 +351,7 @@ void TfrmBackups::btnBackupClick()
     }
     if (!made) {
         // Told, not closed as if done: the author can change the choice and try again.
-        MessageBox(QStringLiteral("The backup could not be made: ") + error, Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+        MessageBox(QStringLiteral("The backup could not be made: ") + error, BackupsText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
         return;
     }
     hide();
@@ -398,7 +397,7 @@ void TfrmBackups::btnRestoreClick()
             m_host.Reopen(project);
     }
     if (!error.isEmpty()) {
-        MessageBox(error, Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+        MessageBox(error, BackupsText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
         return;
     }
     WideMessageBoxDef(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_RESTORE_COMPLETED"),

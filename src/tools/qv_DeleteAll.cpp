@@ -11,7 +11,7 @@
 namespace qv {
 
 namespace {
-QString Text(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
+QString DeleteAllText(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
 } // namespace
 
 TfrmDeleteAll::TfrmDeleteAll(TDeleteAllCommands commands, QWidget *owner) : QDialog(owner), m_do(std::move(commands))
@@ -61,18 +61,18 @@ TfrmDeleteAll::TfrmDeleteAll(TDeleteAllCommands commands, QWidget *owner) : QDia
 void TfrmDeleteAll::LoadInternationalStrings()
 {
     try {
-        setWindowTitle(Text("IDS_DELETE_MULTIPLE_PAGES", "Delete Multiple Pages"));
-        labInfo->setText(Text("IDS_MULTI_PAGE_DELETE_INFO",
+        setWindowTitle(DeleteAllText("IDS_DELETE_MULTIPLE_PAGES", "Delete Multiple Pages"));
+        labInfo->setText(DeleteAllText("IDS_MULTI_PAGE_DELETE_INFO",
                               "Click the check-box next to each page that you want to delete. All pages with a checked box will be "
                               "deleted when you click the button below."));
-        btnDelete->setText(Text("IDS_DELETE_CHECKED", "Delete all checked Pages"));
-        btnCheckAll->setText(Text("IDS_CHECK", "C&heck..."));
-        btnUnCheckAll->setText(Text("IDS_UNCHECK", "&Un-check..."));
-        btnCancel->setText(Text("IDS_CLOSE", "&Close"));
+        btnDelete->setText(DeleteAllText("IDS_DELETE_CHECKED", "Delete all checked Pages"));
+        btnCheckAll->setText(DeleteAllText("IDS_CHECK", "C&heck..."));
+        btnUnCheckAll->setText(DeleteAllText("IDS_UNCHECK", "&Un-check..."));
+        btnCancel->setText(DeleteAllText("IDS_CLOSE", "&Close"));
         const QList<QAction *> c = popCheck->actions(), u = popUncheck->actions();
-        c[0]->setText(Text("IDS_MULTI_DELETE_CHECK_ALL", "&All Pages"));
+        c[0]->setText(DeleteAllText("IDS_MULTI_DELETE_CHECK_ALL", "&All Pages"));
         u[0]->setText(c[0]->text());
-        c[1]->setText(Text("IDS_CHECK_UNCHECK_THE_CURRENT_BRANCH", "The current &branch"));
+        c[1]->setText(DeleteAllText("IDS_CHECK_UNCHECK_THE_CURRENT_BRANCH", "The current &branch"));
         u[1]->setText(c[1]->text());
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmDeleteAll.LoadInternationalStrings exception: ") + QString::fromUtf8(e.what()));

@@ -15,6 +15,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_FindHost.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,9 +34,7 @@ namespace qv {
 
 namespace {
 
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString FindText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &r)
 {
@@ -275,31 +274,31 @@ void TfrmFind::FormCreate()
 void TfrmFind::LoadInternationalStrings()
 {
     try {
-        setWindowTitle(Text("IDS_FIND2", "Find"));
-        pcFind->setTabText(pcFind->indexOf(tsOther), Text("IDS_SEARCH_OTHER_FIELDS", "Search Other Fields"));
-        pcFind->setTabText(pcFind->indexOf(tsHelpText), Text("IDS_SEARCH_HELP_TEXT", "Search Help Text"));
+        setWindowTitle(FindText("IDS_FIND2", "Find"));
+        pcFind->setTabText(pcFind->indexOf(tsOther), FindText("IDS_SEARCH_OTHER_FIELDS", "Search Other Fields"));
+        pcFind->setTabText(pcFind->indexOf(tsHelpText), FindText("IDS_SEARCH_HELP_TEXT", "Search Help Text"));
         for (QLabel *l : {labField, labFindString})
-            l->setText(Text("IDS_LOOK_IN_THIS_FIELD", "Look in this Field:"));
+            l->setText(FindText("IDS_LOOK_IN_THIS_FIELD", "Look in this Field:"));
         for (QLabel *l : {labFind, labFindField, labFindStringField})
-            l->setText(Text("IDS_FIND_WHAT", "Find what:"));
-        labReplace->setText(Text("IDS_REPLACE_WITH", "Replace with:"));
-        xbxFieldPartial->setText(Text("IDS_PARTIAL_MATCH", "Partial match"));
+            l->setText(FindText("IDS_FIND_WHAT", "Find what:"));
+        labReplace->setText(FindText("IDS_REPLACE_WITH", "Replace with:"));
+        xbxFieldPartial->setText(FindText("IDS_PARTIAL_MATCH", "Partial match"));
         for (QPushButton *b : {btnFindNext, btnFindNextField, btnFindNextString})
-            b->setText(Text("IDS_FIND_NEXT", "Find &Next"));
+            b->setText(FindText("IDS_FIND_NEXT", "Find &Next"));
         for (QPushButton *b : {btnCancel, btnCan, btnCancelString})
-            b->setText(Text("IDS_CANCEL", "&Cancel"));
-        xbxWholeWord->setText(Text("IDS_MATCH_WHOLE_WORD_ONLY", "Match whole word only"));
-        xbxMatchCase->setText(Text("IDS_MATCH_CASE", "Match case"));
-        xbxJustCurrentTopic->setText(Text("IDS_JUST_CURRENT_TOPIC", "Just the current Topic"));
+            b->setText(FindText("IDS_CANCEL", "&Cancel"));
+        xbxWholeWord->setText(FindText("IDS_MATCH_WHOLE_WORD_ONLY", "Match whole word only"));
+        xbxMatchCase->setText(FindText("IDS_MATCH_CASE", "Match case"));
+        xbxJustCurrentTopic->setText(FindText("IDS_JUST_CURRENT_TOPIC", "Just the current Topic"));
         for (QGroupBox *g : {grpDirection, grpDirectionString})
-            g->setTitle(Text("IDS_DIRECTION", "Direction"));
+            g->setTitle(FindText("IDS_DIRECTION", "Direction"));
         for (QRadioButton *r : {rbtnUp, rbtnUpString})
-            r->setText(Text("IDS_UP", "Up"));
+            r->setText(FindText("IDS_UP", "Up"));
         for (QRadioButton *r : {rbtnDown, rbtnDownString})
-            r->setText(Text("IDS_DOWN", "Down"));
-        grpGrid->setTitle(Text("IDS_WHICH_GRID", "Which Grid?"));
-        btnReplace->setText(QStringLiteral("&") + Text("IDS_REPLACE_BTN", "Replace"));
-        btnReplaceAll->setText(QStringLiteral("&") + Text("IDS_REPLACE_ALL", "Replace &All"));
+            r->setText(FindText("IDS_DOWN", "Down"));
+        grpGrid->setTitle(FindText("IDS_WHICH_GRID", "Which Grid?"));
+        btnReplace->setText(QStringLiteral("&") + FindText("IDS_REPLACE_BTN", "Replace"));
+        btnReplaceAll->setText(QStringLiteral("&") + FindText("IDS_REPLACE_ALL", "Replace &All"));
         FillStringFields(true);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmFind.LoadInternationalStrings exception: ") + What(e));

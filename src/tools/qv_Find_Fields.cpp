@@ -11,6 +11,7 @@
 #include "platform/system/CodePages.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_FindHost.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +19,6 @@
 #include <QRadioButton>
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-} // namespace
 
 void TfrmFind::FillStringFields(bool translations)
 {

@@ -42,7 +42,7 @@ namespace {
 constexpr int kHelpContext = 10352;
 const QString kPrefs = QStringLiteral("Preferences");
 
-void LogFailure(const QString &routine, const std::exception &e)
+void LogGlobalChangesFailure(const QString &routine, const std::exception &e)
 {
     SiMain().LogError(routine + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
 }
@@ -769,7 +769,7 @@ void TfrmFormatGlobalChanges::btnNextClick()
         if (ok)
             done(mrOk);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnNextClick"), e);
+        LogGlobalChangesFailure(QStringLiteral("btnNextClick"), e);
     }
 }
 
@@ -845,7 +845,7 @@ void TfrmFormatGlobalChanges::rvControlAction(RVControlAction action, int, RVCon
         if (auto *image = dynamic_cast<TqvHotImage *>(control))
             image->Picture = std::move(dressed.Picture);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("rvScrollControlAction"), e);
+        LogGlobalChangesFailure(QStringLiteral("rvScrollControlAction"), e);
     }
 }
 
@@ -855,7 +855,7 @@ void TfrmFormatGlobalChanges::rvCurTextStyleChanged()
         CaretToBoxes(*rv, *cmbFont, *cmbSizes, m_updating);
         FormatBar->CaretToButtons();
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("rvCurTextStyleChanged"), e);
+        LogGlobalChangesFailure(QStringLiteral("rvCurTextStyleChanged"), e);
     }
 }
 
@@ -866,7 +866,7 @@ void TfrmFormatGlobalChanges::cmbFontSelect()
     try {
         ApplyFontBox(*rv, *cmbFont);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("cmbRvFontsChange"), e);
+        LogGlobalChangesFailure(QStringLiteral("cmbRvFontsChange"), e);
     }
     rv->setFocus();
 }
@@ -878,7 +878,7 @@ void TfrmFormatGlobalChanges::cmbSizesSelect()
     try {
         ApplySizeBox(*rv, *cmbSizes);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("cmbRvFontSizeChange"), e);
+        LogGlobalChangesFailure(QStringLiteral("cmbRvFontSizeChange"), e);
     }
     rv->setFocus();
 }

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 void LogFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
 // A text by key; the English default while no interface texts are loaded.
 QString Text(const char *key, const char *def)

@@ -8,6 +8,7 @@
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,11 +32,10 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 void LogFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
 
 // A text by key; the English default while no interface texts are loaded.
-QString Text(const char *key, const char *def)
+QString SaveImageText(const char *key, const char *def)
 {
     const QString s = LoadStrWDef(QLatin1String(key), QLatin1String(def));
     return s.isEmpty() ? QLatin1String(def) : s;
@@ -74,7 +74,7 @@ void RefuseName(const QString &name)
     MessageBox(QStringLiteral("The image name \"%1\" has a folder part or leads outside the Images folder. Please use a "
                               "plain file name: images are kept in the Images folder.")
                    .arg(name),
-               Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+               SaveImageText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
 }
 
 // The file of a plain name in a folder, letter case aside.
@@ -268,37 +268,37 @@ int TfrmSaveImage::CheckedType() const
 void TfrmSaveImage::FormShow()
 {
     try {
-        btnHelp->setToolTip(Text("IDS_HELP", "Help"));
+        btnHelp->setToolTip(SaveImageText("IDS_HELP", "Help"));
         BusyCursor busy;
         labNewFileName->clear();
-        labCurrent->setText(Text("IDS_CURRENT_IMAGE", "Current Image"));
-        labNew->setText(ReplaceMode ? Text("IDS_REPLACE_WITH_THIS_IMAGE", "Replace with this Image")
-                                    : Text("IDS_PREVIEW_NEW_IMAGE", "Preview of New Image"));
-        QString newName = Text("IDS_NEW_FILE_NAME", "New File name");
+        labCurrent->setText(SaveImageText("IDS_CURRENT_IMAGE", "Current Image"));
+        labNew->setText(ReplaceMode ? SaveImageText("IDS_REPLACE_WITH_THIS_IMAGE", "Replace with this Image")
+                                    : SaveImageText("IDS_PREVIEW_NEW_IMAGE", "Preview of New Image"));
+        QString newName = SaveImageText("IDS_NEW_FILE_NAME", "New File name");
         if (!newName.endsWith(QLatin1Char(':')))
             newName += QLatin1Char(':');
         labFilename->setText(newName);
-        labSavedToImages->setText(Text("IDS_IMAGE_SAVED_TO_IMAGES_FOLDER", "(This will be saved into your Images folder)"));
-        grpFileType->setTitle(Text("IDS_SAVE_AS_FILE_TYPE", "Save as File Type"));
-        xbxDeleteOriginal->setText(Text("IDS_DELETE_ORIGINAL_IMAGE", "Delete Original Image"));
-        btnOK->setText(Text("IDS_OK", "&OK"));
-        btnCancel->setText(Text("IDS_CANCEL", "&Cancel"));
+        labSavedToImages->setText(SaveImageText("IDS_IMAGE_SAVED_TO_IMAGES_FOLDER", "(This will be saved into your Images folder)"));
+        grpFileType->setTitle(SaveImageText("IDS_SAVE_AS_FILE_TYPE", "Save as File Type"));
+        xbxDeleteOriginal->setText(SaveImageText("IDS_DELETE_ORIGINAL_IMAGE", "Delete Original Image"));
+        btnOK->setText(SaveImageText("IDS_OK", "&OK"));
+        btnCancel->setText(SaveImageText("IDS_CANCEL", "&Cancel"));
         labCurrentImageName->setText(CurrentImageName);
         if (!CurrentPicture.isNull())
             imgCurrent->setPixmap(QPixmap::fromImage(CurrentPicture));
 
         if (ReplaceMode) {
-            setWindowTitle(Text("IDS_REPLACE_IMAGE", "Replace Image"));
+            setWindowTitle(SaveImageText("IDS_REPLACE_IMAGE", "Replace Image"));
             panSave->hide();
             panOK->hide();
             panReplace->show();
             btnReplace->setDefault(true);
             if (!English()) {
-                btnSelectNewImage->setText(Text("IDS_SELECT_NEW_IMAGE", "Select a New Image"));
-                btnReplace->setText(Text("IDS_REPLACE_WITH_NEW_IMAGE", "Replace with New Image"));
+                btnSelectNewImage->setText(SaveImageText("IDS_SELECT_NEW_IMAGE", "Select a New Image"));
+                btnReplace->setText(SaveImageText("IDS_REPLACE_WITH_NEW_IMAGE", "Replace with New Image"));
             }
         } else {
-            setWindowTitle(Text("IDS_SAVE_IMAGE_NEW_NAME", "Save Image to a New File Name"));
+            setWindowTitle(SaveImageText("IDS_SAVE_IMAGE_NEW_NAME", "Save Image to a New File Name"));
             btnOK->setDefault(true);
             panReplace->hide();
             CurrentImageType = CurrentImageName.size() <= 4 ? QStringLiteral("BMP") : GetFileExtUpper(CurrentImageName);
@@ -353,7 +353,7 @@ bool TfrmSaveImage::WriteNewFile(const QString &source, const QString &sourceTyp
         MessageBox(QStringLiteral("Images of the type %1 cannot be saved to another type. Only BMP, GIF, JPG and PNG images "
                                   "can be converted.")
                        .arg(sourceType),
-                   Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+                   SaveImageText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
         return false;
     }
     // The new file is written whole beside the target and only then takes its place, so a
@@ -384,7 +384,7 @@ bool TfrmSaveImage::WriteNewFile(const QString &source, const QString &sourceTyp
     QFile::remove(part);
     MessageBox(QStringLiteral("The image could not be saved as %1.").arg(target) +
                    (reason.isEmpty() ? QString() : QStringLiteral(" ") + reason),
-               Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+               SaveImageText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -411,7 +411,7 @@ void TfrmSaveImage::btnOKClick()
         if (name.compare(CurrentImageName, Qt::CaseInsensitive) == 0)
             return sameName();
         if (name.isEmpty() || name == u".") {
-            MessageBox(QStringLiteral("Please type a name for the new file."), Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+            MessageBox(QStringLiteral("Please type a name for the new file."), SaveImageText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
             return;
         }
         if (!PlainImageName(name))
@@ -429,7 +429,7 @@ void TfrmSaveImage::btnOKClick()
         if (name.compare(CurrentImageName, Qt::CaseInsensitive) == 0)
             return sameName();
         if (name.startsWith(QLatin1Char('.'))) {
-            MessageBox(QStringLiteral("Please type a name for the new file."), Text("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+            MessageBox(QStringLiteral("Please type a name for the new file."), SaveImageText("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
             return;
         }
 
@@ -454,7 +454,7 @@ void TfrmSaveImage::btnOKClick()
             // The picture at the size the page shows it.
             QFile::remove(temp);
             if (CurrentPicture.isNull() || !CurrentPicture.save(temp, "BMP")) {
-                MessageBox(QStringLiteral("The image could not be saved as %1.").arg(target), Text("IDS_WARNING", "Warning"),
+                MessageBox(QStringLiteral("The image could not be saved as %1.").arg(target), SaveImageText("IDS_WARNING", "Warning"),
                            MB_OK | MB_ICONWARNING);
                 return;
             }

@@ -38,8 +38,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 struct TListEntry {
     QString name;
 };
@@ -57,7 +55,7 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &text)
 }
 
 // The English table is empty while the interface is English.
-bool English() { return EnglishUIStrings == nullptr || EnglishUIStrings->isEmpty(); }
+bool EnglishUI() { return EnglishUIStrings == nullptr || EnglishUIStrings->isEmpty(); }
 
 const QString kDims = QStringLiteral("Image Dimensions");
 const QString kImages = QStringLiteral("Images");
@@ -260,7 +258,7 @@ void TfrmStatusImages::FormShow()
         labDisabled->setText(LoadStrWDef(QStringLiteral("IDS_STATUS_IMAGES_DISABLED"), QStringLiteral("Status Images are currently DISABLED")));
         btnOK->setText(LoadStrWDef(QStringLiteral("IDS_OK"), QStringLiteral("&OK")));
         btnCancel->setText(LoadStrWDef(QStringLiteral("IDS_CANCEL"), QStringLiteral("&Cancel")));
-        if (!English()) {
+        if (!EnglishUI()) {
             btnPreview->setText(LoadStrW(QStringLiteral("IDS_PREVIEW_IMAGE_LIST")));
             btnResetAll->setText(LoadStrW(QStringLiteral("IDS_RESET_ALL_PAGES_TO_ONE_STATUS")));
             btnSave->setText(LoadStrW(QStringLiteral("IDS_SAVE_CHANGES")));
@@ -674,10 +672,10 @@ void TfrmStatusImages::ShowEnableState()
 {
     const bool on = xbxEnableStatusImages->isChecked();
     if (on) {
-        btnEnableStatusImages->setText(English() ? QStringLiteral("Di&sable Status Images") : LoadStrW(QStringLiteral("IDS_DISABLE_STATUS_IMAGES")));
+        btnEnableStatusImages->setText(EnglishUI() ? QStringLiteral("Di&sable Status Images") : LoadStrW(QStringLiteral("IDS_DISABLE_STATUS_IMAGES")));
         btnEnableStatusImages->setStyleSheet(QString());
     } else {
-        btnEnableStatusImages->setText(English() ? QStringLiteral("&Enable Status Images") : LoadStrW(QStringLiteral("IDS_ENABLE_STATUS_IMAGES")));
+        btnEnableStatusImages->setText(EnglishUI() ? QStringLiteral("&Enable Status Images") : LoadStrW(QStringLiteral("IDS_ENABLE_STATUS_IMAGES")));
         btnEnableStatusImages->setStyleSheet(QStringLiteral("background-color: lime;"));
     }
     labDisabled->setVisible(!on);

@@ -13,7 +13,7 @@
 namespace qv {
 
 namespace {
-QString Text(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
+QString CascadeText(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
 
 QLabel *Note(QWidget *parent, const char *name)
 {
@@ -77,23 +77,23 @@ void TfrmStylesCascadeChanges::FormCreate()
 {
     try {
         ProcessMessages();
-        setWindowTitle(Text("IDS_CASCADE_STYLE_CHANGES", "Cascade Style Changes"));
-        lblStyles2->setText(Text("IDS_CASCADE_STYLES_NOTE1",
+        setWindowTitle(CascadeText("IDS_CASCADE_STYLE_CHANGES", "Cascade Style Changes"));
+        lblStyles2->setText(CascadeText("IDS_CASCADE_STYLES_NOTE1",
                                  "Quorvane can now cascade these changes to every page in your Project. Please note that this "
                                  "may take some time, depending on the size of your Project."));
-        lblStyles3->setText(Text("IDS_CASCADE_STYLES_NOTE2",
+        lblStyles3->setText(CascadeText("IDS_CASCADE_STYLES_NOTE2",
                                  "Using the options below, Quorvane can automatically make a backup of your Project prior to "
                                  "these changes and create restore points for every page."));
-        xbxBackup->setText(Text("IDS_AUTO_BACKUP_PROJECT_FIRST", "Automatically Backup my Project first."));
-        xbxRestorePoints->setText(Text("IDS_AUTO_CREATE_RESTORE_POINTS", "Automatically create Restore Points for every Page."));
-        btnOK->setText(Text("IDS_CASCADE_STYLE_CHANGES_TO_WHOLE_PROJECT", "C&ascade Style Changes to Whole Project"));
-        btnCancel->setText(Text("IDS_CANCEL", "&Cancel"));
+        xbxBackup->setText(CascadeText("IDS_AUTO_BACKUP_PROJECT_FIRST", "Automatically Backup my Project first."));
+        xbxRestorePoints->setText(CascadeText("IDS_AUTO_CREATE_RESTORE_POINTS", "Automatically create Restore Points for every Page."));
+        btnOK->setText(CascadeText("IDS_CASCADE_STYLE_CHANGES_TO_WHOLE_PROJECT", "C&ascade Style Changes to Whole Project"));
+        btnCancel->setText(CascadeText("IDS_CANCEL", "&Cancel"));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("frmStylesCascadeChanges.FormCreate exception: ") + QString::fromUtf8(e.what()));
     }
 }
 
-void TfrmStylesCascadeChanges::FormShow() { btnHelp->setToolTip(Text("IDS_HELP", "Help")); }
+void TfrmStylesCascadeChanges::FormShow() { btnHelp->setToolTip(CascadeText("IDS_HELP", "Help")); }
 
 void TfrmStylesCascadeChanges::btnOKClick() { done(mrOk); }
 

@@ -29,14 +29,14 @@
 namespace qv {
 
 namespace {
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+QString WordCountText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 } // namespace
 
 TfrmWordCount::TfrmWordCount(QWidget *parent, TMainHost *host) : QDialog(parent), Host(host)
 {
     setObjectName(QStringLiteral("TfrmWordCount"));
     try {
-        setWindowTitle(Text("IDS_WORD_COUNT", "Word Count"));
+        setWindowTitle(WordCountText("IDS_WORD_COUNT", "Word Count"));
         auto *main = new QVBoxLayout(this);
         grp = new QGroupBox(this);
         grp->setObjectName(QStringLiteral("grp"));
@@ -46,7 +46,7 @@ TfrmWordCount::TfrmWordCount(QWidget *parent, TMainHost *host) : QDialog(parent)
             f->setObjectName(QLatin1String(name));
             f->setReadOnly(true);
             f->setAlignment(Qt::AlignRight);
-            form->addRow(Text(key, def) + QStringLiteral(":"), f);
+            form->addRow(WordCountText(key, def) + QStringLiteral(":"), f);
         };
         field(fldStatsTopicsBase, "fldStatsTopicsBase", "IDS_TOPICS", "Topics");
         field(fldStatsPopupsBase, "fldStatsPopupsBase", "IDS_POPUPS", "Popups");
@@ -64,11 +64,11 @@ TfrmWordCount::TfrmWordCount(QWidget *parent, TMainHost *host) : QDialog(parent)
         auto *buttons = new QHBoxLayout;
         btnHelp = new QPushButton(QStringLiteral("?"), this);
         btnHelp->setObjectName(QStringLiteral("btnHelp"));
-        btnDetails = new QPushButton(QStringLiteral("&") + Text("IDS_VIEW_DETAILS", "View Details"), this);
+        btnDetails = new QPushButton(QStringLiteral("&") + WordCountText("IDS_VIEW_DETAILS", "View Details"), this);
         btnDetails->setObjectName(QStringLiteral("btnDetails"));
-        btnRefresh = new QPushButton(QStringLiteral("&") + Text("IDS_REFRESH", "Refresh"), this);
+        btnRefresh = new QPushButton(QStringLiteral("&") + WordCountText("IDS_REFRESH", "Refresh"), this);
         btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-        btnCancel = new QPushButton(Text("IDS_CLOSE", "&Close"), this);
+        btnCancel = new QPushButton(WordCountText("IDS_CLOSE", "&Close"), this);
         btnCancel->setObjectName(QStringLiteral("btnCancel"));
         buttons->addWidget(btnHelp);
         buttons->addWidget(btnDetails);
@@ -91,7 +91,7 @@ void TfrmWordCount::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TfrmWordCount::FormShow() { btnHelp->setToolTip(Text("IDS_HELP", "Help")); }
+void TfrmWordCount::FormShow() { btnHelp->setToolTip(WordCountText("IDS_HELP", "Help")); }
 
 void TfrmWordCount::btnHelpClick()
 {
@@ -107,7 +107,7 @@ void TfrmWordCount::LoadStoredCounts(const std::function<QString(int)> &property
     for (int i = 0; i < 8; ++i)
         fields[i]->setText(FormatWordCount(StoredWordCount(property(i))));
     fldStatsTotalBase->setText(FormatWordCount(StoredWordCount(property(10))));
-    labLastUpdated->setText(Text("IDS_LAST_UPDATED", "Last Updated") + QStringLiteral(": ") + property(8));
+    labLastUpdated->setText(WordCountText("IDS_LAST_UPDATED", "Last Updated") + QStringLiteral(": ") + property(8));
     ReportFileName = property(9);
     btnDetails->setEnabled(!ReportFileName.isEmpty());
 }
@@ -197,14 +197,14 @@ void TfrmWordCount::btnRefreshClick()
         QDir().mkpath(folder);
         RVDocument &report = result.Report;
         report.AddNL(QStringLiteral(" "), 3, 0);
-        report.AddNL(Text("IDS_THIS_REPORT_HAS_BEEN_SAVED_TO", "This Report has been saved to:"), 3, 0);
-        const QString path = folder + QLatin1Char('/') + WordCountReportName(Text("IDS_WORD_COUNT", "Word Count"), now);
+        report.AddNL(WordCountText("IDS_THIS_REPORT_HAS_BEEN_SAVED_TO", "This Report has been saved to:"), 3, 0);
+        const QString path = folder + QLatin1Char('/') + WordCountReportName(WordCountText("IDS_WORD_COUNT", "Word Count"), now);
         report.AddNL(path, 3, 0);
         RVRtfWriter::SaveRTF(report, path);
         ReportFileName = path;
         btnDetails->setEnabled(true);
         const QString moment = WordCountDateTime(now);
-        labLastUpdated->setText(Text("IDS_LAST_UPDATED", "Last Updated") + QStringLiteral(": ") + moment);
+        labLastUpdated->setText(WordCountText("IDS_LAST_UPDATED", "Last Updated") + QStringLiteral(": ") + moment);
 
         QString values[11];
         for (int a = 0; a < waCount; ++a)

@@ -27,7 +27,7 @@ enum { tsNormal = 0, tsTitle = 1, tsHeading = 2, tsSmall = 3 };
 // Paragraph styles.
 enum { psLeft = 0, psCenter = 1, psRight = 2, psIndented = 3 };
 
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+QString ReportText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
 std::shared_ptr<RVStyle> ReportStyles()
 {
@@ -101,7 +101,7 @@ int AddSection(RVDocument &doc, const QStringList &heads, const std::vector<int>
         if (!rows[i].Counts.empty())
             total += rows[i].Counts.back();
     }
-    SetCell(*t, n + 2, cols - 2, Text("IDS_TOTAL", "Total") + QStringLiteral(":"), -1, psRight, tsHeading);
+    SetCell(*t, n + 2, cols - 2, ReportText("IDS_TOTAL", "Total") + QStringLiteral(":"), -1, psRight, tsHeading);
     SetCell(*t, n + 2, cols - 1, FormatWordCount(total), kTitleBack, psRight, tsHeading);
     doc.AddTable(std::move(t), psLeft);
     return total;
@@ -208,7 +208,7 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
         t->BorderColor = kMaroon;
         t->Cell(0, 0)->BestWidth = -75;
         t->Cell(0, 1)->BestWidth = -15;
-        QString title = Text("IDS_PROJECT_WORD_COUNT", "Project Word Count") + QStringLiteral(" [") + in.Project + QStringLiteral("]");
+        QString title = ReportText("IDS_PROJECT_WORD_COUNT", "Project Word Count") + QStringLiteral(" [") + in.Project + QStringLiteral("]");
         if (tr)
             title += QLatin1Char(' ') + in.TrLanguage;
         SetCell(*t, 0, 0, title, kTitleBack, psCenter, tsTitle);
@@ -239,8 +239,8 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             rows.push_back({title, {t, h, b, t + h + b}});
         }
         out.Totals[waTopics] = AddSection(doc,
-                                          {Text("IDS_TOPICS", "Topics"), Text("IDS_TITLE", "Title"), Text("IDS_HEADER", "Header"),
-                                           Text("IDS_HELP_TEXT", "Help Text"), Text("IDS_TOTAL", "Total")},
+                                          {ReportText("IDS_TOPICS", "Topics"), ReportText("IDS_TITLE", "Title"), ReportText("IDS_HEADER", "Header"),
+                                           ReportText("IDS_HELP_TEXT", "Help Text"), ReportText("IDS_TOTAL", "Total")},
                                           {58, 8, 10, 14, 10}, rows, 1);
     }
 
@@ -265,8 +265,8 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             rows.push_back({title, {t, b, t + b}});
         }
         out.Totals[waPopups] = AddSection(doc,
-                                          {Text("IDS_POPUPS", "Popups"), Text("IDS_TITLE", "Title"),
-                                           Text("IDS_HELP_TEXT", "Help Text"), Text("IDS_TOTAL", "Total")},
+                                          {ReportText("IDS_POPUPS", "Popups"), ReportText("IDS_TITLE", "Title"),
+                                           ReportText("IDS_HELP_TEXT", "Help Text"), ReportText("IDS_TOTAL", "Total")},
                                           {58, 8, 14, 10}, rows, 2);
     }
 
@@ -279,7 +279,7 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             rows.push_back({k, {CountTitleWords(k)}});
         }
         out.Totals[waIndex] =
-            AddSection(doc, {Text("IDS_INDEX", "Index"), Text("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
+            AddSection(doc, {ReportText("IDS_INDEX", "Index"), ReportText("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
     }
 
     // Variables.
@@ -300,7 +300,7 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
         }
         if (!rows.empty())
             out.Totals[waVariables] =
-                AddSection(doc, {Text("IDS_VARIABLES", "Variables"), Text("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
+                AddSection(doc, {ReportText("IDS_VARIABLES", "Variables"), ReportText("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
     }
 
     // General.
@@ -320,9 +320,9 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             auto p = query(QStringLiteral("SELECT HpjCitation FROM Project"));
             citation = p->IsEmpty() ? QByteArray() : Blob(*p, "HpjCitation");
         }
-        rows.push_back({Text("IDS_HELP_TITLE", "Help Title"), {CountTitleWords(helpTitle)}});
+        rows.push_back({ReportText("IDS_HELP_TITLE", "Help Title"), {CountTitleWords(helpTitle)}});
         if (!copyright.trimmed().isEmpty())
-            rows.push_back({QStringLiteral("WinHelp ") + Text("IDS_COPYRIGHT", "Copyright"), {CountTitleWords(copyright)}});
+            rows.push_back({QStringLiteral("WinHelp ") + ReportText("IDS_COPYRIGHT", "Copyright"), {CountTitleWords(copyright)}});
         // The citation is plain text; its music-note marks stand for line breaks.
         QString cite = QString::fromUtf8(citation);
         if (cite.contains(QChar(0x266A))) {
@@ -330,7 +330,7 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             cite.replace(QChar(0x25D9), QLatin1Char('\n'));
         }
         if (const int n = CountWordsInText(cite); n > 0)
-            rows.push_back({QStringLiteral("WinHelp ") + Text("IDS_CITATION", "Citation"), {n}});
+            rows.push_back({QStringLiteral("WinHelp ") + ReportText("IDS_CITATION", "Citation"), {n}});
         auto w = tr ? query(QStringLiteral("SELECT TranslatedTitle AS T, TranslatedHJump1Caption AS C1, TranslatedHJump2Caption AS C2 "
                                            "FROM TranslatedWindows WHERE TrLanguage = :L ORDER BY ID"),
                             lang)
@@ -339,22 +339,22 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             const QString title = Str(*w, "T");
             if (title.isEmpty())
                 continue;
-            rows.push_back({Text("IDS_WINDOW", "Window") + QStringLiteral(": \"") + title + QLatin1Char('"'), {CountTitleWords(title)}});
+            rows.push_back({ReportText("IDS_WINDOW", "Window") + QStringLiteral(": \"") + title + QLatin1Char('"'), {CountTitleWords(title)}});
             const QString c1 = Str(*w, "C1"), c2 = Str(*w, "C2");
             if (!c1.isEmpty())
-                rows.push_back({QStringLiteral("    ") + Text("IDS_CUSTOMER_BUTTON_1_CAPTION", "Custom Button 1 Caption") +
+                rows.push_back({QStringLiteral("    ") + ReportText("IDS_CUSTOMER_BUTTON_1_CAPTION", "Custom Button 1 Caption") +
                                     QStringLiteral(": \"") + c1 + QLatin1Char('"'),
                                 {CountTitleWords(c1)}});
             if (!c2.isEmpty())
-                rows.push_back({QStringLiteral("    ") + Text("IDS_CUSTOMER_BUTTON_2_CAPTION", "Custom Button 2 Caption") +
+                rows.push_back({QStringLiteral("    ") + ReportText("IDS_CUSTOMER_BUTTON_2_CAPTION", "Custom Button 2 Caption") +
                                     QStringLiteral(": \"") + c2 + QLatin1Char('"'),
                                 {CountTitleWords(c2)}});
         }
         out.Totals[waGeneral] =
-            AddSection(doc, {Text("IDS_GENERAL", "General"), Text("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
+            AddSection(doc, {ReportText("IDS_GENERAL", "General"), ReportText("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
     }
 
-    const QString titleSuffix = QStringLiteral(" (") + Text("IDS_TITLE", "Title") + QStringLiteral(")");
+    const QString titleSuffix = QStringLiteral(" (") + ReportText("IDS_TITLE", "Title") + QStringLiteral(")");
     // Documentation.
     log(QStringLiteral("DOC"));
     {
@@ -366,20 +366,20 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             return d->IsEmpty() ? 0 : CountPlainBlobWords(Blob(*d, (QLatin1String(f) + sfx).toUtf8().constData()));
         };
         std::vector<Row> rows{
-            {Text("IDS_TABLE_OF_CONTENTS", "Table of Contents") + titleSuffix, {CountTitleWords(str("TOCTitle"))}},
-            {Text("IDS_INDEX", "Index") + titleSuffix, {CountTitleWords(str("KTitle"))}},
-            {Text("IDS_HEADER", "Header"), {rv("Header")}},
-            {Text("IDS_FOOTER", "Footer"), {rv("Footer")}},
-            {Text("IDS_FRONT_COVER", "Front Cover"), {rv("FrontCover")}},
-            {Text("IDS_FOREWORD", "Foreword"), {rv("Foreword")}},
-            {Text("IDS_APPENDIX", "Appendix"), {rv("Appendix")}},
-            {Text("IDS_BACK_COVER", "Back Cover"), {rv("BackCover")}},
-            {QStringLiteral("PDF ") + Text("IDS_TITLE", "Title"), {CountTitleWords(str("PDFTitle"))}},
-            {QStringLiteral("PDF ") + Text("IDS_SUBJECT", "Subject"), {CountTitleWords(str("PDFSubject"))}},
-            {QStringLiteral("PDF ") + Text("IDS_KEYWORDS", "Keywords"), {CountTitleWords(str("PDFKeywords"))}},
+            {ReportText("IDS_TABLE_OF_CONTENTS", "Table of Contents") + titleSuffix, {CountTitleWords(str("TOCTitle"))}},
+            {ReportText("IDS_INDEX", "Index") + titleSuffix, {CountTitleWords(str("KTitle"))}},
+            {ReportText("IDS_HEADER", "Header"), {rv("Header")}},
+            {ReportText("IDS_FOOTER", "Footer"), {rv("Footer")}},
+            {ReportText("IDS_FRONT_COVER", "Front Cover"), {rv("FrontCover")}},
+            {ReportText("IDS_FOREWORD", "Foreword"), {rv("Foreword")}},
+            {ReportText("IDS_APPENDIX", "Appendix"), {rv("Appendix")}},
+            {ReportText("IDS_BACK_COVER", "Back Cover"), {rv("BackCover")}},
+            {QStringLiteral("PDF ") + ReportText("IDS_TITLE", "Title"), {CountTitleWords(str("PDFTitle"))}},
+            {QStringLiteral("PDF ") + ReportText("IDS_SUBJECT", "Subject"), {CountTitleWords(str("PDFSubject"))}},
+            {QStringLiteral("PDF ") + ReportText("IDS_KEYWORDS", "Keywords"), {CountTitleWords(str("PDFKeywords"))}},
         };
         out.Totals[waDocumentation] =
-            AddSection(doc, {Text("IDS_DOCUMENTATION", "Documentation"), Text("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
+            AddSection(doc, {ReportText("IDS_DOCUMENTATION", "Documentation"), ReportText("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
     }
 
     // Website.
@@ -390,13 +390,13 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
         auto str = [&](const char *f) { return w->IsEmpty() ? QString() : Str(*w, f); };
         const int top = w->IsEmpty() ? 0 : CountPlainBlobWords(Blob(*w, tr ? "RVTranslated" : "RV"));
         std::vector<Row> rows{
-            {Text("IDS_TABLE_OF_CONTENTS", "Table of Contents") + titleSuffix,
+            {ReportText("IDS_TABLE_OF_CONTENTS", "Table of Contents") + titleSuffix,
              {CountTitleWords(str(tr ? "TitleTextTranslated" : "TitleText"))}},
-            {Text("IDS_COPYRIGHT", "Copyright"), {CountTitleWords(str(tr ? "CopyrightTextTranslated" : "CopyrightText"))}},
-            {Text("IDS_TOP_SECTION", "Top Section"), {top}},
+            {ReportText("IDS_COPYRIGHT", "Copyright"), {CountTitleWords(str(tr ? "CopyrightTextTranslated" : "CopyrightText"))}},
+            {ReportText("IDS_TOP_SECTION", "Top Section"), {top}},
         };
         out.Totals[waWebsite] =
-            AddSection(doc, {Text("IDS_WEBSITE", "Website"), Text("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
+            AddSection(doc, {ReportText("IDS_WEBSITE", "Website"), ReportText("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
     }
 
     // Strings.
@@ -417,7 +417,7 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
         }
         if (!rows.empty())
             out.Totals[waStrings] =
-                AddSection(doc, {Text("IDS_STRINGS", "Strings"), Text("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
+                AddSection(doc, {ReportText("IDS_STRINGS", "Strings"), ReportText("IDS_TOTAL", "Total")}, {90, 10}, rows, 2);
     }
 
     // Summary.
@@ -436,13 +436,13 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
         for (int r = 0; r < waCount + 2; ++r)
             for (int c = 0; c < 3; ++c)
                 t->Cell(r, c)->BestWidth = -widths[c];
-        SetCell(*t, 0, 0, Text("IDS_SUMMARY", "Summary"), kTitleBack, psLeft, tsHeading);
-        SetCell(*t, 0, 1, Text("IDS_ITEMS", "Items"), kTitleBack, psCenter, tsHeading);
-        SetCell(*t, 0, 2, Text("IDS_TOTAL", "Total"), kTitleBack, psCenter, tsHeading);
-        const QString names[waCount] = {Text("IDS_TOPICS", "Topics"),         Text("IDS_POPUPS", "Popups"),
-                                        Text("IDS_INDEX", "Index"),           Text("IDS_VARIABLES", "Variables"),
-                                        Text("IDS_GENERAL", "General"),       Text("IDS_DOCUMENTATION", "Documentation"),
-                                        Text("IDS_WEBSITE", "Website"),       Text("IDS_STRINGS", "Strings")};
+        SetCell(*t, 0, 0, ReportText("IDS_SUMMARY", "Summary"), kTitleBack, psLeft, tsHeading);
+        SetCell(*t, 0, 1, ReportText("IDS_ITEMS", "Items"), kTitleBack, psCenter, tsHeading);
+        SetCell(*t, 0, 2, ReportText("IDS_TOTAL", "Total"), kTitleBack, psCenter, tsHeading);
+        const QString names[waCount] = {ReportText("IDS_TOPICS", "Topics"),         ReportText("IDS_POPUPS", "Popups"),
+                                        ReportText("IDS_INDEX", "Index"),           ReportText("IDS_VARIABLES", "Variables"),
+                                        ReportText("IDS_GENERAL", "General"),       ReportText("IDS_DOCUMENTATION", "Documentation"),
+                                        ReportText("IDS_WEBSITE", "Website"),       ReportText("IDS_STRINGS", "Strings")};
         const QString items[waCount] = {QString::number(in.ProjectTopics), QString::number(in.ProjectPopups),
                                         QString::number(in.ProjectKeywords), QString::number(projectVariables),
                                         QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
@@ -453,7 +453,7 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
             SetCell(*t, a + 1, 1, items[a], shade, psRight, tsNormal);
             SetCell(*t, a + 1, 2, FormatWordCount(out.Totals[a]), shade, psRight, tsNormal);
         }
-        SetCell(*t, waCount + 1, 1, Text("IDS_TOTAL", "Total") + QStringLiteral(":"), -1, psRight, tsHeading);
+        SetCell(*t, waCount + 1, 1, ReportText("IDS_TOTAL", "Total") + QStringLiteral(":"), -1, psRight, tsHeading);
         SetCell(*t, waCount + 1, 2, FormatWordCount(out.Total), kTitleBack, psRight, tsHeading);
         doc.AddTable(std::move(t), psLeft);
     }

@@ -14,7 +14,7 @@ namespace qv {
 TfrmMainTrDocHeaderFooter *frmMainTrDocHeaderFooter = nullptr;
 
 namespace {
-bool RowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+bool TrDocHFRowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 } // namespace
 
 TfrmMainTrDocHeaderFooter::TfrmMainTrDocHeaderFooter(TTrPageHost &host)
@@ -107,7 +107,7 @@ void TfrmMainTrDocHeaderFooter::LoadFields()
 {
     Guard(QStringLiteral("TfrmMainTrDocHeaderFooter.LoadFields"), [&] {
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocHFRowThere(doc))
             return;
         LoadTrDocumentPair(*rvTrHeader, *rvTrHeaderOriginal, doc->FieldByName(u"HeaderTranslated").AsBytes(),
                            doc->FieldByName(u"HeaderOriginal").AsBytes(),
@@ -124,7 +124,7 @@ void TfrmMainTrDocHeaderFooter::SaveChanges()
 {
     Guard(QStringLiteral("TfrmMainTrDocHeaderFooter.SaveChanges"), [&] {
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocHFRowThere(doc))
             return;
         // The sheets are the window's, shared with the originals.
         if (SaveTrDocument(*rvTrHeader, doc->FieldByName(u"HeaderTranslated"), true))
@@ -136,7 +136,7 @@ void TfrmMainTrDocHeaderFooter::SaveChanges()
 
 bool TfrmMainTrDocHeaderFooter::HasUnsavedEdits()
 {
-    return (rvTrHeader->Modified() || rvTrFooter->Modified()) && RowThere(TrDataSet(Host(), "dsTrDoc"));
+    return (rvTrHeader->Modified() || rvTrFooter->Modified()) && TrDocHFRowThere(TrDataSet(Host(), "dsTrDoc"));
 }
 
 void TfrmMainTrDocHeaderFooter::SetRTL()

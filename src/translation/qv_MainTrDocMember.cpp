@@ -65,7 +65,7 @@ TfrmMainTrDocMember *&Slot(const QString &form)
     return none;
 }
 
-bool RowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+bool TrDocMemberRowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
 } // namespace
 
@@ -174,7 +174,7 @@ void TfrmMainTrDocMember::LoadFields()
 {
     Guard(FormName() + QStringLiteral(".LoadFields"), [&] {
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocMemberRowThere(doc))
             return;
         LoadTrDocumentPair(*m_tr, *m_orig, doc->FieldByName(m_info.TranslationField).AsBytes(),
                            doc->FieldByName(m_info.OriginalField).AsBytes(),
@@ -187,14 +187,14 @@ void TfrmMainTrDocMember::SaveChanges()
 {
     Guard(FormName() + QStringLiteral(".SaveChanges"), [&] {
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocMemberRowThere(doc))
             return;
         if (SaveTrDocument(*m_tr, doc->FieldByName(m_info.TranslationField)))
             m_tr->SetModified(false);
     });
 }
 
-bool TfrmMainTrDocMember::HasUnsavedEdits() { return m_tr->Modified() && RowThere(TrDataSet(Host(), "dsTrDoc")); }
+bool TfrmMainTrDocMember::HasUnsavedEdits() { return m_tr->Modified() && TrDocMemberRowThere(TrDataSet(Host(), "dsTrDoc")); }
 
 void TfrmMainTrDocMember::SetRTL()
 {

@@ -10,7 +10,7 @@ TfrmMainTrDocTitles *frmMainTrDocTitles = nullptr;
 
 namespace {
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrDocTitlesEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 // The translation's fonts and sizes stand beside the project's own (its Documentation row).
 std::vector<TTrTextRow> TitleRows()
@@ -83,7 +83,7 @@ void TfrmMainTrDocTitles::SaveChanges()
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
         if (!doc || !doc->Active() || doc->IsEmpty())
             return;
-        if (!Editing(*doc))
+        if (!TrDocTitlesEditing(*doc))
             doc->Edit();
         // Posted by the container.
         Grid.Save(*doc);

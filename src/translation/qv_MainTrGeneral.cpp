@@ -28,11 +28,11 @@ TfrmMainTrGeneralAuthor *frmMainTrGeneralAuthor = nullptr;
 
 namespace {
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrGeneralEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 bool RowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
-void ToTop(RichViewEdit &editor)
+void TrGeneralToTop(RichViewEdit &editor)
 {
     if (QScrollBar *bar = editor.verticalScrollBar())
         bar->setValue(bar->minimum());
@@ -84,7 +84,7 @@ void LoadOriginalCitation(RichViewEdit &editor, const QByteArray &blob)
     }
     editor.ClearUndo();
     editor.SetModified(false);
-    ToTop(editor);
+    TrGeneralToTop(editor);
     editor.setReadOnly(true);
 }
 
@@ -346,7 +346,7 @@ void TfrmMainTrGeneral::LoadFields()
         t.fldTrCopyright->setText(tr->FieldByName(u"TranslatedCopyright").AsString());
         t.fldTrCopyrightOriginal->setText(tr->FieldByName(u"OriginalCopyright").AsString());
         LoadTrPlainText(*t.rvTrCitation, tr->FieldByName(u"HpjCitationTranslated").AsBytes());
-        ToTop(*t.rvTrCitation);
+        TrGeneralToTop(*t.rvTrCitation);
         t.rvTrCitation->ClearUndo();
         t.rvTrCitation->SetModified(false);
         LoadOriginalCitation(*t.rvTrCitationOriginal, tr->FieldByName(u"HpjCitationOriginal").AsBytes());
@@ -367,11 +367,11 @@ void TfrmMainTrGeneral::SaveChanges()
             return;
         TfrmMainTrGeneralTitles &t = *frmMainTrGeneralTitles;
         RichViewEdit &head = *frmMainTrGeneralAuthor->rvHead;
-        if (!Editing(*tr))
+        if (!TrGeneralEditing(*tr))
             tr->Edit();
         tr->FieldByName(u"RightToLeft").SetAsBoolean(Host().TrRightToLeft());
         if (head.Modified()) {
-            if (!Editing(*tr))
+            if (!TrGeneralEditing(*tr))
                 tr->Edit();
             tr->FieldByName(u"HtmlHeader").SetAsBytes(TrPlainTextBytes(head));
             head.SetModified(false);
@@ -382,14 +382,14 @@ void TfrmMainTrGeneral::SaveChanges()
         if (t.fldTrCopyright->text() != t.fldTrCopyrightOriginal->text())
             tr->FieldByName(u"TranslatedCopyright").SetAsString(t.fldTrCopyright->text());
         if (t.rvTrCitation->Modified()) {
-            if (!Editing(*tr))
+            if (!TrGeneralEditing(*tr))
                 tr->Edit();
             tr->FieldByName(u"HpjCitationTranslated").SetAsBytes(TrPlainTextBytes(*t.rvTrCitation));
             tr->Post();
             t.rvTrCitation->SetModified(false);
         }
         DeleteTempFile();
-        if (Editing(*tr))
+        if (TrGeneralEditing(*tr))
             tr->Post();
     });
 }

@@ -6,6 +6,7 @@
 #include "data/qv_dm.h"
 #include "platform/database/DataSet.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -22,8 +23,7 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+QString TrGeneralWQuoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 TTrListConfig WindowsConfig()
 {
@@ -147,7 +147,7 @@ TfrmMainTrGeneralW::TfrmMainTrGeneralW(TTrListHost &host, QWidget *parent) : QWi
     try {
         FormCreate();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrGeneralW.FormCreate exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrGeneralW.FormCreate exception: ") + What(e));
     }
 }
 
@@ -173,7 +173,7 @@ void TfrmMainTrGeneralW::LoadInternationalStrings()
         labCustom2Cap->setText(b2);
         labOrigCustom2Cap->setText(b2);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrGeneralW.LoadInternationalStrings exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrGeneralW.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -193,7 +193,7 @@ void TfrmMainTrGeneralW::vtTrWFocusChanged(VirtualNode *node)
         if (!rec || rec->TableID == L.LoadedID || !L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrWFocusChanged: Loading Window ") + Quoted(ds.FieldByName(u"Name").AsString()));
+        LogMessage(QStringLiteral("vtTrWFocusChanged: Loading Window ") + TrGeneralWQuoted(ds.FieldByName(u"Name").AsString()));
         L.LoadedID = ds.FieldByName(u"ID").AsInteger();
         // The fields do not have the keyboard focus now, so their change events save nothing.
         fldTrWTitle->setText(ds.FieldByName(u"TranslatedTitle").AsString());
@@ -205,7 +205,7 @@ void TfrmMainTrGeneralW::vtTrWFocusChanged(VirtualNode *node)
         L.SetRevision(ds.FieldByName(u"TrRevision").AsString());
         L.ShowStatus(ds.FieldByName(u"StatusIndex").AsInteger());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("treeTrWAfterSelectionChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("treeTrWAfterSelectionChange exception: ") + What(e));
     }
 }
 
@@ -235,7 +235,7 @@ void TfrmMainTrGeneralW::FieldChange(QLineEdit *field, const QString &column, co
         if (ds.FieldByName(u"StatusIndex").AsInteger() == 0)
             btnTrWStatusAmberClick();
     } catch (const std::exception &e) {
-        const QString line = QStringLiteral("TfrmMainTrGeneralW.") + routine + QStringLiteral(" exception: ") + Msg(e);
+        const QString line = QStringLiteral("TfrmMainTrGeneralW.") + routine + QStringLiteral(" exception: ") + What(e);
         LogOptionalMessage(line);
         LogMessage(line);
     }
@@ -254,7 +254,7 @@ void TfrmMainTrGeneralW::fldRevisionWSelect()
         ds.Post();
         L.UpdateFocused([&](TPageNodeData &r) { r.TrRevision = revision; });
     } catch (const std::exception &e) {
-        const QString line = QStringLiteral("TfrmMainTrGeneralW.fldRevisionWChange exception: ") + Msg(e);
+        const QString line = QStringLiteral("TfrmMainTrGeneralW.fldRevisionWChange exception: ") + What(e);
         LogOptionalMessage(line);
         LogMessage(line);
     }

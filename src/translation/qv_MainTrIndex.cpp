@@ -6,6 +6,7 @@
 #include "data/qv_dm.h"
 #include "platform/database/DataSet.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -22,7 +23,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 TTrListConfig IndexConfig()
@@ -135,7 +135,7 @@ void TfrmMainTrIndex::FormCreate()
     try {
         LoadInternationalStrings();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrIndex.FormCreate exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrIndex.FormCreate exception: ") + What(e));
     }
 }
 
@@ -154,7 +154,7 @@ void TfrmMainTrIndex::LoadInternationalStrings()
         L.LoadStatusHints();
         L.LayoutRevisionBox();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrIndex.LoadInternationalStrings exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrIndex.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -180,7 +180,7 @@ void TfrmMainTrIndex::ClearFields()
         fldTrIndexOriginal->clear();
         fldRevisionK->setEditText(QString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrIndex.ClearFields exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrIndex.ClearFields exception: ") + What(e));
     }
 }
 
@@ -203,7 +203,7 @@ void TfrmMainTrIndex::vtTrIFocusChanged(VirtualNode *node)
         LogMessage(QStringLiteral("Translated Index=") + ds.FieldByName(u"KeywordTranslated").AsString());
         L.ShowStatus(ds.FieldByName(u"StatusIndex").AsInteger());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrIFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrIFocusChanged exception: ") + What(e));
     }
 }
 
@@ -240,7 +240,7 @@ void TfrmMainTrIndex::vtTrIChange(VirtualNode *node)
             return;
         SaveEntry(QStringLiteral("vtTrIChange: Saving "));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("treeTrIndexChanging exception: ") + Msg(e));
+        LogMessage(QStringLiteral("treeTrIndexChanging exception: ") + What(e));
     }
 }
 
@@ -255,7 +255,7 @@ void TfrmMainTrIndex::SaveChanges()
             return;
         SaveEntry(QStringLiteral("Tr Index: Manually Saving "));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrIndex.SaveChanges exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrIndex.SaveChanges exception: ") + What(e));
     }
 }
 
@@ -302,7 +302,7 @@ bool TfrmMainTrIndex::fldTrIndexTranslatedKeyDown(const QKeyEvent &event)
         btnTrKStatusGreenClick();
         return true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldTrIndexTranslatedKeyDown exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldTrIndexTranslatedKeyDown exception: ") + What(e));
     }
     return false;
 }

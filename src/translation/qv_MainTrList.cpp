@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrStatus.h"
+#include "platform/system/Exception.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -26,7 +27,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 const QColor kFirstColumn(247, 247, 247);
 const QColor kSecondColumn(236, 245, 255);
@@ -266,7 +266,7 @@ void TTrListPage::StatusClick(int status, const StatusSteps &steps)
         if (steps.AfterIcons)
             steps.AfterIcons();
     } catch (const std::exception &e) {
-        LogMessage(Config.StatusLogNames[std::clamp(status, 0, 2)] + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(Config.StatusLogNames[std::clamp(status, 0, 2)] + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -337,7 +337,7 @@ void TTrListPage::AssignRevisionComboItems(const QString &logName)
         else if (rec)
             SetRevision(rec->TrRevision);
     } catch (const std::exception &e) {
-        LogMessage(logName + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(logName + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -389,7 +389,7 @@ void TTrListPage::Print(QWidget *focusMeanwhile, const QString &logName)
         List->Print(printer, false);
         List->setFocus();
     } catch (const std::exception &e) {
-        LogMessage(logName + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(logName + QStringLiteral(" exception: ") + What(e));
     }
 }
 

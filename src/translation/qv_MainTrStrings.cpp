@@ -14,6 +14,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,8 +38,7 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+QString TrStringsQuoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 TTrListConfig TranslatedConfig()
 {
@@ -84,7 +84,7 @@ QToolButton *Button(QWidget *parent, const char *name, const char *text)
     return b;
 }
 
-QLabel *Label(QWidget *parent, const char *name, const char *text)
+QLabel *TrStringsLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *l = new QLabel(QLatin1String(text), parent);
     l->setObjectName(QLatin1String(name));
@@ -133,7 +133,7 @@ TfrmMainTrStrings::TfrmMainTrStrings(TTrListHost &host, QWidget *parent)
     upper->setObjectName(QStringLiteral("pnlProjectStrings"));
     pnlProjectStringsCaption = new QWidget(upper);
     pnlProjectStringsCaption->setObjectName(QStringLiteral("pnlProjectStringsCaption"));
-    labProjectStrings = Label(pnlProjectStringsCaption, "labProjectStrings", "PROJECT STRINGS");
+    labProjectStrings = TrStringsLabel(pnlProjectStringsCaption, "labProjectStrings", "PROJECT STRINGS");
     QFont bold = labProjectStrings->font();
     bold.setBold(true);
     labProjectStrings->setFont(bold);
@@ -148,9 +148,9 @@ TfrmMainTrStrings::TfrmMainTrStrings(TTrListHost &host, QWidget *parent)
     btnCompileRCFile->setToolTip(QStringLiteral("Compile rc file"));
     grpStringFields = new QGroupBox(upper);
     grpStringFields->setObjectName(QStringLiteral("grpStringFields"));
-    labStringID = Label(grpStringFields, "labStringID", "StringID:");
-    labString = Label(grpStringFields, "labString", "String:");
-    labNotes = Label(grpStringFields, "labNotes", "Notes for the Translator:");
+    labStringID = TrStringsLabel(grpStringFields, "labStringID", "StringID:");
+    labString = TrStringsLabel(grpStringFields, "labString", "String:");
+    labNotes = TrStringsLabel(grpStringFields, "labNotes", "Notes for the Translator:");
     fldStringID = new QLineEdit(grpStringFields);
     fldStringID->setObjectName(QStringLiteral("fldStringID"));
     MakeOriginalField(fldStringID);
@@ -188,21 +188,21 @@ TfrmMainTrStrings::TfrmMainTrStrings(TTrListHost &host, QWidget *parent)
     // ---- the translation half ----
     auto *lower = new QWidget(this);
     lower->setObjectName(QStringLiteral("pnlTrStrings"));
-    labTranslation = Label(lower, "labTranslation", "TRANSLATION");
+    labTranslation = TrStringsLabel(lower, "labTranslation", "TRANSLATION");
     labTranslation->setFont(bold);
     grpTr = new QGroupBox(lower);
     grpTr->setObjectName(QStringLiteral("grpTr"));
-    labOriginal = Label(grpTr, "labOriginal", "Original:");
-    labTranslated = Label(grpTr, "labTranslated", "Translated:");
+    labOriginal = TrStringsLabel(grpTr, "labOriginal", "Original:");
+    labTranslated = TrStringsLabel(grpTr, "labTranslated", "Translated:");
     fldTrStringOriginal = new QLineEdit(grpTr);
     fldTrStringOriginal->setObjectName(QStringLiteral("fldTrStringOriginal"));
     MakeOriginalField(fldTrStringOriginal);
-    labOriginalStringSize = Label(grpTr, "labOriginalStringSize", "");
+    labOriginalStringSize = TrStringsLabel(grpTr, "labOriginalStringSize", "");
     fldTrStringTranslated = new QLineEdit(grpTr);
     fldTrStringTranslated->setObjectName(QStringLiteral("fldTrStringTranslated"));
     // The field keeps a longer text; the warning says it will be trimmed.
     fldTrStringTranslated->setMaxLength(32767);
-    labStringSize = Label(grpTr, "labStringSize", "");
+    labStringSize = TrStringsLabel(grpTr, "labStringSize", "");
     btnExportStrings = Button(grpTr, "btnExportStrings", "Export");
     btnCopy = Button(grpTr, "btnCopy", "Copy");
     btnPaste = Button(grpTr, "btnPaste", "Paste");
@@ -365,7 +365,7 @@ void TfrmMainTrStrings::FormCreate()
         LoadInternationalStrings();
         rvTrNotes->SetBackgroundPicture(rvNotes->BackgroundPicture());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrStrings.FormCreate exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrStrings.FormCreate exception: ") + What(e));
     }
 }
 
@@ -397,7 +397,7 @@ void TfrmMainTrStrings::LoadInternationalStrings()
         btnTranslateString->setVisible(translate);
         btnCheckTranslation->setVisible(translate);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrStrings.LoadInternationalStrings exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrStrings.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -439,7 +439,7 @@ void TfrmMainTrStrings::LoadFields()
         S.Fill([this](PVirtualNode n) { vtSFocusChanged(n); }, -1);
         T.Fill([this](PVirtualNode n) { vtTrSFocusChanged(n); }, -1);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrStrings.LoadFields exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrStrings.LoadFields exception: ") + What(e));
     }
 }
 
@@ -474,7 +474,7 @@ bool TfrmMainTrStrings::LoadNotes(RichViewEdit &editor, const QByteArray &blob)
         }
     } catch (const std::exception &e) {
         editor.Clear();
-        LogMessage(QStringLiteral("Loading Notes exception: ") + Msg(e));
+        LogMessage(QStringLiteral("Loading Notes exception: ") + What(e));
         ok = false;
     }
     editor.Format();
@@ -519,7 +519,7 @@ void TfrmMainTrStrings::rvNotesControlAction(RichViewEdit &editor, RVControlActi
             image->Picture = T.Host.InvalidPicture();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("Reload Image exception: ") + Msg(e));
+        LogMessage(QStringLiteral("Reload Image exception: ") + What(e));
     }
 }
 
@@ -528,7 +528,7 @@ void TfrmMainTrStrings::rvNotesEnter()
     try {
         T.Host.NotesEntered(*rvNotes);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvNotesEnter exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvNotesEnter exception: ") + What(e));
     }
 }
 
@@ -541,7 +541,7 @@ void TfrmMainTrStrings::vtTrSFocusChanged(VirtualNode *node)
         if (!rec || rec->TableID == LoadedID || !SynchTrStringsWithCurrentTrStringEntry())
             return;
         DataSet &ds = *T.Data();
-        LogMessage(QStringLiteral("vtTrSFocusChanged: Loading ") + Quoted(ds.FieldByName(u"TranslatedString").AsString()));
+        LogMessage(QStringLiteral("vtTrSFocusChanged: Loading ") + TrStringsQuoted(ds.FieldByName(u"TranslatedString").AsString()));
         LoadedID = ds.FieldByName(u"ID").AsInteger();
         fldTrStringTranslated->setText(ds.FieldByName(u"TranslatedString").AsString());
         const QString original = ds.FieldByName(u"OriginalString").AsString();
@@ -561,7 +561,7 @@ void TfrmMainTrStrings::vtTrSFocusChanged(VirtualNode *node)
         rvTrNotes->SetModified(false);
         pnlTrNotes->setVisible(!IsRichViewEmpty(rvTrNotes->GetDocument()));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrSFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrSFocusChanged exception: ") + What(e));
     }
 }
 
@@ -569,7 +569,7 @@ void TfrmMainTrStrings::SaveTranslatedString(bool fromChange)
 {
     DataSet &ds = *T.Data();
     const QString stored = ds.FieldByName(u"TranslatedString").AsString();
-    LogMessage(QStringLiteral("vtTrSChange: Saving ") + Quoted(stored));
+    LogMessage(QStringLiteral("vtTrSChange: Saving ") + TrStringsQuoted(stored));
     const QString revision = T.Revision();
     const QString storedRevision = ds.FieldByName(u"TrRevision").AsString();
     if (revision != storedRevision)
@@ -621,8 +621,8 @@ void TfrmMainTrStrings::vtTrSChange(VirtualNode *node)
             return;
         SaveTranslatedString(true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrSChange exception: ") + Msg(e));
-        LogMessage(QStringLiteral("WARNING: vtTrSChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrSChange exception: ") + What(e));
+        LogMessage(QStringLiteral("WARNING: vtTrSChange exception: ") + What(e));
     }
 }
 
@@ -642,7 +642,7 @@ void TfrmMainTrStrings::SaveChanges()
             return;
         SaveTranslatedString(false);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrStrings.SaveChanges exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrStrings.SaveChanges exception: ") + What(e));
     }
 }
 
@@ -677,7 +677,7 @@ void TfrmMainTrStrings::fldTrStringTranslatedKeyDown(const QKeyEvent &event)
         }
         WarnIfOver255(int(fldTrStringTranslated->text().size()));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldTrStringTranslatedKeyDown exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldTrStringTranslatedKeyDown exception: ") + What(e));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/system/Process.h"
 #include "platform/system/SystemInfo.h"
 #include "translation/qv_StringsTextFile.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +32,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void Warning(const QString &key, const QString &parameter = QString())
 {
@@ -123,7 +123,7 @@ void TfrmMainTrStrings::btnExportStringsClick()
                 lines.removeFirst();
             written = WriteWhole(file, StringsLinesToBytes(lines));
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("btnExportStringsClick exception: ") + Msg(e));
+            LogMessage(QStringLiteral("btnExportStringsClick exception: ") + What(e));
         }
         QApplication::restoreOverrideCursor();
         if (written)
@@ -132,7 +132,7 @@ void TfrmMainTrStrings::btnExportStringsClick()
         else
             Warning(QStringLiteral("IDS_STRINGS_FILE_NOT_LOADED"));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnExportStringsClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnExportStringsClick exception: ") + What(e));
     }
 }
 
@@ -207,7 +207,7 @@ void TfrmMainTrStrings::btnImportStringsClick()
                     ++posted;
                 } catch (const std::exception &e) {
                     // One line that cannot be stored is skipped; the others go on.
-                    LogMessage(QStringLiteral("btnImportStringsClick post exception: ") + Msg(e));
+                    LogMessage(QStringLiteral("btnImportStringsClick post exception: ") + What(e));
                     ds.Cancel();
                 }
                 if (ImportRowHook)
@@ -228,7 +228,7 @@ void TfrmMainTrStrings::btnImportStringsClick()
             QApplication::restoreOverrideCursor();
             if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert)
                 ds.Cancel();
-            Warning(QStringLiteral("IDS_STRINGS_IMPORT_FAILED"), Msg(e));
+            Warning(QStringLiteral("IDS_STRINGS_IMPORT_FAILED"), What(e));
             if (d->db.InTransaction())
                 d->db.RollbackTrans();
             d->boAllowStringsInsert = false;
@@ -236,7 +236,7 @@ void TfrmMainTrStrings::btnImportStringsClick()
         ReloadProjectStrings(0);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        LogMessage(QStringLiteral("btnImportStringsClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnImportStringsClick exception: ") + What(e));
     }
 }
 
@@ -274,7 +274,7 @@ void TfrmMainTrStrings::btnWriteEnglishFilesClick()
                        folder,
                    QString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnWriteEnglishFilesClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnWriteEnglishFilesClick exception: ") + What(e));
     }
 }
 
@@ -309,7 +309,7 @@ void TfrmMainTrStrings::btnCompileRCFileClick()
         }
         MessageBox(QStringLiteral("Compiled to .rc"), QString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnCompileRCFileClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnCompileRCFileClick exception: ") + What(e));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_AddString.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +22,6 @@
 namespace qv {
 
 namespace {
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
@@ -47,7 +47,7 @@ void TfrmMainTrStrings::vtSFocusChanged(VirtualNode *node)
         LoadNotes(*rvNotes, ds.FieldByName(u"Notes").AsBytes());
         rvNotes->SetModified(false);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtSFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtSFocusChanged exception: ") + What(e));
     }
 }
 
@@ -84,8 +84,8 @@ void TfrmMainTrStrings::vtSChange(VirtualNode *node)
             rvNotes->SetModified(false);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtSChange exception: ") + Msg(e));
-        LogMessage(QStringLiteral("WARNING: vtSChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtSChange exception: ") + What(e));
+        LogMessage(QStringLiteral("WARNING: vtSChange exception: ") + What(e));
     }
 }
 
@@ -158,7 +158,7 @@ void TfrmMainTrStrings::btnAddStringClick()
         d->boAllowStringsInsert = false;
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnAddStringClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnAddStringClick exception: ") + What(e));
     }
 }
 
@@ -207,7 +207,7 @@ void TfrmMainTrStrings::btnEditStringClick()
         fldString->setText(text);
         ShowProjectStringsCount();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnEditStringClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnEditStringClick exception: ") + What(e));
     }
 }
 
@@ -254,7 +254,7 @@ void TfrmMainTrStrings::btnDeleteStringClick()
         }
         ShowProjectStringsCount();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnDeleteStringClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnDeleteStringClick exception: ") + What(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -24,8 +25,7 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+QString TrVQuoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 TTrListConfig VariablesConfig()
 {
@@ -112,7 +112,7 @@ TfrmMainTrV::TfrmMainTrV(TTrListHost &host, QWidget *parent) : QWidget(parent), 
     try {
         FormCreate();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrV.FormCreate exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrV.FormCreate exception: ") + What(e));
     }
 }
 
@@ -136,7 +136,7 @@ void TfrmMainTrV::LoadInternationalStrings()
         L.LayoutRevisionBox();
         labOriginal->setText(LoadStrW(QStringLiteral("IDS_ORIGINAL")).toUpper());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrV.LoadInternationalStrings exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrV.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -158,7 +158,7 @@ void TfrmMainTrV::ClearFields()
         }
         rvTrV->SetModified(false);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrV.ClearFields exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrV.ClearFields exception: ") + What(e));
     }
 }
 
@@ -176,7 +176,7 @@ void TfrmMainTrV::vtTrVFocusChanged(VirtualNode *node)
         if (!rec || rec->TableID == L.LoadedID || !L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrVFocusChanged: Loading ") + Quoted(ds.FieldByName(u"Variable").AsString()));
+        LogMessage(QStringLiteral("vtTrVFocusChanged: Loading ") + TrVQuoted(ds.FieldByName(u"Variable").AsString()));
         L.LoadedID = ds.FieldByName(u"ID").AsInteger();
         L.SetRevision(ds.FieldByName(u"TrRevision").AsString());
         L.Host.SetUpdatingStyleBoxes(true);
@@ -207,7 +207,7 @@ void TfrmMainTrV::vtTrVFocusChanged(VirtualNode *node)
         L.Host.TranslationStyleChanged();
     } catch (const std::exception &e) {
         L.Host.SetUpdatingStyleBoxes(false);
-        LogMessage(QStringLiteral("vtTrVFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrVFocusChanged exception: ") + What(e));
     }
 }
 
@@ -223,7 +223,7 @@ void TfrmMainTrV::vtTrVChange(VirtualNode *)
         if (!L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrVChange: Saving ") + Quoted(ds.FieldByName(u"Variable").AsString()));
+        LogMessage(QStringLiteral("vtTrVChange: Saving ") + TrVQuoted(ds.FieldByName(u"Variable").AsString()));
         const QString revision = L.Revision();
         if (revision == ds.FieldByName(u"TrRevision").AsString() && !rvTrV->Modified())
             return;
@@ -234,7 +234,7 @@ void TfrmMainTrV::vtTrVChange(VirtualNode *)
         ds.Post();
         L.UpdateFocused([&](TPageNodeData &r) { r.TrRevision = revision; });
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("treeVChanging exception: ") + Msg(e));
+        LogMessage(QStringLiteral("treeVChanging exception: ") + What(e));
     }
 }
 
@@ -243,7 +243,7 @@ void TfrmMainTrV::SaveChanges()
     try {
         vtTrVChange(vtTrV->FocusedNode());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainTrV.SaveChanges exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmMainTrV.SaveChanges exception: ") + What(e));
     }
 }
 

@@ -18,8 +18,8 @@ TfrmMainTrWeb *frmMainTrWeb = nullptr;
 
 namespace {
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-bool RowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+bool TrWebEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrWebRowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
 std::vector<TTrTextRow> WebRows()
 {
@@ -142,7 +142,7 @@ void TfrmMainTrWeb::LoadFields()
 {
     try {
         DataSet *web = TrDataSet(Host(), "dsTrWeb");
-        if (!RowThere(web))
+        if (!TrWebRowThere(web))
             return;
         Grid.Load(*web);
         MiscStatus.Show(web->FieldByName(u"MiscStatusIndex").AsInteger());
@@ -174,9 +174,9 @@ void TfrmMainTrWeb::SaveChanges()
 {
     try {
         DataSet *web = TrDataSet(Host(), "dsTrWeb");
-        if (!RowThere(web))
+        if (!TrWebRowThere(web))
             return;
-        if (!Editing(*web))
+        if (!TrWebEditing(*web))
             web->Edit();
         Grid.Save(*web);
         // Rewritten on every save: the stored section never keeps styles it does not use. The
@@ -192,14 +192,14 @@ void TfrmMainTrWeb::SaveChanges()
 bool TfrmMainTrWeb::HasUnsavedEdits()
 {
     DataSet *web = TrDataSet(Host(), "dsTrWeb");
-    return RowThere(web) && (rvTrWeb->Modified() || Grid.Differs(*web));
+    return TrWebRowThere(web) && (rvTrWeb->Modified() || Grid.Differs(*web));
 }
 
 void TfrmMainTrWeb::UpdateStatuss()
 {
     Guard(QStringLiteral("TfrmMainTrWeb.UpdateStatuss"), [&] {
         DataSet *web = TrDataSet(Host(), "dsTrWeb");
-        if (!RowThere(web))
+        if (!TrWebRowThere(web))
             return;
         const int misc = web->FieldByName(u"MiscStatusIndex").AsInteger(), top = web->FieldByName(u"TopStatusIndex").AsInteger();
         pcTrWeb->setTabIcon(pcTrWeb->indexOf(tsTrWebMisc), Host().TrStatusImage(misc));

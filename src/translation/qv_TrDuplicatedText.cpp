@@ -8,6 +8,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -23,7 +24,6 @@ namespace {
 
 QString Text(const char *key, const char *english) { return LoadStrWDef(QLatin1String(key), QLatin1String(english)); }
 QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 constexpr int kSilver = 0xC0C0C0;
 

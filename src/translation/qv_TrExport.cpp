@@ -15,6 +15,7 @@
 #include "platform/system/Process.h"
 #include "translation/qv_TrExportPackage.h"
 #include "translation/qv_TrXmlExport.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -37,8 +38,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 const QString kLastUsed = QStringLiteral("LastUsed");
 const QString kXmlKey = QStringLiteral("ExportToTranslatorXML");

@@ -26,8 +26,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 void Log(const QString &text) { SiMain().LogMessage(text); }
 
 // Where a package table's rows come from and which of them go.

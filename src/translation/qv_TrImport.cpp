@@ -42,7 +42,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 const QString kWorkName = QStringLiteral("MasterImport.mdb");
 // A package database larger than this is not a translator's return.
@@ -179,7 +178,7 @@ TTrPackageImportResult TTrPackageImporter::Import()
                 try {
                     m_package.Execute(QStringLiteral("ALTER TABLE TranslatedStrings ALTER COLUMN TranslatedString TEXT(255)"));
                 } catch (const std::exception &e) {
-                    Line(QStringLiteral("Altering Field Size exception: ") + Msg(e));
+                    Line(QStringLiteral("Altering Field Size exception: ") + What(e));
                 }
             }
         }
@@ -466,7 +465,7 @@ void TfrmTrImport::FormShow()
             xbxXML->setChecked(true);
         EnableControls(!xml);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmTrImport.FormShow exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmTrImport.FormShow exception: ") + What(e));
     }
 }
 
@@ -557,8 +556,8 @@ bool TfrmTrImport::BackupTranslationBeforeImport()
         LogMessage(QStringLiteral("Translation backed up: ") + zip);
         return true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("BackupTranslationBeforeImport exception: ") + Msg(e));
-        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("The translation could not be backed up, so nothing was imported: ") + Msg(e),
+        LogMessage(QStringLiteral("BackupTranslationBeforeImport exception: ") + What(e));
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("The translation could not be backed up, so nothing was imported: ") + What(e),
                        QString(), MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -602,8 +601,8 @@ void TfrmTrImport::ImportPackage()
         try {
             entries = ZipListArchive(zip);
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + Msg(e));
-            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+            LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + What(e));
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
             return;
         }
         for (const ZipEntryInfo &e : entries)
@@ -624,9 +623,9 @@ void TfrmTrImport::ImportPackage()
                 ZipExtractEntryToFile(zip, kWorkName, work, kMaxPackageBytes);
             } catch (const ZipEntryMissingError &) {
             } catch (const std::exception &e) {
-                LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + Msg(e));
+                LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + What(e));
                 QFile::remove(work);
-                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
                 return;
             }
         }
@@ -706,9 +705,9 @@ void TfrmTrImport::ImportPackage()
         progress.reset();
         done(mrOk);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + What(e));
         progress.reset();
-        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrLanguagesVamo.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,7 +26,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // One entry of the language list.
 struct TLanguageNode {
@@ -152,7 +152,7 @@ void TfrmLanguageManager::FormCreate()
         cmbCharset->addItems(sets);
         cmbCharset->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("frmLanguageManager.FormCreate exception: ") + Msg(e));
+        LogMessage(QStringLiteral("frmLanguageManager.FormCreate exception: ") + What(e));
     }
 }
 
@@ -226,7 +226,7 @@ void TfrmLanguageManager::LoadVLTree()
         }
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        LogMessage(QStringLiteral("LoadVLTree exception: ") + Msg(e));
+        LogMessage(QStringLiteral("LoadVLTree exception: ") + What(e));
     }
 }
 
@@ -268,7 +268,7 @@ void TfrmLanguageManager::vtLFocusChanged(PVirtualNode node)
         SelectItem(cmbSize, QString::number(ds.FieldByName(u"FontSize").IsNull() ? 0 : ds.FieldByName(u"FontSize").AsInt64()));
         SelectItem(cmbCharset, ds.FieldByName(u"FontCharset").AsString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtLFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtLFocusChanged exception: ") + What(e));
     }
 }
 
@@ -288,7 +288,7 @@ void TfrmLanguageManager::fldLIDChange()
     try {
         WriteField(QStringLiteral("LID"), fldLID->text());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldLIDChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldLIDChange exception: ") + What(e));
     }
 }
 
@@ -297,7 +297,7 @@ void TfrmLanguageManager::cmbFontNameSelect()
     try {
         WriteField(QStringLiteral("FontName"), cmbFontName->currentText());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("cmbFontNameSelect exception: ") + Msg(e));
+        LogMessage(QStringLiteral("cmbFontNameSelect exception: ") + What(e));
     }
 }
 
@@ -306,7 +306,7 @@ void TfrmLanguageManager::cmbSizeChange()
     try {
         WriteField(QStringLiteral("FontSize"), LanguageFontSize(cmbSize->currentText()));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("cmbSizeChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("cmbSizeChange exception: ") + What(e));
     }
 }
 
@@ -315,7 +315,7 @@ void TfrmLanguageManager::cmbCharsetChange()
     try {
         WriteField(QStringLiteral("FontCharset"), cmbCharset->currentText());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("cmbCharsetChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("cmbCharsetChange exception: ") + What(e));
     }
 }
 
@@ -339,7 +339,7 @@ void TfrmLanguageManager::vtLChange(PVirtualNode node)
         ds.FieldByName(u"FontCharset").SetAsString(cmbCharset->currentText());
         ds.Post();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtLChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtLChange exception: ") + What(e));
     }
 }
 
@@ -383,7 +383,7 @@ void TfrmLanguageManager::btnAddLanguageClick()
         LogMessage(QString(38, QLatin1Char('-')));
         done(mrOk);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnAddLanguageClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnAddLanguageClick exception: ") + What(e));
     }
 }
 
@@ -422,7 +422,7 @@ void TfrmLanguageManager::btnDeleteLanguageClick()
         FocusNode(next);
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_LANG_DELETED"), QString(), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnDeleteLanguageClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnDeleteLanguageClick exception: ") + What(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -26,7 +27,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
@@ -94,7 +94,7 @@ void TTrFormPage::Guard(const QString &routine, const std::function<void()> &fn)
     try {
         fn();
     } catch (const std::exception &e) {
-        LogMessage(routine + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -203,7 +203,7 @@ bool InsertTrDocument(RichViewEdit &editor, const QByteArray &rvf, int insertion
             return true;
         failure = QStringLiteral("the editor refused the insertion");
     } catch (const std::exception &e) {
-        failure = Msg(e);
+        failure = What(e);
     }
     editor.Clear();
     LogMessage(QStringLiteral("InsertRVFFromStreamEd ") + number + QStringLiteral(" exception: ") + failure);

@@ -16,7 +16,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
@@ -146,7 +145,7 @@ QString CheckReturnPackageTemplate(const QString &file, qint64 maxBytes)
         if (!missing.isEmpty())
             return QStringLiteral("The file lacks ") + missing.join(QStringLiteral(", ")) + QStringLiteral(": ") + file;
     } catch (const std::exception &e) {
-        return Msg(e);
+        return What(e);
     }
     return QString();
 }
@@ -169,7 +168,7 @@ void TTrReturnPackageWriter::PrepareTemplate()
     try {
         m_work.Execute(QStringLiteral("ALTER TABLE TranslatedStrings ADD COLUMN Notes OleObject"));
     } catch (const std::exception &e) {
-        Line(QStringLiteral("TranslatedStrings ADD COLUMN Notes OleObject exception: ") + Msg(e));
+        Line(QStringLiteral("TranslatedStrings ADD COLUMN Notes OleObject exception: ") + What(e));
     }
 }
 
@@ -185,7 +184,7 @@ void TTrReturnPackageWriter::WidenTranslatedString()
         try {
             m_work.Execute(QStringLiteral("ALTER TABLE TranslatedStrings ALTER COLUMN TranslatedString TEXT(255)"));
         } catch (const std::exception &e) {
-            Line(QStringLiteral("Altering Field Size exception: ") + Msg(e));
+            Line(QStringLiteral("Altering Field Size exception: ") + What(e));
         }
     }
 }

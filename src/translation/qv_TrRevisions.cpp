@@ -7,6 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVPrint.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -21,8 +22,7 @@
 namespace qv {
 
 namespace {
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrRevisionsEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 } // namespace
 
 TfrmTrRevisions::TfrmTrRevisions(DataSet &dsTrR, QWidget *owner) : QDialog(owner), m_ds(dsTrR)
@@ -113,7 +113,7 @@ void TfrmTrRevisions::FormShow()
         m_loaded = false;
         LoadVRTree();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmTrRevisions.FormShow exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmTrRevisions.FormShow exception: ") + What(e));
     }
 }
 
@@ -142,7 +142,7 @@ void TfrmTrRevisions::LoadVRTree()
         vtRFocusChanged(row);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        LogMessage(QStringLiteral("LoadVRTree exception: ") + Msg(e));
+        LogMessage(QStringLiteral("LoadVRTree exception: ") + What(e));
     }
 }
 
@@ -179,8 +179,8 @@ void TfrmTrRevisions::vtRFocusChanged(int row)
                     ed->LoadRVF(bytes);
             } catch (const std::exception &e) {
                 ed->Clear();
-                LogMessage(QStringLiteral("LoadRVFFromStream ") + code + QStringLiteral(" exception: ") + Msg(e));
-                WriteLogLine(QStringLiteral("* EXCEPT LoadRVFFromStream ") + code + QStringLiteral(": ") + Msg(e), 3);
+                LogMessage(QStringLiteral("LoadRVFFromStream ") + code + QStringLiteral(" exception: ") + What(e));
+                WriteLogLine(QStringLiteral("* EXCEPT LoadRVFFromStream ") + code + QStringLiteral(": ") + What(e), 3);
             }
             ed->Format();
             ed->SetModified(false);
@@ -188,7 +188,7 @@ void TfrmTrRevisions::vtRFocusChanged(int row)
         load(rvR, m_ds.FieldByName(u"Log").AsBytes(), QStringLiteral("ABC73"));
         load(rvNotes, m_ds.FieldByName(u"Notes").AsBytes(), QStringLiteral("ABC74"));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtRFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtRFocusChanged exception: ") + What(e));
     }
 }
 
@@ -196,7 +196,7 @@ void TfrmTrRevisions::SaveNotes(const QString &revision)
 {
     if (!LocateRevision(revision))
         return;
-    if (!Editing(m_ds))
+    if (!TrRevisionsEditing(m_ds))
         m_ds.Edit();
     rvNotes->DeleteUnusedStyles(true, true, true);
     m_ds.FieldByName(u"Notes").SetAsBytes(rvNotes->SaveRVF());
@@ -217,7 +217,7 @@ void TfrmTrRevisions::vtRChange(int leaving)
         LogMessage(QStringLiteral("vtRChange: ") + name);
         SaveNotes(name);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtRChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtRChange exception: ") + What(e));
     }
 }
 
@@ -227,7 +227,7 @@ void TfrmTrRevisions::btnOKClick()
         if (rvNotes->Modified() && vtR->currentItem())
             SaveNotes(vtR->currentItem()->text());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtRChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtRChange exception: ") + What(e));
     }
     ProcessMessages();
     done(mrOk);

@@ -16,6 +16,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/zip/Zip.h"
 #include "translation/qv_TrReturnPackage.h"
+#include "platform/system/Exception.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -35,7 +36,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 const QString kTemplateName = QStringLiteral("MasterImport.mdb");
 const QString kDownloadPath = QStringLiteral("/download/international/MasterImport.dat");
@@ -253,7 +253,7 @@ void TfrmTrToCustomer::FormShow()
         xbxDisplayFolder->setChecked(
             ReadIniInteger(IniFileName(), QStringLiteral("Preferences"), QStringLiteral("DisplaySendToCustomerZipFolder"), 1) == 1);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmTrToCustomer.FormShow exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TfrmTrToCustomer.FormShow exception: ") + What(e));
     }
 }
 
@@ -262,7 +262,7 @@ void TfrmTrToCustomer::fldRevisionSelect()
     try {
         fldFilename->setText(ProposedZipName(fldRevision->currentText()));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldRevisionSelect exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldRevisionSelect exception: ") + What(e));
     }
 }
 
@@ -421,7 +421,7 @@ void TfrmTrToCustomer::btnOKClick()
             if (packed.added != QStringList{kTemplateName})
                 throw Exception(QStringLiteral("The package database was not added"));
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("Zipping failed: ") + Msg(e));
+            LogMessage(QStringLiteral("Zipping failed: ") + What(e));
             progress->hide();
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_ZIP_FILE_PROBLEM"), QString(), MB_OK | MB_ICONWARNING);
             return;
@@ -448,9 +448,9 @@ void TfrmTrToCustomer::btnOKClick()
         }
         done(mrOk);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("frmTrToCustomer.btnOKClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("frmTrToCustomer.btnOKClick exception: ") + What(e));
         progress.reset();
-        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_EXPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_EXPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
     }
 }
 

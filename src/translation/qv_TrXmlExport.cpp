@@ -28,8 +28,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 bool OfRevision(const QString &rowRevision, const QString &revision)
 {
     return revision.isEmpty() || rowRevision.compare(revision, Qt::CaseInsensitive) == 0;
@@ -38,9 +36,9 @@ bool OfRevision(const QString &rowRevision, const QString &revision)
 // The document as it goes into a file of the translator set.
 RVDocument Converted(const RVDocument &doc) { return PrepareDocumentForTrXml(doc, true); }
 
-struct THourglass {
-    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourglass() { QApplication::restoreOverrideCursor(); }
+struct TTrXmlExportHourglass {
+    TTrXmlExportHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TTrXmlExportHourglass() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -312,7 +310,7 @@ bool TTrXmlSetExport::Run(const TTrXmlSetOptions &o)
     SiMain().LogMessage(QStringLiteral("frmTrExport.ExportTranslationToXML"));
     m_written.clear();
     TfrmProgress progress(m_owner);
-    THourglass hourglass;
+    TTrXmlExportHourglass hourglass;
     try {
         if (!o.Folder.isEmpty())
             QDir().mkpath(o.Folder);

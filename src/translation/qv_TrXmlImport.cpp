@@ -6,6 +6,7 @@
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/Exception.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -16,7 +17,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString Id(int id) { return QString::number(id); }
 
@@ -321,7 +321,7 @@ bool TTrXmlImporter::ImportDocumentation(const QString &fileName)
     try {
         xml = TTrXmlDocumentFile::ReadFromFile(fileName);
     } catch (const std::exception &e) {
-        Line(QStringLiteral("ImportTrDocFromXML exception: ") + Msg(e));
+        Line(QStringLiteral("ImportTrDocFromXML exception: ") + What(e));
         return false;
     }
     if (!xml.IsOurs())
@@ -365,7 +365,7 @@ bool TTrXmlImporter::ImportVariables(const QString &fileName)
     try {
         xml = TTrXmlDocumentFile::ReadFromFile(fileName);
     } catch (const std::exception &e) {
-        Line(QStringLiteral("ImportTrVariablesFromXML exception: ") + Msg(e));
+        Line(QStringLiteral("ImportTrVariablesFromXML exception: ") + What(e));
         return false;
     }
     // A file of another kind imported nothing and is not reported as imported.
@@ -434,7 +434,7 @@ TPreparedPage PreparePage(const QString &path)
         page.TranslatedTitle = xml.Attribute(QStringLiteral("translatedtitle"));
     } catch (const std::exception &e) {
         page = TPreparedPage();
-        page.Error = Msg(e);
+        page.Error = What(e);
     }
     return page;
 }

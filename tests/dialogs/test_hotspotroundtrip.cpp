@@ -27,7 +27,7 @@ using qv::test::ScriptedAnswerer;
 
 namespace {
 
-QImage Picture()
+QImage RoundTripPicture()
 {
     QImage img(160, 90, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
@@ -76,7 +76,7 @@ protected:
 TEST_F(HotSpotRoundTrip, EditorShgComesBackThroughInsertImage)
 {
     const QString png = images + QStringLiteral("/Pic.png");
-    ASSERT_TRUE(Picture().save(png));
+    ASSERT_TRUE(RoundTripPicture().save(png));
 
     TfrmHotSpotEditor ed;
     ed.Picture = QImage(png);
@@ -117,7 +117,7 @@ TEST_F(HotSpotRoundTrip, EditorShgComesBackThroughInsertImage)
     shg::ImportResult res;
     ASSERT_TRUE(shg::SHGImport(f.readAll(), res));
     EXPECT_EQ(res.hotSpotBlock, HotSpotBlockFromTable(ed.HotSpotTable, 1252));
-    EXPECT_EQ(images::PackedDibToImage(res.dib).convertToFormat(QImage::Format_RGB32), Picture());
+    EXPECT_EQ(images::PackedDibToImage(res.dib).convertToFormat(QImage::Format_RGB32), RoundTripPicture());
 
     TfrmInsertImage dlg;
     dlg.StartFolder = images;
@@ -144,7 +144,7 @@ TEST_F(HotSpotRoundTrip, EditorShgComesBackThroughInsertImage)
     dlg.btnOKClick();
     ASSERT_EQ(dlg.result(), mrOk);
     EXPECT_EQ(dlg.ChosenFile(), png);
-    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), Picture());
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), RoundTripPicture());
     EXPECT_TRUE(log.Contains(QStringLiteral("Saved SHG as png: ") + png));
     ScriptedAnswerer::Global().VerifyAllUsed();
 }

@@ -25,7 +25,7 @@ using qv::test::ScriptedAnswerer;
 
 namespace {
 
-QImage Picture()
+QImage InsertPicture()
 {
     QImage img(24, 16, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
@@ -79,7 +79,7 @@ protected:
         FillHotSpotTable(spots, table);
         QString error;
         const QString path = PathOf(name);
-        EXPECT_TRUE(WriteShgFile(path, table, images::ImageToPackedDib(Picture()), 1252, error));
+        EXPECT_TRUE(WriteShgFile(path, table, images::ImageToPackedDib(InsertPicture()), 1252, error));
         return path;
     }
     TIniSettings settings;
@@ -126,8 +126,8 @@ TEST_F(InsertImageTest, ATypedNameReplacesTheChoiceOnlyAsAFullPath)
 {
     const QString listed = PathOf("listed.png");
     const QString typed = PathOf("typed.png");
-    ASSERT_TRUE(Picture().save(listed));
-    ASSERT_TRUE(Picture().save(typed));
+    ASSERT_TRUE(InsertPicture().save(listed));
+    ASSERT_TRUE(InsertPicture().save(typed));
     struct Case { const char *name; QString text; QString chosen; };
     const Case cases[] = {
         {"bare name", QStringLiteral("typed.png"), listed},
@@ -150,7 +150,7 @@ TEST_F(InsertImageTest, FavouritesKeepTheFirstTwentyAndDefaultSizeOpensCentred)
     WriteIniInteger(ini, "Preferences", "InsertImageTop", 5);
     WriteIniInteger(ini, "Preferences", "InsertImageLeft", 7);
     const QString pic = PathOf("p.png");
-    ASSERT_TRUE(Picture().save(pic));
+    ASSERT_TRUE(InsertPicture().save(pic));
     {
         TfrmInsertImage dlg;
         Open(dlg);
@@ -206,7 +206,7 @@ TEST_F(InsertImageTest, ChosenShgFillsTableAndListAndBecomesAPng)
     dlg.btnOKClick();
     EXPECT_EQ(dlg.result(), mrOk);
     EXPECT_EQ(dlg.ChosenFile(), png);
-    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), Picture());
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), InsertPicture());
     EXPECT_TRUE(log.Contains(QStringLiteral("Saved SHG as png: ") + png));
     ScriptedAnswerer::Global().VerifyAllUsed();
 }
@@ -214,7 +214,7 @@ TEST_F(InsertImageTest, ChosenShgFillsTableAndListAndBecomesAPng)
 TEST_F(InsertImageTest, OnlyTheExtensionMakesAFileAnShg)
 {
     const QString png = PathOf("plan.shg.png");
-    ASSERT_TRUE(Picture().save(png, "PNG"));
+    ASSERT_TRUE(InsertPicture().save(png, "PNG"));
     TfrmInsertImage dlg;
     Open(dlg);
     dlg.SelectFile(png);

@@ -19,7 +19,7 @@ using namespace qv;
 
 namespace {
 
-QImage Picture(int w = 40, int h = 30)
+QImage ShgPicture(int w = 40, int h = 30)
 {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
@@ -121,7 +121,7 @@ TEST_F(ShgFiles, WrittenFileReadsBackIntoTableListAndPicture)
     AddSpot(spots, 4, 4, 5, 5, "A hint", 4);
     THotSpotTable table;
     FillHotSpotTable(spots, table);
-    const QByteArray dib = images::ImageToPackedDib(Picture());
+    const QByteArray dib = images::ImageToPackedDib(ShgPicture());
     const QString path = PathOf("my.photo.shg");
     QString error;
     ASSERT_TRUE(WriteShgFile(path, table, dib, 1252, error)) << error.toStdString();
@@ -131,7 +131,7 @@ TEST_F(ShgFiles, WrittenFileReadsBackIntoTableListAndPicture)
     THotSpots list;
     ASSERT_TRUE(PreviewShgBytes(ReadSHGFile(path), preview, read, list, 1252));
     EXPECT_TRUE(preview.isBitmap);
-    EXPECT_EQ(preview.picture.convertToFormat(QImage::Format_RGB32), Picture());
+    EXPECT_EQ(preview.picture.convertToFormat(QImage::Format_RGB32), ShgPicture());
     ASSERT_EQ(read.RowCount(), 6);
     for (int row = 0; row < 6; ++row)
         for (int col = 0; col < THotSpotTable::ColumnCount; ++col)
@@ -157,7 +157,7 @@ TEST_F(ShgFiles, DamagedInputLeavesEverythingEmpty)
     AddSpot(spots, 0, 0, 10, 10, "intro", 0);
     THotSpotTable table;
     FillHotSpotTable(spots, table);
-    const QByteArray file = shg::SHGExport(images::ImageToPackedDib(Picture()), HotSpotBlockFromTable(table, 1252));
+    const QByteArray file = shg::SHGExport(images::ImageToPackedDib(ShgPicture()), HotSpotBlockFromTable(table, 1252));
     for (const QByteArray &bad : {file.left(file.size() - 3), file.left(20), QByteArray("random bytes here")}) {
         test::LogCapture log;
         ShgPreview preview;

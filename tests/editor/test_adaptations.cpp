@@ -12,6 +12,7 @@
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "ScriptedAnswerer.h"
+#include "QStringPrinter.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -23,8 +24,6 @@ using namespace qv;
 using qv::test::AnswererScope;
 
 namespace {
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class Adaptations : public ::testing::Test {
 protected:

@@ -31,7 +31,7 @@ using qv::test::EditorCommandsTest;
 
 namespace {
 
-QString Rows(const QString &sql)
+QString AnalyzerRows(const QString &sql)
 {
     sqlite3_stmt *st = nullptr;
     QStringList rows;
@@ -183,12 +183,12 @@ TEST_F(AnchorsTest, ClickingAnAnchorEditsItAndItsOwnLinks)
         EXPECT_EQ(anchor.StringProp(QStringLiteral("Hint")), QLatin1String(c.hint)) << c.help;
         previous = anchor.StringProp(QStringLiteral("Hint"));
     }
-    EXPECT_EQ(Rows(QStringLiteral("SELECT Bookmark FROM Links WHERE LinkID = %1").arg(whole)), QStringLiteral("renamed [12]"));
+    EXPECT_EQ(AnalyzerRows(QStringLiteral("SELECT Bookmark FROM Links WHERE LinkID = %1").arg(whole)), QStringLiteral("renamed [12]"));
     QStringList hints;
     CollectAnchorNames(f.rvScroll->GetDocument(), hints);
     EXPECT_EQ(hints, QStringList{QStringLiteral("renamed [12]")}) << "the page keeps the new hint";
     EXPECT_TRUE(f.BO_RV_MODIFIED);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT Bookmark FROM Links WHERE LinkID = %1").arg(bare)), QStringLiteral("two words"))
+    EXPECT_EQ(AnalyzerRows(QStringLiteral("SELECT Bookmark FROM Links WHERE LinkID = %1").arg(bare)), QStringLiteral("two words"))
         << "a bookmark that is not the whole hint stays";
 }
 
@@ -253,8 +253,8 @@ TEST_F(AnalyzerTest, ReportListsEveryLinkAndRepairsDamagedRows)
     f.rvScroll->Clear(); // the open page was stored above; nothing to save over it
     const QString text = Run(f, false);
 
-    EXPECT_EQ(Rows(QStringLiteral("SELECT LinkFromCS FROM Links WHERE LinkID = %1").arg(topic)), QStringLiteral("intro"));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT LinkType FROM Links WHERE LinkID = %1").arg(wasPopup)), QStringLiteral("T"));
+    EXPECT_EQ(AnalyzerRows(QStringLiteral("SELECT LinkFromCS FROM Links WHERE LinkID = %1").arg(topic)), QStringLiteral("intro"));
+    EXPECT_EQ(AnalyzerRows(QStringLiteral("SELECT LinkType FROM Links WHERE LinkID = %1").arg(wasPopup)), QStringLiteral("T"));
     for (const char *part : {"[Topic]: Intro", "Topic - Anchor", "Check URLs manually.", "Verified OK",
                              "The destination page no longer exists.", "This link does not link to anything.", "[Popup]: Pop",
                              "This link no longer exists.", "Summary", "Bad Links", "Good Links"})
@@ -343,7 +343,7 @@ TEST_F(AnchorsTest, EmptyWindowsTableGainsMainAndTheListReadsIt)
     dm->db.Execute(QStringLiteral("DELETE FROM Windows"));
     dm->dsW.Requery();
     f.LoadWindowNames();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT Name, Width, Height, BackColorNonscroll, BackColorScroll, WBBrowse, HSThickFrame "
+    EXPECT_EQ(AnalyzerRows(QStringLiteral("SELECT Name, Width, Height, BackColorNonscroll, BackColorScroll, WBBrowse, HSThickFrame "
                                   "FROM Windows")),
               QStringLiteral("Main|500|400|16750950|16777215|1|1"));
     QStringList items;
@@ -355,7 +355,7 @@ TEST_F(AnchorsTest, EmptyWindowsTableGainsMainAndTheListReadsIt)
     dm->dsW.Requery();
     f.LoadWindowNames();
     EXPECT_EQ(f.fldIndexWindow->count(), 3);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM Windows")), QStringLiteral("2"));
+    EXPECT_EQ(AnalyzerRows(QStringLiteral("SELECT COUNT(*) FROM Windows")), QStringLiteral("2"));
 }
 
 TEST_F(AnchorsTest, AutoLinkDefaultsAreAddedOnce)
@@ -376,7 +376,7 @@ TEST_F(AnchorsTest, AutoLinkDefaultsAreAddedOnce)
         answerer->ExpectDialog(QStringLiteral("frmAutoLinkSettings"), [&](QDialog &d) {
             // Everything is stored before the dialog shows.
             EXPECT_EQ(f.GetProjectProperty(155), QStringLiteral("Yes"));
-            const QString stored = Rows(blobs);
+            const QString stored = AnalyzerRows(blobs);
             EXPECT_FALSE(stored.startsWith(QLatin1Char('|')) || stored.endsWith(QLatin1Char('|'))) << "both lists are stored";
             auto &s = static_cast<TfrmAutoLinkSettings &>(d);
             for (QCheckBox *b : {s.xbxSearchTitles, s.xbxSearchKeywords, s.xbxSearchUrls, s.xbxSearchEmail,
@@ -391,9 +391,9 @@ TEST_F(AnchorsTest, AutoLinkDefaultsAreAddedOnce)
             << round;
         EXPECT_EQ(extensions.size(), 9) << round;
         if (round == 0)
-            firstBlobs = Rows(blobs);
+            firstBlobs = AnalyzerRows(blobs);
         else
-            EXPECT_EQ(Rows(blobs), firstBlobs) << "a second opening adds nothing";
+            EXPECT_EQ(AnalyzerRows(blobs), firstBlobs) << "a second opening adds nothing";
     }
     EXPECT_EQ(f.GetProjectProperty(155), QStringLiteral("Yes"));
     for (int n : {156, 157, 158, 159, 160, 182})

@@ -2,14 +2,13 @@
 // that names a page's styles after them by equal formatting.
 
 #include "editor/qv_MasterStyles.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
 using namespace qv;
 
 namespace {
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 TStyleRow TextRow(int id, int type, const char *name, int size, bool isDefault = false)
 {

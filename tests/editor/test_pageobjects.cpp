@@ -9,14 +9,13 @@
 #include "editor/zelButtonPanel.h"
 #include "common/qv_UITexts.h"
 #include "platform/richtext/RVStream.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
 using namespace qv;
 
 namespace {
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // A document with one control, saved and read back through the document stream.
 std::unique_ptr<RVControl> RoundTrip(std::unique_ptr<RVControl> control, const QString &itemName)

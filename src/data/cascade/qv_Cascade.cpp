@@ -13,6 +13,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,11 +27,6 @@ bool UpdateImages = false;
 bool StringsPageReady = true;
 
 namespace {
-
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 QString DatabaseName(Tdm &dm, const QString &language)
 {

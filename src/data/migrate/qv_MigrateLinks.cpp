@@ -4,6 +4,7 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,11 +14,6 @@ namespace qv {
 namespace {
 
 const QString kEnd = QStringLiteral("[$END]");
-
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 // The context string of the page whose links are being made.
 QString LinkFromCS(Tdm &dm, const TMigrationState &state, bool popup)

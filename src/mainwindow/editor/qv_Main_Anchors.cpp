@@ -15,6 +15,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -22,9 +23,8 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-QString IniOf(const TIniSettings &s)
+QString AnchorsIniOf(const TIniSettings &s)
 {
     return s.IniFile.isEmpty() ? ProjectsFolder + QStringLiteral("HelpSettings.ini") : s.IniFile;
 }
@@ -88,7 +88,7 @@ void TfrmMain::mnuInsertBookmarkClick()
         RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
         QStringList existing;
         CollectAnchorNames(rvScroll->GetDocument(), existing);
-        TAnchorDialogEnv env{IniOf(Settings), [] { return dm ? dm->GetNextHelpID() : qint64(0); }};
+        TAnchorDialogEnv env{AnchorsIniOf(Settings), [] { return dm ? dm->GetNextHelpID() : qint64(0); }};
         TfrmBookmarks dlg(env, this);
         dlg.ExistingAnchors = existing;
         dlg.LoadVTree();
@@ -133,7 +133,7 @@ void TfrmMain::btnBookmarkTemplateDblClick(RVEditorBase &editor, int itemNo, RVC
         const QString old = anchor->StringProp(QStringLiteral("Hint"));
         QString name, helpId;
         SplitAnchorHint(old, name, helpId);
-        TAnchorDialogEnv env{IniOf(Settings), [] { return dm ? dm->GetNextHelpID() : qint64(0); }};
+        TAnchorDialogEnv env{AnchorsIniOf(Settings), [] { return dm ? dm->GetNextHelpID() : qint64(0); }};
         TfrmEditAnchor dlg(env, this);
         dlg.fldBookmark->setText(name);
         dlg.fldHelpID->setText(helpId);

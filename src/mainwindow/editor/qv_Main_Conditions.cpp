@@ -19,7 +19,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 TConditionRow CurrentConditionRow(DataSet &ds)
 {

@@ -22,6 +22,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVFormatCommon.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Exception.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -33,8 +34,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 qlonglong EditorColorOf(const RichViewEdit *ed)
 {

@@ -28,7 +28,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void Enable(TfrmMain &f, std::initializer_list<const char *> names, bool on)
 {

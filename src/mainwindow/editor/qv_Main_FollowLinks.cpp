@@ -16,6 +16,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Process.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QLabel>
@@ -29,8 +30,6 @@ namespace {
 constexpr int kHistory = 20;
 constexpr int kImageTopic = 9, kImageHeading = 2, kImagePopup = 53;
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 bool IsLinkItem(const RVEditorBase &ed, int itemNo)
 {
     if (itemNo < 0 || itemNo >= ed.ItemCount())
@@ -40,7 +39,7 @@ bool IsLinkItem(const RVEditorBase &ed, int itemNo)
     return st.TextStyles.IsValid(s) && st.TextStyles[s].Jump;
 }
 
-bool CaretOnLink(RichViewEdit &ed)
+bool FollowLinksCaretOnLink(RichViewEdit &ed)
 {
     const int s = ed.InnermostEditor().GetCurrentTextStyle();
     return ed.Style().TextStyles.IsValid(s) && ed.Style().TextStyles[s].Jump;
@@ -103,7 +102,7 @@ void TfrmMain::rvScrollRVDblClick(RichViewEdit *sender)
 {
     try {
         RichViewEdit *ed = ActiveEditor ? ActiveEditor : sender;
-        if (!ed || !CaretOnLink(*ed))
+        if (!ed || !FollowLinksCaretOnLink(*ed))
             return;
         const bool ctrl = CtrlKeyHeld ? CtrlKeyHeld() : IsCtrlKeyDown();
         if (ctrl || LiveLinkMode) {

@@ -14,6 +14,7 @@
 #include "editor/zelButtonPanel.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -22,7 +23,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The platform's named colours, as colour numbers.
 constexpr qlonglong clYellow = 0x00FFFF, clRed = 0x0000FF, clWhite = 0xFFFFFF, clGreen = 0x008000,
@@ -72,13 +72,13 @@ const TControlLook *LookOfType(const QString &hhType)
     return nullptr;
 }
 
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+QString HHControlsText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
 std::unique_ptr<TzelButtonPanel> MakePanel(const TControlLook &look, const QStringList &lines)
 {
     auto panel = std::make_unique<TzelButtonPanel>();
     panel->SetProperty(QStringLiteral("HHType"), QLatin1String(look.HHType));
-    const QString caption = look.Caption ? QString::fromLatin1(look.Caption) : Text(look.Key, look.Default);
+    const QString caption = look.Caption ? QString::fromLatin1(look.Caption) : HHControlsText(look.Key, look.Default);
     panel->SetCaption(caption);
     panel->SetWidth(look.Width > 0 ? look.Width : QVGetLabelWidth(caption) + 12);
     panel->SetHeight(18);
@@ -105,7 +105,7 @@ QStringList ALinkNameLines(const QString &name)
 QString AskALinkName(QWidget *parent, const QString &name)
 {
     TfrmGetResponse prompt(parent);
-    const QString title = Text("IDS_ALINK_NAME", "ALink Name");
+    const QString title = HHControlsText("IDS_ALINK_NAME", "ALink Name");
     prompt.setWindowTitle(title);
     prompt.lblTitle->setText(title);
     prompt.editText->setText(name);
@@ -151,7 +151,7 @@ void InsertControl(TfrmMain &f, THHKind kind)
             TfrmTagEditor dialog(&f);
             SetupTagEditor(dialog);
             dialog.OpenNew(kind);
-            dialog.setWindowTitle(Text(look.Key, look.Default));
+            dialog.setWindowTitle(HHControlsText(look.Key, look.Default));
             if (ShowModal(dialog) != mrOk)
                 return;
             lines = dialog.TagLines();

@@ -22,8 +22,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 QImage ReadImageFile(const QString &fileName)
 {
     QImageReader reader(fileName);

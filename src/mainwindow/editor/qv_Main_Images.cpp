@@ -51,8 +51,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // The file of an image name inside a folder, letter case aside; none for a name that
 // would leave the folder.
 std::optional<QString> ImageFileIn(const QString &folder, const QString &name)

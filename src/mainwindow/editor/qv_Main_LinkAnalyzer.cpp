@@ -19,6 +19,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,9 +32,8 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-QString IniOf(const TIniSettings &s)
+QString LinkAnalyzerIniOf(const TIniSettings &s)
 {
     return s.IniFile.isEmpty() ? ProjectsFolder + QStringLiteral("HelpSettings.ini") : s.IniFile;
 }
@@ -77,7 +77,7 @@ void TfrmMain::RunLinkAnalyzer(bool translation)
         folder += QStringLiteral("Reports");
         // The dialog's link shows the report this run will replace.
         const QString reportFile = folder + QStringLiteral("/LinkAnalysis.rtf");
-        TfrmLinkAnalyzer options(IniOf(Settings), this);
+        TfrmLinkAnalyzer options(LinkAnalyzerIniOf(Settings), this);
         options.ReportFile = reportFile;
         if (translation) {
             options.labThis->setText(LoadStrW(QStringLiteral("IDS_LINK_ANALYZER_HINT1_TR")));

@@ -38,8 +38,6 @@ namespace {
 constexpr int kPureBlue = 0xFF0000; // 0x00BBGGRR
 constexpr int kAnchorEntries = 31;
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 bool IsLinkStyle(const RichViewEdit &ed, int styleNo)
 {
     return ed.Style().TextStyles.IsValid(styleNo) && ed.Style().TextStyles[styleNo].Jump;

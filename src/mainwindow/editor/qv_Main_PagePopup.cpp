@@ -31,10 +31,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 void SetShown(TfrmMain &f, const char *name, bool shown)
 {

@@ -6,6 +6,7 @@
 
 #include "common/qv_Log.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,13 +14,6 @@
 #include <QTabWidget>
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-} // namespace
 
 QString TfrmMain::ClipboardAsPlainText(bool removeUnusedStyles)
 {

@@ -25,10 +25,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 void SaveBytes(const QString &file, const QByteArray &bytes)
 {

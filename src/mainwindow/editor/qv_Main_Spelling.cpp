@@ -20,10 +20,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 // The closing message of a check, in the UI language of the moment: the component is made
 // before the language's texts are read, and the language can change while the program runs.

@@ -33,7 +33,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Rewrites the styles of a sheet that equal the old form of a changed master; true when one
 // changed.

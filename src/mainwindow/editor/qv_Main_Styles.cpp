@@ -14,6 +14,7 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 std::optional<int> IntOf(DataSet &ds, const char *name)
 {

@@ -13,14 +13,11 @@
 #include "mainwindow/qv_CommandForms.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QTabWidget>
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-} // namespace
 
 void TfrmMain::mnuVariablesClick()
 {

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "mainwindow/settings/qv_MainProps.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Appends entries to a one-entry-a-line list: the first continues the last line.
 void AddListEntries(RichViewEdit &list, const QStringList &entries)

@@ -12,6 +12,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
 #include "mainwindow/qv_MainHost.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -21,13 +22,6 @@
 #include <QTextStream>
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-} // namespace
 
 int TfrmMain::GetWordListFromText(const QString &text, const QString &delimiters, bool keepDelimiters, bool positions,
                                   QStringList *list)

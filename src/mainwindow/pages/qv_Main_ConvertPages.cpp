@@ -25,12 +25,12 @@ const char *const kCopied = "ContextString, Title, FileName, Filter, Completed, 
 const char *const kCopiedAll = ", ExcludeHtmlHelp, ExcludeWinHelp, ExcludeWebsiteHelp, ExcludePrintable, ExcludeRTF, "
                                "ExcludePDF, ExcludePocketPC, ExcludeEBook, AuthorNotes, ExcludeWxWidgets, StatusIndex";
 
-struct CursorGuard {
-    CursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorGuard() { QGuiApplication::restoreOverrideCursor(); }
+struct ConvertPagesCursorGuard {
+    ConvertPagesCursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ConvertPagesCursorGuard() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-void SetTabCount(QTabWidget *tabs, QWidget *page, const char *key, const char *english, int count)
+void ConvertPagesSetTabCount(QTabWidget *tabs, QWidget *page, const char *key, const char *english, int count)
 {
     if (tabs && page)
         tabs->setTabText(tabs->indexOf(page), LoadStrWDef(QString::fromLatin1(key), QString::fromLatin1(english)) +
@@ -100,7 +100,7 @@ void TfrmMain::btnTopicToPopupClick(QObject *)
                               QStringLiteral("ConvertTopicToPopup")) != 0)
             return;
         const QString cs = parts.value(2);
-        CursorGuard cursor;
+        ConvertPagesCursorGuard cursor;
         LogMessage(QStringLiteral("wsCS=") + cs);
         VirtualNode *after = vtC->GetNext(node) ? vtC->GetNext(node) : vtC->GetPrevious(node);
         const int afterId = after ? TableIDOf(vtC, after) : 0;
@@ -170,8 +170,8 @@ void TfrmMain::btnTopicToPopupClick(QObject *)
         BO_POPUP_LEAVE_OK = true;
         GetNodeWithIDAndMakeCurrent(vtP, popupId);
         vtPFocusChanged(vtP, vtP->FocusedNode(), 0);
-        SetTabCount(pcLeft, tsC, "IDS_CONTENTS", "Contents", vtC->TotalCount());
-        SetTabCount(pcLeft, tsP, "IDS_POPUPS", "Popups", vtP->TotalCount());
+        ConvertPagesSetTabCount(pcLeft, tsC, "IDS_CONTENTS", "Contents", vtC->TotalCount());
+        ConvertPagesSetTabCount(pcLeft, tsP, "IDS_POPUPS", "Popups", vtP->TotalCount());
         LogMessage(QStringLiteral("Finished"));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnTopicToPopupClick exception: ") + QString::fromUtf8(e.what()));
@@ -201,7 +201,7 @@ void TfrmMain::btnPopupToTopicClick(QObject *)
             return;
         }
         const QString cs = parts.value(1), title = parts.value(2);
-        CursorGuard cursor;
+        ConvertPagesCursorGuard cursor;
         LogMessage(QStringLiteral("wsCS=") + cs);
         VirtualNode *after = vtP->GetNext(node) ? vtP->GetNext(node) : vtP->GetPrevious(node);
         const int afterId = after ? TableIDOf(vtP, after) : -1;
@@ -294,8 +294,8 @@ void TfrmMain::btnPopupToTopicClick(QObject *)
         GetNodeWithIDAndMakeCurrent(vtC, topicId);
         vtCFocusChanged(vtC, vtC->FocusedNode(), 0);
         LogMessage(QStringLiteral("Tab Totals Set"));
-        SetTabCount(pcLeft, tsC, "IDS_CONTENTS", "Contents", vtC->TotalCount());
-        SetTabCount(pcLeft, tsP, "IDS_POPUPS", "Popups", vtP->TotalCount());
+        ConvertPagesSetTabCount(pcLeft, tsC, "IDS_CONTENTS", "Contents", vtC->TotalCount());
+        ConvertPagesSetTabCount(pcLeft, tsP, "IDS_POPUPS", "Popups", vtP->TotalCount());
         LogMessage(QStringLiteral("Finished"));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnPopupToTopicClick exception: ") + QString::fromUtf8(e.what()));
@@ -316,7 +316,7 @@ void TfrmMain::popPConvertAllPopupsToTopicsClick(QObject *)
         if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_CONVERT_ALL_POPUPS_NOW"), QString(),
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        CursorGuard cursor;
+        ConvertPagesCursorGuard cursor;
         int next = std::max(1, PageCommandColumn(QStringLiteral("SELECT IFNULL(MAX(Sequence), 0) FROM Topics"), QString())
                                    .value(0).toInt()) + 1;
         bool keptSome = false;

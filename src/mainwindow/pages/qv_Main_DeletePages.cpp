@@ -24,9 +24,9 @@ namespace qv {
 
 namespace {
 
-struct CursorGuard {
-    CursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorGuard() { QGuiApplication::restoreOverrideCursor(); }
+struct DeletePagesCursorGuard {
+    DeletePagesCursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~DeletePagesCursorGuard() { QGuiApplication::restoreOverrideCursor(); }
 };
 
 // The first column of a query's rows (bound text parameter :X).
@@ -74,7 +74,7 @@ bool ConfirmDelete(const QString &whatKey)
                           MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-void SetTabCount(QTabWidget *tabs, QWidget *page, const char *key, const char *english, int count)
+void DeletePagesSetTabCount(QTabWidget *tabs, QWidget *page, const char *key, const char *english, int count)
 {
     if (tabs && page)
         tabs->setTabText(tabs->indexOf(page), LoadStrWDef(QString::fromLatin1(key), QString::fromLatin1(english)) +
@@ -152,7 +152,7 @@ void TfrmMain::mnuEditDeleteTopicClick(QObject *sender)
         }
         LogMessage(QStringLiteral("Delete Topic"));
         LogMessage(QStringLiteral("Delete Topic BEGIN"));
-        CursorGuard cursor;
+        DeletePagesCursorGuard cursor;
         const int id = TableIDOf(vtC, node);
         if (!dm->dsT.Active())
             dm->dsT.Open();
@@ -257,7 +257,7 @@ void TfrmMain::mnuEditDeleteTopicClick(QObject *sender)
                 pnlRvEdits->hide();
             ShowNoTopicsYet();
         }
-        SetTabCount(pcLeft, tsC, "IDS_CONTENTS", "Contents", vtC->TotalCount());
+        DeletePagesSetTabCount(pcLeft, tsC, "IDS_CONTENTS", "Contents", vtC->TotalCount());
         LogMessage(QStringLiteral("DELETED Topic: ") + cs);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuEditDeleteTopicClick exception: ") + QString::fromUtf8(e.what()));
@@ -270,7 +270,7 @@ void TfrmMain::btnDeletePopupClick(QObject *)
         return;
     try {
         LogMessage(QStringLiteral("Delete Popup"));
-        CursorGuard cursor;
+        DeletePagesCursorGuard cursor;
         VirtualNode *node = vtP->FocusedNode();
         if (!node) {
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_SELECT_ITEM_TO_DELETE"),
@@ -336,7 +336,7 @@ void TfrmMain::btnDeletePopupClick(QObject *)
             rvNonscroll->Clear();
             ShowNoTopicsYet();
         }
-        SetTabCount(pcLeft, tsP, "IDS_POPUPS", "Popups", vtP->TotalCount());
+        DeletePagesSetTabCount(pcLeft, tsP, "IDS_POPUPS", "Popups", vtP->TotalCount());
         LogMessage(QStringLiteral("DELETED Popups: ") + cs);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnDeletePopupClick exception: ") + QString::fromUtf8(e.what()));

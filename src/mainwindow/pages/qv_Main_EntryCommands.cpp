@@ -33,7 +33,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void Requery(DataSet &ds)
 {
@@ -123,7 +122,7 @@ void TfrmMain::popPopupEditTitleClick(QObject *)
             FocusAgain(vtP, n);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("popPopupEditTitleClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("popPopupEditTitleClick exception: ") + What(e));
     }
 }
 
@@ -204,7 +203,7 @@ void TfrmMain::mnuInsertMergeClick(QObject *)
                                                         QLatin1Char(')'));
         LogMessage(QStringLiteral("Making the new Merge entry current"));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuInsertMergeClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuInsertMergeClick exception: ") + What(e));
     }
 }
 
@@ -250,7 +249,7 @@ void TfrmMain::btnMakeHeadingEditableClick(QObject *)
         vtCFocusChanged(vtC, vtC->FocusedNode(), 0);
         DisplayFTH(QStringLiteral("EditableHeadings"), 10325);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnMakeHeadingEditableClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnMakeHeadingEditableClick exception: ") + What(e));
     }
 }
 
@@ -296,7 +295,7 @@ void TfrmMain::IterateContentsTreeAndCascadeProperties(VirtualTree *sender, Virt
     } catch (const std::exception &e) {
         if (dm->dsTGeneric.State() != DataSetState::Browse)
             dm->dsTGeneric.Cancel();
-        LogMessage(QStringLiteral("IterateContentsTreeAndCascadeProperties exception: ") + Msg(e));
+        LogMessage(QStringLiteral("IterateContentsTreeAndCascadeProperties exception: ") + What(e));
     }
 }
 
@@ -315,7 +314,7 @@ void TfrmMain::CascadePropertiesToChildPages()
                 IterateContentsTreeAndCascadeProperties(t, n, nullptr, abort);
         });
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnApplyToChildPagesClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnApplyToChildPagesClick exception: ") + What(e));
     }
     vtC->EndUpdate();
     Requery(dm->dsT);
@@ -360,7 +359,7 @@ void TfrmMain::mnuResetHelpIDsClick(QObject *)
             vtCFocusChanged(vtC, first, 0);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuResetHelpIDsClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuResetHelpIDsClick exception: ") + What(e));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "pages/qv_PageNodeData.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QCursor>
@@ -24,7 +25,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 constexpr int kRowHeight = 19;
 
@@ -164,7 +164,7 @@ void TfrmMain::ConnectHoverPanel()
             pnlTT->raise();
             timHint->start();
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("timerVTCHintsTimer exception: ") + Msg(e));
+            LogMessage(QStringLiteral("timerVTCHintsTimer exception: ") + What(e));
         }
     });
     timHintOpen = new QTimer(this);
@@ -239,7 +239,7 @@ void TfrmMain::timerVTCHintsTimer()
         HintStillPasses = 0;
         timHintStill->start();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("timerVTCHintsTimer exception: ") + Msg(e));
+        LogMessage(QStringLiteral("timerVTCHintsTimer exception: ") + What(e));
     }
 }
 
@@ -250,8 +250,8 @@ void TfrmMain::timHintTimer()
         HintOpenPassesLeft = std::max(1, I_HINT_SECONDS * 1000 / 200);
         timHintOpen->start();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("timHintTimer exception: ") + Msg(e));
-        LogMessage(QStringLiteral("* timHintTimer Exception: ") + Msg(e));
+        LogMessage(QStringLiteral("timHintTimer exception: ") + What(e));
+        LogMessage(QStringLiteral("* timHintTimer Exception: ") + What(e));
     }
 }
 
@@ -261,8 +261,8 @@ void TfrmMain::HideHintPanel()
         if (pnlTT && pnlTT->isVisible())
             pnlTT->hide();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("HideHintPanel exception: ") + Msg(e));
-        LogMessage(QStringLiteral("* HideHintPanel Exception: ") + Msg(e));
+        LogMessage(QStringLiteral("HideHintPanel exception: ") + What(e));
+        LogMessage(QStringLiteral("* HideHintPanel Exception: ") + What(e));
     }
 }
 

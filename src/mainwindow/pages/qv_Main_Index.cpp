@@ -26,7 +26,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool IndexSortedAutomatically(TfrmMain &f) { return f.GetProjectProperty(pp::SortIndexAutomatically) == QLatin1String("Yes"); }
 
@@ -129,7 +128,7 @@ void TfrmMain::IndexTreeCallBack(VirtualTree *sender, PVirtualNode node)
     } catch (const std::exception &e) {
         if (dm->dsK.State() == DataSetState::Edit)
             dm->dsK.Cancel();
-        LogMessage(QStringLiteral("IndexTreeCallBack exception: ") + Msg(e));
+        LogMessage(QStringLiteral("IndexTreeCallBack exception: ") + What(e));
     }
 }
 
@@ -164,7 +163,7 @@ void TfrmMain::ReparentIndexNode(PVirtualNode node, const QString &titleLabel)
     } catch (const std::exception &e) {
         if (dm->dsK.State() == DataSetState::Edit)
             dm->dsK.Cancel();
-        LogMessage(QStringLiteral("ParentID not updated: ") + Msg(e));
+        LogMessage(QStringLiteral("ParentID not updated: ") + What(e));
     }
     LogMessage(QStringLiteral("ParentID Updated"));
     if (!IndexSortedAutomatically(*this))
@@ -231,12 +230,12 @@ void TfrmMain::btnIndexAddClick()
                 dm->dsKT.Post();
             } catch (const std::exception &e) {
                 dm->dsKT.Cancel();
-                LogMessage(QStringLiteral("KeysTopics row not added: ") + Msg(e));
+                LogMessage(QStringLiteral("KeysTopics row not added: ") + What(e));
             }
             dm->db.CommitTrans();
             LogMessage(QStringLiteral("Committed"));
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("btnIndexAddClick EDITING exception: ") + Msg(e));
+            LogMessage(QStringLiteral("btnIndexAddClick EDITING exception: ") + What(e));
             if (dm->dsK.State() != DataSetState::Browse && dm->dsK.Active())
                 dm->dsK.Cancel();
             if (dm->db.InTransaction())
@@ -259,7 +258,7 @@ void TfrmMain::btnIndexAddClick()
         vtI->ScrollIntoView(node);
         SetProjectProperty(pp::IndexChanged, QStringLiteral("Yes"));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexAddClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexAddClick exception: ") + What(e));
     }
 }
 
@@ -336,7 +335,7 @@ void TfrmMain::btnIndexDeleteClick()
             vtIFocusChanged(vtI, next, 0);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexDeleteClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexDeleteClick exception: ") + What(e));
     }
 }
 
@@ -359,7 +358,7 @@ void TfrmMain::btnIndexMoveUpClick()
         vtI->ScrollIntoView(node);
         ReparentIndexNode(node, QStringLiteral(", ThisKeyword="));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexMoveUpClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexMoveUpClick exception: ") + What(e));
     }
 }
 
@@ -378,7 +377,7 @@ void TfrmMain::btnIndexMoveDownClick()
         vtI->ScrollIntoView(node);
         ReparentIndexNode(node, QStringLiteral(", ThisKeyword="));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexMoveDownClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexMoveDownClick exception: ") + What(e));
     }
 }
 
@@ -401,7 +400,7 @@ void TfrmMain::btnIndexMoveLeftClick()
         vtI->ScrollIntoView(node);
         ReparentIndexNode(node, QStringLiteral(", ThisTitle="));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexMoveLeftClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexMoveLeftClick exception: ") + What(e));
     }
 }
 
@@ -425,7 +424,7 @@ void TfrmMain::btnIndexMoveRightClick()
         vtI->ScrollIntoView(node);
         ReparentIndexNode(node, QStringLiteral(", ThisKeyword="));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexMoveRightClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexMoveRightClick exception: ") + What(e));
     }
 }
 
@@ -453,7 +452,7 @@ void TfrmMain::vtIDragDrop(VirtualTree *sender, VirtualTree *, const QMimeData *
         sender->ScrollIntoView(node);
         ReparentIndexNode(node, QStringLiteral(", ThisKeyword="));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtIDragDrop exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtIDragDrop exception: ") + What(e));
     }
 }
 
@@ -478,7 +477,7 @@ void TfrmMain::SortIndexTree(bool silent)
         if (!silent && !dm->QuietIndexSort)
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_INDEX_SORTED"), QString(), MB_OK);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexSortAscendingClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnIndexSortAscendingClick exception: ") + What(e));
     }
 }
 
@@ -531,7 +530,7 @@ void TfrmMain::btnEditKeywordClick()
             dm->dsK.Post();
             dm->db.CommitTrans();
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("btnEditKeywordClick EDITING exception: ") + Msg(e));
+            LogMessage(QStringLiteral("btnEditKeywordClick EDITING exception: ") + What(e));
             if (dm->dsK.State() != DataSetState::Browse)
                 dm->dsK.Cancel();
             dm->qGeneric2.Close();
@@ -549,7 +548,7 @@ void TfrmMain::btnEditKeywordClick()
         I_CURRENT_KEYWORD_ID = -1;
         vtIFocusChanged(vtI, node, 0);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnEditKeywordClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnEditKeywordClick exception: ") + What(e));
     }
 }
 
@@ -615,7 +614,7 @@ void TfrmMain::mnuPopAddKeywordClick()
             throw Exception(QStringLiteral("No page is open"));
         AddKeywordForPage(keyword, page.FieldByName(u"Title").AsString(), page.FieldByName(u"ContextString").AsString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuPopAddKeywordClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuPopAddKeywordClick exception: ") + What(e));
     }
 }
 
@@ -638,7 +637,7 @@ void TfrmMain::AddNewKeyword()
             throw Exception(QStringLiteral("No topic is loaded"));
         AddKeywordForPage(keyword, dm->dsT.FieldByName(u"Title").AsString(), dm->qT.FieldByName(u"ContextString").AsString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("AddNewKeyword exception: ") + Msg(e));
+        LogMessage(QStringLiteral("AddNewKeyword exception: ") + What(e));
     }
 }
 
@@ -652,8 +651,8 @@ void TfrmMain::btnIndexHideTopicsClick()
                            false);
         SetControlsVisible(*this, {"btnIndexShowTopics"}, true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexHideTopicsClick exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* btnIndexHideTopicsClick Exception: ") + Msg(e), 0);
+        LogMessage(QStringLiteral("btnIndexHideTopicsClick exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* btnIndexHideTopicsClick Exception: ") + What(e), 0);
     }
 }
 
@@ -665,8 +664,8 @@ void TfrmMain::btnIndexShowTopicsClick()
                                    "pnlShowKeywords", "labCurrentTopic", "pnlCurrentTopic", "shpArrow"},
                            true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexShowTopicsClick exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* btnIndexShowTopicsClick Exception: ") + Msg(e), 0);
+        LogMessage(QStringLiteral("btnIndexShowTopicsClick exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* btnIndexShowTopicsClick Exception: ") + What(e), 0);
     }
 }
 
@@ -676,8 +675,8 @@ void TfrmMain::ElPopupButton2Click()
         SetControlsVisible(*this, {"pnlIndexAllTopics"}, false);
         SetControlsVisible(*this, {"btnIndexShowAllKeys"}, true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ElPopupButton2Click exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* ElPopupButton2Click Exception: ") + Msg(e), 0);
+        LogMessage(QStringLiteral("ElPopupButton2Click exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* ElPopupButton2Click Exception: ") + What(e), 0);
     }
 }
 
@@ -687,8 +686,8 @@ void TfrmMain::btnIndexShowAllKeysClick()
         SetControlsVisible(*this, {"pnlIndexAllTopics"}, true);
         SetControlsVisible(*this, {"btnIndexShowAllKeys"}, false);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnIndexShowAllKeysClick exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* btnIndexShowAllKeysClick Exception: ") + Msg(e), 0);
+        LogMessage(QStringLiteral("btnIndexShowAllKeysClick exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* btnIndexShowAllKeysClick Exception: ") + What(e), 0);
     }
 }
 
@@ -723,7 +722,7 @@ void TfrmMain::vtIFocusChanged(VirtualTree *, PVirtualNode node, int)
         dm->qKT.Open();
         LogMessage(keyword + QStringLiteral(" - ") + dm->dsK.FieldByName(u"Frame").AsString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtIFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtIFocusChanged exception: ") + What(e));
     }
 }
 
@@ -743,7 +742,7 @@ void TfrmMain::vtIChange(VirtualTree *, PVirtualNode node)
         }
         LogMessage(QStringLiteral("vtIChange: ") + rec->SecondText);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtIChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtIChange exception: ") + What(e));
     }
 }
 
@@ -771,7 +770,7 @@ void TfrmMain::vtIDblClick()
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_BAD_KEYWORD"), QString(), MB_OK);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtIDblClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtIDblClick exception: ") + What(e));
     }
 }
 

@@ -20,9 +20,9 @@ namespace qv {
 
 namespace {
 
-struct CursorGuard {
-    CursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorGuard() { QGuiApplication::restoreOverrideCursor(); }
+struct MovePagesCursorGuard {
+    MovePagesCursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~MovePagesCursorGuard() { QGuiApplication::restoreOverrideCursor(); }
 };
 
 void Info(const char *key)
@@ -120,7 +120,7 @@ void TfrmMain::btnContentsMoveUpClick(QObject *)
         VirtualNode *target = node ? vtC->GetPrevious(node) : nullptr;
         if (!target)
             return;
-        CursorGuard cursor;
+        MovePagesCursorGuard cursor;
         const bool lastDeeper = vtC->GetNextSibling(target) == nullptr && vtC->GetNodeLevel(target) > vtC->GetNodeLevel(node);
         if (lastDeeper)
             vtC->MoveTo(node, target, AttachMode::InsertAfter);
@@ -138,7 +138,7 @@ void TfrmMain::btnContentsMoveDownClick(QObject *)
         return;
     try {
         LogMessage(QStringLiteral("btnContentsMoveDownClick"));
-        CursorGuard cursor;
+        MovePagesCursorGuard cursor;
         VirtualNode *node = vtC->FocusedNode();
         if (!node)
             return;
@@ -167,7 +167,7 @@ void TfrmMain::btnContentsMoveLeftClick(QObject *)
         return;
     try {
         VirtualNode *node = vtC->FocusedNode();
-        CursorGuard cursor;
+        MovePagesCursorGuard cursor;
         const int level = vtC->GetNodeLevel(node);
         if (level == 0) {
             Info("IDS_MSG_CNT_ENTRY_CANNOT_MOVE_MORE_LEFT");
@@ -202,7 +202,7 @@ void TfrmMain::btnContentsMoveRightClick(QObject *)
             Info("IDS_MSG_CNT_ENTRY_CANNOT_MOVE_MORE_RIGHT");
             return;
         }
-        CursorGuard cursor;
+        MovePagesCursorGuard cursor;
         vtC->MoveTo(node, previous, AttachMode::AddChildLast);
         FinishContentsMove(node);
     } catch (const std::exception &e) {
@@ -239,7 +239,7 @@ void TfrmMain::mnuCheckforCircularReferencesClick(QObject *)
 {
     try {
         SaveAll(this);
-        CursorGuard cursor;
+        MovePagesCursorGuard cursor;
         // Every row's parent, read once.
         QList<QPair<int, int>> rows;
         QHash<int, int> parentOf;

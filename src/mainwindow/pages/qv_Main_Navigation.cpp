@@ -14,6 +14,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,7 +24,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void MakeNodeCurrent(VirtualTree *tree, PVirtualNode node)
 {
@@ -121,7 +121,7 @@ void TfrmMain::btnNavViewClick()
             if (const TPageNodeData *rec = vtC->GetNodeData<TPageNodeData>(vtC->FocusedNode()))
                 GetNodeWithIDAndMakeCurrent(vtNav, rec->TableID);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnNavViewClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnNavViewClick exception: ") + What(e));
     }
 }
 
@@ -146,8 +146,8 @@ void TfrmMain::vtNavFocusChanging(VirtualTree *sender, PVirtualNode oldNode, PVi
         }
         allowed = true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtNavFocusChangingg exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT vtNavFocusChanging: ") + Msg(e), 0);
+        LogMessage(QStringLiteral("vtNavFocusChangingg exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* EXCEPT vtNavFocusChanging: ") + What(e), 0);
     }
 }
 
@@ -166,7 +166,7 @@ void TfrmMain::vtNavFocusChanged(VirtualTree *, PVirtualNode node, int)
             GetNodeWithIDAndMakeCurrent(vtC, id);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtNavFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtNavFocusChanged exception: ") + What(e));
     }
     BO_NAV_SELECTING = false;
 }
@@ -219,8 +219,8 @@ void TfrmMain::MoveToNeighbour(bool forward)
         MakeNodeCurrent(tree, target);
         handler(tree->FocusedNode());
     } catch (const std::exception &e) {
-        LogMessage(name + QStringLiteral(" exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT ") + name + QStringLiteral(": ") + Msg(e), 0);
+        LogMessage(name + QStringLiteral(" exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* EXCEPT ") + name + QStringLiteral(": ") + What(e), 0);
     }
 }
 
@@ -263,7 +263,7 @@ void TfrmMain::mnuGoToTopicNumberClick()
             }
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuGoToTopicNumber exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuGoToTopicNumber exception: ") + What(e));
     }
 }
 
@@ -292,7 +292,7 @@ void TfrmMain::TogglebetweenHelpTextandTopicList1Click()
                 rvTrScroll->setFocus();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TogglebetweenHelpTextandTopicList1Click exception: ") + Msg(e));
+        LogMessage(QStringLiteral("TogglebetweenHelpTextandTopicList1Click exception: ") + What(e));
     }
 }
 
@@ -362,7 +362,7 @@ void TfrmMain::mnuRefreshAllPagesClick()
         ChangeLeftTab(tsC);
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_REFRESH_COMPLETE"), QString(), MB_OK);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuRefreshAllPages exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuRefreshAllPages exception: ") + What(e));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "pages/qv_PageProperties.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QTabWidget>
 
@@ -18,9 +19,8 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool PagePropsEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 } // namespace
 
@@ -56,7 +56,7 @@ void TfrmMain::LoadPageProperties(DataSet &source)
         PagePropsPanel().LoadLocalPageProperties(topic);
         LogMessage(QStringLiteral("  LoadPageProperties: End"));
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("EXCEPTION - LoadPageProperties: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("EXCEPTION - LoadPageProperties: ") + What(e));
     }
 }
 
@@ -82,7 +82,7 @@ void TfrmMain::LoadPageProperties2(DataSet &source)
             LogMessage(QStringLiteral("LoadPageProperties2: 22=") + props.Get(22));
         }
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("EXCEPTION - LoadPageProperties2: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("EXCEPTION - LoadPageProperties2: ") + What(e));
     }
 }
 
@@ -98,7 +98,7 @@ void TfrmMain::LoadCompilingPageProperties(DataSet &ds)
         }
         props.SetModified(false);
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("EXCEPTION - LoadCompilingPageProperties: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("EXCEPTION - LoadCompilingPageProperties: ") + What(e));
     }
 }
 
@@ -113,7 +113,7 @@ void TfrmMain::LoadTranslationPageProperties(DataSet &ds)
         if (before < 100)
             LogMessage(QStringLiteral("Translation Properties - initialise for the first time Count=") + QString::number(before));
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("EXCEPTION - LoadTranslationPageProperties: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("EXCEPTION - LoadTranslationPageProperties: ") + What(e));
     }
 }
 
@@ -125,7 +125,7 @@ void TfrmMain::SaveTopicProperties()
         DataSet &ds = dm->dsT;
         LogMessage(QStringLiteral("Saving Topic Properties"));
         LogMessage(QStringLiteral("  SaveTopicProperties: dm.dsT.FieldByName(ImageIndex)=") + ds.FieldByName(u"ImageIndex").AsString());
-        if (!Editing(ds))
+        if (!PagePropsEditing(ds))
             ds.Edit();
         bool cut = false;
         const QByteArray blob = TopicPropertiesBlob(Props.rvPageProperties, ds.FieldByName(u"ID").AsInteger(), true, &cut);
@@ -137,8 +137,8 @@ void TfrmMain::SaveTopicProperties()
         ds.Post();
         Props.rvPageProperties.SetModified(false);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SaveTopicProperties exception: ") + Msg(e));
-        if (dm && Editing(dm->dsT))
+        LogMessage(QStringLiteral("SaveTopicProperties exception: ") + What(e));
+        if (dm && PagePropsEditing(dm->dsT))
             dm->dsT.Cancel();
     }
 }
@@ -154,14 +154,14 @@ void TfrmMain::SavePopupProperties()
         LogMessage(QStringLiteral("28=") + props.Get(28));
         LogMessage(QStringLiteral("29=") + props.Get(29));
         LogMessage(QStringLiteral("30=") + props.Get(30));
-        if (!Editing(ds))
+        if (!PagePropsEditing(ds))
             ds.Edit();
         ds.FieldByName(u"Properties").SetAsBytes(props.ToUtf16(true));
         ds.Post();
         props.SetModified(false);
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("SavePopupProperties exception: ") + Msg(e));
-        if (dm && Editing(dm->dsP))
+        SiMain().LogError(QStringLiteral("SavePopupProperties exception: ") + What(e));
+        if (dm && PagePropsEditing(dm->dsP))
             dm->dsP.Cancel();
     }
 }
@@ -188,8 +188,8 @@ void TfrmMain::ForcePagePropertiesToBeSaved()
             SavePopupProperties();
         }
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("ForcePagePropertiesToBeSaved; exception: ") + Msg(e));
-        LogMessage(QStringLiteral("* Exception: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("ForcePagePropertiesToBeSaved; exception: ") + What(e));
+        LogMessage(QStringLiteral("* Exception: ") + What(e));
     }
 }
 

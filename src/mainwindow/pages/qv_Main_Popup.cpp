@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -20,7 +21,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
@@ -175,8 +175,8 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
                         rvScroll->LoadRVF(blob);
                 } catch (const std::exception &e) {
                     rvScroll->Clear();
-                    SiMain().LogError(QStringLiteral("LoadRVFFromStream ABC35 exception: ") + Msg(e));
-                    LogMessage(QStringLiteral("* EXCEPT LoadRVFFromStream ABC35: ") + Msg(e));
+                    SiMain().LogError(QStringLiteral("LoadRVFFromStream ABC35 exception: ") + What(e));
+                    LogMessage(QStringLiteral("* EXCEPT LoadRVFFromStream ABC35: ") + What(e));
                 }
                 // Leaving the popup stores it in the packed form.
                 BO_LOADING_POPUP = false;
@@ -193,8 +193,8 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
                     rvScroll->LoadRVF(plain);
                 } catch (const std::exception &e) {
                     rvScroll->Clear();
-                    SiMain().LogError(QStringLiteral("LoadRVFFromStream ABC36 exception: ") + Msg(e));
-                    LogMessage(QStringLiteral("* EXCEPT LoadRVFFromStream ABC36: ") + Msg(e));
+                    SiMain().LogError(QStringLiteral("LoadRVFFromStream ABC36 exception: ") + What(e));
+                    LogMessage(QStringLiteral("* EXCEPT LoadRVFFromStream ABC36: ") + What(e));
                 }
                 rvScroll->SetModified(false);
                 LogMessage(QStringLiteral("006.2"));
@@ -248,7 +248,7 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         }
         BO_LOADING_POPUP = false;
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("vtPFocusChanged exception: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("vtPFocusChanged exception: ") + What(e));
         // The popup's ID is already the editor's: no other text may be saved into its row.
         if (BO_LOADING_POPUP) {
             rvScroll->Clear();

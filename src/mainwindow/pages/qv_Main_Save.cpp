@@ -17,6 +17,7 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,7 +29,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
@@ -109,7 +109,7 @@ void TfrmMain::rvPreSaverControlAction(RVControlAction action, int itemNo, RVCon
     try {
         PageEditorLink().PreSaverControlAction(action, itemNo, control);
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("rvPreSaverControlAction exception: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("rvPreSaverControlAction exception: ") + What(e));
     }
 }
 
@@ -134,7 +134,7 @@ int TfrmMain::AskToSavePage(const QString &promptKey, const QString &title)
 void TfrmMain::PageSaveFailed(const QString &routine, const std::exception &error)
 {
     // The log gets the whole message with its statement; the author the reason in words.
-    SiMain().LogError(routine + QStringLiteral(" exception: ") + Msg(error));
+    SiMain().LogError(routine + QStringLiteral(" exception: ") + What(error));
     BO_RV_MODIFIED = true;
     BO_SAVE_CANCELLED = true;
     MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(error),
@@ -154,9 +154,9 @@ void TfrmMain::WritePageRegion(RichViewEdit *editor, Field &field, bool shared, 
         } catch (const std::exception &e) {
             // Saved as it is: losing the text would be worse than keeping unused styles.
             if (logAsError)
-                SiMain().LogError(prepareError + Msg(e));
+                SiMain().LogError(prepareError + What(e));
             else
-                LogMessage(prepareError + Msg(e));
+                LogMessage(prepareError + What(e));
         }
     }
     QByteArray rvf = editor->SaveRVF();
@@ -320,7 +320,7 @@ bool TfrmMain::SaveTopicHelpText(bool noConfirm)
         return true;
     } catch (const std::exception &e) {
         guard.End();
-        LogMessage(QStringLiteral("SaveTopicHelpText exception: ") + Msg(e));
+        LogMessage(QStringLiteral("SaveTopicHelpText exception: ") + What(e));
         BO_TOPIC_LEAVE_OK = false;
         PageSaveFailed(QStringLiteral("SaveTopicHelpText"), e);
         return false;
@@ -403,7 +403,7 @@ void TfrmMain::SavePageRestorePoint(const QString &dataPath, RestorePointKind ki
         for (const QString &gone : w.Deleted)
             LogMessage(gone);
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + What(e));
     }
 }
 
@@ -464,7 +464,7 @@ void TfrmMain::SaveAll(QObject *sender)
                     PostIfEditing(tr);
                 }
             } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("Save TrProperties exception: ") + Msg(e));
+                SiMain().LogError(QStringLiteral("Save TrProperties exception: ") + What(e));
             }
         }
 
@@ -517,7 +517,7 @@ void TfrmMain::SaveAll(QObject *sender)
             PostIfEditing(dm->dsTr);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnSaveProjectClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnSaveProjectClick exception: ") + What(e));
         LogMessage(QStringLiteral("Rolled Back Transaction"));
         // What could not be stored must not look stored: Exit stays open.
         BO_SAVE_CANCELLED = true;

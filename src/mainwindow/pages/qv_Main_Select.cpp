@@ -11,6 +11,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,7 +26,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Offers every change of pcLeft's tab that the author starts to pcLeftChanging first, so
 // that a cancelled save question keeps the tab (and the page) where it is.
@@ -175,7 +175,7 @@ void TfrmMain::vtCChange(VirtualTree *, PVirtualNode)
         }
         LogMessage(QStringLiteral("Saving vtC Topic: vtCChange"));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtCChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtCChange exception: ") + What(e));
     }
 }
 
@@ -207,8 +207,8 @@ void TfrmMain::vtCFocusChanging(VirtualTree *sender, PVirtualNode oldNode, PVirt
         statusEditConflict->hide();
         dm->MultiUserClearModifyRequest(true);
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("vtCFocusChanging exception: ") + Msg(e));
-        LogMessage(QStringLiteral("* EXCEPT vtCFocusChanging: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("vtCFocusChanging exception: ") + What(e));
+        LogMessage(QStringLiteral("* EXCEPT vtCFocusChanging: ") + What(e));
     }
 }
 
@@ -258,7 +258,7 @@ void TfrmMain::vtPChange(VirtualTree *, PVirtualNode node)
         }
         SavePopupProperties();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtPChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtPChange exception: ") + What(e));
     }
 }
 
@@ -289,8 +289,8 @@ void TfrmMain::vtPFocusChanging(VirtualTree *sender, PVirtualNode oldNode, PVirt
         }
         allowed = true;
     } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral("vtPFocusChanging exception: ") + Msg(e));
-        LogMessage(QStringLiteral("* EXCEPT vtPFocusChanging: ") + Msg(e));
+        SiMain().LogError(QStringLiteral("vtPFocusChanging exception: ") + What(e));
+        LogMessage(QStringLiteral("* EXCEPT vtPFocusChanging: ") + What(e));
     }
 }
 
@@ -394,7 +394,7 @@ void TfrmMain::pcLeftChanging(int, bool &allowChange)
                 ActiveEditor->SetModified(false);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("pcLeftChanging exception: ") + Msg(e));
+        LogMessage(QStringLiteral("pcLeftChanging exception: ") + What(e));
     }
     BO_LEFT_TAB_SWITCHING = false;
 }
@@ -423,7 +423,7 @@ bool TfrmMain::GetNodeWithIDAndMakeCurrent(VirtualTree *tree, int id)
             tree->ScrollIntoView(node);
         return true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("GetNodeWithIDAndMakeCurrent exception: ") + Msg(e));
+        LogMessage(QStringLiteral("GetNodeWithIDAndMakeCurrent exception: ") + What(e));
         return false;
     }
 }
@@ -470,7 +470,7 @@ bool TfrmMain::SynchTopicsWithCurrentContentsEntry()
                        QStringLiteral(", Title=") + dm->dsT.FieldByName(u"Title").AsString());
         return ok;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchTopicsWithCurrentContentsEntry exception: ") + Msg(e));
+        LogMessage(QStringLiteral("SynchTopicsWithCurrentContentsEntry exception: ") + What(e));
         return false;
     }
 }
@@ -492,7 +492,7 @@ bool SynchLogged(TfrmMain &f, VirtualTree *tree, DataSet Tdm::*dataSet, const QS
                        QLatin1Char('=') + ds.FieldByName(QStringView(field)).AsString());
         return ok;
     } catch (const std::exception &e) {
-        LogMessage(routine + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + What(e));
         return false;
     }
 }
@@ -529,7 +529,7 @@ bool TfrmMain::SynchTrTopicsWithCurrentTrContentsEntry()
         BO_VTTR_READY = true;
         return ok;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchTrTopicsWithCurrentTrContentsEntry exception: ") + Msg(e));
+        LogMessage(QStringLiteral("SynchTrTopicsWithCurrentTrContentsEntry exception: ") + What(e));
         return false;
     }
 }
@@ -546,7 +546,7 @@ bool TfrmMain::SynchTrPopupsWithCurrentTrPopupsEntry()
                        QStringLiteral(", TrTitle=") + dm->dsTrP.FieldByName(u"TranslatedTitle").AsString());
         return ok;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SynchTrPopupsWithCurrentTrPopupsEntry exception: ") + Msg(e));
+        LogMessage(QStringLiteral("SynchTrPopupsWithCurrentTrPopupsEntry exception: ") + What(e));
         return false;
     }
 }

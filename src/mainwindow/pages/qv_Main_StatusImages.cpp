@@ -32,7 +32,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString ItemName(bool popup, int n)
 {
@@ -189,7 +188,7 @@ void TfrmMain::LoadStatusImages()
             if (t)
                 t->SetStateImages(imgStatusImages);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadStatusImages exception: ") + Msg(e));
+        LogMessage(QStringLiteral("LoadStatusImages exception: ") + What(e));
     }
 }
 
@@ -202,7 +201,7 @@ void TfrmMain::mnuStatusImagesClick()
         ShowModal(dlg);
         LoadStatusImages();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuStatusImagesClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuStatusImagesClick exception: ") + What(e));
     }
 }
 
@@ -230,7 +229,7 @@ void TfrmMain::popStatusImage01Click(int status)
     try {
         SetPageStatus(false, status);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("popStatusImage01Click exception: ") + Msg(e));
+        LogMessage(QStringLiteral("popStatusImage01Click exception: ") + What(e));
     }
 }
 
@@ -239,7 +238,7 @@ void TfrmMain::popPStatusImage01Click(int status)
     try {
         SetPageStatus(true, status);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("popPStatusImage01Click exception: ") + Msg(e));
+        LogMessage(QStringLiteral("popPStatusImage01Click exception: ") + What(e));
     }
 }
 
@@ -280,7 +279,7 @@ void TfrmMain::SortListBy(VirtualTree *tree, int column, bool byStatus)
     try {
         tree->SortTree(column, SortDirection::Ascending);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("Sort exception: ") + Msg(e));
+        LogMessage(QStringLiteral("Sort exception: ") + What(e));
     }
     BO_SORT_BY_STATUS_IMAGE = false;
 }

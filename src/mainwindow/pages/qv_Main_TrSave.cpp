@@ -23,7 +23,7 @@ namespace qv {
 
 namespace {
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrSaveEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 bool Modified(const RichViewEdit *e) { return e && e->Modified(); }
 

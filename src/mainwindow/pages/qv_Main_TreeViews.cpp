@@ -29,7 +29,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Colours are stored as the system's BGR numbers.
 QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -54,8 +53,8 @@ void TfrmMain::ConnectTreeViews()
                 text = rec->Title;
         } catch (const std::exception &e) {
             text.clear();
-            LogMessage(QStringLiteral("vtCGetText exception: ") + Msg(e));
-            WriteLogLine(QStringLiteral("* EXCEPT vtCGetText: ") + Msg(e), 3);
+            LogMessage(QStringLiteral("vtCGetText exception: ") + What(e));
+            WriteLogLine(QStringLiteral("* EXCEPT vtCGetText: ") + What(e), 3);
         }
     };
     vtC->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
@@ -72,7 +71,7 @@ void TfrmMain::ConnectTreeViews()
             }
             index = ContentsIcon(*rec, t->Expanded(n));
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("vtCGetImageIndex exception: ") + Msg(e));
+            LogMessage(QStringLiteral("vtCGetImageIndex exception: ") + What(e));
         }
     };
     const auto revisedRed = [](VirtualTree *t, TreeTextStyle &style, PVirtualNode n, int) {
@@ -121,7 +120,7 @@ void TfrmMain::ConnectTreeViews()
             }
             index = column == 0 ? NavigationIcon(*rec) : -1;
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("vtNavGetImageIndex exception: ") + Msg(e));
+            LogMessage(QStringLiteral("vtNavGetImageIndex exception: ") + What(e));
         }
     };
     vtNav->OnCompareNodes = [this](VirtualTree *t, PVirtualNode a, PVirtualNode b, int column, int &result) {
@@ -145,7 +144,7 @@ void TfrmMain::ConnectTreeViews()
             LogMessage(QStringLiteral("IncrementalSearch=") + typed);
             result = PrefixCompareText(typed, t->Text(n, std::max(0, t->FocusedColumn())));
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("IncrementalSearch exception: ") + Msg(e));
+            LogMessage(QStringLiteral("IncrementalSearch exception: ") + What(e));
         }
     };
     vtNav->OnIncrementalSearch = search;
@@ -171,8 +170,8 @@ void TfrmMain::ConnectTreeViews()
             text = column == 1 ? rec->HelpID : column == 2 ? rec->ContextString : rec->Title;
         } catch (const std::exception &e) {
             text.clear();
-            LogMessage(QStringLiteral("vtPGetText exception: ") + Msg(e));
-            WriteLogLine(QStringLiteral("* EXCEPT vtPGetText: ") + Msg(e), 3);
+            LogMessage(QStringLiteral("vtPGetText exception: ") + What(e));
+            WriteLogLine(QStringLiteral("* EXCEPT vtPGetText: ") + What(e), 3);
         }
     };
     vtP->OnCompareNodes = [this](VirtualTree *t, PVirtualNode a, PVirtualNode b, int column, int &result) {
@@ -219,7 +218,7 @@ void TfrmMain::ConnectTreeViews()
             }
             index = column == 0 ? PopupIcon(*rec) : -1;
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("vtPGetImageIndex exception: ") + Msg(e));
+            LogMessage(QStringLiteral("vtPGetImageIndex exception: ") + What(e));
         }
     };
     if (QAction *save = Action(QStringLiteral("munPopNavSaveNavigationTreeas")))
@@ -317,7 +316,7 @@ bool TfrmMain::PrintView(VirtualTree *tree)
         (tree == vtNav ? vtC : tree)->setFocus();
         return true;
     } catch (const std::exception &e) {
-        LogMessage(routine.value(tree->objectName(), QStringLiteral("Print")) + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(routine.value(tree->objectName(), QStringLiteral("Print")) + QStringLiteral(" exception: ") + What(e));
         return false;
     }
 }
@@ -342,7 +341,7 @@ void TfrmMain::HeaderClickSort(VirtualTree *tree, const HeaderClickInfo &info, b
             tree->ScrollIntoView(tree->FocusedNode());
     } catch (const std::exception &e) {
         LogMessage((scrollToFocused ? QStringLiteral("vtNavHeaderClick exception: ") : QStringLiteral("vtPHeaderClick exception: ")) +
-                   Msg(e));
+                   What(e));
     }
 }
 
@@ -383,7 +382,7 @@ void TfrmMain::munPopNavSaveNavigationTreeasClick()
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             throw Exception(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + out.errorString());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("munPopNavSaveNavigationTreeasClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("munPopNavSaveNavigationTreeasClick exception: ") + What(e));
     }
 }
 

@@ -17,9 +17,9 @@ namespace qv {
 
 namespace {
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString ChangePageKeysText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
-void Warn(const char *key) { MessageBox(Text(key), Text("IDS_WARNING"), MB_OK | MB_ICONWARNING); }
+void Warn(const char *key) { MessageBox(ChangePageKeysText(key), ChangePageKeysText("IDS_WARNING"), MB_OK | MB_ICONWARNING); }
 
 // The page tables compare text as the project database does (without regard to case).
 bool Used(Tdm &dm, const QString &field, const QVariant &value)
@@ -88,11 +88,11 @@ void TfrmChangeHelpID::FormCreate()
 {
     try {
         QCoreApplication::processEvents();
-        setWindowTitle(Text("IDS_CHANGE_HELPID"));
-        labCurrent->setText(Text("IDS_CURRENT_HELPID"));
-        labNew->setText(Text("IDS_NEW_HELPID"));
-        btnOK->setText(Text("IDS_OK"));
-        btnCancel->setText(Text("IDS_CANCEL"));
+        setWindowTitle(ChangePageKeysText("IDS_CHANGE_HELPID"));
+        labCurrent->setText(ChangePageKeysText("IDS_CURRENT_HELPID"));
+        labNew->setText(ChangePageKeysText("IDS_NEW_HELPID"));
+        btnOK->setText(ChangePageKeysText("IDS_OK"));
+        btnCancel->setText(ChangePageKeysText("IDS_CANCEL"));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmChangeHelpID.FormCreate exception: ") + QString::fromUtf8(e.what()));
     }
@@ -124,11 +124,11 @@ void TfrmChangeCS::FormCreate()
 {
     try {
         QCoreApplication::processEvents();
-        setWindowTitle(Text("IDS_CHANGE_CONTEXT_STRING"));
-        lblCurrent->setText(Text("IDS_CURRENT_CONTEXT_STRING"));
-        labNewCS->setText(Text("IDS_NEW_CONTEXT_STRING"));
-        btnOK->setText(Text("IDS_OK"));
-        btnCancel->setText(Text("IDS_CANCEL"));
+        setWindowTitle(ChangePageKeysText("IDS_CHANGE_CONTEXT_STRING"));
+        lblCurrent->setText(ChangePageKeysText("IDS_CURRENT_CONTEXT_STRING"));
+        labNewCS->setText(ChangePageKeysText("IDS_NEW_CONTEXT_STRING"));
+        btnOK->setText(ChangePageKeysText("IDS_OK"));
+        btnCancel->setText(ChangePageKeysText("IDS_CANCEL"));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmChangeCS.FormCreate exception: ") + QString::fromUtf8(e.what()));
     }

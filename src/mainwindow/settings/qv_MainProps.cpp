@@ -16,6 +16,7 @@
 #include "settings/qv_FlyoverPopups.h"
 #include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
 #include "mainwindow/settings/qv_MainPropsWinHelp.h"
+#include "platform/system/Exception.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,7 +44,6 @@ bool BO_PP_GENERAL_LOADED = false, BO_PP_HTMLHELP_LOADED = false, BO_PP_WINHELP_
 
 namespace {
 
-QString Exc(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void Dock(QWidget *panel, QWidget *parent)
 {
@@ -84,7 +84,7 @@ public:
             try {
                 m_host.AssignWindowNames();
             } catch (const std::exception &e) {
-                LogMessage(QStringLiteral("AssignWindowNames exception: ") + Exc(e));
+                LogMessage(QStringLiteral("AssignWindowNames exception: ") + What(e));
             }
         }
         if (m_host.CurrentIsTopic())
@@ -166,7 +166,7 @@ TfrmMainProps::TfrmMainProps(TfrmMain &main, TfrmMainPropsGeneral &general, Tfrm
         pcProperties->setCurrentWidget(tsPPGeneral);
         LoadInternationalStrings();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainProps.FormCreate exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainProps.FormCreate exception: ") + What(e));
     }
 }
 
@@ -233,7 +233,7 @@ void TfrmMainProps::LoadInternationalStrings()
         mnuPopRemoveBelow->setText(LoadStrW(QStringLiteral("IDS_REMOVE_FROM_THIS_PAGE_AND_BELOW")));
         mnuPopRemoveAll->setText(LoadStrW(QStringLiteral("IDS_REMOVE_FROM_ALL_PAGES")));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainProps.LoadInternationalStrings exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainProps.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -253,7 +253,7 @@ void TfrmMainProps::LoadLocalPageProperties(bool isTopic, DataSet &row)
         if (pcProperties->currentWidget() == tsKeywords)
             LoadKeywords();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainProps.LoadLocalPageProperties exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainProps.LoadLocalPageProperties exception: ") + What(e));
     }
 }
 
@@ -279,7 +279,7 @@ void TfrmMainProps::LoadKeywords()
         gridKeywords->blockSignals(false);
     } catch (const std::exception &e) {
         gridKeywords->blockSignals(false);
-        LogMessage(QStringLiteral("TfrmMainProps.LoadKeywords exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainProps.LoadKeywords exception: ") + What(e));
     }
 }
 
@@ -289,7 +289,7 @@ void TfrmMainProps::pcPropertiesChange(int index)
         if (pcProperties->widget(index) == tsKeywords)
             LoadKeywords();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("pcPropertiesChange exception: ") + Exc(e));
+        LogMessage(QStringLiteral("pcPropertiesChange exception: ") + What(e));
     }
 }
 
@@ -318,7 +318,7 @@ void TfrmMainProps::pcPropertiesTabClick(int index)
             LoadKeywords();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("frmMainProps.pcPropertiesTabClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("frmMainProps.pcPropertiesTabClick exception: ") + What(e));
     }
 }
 
@@ -460,7 +460,7 @@ void TfrmMainProps::btnDeleteKeywordClick()
                     break;
                 }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnDeleteKeywordClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnDeleteKeywordClick exception: ") + What(e));
     }
 }
 

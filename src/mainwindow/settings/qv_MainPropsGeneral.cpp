@@ -18,6 +18,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/system/Process.h"
+#include "platform/system/Exception.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,6 @@ namespace qv {
 
 namespace {
 
-QString Exc(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 template <class T> T *Named(QWidget *parent, const char *name)
@@ -190,7 +190,7 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
     try {
         LoadInternationalStrings();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsGeneral.FormCreate exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsGeneral.FormCreate exception: ") + What(e));
     }
 }
 
@@ -217,7 +217,7 @@ void TfrmMainPropsGeneral::LoadInternationalStrings()
             (this->*b.Button)->setText(english ? QString::fromUtf8(b.English) : Text(b.Key));
         btnCheckAll->setText(LoadStrWDef(QStringLiteral("IDS_CHECK_ALL"), QStringLiteral("Check All")));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsGeneral.LoadInternationalStrings exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsGeneral.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -308,7 +308,7 @@ void TfrmMainPropsGeneral::LoadPageRow(bool isTopic, DataSet &row)
         Loading = false;
     } catch (const std::exception &e) {
         Loading = false;
-        LogMessage(QStringLiteral("LoadLocalPageProperties exception: ") + Exc(e));
+        LogMessage(QStringLiteral("LoadLocalPageProperties exception: ") + What(e));
     }
 }
 
@@ -334,7 +334,7 @@ void TfrmMainPropsGeneral::LoadLocalPageProperties(bool isTopic)
         Loading = false;
     } catch (const std::exception &e) {
         Loading = false;
-        LogMessage(QStringLiteral("LoadLocalPageProperties exception: ") + Exc(e));
+        LogMessage(QStringLiteral("LoadLocalPageProperties exception: ") + What(e));
     }
 }
 
@@ -398,7 +398,7 @@ void TfrmMainPropsGeneral::fldPPPageTypeSelect(int index)
         LogMessage(QStringLiteral("Saved PageType Change"));
         m_main.LoadTopic(m_main.vtC->FocusedNode(), true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPPageTypeChange exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPPageTypeChange exception: ") + What(e));
     }
 }
 
@@ -435,7 +435,7 @@ void TfrmMainPropsGeneral::xbxGhostClick()
                     if (auto *rec = t->GetNodeData<TPageNodeData>(n); rec && rec->TableID == row.FieldByName(u"ID").AsInteger())
                         t->SetImageIndex(n, image);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxGhostClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("xbxGhostClick exception: ") + What(e));
     }
 }
 
@@ -466,7 +466,7 @@ void TfrmMainPropsGeneral::xbxLockClick()
             frmMainProps->btnDeleteKeyword->setEnabled(!on);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxLockClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("xbxLockClick exception: ") + What(e));
     }
 }
 
@@ -487,7 +487,7 @@ void TfrmMainPropsGeneral::ExclusionClick(QCheckBox *box)
         const auto flag = column->Flag;
         SetNodeFlags([on, flag](TPageNodeData &r) { r.*flag = on; }, false);
     } catch (const std::exception &e) {
-        LogMessage(QLatin1String(column->Log) + QStringLiteral(" exception: ") + Exc(e));
+        LogMessage(QLatin1String(column->Log) + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -514,7 +514,7 @@ void TfrmMainPropsGeneral::btnCheckAllClick()
         Loading = false;
     } catch (const std::exception &e) {
         Loading = false;
-        LogMessage(QStringLiteral("btnCheckAllClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnCheckAllClick exception: ") + What(e));
     }
 }
 
@@ -526,7 +526,7 @@ void TfrmMainPropsGeneral::StorePageFlag(int n, QCheckBox *box, const QString &r
         m_main.Props.rvPageProperties.SetModified(true);
         m_main.SaveTopicProperties();
     } catch (const std::exception &e) {
-        LogMessage(routine + QStringLiteral(" exception: ") + Exc(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -548,7 +548,7 @@ void TfrmMainPropsGeneral::fldPPTitleButtonClick(QChar typed, int caret)
         else
             m_main.popPopupEditTitleClick();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPTitleButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPTitleButtonClick exception: ") + What(e));
     }
 }
 
@@ -558,7 +558,7 @@ void TfrmMainPropsGeneral::btnApplyToChildPagesClick()
     try {
         m_main.CascadePropertiesToChildPages();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnApplyToChildPagesClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnApplyToChildPagesClick exception: ") + What(e));
     }
 }
 
@@ -614,7 +614,7 @@ void TfrmMainPropsGeneral::btnRefreshClick()
         if (m_main.pcRtf && m_main.tsRvEdit)
             m_main.pcRtf->setCurrentWidget(m_main.tsRvEdit);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnRefreshClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnRefreshClick exception: ") + What(e));
     }
 }
 
@@ -642,7 +642,7 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         }
         WriteIniString(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + What(e));
     }
 }
 
@@ -740,7 +740,7 @@ void TfrmMainPropsGeneral::fldPPHelpIDButtonClick()
         SetPageNodes(m_main, topic, row.FieldByName(u"ID").AsInteger(), [&](TPageNodeData &r) { r.HelpID = text; });
         fldPPHelpID->setText(text);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPHelpIDButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPHelpIDButtonClick exception: ") + What(e));
     }
 }
 
@@ -769,10 +769,10 @@ bool TfrmMainPropsGeneral::StoreNewContextString(bool topic, int pageId, const Q
     } catch (const std::exception &e) {
         if (db.InTransaction())
             db.RollbackTrans();
-        LogMessage(QStringLiteral("fldPPCSButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPCSButtonClick exception: ") + What(e));
         MessageBox(LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING_NOT_CHANGED"),
                                QStringLiteral("The Context String could not be changed; nothing was changed.")) +
-                       QStringLiteral("\n\n") + Exc(e),
+                       QStringLiteral("\n\n") + What(e),
                    Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -817,7 +817,7 @@ void TfrmMainPropsGeneral::fldPPCSButtonClick()
                 ds->Requery();
         fldPPCS->setText(newCS);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPCSButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPCSButtonClick exception: ") + What(e));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "mainwindow/settings/qv_MainProps.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +30,9 @@ namespace qv {
 
 namespace {
 
-QString Exc(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString PropsHtmlHelpText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
-template <class T> T *Named(QWidget *parent, const char *name)
+template <class T> T *PropsHtmlHelpNamed(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -70,65 +70,65 @@ QString WithoutTrailingSeparators(QString folder)
 TfrmMainPropsHtmlHelp::TfrmMainPropsHtmlHelp(TfrmMain &main, QWidget *parent) : QWidget(parent), m_main(main)
 {
     setObjectName(QStringLiteral("frmMainPropsHtmlHelp"));
-    pnlHtmlHelp = Named<QWidget>(this, "pnlHtmlHelp");
+    pnlHtmlHelp = PropsHtmlHelpNamed<QWidget>(this, "pnlHtmlHelp");
     auto *lay = new QVBoxLayout(pnlHtmlHelp);
 
-    grpContents = Named<QWidget>(pnlHtmlHelp, "grpContents");
+    grpContents = PropsHtmlHelpNamed<QWidget>(pnlHtmlHelp, "grpContents");
     auto *contents = new QGridLayout(grpContents);
     contents->setColumnStretch(1, 1);
-    labGrpContents = Named<QLabel>(grpContents, "labGrpContents");
+    labGrpContents = PropsHtmlHelpNamed<QLabel>(grpContents, "labGrpContents");
     QFont bold = labGrpContents->font();
     bold.setBold(true);
     labGrpContents->setFont(bold);
     contents->addWidget(labGrpContents, 0, 0, 1, 3);
-    labCustomImage = Named<QLabel>(grpContents, "labCustomImage");
-    fldPPImage = Named<QComboBox>(grpContents, "fldPPImage");
+    labCustomImage = PropsHtmlHelpNamed<QLabel>(grpContents, "labCustomImage");
+    fldPPImage = PropsHtmlHelpNamed<QComboBox>(grpContents, "fldPPImage");
     AddRow(contents, labCustomImage, fldPPImage);
-    labWindow = Named<QLabel>(grpContents, "labWindow");
-    fldPPWindow = Named<QComboBox>(grpContents, "fldPPWindow");
+    labWindow = PropsHtmlHelpNamed<QLabel>(grpContents, "labWindow");
+    fldPPWindow = PropsHtmlHelpNamed<QComboBox>(grpContents, "fldPPWindow");
     fldPPWindow->setEditable(false);
     fldPPWindow->setMaxVisibleItems(4);
     AddRow(contents, labWindow, fldPPWindow);
-    labAltURL = Named<QLabel>(grpContents, "labAltURL");
-    fldPPAlt = Named<QLineEdit>(grpContents, "fldPPAlt");
+    labAltURL = PropsHtmlHelpNamed<QLabel>(grpContents, "labAltURL");
+    fldPPAlt = PropsHtmlHelpNamed<QLineEdit>(grpContents, "fldPPAlt");
     AddRow(contents, labAltURL, fldPPAlt);
-    labFrame = Named<QLabel>(grpContents, "labFrame");
-    fldPPFrame = Named<QLineEdit>(grpContents, "fldPPFrame");
+    labFrame = PropsHtmlHelpNamed<QLabel>(grpContents, "labFrame");
+    fldPPFrame = PropsHtmlHelpNamed<QLineEdit>(grpContents, "fldPPFrame");
     AddRow(contents, labFrame, fldPPFrame);
-    xbxHeadingIsEditable = Named<QCheckBox>(grpContents, "xbxHeadingIsEditable");
+    xbxHeadingIsEditable = PropsHtmlHelpNamed<QCheckBox>(grpContents, "xbxHeadingIsEditable");
     contents->addWidget(xbxHeadingIsEditable, contents->rowCount(), 1, 1, 2);
     lay->addWidget(grpContents);
 
-    RzGroupBox2 = Named<QWidget>(pnlHtmlHelp, "RzGroupBox2");
+    RzGroupBox2 = PropsHtmlHelpNamed<QWidget>(pnlHtmlHelp, "RzGroupBox2");
     auto *colour = new QGridLayout(RzGroupBox2);
     colour->setColumnStretch(1, 1);
-    grpPPBackColor = Named<QCheckBox>(RzGroupBox2, "grpPPBackColor");
+    grpPPBackColor = PropsHtmlHelpNamed<QCheckBox>(RzGroupBox2, "grpPPBackColor");
     colour->addWidget(grpPPBackColor, 0, 0, 1, 3);
-    labBackColor = Named<QLabel>(RzGroupBox2, "labBackColor");
-    cobPPColor = Named<TColorBox>(RzGroupBox2, "cobPPColor");
+    labBackColor = PropsHtmlHelpNamed<QLabel>(RzGroupBox2, "labBackColor");
+    cobPPColor = PropsHtmlHelpNamed<TColorBox>(RzGroupBox2, "cobPPColor");
     AddRow(colour, labBackColor, cobPPColor);
     lay->addWidget(RzGroupBox2);
 
-    pnlPPBackImage = Named<QWidget>(pnlHtmlHelp, "pnlPPBackImage");
+    pnlPPBackImage = PropsHtmlHelpNamed<QWidget>(pnlHtmlHelp, "pnlPPBackImage");
     auto *image = new QGridLayout(pnlPPBackImage);
     image->setColumnStretch(1, 1);
-    grpPPBackImage = Named<QCheckBox>(pnlPPBackImage, "grpPPBackImage");
+    grpPPBackImage = PropsHtmlHelpNamed<QCheckBox>(pnlPPBackImage, "grpPPBackImage");
     image->addWidget(grpPPBackImage, 0, 0, 1, 3);
-    labBackImage = Named<QLabel>(pnlPPBackImage, "labBackImage");
-    fldPPBackImage = Named<QLineEdit>(pnlPPBackImage, "fldPPBackImage");
-    btnPPBackImage = Named<QToolButton>(pnlPPBackImage, "btnPPBackImage");
+    labBackImage = PropsHtmlHelpNamed<QLabel>(pnlPPBackImage, "labBackImage");
+    fldPPBackImage = PropsHtmlHelpNamed<QLineEdit>(pnlPPBackImage, "fldPPBackImage");
+    btnPPBackImage = PropsHtmlHelpNamed<QToolButton>(pnlPPBackImage, "btnPPBackImage");
     btnPPBackImage->setText(QStringLiteral("..."));
     AddRow(image, labBackImage, fldPPBackImage, btnPPBackImage);
     lay->addWidget(pnlPPBackImage);
 
-    pnlPPExternal = Named<QWidget>(pnlHtmlHelp, "pnlPPExternal");
+    pnlPPExternal = PropsHtmlHelpNamed<QWidget>(pnlHtmlHelp, "pnlPPExternal");
     auto *external = new QGridLayout(pnlPPExternal);
     external->setColumnStretch(1, 1);
-    grpPPExternal = Named<QCheckBox>(pnlPPExternal, "grpPPExternal");
+    grpPPExternal = PropsHtmlHelpNamed<QCheckBox>(pnlPPExternal, "grpPPExternal");
     external->addWidget(grpPPExternal, 0, 0, 1, 3);
-    labFileName = Named<QLabel>(pnlPPExternal, "labFileName");
-    fldPPExternalFile = Named<QLineEdit>(pnlPPExternal, "fldPPExternalFile");
-    btnPPExternalFile = Named<QToolButton>(pnlPPExternal, "btnPPExternalFile");
+    labFileName = PropsHtmlHelpNamed<QLabel>(pnlPPExternal, "labFileName");
+    fldPPExternalFile = PropsHtmlHelpNamed<QLineEdit>(pnlPPExternal, "fldPPExternalFile");
+    btnPPExternalFile = PropsHtmlHelpNamed<QToolButton>(pnlPPExternal, "btnPPExternalFile");
     btnPPExternalFile->setText(QStringLiteral("..."));
     AddRow(external, labFileName, fldPPExternalFile, btnPPExternalFile);
     lay->addWidget(pnlPPExternal);
@@ -157,7 +157,7 @@ TfrmMainPropsHtmlHelp::TfrmMainPropsHtmlHelp(TfrmMain &main, QWidget *parent) : 
         LoadInternationalStrings();
         FillImageList();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsHtmlHelp.FormCreate exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsHtmlHelp.FormCreate exception: ") + What(e));
     }
 }
 
@@ -165,23 +165,23 @@ void TfrmMainPropsHtmlHelp::LoadInternationalStrings()
 {
     try {
         const QString colon = QStringLiteral(":");
-        labGrpContents->setText(Text("IDS_CONTENTS") + colon);
-        labCustomImage->setText(Text("IDS_CUSTOM_IMAGE") + colon);
-        xbxHeadingIsEditable->setText(Text("IDS_EDITABLE_HEADING"));
-        labWindow->setText(Text("IDS_WINDOW") + colon);
-        labAltURL->setText(Text("IDS_ALT_URL") + colon);
-        labFrame->setText(Text("IDS_FRAME") + colon);
-        grpPPBackColor->setText(Text("IDS_OVERRIDE_BACK_COLOR"));
-        labBackColor->setText(Text("IDS_BACK_COLOR") + colon);
-        grpPPBackImage->setText(Text("IDS_OVERRIDE_BACK_IMAGE"));
-        grpPPExternal->setText(Text("IDS_EXTERNAL_FILE"));
-        labFileName->setText(Text("IDS_FILE_NAME") + colon);
-        labBackImage->setText(Text("IDS_BACKGROUND_IMAGE") + colon);
+        labGrpContents->setText(PropsHtmlHelpText("IDS_CONTENTS") + colon);
+        labCustomImage->setText(PropsHtmlHelpText("IDS_CUSTOM_IMAGE") + colon);
+        xbxHeadingIsEditable->setText(PropsHtmlHelpText("IDS_EDITABLE_HEADING"));
+        labWindow->setText(PropsHtmlHelpText("IDS_WINDOW") + colon);
+        labAltURL->setText(PropsHtmlHelpText("IDS_ALT_URL") + colon);
+        labFrame->setText(PropsHtmlHelpText("IDS_FRAME") + colon);
+        grpPPBackColor->setText(PropsHtmlHelpText("IDS_OVERRIDE_BACK_COLOR"));
+        labBackColor->setText(PropsHtmlHelpText("IDS_BACK_COLOR") + colon);
+        grpPPBackImage->setText(PropsHtmlHelpText("IDS_OVERRIDE_BACK_IMAGE"));
+        grpPPExternal->setText(PropsHtmlHelpText("IDS_EXTERNAL_FILE"));
+        labFileName->setText(PropsHtmlHelpText("IDS_FILE_NAME") + colon);
+        labBackImage->setText(PropsHtmlHelpText("IDS_BACKGROUND_IMAGE") + colon);
         // Room for the check mark beside the caption.
         for (QCheckBox *b : {grpPPBackColor, grpPPBackImage, grpPPExternal})
             b->setFixedWidth(QVGetLabelWidth(b->text()) + 22);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsHtmlHelp.LoadInternationalStrings exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsHtmlHelp.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -311,7 +311,7 @@ void TfrmMainPropsHtmlHelp::LoadPageRow(bool isTopic, DataSet &row)
         }
         LoadCommonProperties();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainProps.LoadLocalPageProperties exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainProps.LoadLocalPageProperties exception: ") + What(e));
     }
     m_loading = false;
 }
@@ -329,7 +329,7 @@ void TfrmMainPropsHtmlHelp::LoadLocalPageProperties(bool isTopic)
         }
         LoadCommonProperties();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainProps.LoadLocalPageProperties exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainProps.LoadLocalPageProperties exception: ") + What(e));
     }
     m_loading = false;
 }
@@ -360,7 +360,7 @@ void TfrmMainPropsHtmlHelp::fldPPImageChange(int index)
         t.Post();
         SetNodeImage(index);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPImageChange exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPImageChange exception: ") + What(e));
     }
 }
 
@@ -398,7 +398,7 @@ void TfrmMainPropsHtmlHelp::xbxHeadingIsEditableClick()
         Save();
         SetNodeImage(q.FieldByName(u"ImageIndex").AsInteger());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxHeadingIsEditableClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("xbxHeadingIsEditableClick exception: ") + What(e));
     }
 }
 
@@ -448,7 +448,7 @@ void TfrmMainPropsHtmlHelp::grpPPBackColorClick()
         }
         Save();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("grpPPBackColorClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("grpPPBackColorClick exception: ") + What(e));
     }
 }
 
@@ -466,7 +466,7 @@ void TfrmMainPropsHtmlHelp::cobPPColorChange()
         }
         Save();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("cobPPColorChange exception: ") + Exc(e));
+        LogMessage(QStringLiteral("cobPPColorChange exception: ") + What(e));
     }
 }
 
@@ -478,7 +478,7 @@ void TfrmMainPropsHtmlHelp::grpPPBackImageClick()
         SetProperty(gp::OwnBackImage, grpPPBackImage->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
         Save();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("grpPPBackImageClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("grpPPBackImageClick exception: ") + What(e));
     }
 }
 
@@ -487,7 +487,7 @@ void TfrmMainPropsHtmlHelp::fldPPBackImageButtonClick()
     try {
         const QString images = kxIni ? kxIni->DirSharedImages : QString();
         FileDialogOptions odImg;
-        odImg.title = Text("IDS_SELECT_BACKGROUND_IMAGE");
+        odImg.title = PropsHtmlHelpText("IDS_SELECT_BACKGROUND_IMAGE");
         odImg.initialDir = images;
         odImg.filter = QStringLiteral("Pictures|*.bmp;*.gif;*.jpg;*.jpeg;*.png|All Files|*.*");
         odImg.parent = &m_main;
@@ -514,7 +514,7 @@ void TfrmMainPropsHtmlHelp::fldPPBackImageButtonClick()
             m_main.vtCFocusChanged(m_main.vtC, m_main.vtC->FocusedNode(), 0);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPBackImageButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPBackImageButtonClick exception: ") + What(e));
     }
 }
 
@@ -548,7 +548,7 @@ void TfrmMainPropsHtmlHelp::grpPPExternalClick()
         row->FieldByName(u"ExternalOnly").SetAsBoolean(on);
         row->Post();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("grpPPExternalClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("grpPPExternalClick exception: ") + What(e));
     }
 }
 
@@ -557,7 +557,7 @@ void TfrmMainPropsHtmlHelp::fldPPExternalFileButtonClick()
     try {
         FileDialogOptions od;
         od.filter = QStringLiteral("All Files|*.*");
-        od.title = Text("IDS_SELECT_EXTERNAL_FILE");
+        od.title = PropsHtmlHelpText("IDS_SELECT_EXTERNAL_FILE");
         od.parent = &m_main;
         QString chosen;
         if (!GetOpenFileName(od, chosen))
@@ -566,7 +566,7 @@ void TfrmMainPropsHtmlHelp::fldPPExternalFileButtonClick()
         SetProperty(gp::ExternalFileName, fldPPExternalFile->text().trimmed());
         Save();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPPExternalFileButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPPExternalFileButtonClick exception: ") + What(e));
     }
 }
 

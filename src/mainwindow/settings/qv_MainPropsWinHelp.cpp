@@ -25,17 +25,16 @@ namespace qv {
 
 namespace {
 
-QString Exc(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString PropsWinHelpText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
-template <class T> T *Named(QWidget *parent, const char *name)
+template <class T> T *PropsWinHelpNamed(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
-void Paint(QWidget *w, bool enabled)
+void PropsWinHelpPaint(QWidget *w, bool enabled)
 {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Base, QColor::fromRgb(enabled ? 0xFFFFFF : 0xDDDDDD));
@@ -46,8 +45,8 @@ template <class T> T *Row(QGroupBox *g, QLabel *&label, const char *labelName, c
 {
     auto *grid = static_cast<QGridLayout *>(g->layout());
     const int r = grid->rowCount();
-    label = Named<QLabel>(g, labelName);
-    auto *w = Named<T>(g, name);
+    label = PropsWinHelpNamed<QLabel>(g, labelName);
+    auto *w = PropsWinHelpNamed<T>(g, name);
     grid->addWidget(label, r, 0);
     grid->addWidget(w, r, 1);
     if (button)
@@ -57,7 +56,7 @@ template <class T> T *Row(QGroupBox *g, QLabel *&label, const char *labelName, c
 
 QGroupBox *Group(QWidget *parent, const char *name)
 {
-    auto *g = Named<QGroupBox>(parent, name);
+    auto *g = PropsWinHelpNamed<QGroupBox>(parent, name);
     auto *grid = new QGridLayout(g);
     grid->setColumnStretch(1, 1);
     return g;
@@ -68,10 +67,10 @@ QGroupBox *Group(QWidget *parent, const char *name)
 TfrmMainPropsWinHelp::TfrmMainPropsWinHelp(TfrmMain &main, QWidget *parent) : QWidget(parent), m_main(main)
 {
     setObjectName(QStringLiteral("frmMainPropsWinHelp"));
-    pnlWinHelp = Named<QWidget>(this, "pnlWinHelp");
+    pnlWinHelp = PropsWinHelpNamed<QWidget>(this, "pnlWinHelp");
     auto *lay = new QVBoxLayout(pnlWinHelp);
     grpContents = Group(pnlWinHelp, "grpContents");
-    btnPP32HelpFile = Named<QToolButton>(grpContents, "btnPP32HelpFile");
+    btnPP32HelpFile = PropsWinHelpNamed<QToolButton>(grpContents, "btnPP32HelpFile");
     btnPP32HelpFile->setText(QStringLiteral("..."));
     fldPP32HelpFile = Row<QLineEdit>(grpContents, labHelpFile, "labHelpFile", "fldPP32HelpFile", btnPP32HelpFile);
     fldPP32HelpFile->setReadOnly(true);
@@ -89,13 +88,13 @@ TfrmMainPropsWinHelp::TfrmMainPropsWinHelp(TfrmMain &main, QWidget *parent) : QW
     // The custom footnote's character and its text share a row.
     auto *footGrid = static_cast<QGridLayout *>(grpFootnotes->layout());
     const int customRow = footGrid->rowCount();
-    labCustom = Named<QLabel>(grpFootnotes, "labCustom");
+    labCustom = PropsWinHelpNamed<QLabel>(grpFootnotes, "labCustom");
     auto *custom = new QWidget(grpFootnotes);
     auto *customLay = new QHBoxLayout(custom);
     customLay->setContentsMargins(0, 0, 0, 0);
-    fldPPCustomChar = Named<QLineEdit>(custom, "fldPPCustomChar");
+    fldPPCustomChar = PropsWinHelpNamed<QLineEdit>(custom, "fldPPCustomChar");
     fldPPCustomChar->setFixedWidth(40);
-    fldPPCustomText = Named<QLineEdit>(custom, "fldPPCustomText");
+    fldPPCustomText = PropsWinHelpNamed<QLineEdit>(custom, "fldPPCustomText");
     customLay->addWidget(fldPPCustomChar);
     customLay->addWidget(fldPPCustomText, 1);
     footGrid->addWidget(labCustom, customRow, 0);
@@ -120,7 +119,7 @@ TfrmMainPropsWinHelp::TfrmMainPropsWinHelp(TfrmMain &main, QWidget *parent) : QW
     try {
         LoadInternationalStrings();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsWinHelp.FormCreate exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsWinHelp.FormCreate exception: ") + What(e));
     }
 }
 
@@ -134,19 +133,19 @@ void TfrmMainPropsWinHelp::LoadInternationalStrings()
 {
     try {
         const QString colon = QStringLiteral(":");
-        grpContents->setTitle(Text("IDS_CONTENTS"));
-        labHelpFile->setText(Text("IDS_HELP_FILE") + colon);
-        labWindow->setText(Text("IDS_WINDOW") + colon);
-        labMacro->setText(Text("IDS_MACRO") + colon);
-        grpFootnotes->setTitle(Text("IDS_FOOTNOTES"));
-        labBrowseName->setText(Text("IDS_BROWSE_NAME") + colon);
-        labBrowseID->setText(Text("IDS_BROWSE_ID") + colon);
-        labAFootnote->setText(QStringLiteral("A ") + Text("IDS_FOOTNOTE") + colon);
-        labBFootnote->setText(QStringLiteral("B ") + Text("IDS_FOOTNOTE") + colon);
-        labTopicMacro->setText(Text("IDS_TOPIC_MACRO") + colon);
-        labCustom->setText(Text("IDS_CUSTOM_FOOTNOTE") + colon);
+        grpContents->setTitle(PropsWinHelpText("IDS_CONTENTS"));
+        labHelpFile->setText(PropsWinHelpText("IDS_HELP_FILE") + colon);
+        labWindow->setText(PropsWinHelpText("IDS_WINDOW") + colon);
+        labMacro->setText(PropsWinHelpText("IDS_MACRO") + colon);
+        grpFootnotes->setTitle(PropsWinHelpText("IDS_FOOTNOTES"));
+        labBrowseName->setText(PropsWinHelpText("IDS_BROWSE_NAME") + colon);
+        labBrowseID->setText(PropsWinHelpText("IDS_BROWSE_ID") + colon);
+        labAFootnote->setText(QStringLiteral("A ") + PropsWinHelpText("IDS_FOOTNOTE") + colon);
+        labBFootnote->setText(QStringLiteral("B ") + PropsWinHelpText("IDS_FOOTNOTE") + colon);
+        labTopicMacro->setText(PropsWinHelpText("IDS_TOPIC_MACRO") + colon);
+        labCustom->setText(PropsWinHelpText("IDS_CUSTOM_FOOTNOTE") + colon);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsWinHelp.LoadInternationalStrings exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsWinHelp.LoadInternationalStrings exception: ") + What(e));
     }
 }
 
@@ -159,7 +158,7 @@ void TfrmMainPropsWinHelp::Load(bool isTopic, bool deferred)
     if (isTopic) {
         fldPP32HelpFile->setEnabled(true);
         fldPP32HelpFile->setText(props.GetPageProperty(gp::JumpHelpFile));
-        Paint(fldPP32HelpFile, true);
+        PropsWinHelpPaint(fldPP32HelpFile, true);
         fldPP32Window->setEnabled(true);
         fldPP32Window->setCurrentIndex(-1);
         const QString window = props.GetPageProperty(gp::JumpWindow);
@@ -168,19 +167,19 @@ void TfrmMainPropsWinHelp::Load(bool isTopic, bool deferred)
                 fldPP32Window->setCurrentIndex(i);
                 break;
             }
-        Paint(fldPP32Window, true);
+        PropsWinHelpPaint(fldPP32Window, true);
         fldPP32Macro->setEnabled(true);
         fldPP32Macro->setText(props.GetPageProperty(gp::JumpMacro));
         damaged = IsDamaged(fldPP32Macro->text());
         if (damaged && deferred)
             LogMessage(QStringLiteral("Corrupt WinHelp Property = Yes"));
-        Paint(fldPP32Macro, true);
+        PropsWinHelpPaint(fldPP32Macro, true);
 
         DataSet &q = dm->qT;
         const bool row = q.Active() && !q.IsEmpty();
         for (QLineEdit *e : {fldPPBrowseName, fldPPBrowseID}) {
             e->setEnabled(true);
-            Paint(e, true);
+            PropsWinHelpPaint(e, true);
         }
         fldPPBrowseName->setText(row ? q.FieldByName(u"BrowseName").AsString() : QString());
         fldPPBrowseID->setText(row ? q.FieldByName(u"BrowseID").AsString() : QString());
@@ -188,11 +187,11 @@ void TfrmMainPropsWinHelp::Load(bool isTopic, bool deferred)
         for (QLineEdit *e : {fldPP32HelpFile, fldPP32Macro, fldPPBrowseName, fldPPBrowseID}) {
             e->setEnabled(false);
             e->clear();
-            Paint(e, false);
+            PropsWinHelpPaint(e, false);
         }
         fldPP32Window->setEnabled(false);
         fldPP32Window->setCurrentIndex(-1);
-        Paint(fldPP32Window, false);
+        PropsWinHelpPaint(fldPP32Window, false);
     }
     QLineEdit *footnotes[] = {fldPPAFootnote, fldPPBFootnote, fldPPTopicMacro, fldPPCustomChar, fldPPCustomText};
     if (damaged) {
@@ -218,7 +217,7 @@ void TfrmMainPropsWinHelp::LoadPageRow(bool isTopic, DataSet & /*row*/)
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmMainPropsWinHelp.LoadLocalPageProperties exception (is this the first page? in "
                                   "[the project)]: ") +
-                   Exc(e));
+                   What(e));
     }
     m_loading = false;
 }
@@ -230,7 +229,7 @@ void TfrmMainPropsWinHelp::LoadLocalPageProperties(bool isTopic)
         BO_PP_WINHELP_LOADED = true;
         Load(isTopic, true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmMainPropsWinHelp.LoadLocalPageProperties exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmMainPropsWinHelp.LoadLocalPageProperties exception: ") + What(e));
     }
     m_loading = false;
 }
@@ -264,7 +263,7 @@ void TfrmMainPropsWinHelp::fldPP32HelpFileButtonClick()
     try {
         FileDialogOptions od;
         od.filter = QStringLiteral("WinHelp Files|*.hlp");
-        od.title = Text("IDS_SELECT_WINHELP_FILE");
+        od.title = PropsWinHelpText("IDS_SELECT_WINHELP_FILE");
         od.parent = &m_main;
         QString chosen;
         if (!GetOpenFileName(od, chosen))
@@ -273,7 +272,7 @@ void TfrmMainPropsWinHelp::fldPP32HelpFileButtonClick()
         m_main.Props.SetPageProjectProperty(gp::JumpHelpFile, fldPP32HelpFile->text());
         m_main.ForcePagePropertiesToBeSaved();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldPP32HelpFileButtonClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("fldPP32HelpFileButtonClick exception: ") + What(e));
     }
 }
 
@@ -322,7 +321,7 @@ void TfrmMainPropsWinHelp::StoreBrowseField(const char16_t *field, QLineEdit *ed
         q.FieldByName(field).SetAsString(edit->text());
         q.Post();
     } catch (const std::exception &e) {
-        LogMessage(QLatin1String(log) + QStringLiteral(" exception: ") + Exc(e));
+        LogMessage(QLatin1String(log) + QStringLiteral(" exception: ") + What(e));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
 #include "settings/qv_MainProps_Refresh.h"
+#include "platform/system/Exception.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -29,7 +30,6 @@ namespace qv {
 
 namespace {
 
-QString Exc(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
 QString With(const char *key, const QString &value) { return Text(key).replace(QStringLiteral("%s"), value); }
 
@@ -192,7 +192,7 @@ void TfrmMainProps::BuildConditionsTab()
             if (ok)
                 style.FontColor = QColor::fromRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         } catch (const std::exception &e) {
-            LogMessage(QStringLiteral("Font color exception: ") + Exc(e));
+            LogMessage(QStringLiteral("Font color exception: ") + What(e));
         }
     };
 }
@@ -247,7 +247,7 @@ void TfrmMainProps::LoadVConditionsTree()
         if (vtCon->IsUpdating())
             vtCon->EndUpdate();
         ConditionsReady = true;
-        LogMessage(QStringLiteral("LoadVConditionsTree exception: ") + Exc(e));
+        LogMessage(QStringLiteral("LoadVConditionsTree exception: ") + What(e));
     }
 }
 
@@ -264,7 +264,7 @@ void TfrmMainProps::vtConFocusChanged(VirtualTree *, VirtualNode *node, int)
         if (c.Active() && (c.IsEmpty() || c.FieldByName(u"ID").AsInteger() != rec->TableID))
             c.Locate(QStringLiteral("ID"), rec->TableID);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtConFocusChanged exception: ") + Exc(e));
+        LogMessage(QStringLiteral("vtConFocusChanged exception: ") + What(e));
     }
 }
 
@@ -293,7 +293,7 @@ void TfrmMainProps::vtConChecked(VirtualTree *, VirtualNode *node)
         UpdateConditionStatus();
         RefreshAllPages();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtConChecked exception: ") + Exc(e));
+        LogMessage(QStringLiteral("vtConChecked exception: ") + What(e));
     }
 }
 
@@ -322,7 +322,7 @@ void TfrmMainProps::LoadTopicConTree()
         DataSet &p = dm->dsP;
         FillPageList(p.Active() && !p.IsEmpty() ? ReadBuildTagsField(p.FieldByName(u"BuildTags")) : QStringList());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadTopicConTree exception: ") + Exc(e));
+        LogMessage(QStringLiteral("LoadTopicConTree exception: ") + What(e));
     }
 }
 
@@ -331,7 +331,7 @@ void TfrmMainProps::LoadV5TopicConTree(DataSet &row)
     try {
         FillPageList(row.Active() && !row.IsEmpty() ? ReadBuildTagsField(row.FieldByName(u"BuildTags")) : QStringList());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadV5TopicConTree exception: ") + Exc(e));
+        LogMessage(QStringLiteral("LoadV5TopicConTree exception: ") + What(e));
     }
 }
 
@@ -403,7 +403,7 @@ void TfrmMainProps::UpdateConditionStatus()
                 }
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("UpdateConditionStatus exception: ") + Exc(e));
+        LogMessage(QStringLiteral("UpdateConditionStatus exception: ") + What(e));
     }
 }
 
@@ -447,7 +447,7 @@ void TfrmMainProps::mnuPopAddClick()
                 if (t)
                     t->Invalidate();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnAddClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnAddClick exception: ") + What(e));
     }
 }
 
@@ -513,7 +513,7 @@ void TfrmMainProps::mnuPopAddBelowClick()
                                        conditions, false, false, excluded))
                         SetPageNodeMark(true, id, excluded);
                 } catch (const std::exception &e) {
-                    LogMessage(QStringLiteral("mnuPopAddBelow post: ") + Exc(e));
+                    LogMessage(QStringLiteral("mnuPopAddBelow post: ") + What(e));
                 }
             }
         }
@@ -522,7 +522,7 @@ void TfrmMainProps::mnuPopAddBelowClick()
             MessageBox(With("IDS_CONDITION_ADDED_PAGES_BELOW", QString::number(below.size())), Text("IDS_INFORMATION"),
                        MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuPopAddBelow exception: ") + Exc(e));
+        LogMessage(QStringLiteral("mnuPopAddBelow exception: ") + What(e));
     }
 }
 
@@ -566,7 +566,7 @@ void TfrmMainProps::AddConditionToAllPages(const QString &name)
                     if (ChangePageList(dm->db, popup, rec->TableID, add, conditions, popup, !popup, excluded))
                         SetPageNodeMark(!popup, rec->TableID, excluded);
                 } catch (const std::exception &e) {
-                    LogMessage(QStringLiteral("AddConditionToAllPages post: ") + Exc(e));
+                    LogMessage(QStringLiteral("AddConditionToAllPages post: ") + What(e));
                 }
             }
         }
@@ -577,7 +577,7 @@ void TfrmMainProps::AddConditionToAllPages(const QString &name)
         CurrentIsTopic() ? LoadV5TopicConTree(dm->qT) : LoadTopicConTree();
         MessageBox(Text("IDS_CONDITON_GLOBALLY_ADDED"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmConditions.btnGloballyAdd exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmConditions.btnGloballyAdd exception: ") + What(e));
     }
 }
 
@@ -610,7 +610,7 @@ void TfrmMainProps::mnuPopRemoveClick()
             vtTCon->SetFocusedNode(next);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnDeleteClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnDeleteClick exception: ") + What(e));
     }
 }
 
@@ -638,7 +638,7 @@ void TfrmMainProps::mnuPopRemoveBelowClick()
                                        conditions, false, false, excluded))
                         SetPageNodeMark(true, id, excluded);
                 } catch (const std::exception &e) {
-                    LogMessage(QStringLiteral("mnuPopRemoveBelowClick post: ") + Exc(e));
+                    LogMessage(QStringLiteral("mnuPopRemoveBelowClick post: ") + What(e));
                 }
             }
         }
@@ -647,7 +647,7 @@ void TfrmMainProps::mnuPopRemoveBelowClick()
             MessageBox(With("IDS_CONDITION_REMOVED_PAGES_BELOW", QString::number(below.size())),
                        Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuPopRemoveBelowClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("mnuPopRemoveBelowClick exception: ") + What(e));
     }
 }
 
@@ -693,7 +693,7 @@ void TfrmMainProps::RemoveConditionFromAllPages(const QString &name)
                     if (ChangePageList(dm->db, popup, rec->TableID, remove, conditions, false, false, excluded))
                         SetPageNodeMark(!popup, rec->TableID, excluded);
                 } catch (const std::exception &e) {
-                    LogMessage(QStringLiteral("RemoveConditionFromAllPages post: ") + Exc(e));
+                    LogMessage(QStringLiteral("RemoveConditionFromAllPages post: ") + What(e));
                 }
             }
         }
@@ -703,7 +703,7 @@ void TfrmMainProps::RemoveConditionFromAllPages(const QString &name)
         CurrentIsTopic() ? LoadV5TopicConTree(dm->qT) : LoadTopicConTree();
         MessageBox(Text("IDS_CONDITION_GLOBALLY_REMOVED"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("TfrmConditions.btnGloballyRemove exception: ") + Exc(e));
+        LogMessage(QStringLiteral("TfrmConditions.btnGloballyRemove exception: ") + What(e));
     }
 }
 
@@ -735,7 +735,7 @@ void TfrmMainProps::RefreshAllPages()
         if (m_main.labStatus)
             m_main.labStatus->setText(LoadStrWDef(QStringLiteral("IDS_ALL_PAGES_REFRESHED"), QStringLiteral("All Pages Refreshed")));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnRefreshClick exception: ") + Exc(e));
+        LogMessage(QStringLiteral("btnRefreshClick exception: ") + What(e));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_DeleteAll.h"
+#include "platform/system/Exception.h"
 
 #include <QHash>
 #include <QTabWidget>
@@ -21,7 +22,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Shows the window for the page commands; everything else goes to whoever came before.
 class TDeleteAllLinks : public TPageCommandLinks {

@@ -42,8 +42,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 std::vector<int> IdsOf(VirtualTree *tree)
 {
     std::vector<int> ids;

@@ -44,8 +44,6 @@ namespace qv {
 
 namespace {
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 const QString kNonscroll = QStringLiteral("helptextnonscroll");
 const QString kScroll = QStringLiteral("helptextscroll");
 

@@ -20,6 +20,7 @@
 #include "translation/qv_TrCascadeVamo.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrRevisions.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,8 +36,7 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString TrCascadeIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 // A click on a lock image runs its handler.
@@ -93,7 +93,7 @@ void TfrmMain::ShowTrRevisions(const QString &preselect)
         ShowModal(dlg);
         RVAControlPanel1.SetDefaultControl(ActiveEditor);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuRevisionsClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuRevisionsClick exception: ") + What(e));
     }
 }
 
@@ -108,7 +108,7 @@ void TfrmMain::SaveTrPropjectProperties()
         tr.FieldByName(u"Properties").SetAsBytes(Props.rvTrProperties.ToUtf16(true));
         tr.Post();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("SaveTrPropjectProperties exception: ") + Msg(e));
+        LogMessage(QStringLiteral("SaveTrPropjectProperties exception: ") + What(e));
     }
 }
 
@@ -129,7 +129,7 @@ bool TfrmMain::BackupTranslationNow()
         LogMessage(QStringLiteral("Backup made: ") + archive);
         ok = true;
     } catch (const std::exception &e) {
-        TrBackupError = Msg(e);
+        TrBackupError = What(e);
         LogMessage(QStringLiteral("BackupTranslationNow exception: ") + TrBackupError);
         WriteLogLine(QStringLiteral("EXCEPTION: BackupTranslationNow: ") + TrBackupError, 3);
     }
@@ -150,7 +150,7 @@ void TfrmMain::mnuTrCascadeChangesClick()
         dlg.fldLanguage->setText(language);
         for (int i = 1; i < cmbRevision->count(); ++i)
             dlg.fldRevision->addItem(cmbRevision->itemText(i));
-        QString last = ReadIniString(IniFile(), QStringLiteral("Translations"), QStringLiteral("LastRevision"),
+        QString last = ReadIniString(TrCascadeIniFile(), QStringLiteral("Translations"), QStringLiteral("LastRevision"),
                                      fldRevisionTEdit->count() > 0 ? fldRevisionTEdit->itemText(0) : QString());
         bool known = false;
         QString lastRow;
@@ -162,8 +162,8 @@ void TfrmMain::mnuTrCascadeChangesClick()
         if (!known)
             last = lastRow;
         dlg.fldRevision->setCurrentIndex(dlg.fldRevision->findText(last, Qt::MatchExactly));
-        dlg.xbxUpdateIcons->setChecked(ReadIniInteger(IniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateIcons"), 1) == 1);
-        dlg.xbxUpdateImages->setChecked(ReadIniInteger(IniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateImages"), 1) == 1);
+        dlg.xbxUpdateIcons->setChecked(ReadIniInteger(TrCascadeIniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateIcons"), 1) == 1);
+        dlg.xbxUpdateImages->setChecked(ReadIniInteger(TrCascadeIniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateImages"), 1) == 1);
         dlg.xbxBackup->setChecked(GetTrProjectProperty(24).trimmed() != QLatin1String("No"));
         DataSet languages(&dm->db);
         languages.SetCommandText(QStringLiteral("select TrLanguage from TranslatedProject"));
@@ -193,14 +193,14 @@ void TfrmMain::mnuTrCascadeChangesClick()
         SaveTrPropjectProperties();
 
         const bool icons = dlg.xbxUpdateIcons->isChecked(), images = dlg.xbxUpdateImages->isChecked();
-        WriteIniString(IniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateIcons"), icons ? QStringLiteral("1") : QStringLiteral("0"));
-        WriteIniString(IniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateImages"), images ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteIniString(TrCascadeIniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateIcons"), icons ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteIniString(TrCascadeIniFile(), QStringLiteral("Translations"), QStringLiteral("UpdateImages"), images ? QStringLiteral("1") : QStringLiteral("0"));
         UpdateIcons = icons;
         UpdateImages = images;
         LogMessage(QStringLiteral("BO_CASCADE_UPDATE_ICONS=") + (icons ? QStringLiteral("True") : QStringLiteral("False")));
 
         const QString revision = dlg.Revision();
-        WriteIniString(IniFile(), QStringLiteral("Translations"), QStringLiteral("LastRevision"), revision);
+        WriteIniString(TrCascadeIniFile(), QStringLiteral("Translations"), QStringLiteral("LastRevision"), revision);
         DataSet &revs = dm->dsTrR;
         if (revs.Active() && revs.Locate(QStringLiteral("TrRevision"), revision)) {
             revs.Edit();
@@ -246,7 +246,7 @@ void TfrmMain::mnuTrCascadeChangesClick()
         }
         ShowTrRevisions(revision);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrCascadeChangesClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrCascadeChangesClick exception: ") + What(e));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "translation/qv_TrDuplicatedText.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -21,10 +22,6 @@
 #include <QLocale>
 
 namespace qv {
-
-namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-} // namespace
 
 void TfrmMain::ConnectTrDuplicatedText()
 {

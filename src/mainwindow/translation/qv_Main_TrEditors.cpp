@@ -23,6 +23,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,7 +38,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The protection sets of link and variable styles (bits: 0 style, 2 modify, 3 delete,
 // 4 concatenation, 8 sticking).
@@ -219,7 +219,7 @@ void TfrmMain::ProtectEditor(RichViewEdit *editor)
                 if (sheet.TextStyles[s].Protection != kVariableMarker)
                     sheet.TextStyles[s].Protection = 0;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ProtectEditor exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ProtectEditor exception: ") + What(e));
     }
     editor->setReadOnly(wasReadOnly);
     if (!hadUndo)
@@ -253,8 +253,8 @@ void TfrmMain::mnuTrUnprotectClick()
             vtTrPFocusChanged(vtTrP, vtTrP->FocusedNode());
         }
     } catch (const std::exception &e) {
-        WriteLogLine(QStringLiteral("* mnuTrUnprotectClick Exception: ") + Msg(e), 3);
-        LogMessage(QStringLiteral("mnuTrUnprotectClick exception: ") + Msg(e));
+        WriteLogLine(QStringLiteral("* mnuTrUnprotectClick Exception: ") + What(e), 3);
+        LogMessage(QStringLiteral("mnuTrUnprotectClick exception: ") + What(e));
     }
 }
 
@@ -326,7 +326,7 @@ void TfrmMain::rvTrScrollControlAction(RichViewEdit *sender, RVControlAction act
                     }
                 }
             } catch (const std::exception &e) {
-                LogMessage(QStringLiteral("Reload Image exception: ") + Msg(e));
+                LogMessage(QStringLiteral("Reload Image exception: ") + What(e));
                 ShowPlaceholder(*image);
             }
             return;
@@ -352,7 +352,7 @@ void TfrmMain::rvTrScrollControlAction(RichViewEdit *sender, RVControlAction act
         };
         DressMarkerAfterLoad(*control, markers);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrScrollControlAction exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvTrScrollControlAction exception: ") + What(e));
     }
 }
 
@@ -390,7 +390,7 @@ void TfrmMain::rvTrOriginalControlAction(RichViewEdit *sender, RVControlAction a
                     image->Picture = DressHotImageAfterLoad(*image, HotImageDressing{QFileInfo(*file).path(), false}).Picture;
                 }
             } catch (const std::exception &e) {
-                LogMessage(QStringLiteral("Reload Image exception: ") + Msg(e));
+                LogMessage(QStringLiteral("Reload Image exception: ") + What(e));
                 ShowPlaceholder(*image);
             }
             return;
@@ -412,7 +412,7 @@ void TfrmMain::rvTrOriginalControlAction(RichViewEdit *sender, RVControlAction a
         };
         DressMarkerAfterLoad(*control, markers);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrOriginalControlAction exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvTrOriginalControlAction exception: ") + What(e));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_GetTrResponse.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,9 +30,8 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString TrLinksIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 bool IsLinkStyle(const RichViewEdit &ed, int styleNo)
 {
@@ -168,7 +168,7 @@ void TfrmMain::rvTrScrollRVDblClick(RichViewEdit *)
         LogMessage(QStringLiteral("SelectCurrentLink=") + current);
         if (sel.GetCurrentItemNo() >= 0)
             LogMessage(QStringLiteral("TR Link Text=") + sel.GetItemText(sel.GetCurrentItemNo()));
-        TfrmGetTrResponse dlg(IniFile(), this);
+        TfrmGetTrResponse dlg(TrLinksIniFile(), this);
         dlg.setWindowTitle(LoadStrWDef(QStringLiteral("IDS_TRANSLATE_LINK"), QStringLiteral("Translate Link")));
         dlg.labTitle->setText(LoadStrWDef(QStringLiteral("IDS_CURRENT_TEXT"), QStringLiteral("Current Text:")));
         dlg.btnHelp->hide();
@@ -207,7 +207,7 @@ void TfrmMain::rvTrScrollRVDblClick(RichViewEdit *)
         BO_TR_RV_MODIFIED = true;
         sel.SetCaret(link, int(text.size()));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrScrollRVDblClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvTrScrollRVDblClick exception: ") + What(e));
     }
 }
 
@@ -220,7 +220,7 @@ void TfrmMain::rvTrScrollMouseMove(RVEditorBase *editor, int itemNo)
             labStatus->setText(LoadStrWDef(QStringLiteral("IDS_DBLCLICK_LINK_TO_TRANSLATE"),
                                            QStringLiteral("You can double-click a Link to translate it")));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrScrollMouseMove exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvTrScrollMouseMove exception: ") + What(e));
     }
 }
 
@@ -261,8 +261,8 @@ void TfrmMain::popTrRvPopup()
             unlink->setEnabled(IsLinkStyle(*ed, scope.GetCurrentTextStyle()));
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("popTrRvPopup exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT popTrRvPopup: ") + Msg(e), 3);
+        LogMessage(QStringLiteral("popTrRvPopup exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* EXCEPT popTrRvPopup: ") + What(e), 3);
     }
 }
 

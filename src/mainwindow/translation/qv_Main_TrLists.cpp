@@ -16,6 +16,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrStatus.h"
+#include "platform/system/Exception.h"
 
 #include <QLineEdit>
 #include <QHeaderView>
@@ -27,7 +28,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // $FFF5EC: the lists' background.
 constexpr int kTrListColor = 16774636;
@@ -258,7 +258,7 @@ void PrintTrList(TfrmMain &f, VirtualTree *list, QWidget *focusMeanwhile, const 
         list->Print(printer, false);
         list->setFocus();
     } catch (const std::exception &e) {
-        LogMessage(routine + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(routine + QStringLiteral(" exception: ") + What(e));
     }
 }
 

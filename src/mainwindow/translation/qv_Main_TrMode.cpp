@@ -16,6 +16,7 @@
 #include "translation/qv_MainTrIndex.h"
 #include "translation/qv_MainTrStrings.h"
 #include "translation/qv_TrPages.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // What page storage asks of the translation side, answered from the window's flags.
 class TMainTranslationPages : public TTranslationPages {
@@ -294,7 +294,7 @@ void TfrmMain::fldTrLanguageButtonClick()
                 }
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldTrLanguageButtonClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldTrLanguageButtonClick exception: ") + What(e));
     }
     BO_TR_READY = true;
     QApplication::restoreOverrideCursor();
@@ -332,7 +332,7 @@ void TfrmMain::LoadTrControls()
         hooks.ScreenFont = ScreenFontName.isEmpty() ? QStringLiteral("Tahoma") : ScreenFontName;
         TrPages().Dock(hooks);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadTrControls exception: ") + Msg(e));
+        LogMessage(QStringLiteral("LoadTrControls exception: ") + What(e));
     }
 }
 
@@ -433,7 +433,7 @@ void TfrmMain::LoadTranslationSide()
         // The right-to-left switch and the author's two boxes, once every page is filled.
         TrPages().LanguageLoaded();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadTranslationSide exception: ") + Msg(e));
+        LogMessage(QStringLiteral("LoadTranslationSide exception: ") + What(e));
         BO_TR_TREES_READY = true;
     }
     SiMain().LeaveMethod(QStringLiteral("LoadTranslationSide"));
@@ -566,7 +566,7 @@ void TfrmMain::pcTrContentsChanging(int, bool &allowChange)
             enterList(list, I_TR_CURRENT_TOPIC_ID, [this, list](PVirtualNode n) { vtTrTFocusChanged(list, n); });
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("pcTrContentsChanging exception: ") + Msg(e));
+        LogMessage(QStringLiteral("pcTrContentsChanging exception: ") + What(e));
     }
 }
 
@@ -587,7 +587,7 @@ void TfrmMain::pcTranslationsTabClick()
             if (auto *b = qobject_cast<QWidget *>(Control(QStringLiteral("btnRvFind"))))
                 b->setEnabled(true);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("pcTranslationsTabClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("pcTranslationsTabClick exception: ") + What(e));
     }
 }
 
@@ -598,7 +598,7 @@ void TfrmMain::rvTrScrollEnter(RichViewEdit *editor)
         RVAControlPanel1.SetDefaultControl(editor);
         rvTrScrollCurTextStyleChanged();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrScrollEnter exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvTrScrollEnter exception: ") + What(e));
     }
 }
 
@@ -631,7 +631,7 @@ void TfrmMain::rvTrScrollCurTextStyleChanged()
             }
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrScrollCurTextStyleChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("rvTrScrollCurTextStyleChanged exception: ") + What(e));
     }
     BO_UPDATING_STYLE_COMBOS = false;
 }

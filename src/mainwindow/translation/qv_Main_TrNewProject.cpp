@@ -15,6 +15,7 @@
 #include "platform/system/Paths.h"
 #include "translation/qv_TrNewProject.h"
 #include "translation/qv_TrPages.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,7 +26,6 @@
 namespace qv {
 
 namespace {
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString NoSlash(QString s)
 {

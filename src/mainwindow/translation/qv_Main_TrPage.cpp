@@ -16,6 +16,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,7 +33,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
@@ -114,12 +114,12 @@ bool TfrmMain::LoadTrDocument(RichViewEdit *editor, DataSet &row, const char16_t
             editor->LoadRVF(unzipped);
         }
     } catch (const std::exception &e) {
-        failed(Msg(e));
+        failed(What(e));
     }
     try {
         editor->Format();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("Format exception: ") + Msg(e));
+        LogMessage(QStringLiteral("Format exception: ") + What(e));
     }
     return !TrUnreadableDocuments.contains(fieldName);
 }
@@ -306,7 +306,7 @@ void TfrmMain::vtTrTFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         ApplyTrReferenced(row, true);
         ShowCascadeLock(row);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrTFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrTFocusChanged exception: ") + What(e));
     }
     // After an error as after a load: the list never stays refusing every move.
     BO_LOADING_TR_TOPIC = false;
@@ -365,7 +365,7 @@ void TfrmMain::vtTrPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         ApplyTrReferenced(row, false);
         ShowCascadeLock(row);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrPFocusChanged exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrPFocusChanged exception: ") + What(e));
     }
     BO_LOADING_TR_POPUP = false;
     BO_TR_READY = true;
@@ -383,7 +383,7 @@ void TfrmMain::vtTrTChange(VirtualTree *sender, PVirtualNode node)
                 BO_TR_TOPIC_LEAVE_OK = false;
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrTChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrTChange exception: ") + What(e));
     }
 }
 
@@ -399,7 +399,7 @@ void TfrmMain::vtTrPChange(VirtualTree *sender, PVirtualNode node)
                 BO_TR_POPUP_LEAVE_OK = false;
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("vtTrPChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("vtTrPChange exception: ") + What(e));
     }
 }
 
@@ -421,8 +421,8 @@ static void TrFocusChanging(bool loading, bool &leaveOk, VirtualTree *sender, PV
             allowed = true;
         }
     } catch (const std::exception &e) {
-        LogMessage(name + QStringLiteral(" exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT ") + name + QStringLiteral(": ") + Msg(e), 3);
+        LogMessage(name + QStringLiteral(" exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* EXCEPT ") + name + QStringLiteral(": ") + What(e), 3);
         allowed = true;
     }
 }
@@ -490,8 +490,8 @@ void TfrmMain::fldTrTitleChange(const QString &text)
             btnTrStatusAmberClick();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldTrTitleChange exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* Exception: ") + Msg(e), 3);
+        LogMessage(QStringLiteral("fldTrTitleChange exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* Exception: ") + What(e), 3);
     }
 }
 
@@ -512,7 +512,7 @@ void TfrmMain::fldTrTitleOriginalChange(const QString &text)
             btnTrStatusAmberClick();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldTrTitleOriginalChange exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldTrTitleOriginalChange exception: ") + What(e));
     }
 }
 
@@ -530,7 +530,7 @@ void TfrmMain::fldRevisionTSelect(const QString &text)
             PostTitle(*this, dm->dsTrP, vtTrP, nullptr, u"TrRevision", revision, text);
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldRevisionTSelect exception: ") + Msg(e));
+        LogMessage(QStringLiteral("fldRevisionTSelect exception: ") + What(e));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Process.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/Exception.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -41,9 +42,8 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+QString TrPageCommandsIniFile() { return kxIni ? kxIni->IniFile : QString(); }
+bool TrPageCommandsEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 struct TExclusion {
     const char *box;
@@ -155,8 +155,8 @@ void TfrmMain::btnCopyOriginalToTrClick()
                     throw Exception(QStringLiteral("the translation editor refused the text"));
             } catch (const std::exception &e) {
                 p.to->Clear();
-                LogMessage(QStringLiteral("Compile InsertRVFFromStreamEd %1 exception: ").arg(QLatin1String(p.code)) + Msg(e));
-                WriteLogLine(QStringLiteral("* EXCEPT Compile InsertRVFFromStreamEd %1: ").arg(QLatin1String(p.code)) + Msg(e), 3);
+                LogMessage(QStringLiteral("Compile InsertRVFFromStreamEd %1 exception: ").arg(QLatin1String(p.code)) + What(e));
+                WriteLogLine(QStringLiteral("* EXCEPT Compile InsertRVFFromStreamEd %1: ").arg(QLatin1String(p.code)) + What(e), 3);
             }
             p.to->Format();
             // The original's links and controls are the translation's now: protected alike.
@@ -166,7 +166,7 @@ void TfrmMain::btnCopyOriginalToTrClick()
         }
         BO_TR_RV_MODIFIED = true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnCopyOriginalToTrClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnCopyOriginalToTrClick exception: ") + What(e));
     }
 }
 
@@ -176,7 +176,7 @@ void TfrmMain::popTrOrigCopyClick(RichViewEdit *original)
         original->Copy();
     } catch (const std::exception &e) {
         if (original == rvTrOriginal)
-            LogMessage(QStringLiteral("popTrOrigCopyClick exception: ") + Msg(e));
+            LogMessage(QStringLiteral("popTrOrigCopyClick exception: ") + What(e));
     }
 }
 
@@ -187,7 +187,7 @@ void TfrmMain::popTrOrigPasteClick(RichViewEdit *original)
             original->Paste();
     } catch (const std::exception &e) {
         if (original == rvTrOriginal)
-            LogMessage(QStringLiteral("popTrOrigPasteClick exception: ") + Msg(e));
+            LogMessage(QStringLiteral("popTrOrigPasteClick exception: ") + What(e));
     }
 }
 
@@ -216,7 +216,7 @@ void TfrmMain::btnRefreshClick()
             static const char16_t *const popupFields[] = {u"RVOriginal",  u"RVTranslation",  u"Properties",
                                                           u"BuildTags",   u"ModifiedDateTime", u"StatusIndex",
                                                           u"OriginalTitle", u"TranslatedTitle"};
-            if (!Editing(row))
+            if (!TrPageCommandsEditing(row))
                 row.Edit();
             const auto copy = [&](const char16_t *name) {
                 const Field *from = source->FindField(QStringView(name));
@@ -237,7 +237,7 @@ void TfrmMain::btnRefreshClick()
             row.Post();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnRefreshClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnRefreshClick exception: ") + What(e));
     }
     try {
         dm2->CloseReferencedTrProjects();
@@ -253,7 +253,7 @@ void TfrmMain::btnRefreshClick()
         if (auto *edit = qobject_cast<QWidget *>(Control(QStringLiteral("tsTrPropEdit"))))
             pcTrEdit->setCurrentWidget(edit);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnRefreshClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnRefreshClick exception: ") + What(e));
     }
 }
 
@@ -262,7 +262,7 @@ void TfrmMain::btnEditOriginalClick()
     if (BO_LOADING_TR_EXCLUDES || !dm)
         return;
     try {
-        const QString lastProject = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
+        const QString lastProject = ReadIniString(TrPageCommandsIniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
         const bool topic = pcTrContents->currentWidget() == tsTrContents;
         VirtualTree *list = topic ? VisibleTrTopicList() : vtTrP;
         DataSet &row = topic ? dm->dsTrT : dm->dsTrP;
@@ -292,9 +292,9 @@ void TfrmMain::btnEditOriginalClick()
             else
                 QThread::msleep(100);
         }
-        WriteIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject);
+        WriteIniString(TrPageCommandsIniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + What(e));
     }
 }
 
@@ -332,8 +332,8 @@ void TfrmMain::mnuTrPopRestoretoanearlierPointClick()
             BO_TR_RV_MODIFIED = true;
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("munPopRestoretoanearlierPointClick exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* EXCEPT munPopRestoretoanearlierPointClick: ") + Msg(e), 3);
+        LogMessage(QStringLiteral("munPopRestoretoanearlierPointClick exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* EXCEPT munPopRestoretoanearlierPointClick: ") + What(e), 3);
     }
 }
 
@@ -354,7 +354,7 @@ void TfrmMain::TrExclusionClick(const char *boxName)
         TPageNodeData *rec = first->FocusedNode() ? first->GetNodeData<TPageNodeData>(first->FocusedNode()) : nullptr;
         if (!rec || (row.FieldByName(u"ID").AsInteger() != rec->TableID && !row.Locate(QStringLiteral("ID"), rec->TableID)))
             return;
-        if (!Editing(row))
+        if (!TrPageCommandsEditing(row))
             row.Edit();
         row.FieldByName(x->field).SetAsBoolean(box->isChecked());
         row.Post();
@@ -369,7 +369,7 @@ void TfrmMain::TrExclusionClick(const char *boxName)
                     second->InvalidateNode(n);
                 }
     } catch (const std::exception &e) {
-        LogMessage(QLatin1String(boxName) + QStringLiteral("Click exception: ") + Msg(e));
+        LogMessage(QLatin1String(boxName) + QStringLiteral("Click exception: ") + What(e));
     }
 }
 
@@ -386,12 +386,12 @@ void TfrmMain::xbxDoNotSendToTranslatorClick()
             return;
         // The mark lives in the page's translation properties, which the package export reads.
         Props.SetTranslationPageProperty(tg::DoNotSendToTranslator, box->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
-        if (!Editing(row))
+        if (!TrPageCommandsEditing(row))
             row.Edit();
         row.FieldByName(u"TranslationProperties").SetAsString(TranslationPropertyText(Props.rvTranslationPageProperties));
         row.Post();
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("xbxDoNotSendToTranslatorClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("xbxDoNotSendToTranslatorClick exception: ") + What(e));
     }
 }
 
@@ -418,7 +418,7 @@ void TfrmMain::mnuTrDisplayClick()
             if (QAction *a = Action(QLatin1String(d.item)))
                 a->setVisible(OutputFileExists(d.output, *kxIni, prop));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrDisplayClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrDisplayClick exception: ") + What(e));
     }
 }
 
@@ -454,7 +454,7 @@ void TfrmMain::mnuTrDisplayOutputClick(TOutputFile output)
         BusyCursor cursor;
         ShellOpen(file, this);
     } catch (const std::exception &e) {
-        LogMessage(QLatin1String(routine) + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(QLatin1String(routine) + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -469,7 +469,7 @@ void TfrmMain::mnuTrViewErrorLogClick()
         if (QAction *a = Action(QStringLiteral("mnuTrViewWinHelpErrorLog")))
             a->setVisible(OutputFileExists(TOutputFile::TrWinHelpErrorLog, *kxIni, prop));
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrViewErrorLogClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrViewErrorLogClick exception: ") + What(e));
     }
 }
 
@@ -488,7 +488,7 @@ void TfrmMain::mnuTrViewErrorLogItemClick(TOutputFile log)
     } catch (const std::exception &e) {
         LogMessage((log == TOutputFile::TrHtmlHelpErrorLog ? QStringLiteral("mnuTrViewHtmlHelpErrorLogClick")
                                                             : QStringLiteral("mnuTrViewWinHelpErrorLogClick")) +
-                   QStringLiteral(" exception: ") + Msg(e));
+                   QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -506,7 +506,7 @@ void TfrmMain::mnuTrExportClick()
         form->setProperty("fldRevision", revisions);
         ShowModal(*form);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrExportClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrExportClick exception: ") + What(e));
     }
 }
 
@@ -514,7 +514,7 @@ void TfrmMain::mnuTrWindowsRegionalandLanguageOptionsClick()
 {
     try {
         const QString command =
-            ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("RegionalSettingsCommand"), QString()).trimmed();
+            ReadIniString(TrPageCommandsIniFile(), QStringLiteral("IDE"), QStringLiteral("RegionalSettingsCommand"), QString()).trimmed();
         if (command.isEmpty()) {
             MessageBox(QStringLiteral("No command for the regional and language settings is set. Enter the program and its "
                                       "arguments as RegionalSettingsCommand in the [IDE] section of \"HelpSettings.ini\"."),
@@ -528,7 +528,7 @@ void TfrmMain::mnuTrWindowsRegionalandLanguageOptionsClick()
             MessageBox(QStringLiteral("\"") + program + QStringLiteral("\" could not be started."), QStringLiteral("Quorvane"),
                        MB_OK | MB_ICONWARNING);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrWindowsRegionalandLanguageOptionsClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrWindowsRegionalandLanguageOptionsClick exception: ") + What(e));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrStatus.h"
+#include "platform/system/Exception.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -25,9 +26,8 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrStatusEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 const char *const kStatusButtons[] = {"btnTrStatusRed", "btnTrStatusAmber", "btnTrStatusGreen"};
 
@@ -207,7 +207,7 @@ void TfrmMain::TrStatusClick(int status)
         const QString area = topics ? QStringLiteral("Topics") : QStringLiteral("Popups");
         DataSet &counters = dm->dsTrStatus;
         if (counters.Active() && !counters.IsEmpty()) {
-            if (!Editing(counters))
+            if (!TrStatusEditing(counters))
                 counters.Edit();
             const int old = row.FieldByName(u"StatusIndex").AsInteger();
             // Only the three plain statuses are counted.
@@ -219,7 +219,7 @@ void TfrmMain::TrStatusClick(int status)
             up.SetAsInteger(up.AsInteger() + 1);
             counters.Post();
         }
-        if (!Editing(row))
+        if (!TrStatusEditing(row))
             row.Edit();
         row.FieldByName(u"StatusIndex").SetAsInteger(status);
         row.Post();
@@ -247,7 +247,7 @@ void TfrmMain::TrStatusClick(int status)
         PressTrStatusButton(status);
         UpdateTrStatusIcons();
     } catch (const std::exception &e) {
-        LogMessage(QLatin1String(routine[status]) + QStringLiteral(" exception: ") + Msg(e));
+        LogMessage(QLatin1String(routine[status]) + QStringLiteral(" exception: ") + What(e));
     }
 }
 
@@ -259,8 +259,8 @@ void TfrmMain::rvTrScrollKeyPress()
             btnTrStatusAmberClick();
         }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("rvTrScrollKeyPress exception: ") + Msg(e));
-        WriteLogLine(QStringLiteral("* Exception: ") + Msg(e), 3);
+        LogMessage(QStringLiteral("rvTrScrollKeyPress exception: ") + What(e));
+        WriteLogLine(QStringLiteral("* Exception: ") + What(e), 3);
     }
 }
 

@@ -35,7 +35,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // The four Enable Options boxes: the section's tab, its status button and its switch.
 struct TEnableOption {
@@ -134,8 +133,8 @@ void TfrmMain::mnuPopTrUnloadthisLanguageClick()
         if (QAction *a = Action(QStringLiteral("mnuPopTrUnloadthisLanguage")))
             a->setVisible(false);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuPopTrUnloadthisLanguageClick exception: ") + Msg(e));
-        SiMain().LogError(QStringLiteral("* EXCEPT mnuPopTrUnloadthisLanguageClick: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuPopTrUnloadthisLanguageClick exception: ") + What(e));
+        SiMain().LogError(QStringLiteral("* EXCEPT mnuPopTrUnloadthisLanguageClick: ") + What(e));
     }
 }
 
@@ -159,7 +158,7 @@ void TfrmMain::TrEnableOption(int n)
         if (m_trEnableClick)
             UpdateTrStatusIcons();
     } catch (const std::exception &e) {
-        LogMessage(name + QStringLiteral("Click exception: ") + Msg(e));
+        LogMessage(name + QStringLiteral("Click exception: ") + What(e));
     }
 }
 
@@ -239,8 +238,8 @@ void TfrmMain::mnuTrCompactandRepairClick()
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), lines.join(QChar(13)), QString(), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        LogMessage(QStringLiteral("mnuTrCompactandRepairClick exception: ") + Msg(e));
-        WideMessageBox(QStringLiteral("IDS_WARNING"), Msg(e), QString(), MB_OK | MB_ICONWARNING);
+        LogMessage(QStringLiteral("mnuTrCompactandRepairClick exception: ") + What(e));
+        WideMessageBox(QStringLiteral("IDS_WARNING"), What(e), QString(), MB_OK | MB_ICONWARNING);
         if (disconnected && dm && !dm->dbTr.Connected())
             dm->LoadTranslationLanguage(language);
     }
@@ -277,8 +276,8 @@ void TfrmMain::mnuTranslationSizeOfPagesClick()
         }
         MessageBox(QStringLiteral("Done"), QString());
     } catch (const std::exception &e) {
-        WideMessageBox(QStringLiteral("IDS_WARNING"), Msg(e), QString(), MB_OK | MB_ICONWARNING);
-        LogMessage(QStringLiteral("mnuTranslationSizeOfPagesClick exception: ") + Msg(e));
+        WideMessageBox(QStringLiteral("IDS_WARNING"), What(e), QString(), MB_OK | MB_ICONWARNING);
+        LogMessage(QStringLiteral("mnuTranslationSizeOfPagesClick exception: ") + What(e));
     }
 }
 
@@ -307,7 +306,7 @@ void TfrmMain::mnuOpenAnotherTranslationClick()
         // What becomes of the chosen file is not settled: the command only collects the choice.
         ShowModal(dialog);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuOpenAnotherTranslationClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuOpenAnotherTranslationClick exception: ") + What(e));
     }
 }
 

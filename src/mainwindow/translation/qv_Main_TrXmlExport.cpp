@@ -25,6 +25,7 @@
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrXmlExport.h"
 #include "translation/qv_TrXmlFiles.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QDir>
@@ -35,8 +36,6 @@
 namespace qv {
 
 namespace {
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString Text(DataSet &ds, const char *field)
 {

@@ -39,7 +39,6 @@ namespace qv {
 
 namespace {
 
-QString Msg(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Each member of an XML zip is far smaller than this.
 constexpr qint64 kMaxXmlMemberBytes = qint64(256) << 20;
@@ -86,7 +85,7 @@ bool TfrmMain::ImportGeneralSettingsFromXML(const QString &fileName, bool quiet)
         TTrXmlImporter importer = TrXmlImporter();
         return TrXmlLineFileAccepted(int(importer.ImportGeneralSettings(fileName)), fileName, quiet);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportGeneralSettingsFromXML exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportGeneralSettingsFromXML exception: ") + What(e));
         return false;
     }
 }
@@ -106,7 +105,7 @@ bool TfrmMain::ImportContentsFromXML(const QString &fileName, bool reload, bool 
                            MB_OK | MB_ICONINFORMATION);
         return true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportContentsFromXML exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportContentsFromXML exception: ") + What(e));
         return false;
     }
 }
@@ -124,7 +123,7 @@ bool TfrmMain::ImportIndexFromXML(const QString &fileName, bool quiet, bool relo
                            MB_OK | MB_ICONINFORMATION);
         return true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportIndexFromXML exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportIndexFromXML exception: ") + What(e));
         return false;
     }
 }
@@ -140,7 +139,7 @@ bool TfrmMain::ImportStringsFromXML(const QString &fileName, bool quiet)
                            MB_OK | MB_ICONINFORMATION);
         return true;
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportStringsFromXML exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportStringsFromXML exception: ") + What(e));
         return false;
     }
 }
@@ -151,7 +150,7 @@ bool TfrmMain::ImportTrDocFromXML(const QString &fileName)
         TTrXmlImporter importer = TrXmlImporter();
         return importer.ImportDocumentation(fileName);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportTrDocFromXML exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportTrDocFromXML exception: ") + What(e));
         return false;
     }
 }
@@ -162,7 +161,7 @@ bool TfrmMain::ImportTrVariablesFromXML(const QString &fileName)
         TTrXmlImporter importer = TrXmlImporter();
         return importer.ImportVariables(fileName);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportTrVariablesFromXML exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportTrVariablesFromXML exception: ") + What(e));
         return false;
     }
 }
@@ -214,8 +213,8 @@ void TfrmMain::ImportXMLTranslation(TfrmTrImport &form)
                 QDir(temp).removeRecursively();
                 unpacked = ZipExtractArchive(zip, temp, kMaxXmlMemberBytes);
             } catch (const std::exception &e) {
-                LogMessage(QStringLiteral("ImportXMLTranslation exception: ") + Msg(e));
-                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+                LogMessage(QStringLiteral("ImportXMLTranslation exception: ") + What(e));
+                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
                 return;
             }
             for (const QString &r : unpacked.refused) {
@@ -334,9 +333,9 @@ void TfrmMain::ImportXMLTranslation(TfrmTrImport &form)
         RVAControlPanel1.SetDefaultControl(ActiveEditor);
         form.done(mrOk);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("ImportXMLTranslation exception: ") + Msg(e));
+        LogMessage(QStringLiteral("ImportXMLTranslation exception: ") + What(e));
         progress.reset();
-        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), Msg(e), MB_OK | MB_ICONWARNING);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -372,7 +371,7 @@ void TfrmMain::mnuTrImportFromXMLClick()
         ImportContentsFromXML(chosen, true, false);
         WriteIniString(Settings.IniFile, fldProject, key, QFileInfo(chosen).absolutePath());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrImportFromXMLClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrImportFromXMLClick exception: ") + What(e));
     }
 }
 
@@ -425,7 +424,7 @@ void TfrmMain::mnuPopTrIImportFromXMLClick()
                 break;
             }
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuPopTrIImportFromXMLClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuPopTrIImportFromXMLClick exception: ") + What(e));
     }
 }
 
@@ -445,7 +444,7 @@ void TfrmMain::mnuTrStringsImportFromXMLClick()
         WriteIniString(Settings.IniFile, fldProject, fldTrLanguage.Text() + QStringLiteral(" ImportTranslationFromXML"),
                        QFileInfo(file).absolutePath());
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("mnuTrImportFromXMLClick exception: ") + Msg(e));
+        LogMessage(QStringLiteral("mnuTrImportFromXMLClick exception: ") + What(e));
     }
 }
 

@@ -8,7 +8,7 @@
 namespace qv {
 
 namespace {
-QTextCharFormat FormatAt(QTextDocument *doc, int pos)
+QTextCharFormat BreakFormatAt(QTextDocument *doc, int pos)
 {
     QTextCursor c(doc);
     c.setPosition(pos);
@@ -24,7 +24,7 @@ bool RVEditorBase::GetBreakInfo(int itemNo, RVBreakInfo &info, QString &tag) con
     const int pos = m_editor->ObjectPosition(Scope(), itemNo);
     if (pos < 0)
         return false;
-    const RVItem *item = m_editor->m_map->StoredItem(FormatAt(m_editor->document(), pos).intProperty(rvfpItemId));
+    const RVItem *item = m_editor->m_map->StoredItem(BreakFormatAt(m_editor->document(), pos).intProperty(rvfpItemId));
     if (!item)
         return false;
     info = item->Break;
@@ -44,7 +44,7 @@ bool RVEditorBase::SetBreakInfoEd(int itemNo, const RVBreakInfo &info, const QSt
     if (before == info && tagBefore == tag)
         return true;
     const int pos = ed.ObjectPosition(Scope(), itemNo);
-    const int id = FormatAt(ed.document(), pos).intProperty(rvfpItemId);
+    const int id = BreakFormatAt(ed.document(), pos).intProperty(rvfpItemId);
     // A line keeps its tag with its look in the stored item: one step undoes both.
     auto look = [](RVBreakInfo b, QString t) {
         return [b, t](RVItem &i) {

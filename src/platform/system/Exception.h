@@ -19,4 +19,7 @@ private:
     QByteArray m_utf8;
 };
 
+// The message of any exception, as the log and the boxes show it.
+inline QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
 } // namespace qv

@@ -239,9 +239,9 @@ struct Format {
     bool Pre = false;
 };
 
-class Reader {
+class HtmlReader {
 public:
-    Reader(RVDocument &doc, const RVHtmlReadOptions &o) : m_doc(doc), m_opt(o) {}
+    HtmlReader(RVDocument &doc, const RVHtmlReadOptions &o) : m_doc(doc), m_opt(o) {}
 
     void Run(GumboNode *root)
     {
@@ -1024,7 +1024,7 @@ void RVHtmlReader::LoadHTML(RVDocument &doc, const QByteArray &html, const RVHtm
     RVDocument work(doc.StylePtr());
     work.Layout = doc.Layout;
     try {
-        Reader r(work, options);
+        HtmlReader r(work, options);
         r.Run(out->document);
     } catch (...) {
         gumbo_destroy_output(&go, out);

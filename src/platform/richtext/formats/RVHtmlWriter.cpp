@@ -15,7 +15,7 @@ namespace qv {
 
 namespace {
 
-const QByteArray kCrLf("\r\n");
+const QByteArray kHtmlCrLf("\r\n");
 
 int HtmlFontSize(int points)
 {
@@ -28,9 +28,9 @@ int HtmlFontSize(int points)
     return 7;
 }
 
-class Writer {
+class HtmlWriter {
 public:
-    Writer(const RVDocument &doc, const QString &folder, const RVHtmlSaveOptions &options, bool css)
+    HtmlWriter(const RVDocument &doc, const QString &folder, const RVHtmlSaveOptions &options, bool css)
         : m_doc(doc), m_style(doc.Style()), m_folder(folder), m_opt(options), m_css(css),
           m_utf8(options.SaveOptions & rvsoUTF8),
           m_fileCp(IsSupportedCodePage(options.AnsiCodePage) ? options.AnsiCodePage : 1252), m_fileCache(m_fileCp)
@@ -46,7 +46,7 @@ public:
             WriteHead();
         WriteDoc(m_doc, 0);
         if (tail)
-            m_out += "</body></html>" + kCrLf;
+            m_out += "</body></html>" + kHtmlCrLf;
         return m_out;
     }
 
@@ -226,14 +226,14 @@ private:
     void WriteHead()
     {
         Ascii("<html><head>");
-        m_out += kCrLf;
+        m_out += kHtmlCrLf;
         m_out += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
         m_out += (m_utf8 ? QStringLiteral("utf-8") : CodePageHtmlName(m_fileCp)).toLatin1();
-        m_out += "\">" + kCrLf;
+        m_out += "\">" + kHtmlCrLf;
         Ascii("<TITLE>");
         Escaped(m_opt.Title);
         Ascii("</TITLE>");
-        m_out += kCrLf;
+        m_out += kHtmlCrLf;
         if (m_css) {
             const RVLayout &l = m_doc.Layout;
             QString css;
@@ -263,12 +263,12 @@ private:
             Raw(css);
         }
         Ascii("</HEAD>");
-        m_out += kCrLf;
+        m_out += kHtmlCrLf;
         if (m_css)
             Ascii("<body>");
         else
             m_out += "<body bgcolor=\"" + ColorToHtml(BackColor(), true).toLatin1() + "\">";
-        m_out += kCrLf;
+        m_out += kHtmlCrLf;
     }
 
     // ---- body ----
@@ -320,7 +320,7 @@ private:
     {
         while (lists.size() > keep) {
             Ascii(lists.back().Ordered ? "</ol>" : "</ul>");
-            m_out += kCrLf;
+            m_out += kHtmlCrLf;
             lists.pop_back();
         }
     }
@@ -409,7 +409,7 @@ private:
                 Ascii("<br>");
             }
             Ascii(inItem ? "</li>" : "</p>");
-            m_out += kCrLf;
+            m_out += kHtmlCrLf;
             paraOpen = false;
         };
         for (int i = 0; i < doc.ItemCount(); ++i) {
@@ -425,7 +425,7 @@ private:
                 closePara();
                 CloseLists(lists, 0);
                 Ascii("<div style=\"page-break-before: always\"></div>");
-                m_out += kCrLf;
+                m_out += kHtmlCrLf;
                 continue;
             }
             if (item.StyleNo == rvsBreak && (item.ParaStart || !paraOpen)) {
@@ -435,7 +435,7 @@ private:
                 if (item.Break.Color != kColorNone)
                     m_out += " color=\"" + ColorToHtml(item.Break.Color, true).toLatin1() + '"';
                 Ascii(">");
-                m_out += kCrLf;
+                m_out += kHtmlCrLf;
                 continue;
             }
             if ((item.ParaStart || !paraOpen) && IsMarkerParagraph(doc, i)) {
@@ -445,7 +445,7 @@ private:
                 Ascii("<div>");
                 Escaped(item.Text);
                 Ascii("</div>");
-                m_out += kCrLf;
+                m_out += kHtmlCrLf;
                 continue;
             }
             if (item.ParaStart || !paraOpen) {
@@ -697,10 +697,10 @@ private:
         if (ownBorders)
             m_out += " style=\"border-collapse: collapse\"";
         Ascii(">");
-        m_out += kCrLf;
+        m_out += kHtmlCrLf;
         for (int r = 0; r < t.RowCount(); ++r) {
             Ascii("<tr>");
-            m_out += kCrLf;
+            m_out += kHtmlCrLf;
             for (int c = 0; c < t.ColCount(); ++c) {
                 const RVTableCell *cell = t.Cell(r, c);
                 if (!cell)
@@ -721,13 +721,13 @@ private:
                 Ascii(">");
                 WriteDoc(cell->Doc, depth + 1);
                 Ascii("</td>");
-                m_out += kCrLf;
+                m_out += kHtmlCrLf;
             }
             Ascii("</tr>");
-            m_out += kCrLf;
+            m_out += kHtmlCrLf;
         }
         Ascii("</table>");
-        m_out += kCrLf;
+        m_out += kHtmlCrLf;
     }
 
     const RVDocument &m_doc;
@@ -794,7 +794,7 @@ QByteArray RVHtmlWriter::SaveHTMLToBytes(const RVDocument &doc, const QString &f
     RVHtmlSaveOptions options = givenOptions;
     if (HtmlOptionsHook())
         HtmlOptionsHook()(options);
-    Writer w(doc, folder, options, useCss);
+    HtmlWriter w(doc, folder, options, useCss);
     return w.Run();
 }
 

@@ -17,7 +17,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+constexpr int kReaderTwipsPerPixel = 15;
 constexpr int kMaxColumns = 64;
 constexpr qsizetype kMaxCells = 250000;
 constexpr int kMaxListLevel = 8;
@@ -403,21 +403,21 @@ private:
         RVParaStyle s;
         s.Alignment = p.Align;
         if (p.Ls <= 0 || !m_paraMarker) { // with a marker, the list level holds the indents
-            s.FirstIndent = p.Fi / kTwipsPerPixel;
-            s.LeftIndent = p.Li / kTwipsPerPixel;
+            s.FirstIndent = p.Fi / kReaderTwipsPerPixel;
+            s.LeftIndent = p.Li / kReaderTwipsPerPixel;
         }
-        s.RightIndent = p.Ri / kTwipsPerPixel;
-        s.SpaceBefore = p.Sb / kTwipsPerPixel;
-        s.SpaceAfter = p.Sa / kTwipsPerPixel;
+        s.RightIndent = p.Ri / kReaderTwipsPerPixel;
+        s.SpaceBefore = p.Sb / kReaderTwipsPerPixel;
+        s.SpaceAfter = p.Sa / kReaderTwipsPerPixel;
         if (p.Sl != 0) {
             if (p.SlMult) {
                 s.LineSpacing = qBound(10, p.Sl * 100 / 240, 1000);
             } else if (p.Sl < 0) {
                 s.LineSpacingType = rvlsLineHeightExact;
-                s.LineSpacing = -p.Sl / kTwipsPerPixel;
+                s.LineSpacing = -p.Sl / kReaderTwipsPerPixel;
             } else {
                 s.LineSpacingType = rvlsLineHeightAtLeast;
-                s.LineSpacing = p.Sl / kTwipsPerPixel;
+                s.LineSpacing = p.Sl / kReaderTwipsPerPixel;
             }
         }
         s.Options = (p.KeepN ? rvpaoKeepWithNext : 0) | (p.Keep ? rvpaoKeepLinesTogether : 0);
@@ -425,7 +425,7 @@ private:
             s.BiDiMode = rvbdRightToLeft;
         if (p.BorderTop || p.BorderBottom || p.BorderLeft || p.BorderRight) {
             s.BorderStyle = rvbSingle;
-            s.BorderWidth = qMax(1, p.BorderWidth / kTwipsPerPixel);
+            s.BorderWidth = qMax(1, p.BorderWidth / kReaderTwipsPerPixel);
             s.BorderColor = ColorAt(p.BorderColor, kColorBlack);
             s.BorderVisibleTop = p.BorderTop;
             s.BorderVisibleBottom = p.BorderBottom;
@@ -509,7 +509,7 @@ private:
             if (G().Para.BorderBottom && !G().Para.BorderTop) {
                 RVItem br;
                 br.StyleNo = rvsBreak;
-                br.Break.Width = qMax(1, G().Para.BorderWidth / kTwipsPerPixel);
+                br.Break.Width = qMax(1, G().Para.BorderWidth / kReaderTwipsPerPixel);
                 br.Break.Color = ColorAt(G().Para.BorderColor, kColorNone);
                 AddItem(std::move(br));
             } else {
@@ -629,7 +629,7 @@ private:
                     cellBorderTwips = qMax(cellBorderTwips, d.BorderWidth);
         if (cellBorderTwips >= 0) {
             table->BorderWidth = 0;
-            table->CellBorderWidth = qBound(1, (cellBorderTwips + kTwipsPerPixel / 2) / kTwipsPerPixel, 20);
+            table->CellBorderWidth = qBound(1, (cellBorderTwips + kReaderTwipsPerPixel / 2) / kReaderTwipsPerPixel, 20);
         }
         struct Span { int Row, Col, RowSpan, ColSpan; };
         std::vector<Span> spans;
@@ -659,7 +659,7 @@ private:
                 cell->Doc.SetStyle(m_doc.StylePtr());
                 cell->Color = ColorAt(def.Bg, kColorNone);
                 cell->VAlign = def.VAlign;
-                cell->BestWidth = qMax(0, (def.Right - left) / kTwipsPerPixel);
+                cell->BestWidth = qMax(0, (def.Right - left) / kReaderTwipsPerPixel);
                 if (cellBorderTwips >= 0) {
                     cell->VisibleBorders = def.Sides;
                     // Black is the table's own cell border colour.
@@ -780,8 +780,8 @@ private:
         }
         RVPicture pic = RVPicture::FromData(data, format);
         const QImage img = pic.Image();
-        int w = m_pict.GoalW > 0 ? m_pict.GoalW * m_pict.ScaleX / 100 / kTwipsPerPixel : 0;
-        int h = m_pict.GoalH > 0 ? m_pict.GoalH * m_pict.ScaleY / 100 / kTwipsPerPixel : 0;
+        int w = m_pict.GoalW > 0 ? m_pict.GoalW * m_pict.ScaleX / 100 / kReaderTwipsPerPixel : 0;
+        int h = m_pict.GoalH > 0 ? m_pict.GoalH * m_pict.ScaleY / 100 / kReaderTwipsPerPixel : 0;
         if (!img.isNull() && w == img.width() && h == img.height())
             w = h = 0;
         if (img.isNull() && w == 0) {
@@ -899,8 +899,8 @@ private:
             lv.FormatString = bullet;
         }
         lv.FontName = QStringLiteral("Arial");
-        lv.LeftIndent = qMax(0, G().Para.Li / kTwipsPerPixel);
-        lv.MarkerIndent = qMax(0, (G().Para.Li + G().Para.Fi) / kTwipsPerPixel);
+        lv.LeftIndent = qMax(0, G().Para.Li / kReaderTwipsPerPixel);
+        lv.MarkerIndent = qMax(0, (G().Para.Li + G().Para.Fi) / kReaderTwipsPerPixel);
         if (!m_seenListLevels.contains(key)) {
             m_seenListLevels.insert(key);
             lv.StartFrom = qBound(0, number, 100000);

@@ -21,18 +21,18 @@ using namespace qv;
 
 namespace {
 
-std::shared_ptr<RVStyle> Sheet() { return std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()); }
+std::shared_ptr<RVStyle> InteropSheet() { return std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()); }
 
 RVDocument Rtf(const QByteArray &rtf)
 {
-    RVDocument doc(Sheet());
+    RVDocument doc(InteropSheet());
     RVRtfReader::LoadRTF(doc, rtf);
     return doc;
 }
 
 RVDocument Html(const QByteArray &html, const QString &base = QString())
 {
-    RVDocument doc(Sheet());
+    RVDocument doc(InteropSheet());
     RVHtmlReadOptions o;
     o.BasePath = base;
     RVHtmlReader::LoadHTML(doc, html, o);
@@ -55,7 +55,7 @@ const RVTextStyle &StyleOf(const RVDocument &doc, const QString &text)
     return item ? doc.Style().TextStyles[item->StyleNo] : none;
 }
 
-int Count(const RVDocument &doc, int styleNo)
+int InteropCount(const RVDocument &doc, int styleNo)
 {
     int n = 0;
     for (const RVItem &item : doc.Items())
@@ -96,7 +96,7 @@ QStringList SheetNames(const QByteArray &rtf)
 
 TEST(RtfWriterForWordProcessors, SuperscriptEndsWhereItsTextEnds)
 {
-    RVDocument doc(Sheet());
+    RVDocument doc(InteropSheet());
     doc.AddNL(QStringLiteral("E=mc"), 0, 0);
     doc.AddNL(QStringLiteral("2"), 8, -1);
     doc.AddNL(QStringLiteral("."), 0, -1);
@@ -114,7 +114,7 @@ TEST(RtfWriterForWordProcessors, SuperscriptEndsWhereItsTextEnds)
 
 TEST(RtfWriterForWordProcessors, StyleSheetNamesAreUniqueAndComeBack)
 {
-    auto sheet = Sheet();
+    auto sheet = InteropSheet();
     RVTextStyle t = sheet->TextStyles[0];
     t.StyleName.clear();
     sheet->TextStyles.Add(t);
@@ -146,7 +146,7 @@ TEST(RtfWriterForWordProcessors, StyleSheetNamesAreUniqueAndComeBack)
 
 TEST(RtfWriterForWordProcessors, BackgroundOnRunsLinksInsideAndListLevelsShown)
 {
-    auto sheet = Sheet();
+    auto sheet = InteropSheet();
     RVTextStyle marked = sheet->TextStyles[0];
     marked.BackColor = 0x00FFFF;
     const int markedNo = sheet->TextStyles.Add(marked);
@@ -186,7 +186,7 @@ TEST(HtmlWriterForBrowsers, InterruptedListsGoOnWithTheirNumbers)
 
 TEST(HtmlWriterForBrowsers, InlineFormKeepsBackgroundsAndIndents)
 {
-    auto sheet = Sheet();
+    auto sheet = InteropSheet();
     RVTextStyle marked = sheet->TextStyles[0];
     marked.BackColor = 0x00FFFF;
     const int markedNo = sheet->TextStyles.Add(marked);
@@ -222,12 +222,12 @@ TEST(RtfReaderOfOtherPrograms, PicturesWithPropertyGroupsAndShapes)
     const QByteArray red = PngHex(3, 2), blue = PngHex(5, 4);
     const RVDocument inline_ = Rtf("{\\rtf1 {\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv abcdef}}}"
                                    "{\\*\\blipuid 0dec0dec0dec0dec}\\picw3\\pich2\\pngblip " + red + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}\\par}");
-    ASSERT_EQ(Count(inline_, rvsPicture), 1);
+    ASSERT_EQ(InteropCount(inline_, rvsPicture), 1);
     EXPECT_EQ(inline_.GetItem(0).Picture.Image().size(), QSize(3, 2));
     const RVDocument shape = Rtf("{\\rtf1 {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillBlip}{\\sv {\\pict\\pngblip " + red +
                                  "}}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + blue + "}}}{\\sp{\\sn wzName}{\\sv I2}}}"
                                  "{\\shprslt{\\pict\\pngblip " + red + "}}}after\\par}");
-    ASSERT_EQ(Count(shape, rvsPicture), 1);
+    ASSERT_EQ(InteropCount(shape, rvsPicture), 1);
     EXPECT_EQ(shape.GetItem(0).Picture.Image().size(), QSize(5, 4));
     EXPECT_TRUE(Find(shape, QStringLiteral("after")));
 }
@@ -248,9 +248,9 @@ TEST(RtfReaderOfOtherPrograms, ParagraphControlWords)
     };
     for (const Case &c : cases) {
         const RVDocument doc = Rtf(c.rtf);
-        EXPECT_EQ(Count(doc, rvsPageBreak), c.pageBreaks) << c.name;
-        EXPECT_EQ(Count(doc, rvsBreak), c.lines) << c.name;
-        EXPECT_EQ(Count(doc, rvsListMarker), c.markers) << c.name;
+        EXPECT_EQ(InteropCount(doc, rvsPageBreak), c.pageBreaks) << c.name;
+        EXPECT_EQ(InteropCount(doc, rvsBreak), c.lines) << c.name;
+        EXPECT_EQ(InteropCount(doc, rvsListMarker), c.markers) << c.name;
     }
     const RVDocument heading = Rtf("{\\rtf1\\pard\\ls1\\ilvl0\\li720\\fi-360{\\listtext\\pard\\plain \\tab}Heading\\par}");
     EXPECT_EQ(heading.Style().ParaStyles[heading.GetItem(0).ParaNo].LeftIndent, 48); // no marker: its indents stay
@@ -298,7 +298,7 @@ TEST(HtmlReaderOfOtherPrograms, DeclaredAndDetectedEncodings)
         EXPECT_EQ(doc.GetItem(0).Text, c.text) << c.name;
     }
     // Our own ANSI page reads back as written.
-    RVDocument doc(Sheet());
+    RVDocument doc(InteropSheet());
     doc.AddNL(QStringLiteral("€ – é ü ß"), 0, 0);
     RVHtmlSaveOptions o;
     o.SaveOptions = 0;
@@ -342,7 +342,7 @@ TEST(HtmlReaderOfOtherPrograms, StyleSheetRules)
     EXPECT_EQ(StyleOf(doc, QStringLiteral("Yellow")).BackColor, 0x00FFFF);
     EXPECT_EQ(StyleOf(doc, QStringLiteral("Link")).Color, 0x00FF00);
     // The picture of a data: address, and the blank after it.
-    ASSERT_EQ(Count(doc, rvsPicture), 1);
+    ASSERT_EQ(InteropCount(doc, rvsPicture), 1);
     for (const RVItem &item : doc.Items()) {
         if (item.StyleNo == rvsPicture) {
             EXPECT_EQ(item.Picture.Image().size(), QSize(4, 3));
@@ -427,7 +427,7 @@ TEST_F(HtmlPictureSources, OtherSchemesAndPathsOutsideTheFolderAreRefused)
                           {"data:text/plain;base64,aGk=", false}, {"data:image/png;base64,!!!", false}};
     for (const Case &c : cases) {
         const RVDocument doc = Html(QByteArray("<p><img src=\"") + c.src + "\"></p>", Dir());
-        ASSERT_EQ(Count(doc, rvsPicture), 1) << c.src;
+        ASSERT_EQ(InteropCount(doc, rvsPicture), 1) << c.src;
         EXPECT_EQ(!doc.GetItem(0).Picture.Image().isNull(), c.loads) << c.src;
     }
     QFile::remove(outsidePath);
@@ -471,8 +471,8 @@ TEST(FeaturePage, ThroughOurOwnRtfAndHtml)
         EXPECT_GT(StyleOf(doc, QStringLiteral("2")).VShift, 0) << w.name;
         EXPECT_TRUE(Find(doc, QStringLiteral("Next"))->ParaStart) << w.name;
         EXPECT_EQ(Markers(doc).mid(2), QStringList({QStringLiteral("1. Step one"), QStringLiteral("2. Step two")})) << w.name;
-        EXPECT_EQ(Count(doc, rvsPicture), 2) << w.name;
-        EXPECT_EQ(Count(doc, rvsPageBreak), 1) << w.name;
+        EXPECT_EQ(InteropCount(doc, rvsPicture), 2) << w.name;
+        EXPECT_EQ(InteropCount(doc, rvsPageBreak), 1) << w.name;
         EXPECT_EQ(Find(doc, QStringLiteral("Example site"))->Tag, QStringLiteral("https://example.com/help")) << w.name;
         EXPECT_EQ(Find(doc, QStringLiteral("see the table"))->Tag, QStringLiteral("#tbl")) << w.name;
         const RVItem *after = Find(doc, QStringLiteral("After the break"));
