@@ -65,6 +65,11 @@ function(qv_unity_now target)
   if(unity_files)
     target_sources(${target} PRIVATE ${unity_files})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    # gcc takes a .cpp file a batch includes for a header, and warns of every test fixture of
+    # an anonymous namespace as if a header defined it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -116,12 +121,17 @@ function(qv_add_library target)
   qv_unity(${target})
 endfunction()
 
+# The test programs' own sources are compiled with -Og in the optimised mode: they take a
+# third less time to compile, gdb shows their locals, and the code under test (the libraries)
+# stays optimised as the program has it.
+set(QV_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-Og>)
+
 # qv_add_test(<target> SOURCES ... LIBS ... [NO_ENTRY]): one test program and, unless NO_ENTRY,
 # one ctest entry of the same name.
 function(qv_add_test target)
   cmake_parse_arguments(A "NO_ENTRY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
-  target_compile_options(${target} PRIVATE ${QV_WARNINGS})
+  target_compile_options(${target} PRIVATE ${QV_WARNINGS} ${QV_TEST_OPTIMIZE})
   target_link_libraries(${target} PRIVATE qv_test_support ${A_LIBS})
   qv_unity(${target})
   if(NOT A_NO_ENTRY)
