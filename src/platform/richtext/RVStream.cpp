@@ -161,13 +161,7 @@ void WriteDoc(BinaryWriter &w, const RVDocument &doc, const RVSaveOptions &opt)
 
 // ---- reading ----
 
-struct Loaded {
-    RVStyle style;
-    bool hasStyles = false;
-    RVLayout layout;
-    bool hasLayout = false;
-    std::vector<RVItem> items;
-};
+using Loaded = RVLoadedDocument;
 
 class Reader {
 public:
@@ -437,22 +431,27 @@ QByteArray RVStream::SaveRVFSelection(const RVDocument &doc, int startItem, int 
     return SaveRVF(doc.CopyRange(startItem, startOffs, endItem, endOffs), options);
 }
 
+void RVLoadedDocument::MoveInto(RVDocument &target, bool loadStyles, bool loadLayout,
+                                const RVControlActionHandler &onControlAction) &&
+{
+    if (hasStyles && loadStyles)
+        target.Style() = std::move(style);
+    if (hasLayout && loadLayout)
+        target.Layout = layout;
+    target.Clear();
+    target.Items() = std::move(items);
+    target.SetStyle(target.StylePtr());
+    target.ClampStyles();
+    if (onControlAction)
+        FireAfterLoad(target, onControlAction);
+}
+
 bool RVStream::IsRVF(const QByteArray &data) { return data.startsWith(QByteArray(kMagic, kMagicSize)); }
 
 void RVStream::LoadRVF(const QByteArray &data, RVDocument &target, const RVLoadOptions &options)
 {
-    Loaded loaded = Reader(data, options).ReadAll();
     // Nothing of the target changes before the whole stream has been read.
-    if (loaded.hasStyles && options.LoadStyles)
-        target.Style() = std::move(loaded.style);
-    if (loaded.hasLayout && options.LoadLayout)
-        target.Layout = loaded.layout;
-    target.Clear();
-    target.Items() = std::move(loaded.items);
-    target.SetStyle(target.StylePtr());
-    target.ClampStyles();
-    if (options.OnControlAction)
-        FireAfterLoad(target, options.OnControlAction);
+    Reader(data, options).ReadAll().MoveInto(target, options.LoadStyles, options.LoadLayout, options.OnControlAction);
 }
 
 void RVStream::LoadRVF(QIODevice &device, RVDocument &target, const RVLoadOptions &options)

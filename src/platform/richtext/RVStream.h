@@ -33,6 +33,20 @@ struct RVLoadOptions {
     std::function<std::unique_ptr<RVControl>(const QString &className, const QByteArray &body)> LoadControl;
 };
 
+// A document read whole but not yet given to its target, so that a damaged input changes
+// nothing of the target; both readers of whole documents (this stream and the XML form) end so.
+struct RVLoadedDocument {
+    RVStyle style;
+    bool hasStyles = false;
+    RVLayout layout;
+    bool hasLayout = false;
+    std::vector<RVItem> items;
+
+    // Gives target the items and, where they were read and are asked for, the styles and the
+    // layout; then tells the handler rvcaAfterRVFLoad for every control, table cells included.
+    void MoveInto(RVDocument &target, bool loadStyles, bool loadLayout, const RVControlActionHandler &onControlAction) &&;
+};
+
 class RVStream {
 public:
     static constexpr quint16 kVersion = 1;

@@ -1045,13 +1045,7 @@ private:
     bool m_started = false, m_pendingEnd = false, m_rootDone = false;
 };
 
-struct Loaded {
-    RVStyle style;
-    bool hasStyles = false;
-    RVLayout layout;
-    bool hasLayout = false;
-    std::vector<RVItem> items;
-};
+using Loaded = RVLoadedDocument;
 
 // The document reader over a token source R: Qt's reader (QtTokens) or the plain one.
 template <typename R>
@@ -1584,33 +1578,10 @@ private:
     const RVXmlReadOptions &opt;
 };
 
-void FireAfterLoad(RVDocument &doc, const RVControlActionHandler &handler)
-{
-    for (int i = 0; i < doc.ItemCount(); ++i) {
-        RVItem &item = doc.GetItem(i);
-        if (item.Control)
-            handler(rvcaAfterRVFLoad, i, item.Control.get());
-        if (item.Table)
-            for (int r = 0; r < item.Table->RowCount(); ++r)
-                for (int c = 0; c < item.Table->ColCount(); ++c)
-                    if (RVTableCell *cell = item.Table->Cell(r, c))
-                        FireAfterLoad(cell->Doc, handler);
-    }
-}
-
 // Nothing of the target changes before the whole element has been read.
 void Commit(Loaded &&loaded, RVDocument &target, const RVXmlReadOptions &options)
 {
-    if (loaded.hasStyles && options.LoadStyles)
-        target.Style() = std::move(loaded.style);
-    if (loaded.hasLayout && options.LoadLayout)
-        target.Layout = loaded.layout;
-    target.Clear();
-    target.Items() = std::move(loaded.items);
-    target.SetStyle(target.StylePtr());
-    target.ClampStyles();
-    if (options.OnControlAction)
-        FireAfterLoad(target, options.OnControlAction);
+    std::move(loaded).MoveInto(target, options.LoadStyles, options.LoadLayout, options.OnControlAction);
 }
 
 // A file whose root is <document>, read up to its end.
