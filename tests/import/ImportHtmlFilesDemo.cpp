@@ -8,6 +8,7 @@
 #include "data/qv_dm.h"
 #include "import/qv_ImportHtmlFiles.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
@@ -32,21 +33,10 @@ int main(int argc, char **argv)
     const QString project = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString prefix = QString::fromLocal8Bit(argv[3]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(160)));
-        return int(IDOK);
-    });
+    demo::AnswerBoxes(IDOK, 160);
     TfrmMain f;
-    f.ProgramDir = ProgramFolder();
-    f.Arguments = {project};
-    f.FormCreate();
-    f.resize(1200, 800);
-    f.show();
-    QApplication::processEvents();
-    if (!dm || !dm->db.Connected()) {
-        std::printf("the project did not open\n");
+    if (!demo::OpenWindow(f, project))
         return 1;
-    }
     // The wizard opens where the author left it last time.
     WriteIniString(f.kxIni->IniFile, QStringLiteral("LastUsed"), QStringLiteral("LastVisitedHtmlFilesImportFolder"), folder);
     const int before = dm->dsT.RecordCount();

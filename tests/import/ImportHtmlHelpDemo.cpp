@@ -8,6 +8,7 @@
 #include "import/qv_ImportHtmlHelp.h"
 #include "import/qv_NewProjectStep.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
@@ -32,21 +33,10 @@ int main(int argc, char **argv)
     const QString chm = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     const QString prefix = QString::fromLocal8Bit(argv[4]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(120)));
-        return int(IDOK);
-    });
+    demo::AnswerBoxes(IDOK);
     TfrmMain f;
-    f.ProgramDir = ProgramFolder();
-    f.Arguments = {project};
-    f.FormCreate();
-    f.resize(1200, 800);
-    f.show();
-    QApplication::processEvents();
-    if (!dm || !dm->db.Connected()) {
-        std::printf("the project did not open\n");
+    if (!demo::OpenWindow(f, project))
         return 1;
-    }
     int pictures = 0;
     auto shot = [&](QWidget &w, const char *name) {
         QApplication::processEvents();

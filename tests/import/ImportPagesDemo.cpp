@@ -8,6 +8,7 @@
 #include "import/qv_ImportPages.h"
 #include "import/qv_PagePickTrees.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
@@ -31,21 +32,10 @@ int main(int argc, char **argv)
     const QString project = QString::fromLocal8Bit(argv[1]);
     const QString source = QString::fromLocal8Bit(argv[2]);
     const QString picture = QString::fromLocal8Bit(argv[3]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(120)));
-        return int(IDOK);
-    });
+    demo::AnswerBoxes(IDOK);
     TfrmMain f;
-    f.ProgramDir = ProgramFolder();
-    f.Arguments = {project};
-    f.FormCreate();
-    f.resize(1200, 800);
-    f.show();
-    QApplication::processEvents();
-    if (!dm || !dm->db.Connected()) {
-        std::printf("the project did not open\n");
+    if (!demo::OpenWindow(f, project))
         return 1;
-    }
     bool shot = false;
     SetModalHook([&](QDialog &d) {
         if (auto *fd = qobject_cast<QFileDialog *>(&d)) {

@@ -7,6 +7,7 @@
 #include "data/qv_dm.h"
 #include "import/qv_ImportWord.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 
@@ -31,21 +32,10 @@ int main(int argc, char **argv)
     const QString project = QString::fromLocal8Bit(argv[1]);
     const QString document = QString::fromLocal8Bit(argv[2]);
     const QString prefix = QString::fromLocal8Bit(argv[3]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(120)));
-        return int(IDOK);
-    });
+    demo::AnswerBoxes(IDOK);
     TfrmMain f;
-    f.ProgramDir = ProgramFolder();
-    f.Arguments = {project};
-    f.FormCreate();
-    f.resize(1200, 800);
-    f.show();
-    QApplication::processEvents();
-    if (!dm || !dm->db.Connected()) {
-        std::printf("the project did not open\n");
+    if (!demo::OpenWindow(f, project))
         return 1;
-    }
     const int before = dm->dsT.RecordCount();
     int pictures = 0;
     auto shot = [&](QWidget &w, const char *name) {

@@ -7,6 +7,7 @@
 #include "data/qv_dm.h"
 #include "import/qv_ProjectRegister.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 
@@ -30,21 +31,10 @@ int main(int argc, char **argv)
     const QString project = QString::fromLocal8Bit(argv[1]);
     const QString other = QString::fromLocal8Bit(argv[2]);
     const QString prefix = QString::fromLocal8Bit(argv[3]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(120)));
-        return int(IDOK);
-    });
+    demo::AnswerBoxes(IDOK);
     TfrmMain f;
-    f.ProgramDir = ProgramFolder();
-    f.Arguments = {project};
-    f.FormCreate();
-    f.resize(1200, 800);
-    f.show();
-    QApplication::processEvents();
-    if (!dm || !dm->db.Connected()) {
-        std::printf("the project did not open\n");
+    if (!demo::OpenWindow(f, project))
         return 1;
-    }
     dm->db.Execute(QStringLiteral("DELETE FROM ProjectRegister"));
     dm->db.Execute(QStringLiteral("INSERT INTO ProjectRegister (ReferencedProject, FolderPath, DateAdded, AvailableTopics, "
                                   "UsedTopics, AvailablePopups, UsedPopups) VALUES ('Moved Manual', '/nowhere/Moved.mdb', "

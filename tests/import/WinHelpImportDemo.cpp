@@ -8,6 +8,7 @@
 #include "data/qv_dm.h"
 #include "import/qv_ImportWinHelp.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Process.h"
 #include "platform/system/SystemInfo.h"
@@ -44,10 +45,7 @@ int main(int argc, char **argv)
     const QString hpj = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     const QString prefix = QString::fromLocal8Bit(argv[4]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(100)));
-        return int(IDYES);
-    });
+    demo::AnswerBoxes(IDYES, 100);
     SetHelpOpener([](const QString &, int context) {
         std::printf("help: %d\n", context);
         return true;

@@ -11,6 +11,7 @@
 #include "dialogs/qv_DialogRichTextToolbar.h"
 #include "dialogs/qv_InsertImage.h"
 #include "mainwindow/qv_Main.h"
+#include "DemoWindow.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVControl.h"
@@ -90,10 +91,7 @@ int main(int argc, char **argv)
     const QString project = QString::fromLocal8Bit(argv[1]);
     const QString picture = QString::fromLocal8Bit(argv[2]);
     const QString prefix = QString::fromLocal8Bit(argv[3]);
-    SetMessageBoxHook([](const MessageBoxRequest &r) {
-        std::printf("box: %s\n", qPrintable(r.text.left(120)));
-        return int(IDOK);
-    });
+    demo::AnswerBoxes(IDOK);
     TfrmMain f;
     f.ProgramDir = ProgramFolder();
     f.Arguments = {project};
