@@ -1,8 +1,12 @@
 # The two commands of the README. Both install what is missing, then build.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# RelWithDebInfo: optimised, with source lines and local variables for gdb (split DWARF).
-# BUILD_TYPE=Debug gives an unoptimised full-debug build.
+# Test programs spend about half their time waiting for the programs they start (the help
+# compilers, LibreOffice, the browser), so twice as many run at once as compilers do.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
+# RelWithDebInfo: optimised, with source lines for gdb (split DWARF); the test programs' own
+# sources unoptimised, so their locals show. BUILD_TYPE=Debug gives an unoptimised full-debug
+# build.
 BUILD_TYPE ?= RelWithDebInfo
 # The compiler cache's settings live in CMakeLists.txt; only its size is set here.
 export CCACHE_MAXSIZE ?= 5G
@@ -21,7 +25,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 run: build
 	@./scripts/run-main.sh $(BUILD)

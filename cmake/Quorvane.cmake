@@ -2,8 +2,37 @@
 
 set(QV_WARNINGS -Wall -Wextra)
 
-# No precompiled headers: measured on a fresh clone, one header per target cost more to build
-# (and 80 % of the tree's size) than it saved, and it made most compiler-cache lookups miss.
+# Precompiled headers: two in all, shared by every target that can use them, instead of one per
+# target (which, measured on a fresh clone, cost more to build than it saved and made the tree
+# four times as large). One holds the Qt and standard headers the libraries include most, built
+# with the libraries' options; the other adds the test framework, built with the test programs'
+# options. gcc takes a header only where the options match, so each is built with the least set
+# of definitions its users share. Only the headers of the system go in: the tree's own change
+# too often. clang (the sanitizer and fuzz builds) refuses a header built with other
+# definitions instead of falling back, so it goes without.
+option(QV_PCH "Share precompiled system headers between targets (gcc)" ON)
+set(QV_PCH_CORE
+  <algorithm> <array> <cmath> <cstdint> <cstdio> <cstring> <exception> <functional> <map>
+  <memory> <optional> <utility> <vector>
+  <QBuffer> <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QDirIterator> <QElapsedTimer>
+  <QEvent> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList>
+  <QLocale> <QMimeData> <QObject> <QPair> <QPointer> <QProcess> <QRandomGenerator> <QRectF>
+  <QRegularExpression> <QSaveFile> <QSet> <QSignalBlocker> <QStandardPaths> <QString>
+  <QStringDecoder> <QStringList> <QTemporaryDir> <QThread> <QTimer> <QUrl> <QVariant>)
+set(QV_PCH_WIDGETS
+  <QAction> <QClipboard> <QColor> <QFileSystemModel> <QFont> <QFontDatabase> <QFontMetrics>
+  <QGuiApplication> <QIcon> <QImage> <QImageReader> <QImageWriter> <QKeyEvent> <QMouseEvent>
+  <QPainter> <QPalette> <QPixmap> <QScreen> <QTextBlock> <QTextCursor> <QTextTable>
+  <QAbstractButton> <QApplication> <QBoxLayout> <QButtonGroup> <QCheckBox> <QColorDialog>
+  <QComboBox> <QDialog> <QFileDialog> <QFontComboBox> <QFormLayout> <QFrame> <QGridLayout>
+  <QGroupBox> <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QListView> <QListWidget> <QMenu>
+  <QPlainTextEdit> <QPushButton> <QRadioButton> <QScrollArea> <QScrollBar> <QSpinBox>
+  <QSplitter> <QStackedWidget> <QStatusBar> <QStyle> <QTabBar> <QTabWidget> <QTableWidget>
+  <QToolBar> <QToolButton> <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(QV_PCH_TESTS <QTest> <gtest/gtest.h>)
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(QV_PCH OFF)
+endif()
 
 # Unity build: each target's own .cpp files are compiled in batches, one compiler run per batch,
 # so that the Qt and standard headers, which are most of every run's work, are read once per
@@ -12,7 +41,7 @@ set(QV_WARNINGS -Wall -Wextra)
 option(QV_UNITY "Compile each target's sources in batches" ON)
 set(QV_UNITY_BATCH 8 CACHE STRING "Source files per batch of the unity build")
 
-# Called at the end of the configure run (see qv_unity), when every target_sources of the
+# Called at the end of the configure run (see qv_target_done), when every target_sources of the
 # target has been seen.
 function(qv_unity_now target)
   get_target_property(sources ${target} SOURCES)
@@ -73,11 +102,75 @@ function(qv_unity_now target)
   endif()
 endfunction()
 
-function(qv_unity target)
-  if(QV_UNITY)
-    # A deferred call reads its arguments when it runs, so the name is written into it now.
-    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qv_unity_now [[${target}]])")
+# The holders of the two shared headers: targets of no other use, with the options of the
+# targets that reuse their header.
+if(QV_PCH)
+  if(NOT EXISTS "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
+    file(WRITE "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp" "")
   endif()
+  add_library(qv_pch_libraries OBJECT "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
+  target_compile_options(qv_pch_libraries PRIVATE ${QV_WARNINGS})
+  target_link_libraries(qv_pch_libraries PRIVATE Qt6::Widgets)
+  target_precompile_headers(qv_pch_libraries PRIVATE ${QV_PCH_CORE} ${QV_PCH_WIDGETS})
+  set_target_properties(qv_pch_libraries PROPERTIES AUTOMOC OFF)
+endif()
+
+# Made once the test options are known (below).
+function(qv_pch_tests_holder)
+  if(QV_PCH AND NOT TARGET qv_pch_tests)
+    add_library(qv_pch_tests OBJECT "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
+    target_compile_options(qv_pch_tests PRIVATE ${QV_WARNINGS} ${QV_TEST_OPTIMIZE})
+    target_link_libraries(qv_pch_tests PRIVATE Qt6::Widgets qv_qttest GTest::gtest)
+    target_precompile_headers(qv_pch_tests PRIVATE ${QV_PCH_CORE} ${QV_PCH_WIDGETS} ${QV_PCH_TESTS})
+    set_target_properties(qv_pch_tests PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
+
+# moc runs only for a target whose sources (or the headers named like them, which moc reads
+# too) declare a QObject or include a moc file: most test programs declare none, and their moc
+# step and empty moc file would cost a second each.
+function(qv_automoc_now target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(bin ${target} BINARY_DIR)
+  set(files)
+  foreach(s IN LISTS sources)
+    get_filename_component(abs "${s}" ABSOLUTE BASE_DIR "${dir}")
+    list(APPEND files "${abs}")
+    if(abs MATCHES "\\.cpp$")
+      string(REGEX REPLACE "\\.cpp$" "" stem "${abs}")
+      foreach(ext .h .hpp .hh .hxx _p.h)
+        list(APPEND files "${stem}${ext}")
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  foreach(f IN LISTS files)
+    if(EXISTS "${f}" AND NOT IS_DIRECTORY "${f}")
+      file(STRINGS "${f}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#include +[\"<][^\">]*moc")
+      if(hits)
+        # Most generated moc files are small: loading a precompiled header would cost each more
+        # than it saves.
+        set_source_files_properties("${bin}/${target}_autogen/mocs_compilation.cpp"
+          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Called at the end of the configure run, when every target_sources of the target has been seen.
+function(qv_target_done target)
+  qv_automoc_now(${target})
+  if(QV_UNITY)
+    qv_unity_now(${target})
+  endif()
+endfunction()
+
+function(qv_unity target)
+  # A deferred call reads its arguments when it runs, so the name is written into it now.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qv_target_done [[${target}]])")
 endfunction()
 
 function(qv_component_enabled folder out)
@@ -117,14 +210,18 @@ function(qv_add_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core ${A_LIBS})
   if(A_WIDGETS)
     target_link_libraries(${target} PUBLIC Qt6::Widgets)
+    if(QV_PCH)
+      target_precompile_headers(${target} REUSE_FROM qv_pch_libraries)
+    endif()
   endif()
   qv_unity(${target})
 endfunction()
 
-# The test programs' own sources are compiled with -Og in the optimised mode: they take a
-# third less time to compile, gdb shows their locals, and the code under test (the libraries)
+# The test programs' own sources are not optimised in the optimised mode: they take a third
+# less time to compile, gdb shows all their locals, and the code under test (the libraries)
 # stays optimised as the program has it.
-set(QV_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-Og>)
+set(QV_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-O0>)
+qv_pch_tests_holder()
 
 # qv_add_test(<target> SOURCES ... LIBS ... [NO_ENTRY]): one test program and, unless NO_ENTRY,
 # one ctest entry of the same name.
@@ -133,6 +230,9 @@ function(qv_add_test target)
   add_executable(${target} ${A_SOURCES})
   target_compile_options(${target} PRIVATE ${QV_WARNINGS} ${QV_TEST_OPTIMIZE})
   target_link_libraries(${target} PRIVATE qv_test_support ${A_LIBS})
+  if(QV_PCH)
+    target_precompile_headers(${target} REUSE_FROM qv_pch_tests)
+  endif()
   qv_unity(${target})
   if(NOT A_NO_ENTRY)
     qv_add_test_entry(${target} ${target})
