@@ -549,8 +549,9 @@ TEST(HtmlReaderBackground, BodyBackgroundGoesThroughTheImageRequest)
         RVDocument doc;
         RVHtmlReader::LoadHTML(doc, html, o);
         EXPECT_EQ(told, QLatin1String(want)) << html;
-        if (*want)
+        if (*want) {
             EXPECT_EQ(asked.value(0), QLatin1String(want)) << "asked first: " << html;
+        }
     }
 }
 

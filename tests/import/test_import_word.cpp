@@ -117,8 +117,9 @@ TEST(ImportWordMarkers, TitleSearch)
         const RVDocument doc = Read(c.rtf.toLatin1());
         LogCapture log;
         EXPECT_EQ(FindTopicTitle(doc, 0, 1000, false), QLatin1String(c.title)) << c.name;
-        if (QLatin1String(c.title) == QLatin1String("Unknown Title"))
+        if (QLatin1String(c.title) == QLatin1String("Unknown Title")) {
             EXPECT_TRUE(log.Contains(QStringLiteral("Exceeded 30 paragraphs while looking for a bold heading")));
+        }
     }
 }
 

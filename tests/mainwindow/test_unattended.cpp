@@ -13,7 +13,7 @@ namespace {
 // Stands in for the compile dialog: records each request and answers as told.
 class FakeRunner : public ICompileRunner {
 public:
-    TCompileResult Compile(TfrmMain &main, const TCompileRequest &request) override
+    TCompileResult Compile(TfrmMain &, const TCompileRequest &request) override
     {
         targets << request.Target;
         iniFiles << request.IniFile;

@@ -107,8 +107,9 @@ TEST(MachineTranslationFeed, TheFirstEntrysTextIsTheTranslationAndAnEmptyFeedIsN
             ADD_FAILURE() << "no error for " << f.body;
         } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(f.message))) << S(e.Message());
-            if (QByteArray(f.message) == "Error in Xml Data ")
+            if (QByteArray(f.message) == "Error in Xml Data ") {
                 EXPECT_GT(e.Message().size(), QString::fromLatin1(f.message).size()) << "the reason is missing";
+            }
         }
     }
 }

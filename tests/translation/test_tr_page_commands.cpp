@@ -157,8 +157,9 @@ TEST_F(TrPageCommands, AnExclusionClickWritesAtOnceAndMarksBothListsALoadWritesN
     box->click();
     EXPECT_EQ(TrQuery(QStringLiteral("select ExcludeHtmlHelp from TranslatedTopics where ID=3")), QStringLiteral("True"));
     for (VirtualTree *t : {f.vtTrT, f.vtTrC})
-        if (TPageNodeData *rec = Rec(t, Entry(t, kPage)))
+        if (TPageNodeData *rec = Rec(t, Entry(t, kPage))) {
             EXPECT_TRUE(rec->ExcludeHtmlHelp);
+        }
     ASSERT_TRUE(Rec(f.vtTrT, Entry(f.vtTrT, kPage)));
 
     // Loading other pages fills the box from their rows and writes nothing.
@@ -275,8 +276,9 @@ TEST_F(TrPageCommands, RestoreOffersTheNewestPointsOfTheTranslatedPage)
     answers.ExpectDialog(QStringLiteral("qv::TfrmRestorePoint"), [](QDialog &d) {
         auto *list = d.findChild<QListWidget *>(QStringLiteral("listRP"));
         EXPECT_TRUE(list);
-        if (list)
+        if (list) {
             EXPECT_EQ(list->count(), 5);
+        }
         return int(mrOk);
     });
     f.rvTrScroll->SetModified(false);

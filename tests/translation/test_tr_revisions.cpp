@@ -335,8 +335,9 @@ TEST_F(TrRevisions, ALockedTopicKeepsItsOriginalThroughACascade)
     EXPECT_FALSE(f.rvTrOriginalNonscroll->isReadOnly());
     EXPECT_TRUE(f.TranslationPages().OriginalOpenForEditing());
     for (const char *paste : {"popTrOrigPaste", "popTrOrigPasteNS"})
-        if (QAction *a = f.Action(QLatin1String(paste)))
+        if (QAction *a = f.Action(QLatin1String(paste))) {
             EXPECT_TRUE(a->isVisible()) << paste;
+        }
 
     Execute(dm->db, QStringLiteral("UPDATE Topics SET Title = 'Hello Quorvane' WHERE ID = 2"), {});
     ExpectCascadeDialog(QStringLiteral("1.1"), true);

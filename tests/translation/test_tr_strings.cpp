@@ -569,8 +569,9 @@ TEST_F(TrStrings, TheUiTextWriterAndTheResourceCompilerFollowTheProjectName)
     answers.ExpectBox(QStringLiteral("ResourceCompiler"), IDOK);
     p.btnCompileRCFileClick();
     for (const SeenBox &b : answers.Seen())
-        if (b.text.contains(QStringLiteral("ResourceCompiler")))
+        if (b.text.contains(QStringLiteral("ResourceCompiler"))) {
             EXPECT_FALSE(b.text.contains(QStringLiteral("Compiled to .rc")));
+        }
 
     // Verdanel: beside the project database, its own script, the path one argument.
     QFile::remove(record);

@@ -359,8 +359,9 @@ TEST_F(TrXmlSet, TheWholeSetFromTheDialogHasEverySectionAndPageAndAZipBesideIt)
     EXPECT_EQ(members, sortedExpected);
 
     for (const QString &name : expected) {
-        if (name.startsWith(u'[') && !name.startsWith(QStringLiteral("[Welcome]")))
+        if (name.startsWith(u'[') && !name.startsWith(QStringLiteral("[Welcome]"))) {
             EXPECT_EQ(Lint(folder + QLatin1Char('/') + name), QString()) << name.toStdString();
+        }
     }
     EXPECT_EQ(Lint(folder + QLatin1Char('/') + Section("IDS_DOCUMENTATION")), QString());
     QJsonArray variables;

@@ -23,8 +23,6 @@ namespace qv {
 
 namespace {
 
-bool TrSaveEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 bool Modified(const RichViewEdit *e) { return e && e->Modified(); }
 
 QString TrDataPath()

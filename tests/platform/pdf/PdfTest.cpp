@@ -302,8 +302,9 @@ TEST_F(PdfTest, ProtectionAndCompressionFollowTheSettings)
         EXPECT_TRUE(PdfText(pdf.FileName).contains(QStringLiteral("Plain text")));
     }
     for (PoDoFo::PdfObject *obj : plain.GetObjects()) {
-        if (obj && obj->HasStream())
+        if (obj && obj->HasStream()) {
             EXPECT_NE(NameOf(obj->GetDictionary().GetKey(PoDoFo::PdfName("Filter"))), QStringLiteral("FlateDecode"));
+        }
     }
 }
 
