@@ -102,28 +102,18 @@ function(qv_unity_now target)
   endif()
 endfunction()
 
-# The holders of the two shared headers: targets of no other use, with the options of the
-# targets that reuse their header.
-if(QV_PCH)
+# qv_pch_holder(<target> <headers> <options> <libs>): the holder of a shared header, a target
+# of no other use, with the options and libraries (so the definitions) of the targets that
+# reuse its header.
+function(qv_pch_holder target headers options libs)
   if(NOT EXISTS "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
     file(WRITE "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp" "")
   endif()
-  add_library(qv_pch_libraries OBJECT "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
-  target_compile_options(qv_pch_libraries PRIVATE ${QV_WARNINGS})
-  target_link_libraries(qv_pch_libraries PRIVATE Qt6::Widgets)
-  target_precompile_headers(qv_pch_libraries PRIVATE ${QV_PCH_CORE} ${QV_PCH_WIDGETS})
-  set_target_properties(qv_pch_libraries PROPERTIES AUTOMOC OFF)
-endif()
-
-# Made once the test options are known (below).
-function(qv_pch_tests_holder)
-  if(QV_PCH AND NOT TARGET qv_pch_tests)
-    add_library(qv_pch_tests OBJECT "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
-    target_compile_options(qv_pch_tests PRIVATE ${QV_WARNINGS} ${QV_TEST_OPTIMIZE})
-    target_link_libraries(qv_pch_tests PRIVATE Qt6::Widgets qv_qttest GTest::gtest)
-    target_precompile_headers(qv_pch_tests PRIVATE ${QV_PCH_CORE} ${QV_PCH_WIDGETS} ${QV_PCH_TESTS})
-    set_target_properties(qv_pch_tests PROPERTIES AUTOMOC OFF)
-  endif()
+  add_library(${target} OBJECT "${CMAKE_BINARY_DIR}/qv_pch_holder.cpp")
+  target_compile_options(${target} PRIVATE ${QV_WARNINGS} ${options})
+  target_link_libraries(${target} PRIVATE ${libs})
+  target_precompile_headers(${target} PRIVATE ${headers})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # moc runs only for a target whose sources (or the headers named like them, which moc reads
@@ -221,7 +211,12 @@ endfunction()
 # less time to compile, gdb shows all their locals, and the code under test (the libraries)
 # stays optimised as the program has it.
 set(QV_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-O0>)
-qv_pch_tests_holder()
+
+if(QV_PCH)
+  qv_pch_holder(qv_pch_libraries "${QV_PCH_CORE};${QV_PCH_WIDGETS}" "" Qt6::Widgets)
+  qv_pch_holder(qv_pch_tests "${QV_PCH_CORE};${QV_PCH_WIDGETS};${QV_PCH_TESTS}" "${QV_TEST_OPTIMIZE}"
+                "Qt6::Widgets;qv_qttest;GTest::gtest")
+endif()
 
 # qv_add_test(<target> SOURCES ... LIBS ... [NO_ENTRY]): one test program and, unless NO_ENTRY,
 # one ctest entry of the same name.
