@@ -3,7 +3,7 @@
 #include "common/qv_generic.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <algorithm>
 
 namespace qv {
@@ -238,7 +238,7 @@ void TStringsW::LoadFromFile(const QString &fileName)
 
 void TStringsW::SaveToFile(const QString &fileName) const
 {
-    QSaveFile f(fileName);
+    CheckedFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
     SaveToStream(f);

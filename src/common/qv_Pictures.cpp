@@ -10,7 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 #include <exception>
 
@@ -65,7 +65,7 @@ void SavePicture(const QImage &image, const QString &path, Target target)
         WriteGifFile(image, path);
         return;
     }
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot write the picture \"%1\": %2").arg(path, file.errorString()));
     QImageWriter writer(&file, target == Target::Bmp ? "bmp" : target == Target::Jpg ? "jpg" : "png");

@@ -6,7 +6,7 @@
 #include "platform/system/Exception.h"
 
 #include <QImage>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 #ifdef QV_WITH_GIFLIB
 #include <gif_lib.h>
@@ -62,7 +62,7 @@ void WriteGifFile(const QImage &image, const QString &fileName)
         colours[size_t(i)] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
                                           GifByteType(qBlue(table[i]))};
 
-    QSaveFile file(fileName);
+    CheckedFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot write the GIF picture \"%1\": %2").arg(fileName, file.errorString()));
 

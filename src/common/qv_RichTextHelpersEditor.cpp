@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 #include <exception>
 
@@ -171,7 +171,7 @@ int ReplaceAllPlain(RichViewEdit &editor, const QString &search, const QString &
 bool SaveRvToUTF8(RichViewEdit &editor, const QString &fileName)
 {
     try {
-        QSaveFile f(fileName);
+        CheckedFile f(fileName);
         if (!f.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
         const QByteArray bytes = QByteArray("\xEF\xBB\xBF", 3) + editor.GetPlainText(80).toUtf8();

@@ -19,7 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QStandardPaths>
 #include <memory>
 
@@ -186,7 +186,7 @@ bool CopyFileOverwrite(const QString &source, const QString &destination)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(destination);
+    CheckedFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {

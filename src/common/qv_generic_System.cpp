@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -171,7 +171,7 @@ namespace {
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
+    CheckedFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 

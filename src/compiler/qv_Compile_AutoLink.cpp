@@ -21,7 +21,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 
 namespace qv {
@@ -367,7 +367,7 @@ void TfrmCompile::AutoLink(const QString &fileName)
 
         if (changed) {
             LogMessage(QStringLiteral("Saving Chagnes"));
-            QSaveFile out(fileName);
+            CheckedFile out(fileName);
             if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
                 throw std::runtime_error(("cannot write " + fileName).toStdString());
         } else {
@@ -388,7 +388,7 @@ void TfrmCompile::FinishAutoLink(const QString &dataFolder)
                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         const QString folder = QDir(dataFolder).filePath(QStringLiteral("Reports"));
         QDir().mkpath(folder);
-        QSaveFile out(QDir(folder).filePath(QStringLiteral("AutoLinkLog.txt")));
+        CheckedFile out(QDir(folder).filePath(QStringLiteral("AutoLinkLog.txt")));
         if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the AutoLink log");
         out.write(rvDOC.join(QLatin1String("\r\n")).toUtf8() + "\r\n");

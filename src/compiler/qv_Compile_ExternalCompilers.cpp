@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QStandardPaths>
 
 namespace qv {
@@ -52,7 +52,7 @@ QString TrimControls(const QString &s)
 // The new log replaces the old one only once it is completely written.
 void SaveLog(const QString &fileName, const QStringList &lines)
 {
-    QSaveFile f(fileName);
+    CheckedFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw std::runtime_error(("Cannot write " + fileName).toStdString());
     QByteArray out;

@@ -4,7 +4,7 @@
 #include "compiler/qv_HhpFile.h"
 #include "platform/system/CodePages.h"
 
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -53,7 +53,7 @@ void THelpContextHeaders::FinishVb(const QStringList &vbAppend)
 
 bool THelpContextHeaders::SaveLines(const QStringList &lines, const QString &path)
 {
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QString text;

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QStringConverter>
 
 namespace qv {
@@ -308,7 +308,7 @@ QByteArray THhpProjectFile::Bytes(int codePage, bool utf8, bool *lossy) const
 
 bool THhpProjectFile::Save(const QString &path, int codePage, bool utf8, bool *lossy) const
 {
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = Bytes(codePage, utf8, lossy);

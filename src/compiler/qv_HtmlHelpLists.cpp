@@ -13,7 +13,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QSet>
 #include <algorithm>
 
@@ -107,7 +107,7 @@ bool SaveListLines(const QStringList &lines, const QString &fileName, const THtm
         *lossy = lost;
     if (lost)
         LogMessage(ListLossText(fileName, enc.FileCodePage()));
-    QSaveFile f(fileName);
+    CheckedFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     if (f.write(bytes) != bytes.size())

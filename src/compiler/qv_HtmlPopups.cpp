@@ -31,7 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QSet>
 
 namespace qv {
@@ -58,7 +58,7 @@ QString HhFolder(THtmlHelpRun &run)
 
 bool SaveUtf8Lines(const QStringList &lines, const QString &path)
 {
-    QSaveFile f(path);
+    CheckedFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     QByteArray bytes("\xEF\xBB\xBF");
@@ -514,7 +514,7 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
     LogMessage(QStringLiteral("Saving Updated Popup Rtf file: ") + rtf);
     run.Status(LoadStrWDef(QStringLiteral("IDS_SAVING_CHANGES"), QStringLiteral("Saving changes...")));
     {
-        QSaveFile f(rtf);
+        CheckedFile f(rtf);
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"), rtf, MB_OK | MB_ICONWARNING, &d);
             return THtmlPhaseResult::Failed;

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -25,7 +25,7 @@ QString LoadText(const QString &path)
 
 bool SaveText(const QString &path, const QString &text)
 {
-    QSaveFile f(path);
+    CheckedFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = WideToCodePage(text, AnsiCodePage());

@@ -16,7 +16,7 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -148,7 +148,7 @@ bool TWinHelpCompile::SaveWinHelpContents(const QString &fileName)
         }
         if (lossy)
             LogMessage(ListLossText(fileName, codePage));
-        QSaveFile f(fileName);
+        CheckedFile f(fileName);
         if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
             throw std::runtime_error(("Cannot write " + fileName).toStdString());
         if (lossy)

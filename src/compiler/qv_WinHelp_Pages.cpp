@@ -23,7 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QHash>
 #include <QLabel>
 
@@ -385,7 +385,7 @@ bool TWinHelpCompile::RewriteRtfFiles()
         ProcessMessages();
         LogMessage(QStringLiteral("Saving Updated Rtf file: ") + path);
         Status(LoadStrWDef(QStringLiteral("IDS_2_SAVING"), QStringLiteral("Saving...")));
-        QSaveFile out(path);
+        CheckedFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(rewritten) != rewritten.size() || !out.commit()) {
             StopMessagePath = path;
             return false;

@@ -18,7 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -50,7 +50,7 @@ bool SaveLines(const QString &path, const QStringList &lines, int codePage, bool
     if (lossy)
         LogMessage(path + QStringLiteral(": some characters are not in code page ") + QString::number(codePage) +
                    QStringLiteral(" and were written as \"?\""));
-    QSaveFile f(path);
+    CheckedFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit();
 }
 

@@ -8,7 +8,7 @@
 
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -54,7 +54,7 @@ bool WithFileLock(const QString &file, const std::function<bool()> &work)
 
 bool WriteFileAtomically(const QString &file, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(file);
+    CheckedFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = f.errorString();

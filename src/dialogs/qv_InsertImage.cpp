@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -447,7 +447,7 @@ bool TfrmInsertImage::SaveShgFile()
             if (answer != IDYES)
                 return false;
         }
-        QSaveFile file(png);
+        CheckedFile file(png);
         if (!file.open(QIODevice::WriteOnly) || !m_shg.picture.save(&file, "PNG") || !file.commit()) {
             LogMessage(QStringLiteral("SaveShgFile: the PNG could not be written: ") + png);
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"), png,

@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -119,7 +119,7 @@ bool WriteShgFile(const QString &path, const THotSpotTable &table, const QByteAr
         error = QStringLiteral("The SHG file %1 cannot be made: %2").arg(path, why);
         return false;
     }
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         error = QStringLiteral("The SHG file %1 cannot be written: %2").arg(path, file.errorString());
         return false;

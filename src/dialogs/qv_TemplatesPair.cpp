@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -30,7 +30,7 @@ QByteArray ReadIfExists(const QString &file)
 // Prepared but not yet in place: commit() renames it over the target.
 struct PendingFile {
     explicit PendingFile(const QString &file) : save(file) {}
-    QSaveFile save;
+    CheckedFile save;
 };
 
 void Prepare(PendingFile &p, const QByteArray &bytes)

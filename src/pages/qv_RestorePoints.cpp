@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <algorithm>
 
 namespace qv {
@@ -15,7 +15,7 @@ QString Prefix(RestorePointKind kind) { return kind == RestorePointKind::Topic ?
 
 void WriteWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Could not write the restore point ") + path + QStringLiteral(": ") +
                         file.errorString());

@@ -7,7 +7,7 @@
 #include "platform/system/Exception.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -335,7 +335,7 @@ void MigrateLinks(Tdm &dm, TMigrationState &state, bool popup)
             caret = 0;
         }
 
-        QSaveFile out(state.MigrationWorkFile);
+        CheckedFile out(state.MigrationWorkFile);
         if (!out.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Cannot write ") + state.MigrationWorkFile + QStringLiteral(": ") + out.errorString());
         b.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

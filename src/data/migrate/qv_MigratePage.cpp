@@ -16,7 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -35,7 +35,7 @@ void SelectRange(RichViewEdit &e, int from, int to)
 
 void WriteWorkFile(const QString &file, const QByteArray &bytes)
 {
-    QSaveFile f(file);
+    CheckedFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + f.errorString());
 }

@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 #include <exception>
 
@@ -37,7 +37,7 @@ void WriteImageFile(const QImage &image, const QString &fileName, const char *fo
 {
     if (image.isNull())
         throw Exception(QStringLiteral("There is no picture to write to \"%1\"").arg(fileName));
-    QSaveFile file(fileName);
+    CheckedFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
     QImageWriter writer(&file, format);

@@ -40,7 +40,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 #include <algorithm>
 #include <exception>
@@ -69,7 +69,7 @@ bool CopyIntoPlace(const QString &source, const QString &target, QString &error)
         error = in.errorString();
         return false;
     }
-    QSaveFile out(target);
+    CheckedFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         error = out.errorString();
         return false;
@@ -320,7 +320,7 @@ QString TfrmMain::CopyImageToTheImagesDir(const QString &fileName, const QByteAr
             }
         }
         QDir().mkpath(folder);
-        QSaveFile out(candidate);
+        CheckedFile out(candidate);
         if (!out.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(candidate, out.errorString()));
         if (convert) {

@@ -19,7 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QStandardPaths>
 
 namespace qv {
@@ -28,7 +28,7 @@ namespace {
 
 void SaveBytes(const QString &file, const QByteArray &bytes)
 {
-    QSaveFile f(file);
+    CheckedFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, f.errorString()));
 }

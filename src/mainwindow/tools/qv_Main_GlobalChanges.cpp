@@ -35,7 +35,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 
 namespace qv {
@@ -382,7 +382,7 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                 // The sample document: kept for the next wizard, and added to every page.
                 const QByteArray rvf = wizard.rv->SaveRVF(false);
                 QDir().mkpath(dataPath + QStringLiteral("Misc"));
-                QSaveFile out(dataPath + QStringLiteral("Misc/LastGlobalAdd.qv"));
+                CheckedFile out(dataPath + QStringLiteral("Misc/LastGlobalAdd.qv"));
                 if (!out.open(QIODevice::WriteOnly) || out.write(rvf) != rvf.size() || !out.commit())
                     throw Exception(QStringLiteral("The file could not be written: ") + out.fileName());
                 pageOp = GlobalAddOperation(RVStream::ReadRVF(rvf, RVStyle::MakeDefault()), wizard.AddPlacement(),

@@ -35,7 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,7 +246,7 @@ namespace {
 
 void SaveFile(const QString &file, const QByteArray &bytes)
 {
-    QSaveFile out(file);
+    CheckedFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
 }

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     qv::RVDocument doc;
     qv::RVHtmlReadOptions options;
     qv::RVHtmlReader::LoadHTML(doc, in.readAll(), options);
-    QSaveFile out(QString::fromLocal8Bit(argv[2]));
+    qv::CheckedFile out(QString::fromLocal8Bit(argv[2]));
     if (!out.open(QIODevice::WriteOnly) || out.write(qv::RVStream::SaveRVF(doc)) < 0 || !out.commit()) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QtEndian>
 
 #include <chm_lib.h>
@@ -71,7 +71,7 @@ std::optional<QByteArray> ReadWhole(const QString &path, QString &error)
 // Written through a temporary file in the same folder; false with error set.
 bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error)
 {
-    QSaveFile out(path);
+    CheckedFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         error = QStringLiteral("Cannot write ") + path;
         return false;

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -533,7 +533,7 @@ void Field::LoadFromFile(const QString &fileName)
 
 void Field::SaveToFile(const QString &fileName) const
 {
-    QSaveFile f(fileName);
+    CheckedFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw DatabaseError(QStringLiteral("Cannot write field %1 to %2: %3").arg(m_name, fileName, f.errorString()));
     SaveToStream(f);

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringTokenizer>
@@ -208,7 +208,7 @@ bool RVAddictSpell3::AddToUserDictionary(const QString &word)
     if (m_userFile.isEmpty())
         return true;
     QDir().mkpath(QFileInfo(m_userFile).absolutePath());
-    QSaveFile f(m_userFile);
+    CheckedFile f(m_userFile);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write((m_userWords.join(u'\n') + u'\n').toUtf8());

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QStringDecoder>
 #include <map>
 #include <memory>
@@ -121,7 +121,7 @@ bool store(const QString &path, const IniData &d)
     }
     const QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
-    QSaveFile f(path);
+    CheckedFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         LogLine(QStringLiteral("ProfileIni: cannot write ") + path);
         return false;

@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -251,7 +251,7 @@ bool VirtualTree::SaveToCSVFile(const QString &path, bool visibleOnly, int codeP
 {
     bool lossy = false;
     const QByteArray bytes = WideToCodePage(ContentToCSV(visibleOnly), codePage, &lossy);
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())

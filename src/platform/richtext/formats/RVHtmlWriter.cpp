@@ -8,7 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <map>
 
 namespace qv {
@@ -610,7 +610,7 @@ private:
             if (!path)
                 throw Exception(QStringLiteral("The picture name %1 leaves the folder %2.").arg(rel, m_folder));
             QDir().mkpath(QFileInfo(*path).absolutePath());
-            QSaveFile f(*path);
+            CheckedFile f(*path);
             if (!f.open(QIODevice::WriteOnly) || f.write(enc.Data) != enc.Data.size() || !f.commit())
                 throw Exception(QStringLiteral("The picture %1 could not be written: %2").arg(*path, f.errorString()));
         }
@@ -745,7 +745,7 @@ private:
 
 void SaveFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("The HTML file %1 could not be written: %2").arg(path, file.errorString()));
 }

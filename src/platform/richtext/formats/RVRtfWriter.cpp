@@ -3,7 +3,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/system/Exception.h"
 
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QSet>
 #include <QStringList>
 #include <map>
@@ -828,7 +828,7 @@ QByteArray RVRtfWriter::SaveRTFToBytes(const RVDocument &doc, const RVRtfSaveOpt
 void RVRtfWriter::SaveRTF(const RVDocument &doc, const QString &path, const RVRtfSaveOptions &options)
 {
     const QByteArray bytes = SaveRTFToBytes(doc, options);
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("The RTF file %1 could not be written: %2").arg(path, file.errorString()));
 }

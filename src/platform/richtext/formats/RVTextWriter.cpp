@@ -2,7 +2,7 @@
 
 #include "platform/system/Exception.h"
 
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -15,7 +15,7 @@ void RVTextWriter::SaveText(const RVDocument &doc, const QString &path, int line
                             bool *lossy)
 {
     const QByteArray bytes = SaveTextToBytes(doc, lineWidth, unicode, codePage, lossy);
-    QSaveFile file(path);
+    CheckedFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("The text file %1 could not be written: %2").arg(path, file.errorString()));
 }
