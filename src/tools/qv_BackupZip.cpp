@@ -1,11 +1,16 @@
 #include "tools/qv_BackupZip.h"
 
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 #include "platform/system/Exception.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -49,6 +54,48 @@ QString FreeBackupArchivePath(const QString &folder, const QString &name)
 }
 
 namespace {
+
+// The newest change of a file, or of anything in a folder.
+QDateTime LastTouched(const QFileInfo &fi)
+{
+    QDateTime newest = fi.lastModified();
+    if (fi.isDir()) {
+        QDirIterator it(fi.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            newest = std::max(newest, it.fileInfo().lastModified());
+        }
+    }
+    return newest;
+}
+
+} // namespace
+
+QStringList RemoveStaleBackupWork(const QString &backupsFolder, bool anotherInstanceRunning, const QDateTime &now)
+{
+    static const QRegularExpression part(QStringLiteral("^.+\\.zip\\.part(\\.[A-Za-z0-9]{6})?$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList removed;
+    const QDir dir(backupsFolder);
+    if (backupsFolder.isEmpty() || !dir.exists())
+        return removed;
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString name = fi.fileName();
+        const bool work = fi.isDir() ? name == QLatin1String("~restore") || name == QLatin1String("~kx")
+                                     : !fi.isSymLink() && part.match(name).hasMatch();
+        if (!work || fi.isSymLink())
+            continue;
+        if (anotherInstanceRunning && LastTouched(fi).secsTo(now) < kStaleBackupWorkSeconds)
+            continue;
+        const bool gone = fi.isDir() ? QDir(fi.absoluteFilePath()).removeRecursively() : QFile::remove(fi.absoluteFilePath());
+        if (gone)
+            removed << name;
+    }
+    if (!removed.isEmpty())
+        LogMessage(QStringLiteral("Removed what earlier backups or restores left in %1: %2").arg(backupsFolder, removed.join(QStringLiteral(", "))));
+    return removed;
+}
+
+namespace {
 QString WithoutSlash(QString path)
 {
     while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
@@ -58,7 +105,7 @@ QString WithoutSlash(QString path)
 
 // Packs names relative to base into a free name in folder; nothing stays when nothing was packed.
 QString WriteArchive(const QString &folder, const QString &base, const QStringList &names, const QString &name,
-                     ZipPackResult &packed)
+                     ZipPackResult &packed, const QString &modeOf)
 {
     // The name is a file name in the Backups folder: one typed with a folder in it would
     // write elsewhere.
@@ -70,7 +117,9 @@ QString WriteArchive(const QString &folder, const QString &base, const QStringLi
         throw Exception(QStringLiteral("The folder could not be created: ") + folder);
     const QString archive = FreeBackupArchivePath(folder, name);
     // The archive is written beside its name and renamed into place once whole.
-    packed = ZipFiles(base, names, archive);
+    const QFileDevice::Permissions mode = !modeOf.isEmpty() && QFileInfo(modeOf).isFile() ? QFile::permissions(modeOf)
+                                                                                          : QFileDevice::Permissions();
+    packed = ZipFiles(base, names, archive, 6, mode);
     if (packed.added.isEmpty()) {
         QFile::remove(archive);
         throw Exception(QStringLiteral("There was nothing to back up."));
@@ -89,9 +138,10 @@ QString TBackupZip::Zip(const QString &name)
 {
     if (m_root.isEmpty())
         throw Exception(QStringLiteral("No project is open"));
+    RemoveStaleBackupWork(BackupsFolder(), !AnotherInstanceRunning || AnotherInstanceRunning());
     if (Step)
         Step(QStringLiteral("zip"));
-    return WriteArchive(BackupsFolder(), m_root, FilesList, name, m_packed);
+    return WriteArchive(BackupsFolder(), m_root, FilesList, name, m_packed, ModeOf);
 }
 
 QString TBackupZip::QuickBackup(const QString &database, const QString &name, const QString &imagesFolder)
@@ -105,6 +155,7 @@ QString TBackupZip::QuickBackup(const QString &database, const QString &name, co
         QString folder;
         ~Cleanup() { DeleteFolder(folder); }
     } cleanup{staging};
+    RemoveStaleBackupWork(BackupsFolder(), !AnotherInstanceRunning || AnotherInstanceRunning());
     DeleteFolder(staging);
     if (!QDir().mkpath(staging))
         throw Exception(QStringLiteral("The folder could not be created: ") + staging);
@@ -120,6 +171,7 @@ QString TBackupZip::QuickBackup(const QString &database, const QString &name, co
         throw Exception(QStringLiteral("The database could not be copied: ") + database);
     if (Step)
         Step(QStringLiteral("zip"));
+    const QString modeOf = ModeOf.isEmpty() ? database : ModeOf;
     QString archive;
     if (m_kind == TBackupKind::QuickTranslation) {
         // Paths relative to the root: the copy under "Backups/~kx", the images in their folder.
@@ -128,10 +180,10 @@ QString TBackupZip::QuickBackup(const QString &database, const QString &name, co
         names << root.relativeFilePath(copy);
         if (!imagesFolder.isEmpty() && QFileInfo(imagesFolder).isDir())
             names << root.relativeFilePath(QDir::cleanPath(imagesFolder));
-        archive = WriteArchive(BackupsFolder(), m_root, names, name, m_packed);
+        archive = WriteArchive(BackupsFolder(), m_root, names, name, m_packed, modeOf);
     } else {
         // The copy alone, without a folder.
-        archive = WriteArchive(BackupsFolder(), staging, {fileName}, name, m_packed);
+        archive = WriteArchive(BackupsFolder(), staging, {fileName}, name, m_packed, modeOf);
     }
     return archive;
 }

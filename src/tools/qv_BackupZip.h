@@ -24,6 +24,18 @@ QString TranslationBackupName(const QString &language, const QString &when);
 // folder + "/" + name + ".zip", or with " 2", " 3" … before ".zip" when that file exists.
 QString FreeBackupArchivePath(const QString &folder, const QString &name);
 
+// How long a work file of a backup or restore lies untouched before it counts as left by a
+// run that ended, while another instance of the program has the project open.
+constexpr qint64 kStaleBackupWorkSeconds = 60 * 60;
+
+// Removes what killed backups and restores left in a Backups folder: archives being written
+// ("<name>.zip.part", "<name>.zip.part.XXXXXX") and the work folders "~restore" and "~kx".
+// While another instance of the program has the project open only those untouched for
+// kStaleBackupWorkSeconds go, since one of its runs may still be writing; otherwise all.
+// Returns the names removed.
+QStringList RemoveStaleBackupWork(const QString &backupsFolder, bool anotherInstanceRunning,
+                                  const QDateTime &now = QDateTime::currentDateTime());
+
 // What an archive holds and how its entries are named.
 enum class TBackupKind {
     Dialog,           // the files and folders listed, named relative to the root
@@ -46,6 +58,12 @@ public:
     // Copies the database (from, to); FileCopy when empty. The open project is copied
     // through its connection, so that the copy holds committed data only.
     std::function<void(const QString &from, const QString &to)> CopyDatabase;
+    // The archive takes this file's mode (the project database: a backup of it is no less
+    // private); empty: a quick backup takes its database's, the dialog's the umask's.
+    QString ModeOf;
+    // Whether another instance of the program has the project open (the logon slots say);
+    // empty: it may have, so only old work files of earlier runs are removed.
+    std::function<bool()> AnotherInstanceRunning;
 
     // Writes "Backups/" + name + ".zip" (a free name) from FilesList and returns its path.
     // Raises qv::Exception when nothing could be written; no part-written archive stays.

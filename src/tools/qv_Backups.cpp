@@ -74,22 +74,35 @@ QStringList BackupEntries(const TBackupChoice &c, const QString &projectFolder, 
     return entries;
 }
 
-QString WriteBackupArchive(const QString &projectFolder, const QStringList &entries, const QString &name)
+QString WriteBackupArchive(const QString &projectFolder, const QStringList &entries, const QString &name, const QString &modeOf,
+                           std::function<bool()> anotherInstanceRunning)
 {
     TBackupZip zip(TBackupKind::Dialog, projectFolder);
     zip.FilesList = entries;
+    zip.ModeOf = modeOf;
+    zip.AnotherInstanceRunning = std::move(anotherInstanceRunning);
     return zip.Zip(name);
 }
 
-QString RestoreBackupArchive(const QString &archive, const QString &projectFolder, QStringList *restored)
+ZipBudget BackupRestoreZipBudget()
+{
+    ZipBudget b;
+    b.MaxEntryBytes = qint64(4) << 30;
+    b.MaxTotalBytes = qint64(32) << 30;
+    b.MaxEntries = 500000;
+    return b;
+}
+
+QString RestoreBackupArchive(const QString &archive, const QString &projectFolder, QStringList *restored, bool anotherInstanceRunning)
 {
     const QString fresh = projectFolder + QStringLiteral("/Backups/~restore");
+    RemoveStaleBackupWork(projectFolder + QStringLiteral("/Backups"), anotherInstanceRunning);
     DeleteFolder(fresh);
     if (!QDir().mkpath(fresh))
         return QStringLiteral("The folder could not be created: ") + fresh;
     ZipExtractResult r;
     try {
-        r = ZipExtractArchive(archive, fresh);
+        r = ZipExtractArchive(archive, fresh, BackupRestoreZipBudget());
     } catch (const std::exception &e) {
         DeleteFolder(fresh);
         return QStringLiteral("The backup file is damaged and was not restored: ") + What(e);
@@ -333,7 +346,8 @@ void TfrmBackups::btnBackupClick()
             }
             LogMessage(QStringLiteral("begin Backup zip"));
             Trace(section, QStringLiteral("Attempting to zip"), QStringLiteral("now"));
-            LastArchive = WriteBackupArchive(m_host.ProjectFolder, entries, fldBackupFileName->text());
+            LastArchive = WriteBackupArchive(m_host.ProjectFolder, entries, fldBackupFileName->text(), database,
+                                             m_host.AnotherInstanceRunning);
             Trace(section, QStringLiteral("Zip file is"), LastArchive);
             Trace(section, QStringLiteral("Zip completed"), QStringLiteral("ok"));
             LogMessage(QStringLiteral("Backup complete"));
@@ -385,7 +399,8 @@ void TfrmBackups::btnRestoreClick()
                 throw Exception(QStringLiteral("The project could not be closed for the restore."));
             ProcessMessages();
             LogMessage(QStringLiteral("Unzipping ") + archive);
-            error = RestoreBackupArchive(archive, m_host.ProjectFolder);
+            error = RestoreBackupArchive(archive, m_host.ProjectFolder, nullptr,
+                                         !m_host.AnotherInstanceRunning || m_host.AnotherInstanceRunning());
             LogMessage(QStringLiteral("Unzipped ") + archive);
             ProcessMessages();
         } catch (const std::exception &e) {

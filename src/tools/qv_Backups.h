@@ -34,6 +34,8 @@ struct TBackupsHost {
     std::function<void(const QString &folder)> OpenFolder;
     std::function<void(int context)> Help;
     QString DebugModeFile; // "DebugMode.txt" beside the program; traced into when it exists
+    // Whether another instance of the program has the project open; empty: it may have.
+    std::function<bool()> AnotherInstanceRunning;
 };
 
 // The dialog's choices.
@@ -54,13 +56,20 @@ QStringList BackupEntries(const TBackupChoice &c, const QString &projectFolder, 
                           bool *closeProject);
 
 // The archive's path once written (a taken name gets " 2", " 3" …); raises qv::Exception
-// when nothing could be written, leaving no part-written archive.
-QString WriteBackupArchive(const QString &projectFolder, const QStringList &entries, const QString &name);
+// when nothing could be written, leaving no part-written archive. The archive takes the mode
+// of modeOf (the project database) when that file exists.
+QString WriteBackupArchive(const QString &projectFolder, const QStringList &entries, const QString &name,
+                           const QString &modeOf = QString(), std::function<bool()> anotherInstanceRunning = {});
 
 // Unpacks an archive over the project folder only when every entry is sound and stays
 // inside it: the archive goes into a fresh folder first. Empty on success, else what was
 // refused and why (nothing in the project folder changed then).
-QString RestoreBackupArchive(const QString &archive, const QString &projectFolder, QStringList *restored = nullptr);
+// What a backup may unpack to: the project database, its settings and its folders.
+ZipBudget BackupRestoreZipBudget();
+// Before anything is unpacked, work files of earlier backups and restores go from the Backups
+// folder (with another instance running, only old ones).
+QString RestoreBackupArchive(const QString &archive, const QString &projectFolder, QStringList *restored = nullptr,
+                             bool anotherInstanceRunning = true);
 
 class TfrmBackups : public QDialog {
     Q_OBJECT

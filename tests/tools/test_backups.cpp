@@ -21,8 +21,11 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 using namespace qv;
 using qv::test::ScriptedAnswerer;
@@ -259,6 +262,79 @@ TEST_F(BackupsTest, DialogBackupClosesZipsAndReopens)
     Sound(g.LastArchive, {"Translations/German/[Manual] German.mdb"});
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(settings.value("AfterBackupDisplayZipFolder"), 0);
+}
+
+// What killed backups and restores left in "Backups" goes when the folder is next used: by
+// name (archives being written, the work folders) and, while another instance of the program
+// has the project open, only when untouched for an hour. Other files stay.
+TEST_F(BackupsTest, WorkFilesOfKilledRunsGoWhenTheFolderIsNextUsed)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * kStaleBackupWorkSeconds);
+    const auto leftovers = [&] {
+        QDir(PathOf("Backups")).removeRecursively();
+        for (const char *f : {"Backups/a.zip.part.Ab12Cd", "Backups/b.zip.part", "Backups/~restore/Manual.mdb", "Backups/~kx/Manual.mdb",
+                              "Backups/fresh.zip.part.Zz99Yy", "Backups/kept.zip", "Backups/notes.part.txt", "Backups/x.zip.part.toolong"})
+            WriteFile(f, "left behind");
+        for (const char *f : {"Backups/a.zip.part.Ab12Cd", "Backups/b.zip.part", "Backups/~restore/Manual.mdb", "Backups/~restore",
+                              "Backups/~kx/Manual.mdb", "Backups/~kx", "Backups/kept.zip", "Backups/notes.part.txt", "Backups/x.zip.part.toolong"}) {
+            const struct timeval when[2] = {{time_t(old.toSecsSinceEpoch()), 0}, {time_t(old.toSecsSinceEpoch()), 0}};
+            ::utimes(QFile::encodeName(PathOf(f)).constData(), when);
+        }
+    };
+    const QStringList untouched = {"kept.zip", "notes.part.txt", "x.zip.part.toolong"};
+    const auto inFolder = [&] {
+        QStringList n = QDir(PathOf("Backups")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        n.removeIf([](const QString &f) { return f.startsWith("Backup of"); });
+        return n;
+    };
+
+    // Alone on the project: every work file goes, the fresh one too.
+    leftovers();
+    EXPECT_EQ(RemoveStaleBackupWork(PathOf("Backups"), false).size(), 5);
+    EXPECT_EQ(inFolder(), untouched);
+    // Another instance running: its fresh archive in the making stays.
+    leftovers();
+    EXPECT_EQ(RemoveStaleBackupWork(PathOf("Backups"), true).size(), 4);
+    EXPECT_EQ(inFolder(), QStringList({"fresh.zip.part.Zz99Yy", "kept.zip", "notes.part.txt", "x.zip.part.toolong"}));
+
+    // The next backup and the next restore clear them on their way.
+    leftovers();
+    TBackupsHost alone = Host();
+    alone.AnotherInstanceRunning = [] { return false; };
+    TfrmBackups f(alone);
+    f.FormShow();
+    f.xbxDisplayFolder->setChecked(false);
+    answers.ExpectBox("Backup completed successfully.", IDOK);
+    f.btnBackupClick();
+    EXPECT_EQ(inFolder(), untouched);
+    leftovers();
+    const QString archive = PathOf("Backups/kept.zip");
+    ZipFiles(Dir(), {"Manual.mdb"}, archive);
+    EXPECT_EQ(RestoreBackupArchive(archive, Dir(), nullptr, true), QString());
+    EXPECT_EQ(inFolder(), QStringList({"fresh.zip.part.Zz99Yy", "kept.zip", "notes.part.txt", "x.zip.part.toolong"}));
+}
+
+// A backup that holds the project database is as private as the database, whatever the umask;
+// the quick backups take their database's mode.
+TEST_F(BackupsTest, ABackupHasTheModeOfTheProjectDatabase)
+{
+    QFile(PathOf("Manual.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const mode_t mask = ::umask(022);
+    const auto back = qScopeGuard([mask] { ::umask(mask); });
+    const auto mode = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    TfrmBackups f(Host());
+    f.FormShow();
+    f.xbxDisplayFolder->setChecked(false);
+    answers.ExpectBox("Backup completed successfully.", IDOK);
+    f.btnBackupClick();
+    EXPECT_EQ(mode(f.LastArchive), 0600);
+    TBackupZip quick(TBackupKind::QuickProject, Dir());
+    EXPECT_EQ(mode(quick.QuickBackup(PathOf("Manual.mdb"), "quick")), 0600);
+    QFile(PathOf("Manual.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(mode(quick.QuickBackup(PathOf("Manual.mdb"), "quick group")), 0640);
 }
 
 TEST_F(BackupsTest, AFailedBackupIsToldAndLeavesNoArchive)

@@ -5,8 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QSet>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -367,10 +368,18 @@ struct PackItem {
 };
 
 // Writes the items to a temporary file beside archivePath and renames it into place.
-void writeArchive(const QString &archivePath, const std::vector<PackItem> &items, int level)
+void writeArchive(const QString &archivePath, const std::vector<PackItem> &items, int level, QFileDevice::Permissions mode)
 {
     const QString tmp = archivePath + QStringLiteral(".part");
     QFile::remove(tmp);
+    if (mode) {
+        // libzip gives the file it writes the mode of the one it replaces: an empty file of
+        // the mode wanted makes the data private from its first byte.
+        QFile seed(tmp);
+        if (!seed.open(QIODevice::WriteOnly) || !seed.setPermissions(mode))
+            throw ZipError(QStringLiteral("Cannot write \"%1\": %2").arg(archivePath, seed.errorString()));
+        seed.close();
+    }
     int code = 0;
     zip_t *z = zip_open(QFile::encodeName(tmp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z)
@@ -404,6 +413,10 @@ void writeArchive(const QString &archivePath, const std::vector<PackItem> &items
         QFile::remove(tmp);
         throw ZipError(QStringLiteral("Cannot write \"%1\": %2").arg(archivePath, msg));
     }
+    if (mode && !QFile::setPermissions(tmp, mode)) {
+        QFile::remove(tmp);
+        throw ZipError(QStringLiteral("Cannot set the mode of \"%1\"").arg(archivePath));
+    }
     QFile::remove(archivePath);
     if (!QFile::rename(tmp, archivePath)) {
         QFile::remove(tmp);
@@ -430,7 +443,7 @@ QStringList filesBelow(const QString &folder, const QString &archivePath)
 
 } // namespace
 
-void ZipFolder(const QString &folder, const QString &archivePath, int level)
+void ZipFolder(const QString &folder, const QString &archivePath, int level, QFileDevice::Permissions mode)
 {
     const QDir base(folder);
     if (!base.exists())
@@ -438,10 +451,11 @@ void ZipFolder(const QString &folder, const QString &archivePath, int level)
     std::vector<PackItem> items;
     for (const QString &p : filesBelow(folder, archivePath))
         items.push_back({base.relativeFilePath(p), p});
-    writeArchive(archivePath, items, level);
+    writeArchive(archivePath, items, level, mode);
 }
 
-ZipPackResult ZipFiles(const QString &rootFolder, const QStringList &relativeNames, const QString &archivePath, int level)
+ZipPackResult ZipFiles(const QString &rootFolder, const QStringList &relativeNames, const QString &archivePath, int level,
+                       QFileDevice::Permissions mode)
 {
     const QDir base(rootFolder);
     if (!base.exists())
@@ -473,7 +487,7 @@ ZipPackResult ZipFiles(const QString &rootFolder, const QStringList &relativeNam
             result.missing << name;
         }
     }
-    writeArchive(archivePath, items, level);
+    writeArchive(archivePath, items, level, mode);
     return result;
 }
 
@@ -504,13 +518,190 @@ std::optional<QString> safeParent(const QString &realTarget, const QStringList &
 
 } // namespace
 
+namespace {
+
+std::function<qint64(const QString &)> &FreeSpaceProbe()
+{
+    static std::function<qint64(const QString &)> probe;
+    return probe;
+}
+
+quint64 le64(const uchar *p) { return quint64(le32(p)) | (quint64(le32(p + 4)) << 32); }
+
+struct DataRange {
+    quint64 begin = 0, end = 0; // [local header, end of the entry's data)
+    QString name;
+};
+
+// The data ranges of every entry, from the central directory (zip64 included) and each
+// entry's local header. libzip reads each entry from its own offset and size without
+// asking whether another entry's data lies there, so that a few kilobytes of one deflated
+// stream can be named by any number of entries.
+std::vector<DataRange> EntryDataRanges(const QString &archivePath, const QString &what)
+{
+    QFile f(archivePath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open the archive \"%1\"").arg(archivePath));
+    const qint64 size = f.size();
+    const auto damaged = [&](const char *why) {
+        return ZipDamagedError(what + QStringLiteral(": ") + QLatin1String(why));
+    };
+    const auto readAt = [&](qint64 at, qint64 n) {
+        if (at < 0 || n < 0 || at + n > size || !f.seek(at))
+            throw damaged("a header lies outside the file");
+        QByteArray b = f.read(n);
+        if (b.size() != n)
+            throw damaged("a header could not be read");
+        return b;
+    };
+    // The end record: the last signature within the comment's reach.
+    const qint64 tailSize = std::min<qint64>(size, kEndRecord + 0xFFFF);
+    const QByteArray tail = readAt(size - tailSize, tailSize);
+    qsizetype eocd = -1;
+    for (qsizetype i = tail.size() - kEndRecord; i >= 0 && eocd < 0; --i)
+        if (le32(reinterpret_cast<const uchar *>(tail.constData()) + i) == 0x06054b50)
+            eocd = i;
+    if (eocd < 0)
+        throw damaged("no end of the central directory");
+    const auto *e = reinterpret_cast<const uchar *>(tail.constData()) + eocd;
+    quint64 entries = le16(e + 10), cdSize = le32(e + 12), cdOffset = le32(e + 16);
+    const qint64 eocdAt = size - tailSize + eocd;
+    if (entries == 0xFFFF || cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu) {
+        const QByteArray loc = readAt(eocdAt - 20, 20);
+        const auto *l = reinterpret_cast<const uchar *>(loc.constData());
+        if (le32(l) != 0x07064b50)
+            throw damaged("no zip64 end record");
+        const QByteArray rec = readAt(qint64(std::min<quint64>(le64(l + 8), quint64(size))), 56);
+        const auto *r = reinterpret_cast<const uchar *>(rec.constData());
+        if (le32(r) != 0x06064b50)
+            throw damaged("no zip64 end record");
+        entries = le64(r + 32);
+        cdSize = le64(r + 40);
+        cdOffset = le64(r + 48);
+    }
+    if (cdOffset > quint64(size) || cdSize > quint64(size) - cdOffset)
+        throw damaged("the central directory lies outside the file");
+    const QByteArray cd = readAt(qint64(cdOffset), qint64(cdSize));
+    std::vector<DataRange> ranges;
+    qsizetype at = 0;
+    for (quint64 i = 0; i < entries; ++i) {
+        if (at + kCentralHeader > cd.size())
+            throw damaged("the central directory ends early");
+        const auto *c = reinterpret_cast<const uchar *>(cd.constData()) + at;
+        if (le32(c) != 0x02014b50)
+            throw damaged("a central directory entry is damaged");
+        quint64 packed = le32(c + 20), unpacked = le32(c + 24), offset = le32(c + 42);
+        const quint16 nameLen = le16(c + 28), extraLen = le16(c + 30), commentLen = le16(c + 32);
+        if (at + kCentralHeader + nameLen + extraLen + commentLen > cd.size())
+            throw damaged("the central directory ends early");
+        // Zip64 sizes and offset, in this order, for the fields that hold all ones.
+        const uchar *x = c + kCentralHeader + nameLen;
+        for (qsizetype k = 0; k + 4 <= extraLen;) {
+            const quint16 id = le16(x + k), len = le16(x + k + 2);
+            if (k + 4 + len > extraLen)
+                break;
+            if (id == 0x0001) {
+                const uchar *v = x + k + 4;
+                qsizetype left = len;
+                for (quint64 *field : {&unpacked, &packed, &offset}) {
+                    if (*field == 0xFFFFFFFFu && left >= 8) {
+                        *field = le64(v);
+                        v += 8;
+                        left -= 8;
+                    }
+                }
+            }
+            k += 4 + len;
+        }
+        const QByteArray local = readAt(qint64(std::min<quint64>(offset, quint64(size))), kLocalHeader);
+        const auto *h = reinterpret_cast<const uchar *>(local.constData());
+        if (le32(h) != 0x04034b50)
+            throw damaged("an entry's local header is missing");
+        DataRange r;
+        r.begin = offset;
+        r.end = offset + kLocalHeader + le16(h + 26) + le16(h + 28) + packed;
+        r.name = QString::fromUtf8(reinterpret_cast<const char *>(c + kCentralHeader), nameLen);
+        if (r.end < r.begin || r.end > cdOffset)
+            throw damaged("an entry's data runs into the central directory");
+        ranges.push_back(r);
+        at += kCentralHeader + nameLen + extraLen + commentLen;
+    }
+    return ranges;
+}
+
+// Count, sizes, sum, free space and overlapping data, before anything is written.
+void CheckBudget(zip_t *z, const QString &archivePath, const QString &targetFolder, const ZipBudget &budget,
+                 const QString &what)
+{
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    if (budget.MaxEntries >= 0 && n > budget.MaxEntries)
+        throw ZipBudgetError(what + QStringLiteral(": %1 entries, more than the %2 allowed").arg(n).arg(budget.MaxEntries));
+    quint64 total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
+            raise(zip_error_code_zip(zip_get_error(z)), what);
+        const QString name = st.valid & ZIP_STAT_NAME ? QString::fromUtf8(st.name) : QString();
+        if (!(st.valid & ZIP_STAT_SIZE))
+            throw ZipDamagedError(what + QStringLiteral(": the entry \"%1\" gives no size").arg(name));
+        if (budget.MaxEntryBytes >= 0 && st.size > zip_uint64_t(budget.MaxEntryBytes))
+            throw ZipTooLargeError(what + QStringLiteral(": the entry \"%1\" unpacks to %2 bytes, more than the %3 allowed")
+                                              .arg(name)
+                                              .arg(st.size)
+                                              .arg(budget.MaxEntryBytes));
+        total += st.size; // each below 2^63 once bounded above; the sum is checked as it grows
+        if (budget.MaxTotalBytes >= 0 && total > quint64(budget.MaxTotalBytes))
+            throw ZipBudgetError(what + QStringLiteral(": its entries unpack to more than the %1 bytes allowed in all")
+                                            .arg(budget.MaxTotalBytes));
+    }
+    const qint64 free = ZipFreeSpace(targetFolder);
+    if (free >= 0 && total > quint64(free))
+        throw ZipBudgetError(what + QStringLiteral(": its entries unpack to %1 bytes, and the disk that holds \"%2\" has %3 free")
+                                        .arg(total)
+                                        .arg(targetFolder)
+                                        .arg(free));
+    std::vector<DataRange> ranges = EntryDataRanges(archivePath, what);
+    std::sort(ranges.begin(), ranges.end(), [](const DataRange &a, const DataRange &b) { return a.begin < b.begin; });
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].begin < ranges[i - 1].end)
+            throw ZipBudgetError(what + QStringLiteral(": the entries \"%1\" and \"%2\" share their data")
+                                            .arg(ranges[i - 1].name, ranges[i].name));
+}
+
+} // namespace
+
+qint64 ZipFreeSpace(const QString &folder)
+{
+    if (const auto &probe = FreeSpaceProbe())
+        return probe(folder);
+    // The folder may not exist yet: the nearest one that does holds it.
+    QFileInfo fi(QFileInfo(folder).absoluteFilePath());
+    while (!fi.exists() && !fi.isRoot() && fi.absoluteFilePath() != fi.absolutePath())
+        fi = QFileInfo(fi.absolutePath());
+    const QStorageInfo info(fi.absoluteFilePath());
+    return info.isValid() ? info.bytesAvailable() : -1;
+}
+
+void ZipSetFreeSpaceProbe(std::function<qint64(const QString &folder)> probe) { FreeSpaceProbe() = std::move(probe); }
+
 ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder, qint64 maxEntrySize)
 {
+    ZipBudget budget;
+    budget.MaxEntryBytes = maxEntrySize;
+    budget.MaxTotalBytes = maxEntrySize < 0 ? -1 : std::max(maxEntrySize, budget.MaxTotalBytes);
+    return ZipExtractArchive(archivePath, targetFolder, budget);
+}
+
+ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &targetFolder, const ZipBudget &budget)
+{
     Archive z = openFile(archivePath);
+    const QString what = QStringLiteral("The archive \"%1\"").arg(archivePath);
+    CheckBudget(z.get(), archivePath, targetFolder, budget, what);
+    const qint64 maxEntrySize = budget.MaxEntryBytes;
     if (!QDir().mkpath(targetFolder))
         throw Exception(QStringLiteral("Cannot create the folder \"%1\"").arg(targetFolder));
     const QString realTarget = QFileInfo(targetFolder).canonicalFilePath();
-    const QString what = QStringLiteral("The archive \"%1\"").arg(archivePath);
     ZipExtractResult result;
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -540,7 +731,7 @@ ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &ta
         }
         // The new file is written beside the old one and renamed over it: a rename replaces
         // a name, it never follows one.
-        QSaveFile f(dest);
+        CheckedFile f(dest);
         if (!f.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(dest, f.errorString()));
         readEntry(
@@ -556,7 +747,8 @@ ZipExtractResult ZipExtractArchive(const QString &archivePath, const QString &ta
     return result;
 }
 
-void ZipExtractEntryToFile(const QString &archivePath, const QString &name, const QString &targetFile, qint64 maxSize)
+void ZipExtractEntryToFile(const QString &archivePath, const QString &name, const QString &targetFile, qint64 maxSize,
+                           const QByteArray &head)
 {
     Archive z = openFile(archivePath);
     const QString what = QStringLiteral("The archive \"%1\"").arg(archivePath);
@@ -567,13 +759,43 @@ void ZipExtractEntryToFile(const QString &archivePath, const QString &name, cons
             index = i;
     if (index < 0)
         throw ZipEntryMissingError(QStringLiteral("The archive holds no entry \"%1\"").arg(name));
-    QSaveFile f(targetFile);
+    const QString folder = QFileInfo(targetFile).absolutePath();
+    CheckedFile f(targetFile);
     if (!f.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, f.errorString()));
+    // The first bytes are held back until they show what the entry is.
+    QByteArray first;
+    const auto expected = [&] {
+        if (!first.startsWith(head))
+            throw ZipUnexpectedContentError(what + QStringLiteral(": the entry \"%1\" is not of the kind expected").arg(name));
+    };
     readEntry(
-        z.get(), zip_uint64_t(index), what, maxSize, [](zip_uint64_t) {},
+        z.get(), zip_uint64_t(index), what, maxSize,
+        [&](zip_uint64_t declared) {
+            const qint64 free = ZipFreeSpace(folder);
+            if (free >= 0 && declared > quint64(free))
+                throw ZipBudgetError(what + QStringLiteral(": the entry \"%1\" unpacks to %2 bytes, and the disk that holds \"%3\" "
+                                                           "has %4 free")
+                                                .arg(name)
+                                                .arg(declared)
+                                                .arg(folder)
+                                                .arg(free));
+            if (declared < quint64(head.size()))
+                throw ZipUnexpectedContentError(what + QStringLiteral(": the entry \"%1\" is too short to be of the kind expected").arg(name));
+        },
         [&](const char *data, qsizetype count) {
-            if (f.write(data, count) != count)
+            if (first.size() < head.size()) {
+                const qsizetype take = std::min<qsizetype>(count, head.size() - first.size());
+                first.append(data, take);
+                data += take;
+                count -= take;
+                if (first.size() < head.size())
+                    return;
+                expected();
+                if (f.write(first) != first.size())
+                    throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, f.errorString()));
+            }
+            if (count > 0 && f.write(data, count) != count)
                 throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, f.errorString()));
         });
     if (!f.commit())

@@ -1,7 +1,11 @@
 #include "platform/zip/Zip.h"
 #include "TempDir.h"
+#include "CraftedZip.h"
 
 #include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QScopeGuard>
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace qv;
@@ -380,6 +384,119 @@ TEST_F(ZipTest, EveryShapeOfOneEntryArchiveGivesItsBytesOrAnError)
     QByteArray disagree = buildArchive({deflated});
     disagree[14] = char(disagree[14] ^ 1);
     EXPECT_THROW(ZipUnpackEntry(disagree, "RV"), ZipError);
+}
+
+// The sum of an archive's entries, their number and the disk they land on bound an extraction
+// as a whole; members that share one stream are refused; in every case before a file is made.
+TEST_F(ZipTest, AnExtractionIsBoundedAsAWholeBeforeAnythingIsWritten)
+{
+    using qv::test::CraftedEntry;
+    const QByteArray page = sampleBytes(40000);
+    std::vector<CraftedEntry> distinct;
+    for (int i = 0; i < 6; ++i)
+        distinct.push_back(qv::test::DeflatedEntry(QByteArray("page") + QByteArray::number(i) + ".xml", page));
+    const QString sound = qv::test::WriteCraftedZip(PathOf("sound.zip"), distinct);
+    // 40 central entries naming the one deflated stream of the first.
+    const QString shared = qv::test::WriteCraftedZip(
+        PathOf("shared.zip"), qv::test::SharedStream(qv::test::DeflatedEntry("page0.xml", page), 40, "page%1.xml"));
+    // Honest members of zeros whose sum is far above the archive's size.
+    std::vector<CraftedEntry> zeros;
+    for (int i = 0; i < 5; ++i)
+        zeros.push_back(qv::test::DeflatedEntry(QByteArray("z") + QByteArray::number(i), {}, 8 << 20));
+    const QString bomb = qv::test::WriteCraftedZip(PathOf("zeros.zip"), zeros);
+    ASSERT_LT(QFileInfo(bomb).size(), 100000);
+
+    qint64 free = -1;
+    ZipSetFreeSpaceProbe([&](const QString &folder) { return free >= 0 ? free : QStorageInfo(QFileInfo(folder).absolutePath()).bytesAvailable(); });
+    const auto restore = qScopeGuard([] { ZipSetFreeSpaceProbe({}); });
+    const auto budget = [](qint64 entry, qint64 total, qint64 count) {
+        ZipBudget b;
+        b.MaxEntryBytes = entry;
+        b.MaxTotalBytes = total;
+        b.MaxEntries = count;
+        return b;
+    };
+    struct Case {
+        const char *what;
+        QString archive;
+        ZipBudget budget;
+        qint64 freeBytes;
+        bool refused;
+    } cases[] = {
+        {"sound, within everything", sound, budget(1 << 20, 1 << 20, 10), -1, false},
+        {"members sharing one stream", shared, budget(1 << 20, 64 << 20, 100), -1, true},
+        {"more members than allowed", sound, budget(1 << 20, 1 << 20, 5), -1, true},
+        {"a sum above the total", bomb, budget(8 << 20, 32 << 20, 10), -1, true},
+        {"a sum within the total", bomb, budget(8 << 20, 40 << 20, 10), -1, false},
+        {"one member above its bound", bomb, budget((8 << 20) - 1, 64 << 20, 10), -1, true},
+        {"a sum above the disk's free space", bomb, budget(8 << 20, 64 << 20, 10), 39 << 20, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        free = c.freeBytes;
+        const QString out = PathOf("out");
+        QDir(out).removeRecursively();
+        if (c.refused) {
+            EXPECT_THROW(ZipExtractArchive(c.archive, out, c.budget), ZipTooLargeError);
+            EXPECT_TRUE(!QFileInfo::exists(out) || QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else {
+            EXPECT_EQ(ZipExtractArchive(c.archive, out, c.budget).extracted.size(), c.archive == sound ? 6 : 5);
+        }
+    }
+    free = -1;
+    // The shared stream is named as such, and the entry-size form of the call bounds the sum too.
+    try {
+        ZipExtractArchive(shared, PathOf("out2"), 1 << 20);
+        ADD_FAILURE() << "extracted";
+    } catch (const ZipBudgetError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("share their data")));
+    }
+    EXPECT_EQ(ZipExtractArchive(sound, PathOf("out3"), 1 << 20).extracted.size(), 6);
+}
+
+// One entry into one file: the bytes it must begin with are checked as soon as they arrive,
+// and the entry must fit the disk; a refusal leaves no file, not even a partial one.
+TEST_F(ZipTest, OneEntryIsRefusedByItsFirstBytesOrByTheDiskWithNothingLeft)
+{
+    const QByteArray head("SQLite format 3\0", 16);
+    const QString db = qv::test::WriteCraftedZip(PathOf("db.zip"), {qv::test::StoredEntry("MasterImport.mdb", head + sampleBytes(4000))});
+    // A member of zeros whose headers claim 3.5 GiB: refused after its first bytes.
+    qv::test::CraftedEntry zero = qv::test::DeflatedEntry("MasterImport.mdb", {}, 1 << 20);
+    zero.size = 0xE0000000u;
+    const QString zeros = qv::test::WriteCraftedZip(PathOf("zeros.zip"), {zero});
+    const QString text = qv::test::WriteCraftedZip(PathOf("text.zip"), {qv::test::StoredEntry("MasterImport.mdb", "short")});
+    QDir().mkpath(PathOf("in"));
+    const QString target = PathOf("in/MasterImport.mdb");
+    const auto left = [&] { return QDir(PathOf("in")).entryList(QDir::Files | QDir::Hidden); };
+    EXPECT_THROW(ZipExtractEntryToFile(zeros, "MasterImport.mdb", target, qint64(4) << 30, head), ZipUnexpectedContentError);
+    EXPECT_TRUE(left().isEmpty());
+    EXPECT_THROW(ZipExtractEntryToFile(text, "MasterImport.mdb", target, qint64(4) << 30, head), ZipUnexpectedContentError);
+    EXPECT_TRUE(left().isEmpty());
+    ZipSetFreeSpaceProbe([](const QString &) { return qint64(1000); });
+    EXPECT_THROW(ZipExtractEntryToFile(db, "MasterImport.mdb", target, qint64(4) << 30, head), ZipBudgetError);
+    ZipSetFreeSpaceProbe({});
+    EXPECT_TRUE(left().isEmpty());
+    ZipExtractEntryToFile(db, "MasterImport.mdb", target, qint64(4) << 30, head);
+    EXPECT_EQ(ReadFile(target), head + sampleBytes(4000));
+}
+
+// An archive written with a mode has it from its first byte, whatever the umask.
+TEST_F(ZipTest, AnArchiveTakesTheModeItIsGiven)
+{
+    WriteFile("src/a.txt", "alpha");
+    const mode_t old = ::umask(022);
+    const auto back = qScopeGuard([old] { ::umask(old); });
+    ZipFiles(PathOf("src"), {"a.txt"}, PathOf("private.zip"), 6, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ZipFolder(PathOf("src"), PathOf("folder.zip"), 6, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ZipFiles(PathOf("src"), {"a.txt"}, PathOf("plain.zip"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(PathOf("private.zip")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(PathOf("folder.zip")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(PathOf("plain.zip")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
 }
 
 } // namespace
