@@ -1,34 +1,21 @@
 #!/bin/sh
-# The main window's class belongs to src/mainwindow alone: every other folder holds plain
-# classes that reach the window through its host interface, so that they build and test
-# without a window. Fails, naming the files, when a file outside src/mainwindow includes
-# mainwindow/qv_Main.h, directly or through another header of src/mainwindow.
+# The main window lies above every subsystem: the subsystems reach it through the host
+# interface (host/qv_MainHost.h), which src/mainwindow implements, so that they build and test
+# without a window and no include leads from them back up into the window's folder. Fails,
+# naming the files, when a file outside src/mainwindow (other than main.cpp, which starts the
+# window) includes any header of src/mainwindow.
 # Usage: check-includes.sh [SRC_DIR]   (default: the src folder beside this script)
 set -eu
 src=${1:-$(dirname "$0")/../src}
 cd "$src"
 
-# The headers that bring in the class: qv_Main.h, and every header of src/mainwindow that
-# includes one of them, until no more are found.
-banned="mainwindow/qv_Main.h"
-while :; do
-    pattern=$(printf '%s\n' $banned | sed 's/[.]/[.]/g' | paste -sd'|' -)
-    more=$(grep -rlE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($pattern)\"" --include='*.h' mainwindow 2>/dev/null |
-           sort -u | while read -r f; do
-               case " $banned " in *" $f "*) ;; *) echo "$f" ;; esac
-           done)
-    [ -z "$more" ] && break
-    banned="$banned $more"
-done
-
-pattern=$(printf '%s\n' $banned | sed 's/[.]/[.]/g' | paste -sd'|' -)
-offenders=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($pattern)\"" \
+offenders=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(\.\./)*mainwindow/' \
                 --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc' . 2>/dev/null |
-            sed 's|^\./||' | grep -v '^mainwindow/' || true)
+            sed 's|^\./||' | grep -v '^mainwindow/' | grep -v '^main\.cpp:' || true)
 if [ -n "$offenders" ]; then
-    echo "These files outside src/mainwindow include the main window's class; use the host"
-    echo "interface (mainwindow/qv_MainHost.h) or move the file under src/mainwindow:"
+    echo "These files outside src/mainwindow include a header of the main window's folder; use"
+    echo "the host interface (host/qv_MainHost.h) or move the file under src/mainwindow:"
     echo "$offenders"
     exit 1
 fi
-echo "include rules: no file outside src/mainwindow includes the main window's class"
+echo "include rules: no file outside src/mainwindow includes a header of src/mainwindow"

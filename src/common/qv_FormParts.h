@@ -2,7 +2,9 @@
 // Small parts the shared dialogs are built from.
 
 #include "common/qv_Colors.h"
+#include "common/qv_UITexts.h"
 
+#include <QString>
 #include <QWidget>
 
 namespace qv {
@@ -16,6 +18,16 @@ inline QWidget *MakePanel(QWidget *parent, const QRect &geometry, TColor color, 
     SetPanelColor(p, color);
     return p;
 }
+
+// A control with the object name its form's code and tests find it by.
+template <class T> T *Named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A label's text: the UI text of the key followed by a colon.
+inline QString TextWithColon(const char *key) { return LoadStrW(QLatin1String(key)) + QLatin1Char(':'); }
 
 // Centres a top-level form on the main window (or on its owner, or the screen).
 void CentreOnMainWindow(QWidget *form, QWidget *owner = nullptr);

@@ -1,6 +1,9 @@
 #include "common/qv_SectionText.h"
 
 #include "common/qv_CodePages.h"
+#include "common/qv_Log.h"
+#include "platform/database/DataSet.h"
+#include "platform/system/Exception.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/CodePages.h"
 
@@ -64,5 +67,32 @@ QByteArray SectionBytes(const QString &text)
 }
 
 QByteArray SectionBytesOfEditor(const RichViewEdit &editor) { return SectionBytes(editor.GetPlainText(80)); }
+
+void TStoredSections::Load(DataSet &row, RichViewEdit &editor, const QString &column, bool keepQuestionMark)
+{
+    try {
+        if (OnLoad)
+            OnLoad(column);
+        const QByteArray blob = row.Active() && !row.IsEmpty() ? row.FieldByName(column).AsBytes() : QByteArray();
+        LoadSectionIntoEditor(editor, blob, keepQuestionMark);
+        m_unloaded.remove(column);
+    } catch (const std::exception &e) {
+        m_unloaded.insert(column);
+        editor.Clear();
+        editor.SetModified(false);
+        LogMessage(QStringLiteral("LoadFieldsEtc exception: ") + column + QStringLiteral(": ") + What(e));
+    }
+}
+
+void TStoredSections::Save(DataSet &row, const RichViewEdit &editor, const QString &column)
+{
+    if (m_unloaded.contains(column)) {
+        LogMessage(QStringLiteral("Section not loaded, left as stored: ") + column);
+        return;
+    }
+    if (OnSave)
+        OnSave(column);
+    row.FieldByName(column).SetAsBytes(SectionBytesOfEditor(editor));
+}
 
 } // namespace qv

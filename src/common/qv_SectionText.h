@@ -5,10 +5,14 @@
 // passes in memory: the bytes stored are the same as through the shared temporary file.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+
+#include <functional>
 
 namespace qv {
 
+class DataSet;
 class RichViewEdit;
 
 // The text of a section column. Besides the stored form, columns written by older builds
@@ -28,5 +32,21 @@ void LoadSectionIntoEditor(RichViewEdit &editor, const QByteArray &blob, bool ke
 // The editor's plain text (line width 80) in the stored form.
 QByteArray SectionBytesOfEditor(const RichViewEdit &editor);
 QByteArray SectionBytes(const QString &text);
+
+// The section editors of an options dialog, loaded from and saved to the row a data set
+// stands on. A section that did not load is left out of the save and the load goes on with
+// the next one: writing back its empty editor would wipe the column.
+class TStoredSections {
+public:
+    // Test seams: run before a section is loaded or saved (a throw stands for a failure).
+    std::function<void(const QString &column)> OnLoad, OnSave;
+
+    void Load(DataSet &row, RichViewEdit &editor, const QString &column, bool keepQuestionMark = false);
+    void Save(DataSet &row, const RichViewEdit &editor, const QString &column);
+    const QSet<QString> &Unloaded() const { return m_unloaded; }
+
+private:
+    QSet<QString> m_unloaded;
+};
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/tree/HeaderSort.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QCheckBox>
@@ -971,23 +972,7 @@ void TfrmEditLink::vtPFocusChanged(VirtualNode *node) { TargetChosen(vtP, node, 
 
 void TfrmEditLink::vtDblClick() { btnOKClick(); }
 
-void TfrmEditLink::SortHeader(VirtualTree *tree, int column)
-{
-    if (column < 0)
-        return;
-    VirtualTreeHeader &h = tree->Header;
-    if (h.SortColumn() == column) {
-        h.SetSortDirection(h.SortDirection() == SortDirection::Ascending ? SortDirection::Descending
-                                                                         : SortDirection::Ascending);
-    } else {
-        if (h.SortColumn() != NoColumn)
-            h.SetColumnColor(h.SortColumn(), QColor());
-        h.SetSortColumn(column);
-        h.SetSortDirection(SortDirection::Ascending);
-    }
-    h.SetColumnColor(column, kSortColumnColor);
-    tree->SortTree(h.SortColumn(), h.SortDirection());
-}
+void TfrmEditLink::SortHeader(VirtualTree *tree, int column) { SortByHeaderClick(*tree, column, kSortColumnColor); }
 
 void TfrmEditLink::vtNavHeaderClick(int column)
 {

@@ -14,7 +14,7 @@
 #include "import/qv_ImportQuery.h"
 #include "import/qv_PagePickTrees.h"
 #include "import/qv_ProjectRegister.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"

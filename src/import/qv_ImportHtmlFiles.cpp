@@ -10,7 +10,7 @@
 #include "import/qv_HhcReader.h"
 #include "import/qv_NewImportProject.h"
 #include "import/qv_NewProjectStep.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_TreeViewRules.h"
 #include "platform/forms/Dialogs.h"

@@ -13,7 +13,7 @@
 #include "import/qv_ImportHtmlHelpPages.h"
 #include "import/qv_ImportHtmlHelpSource.h"
 #include "import/qv_PostBatch.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/SystemInfo.h"

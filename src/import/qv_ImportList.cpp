@@ -7,7 +7,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "import/qv_HelpIDs.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/CodePages.h"

@@ -13,7 +13,7 @@
 #include "import/qv_WinHelpContents.h"
 #include "import/qv_WinHelpProject.h"
 #include "import/qv_WinHelpTopics.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/Paths.h"

@@ -12,7 +12,7 @@
 #include "data/qv_dm.h"
 #include "editor/zelButtonPanel.h"
 #include "import/qv_NewImportProject.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"

@@ -10,7 +10,7 @@
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
 #include "import/qv_ImportQuery.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"

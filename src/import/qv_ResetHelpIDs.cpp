@@ -4,7 +4,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "import/qv_HelpIDs.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QGridLayout>

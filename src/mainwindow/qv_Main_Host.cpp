@@ -2,7 +2,7 @@
 // project-tool classes use: each service forwards to the window's own members.
 
 #include "mainwindow/qv_Main.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"

@@ -11,7 +11,7 @@
 #include "data/qv_dm2.h"
 #include "import/qv_ImportHtmlFiles.h"
 #include "mainwindow/import/qv_MainImport.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"

@@ -1,6 +1,7 @@
 #include "settings/qv_AutoLinkSettings.h"
 
 #include "common/KxIni.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -31,12 +32,6 @@ namespace {
 
 QString AutoLinkSettingsText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
-template <class T> T *AutoLinkSettingsNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // The blobs of the Project row, in the order they are read and written.
 const char16_t *const kLists[4] = {u"AutoLinkInternetPrefixes", u"AutoLinkEmailExtensions", u"AutoLinkExceptions",
                                    u"AutoLinkCustom"};
@@ -56,34 +51,34 @@ TfrmAutoLinkSettings::TfrmAutoLinkSettings(QWidget *parent) : QDialog(parent)
     setModal(true);
     setWindowTitle(QStringLiteral("AutoLink Settings"));
     auto *lay = new QVBoxLayout(this);
-    pcMain = AutoLinkSettingsNamed(new QTabWidget(this), "pcMain");
+    pcMain = Named(new QTabWidget(this), "pcMain");
     lay->addWidget(pcMain, 1);
 
-    tsSearchRules = AutoLinkSettingsNamed(new QWidget(pcMain), "tsSearchRules");
+    tsSearchRules = Named(new QWidget(pcMain), "tsSearchRules");
     auto *rules = new QVBoxLayout(tsSearchRules);
-    labInfo = AutoLinkSettingsNamed(new QLabel(tsSearchRules), "labInfo");
+    labInfo = Named(new QLabel(tsSearchRules), "labInfo");
     labInfo->setWordWrap(true);
     rules->addWidget(labInfo);
-    grpSearchFor = AutoLinkSettingsNamed(new QGroupBox(tsSearchRules), "grpSearchFor");
+    grpSearchFor = Named(new QGroupBox(tsSearchRules), "grpSearchFor");
     auto *searchFor = new QVBoxLayout(grpSearchFor);
-    xbxSearchTitles = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("Topic Titles"), grpSearchFor), "xbxSearchTitles");
-    xbxSearchKeywords = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("Keywords from the Index"), grpSearchFor), "xbxSearchKeywords");
-    xbxSearchUrls = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("Internet URLs"), grpSearchFor), "xbxSearchUrls");
-    xbxSearchEmail = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("E-mail addresses"), grpSearchFor), "xbxSearchEmail");
+    xbxSearchTitles = Named(new QCheckBox(QStringLiteral("Topic Titles"), grpSearchFor), "xbxSearchTitles");
+    xbxSearchKeywords = Named(new QCheckBox(QStringLiteral("Keywords from the Index"), grpSearchFor), "xbxSearchKeywords");
+    xbxSearchUrls = Named(new QCheckBox(QStringLiteral("Internet URLs"), grpSearchFor), "xbxSearchUrls");
+    xbxSearchEmail = Named(new QCheckBox(QStringLiteral("E-mail addresses"), grpSearchFor), "xbxSearchEmail");
     for (QCheckBox *b : {xbxSearchTitles, xbxSearchKeywords, xbxSearchUrls, xbxSearchEmail})
         searchFor->addWidget(b);
     rules->addWidget(grpSearchFor);
-    grpOnceFound = AutoLinkSettingsNamed(new QGroupBox(tsSearchRules), "grpOnceFound");
+    grpOnceFound = Named(new QGroupBox(tsSearchRules), "grpOnceFound");
     auto *onceFound = new QVBoxLayout(grpOnceFound);
-    xbxFirstOccurence = AutoLinkSettingsNamed(new QCheckBox(QStringLiteral("AutoLink only the first occurrence in each Topic"), grpOnceFound),
+    xbxFirstOccurence = Named(new QCheckBox(QStringLiteral("AutoLink only the first occurrence in each Topic"), grpOnceFound),
                               "xbxFirstOccurence");
-    xbxIgnoreNonscroll = AutoLinkSettingsNamed(
+    xbxIgnoreNonscroll = Named(
         new QCheckBox(QStringLiteral("Ignore the Nonscroll Region (The Section above the Help Text)"), grpOnceFound),
         "xbxIgnoreNonscroll");
     onceFound->addWidget(xbxFirstOccurence);
     onceFound->addWidget(xbxIgnoreNonscroll);
     rules->addWidget(grpOnceFound);
-    labClickLoadReport = AutoLinkSettingsNamed(new QLabel(tsSearchRules), "labClickLoadReport");
+    labClickLoadReport = Named(new QLabel(tsSearchRules), "labClickLoadReport");
     labClickLoadReport->setTextFormat(Qt::RichText);
     labClickLoadReport->setCursor(Qt::PointingHandCursor);
     connect(labClickLoadReport, &QLabel::linkActivated, this, [this] { labClickLoadReportClick(); });
@@ -92,33 +87,33 @@ TfrmAutoLinkSettings::TfrmAutoLinkSettings(QWidget *parent) : QDialog(parent)
 
     RvsGeneric = std::make_shared<RVStyle>(RVStyle::MakeDefault());
     auto list = [this](QWidget *page, QLabel *&label, const char *labelName, RichViewEdit *&editor, const char *name) {
-        label = AutoLinkSettingsNamed(new QLabel(page), labelName);
+        label = Named(new QLabel(page), labelName);
         label->setWordWrap(true);
-        editor = AutoLinkSettingsNamed(new RichViewEdit(page), name);
+        editor = Named(new RichViewEdit(page), name);
         editor->SetStyle(RvsGeneric);
         editor->setMinimumHeight(80);
         page->layout()->addWidget(label);
         page->layout()->addWidget(editor);
     };
-    tsInternetLinks = AutoLinkSettingsNamed(new QWidget(pcMain), "tsInternetLinks");
+    tsInternetLinks = Named(new QWidget(pcMain), "tsInternetLinks");
     new QVBoxLayout(tsInternetLinks);
     list(tsInternetLinks, labNetPrefixes, "labNetPrefixes", rvNetPrefixes, "rvNetPrefixes");
     list(tsInternetLinks, labEmailExtensions, "labEmailExtensions", rvEmailExtensions, "rvEmailExtensions");
-    tsExceptions = AutoLinkSettingsNamed(new QWidget(pcMain), "tsExceptions");
+    tsExceptions = Named(new QWidget(pcMain), "tsExceptions");
     new QVBoxLayout(tsExceptions);
     list(tsExceptions, labIgnore, "labIgnore", rvIgnore, "rvIgnore");
-    tsCustomLinks = AutoLinkSettingsNamed(new QWidget(pcMain), "tsCustomLinks");
+    tsCustomLinks = Named(new QWidget(pcMain), "tsCustomLinks");
     new QVBoxLayout(tsCustomLinks);
     list(tsCustomLinks, labCustom, "labCustom", rvCustom, "rvCustom");
     for (QWidget *page : {tsSearchRules, tsInternetLinks, tsExceptions, tsCustomLinks})
         pcMain->addTab(page, QString());
 
     auto *buttons = new QHBoxLayout;
-    btnHelp = AutoLinkSettingsNamed(new QPushButton(QStringLiteral("?"), this), "btnHelp");
+    btnHelp = Named(new QPushButton(QStringLiteral("?"), this), "btnHelp");
     btnHelp->setAutoDefault(false);
-    btnOK = AutoLinkSettingsNamed(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
+    btnOK = Named(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = AutoLinkSettingsNamed(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
+    btnCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
     btnCancel->setAutoDefault(false);
     buttons->addWidget(btnHelp);
     buttons->addStretch(1);

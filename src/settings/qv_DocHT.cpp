@@ -3,6 +3,7 @@
 
 #include "settings/qv_DocHT.h"
 
+#include "common/qv_FormParts.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
@@ -28,17 +29,11 @@ namespace qv {
 
 namespace {
 
-template <class T> T *DocHTNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QString DocHTText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 RichViewEdit *BandEditor(QWidget *parent, const char *name)
 {
-    auto *rv = DocHTNamed(new RichViewEdit(parent), name);
+    auto *rv = Named(new RichViewEdit(parent), name);
     SetUpDocEditor(*rv);
     // One line of text between dotted frames.
     rv->setFixedHeight(38);
@@ -49,7 +44,7 @@ RichViewEdit *BandEditor(QWidget *parent, const char *name)
 
 QSpinBox *SpacingBox(QWidget *parent, const char *name)
 {
-    auto *s = DocHTNamed(new QSpinBox(parent), name);
+    auto *s = Named(new QSpinBox(parent), name);
     s->setRange(-300, 300);
     s->setSingleStep(1);
     return s;
@@ -62,55 +57,55 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
     setObjectName(QStringLiteral("frmDocHT"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pnlMain = DocHTNamed(new QWidget(this), "pnlMain");
+    pnlMain = Named(new QWidget(this), "pnlMain");
     outer->addWidget(pnlMain);
     auto *v = new QVBoxLayout(pnlMain);
     v->setContentsMargins(0, 0, 0, 0);
-    pcHT = DocHTNamed(new QTabWidget(pnlMain), "pcHT");
+    pcHT = Named(new QTabWidget(pnlMain), "pcHT");
     v->addWidget(pcHT);
 
     // Heading and Topic Title Settings.
-    tsHeadngTopicTitles = DocHTNamed(new QWidget, "tsHeadngTopicTitles");
+    tsHeadngTopicTitles = Named(new QWidget, "tsHeadngTopicTitles");
     {
         auto *g = new QVBoxLayout(tsHeadngTopicTitles);
-        cbxUseNonscroll = DocHTNamed(new QRadioButton(tsHeadngTopicTitles), "cbxUseNonscroll");
-        cbxUseTitle = DocHTNamed(new QRadioButton(tsHeadngTopicTitles), "cbxUseTitle");
+        cbxUseNonscroll = Named(new QRadioButton(tsHeadngTopicTitles), "cbxUseNonscroll");
+        cbxUseTitle = Named(new QRadioButton(tsHeadngTopicTitles), "cbxUseTitle");
         auto *pair = new QButtonGroup(tsHeadngTopicTitles);
         pair->addButton(cbxUseNonscroll);
         pair->addButton(cbxUseTitle);
         g->addWidget(cbxUseNonscroll);
         g->addWidget(cbxUseTitle);
-        pnlTitles = DocHTNamed(new QWidget(tsHeadngTopicTitles), "pnlTitles");
+        pnlTitles = Named(new QWidget(tsHeadngTopicTitles), "pnlTitles");
         auto *t = new QGridLayout(pnlTitles);
         t->setContentsMargins(16, 0, 0, 0);
-        grpHTH = DocHTNamed(new QGroupBox(pnlTitles), "grpHTH");
+        grpHTH = Named(new QGroupBox(pnlTitles), "grpHTH");
         {
             auto *gv = new QVBoxLayout(grpHTH);
             HTH = std::make_unique<TDocStyleGroup>(grpHTH, TDocStyleGroup::Spec{"HTH", "HTHAlignment", true});
             gv->addWidget(HTH->Panel);
-            xbxHTHAddLine = DocHTNamed(new QCheckBox(grpHTH), "xbxHTHAddLine");
-            xbxAddPageBreakAfterHeading = DocHTNamed(new QCheckBox(grpHTH), "xbxAddPageBreakAfterHeading");
-            xbxDoNotAddHeadings = DocHTNamed(new QCheckBox(grpHTH), "xbxDoNotAddHeadings");
+            xbxHTHAddLine = Named(new QCheckBox(grpHTH), "xbxHTHAddLine");
+            xbxAddPageBreakAfterHeading = Named(new QCheckBox(grpHTH), "xbxAddPageBreakAfterHeading");
+            xbxDoNotAddHeadings = Named(new QCheckBox(grpHTH), "xbxDoNotAddHeadings");
             gv->addWidget(xbxHTHAddLine);
             gv->addWidget(xbxAddPageBreakAfterHeading);
             gv->addWidget(xbxDoNotAddHeadings);
             gv->addStretch(1);
         }
-        grpHTT = DocHTNamed(new QGroupBox(pnlTitles), "grpHTT");
+        grpHTT = Named(new QGroupBox(pnlTitles), "grpHTT");
         {
             auto *gv = new QVBoxLayout(grpHTT);
             HTT = std::make_unique<TDocStyleGroup>(grpHTT, TDocStyleGroup::Spec{"HTT", "HTTAlignment", true});
             gv->addWidget(HTT->Panel);
-            xbxHTTAddLine = DocHTNamed(new QCheckBox(grpHTT), "xbxHTTAddLine");
-            xbxAddPageBreakAfterTopic = DocHTNamed(new QCheckBox(grpHTT), "xbxAddPageBreakAfterTopic");
-            xbxFirstTopicAfterHeadingStartsNewPage = DocHTNamed(new QCheckBox(grpHTT), "xbxFirstTopicAfterHeadingStartsNewPage");
+            xbxHTTAddLine = Named(new QCheckBox(grpHTT), "xbxHTTAddLine");
+            xbxAddPageBreakAfterTopic = Named(new QCheckBox(grpHTT), "xbxAddPageBreakAfterTopic");
+            xbxFirstTopicAfterHeadingStartsNewPage = Named(new QCheckBox(grpHTT), "xbxFirstTopicAfterHeadingStartsNewPage");
             gv->addWidget(xbxHTTAddLine);
             gv->addWidget(xbxAddPageBreakAfterTopic);
             gv->addWidget(xbxFirstTopicAfterHeadingStartsNewPage);
             gv->addStretch(1);
         }
         // The sample: a white sheet with a heading title, a page title and page text.
-        pnlSample = DocHTNamed(new QWidget(pnlTitles), "pnlSample");
+        pnlSample = Named(new QWidget(pnlTitles), "pnlSample");
         pnlSample->setAutoFillBackground(true);
         {
             QPalette p = pnlSample->palette();
@@ -118,9 +113,9 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
             pnlSample->setPalette(p);
         }
         auto *s = new QVBoxLayout(pnlSample);
-        labHTH = DocHTNamed(new QLabel(pnlSample), "labHTH");
-        labHTT = DocHTNamed(new QLabel(pnlSample), "labHTT");
-        labHT = DocHTNamed(new QLabel(pnlSample), "labHT");
+        labHTH = Named(new QLabel(pnlSample), "labHTH");
+        labHTT = Named(new QLabel(pnlSample), "labHTT");
+        labHT = Named(new QLabel(pnlSample), "labHT");
         for (QLabel *l : {labHTH, labHTT, labHT})
             l->setTextFormat(Qt::PlainText);
         QFont hth(QStringLiteral("Arial"));
@@ -146,36 +141,36 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
     pcHT->addTab(tsHeadngTopicTitles, QString());
 
     // Header/Footer.
-    tsHeader = DocHTNamed(new QWidget, "tsHeader");
+    tsHeader = Named(new QWidget, "tsHeader");
     {
         auto *g = new QGridLayout(tsHeader);
-        labHeader = DocHTNamed(new QLabel(tsHeader), "labHeader");
-        labFooter = DocHTNamed(new QLabel(tsHeader), "labFooter");
+        labHeader = Named(new QLabel(tsHeader), "labHeader");
+        labFooter = Named(new QLabel(tsHeader), "labFooter");
         rvHeader = BandEditor(tsHeader, "rvHeader");
         rvFooter = BandEditor(tsHeader, "rvFooter");
         g->addWidget(labHeader, 0, 0);
         g->addWidget(rvHeader, 0, 1);
         g->addWidget(labFooter, 1, 0);
         g->addWidget(rvFooter, 1, 1);
-        grpIncludePageNumbers = DocHTNamed(new QCheckBox(tsHeader), "grpIncludePageNumbers");
+        grpIncludePageNumbers = Named(new QCheckBox(tsHeader), "grpIncludePageNumbers");
         g->addWidget(grpIncludePageNumbers, 2, 0, 1, 2);
-        pnlPageNumbers = DocHTNamed(new QGroupBox(tsHeader), "pnlPageNumbers");
+        pnlPageNumbers = Named(new QGroupBox(tsHeader), "pnlPageNumbers");
         {
             auto *p = new QGridLayout(pnlPageNumbers);
-            labPageNumberFormat = DocHTNamed(new QLabel(pnlPageNumbers), "labPageNumberFormat");
-            fldPageNumberFormat = DocHTNamed(new QLineEdit(pnlPageNumbers), "fldPageNumberFormat");
+            labPageNumberFormat = Named(new QLabel(pnlPageNumbers), "labPageNumberFormat");
+            fldPageNumberFormat = Named(new QLineEdit(pnlPageNumbers), "fldPageNumberFormat");
             fldPageNumberFormat->setMaxLength(255);
             p->addWidget(labPageNumberFormat, 0, 0);
             p->addWidget(fldPageNumberFormat, 0, 1, 1, 3);
-            grpShowIn = DocHTNamed(new QGroupBox(pnlPageNumbers), "grpShowIn");
+            grpShowIn = Named(new QGroupBox(pnlPageNumbers), "grpShowIn");
             {
                 auto *sg = new QGridLayout(grpShowIn);
-                cbxPNHeader = DocHTNamed(new QRadioButton(grpShowIn), "cbxPNHeader");
-                cbxPNFooter = DocHTNamed(new QRadioButton(grpShowIn), "cbxPNFooter");
+                cbxPNHeader = Named(new QRadioButton(grpShowIn), "cbxPNHeader");
+                cbxPNFooter = Named(new QRadioButton(grpShowIn), "cbxPNFooter");
                 auto *pair = new QButtonGroup(grpShowIn);
                 pair->addButton(cbxPNHeader);
                 pair->addButton(cbxPNFooter);
-                labVerticalSpacing = DocHTNamed(new QLabel(grpShowIn), "labVerticalSpacing");
+                labVerticalSpacing = Named(new QLabel(grpShowIn), "labVerticalSpacing");
                 fldHeaderVPos = SpacingBox(grpShowIn, "fldHeaderVPos");
                 fldFooterVPos = SpacingBox(grpShowIn, "fldFooterVPos");
                 sg->addWidget(labVerticalSpacing, 0, 1);

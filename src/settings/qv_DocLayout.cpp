@@ -2,6 +2,7 @@
 
 #include "settings/qv_DocLayout.h"
 
+#include "common/qv_FormParts.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "settings/qv_Doc.h"
@@ -21,12 +22,6 @@
 namespace qv {
 
 namespace {
-
-template <class T> T *Named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QString DocLayoutText(const char *key) { return LoadStrW(QLatin1String(key)); }
 

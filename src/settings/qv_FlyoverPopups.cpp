@@ -5,6 +5,7 @@
 
 #include "common/KxIni.h"
 #include "common/qv_ColorBox.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
 #include "common/qv_PageVariables.h"
@@ -38,14 +39,6 @@
 namespace qv {
 
 namespace {
-
-template <class T> T *FlyoverPopupsNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QString Colon(const char *key) { return LoadStrW(QLatin1String(key)) + QLatin1Char(':'); }
 
 constexpr int kPreviewBase = 398;
 constexpr int kPreviewLeft = 150;
@@ -103,9 +96,9 @@ void TfrmFlyoverPopups::BuildControls()
     auto *outer = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     outer->addLayout(top);
-    labThemes = FlyoverPopupsNamed(new QLabel(this), "labThemes");
-    fldThemes = FlyoverPopupsNamed(new QLineEdit(this), "fldThemes");
-    btnThemesFolder = FlyoverPopupsNamed(new QToolButton(this), "btnThemesFolder");
+    labThemes = Named(new QLabel(this), "labThemes");
+    fldThemes = Named(new QLineEdit(this), "fldThemes");
+    btnThemesFolder = Named(new QToolButton(this), "btnThemesFolder");
     btnThemesFolder->setText(QStringLiteral("..."));
     top->addWidget(labThemes);
     top->addWidget(fldThemes, 1);
@@ -115,103 +108,103 @@ void TfrmFlyoverPopups::BuildControls()
     outer->addLayout(middle, 1);
     auto *left = new QVBoxLayout;
     middle->addLayout(left);
-    labList = FlyoverPopupsNamed(new QLabel(this), "labList");
-    vt = FlyoverPopupsNamed(new QListWidget(this), "vt");
+    labList = Named(new QLabel(this), "labList");
+    vt = Named(new QListWidget(this), "vt");
     vt->setMinimumWidth(200);
     left->addWidget(labList);
     left->addWidget(vt, 1);
     auto *addDelete = new QHBoxLayout;
-    btnAdd = FlyoverPopupsNamed(new QPushButton(QStringLiteral("&Add"), this), "btnAdd");
-    btnDelete = FlyoverPopupsNamed(new QPushButton(QStringLiteral("&Delete"), this), "btnDelete");
+    btnAdd = Named(new QPushButton(QStringLiteral("&Add"), this), "btnAdd");
+    btnDelete = Named(new QPushButton(QStringLiteral("&Delete"), this), "btnDelete");
     addDelete->addWidget(btnAdd);
     addDelete->addWidget(btnDelete);
     left->addLayout(addDelete);
 
     auto *right = new QVBoxLayout;
     middle->addLayout(right);
-    labThemeProperties = FlyoverPopupsNamed(new QLabel(this), "labThemeProperties");
+    labThemeProperties = Named(new QLabel(this), "labThemeProperties");
     right->addWidget(labThemeProperties);
     // Placed by position: the preview's constants are pixels within this group.
-    grpProps = FlyoverPopupsNamed(new QGroupBox(this), "grpProps");
+    grpProps = Named(new QGroupBox(this), "grpProps");
     grpProps->setFixedSize(470, 430);
     right->addWidget(grpProps);
 
-    grpArrow = FlyoverPopupsNamed(new QGroupBox(grpProps), "grpArrow");
+    grpArrow = Named(new QGroupBox(grpProps), "grpArrow");
     grpArrow->setGeometry(10, 10, 450, 120);
-    grpShowArrow = FlyoverPopupsNamed(new QCheckBox(grpProps), "grpShowArrow");
+    grpShowArrow = Named(new QCheckBox(grpProps), "grpShowArrow");
     grpShowArrow->move(20, 4);
-    labUpImage = FlyoverPopupsNamed(new QLabel(grpArrow), "labUpImage");
+    labUpImage = Named(new QLabel(grpArrow), "labUpImage");
     labUpImage->setGeometry(10, 24, 90, 22);
-    fldUpImage = FlyoverPopupsNamed(new QLineEdit(grpArrow), "fldUpImage");
+    fldUpImage = Named(new QLineEdit(grpArrow), "fldUpImage");
     fldUpImage->setGeometry(100, 24, 200, 22);
     fldUpImage->setReadOnly(true);
-    btnUpImage = FlyoverPopupsNamed(new QToolButton(grpArrow), "btnUpImage");
+    btnUpImage = Named(new QToolButton(grpArrow), "btnUpImage");
     btnUpImage->setText(QStringLiteral("..."));
     btnUpImage->setGeometry(302, 24, 24, 22);
-    imgUp = FlyoverPopupsNamed(new QLabel(grpArrow), "imgUp");
+    imgUp = Named(new QLabel(grpArrow), "imgUp");
     imgUp->setGeometry(340, 16, 32, 32);
-    labDownImage = FlyoverPopupsNamed(new QLabel(grpArrow), "labDownImage");
+    labDownImage = Named(new QLabel(grpArrow), "labDownImage");
     labDownImage->setGeometry(10, 54, 90, 22);
-    fldDownImage = FlyoverPopupsNamed(new QLineEdit(grpArrow), "fldDownImage");
+    fldDownImage = Named(new QLineEdit(grpArrow), "fldDownImage");
     fldDownImage->setGeometry(100, 54, 200, 22);
     fldDownImage->setReadOnly(true);
-    btnDownImage = FlyoverPopupsNamed(new QToolButton(grpArrow), "btnDownImage");
+    btnDownImage = Named(new QToolButton(grpArrow), "btnDownImage");
     btnDownImage->setText(QStringLiteral("..."));
     btnDownImage->setGeometry(302, 54, 24, 22);
-    imgDown = FlyoverPopupsNamed(new QLabel(grpArrow), "imgDown");
+    imgDown = Named(new QLabel(grpArrow), "imgDown");
     imgDown->setGeometry(340, 52, 32, 32);
-    labHeightToReveal = FlyoverPopupsNamed(new QLabel(grpArrow), "labHeightToReveal");
+    labHeightToReveal = Named(new QLabel(grpArrow), "labHeightToReveal");
     labHeightToReveal->setGeometry(10, 86, 170, 22);
-    fldArrowHeight = FlyoverPopupsNamed(new QSpinBox(grpArrow), "fldArrowHeight");
+    fldArrowHeight = Named(new QSpinBox(grpArrow), "fldArrowHeight");
     fldArrowHeight->setGeometry(180, 86, 70, 22);
 
     auto spin = [](QSpinBox *s) { s->setRange(0, 999); };
     spin(fldArrowHeight);
-    labBack = FlyoverPopupsNamed(new QLabel(grpProps), "labBack");
+    labBack = Named(new QLabel(grpProps), "labBack");
     labBack->setGeometry(10, 140, 130, 22);
-    cobBackground = FlyoverPopupsNamed(new TColorBox(grpProps), "cobBackground");
+    cobBackground = Named(new TColorBox(grpProps), "cobBackground");
     cobBackground->setGeometry(140, 140, 150, 24);
-    labDistanceFromLink = FlyoverPopupsNamed(new QLabel(grpProps), "labDistanceFromLink");
+    labDistanceFromLink = Named(new QLabel(grpProps), "labDistanceFromLink");
     labDistanceFromLink->setGeometry(10, 170, 130, 22);
-    fldDistanceFromLink = FlyoverPopupsNamed(new QSpinBox(grpProps), "fldDistanceFromLink");
+    fldDistanceFromLink = Named(new QSpinBox(grpProps), "fldDistanceFromLink");
     fldDistanceFromLink->setGeometry(140, 170, 70, 22);
     spin(fldDistanceFromLink);
-    labPadding = FlyoverPopupsNamed(new QLabel(grpProps), "labPadding");
+    labPadding = Named(new QLabel(grpProps), "labPadding");
     labPadding->setGeometry(230, 170, 80, 22);
-    fldPadding = FlyoverPopupsNamed(new QSpinBox(grpProps), "fldPadding");
+    fldPadding = Named(new QSpinBox(grpProps), "fldPadding");
     fldPadding->setGeometry(310, 170, 70, 22);
     spin(fldPadding);
 
-    grpBorder = FlyoverPopupsNamed(new QGroupBox(grpProps), "grpBorder");
+    grpBorder = Named(new QGroupBox(grpProps), "grpBorder");
     grpBorder->setGeometry(10, 198, 450, 56);
-    labStyle = FlyoverPopupsNamed(new QLabel(grpBorder), "labStyle");
+    labStyle = Named(new QLabel(grpBorder), "labStyle");
     labStyle->setGeometry(10, 24, 50, 22);
-    fldBorderStyle = FlyoverPopupsNamed(new QComboBox(grpBorder), "fldBorderStyle");
+    fldBorderStyle = Named(new QComboBox(grpBorder), "fldBorderStyle");
     fldBorderStyle->addItems(ThemeBorderStyles());
     fldBorderStyle->setGeometry(60, 24, 90, 24);
-    labWidth = FlyoverPopupsNamed(new QLabel(grpBorder), "labWidth");
+    labWidth = Named(new QLabel(grpBorder), "labWidth");
     labWidth->setGeometry(160, 24, 50, 22);
-    fldBorderWidth = FlyoverPopupsNamed(new QSpinBox(grpBorder), "fldBorderWidth");
+    fldBorderWidth = Named(new QSpinBox(grpBorder), "fldBorderWidth");
     fldBorderWidth->setGeometry(210, 24, 60, 22);
     spin(fldBorderWidth);
-    labColor = FlyoverPopupsNamed(new QLabel(grpBorder), "labColor");
+    labColor = Named(new QLabel(grpBorder), "labColor");
     labColor->setGeometry(280, 24, 50, 22);
-    fldBorberColor = FlyoverPopupsNamed(new TColorBox(grpBorder), "fldBorberColor");
+    fldBorberColor = Named(new TColorBox(grpBorder), "fldBorberColor");
     fldBorberColor->setGeometry(330, 24, 110, 24);
-    xbxShadow = FlyoverPopupsNamed(new QCheckBox(grpProps), "xbxShadow");
+    xbxShadow = Named(new QCheckBox(grpProps), "xbxShadow");
     xbxShadow->setGeometry(10, 260, 450, 22);
 
-    labFlyPreview = FlyoverPopupsNamed(new QLabel(grpProps), "labFlyPreview");
+    labFlyPreview = Named(new QLabel(grpProps), "labFlyPreview");
     labFlyPreview->setGeometry(10, 288, 100, 20);
-    labFlyoverPreviewInfo = FlyoverPopupsNamed(new QLabel(grpProps), "labFlyoverPreviewInfo");
+    labFlyoverPreviewInfo = Named(new QLabel(grpProps), "labFlyoverPreviewInfo");
     labFlyoverPreviewInfo->setWordWrap(true);
     labFlyoverPreviewInfo->setGeometry(10, 310, 130, 110);
     QFont small = labFlyoverPreviewInfo->font();
     small.setPointSize(qMax(6, small.pointSize() - 2));
     labFlyoverPreviewInfo->setFont(small);
-    pnlPreview = FlyoverPopupsNamed(new TFlyoverPanel(grpProps), "pnlPreview");
+    pnlPreview = Named(new TFlyoverPanel(grpProps), "pnlPreview");
     pnlPreview->setGeometry(kPreviewLeft, 321, 300, kSampleHeight);
-    imgSample = FlyoverPopupsNamed(new QLabel(pnlPreview), "imgSample");
+    imgSample = Named(new QLabel(pnlPreview), "imgSample");
     imgSample->setGeometry(6, 6, 48, 62);
     {
         // A small drawn dog-coloured sample picture.
@@ -224,18 +217,18 @@ void TfrmFlyoverPopups::BuildControls()
         g.drawRect(14, 30, 20, 30);
         imgSample->setPixmap(p);
     }
-    labGermanShepard = FlyoverPopupsNamed(new QLabel(pnlPreview), "labGermanShepard");
+    labGermanShepard = Named(new QLabel(pnlPreview), "labGermanShepard");
     QFont bold = labGermanShepard->font();
     bold.setBold(true);
     labGermanShepard->setFont(bold);
     labGermanShepard->setGeometry(62, 8, 230, 20);
-    labOriginallyUsedAsSheepdog = FlyoverPopupsNamed(new QLabel(pnlPreview), "labOriginallyUsedAsSheepdog");
+    labOriginallyUsedAsSheepdog = Named(new QLabel(pnlPreview), "labOriginallyUsedAsSheepdog");
     labOriginallyUsedAsSheepdog->setGeometry(62, 30, 230, 40);
     labOriginallyUsedAsSheepdog->setWordWrap(true);
-    pnlHideBaseOfArrow = FlyoverPopupsNamed(new TFlyoverPanel(pnlPreview), "pnlHideBaseOfArrow");
+    pnlHideBaseOfArrow = Named(new TFlyoverPanel(pnlPreview), "pnlHideBaseOfArrow");
     pnlHideBaseOfArrow->Framed = false;
     pnlHideBaseOfArrow->setGeometry(kArrowLeft - kPreviewLeft + 1, kSampleHeight - 2, 0, 2);
-    imgArrowPreview = FlyoverPopupsNamed(new QLabel(grpProps), "imgArrowPreview");
+    imgArrowPreview = Named(new QLabel(grpProps), "imgArrowPreview");
     imgArrowPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgArrowPreview->setGeometry(kArrowLeft, kPreviewBase - 11, 32, 11);
     imgArrowPreview->raise();
@@ -243,11 +236,11 @@ void TfrmFlyoverPopups::BuildControls()
 
     auto *bottom = new QHBoxLayout;
     outer->addLayout(bottom);
-    btnHelp = FlyoverPopupsNamed(new QPushButton(QStringLiteral("Help"), this), "btnHelp");
+    btnHelp = Named(new QPushButton(QStringLiteral("Help"), this), "btnHelp");
     bottom->addWidget(btnHelp);
     bottom->addStretch(1);
-    btnOK = FlyoverPopupsNamed(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
-    btnCancel = FlyoverPopupsNamed(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
+    btnOK = Named(new QPushButton(QStringLiteral("&OK"), this), "btnOK");
+    btnCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
     btnOK->setDefault(true);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
@@ -276,7 +269,7 @@ void TfrmFlyoverPopups::FormCreate()
 {
     try {
         setWindowTitle(LoadStrWDef(QStringLiteral("IDS_FLYOVER_POPUPS"), QStringLiteral("Flyover Popups")));
-        labThemes->setText(Colon("IDS_THEMES_FOLDER_LABEL"));
+        labThemes->setText(TextWithColon("IDS_THEMES_FOLDER_LABEL"));
         labList->setText(LoadStrW(QStringLiteral("IDS_LIST_OF_THEMES")));
         labThemeProperties->setText(LoadStrW(QStringLiteral("IDS_THEME_PROPERTIES")));
         grpShowArrow->setText(LoadStrW(QStringLiteral("IDS_SHOW_ARROW")));
@@ -286,13 +279,13 @@ void TfrmFlyoverPopups::FormCreate()
         labUpImage->setText(LoadStrW(QStringLiteral("IDS_THEME_UP_IMAGE")));
         labDownImage->setText(LoadStrW(QStringLiteral("IDS_THEME_DOWN_IMAGE")));
         labHeightToReveal->setText(LoadStrW(QStringLiteral("IDS_THEME_HEIGHT_TO_REVEAL")));
-        labBack->setText(Colon("IDS_BACKGROUND"));
+        labBack->setText(TextWithColon("IDS_BACKGROUND"));
         labDistanceFromLink->setText(LoadStrW(QStringLiteral("IDS_THEME_DISTANCE_FROM_LINK")));
-        labPadding->setText(Colon("IDS_PADDING"));
+        labPadding->setText(TextWithColon("IDS_PADDING"));
         grpBorder->setTitle(LoadStrW(QStringLiteral("IDS_BORDER")));
-        labStyle->setText(Colon("IDS_STYLE"));
-        labWidth->setText(Colon("IDS_WIDTH"));
-        labColor->setText(Colon("IDS_COLOR"));
+        labStyle->setText(TextWithColon("IDS_STYLE"));
+        labWidth->setText(TextWithColon("IDS_WIDTH"));
+        labColor->setText(TextWithColon("IDS_COLOR"));
         xbxShadow->setText(LoadStrW(QStringLiteral("IDS_THEME_ADD_SHADOW")));
         labFlyPreview->setText(LoadStrW(QStringLiteral("IDS_PREVIEW")));
         labGermanShepard->setText(LoadStrW(QStringLiteral("IDS_GERMAN_SHEPARD")));

@@ -3,6 +3,7 @@
 #include "settings/qv_HHP.h"
 
 #include "common/qv_ColorBox.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
@@ -33,17 +34,9 @@ namespace qv {
 
 namespace {
 
-template <class T> T *HHPNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QString HHPColon(const char *key) { return LoadStrW(QLatin1String(key)) + QLatin1Char(':'); }
-
 RichViewEdit *Section(QWidget *parent, const char *name)
 {
-    auto *e = HHPNamed(new RichViewEdit(parent), name);
+    auto *e = Named(new RichViewEdit(parent), name);
     e->setLineWrapMode(QTextEdit::NoWrap);
     return e;
 }
@@ -70,29 +63,29 @@ void TfrmHHP::BuildControls()
 {
     resize(860, 620);
     auto *outer = new QVBoxLayout(this);
-    labHBlue = HHPNamed(new QLabel(this), "labHBlue");
+    labHBlue = Named(new QLabel(this), "labHBlue");
     QFont f = labHBlue->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     labHBlue->setFont(f);
-    labHGrey = HHPNamed(new QLabel(this), "labHGrey");
-    labHWhite = HHPNamed(new QLabel(this), "labHWhite");
+    labHGrey = Named(new QLabel(this), "labHGrey");
+    labHWhite = Named(new QLabel(this), "labHWhite");
     labHGrey->hide();
     labHWhite->hide();
     outer->addWidget(labHBlue);
-    pcMain = HHPNamed(new QTabWidget(this), "pcMain");
+    pcMain = Named(new QTabWidget(this), "pcMain");
     outer->addWidget(pcMain, 1);
 
-    tsGeneral = HHPNamed(new QWidget, "tsGeneral");
-    pnlHhpGParent = HHPNamed(new QWidget(tsGeneral), "pnlHhpGParent");
+    tsGeneral = Named(new QWidget, "tsGeneral");
+    pnlHhpGParent = Named(new QWidget(tsGeneral), "pnlHhpGParent");
     (new QVBoxLayout(tsGeneral))->addWidget(pnlHhpGParent);
     new QVBoxLayout(pnlHhpGParent);
-    tsW = HHPNamed(new QWidget, "tsW");
-    pnlHhpWParent = HHPNamed(new QWidget(tsW), "pnlHhpWParent");
+    tsW = Named(new QWidget, "tsW");
+    pnlHhpWParent = Named(new QWidget(tsW), "pnlHhpWParent");
     (new QVBoxLayout(tsW))->addWidget(pnlHhpWParent);
     new QVBoxLayout(pnlHhpWParent);
     tsContents = BuildContentsPage();
-    tsPopups = HHPNamed(new QWidget, "tsPopups");
+    tsPopups = Named(new QWidget, "tsPopups");
     new QVBoxLayout(tsPopups);
     tsAppSupport = BuildAppSupportPage();
     tsMerging = BuildMergingPage();
@@ -102,11 +95,11 @@ void TfrmHHP::BuildControls()
 
     auto *bottom = new QHBoxLayout;
     outer->addLayout(bottom);
-    btnHelp = HHPNamed(new QPushButton(this), "btnHelp");
+    btnHelp = Named(new QPushButton(this), "btnHelp");
     bottom->addWidget(btnHelp);
     bottom->addStretch(1);
-    btnOK = HHPNamed(new QPushButton(this), "btnOK");
-    btnCancel = HHPNamed(new QPushButton(this), "btnCancel");
+    btnOK = Named(new QPushButton(this), "btnOK");
+    btnCancel = Named(new QPushButton(this), "btnCancel");
     btnOK->setDefault(true);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
@@ -117,30 +110,30 @@ void TfrmHHP::BuildControls()
 
 QWidget *TfrmHHP::BuildContentsPage()
 {
-    auto *page = HHPNamed(new QWidget, "tsContents");
+    auto *page = Named(new QWidget, "tsContents");
     auto *grid = new QGridLayout(page);
-    grpInt = HHPNamed(new QGroupBox(page), "grpInt");
+    grpInt = Named(new QGroupBox(page), "grpInt");
     auto *i = new QFormLayout(grpInt);
-    labFont = HHPNamed(new QLabel(grpInt), "labFont");
-    cmbContentsFont = HHPNamed(new QFontComboBox(grpInt), "cmbContentsFont");
+    labFont = Named(new QLabel(grpInt), "labFont");
+    cmbContentsFont = Named(new QFontComboBox(grpInt), "cmbContentsFont");
     cmbContentsFont->setEditable(true);
-    labSize = HHPNamed(new QLabel(grpInt), "labSize");
-    cmbContentsSize = HHPNamed(new QComboBox(grpInt), "cmbContentsSize");
+    labSize = Named(new QLabel(grpInt), "labSize");
+    cmbContentsSize = Named(new QComboBox(grpInt), "cmbContentsSize");
     FillSizeList(cmbContentsSize);
-    labCharSet = HHPNamed(new QLabel(grpInt), "labCharSet");
-    cmbContentsCharset = HHPNamed(new QComboBox(grpInt), "cmbContentsCharset");
+    labCharSet = Named(new QLabel(grpInt), "labCharSet");
+    cmbContentsCharset = Named(new QComboBox(grpInt), "cmbContentsCharset");
     i->addRow(labFont, cmbContentsFont);
     i->addRow(labSize, cmbContentsSize);
     i->addRow(labCharSet, cmbContentsCharset);
     grid->addWidget(grpInt, 0, 0);
-    grpColors = HHPNamed(new QGroupBox(page), "grpColors");
+    grpColors = Named(new QGroupBox(page), "grpColors");
     auto *c = new QGridLayout(grpColors);
-    labBack = HHPNamed(new QLabel(grpColors), "labBack");
-    cobContentsBackground = HHPNamed(new TColorBox(grpColors), "cobContentsBackground");
-    xbxContentsBackgroundColor = HHPNamed(new QCheckBox(grpColors), "xbxContentsBackgroundColor");
-    labFore = HHPNamed(new QLabel(grpColors), "labFore");
-    cobContentsForeground = HHPNamed(new TColorBox(grpColors), "cobContentsForeground");
-    xbxContentsForegroundColor = HHPNamed(new QCheckBox(grpColors), "xbxContentsForegroundColor");
+    labBack = Named(new QLabel(grpColors), "labBack");
+    cobContentsBackground = Named(new TColorBox(grpColors), "cobContentsBackground");
+    xbxContentsBackgroundColor = Named(new QCheckBox(grpColors), "xbxContentsBackgroundColor");
+    labFore = Named(new QLabel(grpColors), "labFore");
+    cobContentsForeground = Named(new TColorBox(grpColors), "cobContentsForeground");
+    xbxContentsForegroundColor = Named(new QCheckBox(grpColors), "xbxContentsForegroundColor");
     c->addWidget(labBack, 0, 0);
     c->addWidget(cobContentsBackground, 0, 1);
     c->addWidget(xbxContentsBackgroundColor, 0, 2);
@@ -148,7 +141,7 @@ QWidget *TfrmHHP::BuildContentsPage()
     c->addWidget(cobContentsForeground, 1, 1);
     c->addWidget(xbxContentsForegroundColor, 1, 2);
     grid->addWidget(grpColors, 0, 1);
-    grpWinFrame = HHPNamed(new QGroupBox(page), "grpWinFrame");
+    grpWinFrame = Named(new QGroupBox(page), "grpWinFrame");
     auto *w = new QGridLayout(grpWinFrame);
     const std::pair<QCheckBox **, const char *> boxes[] = {
         {&xbxPlusMinusSquares, "xbxPlusMinusSquares"},
@@ -165,7 +158,7 @@ QWidget *TfrmHHP::BuildContentsPage()
         {&xbxR2LReadingOrder, "xbxR2LReadingOrder"}};
     int n = 0;
     for (const auto &[box, name] : boxes) {
-        *box = HHPNamed(new QCheckBox(grpWinFrame), name);
+        *box = Named(new QCheckBox(grpWinFrame), name);
         w->addWidget(*box, n / 2, n % 2);
         ++n;
     }
@@ -179,16 +172,16 @@ QWidget *TfrmHHP::BuildContentsPage()
 
 QWidget *TfrmHHP::BuildAppSupportPage()
 {
-    auto *page = HHPNamed(new QWidget, "tsAppSupport");
+    auto *page = Named(new QWidget, "tsAppSupport");
     auto *v = new QVBoxLayout(page);
-    grpVB = HHPNamed(new QGroupBox(page), "grpVB");
+    grpVB = Named(new QGroupBox(page), "grpVB");
     auto *g = new QGridLayout(grpVB);
-    xbxGenerateBasFile = HHPNamed(new QCheckBox(grpVB), "xbxGenerateBasFile");
-    labPrecede = HHPNamed(new QLabel(grpVB), "labPrecede");
-    fldPrecede = HHPNamed(new QLineEdit(grpVB), "fldPrecede");
-    labConstantPrefix = HHPNamed(new QLabel(grpVB), "labConstantPrefix");
-    fldConstantPrefix = HHPNamed(new QLineEdit(grpVB), "fldConstantPrefix");
-    labAppend = HHPNamed(new QLabel(grpVB), "labAppend");
+    xbxGenerateBasFile = Named(new QCheckBox(grpVB), "xbxGenerateBasFile");
+    labPrecede = Named(new QLabel(grpVB), "labPrecede");
+    fldPrecede = Named(new QLineEdit(grpVB), "fldPrecede");
+    labConstantPrefix = Named(new QLabel(grpVB), "labConstantPrefix");
+    fldConstantPrefix = Named(new QLineEdit(grpVB), "fldConstantPrefix");
+    labAppend = Named(new QLabel(grpVB), "labAppend");
     rvVbAppend = Section(grpVB, "rvVbAppend");
     g->addWidget(xbxGenerateBasFile, 0, 0, 1, 2);
     g->addWidget(labPrecede, 1, 0);
@@ -198,8 +191,8 @@ QWidget *TfrmHHP::BuildAppSupportPage()
     g->addWidget(labAppend, 3, 0, 1, 2);
     g->addWidget(rvVbAppend, 4, 0, 1, 2);
     v->addWidget(grpVB, 1);
-    xbxGenerateHhFile = HHPNamed(new QCheckBox(page), "xbxGenerateHhFile");
-    xbxGeneratePasFile = HHPNamed(new QCheckBox(page), "xbxGeneratePasFile");
+    xbxGenerateHhFile = Named(new QCheckBox(page), "xbxGenerateHhFile");
+    xbxGeneratePasFile = Named(new QCheckBox(page), "xbxGeneratePasFile");
     v->addWidget(xbxGenerateHhFile);
     v->addWidget(xbxGeneratePasFile);
     for (QCheckBox *b : {xbxGenerateBasFile, xbxGenerateHhFile, xbxGeneratePasFile})
@@ -209,17 +202,17 @@ QWidget *TfrmHHP::BuildAppSupportPage()
 
 QWidget *TfrmHHP::BuildMergingPage()
 {
-    auto *page = HHPNamed(new QWidget, "tsMerging");
+    auto *page = Named(new QWidget, "tsMerging");
     auto *v = new QVBoxLayout(page);
-    xbxMerged = HHPNamed(new QCheckBox(page), "xbxMerged");
-    xbxMaster = HHPNamed(new QCheckBox(page), "xbxMaster");
-    xbxAddSlaveSupport = HHPNamed(new QCheckBox(page), "xbxAddSlaveSupport");
-    labInternal = HHPNamed(new QLabel(page), "labInternal");
-    fldDisplaySlaveTopic = HHPNamed(new QLineEdit(page), "fldDisplaySlaveTopic");
-    labSlaveHelp = HHPNamed(new QLabel(page), "labSlaveHelp");
+    xbxMerged = Named(new QCheckBox(page), "xbxMerged");
+    xbxMaster = Named(new QCheckBox(page), "xbxMaster");
+    xbxAddSlaveSupport = Named(new QCheckBox(page), "xbxAddSlaveSupport");
+    labInternal = Named(new QLabel(page), "labInternal");
+    fldDisplaySlaveTopic = Named(new QLineEdit(page), "fldDisplaySlaveTopic");
+    labSlaveHelp = Named(new QLabel(page), "labSlaveHelp");
     labSlaveHelp->setWordWrap(true);
     // How a Windows reader opens a slave topic through the master file: kept as written.
-    labSlaveExample = HHPNamed(new QLabel(QStringLiteral("hh.exe -mapid 1000 ms-its:Master.chm::/DisplaySlaveTopic.xhtm"), page),
+    labSlaveExample = Named(new QLabel(QStringLiteral("hh.exe -mapid 1000 ms-its:Master.chm::/DisplaySlaveTopic.xhtm"), page),
                             "labSlaveExample");
     v->addWidget(xbxMerged);
     v->addSpacing(12);
@@ -238,11 +231,11 @@ QWidget *TfrmHHP::BuildMergingPage()
 
 QWidget *TfrmHHP::BuildAdvancedPage()
 {
-    auto *page = HHPNamed(new QWidget, "tsAdvanced");
+    auto *page = Named(new QWidget, "tsAdvanced");
     auto *v = new QVBoxLayout(page);
-    labNote = HHPNamed(new QLabel(page), "labNote");
+    labNote = Named(new QLabel(page), "labNote");
     v->addWidget(labNote);
-    pcAdvanced = HHPNamed(new QTabWidget(page), "pcAdvanced");
+    pcAdvanced = Named(new QTabWidget(page), "pcAdvanced");
     v->addWidget(pcAdvanced, 1);
     const std::pair<RichViewEdit **, const char *> editors[] = {
         {&rvOptions, "rvOptions"}, {&rvMergeFiles, "rvMergeFiles"}, {&rvFiles, "rvFiles"}, {&rvMap, "rvMap"},
@@ -284,7 +277,7 @@ void TfrmHHP::LoadInternationalStrings()
 {
     try {
         auto text = [](QWidget *w, const char *key, bool colon = false) {
-            const QString t = colon ? HHPColon(key) : LoadStrW(QLatin1String(key));
+            const QString t = colon ? TextWithColon(key) : LoadStrW(QLatin1String(key));
             if (auto *l = qobject_cast<QLabel *>(w))
                 l->setText(t);
             else if (auto *b = qobject_cast<QAbstractButton *>(w))

@@ -8,6 +8,8 @@
 //   TfrmHHP d(host, dm);
 //   if (ShowModal(d) == mrOk) ...   // the load runs when it is shown
 
+#include "common/qv_SectionText.h"
+
 #include <QDialog>
 #include <QSet>
 #include <functional>
@@ -114,9 +116,9 @@ public:
 
     TDataHost &Host() { return m_host; }
     Tdm &Dm() { return m_dm; }
-    const QSet<QString> &UnloadedSections() const { return m_unloaded; }
-    // Test seams: run before a section is loaded or saved (a throw stands for a failure).
-    std::function<void(const QString &column)> OnLoadSection, OnSaveSection;
+    const QSet<QString> &UnloadedSections() const { return m_sections.Unloaded(); }
+    // The section editors' loads and saves, with their test seams (OnLoad, OnSave).
+    TStoredSections &Sections() { return m_sections; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -135,7 +137,7 @@ private:
 
     TDataHost &m_host;
     Tdm &m_dm;
-    QSet<QString> m_unloaded;
+    TStoredSections m_sections;
     bool m_loaded = false;
 };
 

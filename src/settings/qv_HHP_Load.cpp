@@ -93,31 +93,12 @@ void TfrmHHP::DockPages()
 
 void TfrmHHP::LoadSection(RichViewEdit *editor, const QString &column)
 {
-    // A section that did not load is left out of OK, and the load goes on with the next.
-    try {
-        if (OnLoadSection)
-            OnLoadSection(column);
-        DataSet &ds = m_dm.ds;
-        const QByteArray blob = ds.Active() && !ds.IsEmpty() ? ds.FieldByName(column).AsBytes() : QByteArray();
-        LoadSectionIntoEditor(*editor, blob);
-        m_unloaded.remove(column);
-    } catch (const std::exception &e) {
-        m_unloaded.insert(column);
-        editor->Clear();
-        editor->SetModified(false);
-        LogMessage(QStringLiteral("LoadFieldsEtc exception: ") + column + QStringLiteral(": ") + What(e));
-    }
+    m_sections.Load(m_dm.ds, *editor, column);
 }
 
 void TfrmHHP::SaveSection(RichViewEdit *editor, const QString &column)
 {
-    if (m_unloaded.contains(column)) {
-        LogMessage(QStringLiteral("Section not loaded, left as stored: ") + column);
-        return;
-    }
-    if (OnSaveSection)
-        OnSaveSection(column);
-    m_dm.ds.FieldByName(column).SetAsBytes(SectionBytesOfEditor(*editor));
+    m_sections.Save(m_dm.ds, *editor, column);
 }
 
 void TfrmHHP::LoadBrowseImage(int property, const QString &fileName, QLabel *preview)
@@ -245,7 +226,7 @@ void TfrmHHP::LoadFieldsEtc()
 
         // Sections.
         LoadSection(rvVbAppend, QStringLiteral("VbAppend"));
-        if (!m_unloaded.contains(QStringLiteral("VbAppend")) &&
+        if (!m_sections.Unloaded().contains(QStringLiteral("VbAppend")) &&
             rvVbAppend->GetPlainText().contains(QStringLiteral("[STRING_ID]=[STRING]"), Qt::CaseInsensitive)) {
             // The property store's default leaked into the column through the shared file.
             LogMessage(QStringLiteral("Adjusting HHP TempFile problem"));

@@ -1,6 +1,7 @@
 #include "settings/qv_HhpG.h"
 
 #include "common/KxIni.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
@@ -28,12 +29,6 @@
 namespace qv {
 
 namespace {
-template <class T> T *Named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // A text box with its pick or browse button on the right.
 QHBoxLayout *WithButton(QLineEdit *box, QToolButton *button)
 {

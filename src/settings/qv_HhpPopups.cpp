@@ -4,6 +4,7 @@
 #include "settings/qv_HhpPopups.h"
 
 #include "common/KxIni.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -29,12 +30,6 @@
 namespace qv {
 
 namespace {
-
-template <class T> T *HhpPopupsNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // The form's own example pictures: a page with a link and the popup each kind shows.
 QPixmap ExamplePicture(int kind)
@@ -95,7 +90,7 @@ QPixmap ExamplePicture(int kind)
 
 QLabel *Text(QWidget *parent, const char *name, QVBoxLayout *into, bool bold = false)
 {
-    auto *l = HhpPopupsNamed(new QLabel(parent), name);
+    auto *l = Named(new QLabel(parent), name);
     l->setWordWrap(true);
     if (bold) {
         QFont f = l->font();
@@ -114,12 +109,12 @@ THhpPopupsPage::THhpPopupsPage(TfrmHHP &dialog) : QObject(&dialog), m_dialog(dia
     auto *outer = qobject_cast<QVBoxLayout *>(page->layout());
     if (!outer)
         outer = new QVBoxLayout(page);
-    grpPopups = HhpPopupsNamed(new QGroupBox(page), "grpPopups");
+    grpPopups = Named(new QGroupBox(page), "grpPopups");
     auto *buttons = new QHBoxLayout(grpPopups);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     auto button = [&](const char *name) {
-        auto *b = HhpPopupsNamed(new QToolButton(grpPopups), name);
+        auto *b = Named(new QToolButton(grpPopups), name);
         b->setCheckable(true);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setMinimumHeight(32);
@@ -132,8 +127,8 @@ THhpPopupsPage::THhpPopupsPage(TfrmHHP &dialog) : QObject(&dialog), m_dialog(dia
     btnPopupsText = button("btnPopupsText");
     btnPopupsWinHelp = button("btnPopupsWinHelp");
     btnPopupsFlyover = button("btnPopupsFlyover");
-    imgNotUnderVista = HhpPopupsNamed(new QLabel(grpPopups), "imgNotUnderVista");
-    imgNotUnderVista2 = HhpPopupsNamed(new QLabel(grpPopups), "imgNotUnderVista2");
+    imgNotUnderVista = Named(new QLabel(grpPopups), "imgNotUnderVista");
+    imgNotUnderVista2 = Named(new QLabel(grpPopups), "imgNotUnderVista2");
     for (QLabel *m : {imgNotUnderVista, imgNotUnderVista2}) {
         m->setText(QStringLiteral("\u26A0"));
         m->setToolTip(QStringLiteral("This feature is not supported under Vista or Windows 7"));
@@ -142,14 +137,14 @@ THhpPopupsPage::THhpPopupsPage(TfrmHHP &dialog) : QObject(&dialog), m_dialog(dia
     buttons->addStretch(1);
     outer->addWidget(grpPopups);
 
-    pcPopups = HhpPopupsNamed(new QStackedWidget(page), "pcPopups");
+    pcPopups = Named(new QStackedWidget(page), "pcPopups");
     outer->addWidget(pcPopups, 1);
     auto explanation = [&](const char *name, QLabel *&picture, const char *pictureName, int kind, QVBoxLayout *&texts) {
-        auto *w = HhpPopupsNamed(new QWidget, name);
+        auto *w = Named(new QWidget, name);
         auto *row = new QHBoxLayout(w);
         texts = new QVBoxLayout;
         row->addLayout(texts, 1);
-        picture = HhpPopupsNamed(new QLabel(w), pictureName);
+        picture = Named(new QLabel(w), pictureName);
         picture->setPixmap(ExamplePicture(kind));
         picture->setAlignment(Qt::AlignTop);
         row->addWidget(picture, 0, Qt::AlignTop);
@@ -191,31 +186,31 @@ THhpPopupsPage::THhpPopupsPage(TfrmHHP &dialog) : QObject(&dialog), m_dialog(dia
     labFlyoverDisadvantage1 = Text(tsFlyoverPopups, "labFlyoverDisadvantage1", t);
     labFlyoverDisadvantage2 = Text(tsFlyoverPopups, "labFlyoverDisadvantage2", t);
     // The preview area is laid out by position: top 102 is where the arrow starts.
-    auto *area = HhpPopupsNamed(new QWidget(tsFlyoverPopups), "pnlFlyoverPreviewArea");
+    auto *area = Named(new QWidget(tsFlyoverPopups), "pnlFlyoverPreviewArea");
     area->setFixedSize(360, 200);
     t->addWidget(area);
-    btnFlyoverThemes = HhpPopupsNamed(new QPushButton(area), "btnFlyoverThemes");
+    btnFlyoverThemes = Named(new QPushButton(area), "btnFlyoverThemes");
     btnFlyoverThemes->setGeometry(0, 8, 300, 28);
     connect(btnFlyoverThemes, &QPushButton::clicked, this, &THhpPopupsPage::btnFlyoverThemesClick);
-    pnlShadow = HhpPopupsNamed(new TFlyoverPanel(area), "pnlShadow");
+    pnlShadow = Named(new TFlyoverPanel(area), "pnlShadow");
     pnlShadow->Framed = false;
     pnlShadow->Color = QColor(0xA0, 0xA0, 0xA0);
     pnlShadow->setGeometry(24, 106, 300, 75);
-    pnlPreview = HhpPopupsNamed(new TFlyoverPanel(area), "pnlPreview");
+    pnlPreview = Named(new TFlyoverPanel(area), "pnlPreview");
     pnlPreview->setGeometry(20, 102, 300, 75);
-    labGermanShepard = HhpPopupsNamed(new QLabel(pnlPreview), "labGermanShepard");
+    labGermanShepard = Named(new QLabel(pnlPreview), "labGermanShepard");
     QFont bold = labGermanShepard->font();
     bold.setBold(true);
     labGermanShepard->setFont(bold);
     labGermanShepard->setGeometry(8, 6, 280, 20);
-    labOriginallyUsedAsSheepdog = HhpPopupsNamed(new QLabel(pnlPreview), "labOriginallyUsedAsSheepdog");
+    labOriginallyUsedAsSheepdog = Named(new QLabel(pnlPreview), "labOriginallyUsedAsSheepdog");
     labOriginallyUsedAsSheepdog->setGeometry(8, 28, 280, 40);
     labOriginallyUsedAsSheepdog->setWordWrap(true);
-    pnlHideBaseOfArrow = HhpPopupsNamed(new TFlyoverPanel(pnlPreview), "pnlHideBaseOfArrow");
+    pnlHideBaseOfArrow = Named(new TFlyoverPanel(pnlPreview), "pnlHideBaseOfArrow");
     pnlHideBaseOfArrow->Framed = false;
     // Under the arrow: its left edge plus one, in the sample popup.
     pnlHideBaseOfArrow->setGeometry(40 - 20 + 1, 0, 0, 2);
-    imgArrowPreview = HhpPopupsNamed(new QLabel(area), "imgArrowPreview");
+    imgArrowPreview = Named(new QLabel(area), "imgArrowPreview");
     imgArrowPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgArrowPreview->setGeometry(40, 102, 32, 11);
     pnlShadow->lower();

@@ -3,6 +3,7 @@
 #include "common/KxIni.h"
 #include "common/qv_ColorBox.h"
 #include "common/qv_Colors.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -32,25 +33,19 @@
 namespace qv {
 
 namespace {
-template <class T> T *HhpWNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QCheckBox *Box(QWidget *parent, const char *name, const char *caption)
 {
-    return HhpWNamed(new QCheckBox(QLatin1String(caption), parent), name);
+    return Named(new QCheckBox(QLatin1String(caption), parent), name);
 }
 
 QLabel *Label(QWidget *parent, const char *name, const char *caption)
 {
-    return HhpWNamed(new QLabel(QLatin1String(caption), parent), name);
+    return Named(new QLabel(QLatin1String(caption), parent), name);
 }
 
 QToolButton *PickButton(QWidget *parent, const char *name)
 {
-    auto *b = HhpWNamed(new QToolButton(parent), name);
+    auto *b = Named(new QToolButton(parent), name);
     b->setText(QStringLiteral("..."));
     return b;
 }
@@ -64,20 +59,20 @@ TfrmHhpW::TfrmHhpW(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
 {
     setObjectName(QStringLiteral("frmHhpW"));
     try {
-        pnlHhpW = HhpWNamed(new QWidget(this), "pnlHhpW");
+        pnlHhpW = Named(new QWidget(this), "pnlHhpW");
         auto *v = new QVBoxLayout(pnlHhpW);
         auto *top = new QGridLayout;
-        cmbWindows = HhpWNamed(new QComboBox(pnlHhpW), "cmbWindows");
+        cmbWindows = Named(new QComboBox(pnlHhpW), "cmbWindows");
         cmbWindows->setMinimumWidth(160);
-        btnAddWindow = HhpWNamed(new QToolButton(pnlHhpW), "btnAddWindow");
+        btnAddWindow = Named(new QToolButton(pnlHhpW), "btnAddWindow");
         btnAddWindow->setText(QStringLiteral("+"));
         btnAddWindow->setToolTip(QStringLiteral("Add Window"));
-        btnDeleteWindow = HhpWNamed(new QToolButton(pnlHhpW), "btnDeleteWindow");
+        btnDeleteWindow = Named(new QToolButton(pnlHhpW), "btnDeleteWindow");
         btnDeleteWindow->setText(QStringLiteral("-"));
         btnDeleteWindow->setToolTip(QStringLiteral("Delete Window"));
         labWindowName = Label(pnlHhpW, "labWindowName", "Window Name:");
         labTitle = Label(pnlHhpW, "labTitle", "Title:");
-        fldWindowTitle = HhpWNamed(new QLineEdit(pnlHhpW), "fldWindowTitle");
+        fldWindowTitle = Named(new QLineEdit(pnlHhpW), "fldWindowTitle");
         auto *nameRow = new QHBoxLayout;
         nameRow->addWidget(cmbWindows);
         nameRow->addWidget(btnAddWindow);
@@ -90,7 +85,7 @@ TfrmHhpW::TfrmHhpW(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
         top->setColumnStretch(1, 1);
         v->addLayout(top);
 
-        pcWindows = HhpWNamed(new QTabWidget(pnlHhpW), "pcWindows");
+        pcWindows = Named(new QTabWidget(pnlHhpW), "pcWindows");
         v->addWidget(pcWindows, 1);
         BuildLayoutTab();
         BuildButtonsTab();
@@ -116,12 +111,12 @@ TfrmHhpW::TfrmHhpW(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
 
 void TfrmHhpW::BuildLayoutTab()
 {
-    tsLayout = HhpWNamed(new QWidget, "tsLayout");
+    tsLayout = Named(new QWidget, "tsLayout");
     auto *g = new QGridLayout(tsLayout);
-    grpCoordinates = HhpWNamed(new QGroupBox(QStringLiteral("Window Co-ordinates"), tsLayout), "grpCoordinates");
+    grpCoordinates = Named(new QGroupBox(QStringLiteral("Window Co-ordinates"), tsLayout), "grpCoordinates");
     auto *f = new QFormLayout(grpCoordinates);
     auto spin = [&](QSpinBox *&s, const char *name, QLabel *&label, const char *labelName, const char *caption) {
-        s = HhpWNamed(new QSpinBox(grpCoordinates), name);
+        s = Named(new QSpinBox(grpCoordinates), name);
         s->setRange(0, 1024);
         label = Label(grpCoordinates, labelName, caption);
         f->addRow(label, s);
@@ -132,12 +127,12 @@ void TfrmHhpW::BuildLayoutTab()
     spin(fldHeight, "fldHeight", labHeight, "labHeight", "Height:");
     g->addWidget(grpCoordinates, 0, 0);
 
-    grpColors = HhpWNamed(new QGroupBox(QStringLiteral("Background Colors"), tsLayout), "grpColors");
+    grpColors = Named(new QGroupBox(QStringLiteral("Background Colors"), tsLayout), "grpColors");
     auto *c = new QGridLayout(grpColors);
-    cobNonscroll = HhpWNamed(new TColorBox(grpColors), "cobNonscroll");
-    cobScroll = HhpWNamed(new TColorBox(grpColors), "cobScroll");
-    pnlNonscroll = HhpWNamed(new QWidget(grpColors), "pnlNonscroll");
-    pnlScroll = HhpWNamed(new QWidget(grpColors), "pnlScroll");
+    cobNonscroll = Named(new TColorBox(grpColors), "cobNonscroll");
+    cobScroll = Named(new TColorBox(grpColors), "cobScroll");
+    pnlNonscroll = Named(new QWidget(grpColors), "pnlNonscroll");
+    pnlScroll = Named(new QWidget(grpColors), "pnlScroll");
     pnlNonscroll->setMinimumSize(80, 16);
     pnlScroll->setMinimumSize(80, 40);
     pnlNonscroll->setAutoFillBackground(true);
@@ -154,10 +149,10 @@ void TfrmHhpW::BuildLayoutTab()
     c->setColumnStretch(1, 1);
     g->addWidget(grpColors, 0, 1);
 
-    grpNavigation = HhpWNamed(new QGroupBox(QStringLiteral("Navigation Pane"), tsLayout), "grpNavigation");
+    grpNavigation = Named(new QGroupBox(QStringLiteral("Navigation Pane"), tsLayout), "grpNavigation");
     auto *n = new QVBoxLayout(grpNavigation);
     auto *w = new QHBoxLayout;
-    fldContentsWidth = HhpWNamed(new QSpinBox(grpNavigation), "fldContentsWidth");
+    fldContentsWidth = Named(new QSpinBox(grpNavigation), "fldContentsWidth");
     fldContentsWidth->setRange(0, 10000);
     labContentsWidth = Label(grpNavigation, "labContentsWidth", "Width:");
     w->addWidget(labContentsWidth);
@@ -174,7 +169,7 @@ void TfrmHhpW::BuildLayoutTab()
         n->addWidget(b);
     g->addWidget(grpNavigation, 1, 0);
 
-    grpTabs = HhpWNamed(new QGroupBox(QStringLiteral("Visible Tabs"), tsLayout), "grpTabs");
+    grpTabs = Named(new QGroupBox(QStringLiteral("Visible Tabs"), tsLayout), "grpTabs");
     auto *t = new QVBoxLayout(grpTabs);
     xbxSearchTab = Box(grpTabs, "xbxSearchTab", "Search Tab");
     xbxAdvancedSearch = Box(grpTabs, "xbxAdvancedSearch", "Advanced Search");
@@ -183,7 +178,7 @@ void TfrmHhpW::BuildLayoutTab()
     for (QCheckBox *b : {xbxSearchTab, xbxAdvancedSearch, xbxFavoritesTab, xbxIndexTab})
         t->addWidget(b);
     auto *d = new QHBoxLayout;
-    cmbDefaultTab = HhpWNamed(new QComboBox(grpTabs), "cmbDefaultTab");
+    cmbDefaultTab = Named(new QComboBox(grpTabs), "cmbDefaultTab");
     labDefaultTab = Label(grpTabs, "labDefaultTab", "Default Tab:");
     d->addWidget(labDefaultTab);
     d->addWidget(cmbDefaultTab, 1);
@@ -195,10 +190,10 @@ void TfrmHhpW::BuildLayoutTab()
 
 void TfrmHhpW::BuildButtonsTab()
 {
-    tsButtons = HhpWNamed(new QWidget, "tsButtons");
+    tsButtons = Named(new QWidget, "tsButtons");
     auto *v = new QVBoxLayout(tsButtons);
 
-    grpSimulatedBar = HhpWNamed(new QGroupBox(QStringLiteral("Button Bar"), tsButtons), "grpSimulatedBar");
+    grpSimulatedBar = Named(new QGroupBox(QStringLiteral("Button Bar"), tsButtons), "grpSimulatedBar");
     auto *bar = new QHBoxLayout(grpSimulatedBar);
     bar->setSpacing(1);
     const std::pair<QToolButton **, std::pair<const char *, const char *>> sims[] = {
@@ -207,7 +202,7 @@ void TfrmHhpW::BuildButtonsTab()
         {&sbRefresh, {"sbRefresh", "Refresh"}}, {&sbFont, {"sbFont", "Font"}},     {&sbPrint, {"sbPrint", "Print"}},
         {&sbOptions, {"sbOptions", "Options"}}, {&sbJump1, {"sbJump1", "Jump1"}}, {&sbJump2, {"sbJump2", "Jump2"}}};
     for (const auto &[button, names] : sims) {
-        *button = HhpWNamed(new QToolButton(grpSimulatedBar), names.first);
+        *button = Named(new QToolButton(grpSimulatedBar), names.first);
         (*button)->setText(QLatin1String(names.second));
         (*button)->setMinimumWidth(48);
         bar->addWidget(*button);
@@ -243,7 +238,7 @@ void TfrmHhpW::BuildButtonsTab()
         h->addSpacing(indent);
         label = Label(tsButtons, labelName, caption);
         label->setFixedWidth(92);
-        edit = HhpWNamed(new QLineEdit(tsButtons), editName);
+        edit = Named(new QLineEdit(tsButtons), editName);
         edit->setFixedWidth(232);
         h->addWidget(label);
         h->addWidget(edit);
@@ -269,12 +264,12 @@ void TfrmHhpW::BuildButtonsTab()
 
 void TfrmHhpW::BuildFilesAndOptionsTab()
 {
-    tsFilesAndOptions = HhpWNamed(new QWidget, "tsFilesAndOptions");
+    tsFilesAndOptions = Named(new QWidget, "tsFilesAndOptions");
     auto *g = new QGridLayout(tsFilesAndOptions);
     using Entry = std::pair<QCheckBox **, std::pair<const char *, const char *>>;
     auto group = [&](QGroupBox *&grp, const char *name, const char *caption, std::initializer_list<Entry> entries,
                      int columns) {
-        grp = HhpWNamed(new QGroupBox(QLatin1String(caption), tsFilesAndOptions), name);
+        grp = Named(new QGroupBox(QLatin1String(caption), tsFilesAndOptions), name);
         auto *l = new QGridLayout(grp);
         int i = 0;
         for (const auto &[box, names] : entries) {
@@ -310,14 +305,14 @@ void TfrmHhpW::BuildFilesAndOptionsTab()
            {&xbxWSClipChildWindows, {"xbxWSClipChildWindows", "Clip Child Windows"}},
            {&xbxWSClipSiblingWindows, {"xbxWSClipSiblingWindows", "Clip Sibling Windows"}}},
           2);
-    grpFiles = HhpWNamed(new QGroupBox(QStringLiteral("Files"), tsFilesAndOptions), "grpFiles");
+    grpFiles = Named(new QGroupBox(QStringLiteral("Files"), tsFilesAndOptions), "grpFiles");
     auto *files = new QFormLayout(grpFiles);
     // Long captions (most languages) put the box under its label rather than squeeze it.
     files->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    fldWinDefaultTopic = HhpWNamed(new QLineEdit(grpFiles), "fldWinDefaultTopic");
+    fldWinDefaultTopic = Named(new QLineEdit(grpFiles), "fldWinDefaultTopic");
     btnWinDefaultTopic = PickButton(grpFiles, "btnWinDefaultTopic");
-    fldWinContents = HhpWNamed(new QLineEdit(grpFiles), "fldWinContents");
-    fldWinIndex = HhpWNamed(new QLineEdit(grpFiles), "fldWinIndex");
+    fldWinContents = Named(new QLineEdit(grpFiles), "fldWinContents");
+    fldWinIndex = Named(new QLineEdit(grpFiles), "fldWinIndex");
     for (QLineEdit *e : {fldWinDefaultTopic, fldWinContents, fldWinIndex})
         e->setMinimumWidth(160);
     labWinDefaultTopic = Label(grpFiles, "labWinDefaultTopic", "Default Topic:");

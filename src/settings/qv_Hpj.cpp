@@ -3,6 +3,7 @@
 #include "settings/qv_Hpj.h"
 
 #include "common/qv_ColorBox.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -36,14 +37,6 @@
 namespace qv {
 
 namespace {
-
-template <class T> T *Named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QString Colon(const char *key) { return LoadStrW(QLatin1String(key)) + QLatin1Char(':'); }
 
 QLabel *Title(QWidget *parent, const char *name)
 {
@@ -475,7 +468,7 @@ void TfrmHPJ::LoadInternationalStrings()
         FillCharsetList(cbxDialogCharset);
         FillSizeList(cbxDialogSize);
         auto text = [](QWidget *w, const char *key, bool colon = false) {
-            const QString t = colon ? Colon(key) : LoadStrW(QLatin1String(key));
+            const QString t = colon ? TextWithColon(key) : LoadStrW(QLatin1String(key));
             if (auto *l = qobject_cast<QLabel *>(w))
                 l->setText(t);
             else if (auto *b = qobject_cast<QAbstractButton *>(w))

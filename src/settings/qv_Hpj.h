@@ -7,6 +7,8 @@
 //   TfrmHPJ d(host, dm);            // the whole load runs here (the compile creates it hidden)
 //   if (ShowModal(d) == mrOk) ...   // the caller saves all
 
+#include "common/qv_SectionText.h"
+
 #include <QDialog>
 #include <QSet>
 #include <functional>
@@ -125,10 +127,10 @@ public:
 
     const QString &CurrentWindowName() const { return m_currentWindowName; }
     // The columns whose editor did not load; OK leaves them as they are.
-    const QSet<QString> &UnloadedSections() const { return m_unloaded; }
+    const QSet<QString> &UnloadedSections() const { return m_sections.Unloaded(); }
 
-    // Test seams: run before a section is loaded or saved (a throw stands for a failure).
-    std::function<void(const QString &column)> OnLoadSection, OnSaveSection;
+    // The section editors' loads and saves, with their test seams (OnLoad, OnSave).
+    TStoredSections &Sections() { return m_sections; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -151,7 +153,7 @@ private:
     TDataHost &m_host;
     Tdm &m_dm;
     QString m_currentWindowName;
-    QSet<QString> m_unloaded;
+    TStoredSections m_sections;
     bool m_hidden = false;
 };
 

@@ -28,32 +28,12 @@ namespace {
 
 void TfrmHPJ::LoadSection(RichViewEdit *editor, const QString &column, bool keepQuestionMark)
 {
-    // A section that did not load is left out of OK, and the load goes on with the next
-    // one: writing back an empty editor would wipe the column.
-    try {
-        if (OnLoadSection)
-            OnLoadSection(column);
-        DataSet &ds = m_dm.ds;
-        const QByteArray blob = ds.Active() && !ds.IsEmpty() ? ds.FieldByName(column).AsBytes() : QByteArray();
-        LoadSectionIntoEditor(*editor, blob, keepQuestionMark);
-        m_unloaded.remove(column);
-    } catch (const std::exception &e) {
-        m_unloaded.insert(column);
-        editor->Clear();
-        editor->SetModified(false);
-        LogMessage(QStringLiteral("LoadFieldsEtc exception: ") + column + QStringLiteral(": ") + What(e));
-    }
+    m_sections.Load(m_dm.ds, *editor, column, keepQuestionMark);
 }
 
 void TfrmHPJ::SaveSection(RichViewEdit *editor, const QString &column)
 {
-    if (m_unloaded.contains(column)) {
-        LogMessage(QStringLiteral("Section not loaded, left as stored: ") + column);
-        return;
-    }
-    if (OnSaveSection)
-        OnSaveSection(column);
-    m_dm.ds.FieldByName(column).SetAsBytes(SectionBytesOfEditor(*editor));
+    m_sections.Save(m_dm.ds, *editor, column);
 }
 
 void TfrmHPJ::LoadFieldsEtc()
@@ -144,7 +124,7 @@ void TfrmHPJ::btnOKClick()
         h.fldHelpTitle = fldHelpTitle->text();
 
         SaveSection(rvVbAppend, QStringLiteral("VbAppend"));
-        if (rvCitation->Modified() && !m_unloaded.contains(QStringLiteral("HpjCitation")))
+        if (rvCitation->Modified() && !m_sections.Unloaded().contains(QStringLiteral("HpjCitation")))
             ds.FieldByName(u"HpjCitationModified").SetAsDateTime(QDateTime::currentDateTime());
         SaveSection(rvCitation, QStringLiteral("HpjCitation"));
         const std::pair<RichViewEdit *, const char *> sections[] = {

@@ -1,5 +1,6 @@
 #include "settings/qv_PDF.h"
 
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -35,12 +36,6 @@ namespace qv {
 
 namespace {
 
-template <class T> T *PDFNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QString PDFText(const char *key) { return LoadStrW(QLatin1String(key)); }
 QString PDFColon(const char *key) { return PDFText(key) + QLatin1Char(':'); }
 
@@ -53,7 +48,7 @@ int PDFWholeNumber(const QString &text, int def)
 
 QSpinBox *Spin(QWidget *parent, const char *name, int low, int high)
 {
-    auto *s = PDFNamed(new QSpinBox(parent), name);
+    auto *s = Named(new QSpinBox(parent), name);
     s->setRange(low, high);
     return s;
 }
@@ -102,7 +97,7 @@ TfrmPDF::TfrmPDF(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner), m_h
     setObjectName(QStringLiteral("frmPDF"));
     setModal(true);
     auto *lay = new QVBoxLayout(this);
-    pcMain = PDFNamed(new QTabWidget(this), "pcMain");
+    pcMain = Named(new QTabWidget(this), "pcMain");
     tsInformation = BuildInformation();
     tsPreferences = BuildPreferences();
     tsFonts = BuildFonts();
@@ -113,11 +108,11 @@ TfrmPDF::TfrmPDF(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner), m_h
     lay->addWidget(pcMain, 1);
 
     auto *buttons = new QHBoxLayout;
-    btnHelp = PDFNamed(new QPushButton(QStringLiteral("?"), this), "btnHelp");
+    btnHelp = Named(new QPushButton(QStringLiteral("?"), this), "btnHelp");
     btnHelp->setAutoDefault(false);
-    btnOK = PDFNamed(new QPushButton(this), "btnOK");
+    btnOK = Named(new QPushButton(this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = PDFNamed(new QPushButton(this), "btnCancel");
+    btnCancel = Named(new QPushButton(this), "btnCancel");
     btnCancel->setAutoDefault(false);
     buttons->addWidget(btnHelp);
     buttons->addStretch(1);
@@ -132,7 +127,7 @@ TfrmPDF::TfrmPDF(TDataHost &host, Tdm &dm, QWidget *owner) : QDialog(owner), m_h
 
 QWidget *TfrmPDF::BuildInformation()
 {
-    auto *page = PDFNamed(new QWidget(pcMain), "tsInformation");
+    auto *page = Named(new QWidget(pcMain), "tsInformation");
     auto *grid = new QGridLayout(page);
     struct Row {
         QLabel *&label;
@@ -145,8 +140,8 @@ QWidget *TfrmPDF::BuildInformation()
                 {labKeywords, fldKeywords, "labKeywords", "fldKeywords"}};
     int r = 0;
     for (Row &row : rows) {
-        row.label = PDFNamed(new QLabel(page), row.labelName);
-        row.field = PDFNamed(new QLineEdit(page), row.fieldName);
+        row.label = Named(new QLabel(page), row.labelName);
+        row.field = Named(new QLineEdit(page), row.fieldName);
         row.field->setMaxLength(255);
         row.label->setBuddy(row.field);
         grid->addWidget(row.label, r, 0);
@@ -159,43 +154,43 @@ QWidget *TfrmPDF::BuildInformation()
 
 QWidget *TfrmPDF::BuildPreferences()
 {
-    auto *page = PDFNamed(new QWidget(pcMain), "tsPreferences");
+    auto *page = Named(new QWidget(pcMain), "tsPreferences");
     auto *grid = new QGridLayout(page);
-    xbxCompress = PDFNamed(new QCheckBox(page), "xbxCompress");
+    xbxCompress = Named(new QCheckBox(page), "xbxCompress");
     grid->addWidget(xbxCompress, 0, 0, 1, 2);
 
-    grpOnOpen = PDFNamed(new QGroupBox(page), "grpOnOpen");
+    grpOnOpen = Named(new QGroupBox(page), "grpOnOpen");
     auto *open = new QVBoxLayout(grpOnOpen);
-    cbxSinglePage = PDFNamed(new QRadioButton(grpOnOpen), "cbxSinglePage");
-    cbxTwoPages = PDFNamed(new QRadioButton(grpOnOpen), "cbxTwoPages");
+    cbxSinglePage = Named(new QRadioButton(grpOnOpen), "cbxSinglePage");
+    cbxTwoPages = Named(new QRadioButton(grpOnOpen), "cbxTwoPages");
     cbxSinglePage->setChecked(true);
     open->addWidget(cbxSinglePage);
     open->addWidget(cbxTwoPages);
     grid->addWidget(grpOnOpen, 1, 0);
 
-    grpShowOutlines = PDFNamed(new QGroupBox(page), "grpShowOutlines");
+    grpShowOutlines = Named(new QGroupBox(page), "grpShowOutlines");
     auto *outlines = new QVBoxLayout(grpShowOutlines);
-    cbxShowFullScreen = PDFNamed(new QRadioButton(grpShowOutlines), "cbxShowFullScreen");
-    cbxShowOutlines = PDFNamed(new QRadioButton(grpShowOutlines), "cbxShowOutlines");
-    cbxShowThumbnails = PDFNamed(new QRadioButton(grpShowOutlines), "cbxShowThumbnails");
+    cbxShowFullScreen = Named(new QRadioButton(grpShowOutlines), "cbxShowFullScreen");
+    cbxShowOutlines = Named(new QRadioButton(grpShowOutlines), "cbxShowOutlines");
+    cbxShowThumbnails = Named(new QRadioButton(grpShowOutlines), "cbxShowThumbnails");
     cbxShowFullScreen->setChecked(true);
     for (QRadioButton *b : {cbxShowFullScreen, cbxShowOutlines, cbxShowThumbnails})
         outlines->addWidget(b);
     grid->addWidget(grpShowOutlines, 2, 0);
 
-    grpViewer = PDFNamed(new QGroupBox(page), "grpViewer");
+    grpViewer = Named(new QGroupBox(page), "grpViewer");
     auto *viewer = new QVBoxLayout(grpViewer);
-    xbxHideToolbar = PDFNamed(new QCheckBox(grpViewer), "xbxHideToolbar");
-    xbxHideMenuBar = PDFNamed(new QCheckBox(grpViewer), "xbxHideMenuBar");
-    xbxHideNav = PDFNamed(new QCheckBox(grpViewer), "xbxHideNav");
-    xbxFitWindow = PDFNamed(new QCheckBox(grpViewer), "xbxFitWindow");
-    xbxCenterWindow = PDFNamed(new QCheckBox(grpViewer), "xbxCenterWindow");
+    xbxHideToolbar = Named(new QCheckBox(grpViewer), "xbxHideToolbar");
+    xbxHideMenuBar = Named(new QCheckBox(grpViewer), "xbxHideMenuBar");
+    xbxHideNav = Named(new QCheckBox(grpViewer), "xbxHideNav");
+    xbxFitWindow = Named(new QCheckBox(grpViewer), "xbxFitWindow");
+    xbxCenterWindow = Named(new QCheckBox(grpViewer), "xbxCenterWindow");
     for (QCheckBox *b : {xbxHideToolbar, xbxHideMenuBar, xbxHideNav, xbxFitWindow, xbxCenterWindow})
         viewer->addWidget(b);
     grid->addWidget(grpViewer, 1, 1, 2, 1);
 
-    xbxAddBookmarks = PDFNamed(new QCheckBox(page), "xbxAddBookmarks");
-    xbxExpandBookmarks = PDFNamed(new QCheckBox(page), "xbxExpandBookmarks");
+    xbxAddBookmarks = Named(new QCheckBox(page), "xbxAddBookmarks");
+    xbxExpandBookmarks = Named(new QCheckBox(page), "xbxExpandBookmarks");
     grid->addWidget(xbxAddBookmarks, 3, 0);
     grid->addWidget(xbxExpandBookmarks, 3, 1);
     grid->setRowStretch(4, 1);
@@ -204,21 +199,21 @@ QWidget *TfrmPDF::BuildPreferences()
 
 QWidget *TfrmPDF::BuildFonts()
 {
-    auto *page = PDFNamed(new QWidget(pcMain), "tsFonts");
+    auto *page = Named(new QWidget(pcMain), "tsFonts");
     auto *grid = new QGridLayout(page);
-    labFontsHelp = PDFNamed(new QLabel(page), "labFontsHelp");
+    labFontsHelp = Named(new QLabel(page), "labFontsHelp");
     labFontsHelp->setWordWrap(true);
     grid->addWidget(labFontsHelp, 0, 0, 1, 3);
-    labNonEmbed = PDFNamed(new QLabel(page), "labNonEmbed");
-    labAvailableFonts = PDFNamed(new QLabel(page), "labAvailableFonts");
-    listNonEmbed = PDFNamed(new QListWidget(page), "listNonEmbed");
-    listFonts = PDFNamed(new QListWidget(page), "listFonts");
+    labNonEmbed = Named(new QLabel(page), "labNonEmbed");
+    labAvailableFonts = Named(new QLabel(page), "labAvailableFonts");
+    listNonEmbed = Named(new QListWidget(page), "listNonEmbed");
+    listFonts = Named(new QListWidget(page), "listFonts");
     grid->addWidget(labNonEmbed, 1, 0);
     grid->addWidget(labAvailableFonts, 1, 2);
     grid->addWidget(listNonEmbed, 2, 0);
     auto *arrows = new QVBoxLayout;
-    btnAddFont = PDFNamed(new QPushButton(QStringLiteral("<"), page), "btnAddFont");
-    btnDeleteFont = PDFNamed(new QPushButton(QStringLiteral(">"), page), "btnDeleteFont");
+    btnAddFont = Named(new QPushButton(QStringLiteral("<"), page), "btnAddFont");
+    btnDeleteFont = Named(new QPushButton(QStringLiteral(">"), page), "btnDeleteFont");
     for (QPushButton *b : {btnAddFont, btnDeleteFont}) {
         b->setAutoDefault(false);
         b->setFixedWidth(36);
@@ -237,32 +232,32 @@ QWidget *TfrmPDF::BuildFonts()
 
 QWidget *TfrmPDF::BuildProtection()
 {
-    auto *page = PDFNamed(new QWidget(pcMain), "tsProtection");
+    auto *page = Named(new QWidget(pcMain), "tsProtection");
     auto *lay = new QVBoxLayout(page);
-    grpEnableProtection = PDFNamed(new QCheckBox(page), "grpEnableProtection");
+    grpEnableProtection = Named(new QCheckBox(page), "grpEnableProtection");
     lay->addWidget(grpEnableProtection);
-    grpProtection = PDFNamed(new QGroupBox(page), "grpProtection");
+    grpProtection = Named(new QGroupBox(page), "grpProtection");
     auto *grid = new QGridLayout(grpProtection);
-    labPassword = PDFNamed(new QLabel(grpProtection), "labPassword");
-    fldPassword = PDFNamed(new QLineEdit(grpProtection), "fldPassword");
+    labPassword = Named(new QLabel(grpProtection), "labPassword");
+    fldPassword = Named(new QLineEdit(grpProtection), "fldPassword");
     fldPassword->setEchoMode(QLineEdit::Password);
     labPassword->setBuddy(fldPassword);
     grid->addWidget(labPassword, 0, 0);
     grid->addWidget(fldPassword, 0, 1);
-    grpKeyLength = PDFNamed(new QGroupBox(grpProtection), "grpKeyLength");
+    grpKeyLength = Named(new QGroupBox(grpProtection), "grpKeyLength");
     auto *key = new QVBoxLayout(grpKeyLength);
-    cbx40 = PDFNamed(new QRadioButton(QStringLiteral("40 bit"), grpKeyLength), "cbx40");
-    cbx128 = PDFNamed(new QRadioButton(QStringLiteral("128 bit"), grpKeyLength), "cbx128");
+    cbx40 = Named(new QRadioButton(QStringLiteral("40 bit"), grpKeyLength), "cbx40");
+    cbx128 = Named(new QRadioButton(QStringLiteral("128 bit"), grpKeyLength), "cbx128");
     cbx40->setChecked(true);
     key->addWidget(cbx40);
     key->addWidget(cbx128);
     grid->addWidget(grpKeyLength, 1, 0, 1, 2);
-    grpEnableOptions = PDFNamed(new QGroupBox(grpProtection), "grpEnableOptions");
+    grpEnableOptions = Named(new QGroupBox(grpProtection), "grpEnableOptions");
     auto *options = new QVBoxLayout(grpEnableOptions);
-    xbxPrinting = PDFNamed(new QCheckBox(grpEnableOptions), "xbxPrinting");
-    xbxModifying = PDFNamed(new QCheckBox(grpEnableOptions), "xbxModifying");
-    xbxCopying = PDFNamed(new QCheckBox(grpEnableOptions), "xbxCopying");
-    xbxAnnotations = PDFNamed(new QCheckBox(grpEnableOptions), "xbxAnnotations");
+    xbxPrinting = Named(new QCheckBox(grpEnableOptions), "xbxPrinting");
+    xbxModifying = Named(new QCheckBox(grpEnableOptions), "xbxModifying");
+    xbxCopying = Named(new QCheckBox(grpEnableOptions), "xbxCopying");
+    xbxAnnotations = Named(new QCheckBox(grpEnableOptions), "xbxAnnotations");
     for (QCheckBox *b : {xbxPrinting, xbxModifying, xbxCopying, xbxAnnotations})
         options->addWidget(b);
     grid->addWidget(grpEnableOptions, 2, 0, 1, 2);
@@ -275,17 +270,17 @@ QWidget *TfrmPDF::BuildProtection()
 
 QWidget *TfrmPDF::BuildPrinterAdjustments()
 {
-    auto *page = PDFNamed(new QWidget(pcMain), "tsPrinterAdjustments");
+    auto *page = Named(new QWidget(pcMain), "tsPrinterAdjustments");
     auto *lay = new QVBoxLayout(page);
-    grpPrinterAdjustments = PDFNamed(new QGroupBox(page), "grpPrinterAdjustments");
+    grpPrinterAdjustments = Named(new QGroupBox(page), "grpPrinterAdjustments");
     auto *grid = new QGridLayout(grpPrinterAdjustments);
-    labPrinterNotes = PDFNamed(new QLabel(grpPrinterAdjustments), "labPrinterNotes");
+    labPrinterNotes = Named(new QLabel(grpPrinterAdjustments), "labPrinterNotes");
     labPrinterNotes->setWordWrap(true);
     grid->addWidget(labPrinterNotes, 0, 0, 1, 4);
-    labLeft = PDFNamed(new QLabel(grpPrinterAdjustments), "labLeft");
-    labRight = PDFNamed(new QLabel(grpPrinterAdjustments), "labRight");
-    labTop = PDFNamed(new QLabel(grpPrinterAdjustments), "labTop");
-    labBottom = PDFNamed(new QLabel(grpPrinterAdjustments), "labBottom");
+    labLeft = Named(new QLabel(grpPrinterAdjustments), "labLeft");
+    labRight = Named(new QLabel(grpPrinterAdjustments), "labRight");
+    labTop = Named(new QLabel(grpPrinterAdjustments), "labTop");
+    labBottom = Named(new QLabel(grpPrinterAdjustments), "labBottom");
     fldLeft = Spin(grpPrinterAdjustments, "fldLeft", -1000, 400);
     fldRight = Spin(grpPrinterAdjustments, "fldRight", -1000, 400);
     fldTop = Spin(grpPrinterAdjustments, "fldTop", -1000, 400);
@@ -300,11 +295,11 @@ QWidget *TfrmPDF::BuildPrinterAdjustments()
     grid->addWidget(fldBottom, 2, 3);
     lay->addWidget(grpPrinterAdjustments);
 
-    grpImageAdjustments = PDFNamed(new QGroupBox(page), "grpImageAdjustments");
+    grpImageAdjustments = Named(new QGroupBox(page), "grpImageAdjustments");
     auto *images = new QGridLayout(grpImageAdjustments);
-    labImageNotes = PDFNamed(new QLabel(grpImageAdjustments), "labImageNotes");
+    labImageNotes = Named(new QLabel(grpImageAdjustments), "labImageNotes");
     labImageNotes->setWordWrap(true);
-    labReduceBy = PDFNamed(new QLabel(grpImageAdjustments), "labReduceBy");
+    labReduceBy = Named(new QLabel(grpImageAdjustments), "labReduceBy");
     fldReduceImagesBy = Spin(grpImageAdjustments, "fldReduceImagesBy", -1000, 1000);
     images->addWidget(labImageNotes, 0, 0, 1, 3);
     images->addWidget(labReduceBy, 1, 0);

@@ -4,6 +4,7 @@
 
 #include "common/KxIni.h"
 #include "common/qv_ColorBox.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -36,12 +37,6 @@
 namespace qv {
 
 namespace {
-
-template <class T> T *Named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
 QString Colon(const char *key) { return Text(key) + QLatin1Char(':'); }

@@ -6,6 +6,7 @@
 #include "settings/qv_Website.h"
 
 #include "common/qv_ColorBox.h"
+#include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -34,12 +35,6 @@
 namespace qv {
 
 namespace {
-
-template <class T> T *WebsitePreviewNamed(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // The form's own tab picture: a tab with its caption.
 QPixmap DefaultTab(const QString &caption)
@@ -155,17 +150,17 @@ QWidget *TfrmWebsite::BuildTopPane()
     auto *v = new QVBoxLayout(pane);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    rvV = WebsitePreviewNamed(new RichViewEdit(pane), "rvV");
+    rvV = Named(new RichViewEdit(pane), "rvV");
     rvV->SetStyle(MakeTopSectionStyle());
     rvV->setMinimumHeight(69);
     v->addWidget(BuildToolbar(pane));
     v->addWidget(rvV, 1);
-    pnlImages = WebsitePreviewNamed(new QWidget(rvV), "pnlImages");
+    pnlImages = Named(new QWidget(rvV), "pnlImages");
     pnlImages->setAutoFillBackground(true);
     const std::tuple<QLabel **, const char *, const char *> tabs[] = {
         {&imgContents, "imgContents", "Contents"}, {&imgIndex, "imgIndex", "Index"}, {&imgSearch, "imgSearch", "Search"}};
     for (const auto &[img, name, caption] : tabs) {
-        *img = WebsitePreviewNamed(new QLabel(pnlImages), name);
+        *img = Named(new QLabel(pnlImages), name);
         (*img)->setPixmap(DefaultTab(QLatin1String(caption)));
         (*img)->resize((*img)->pixmap().size());
         (*img)->setCursor(Qt::PointingHandCursor);
@@ -180,12 +175,12 @@ QWidget *TfrmWebsite::BuildTopPane()
 
 QWidget *TfrmWebsite::BuildContentsModel()
 {
-    pnlTOC = WebsitePreviewNamed(new QFrame(this), "pnlTOC");
+    pnlTOC = Named(new QFrame(this), "pnlTOC");
     static_cast<QFrame *>(pnlTOC)->setFrameShape(QFrame::StyledPanel);
     pnlTOC->setAutoFillBackground(true);
     pnlTOC->setMinimumWidth(180);
     auto *v = new QVBoxLayout(pnlTOC);
-    labWTitle = WebsitePreviewNamed(new QLabel(pnlTOC), "labWTitle");
+    labWTitle = Named(new QLabel(pnlTOC), "labWTitle");
     v->addWidget(labWTitle);
     auto *rows = new QGridLayout;
     const std::tuple<QLabel **, const char *, QLabel **, const char *, char> entries[] = {
@@ -195,11 +190,11 @@ QWidget *TfrmWebsite::BuildContentsModel()
         {&imgClosed, "imgClosed", &labHeadingTitle, "labHeadingTitle", 'c'}};
     int row = 0;
     for (const auto &[img, imgName, label, labelName, kind] : entries) {
-        *img = WebsitePreviewNamed(new QLabel(pnlTOC), imgName);
+        *img = Named(new QLabel(pnlTOC), imgName);
         (*img)->setPixmap(DefaultTreePicture(kind));
         (*img)->setFixedSize(16, 16);
         (*img)->setScaledContents(true);
-        *label = WebsitePreviewNamed(new QLabel(pnlTOC), labelName);
+        *label = Named(new QLabel(pnlTOC), labelName);
         rows->addWidget(*img, row, 0);
         rows->addWidget(*label, row, 1);
         ++row;
@@ -209,7 +204,7 @@ QWidget *TfrmWebsite::BuildContentsModel()
     auto *line = new QFrame(pnlTOC);
     line->setFrameShape(QFrame::HLine);
     v->addWidget(line);
-    labCopyright = WebsitePreviewNamed(new QLabel(pnlTOC), "labCopyright");
+    labCopyright = Named(new QLabel(pnlTOC), "labCopyright");
     labCopyright->setWordWrap(true);
     labCopyright->setTextFormat(Qt::PlainText);
     labCopyright->setMinimumHeight(73);

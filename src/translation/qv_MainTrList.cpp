@@ -7,6 +7,7 @@
 #include "pages/qv_TreeViewRules.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/tree/HeaderSort.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrStatus.h"
 #include "platform/system/Exception.h"
@@ -272,19 +273,9 @@ void TTrListPage::StatusClick(int status, const StatusSteps &steps)
 
 void TTrListPage::HeaderClick(const HeaderClickInfo &info)
 {
-    if (info.Button != Qt::LeftButton || info.Column < 0)
+    if (info.Button != Qt::LeftButton)
         return;
-    VirtualTreeHeader &h = List->Header;
-    const int old = h.SortColumn();
-    if (old >= 0)
-        h.SetColumnColor(old, DesignColor(old));
-    SortDirection direction = SortDirection::Ascending;
-    if (old == info.Column)
-        direction = h.SortDirection() == SortDirection::Ascending ? SortDirection::Descending : SortDirection::Ascending;
-    h.SetSortColumn(info.Column);
-    h.SetSortDirection(direction);
-    h.SetColumnColor(info.Column, kSortColumn);
-    List->SortTree(info.Column, direction);
+    SortByHeaderClick(*List, info.Column, kSortColumn, [this](int column) { return DesignColor(column); });
 }
 
 int TTrListPage::Compare(VirtualNode *a, VirtualNode *b, int column) const

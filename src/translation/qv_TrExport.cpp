@@ -9,7 +9,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/Process.h"

@@ -7,7 +7,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_DialogRichText.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrLanguagesVamo.h"

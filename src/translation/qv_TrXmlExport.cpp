@@ -7,7 +7,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/database/Field.h"

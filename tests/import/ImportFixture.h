@@ -5,7 +5,7 @@
 #include "DataFixture.h"
 #include "LogCapture.h"
 #include "data/qv_dm.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/database/Connection.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "common/qv_Progress.h"
 #include "import/qv_ImportHtmlFiles.h"
 #include "mainwindow/import/qv_MainImport.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/ShellFileList.h"

@@ -11,7 +11,7 @@
 #include "import/qv_ImportHtmlHelp.h"
 #include "import/qv_ImportHtmlHelpPages.h"
 #include "mainwindow/import/qv_MainImport.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/richtext/RVDocument.h"

@@ -1,6 +1,6 @@
 // The window's services to the classes that reach it through the host interface.
 
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"

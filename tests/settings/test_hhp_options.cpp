@@ -223,7 +223,7 @@ TEST_F(HhpTest, FailureInsideOkRollsBackAndTheMergePreferencesWait)
     auto d = MakeHhp();
     d->rvOptions->LoadText(QStringLiteral("Binary TOC=Yes"), 0, 0);
     d->xbxMaster->click();
-    d->OnSaveSection = [](const QString &c) {
+    d->Sections().OnSave = [](const QString &c) {
         if (c == QLatin1String("HtmlHeader"))
             throw std::runtime_error("forced");
     };
@@ -241,7 +241,7 @@ TEST_F(HhpTest, SectionThatFailedToLoadIsLeftAsStored)
     SetColumn("HhpFiles", SectionBytes(QStringLiteral("extra.htm")));
     SetColumn("HhpMap", SectionBytes(QStringLiteral("#define A 1")));
     auto d = std::make_unique<TfrmHHP>(host, *dmod);
-    d->OnLoadSection = [](const QString &c) {
+    d->Sections().OnLoad = [](const QString &c) {
         if (c == QLatin1String("HhpFiles"))
             throw std::runtime_error("unreadable");
     };

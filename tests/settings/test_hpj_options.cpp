@@ -122,7 +122,7 @@ TEST_F(HpjTest, SectionThatFailedToLoadIsLeftAsStoredAndTheLoadGoesOn)
     SetColumn("HlpCntTabs", SectionBytes(QStringLiteral("Tab=x.dll")));
     // The editors are created before the load can be told to fail: reload with the seam set.
     auto d = MakeHpj();
-    d->OnLoadSection = [](const QString &c) {
+    d->Sections().OnLoad = [](const QString &c) {
         if (c == QLatin1String("HpjMap"))
             throw std::runtime_error("disk full");
     };
@@ -148,7 +148,7 @@ TEST_F(HpjTest, FailureInsideOkRollsBackEveryColumnAndKeepsTheDialogOpen)
     d->rvVbAppend->LoadText(QStringLiteral("' changed"), 0, 0);
     d->rvOptions->LoadText(QStringLiteral("OPT=2"), 0, 0);
     d->fldWindowTitle->setText("Changed before the failure");
-    d->OnSaveSection = [](const QString &c) {
+    d->Sections().OnSave = [](const QString &c) {
         if (c == QLatin1String("HpjMap"))
             throw std::runtime_error("forced");
     };
@@ -165,7 +165,7 @@ TEST_F(HpjTest, FailureInsideOkRollsBackEveryColumnAndKeepsTheDialogOpen)
     ASSERT_TRUE(LocateWindow(dmod->dsW, "Main"));
     EXPECT_EQ(dmod->dsW.FieldByName(u"Title").AsString(), "Changed before the failure");
     // The dialog still works: a second OK without the failure stores.
-    d->OnSaveSection = {};
+    d->Sections().OnSave = {};
     d->btnOKClick();
     EXPECT_EQ(d->result(), mrOk);
     EXPECT_EQ(Column("HpjOptions"), SectionBytes(QStringLiteral("OPT=2")));

@@ -6,7 +6,7 @@
 
 #include "DataFixture.h"
 #include "LogCapture.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/database/Connection.h"
 #include "platform/forms/Application.h"
 #include "platform/system/Process.h"

@@ -11,7 +11,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/system/Exception.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "import/qv_ImportPages.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 
 #include "platform/tree/VirtualTree.h"
 

@@ -5,7 +5,7 @@
 #include "import/qv_ImportWord.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "platform/richtext/RichViewEdit.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include "import/qv_ProjectRegister.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/qv_CommandForms.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 
 #include <QTabWidget>
 

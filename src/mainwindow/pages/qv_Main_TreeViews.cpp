@@ -14,6 +14,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/Exception.h"
+#include "platform/tree/HeaderSort.h"
 #include "platform/tree/VirtualTree.h"
 
 #include "data/qv_PropertyNumbers.h"
@@ -326,17 +327,7 @@ void TfrmMain::HeaderClickSort(VirtualTree *tree, const HeaderClickInfo &info, b
     try {
         if (info.Button != Qt::LeftButton || info.Column < 0)
             return;
-        VirtualTreeHeader &h = tree->Header;
-        const int old = h.SortColumn();
-        if (old >= 0)
-            h.SetColumnColor(old, QColor());
-        SortDirection direction = SortDirection::Ascending;
-        if (old == info.Column)
-            direction = h.SortDirection() == SortDirection::Ascending ? SortDirection::Descending : SortDirection::Ascending;
-        h.SetSortColumn(info.Column);
-        h.SetSortDirection(direction);
-        h.SetColumnColor(info.Column, BgrColor(kSortColumnColor));
-        tree->SortTree(info.Column, direction);
+        SortByHeaderClick(*tree, info.Column, BgrColor(kSortColumnColor));
         if (scrollToFocused && tree->FocusedNode())
             tree->ScrollIntoView(tree->FocusedNode());
     } catch (const std::exception &e) {

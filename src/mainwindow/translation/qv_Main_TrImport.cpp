@@ -3,7 +3,7 @@
 // or the XML files), whose dialogs live in src/translation.
 
 #include "mainwindow/qv_Main.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"

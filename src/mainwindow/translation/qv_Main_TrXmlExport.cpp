@@ -10,7 +10,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_CommandForms.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
 #include "platform/database/Field.h"

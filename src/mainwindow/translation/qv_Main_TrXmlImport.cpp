@@ -3,7 +3,7 @@
 // itself is TTrXmlImporter's; here the window's messages, log, progress and reload.
 
 #include "mainwindow/qv_Main.h"
-#include "mainwindow/qv_MainHost.h"
+#include "host/qv_MainHost.h"
 
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
