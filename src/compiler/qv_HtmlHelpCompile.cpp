@@ -30,7 +30,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 #include <QThread>
 
@@ -580,8 +580,17 @@ bool Prepare(THtmlHelpRun &run)
         if (run.Tr)
             folder += QStringLiteral("Translations/") + mw.fldTrLanguage + QLatin1Char('/');
         const QString list = folder + QStringLiteral("ExcludeWordList.txt");
-        if (!QFileInfo::exists(list))
-            CopySupportFile(run.kx->DirTemplates + QStringLiteral("/ExcludeWordList.txt"), list, true);
+        if (!QFileInfo::exists(list)) {
+            // The stop words of the pages' language ("German (Germany)" reads the German
+            // list), else the templates' own list (English).
+            const QString language = (run.Tr ? mw.fldTrLanguage : mw.GetProjectProperty(pp::HelpLanguage)).section(QLatin1Char(' '), 0, 0);
+            QString source = run.kx->DirTemplates + QStringLiteral("/ExcludeWordList.txt");
+            if (const auto own = SafeJoin(run.kx->DirTemplates + QStringLiteral("/ExcludeWordLists"), language + QStringLiteral(".txt"));
+                own && !language.isEmpty() && QFileInfo(*own).isFile())
+                source = *own;
+            CopySupportFile(source, list, true);
+        }
+        // Without a list every word counts: an empty path stands for no stop words.
         run.ExcludeWordListPath = QFileInfo::exists(list) ? list : QString();
     }
     return true;
@@ -847,7 +856,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
                 const QString script = QString::fromLatin1(f.readAll());
                 f.close();
                 const QString color = ReadProjectSettingString(QStringLiteral("Website"), QStringLiteral("SearchHighlightColor"), QStringLiteral("FFDF2B"));
-                QSaveFile out(highlight);
+                CheckedFile out(highlight);
                 if (out.open(QIODevice::WriteOnly)) {
                     out.write(SetHighlightColor(script, color).toLatin1());
                     out.commit();

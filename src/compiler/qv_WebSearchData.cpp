@@ -85,13 +85,19 @@ QString GetWebsiteFullSearchTextWordList(const RVDocument &doc, const QString &s
     try {
         const QStringList words = SplitWords(doc.GetPlainText(80), delimiters + QStringLiteral("\r\n"));
         LogMessage(QStringLiteral("wlist.count=%1").arg(words.size()));
-        QFile f(stopWordFile);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(("cannot read the stop-word list " + stopWordFile).toStdString());
+        // No list, or one that cannot be read, leaves out no word: the page is still found
+        // by every word it holds.
         QSet<QString> stop;
-        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
-            if (const QString w = line.trimmed(); !w.isEmpty())
-                stop.insert(w.toCaseFolded());
+        if (!stopWordFile.isEmpty()) {
+            QFile f(stopWordFile);
+            if (f.open(QIODevice::ReadOnly)) {
+                for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+                    if (const QString w = line.trimmed(); !w.isEmpty())
+                        stop.insert(w.toCaseFolded());
+            } else {
+                LogMessage(QStringLiteral("The stop-word list cannot be read, no word is left out: ") + stopWordFile);
+            }
+        }
         int added = 0;
         for (const QString &w : words) {
             if (stop.contains(w.toCaseFolded()) || w.size() <= 2 || w.startsWith(QLatin1Char('[')) || w.contains(QLatin1Char(':')) ||
@@ -114,22 +120,30 @@ void AddWebSearchEntry(THtmlHelpRun &run, const THtmlPage &page, const RVDocumen
     TfrmCompile &d = run.Dialog;
     QString words;
     if (d.xbxWebFTS->isChecked())
-        words = run.ExcludeWordListPath.isEmpty() ? QString()
-                                                  : GetWebsiteFullSearchTextWordList(scroll, run.ExcludeWordListPath, run.WordDelimiters);
+        words = GetWebsiteFullSearchTextWordList(scroll, run.ExcludeWordListPath, run.WordDelimiters);
     // Field 1 reaches the page through "/" between its folder parts; no field may carry a
     // backslash into the script string.
     QString file = page.RelativeFile;
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString entry = QStringList{page.ShownTitle, file, WebSummary(scroll), run.dm.GetKeywords(page.ContextString, run.Tr ? 1 : 0), words}.join(
-        QLatin1Char('^'));
-    entry.remove(QLatin1Char('\r'));
-    entry.remove(QLatin1Char('\n'));
-    entry.replace(QLatin1Char('"'), QLatin1Char('`'));
-    entry.remove(QLatin1Char('\\'));
     const TopicVariableFields fields{page.Title, page.HelpID, page.ContextString, page.Modified};
-    entry = d.ReplaceAllDmVariables(ReplaceTopicVariables(entry, fields, HtmlRunNow()));
-    entry.replace(QLatin1Char('"'), QLatin1Char('`'));
-    entry.remove(QLatin1Char('\\'));
+    // Each field on its own, its variables replaced first: "^" separates the fields, so a
+    // "^" of a title, a variable's text or a keyword would shift the file name's place onto
+    // text of the author's (or a translator's), which the results page makes a link of. The
+    // fields the page shows keep the character as an HTML code; the file name keeps it
+    // percent-encoded; the fields only searched lose it.
+    auto field = [&](const QString &text, const QString &caret) {
+        QString f = d.ReplaceAllDmVariables(ReplaceTopicVariables(text, fields, HtmlRunNow()));
+        f.remove(QLatin1Char('\r'));
+        f.remove(QLatin1Char('\n'));
+        f.replace(QLatin1Char('"'), QLatin1Char('`'));
+        f.remove(QLatin1Char('\\'));
+        f.replace(QLatin1Char('^'), caret);
+        return f;
+    };
+    const QString shown = QStringLiteral("&#94;"), searched = QStringLiteral(" ");
+    const QString entry = QStringList{field(page.ShownTitle, shown), field(file, QStringLiteral("%5E")), field(WebSummary(scroll), shown),
+                                      field(run.dm.GetKeywords(page.ContextString, run.Tr ? 1 : 0), searched), field(words, searched)}
+                              .join(QLatin1Char('^'));
     d.rvWebsiteIndex << QStringLiteral("s[%1] = \"").arg(run.WebSearchCount) + entry + QStringLiteral("\";");
     LogMessage(QStringLiteral("  Adding Website Search entry: ") + entry);
     ++run.WebSearchCount;

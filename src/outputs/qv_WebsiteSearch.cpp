@@ -113,6 +113,16 @@ function jse_escape(text) {
 // Plain record text shown in the page: no markup of its own.
 function jse_text(text) { return String(text).replace(/</g, "&lt;").replace(/>/g, "&gt;"); }
 
+// A hit links only to a page of the site: a relative name, without a scheme (browsers drop
+// blanks and control characters inside an address, so "java script:" counts as one), and
+// not from the server's root or another host. Anything else gives "".
+function jse_page(name) {
+  var n = String(name).replace(/[\u0000-\u0020\u007f]/g, "");
+  var end = n.search(/[\/?#]/);
+  if (n === "" || n.charAt(0) === "/" || n.charAt(0) === "\\" || (end < 0 ? n : n.substring(0, end)).indexOf(":") >= 0) return "";
+  return n;
+}
+
 // The terms of the query: included ones (as typed) for the rank, and the patterns.
 function jse_terms(query, stripSigns) {
   var words = String(query).split(" ");
@@ -199,8 +209,9 @@ function jse_results() {
         jse_text(raw.substring(m.index + m[0].length));
     }
     if (include_num === 1) html += (k + 1) + ". ";
-    html += '<a href="' + jse_escape(os[2] || "") + '?key=' + encodeURIComponent(key) + '" onclick="setUrlByHref(this)">' +
-      jse_text(os[1] || "") + "</a>";
+    var page = jse_page(os[2] || "");
+    html += page === "" ? jse_text(os[1] || "") :
+      '<a href="' + jse_escape(page) + '?key=' + encodeURIComponent(key) + '" onclick="setUrlByHref(this)">' + jse_text(os[1] || "") + "</a>";
     if (bRankShown === 1 && sRankSymbol !== null)
       html += sRankCaption === null ? "" : " " + (sRankCaption !== "" ? sRankCaption + " " : "") + os[0] + sRankSymbol;
     html += "<br>" + summary + "<p>";

@@ -170,6 +170,55 @@ TEST_F(WebsiteBrowserTest, SearchListsNumberedRankedHitsThatOpenTheirPage)
     EXPECT_GT(opened["marked"].toInt(), 0);
 }
 
+// "^" separates the search records' fields: a title (or a keyword) holding it with a scheme
+// after it is found by its words and its hit opens its page, never a script; and a record
+// whose file field is no page of the site is listed without a link at all.
+TEST_F(WebsiteBrowserTest, ACaretInATitleNeverTurnsASearchHitIntoAScript)
+{
+    const QString title = "Shift^javascript:alert(document.domain)//";
+    dmod->db.Execute("UPDATE Topics SET Title = :T WHERE ID = 2", {{"T", title}});
+    Exec(R"(
+        INSERT INTO Keys (ID, ParentID, Sequence, Keyword) VALUES (1, 0, 1, 'caret^javascript:alert(1)//');
+        INSERT INTO KeysTopics (Keyword, ContextString) VALUES ('caret^javascript:alert(1)//', 'First_steps');
+    )");
+    SetPage(2, {"To install, press Shift and run setup."}, {"Installing"});
+    SetPage(3, {"Your first steps with Shift."}, {"First steps"});
+    Requery();
+    ASSERT_TRUE(Compile());
+    // A record from elsewhere whose file field names a script (written as a browser reads it,
+    // blanks inside the scheme): listed by its title, without a link.
+    QByteArray script = Read(W("QVSearch.js"));
+    const QByteArray engine = "// ---- The search engine";
+    ASSERT_TRUE(script.contains(engine));
+    script.replace(engine, "s[s.length] = \"Shift elsewhere^ java\tscript:alert(2)//^Shift elsewhere^^\";\r\n" + engine);
+    QFile f(W("QVSearch.js"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script);
+    f.close();
+
+    const QJsonObject r = Browse("hitlinks", {"Shift"});
+    EXPECT_EQ(r["alert"].toString(), "") << "a hit ran a script";
+    const QStringList hrefs = Strings(r["hrefs"]);
+    EXPECT_EQ(hrefs.size(), 2) << r["html"].toString().toStdString();
+    for (const QString &href : hrefs)
+        EXPECT_TRUE(href.startsWith("Installing.htm?") || href.startsWith("First_steps.htm?")) << href.toStdString();
+    // The title is shown as the author wrote it, "^" and all; the foreign record as text.
+    EXPECT_TRUE(r["html"].toString().contains(">Shift^javascript:alert(document.domain)//</a>")) << r["html"].toString().toStdString();
+    EXPECT_TRUE(r["html"].toString().contains("Shift elsewhere")) << r["html"].toString().toStdString();
+    EXPECT_FALSE(r["html"].toString().contains("script:alert(2)")) << r["html"].toString().toStdString();
+    const QJsonObject opened = r["opened"].toObject();
+    EXPECT_TRUE(opened["file"].toString().endsWith(".htm")) << opened["file"].toString().toStdString();
+    EXPECT_TRUE(opened["file"].toString().endsWith("/Installing.htm") || opened["file"].toString().endsWith("/First_steps.htm"))
+        << opened["file"].toString().toStdString();
+    // The record line itself: six fields never come from five.
+    const QString records = QString::fromUtf8(Read(W("QVSearch.js")));
+    for (const QString &line : records.split("\r\n")) {
+        if (line.startsWith("s[") && !line.startsWith("s[s.length]")) {
+            EXPECT_EQ(line.count(u'^'), 4) << line.toStdString();
+        }
+    }
+}
+
 // The mouse resting on a flyover link shows the popup in the theme's colours with its arrow.
 TEST_F(WebsiteBrowserTest, FlyoverPopupShowsInTheThemesColoursWithItsArrow)
 {

@@ -58,6 +58,7 @@ TEST_F(WebsiteSearchTest, ScriptHoldsItsGlobalsRecordsAndEngine)
 {
     dmod->db.Execute("UPDATE Website SET SPrefixNumbers = 1, SExactMatchBold = 0");
     Requery();
+    dialog->xbxWebFTS->setChecked(false);
     ASSERT_TRUE(Compile());
     const QStringList lines = Text(Read(W("QVSearch.js"))).split("\r\n");
     ASSERT_GT(lines.size(), 10);
@@ -67,6 +68,47 @@ TEST_F(WebsiteSearchTest, ScriptHoldsItsGlobalsRecordsAndEngine)
     EXPECT_TRUE(lines[7].startsWith("s[2] = \"Last words^Last_words.htm^"));
     EXPECT_EQ(lines[8], "");
     EXPECT_TRUE(lines.contains("var iTitlePercentage = 15;"));
+}
+
+// A new project searches whole pages: the records carry each page's words but the stop
+// words of the page's language, taken from the templates into the project's data folder;
+// a project without any stop-word list keeps every word, and an unreadable list is no list.
+TEST_F(WebsiteSearchTest, FullTextSearchIsOnAndLeavesOutOnlyTheStopWords)
+{
+    const QString text = "To install the program, run setup with the help of the wizard and read everything carefully.";
+    SetPage(2, {text}, {"Installing"});
+    EXPECT_TRUE(dialog->xbxWebFTS->isChecked()) << "a new project's web site searches only the first lines of a page";
+    const QString dataFolder = host.ini.CurrentProjectDataPath;
+    struct Case {
+        const char *what, *language;
+        bool templatesList;
+        QStringList kept, left;
+    } cases[] = {
+        {"English list", "English (United States)", true, {"install", "program", "setup", "wizard", "everything", "carefully."}, {"the", "with", "and"}},
+        {"German list for a German project", "German (Germany)", true, {"the", "with", "and", "program"}, {}},
+        {"no list anywhere", "English (United States)", false, {"the", "with", "and", "install", "carefully."}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataFolder + "/ExcludeWordList.txt");
+        host.SetProjectProperty(65, c.language);
+        if (!c.templatesList) {
+            const QString own = OwnTemplates();
+            QFile::remove(own + "/ExcludeWordList.txt");
+            QDir(own + "/ExcludeWordLists").removeRecursively();
+        }
+        ASSERT_TRUE(Compile());
+        QString record;
+        for (const QString &line : Text(Read(W("QVSearch.js"))).split("\r\n"))
+            if (line.startsWith("s[0] = "))
+                record = line;
+        const QStringList words = record.section(u'^', 4).chopped(2).split(u',');
+        for (const QString &w : c.kept)
+            EXPECT_TRUE(words.contains(w)) << w.toStdString() << " missing: " << record.toStdString();
+        for (const QString &w : c.left)
+            EXPECT_FALSE(words.contains(w)) << w.toStdString() << " kept: " << record.toStdString();
+        EXPECT_EQ(QFileInfo::exists(dataFolder + "/ExcludeWordList.txt"), c.templatesList);
+    }
 }
 
 TEST_F(WebsiteSearchTest, QuickCompileLeavesThePreviousScript)

@@ -277,6 +277,44 @@ def scenario_search(folder, shot, args):
     return out
 
 
+def scenario_hitlinks(folder, shot, args):
+    """The Search tab's hits for args[0], each hit's link as written, and what a click on the
+    first hit's title does: the page the content frame then shows, and any script dialog a
+    link of the results page opened ("alert")."""
+    out = {"alert": ""}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("index.htm"))
+        click_tab(driver, "Search")
+        frame(driver, "toc", "QVSearch.")
+        driver.find_element(By.NAME, "d").send_keys(args[0] + Keys.ENTER)
+        found = results(driver)
+        out["html"] = found["html"]
+        out["hrefs"] = driver.execute_script(
+            "return Array.prototype.map.call(document.querySelectorAll('#QVResults a'), function (a) { return a.getAttribute('href'); });")
+        titles = driver.find_elements(By.CSS_SELECTOR, "#QVResults a")
+        if titles:
+            titles[0].click()
+            time.sleep(0.5)
+            try:
+                alert = driver.switch_to.alert
+                out["alert"] = alert.text
+                alert.accept()
+            except Exception:
+                pass
+            frame(driver, "content")
+            wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
+            out["opened"] = {"file": driver.execute_script("return location.pathname;"),
+                             "title": driver.execute_script("return document.title;")}
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-hitlinks.png")
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def staleness(element):
     try:
         element.is_enabled()
@@ -382,9 +420,54 @@ def scenario_nonscroll(folder, shot, args):
     return out
 
 
+def open_every_entry(driver):
+    """Each page entry of the contents pane clicked in turn: the entry's text and the title
+    of the page the content frame then shows."""
+    opened = []
+    count = len(toc_rows(driver)[1])
+    for k in range(count):
+        toc_rows(driver)
+        rows = driver.find_elements(By.CSS_SELECTOR, "#QVToc .QVTocRow")
+        if k >= len(rows) or rows[k].get_attribute("class").find("QVTocHeading") >= 0:
+            continue
+        text = rows[k].text.strip()
+        links = rows[k].find_elements(By.CSS_SELECTOR, "a")
+        if not links:
+            opened.append({"entry": text, "title": ""})
+            continue
+        links[-1].click()
+        frame(driver, "content")
+        try:
+            wait(driver, lambda: driver.execute_script("return document.title;") == text and
+                 driver.execute_script("return document.readyState;") == "complete", 10)
+        except Exception:
+            pass
+        opened.append({"entry": text, "title": driver.execute_script("return document.title;")})
+    return opened
+
+
+def search_from_tab(driver, query):
+    """The query typed into the Search tab's page: the hits' titles and addresses."""
+    click_tab(driver, "Search")
+    frame(driver, "toc", "QVSearch.")
+    field = driver.find_element(By.NAME, "d")
+    field.clear()
+    field.send_keys(query + Keys.ENTER)
+    # The results page of this query, not the one before it.
+    frame(driver, "content", "QVSearchResults.")
+    wait(driver, lambda: driver.execute_script(
+        "return document.readyState === 'complete' && document.jse_Form ? document.jse_Form.d.value : '';") == query)
+    found = results(driver)
+    return [{"title": i["title"], "href": i["href"]} for i in found["items"]]
+
+
 def scenario_sample(folder, shot, args):
     """A shipped sample's site read as a visitor reads it. args: the home page, the title of a
-    page to open from the contents, a keyword to open from the Index tab and a word to search."""
+    page to open from the contents, a keyword to open from the Index tab and a word to search;
+    then any further words to search ("more"), and "--every-entry" to open each page entry of
+    the contents in turn ("entries")."""
+    every = "--every-entry" in args
+    args = [a for a in args if a != "--every-entry"]
     home, title, keyword, query = args[0], args[1], args[2], args[3]
     out = {}
     server = Server(folder)
@@ -443,6 +526,13 @@ def scenario_sample(folder, shot, args):
         out["search"] = [{"title": i["title"], "href": i["href"]} for i in found["items"]]
         driver.switch_to.default_content()
         driver.save_screenshot(shot + "-search.png")
+        out["more"] = {}
+        for q in args[4:]:
+            out["more"][q] = search_from_tab(driver, q)
+        if every:
+            click_tab(driver, "Contents")
+            toc_rows(driver)
+            out["entries"] = open_every_entry(driver)
     finally:
         driver.quit()
         server.stop()
