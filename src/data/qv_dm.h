@@ -16,6 +16,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace qv {
 
@@ -176,16 +177,23 @@ private:
     void MovePdfPasswordToSecrets();
     void BindHandlers();
     bool ConnectProject(const QString &fileName);
+    // After an open: when SQLite rolled back a journal of a run that did not finish, the log
+    // says so for the file and the window once per project open.
+    void TellUndoneChange(const Connection &c);
     void OpenTables(bool newDatabase);
     void ReportTableOpenFailure(const QString &message);
     bool RunGroup(Connection &c, const QStringList &statements, const QString &logOnFailure = {});
     qint64 NextHelpId(const char *table, const char *column, const char *routine);
     QStringList KeywordsOf(const QString &contextString);
+    // The index's keyword -> parent map, kept until the index rows change (qv_dm_HelpIds.cpp).
+    struct TKeywordParents;
+    std::shared_ptr<TKeywordParents> m_keywordParents;
     bool CopyLanguageRows(const QString &language, const QString &target);
 
     TDataHost &m_host;
     QString m_projectFile;
     QString m_trFile;
+    bool m_undoneTold = false;
     TProjectSettingsFile m_settings;
     bool m_haveSlot = true;
     bool m_captionRemembered = false;

@@ -147,12 +147,28 @@ bool Tdm::RunGroup(Connection &c, const QStringList &statements, const QString &
     return true;
 }
 
+void Tdm::TellUndoneChange(const Connection &c)
+{
+    if (!c.RolledBackJournal())
+        return;
+    SiMain().LogWarning(QStringLiteral("The last change to %1 did not finish (its rollback journal was left behind) and was undone")
+                            .arg(c.FileName()));
+    if (m_undoneTold)
+        return;
+    m_undoneTold = true;
+    m_host.HideSplash();
+    WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("The last change to this project did not finish and was undone"),
+                   QString(), MB_OK | MB_ICONINFORMATION);
+}
+
 bool Tdm::ConnectProject(const QString &fileName)
 {
+    m_undoneTold = false;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
             db.Open(fileName, OpenMode::ReadWrite);
             db.Execute(QStringLiteral("select count(*) from sqlite_master")); // reads the header: damaged files fail here
+            TellUndoneChange(db);
             return true;
         } catch (const std::exception &e) {
             if (attempt == 1) {

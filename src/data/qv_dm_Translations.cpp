@@ -80,6 +80,7 @@ bool Tdm::OpenTranslationDatabase(const QString &fileName)
         dbTr.Open(fileName, OpenMode::ReadWrite);
         dbTr.Execute(QStringLiteral("select count(*) from sqlite_master"));
         SiMain().LogMessage(QStringLiteral("Translation Project Database [") + fileName + QStringLiteral("] opened successfully"));
+        TellUndoneChange(dbTr);
         for (DataSet *d : {&dsTrT, &dsTrK, &dsTrR, &dsTrP, &dsTrWeb, &dsTrDoc, &dsTrVar, &dsTrStatus, &dsTrKT, &dsTrSt, &dsTrW}) {
             d->Close();
             d->SetConnection(&dbTr);

@@ -3,6 +3,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "data/qv_ProjectFolders.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
@@ -16,6 +17,7 @@
 #include "platform/zip/Zip.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -100,6 +102,29 @@ QSet<QString> ColumnSet(Connection &c, const QString &table)
     return names;
 }
 
+// The mode of the project database, owner reading and writing kept.
+QFileDevice::Permissions PackageMode(const QString &projectDatabase)
+{
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return QFileInfo(projectDatabase).isFile() ? QFile::permissions(projectDatabase) | own : own;
+}
+
+// Every file below the images folder, named from "Images", the folder markers left out.
+QStringList PackageImageNames(const QString &trDataFolder)
+{
+    QStringList names;
+    const QDir base(trDataFolder);
+    QDirIterator it(trDataFolder + QStringLiteral("/Images"), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName() != kProjectFolderMarker)
+            names << base.relativeFilePath(path);
+    }
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 bool TrPageKeptFromTranslator(const QString &translationProperties)
@@ -161,8 +186,9 @@ TTrPackageResult TTrPackageExport::Run()
     }
     if (!FileCopy(m_req.TemplateFile, *dbPath))
         throw Exception(QStringLiteral("The template %1 could not be copied to %2").arg(m_req.TemplateFile, *dbPath));
-    QFile(*dbPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                  QFileDevice::ReadOther);
+    // The package holds the project's texts: it is as private as the project database.
+    const QFileDevice::Permissions mode = PackageMode(m_dm.db.FileName());
+    QFile(*dbPath).setPermissions(mode);
     ProcessMessages();
     Log(QStringLiteral("Export: ") + *dbPath);
 
@@ -206,17 +232,15 @@ TTrPackageResult TTrPackageExport::Run()
     Log(QStringLiteral("Calling ZIP"));
     // Members named relative to the translation data folder: "Images/a.png". A language
     // without an images folder gets an empty archive, so the data zip always has two members.
-    if (QFileInfo(m_req.TrDataFolder + QStringLiteral("/Images")).isDir())
-        ZipFiles(m_req.TrDataFolder, {QStringLiteral("Images")}, imagesZip);
-    else
-        ZipFiles(m_req.TargetFolder, {}, imagesZip);
+    // The program's folder marker is no image of the translation.
+    ZipFiles(m_req.TrDataFolder, PackageImageNames(m_req.TrDataFolder), imagesZip, 6, mode);
     Log(QStringLiteral("Calling ZIP Finished"));
 
     const QString zipName = TrPackageZipName(m_req.Revision);
     const QString dataZip = m_req.TargetFolder + QLatin1Char('/') + zipName;
     QFile::remove(dataZip);
     Log(QStringLiteral("Calling ZIP 2"));
-    const ZipPackResult packed = ZipFiles(m_req.TargetFolder, {dbName, QStringLiteral("Images.zip")}, dataZip);
+    const ZipPackResult packed = ZipFiles(m_req.TargetFolder, {dbName, QStringLiteral("Images.zip")}, dataZip, 6, mode);
     if (packed.added.size() != 2)
         throw Exception(QStringLiteral("The package %1 could not be given both of its files").arg(dataZip));
     Log(QStringLiteral("Calling ZIP 2 Finished"));

@@ -44,8 +44,9 @@ namespace {
 
 
 const QString kWorkName = QStringLiteral("MasterImport.mdb");
-// A package database larger than this is not a translator's return.
-constexpr qint64 kMaxPackageBytes = qint64(4) << 30;
+// A database file begins so; a smaller one holds not even its first page.
+const QByteArray kSqliteHead("SQLite format 3\0", 16);
+constexpr qint64 kMinPackageBytes = 512;
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
@@ -135,6 +136,29 @@ const TCounters kCounters[] = {
 };
 
 } // namespace
+
+void RecountTranslationStatus(Connection &translation, const QString &language, const QString &table)
+{
+    for (const TCounters &c : kCounters) {
+        if (!table.isEmpty() && table != QLatin1String(c.Table))
+            continue;
+        const QString count = QStringLiteral("(SELECT count(*) FROM \"%1\" WHERE TrLanguage = :L AND StatusIndex = %2)");
+        const QString t = QLatin1String(c.Table);
+        translation.Execute(QStringLiteral("UPDATE TranslatedStatus SET %1 = %2, %3 = %4, %5 = %6 WHERE TrLanguage = :L")
+                                .arg(QLatin1String(c.R), count.arg(t).arg(0), QLatin1String(c.A), count.arg(t).arg(1),
+                                     QLatin1String(c.G), count.arg(t).arg(2)),
+                            {{QStringLiteral("L"), language}});
+    }
+}
+
+ZipBudget TrXmlSetZipBudget()
+{
+    ZipBudget b;
+    b.MaxEntryBytes = qint64(256) << 20;
+    b.MaxTotalBytes = qint64(2) << 30;
+    b.MaxEntries = 100000;
+    return b;
+}
 
 // ---- the package import ----
 
@@ -294,11 +318,7 @@ void TTrPackageImporter::Recount(const QString &table)
             continue;
         if (c.Announce)
             Line(QStringLiteral("Forcing Refresh of %1 Status Index Count.").arg(QLatin1String(c.Announce)));
-        const QString count = QStringLiteral("(SELECT count(*) FROM \"%1\" WHERE TrLanguage = :L AND StatusIndex = %2)");
-        m_translation.Execute(QStringLiteral("UPDATE TranslatedStatus SET %1 = %2, %3 = %4, %5 = %6 WHERE TrLanguage = :L")
-                                  .arg(QLatin1String(c.R), count.arg(table).arg(0), QLatin1String(c.A), count.arg(table).arg(1),
-                                       QLatin1String(c.G), count.arg(table).arg(2)),
-                              {{QStringLiteral("L"), m_language}});
+        RecountTranslationStatus(m_translation, m_language, table);
         Line(QStringLiteral("Status Index Count Refreshed."));
     }
 }
@@ -617,14 +637,48 @@ void TfrmTrImport::ImportPackage()
         QDir().mkpath(folder);
         const QString work = folder + QLatin1Char('/') + kWorkName;
         QFile::remove(work);
-        // Only the package database, inside the import folder, and bounded.
+        // The work database goes on every way out but a cancel (which the next import
+        // replaces): nothing half-unpacked or refused stays in the import folder.
+        struct WorkFile {
+            QString path;
+            bool keep = false;
+            ~WorkFile()
+            {
+                if (!keep)
+                    QFile::remove(path);
+            }
+        } workFile{work};
+        const auto notAPackage = [&](const QString &why) {
+            LogMessage(QStringLiteral("frmTrImport.btnOKClick: not a return package: ") + why);
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           QStringLiteral("The file you entered is not a return package: ") + why +
+                               QStringLiteral(" Please ask your Translator for the zip file made by Send Translation to Customer."),
+                           QString(), MB_OK | MB_ICONWARNING);
+            fldFilename->setFocus();
+        };
+        // Only the package database, inside the import folder, and bounded: its size is
+        // checked before anything is unpacked, its first bytes before more is written.
         if (!entries.empty()) {
+            const ZipEntryInfo &member = entries.front();
+            if (member.size < kMinPackageBytes) {
+                notAPackage(QStringLiteral("\"%1\" holds %2 bytes, too few for a database.").arg(kWorkName).arg(member.size));
+                return;
+            }
+            if (member.size > kMaxReturnPackageBytes) {
+                notAPackage(QStringLiteral("\"%1\" would unpack to %2 bytes, more than a translation holds (%3).")
+                                .arg(kWorkName)
+                                .arg(member.size)
+                                .arg(kMaxReturnPackageBytes));
+                return;
+            }
             try {
-                ZipExtractEntryToFile(zip, kWorkName, work, kMaxPackageBytes);
+                ZipExtractEntryToFile(zip, kWorkName, work, kMaxReturnPackageBytes, kSqliteHead);
             } catch (const ZipEntryMissingError &) {
+            } catch (const ZipUnexpectedContentError &) {
+                notAPackage(QStringLiteral("\"%1\" in it is not a database.").arg(kWorkName));
+                return;
             } catch (const std::exception &e) {
                 LogMessage(QStringLiteral("frmTrImport.btnOKClick exception: ") + What(e));
-                QFile::remove(work);
                 WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);
                 return;
             }
@@ -688,6 +742,7 @@ void TfrmTrImport::ImportPackage()
         };
         const TTrPackageImportResult r = importer.Import();
         if (r.Cancelled) {
+            workFile.keep = true;
             LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
             progress->hide();
             return;

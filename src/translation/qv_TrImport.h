@@ -7,6 +7,8 @@
 // The package import is a plain class over the package and the translation connections; the
 // dialog gathers the inputs. The XML import runs through the window's readers (TTrImportWindow).
 
+#include "platform/zip/Zip.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -67,6 +69,16 @@ private:
     QString m_language;
     Connection &m_package, &m_translation, &m_project;
 };
+
+// The language's red, amber and green counters of one counted table (TranslatedKeys, -Popups,
+// -Strings, -Topics, -Variables, -Windows; empty: all six) set to the number of its rows of
+// each StatusIndex, on the connection that holds the translated tables.
+void RecountTranslationStatus(Connection &translation, const QString &language, const QString &table = QString());
+
+// What a translator's XML set may unpack to: a file per page and per section, none near 256 MB.
+ZipBudget TrXmlSetZipBudget();
+// The return package database: a whole large manual's translation is far below this.
+constexpr qint64 kMaxReturnPackageBytes = qint64(2) << 30;
 
 // The backup before an XML import: "<translation data>/Backups/Backup of [<language>] <date
 // time>.zip" holding the language's database; the name keeps no ":", "/", "\" or ".". Raises

@@ -151,7 +151,13 @@ QString CheckReturnPackageTemplate(const QString &file, qint64 maxBytes)
 }
 
 TTrReturnPackageWriter::TTrReturnPackageWriter(QString language, QString revision, Connection &source, Connection &work)
-    : m_language(std::move(language)), m_revision(std::move(revision)), m_source(source), m_work(work)
+    : m_language(std::move(language)), m_revision(std::move(revision)), m_project(source), m_source(source), m_work(work)
+{
+}
+
+TTrReturnPackageWriter::TTrReturnPackageWriter(QString language, QString revision, Connection &project, Connection &translation,
+                                               Connection &work)
+    : m_language(std::move(language)), m_revision(std::move(revision)), m_project(project), m_source(translation), m_work(work)
 {
 }
 
@@ -218,7 +224,9 @@ bool TTrReturnPackageWriter::CopyTable(const TTrReturnTable &t, TTrReturnPackage
     if (byRevision)
         sql += QStringLiteral(" AND TrRevision = ?2 COLLATE BINARY");
     sql += QStringLiteral(" ORDER BY rowid");
-    Stmt read = Prepare(m_source.Handle(), sql);
+    // The language header lives in the project database whether or not the rest is split off.
+    Connection &source = t.Name == QLatin1String("TranslatedProject") ? m_project : m_source;
+    Stmt read = Prepare(source.Handle(), sql);
     const QByteArray language = m_language.toUtf8(), revision = m_revision.toUtf8();
     sqlite3_bind_text(read.get(), 1, language.constData(), int(language.size()), SQLITE_TRANSIENT);
     if (byRevision)
@@ -283,7 +291,7 @@ bool TTrReturnPackageWriter::CopyTable(const TTrReturnTable &t, TTrReturnPackage
             ++result.RowsWritten;
         }
         if (go && rc != SQLITE_DONE)
-            throw Exception(QString::fromUtf8(sqlite3_errmsg(m_source.Handle())));
+            throw Exception(QString::fromUtf8(sqlite3_errmsg(source.Handle())));
     } catch (...) {
         write.reset();
         m_work.RollbackTrans();

@@ -4,7 +4,7 @@
 // which is then zipped as the single member "MasterImport.mdb". The package import reads
 // the same tables; both sides share the table list and the columns the import needs.
 //
-//   TTrReturnPackageWriter w(language, revision, dm->db, work);
+//   TTrReturnPackageWriter w(language, revision, dm->db, BO_SPLIT_TR ? dm->dbTr : dm->db, work);
 //   w.PrepareTemplate();
 //   TTrReturnPackageResult r = w.CopyTables();
 
@@ -50,6 +50,9 @@ class TTrReturnPackageWriter {
 public:
     // An empty revision takes every row.
     TTrReturnPackageWriter(QString language, QString revision, Connection &source, Connection &work);
+    // TranslatedProject read from project, the other translated tables from translation (the
+    // language's own database once the translations are split, else the project's).
+    TTrReturnPackageWriter(QString language, QString revision, Connection &project, Connection &translation, Connection &work);
 
     // Called before each row with the progress text (empty: leave it as it is); false cancels.
     std::function<bool(const QString &status)> OnRow;
@@ -66,7 +69,7 @@ private:
     void WidenTranslatedString();
 
     QString m_language, m_revision;
-    Connection &m_source, &m_work;
+    Connection &m_project, &m_source, &m_work;
 };
 
 } // namespace qv

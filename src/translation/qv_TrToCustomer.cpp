@@ -377,6 +377,17 @@ void TfrmTrToCustomer::btnOKClick()
         QDir().mkpath(sendFolder);
         const QString work = sendFolder + QLatin1Char('/') + kTemplateName;
         QFile::remove(work);
+        // The package database is a work file: a failed export leaves none half made (a
+        // cancelled one keeps what it copied until the next run replaces it).
+        struct WorkFile {
+            QString path;
+            bool keep = false;
+            ~WorkFile()
+            {
+                if (!keep)
+                    QFile::remove(path);
+            }
+        } workFile{work};
         if (!FileCopy(TemplateFile(), work))
             throw Exception(QStringLiteral("The template could not be copied to ") + work);
         QFile(work).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -392,7 +403,7 @@ void TfrmTrToCustomer::btnOKClick()
         if (!module->OpenProjectDatabase(work))
             return;
 
-        TTrReturnPackageWriter writer(language, revision, data->db, module->db2);
+        TTrReturnPackageWriter writer(language, revision, data->db, BO_SPLIT_TR ? data->dbTr : data->db, module->db2);
         TfrmProgress *box = progress.get();
         writer.OnRow = [this, box](const QString &status) {
             if (!status.isEmpty() && box->labStatus->text() != status)
@@ -405,6 +416,7 @@ void TfrmTrToCustomer::btnOKClick()
         writer.PrepareTemplate();
         const TTrReturnPackageResult copied = writer.CopyTables();
         if (copied.Cancelled) {
+            workFile.keep = true;
             LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
             progress->hide();
             return;
@@ -417,7 +429,12 @@ void TfrmTrToCustomer::btnOKClick()
         if (QFileInfo(zip).isRelative())
             zip = sendFolder + QLatin1Char('/') + zip;
         try {
-            const ZipPackResult packed = ZipFiles(sendFolder, {kTemplateName}, zip, 6);
+            // As private as the project database whose texts it carries.
+            const QString projectDb = data->db.FileName();
+            const QFileDevice::Permissions mode = QFileInfo(projectDb).isFile()
+                                                      ? QFile::permissions(projectDb) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+            const ZipPackResult packed = ZipFiles(sendFolder, {kTemplateName}, zip, 6, mode);
             if (packed.added != QStringList{kTemplateName})
                 throw Exception(QStringLiteral("The package database was not added"));
         } catch (const std::exception &e) {

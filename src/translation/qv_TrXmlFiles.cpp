@@ -9,7 +9,8 @@
 #include "platform/system/Paths.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include "platform/system/CheckedFile.h"
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -47,7 +48,7 @@ void SaveBytes(const QString &fileName, const QByteArray &bytes)
         batch->Add(fileName, bytes);
         return;
     }
-    QSaveFile f(fileName);
+    CheckedFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(fileName, f.errorString()));
 }
@@ -384,6 +385,17 @@ void TTrXmlLineFileWriter::SaveToFile(const QString &fileName) const { SaveBytes
 TrXmlFileStatus TTrXmlLineFileReader::LoadFromFile(const QString &fileName, const QString &project,
                                                    const QString &language)
 {
+    m_refusal.clear();
+    // Refused by its size before it is read: no translation's line file comes near the bound.
+    if (const QFileInfo fi(fileName); fi.isFile() && fi.size() > kMaxTrXmlLineFileBytes) {
+        m_text.clear();
+        m_refusal = QStringLiteral("%1 holds %2 bytes, more than the %3 a translation's line file can hold")
+                        .arg(fileName)
+                        .arg(fi.size())
+                        .arg(kMaxTrXmlLineFileBytes);
+        LogMessage(QStringLiteral("TrXmlLineFile: ") + m_refusal);
+        return TrXmlFileStatus::TooLarge;
+    }
     bool ok = false;
     const QByteArray bytes = ReadWholeFile(fileName, &ok);
     if (!ok) {
@@ -397,6 +409,32 @@ TrXmlFileStatus TTrXmlLineFileReader::Load(const QByteArray &bytes, const QStrin
                                            const QString &fileName)
 {
     m_text.clear();
+    m_refusal.clear();
+    const QString name = fileName.isEmpty() ? QStringLiteral("the file") : fileName;
+    const auto tooLarge = [&](const QString &why) {
+        m_refusal = why;
+        LogMessage(QStringLiteral("TrXmlLineFile: ") + why);
+        return TrXmlFileStatus::TooLarge;
+    };
+    if (bytes.size() > kMaxTrXmlLineFileBytes)
+        return tooLarge(QStringLiteral("%1 holds %2 bytes, more than the %3 a translation's line file can hold")
+                            .arg(name)
+                            .arg(bytes.size())
+                            .arg(kMaxTrXmlLineFileBytes));
+    // Every line, before any of it is decoded or searched.
+    qsizetype line = 1;
+    for (qsizetype at = 0; at < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        if (end - at > kMaxTrXmlLineBytes)
+            return tooLarge(QStringLiteral("%1: line %2 holds %3 bytes, more than the %4 a translation's entry can hold")
+                                .arg(name)
+                                .arg(line)
+                                .arg(end - at)
+                                .arg(kMaxTrXmlLineBytes));
+        at = end + 1;
+    }
     QString text;
     qsizetype bad = 0;
     if (!DecodeUtf8Strict(bytes, text, &bad)) {

@@ -108,8 +108,14 @@ enum class TrXmlFileStatus {
     Ok,
     Missing,              // no such file or it cannot be read
     NotOurs,              // no line 1, or not valid UTF-8
-    OtherProjectOrLanguage // line 2 names another project or language
+    OtherProjectOrLanguage, // line 2 names another project or language
+    TooLarge               // the file, or one of its lines, is larger than a translation holds
 };
+
+// A line file holds one entry a line: titles, keywords, strings of at most a few hundred
+// characters. Its size grows with the number of pages, not with any one text.
+constexpr qint64 kMaxTrXmlLineFileBytes = qint64(64) << 20;
+constexpr qint64 kMaxTrXmlLineBytes = qint64(64) << 10;
 
 // Reads a line file by text search only (it need not be well-formed XML). Tags, line 1 and
 // line 2 are found without regard to letter case; the first occurrence of an entry wins.
@@ -125,9 +131,11 @@ public:
     // (the general settings file is read element after element).
     std::optional<QString> EntryFrom(const QString &element, const QString &id, qsizetype &from) const;
     const QString &Text() const { return m_text; }
+    // Why the last load refused the file as TooLarge: its name and, for a line, its number.
+    const QString &Refusal() const { return m_refusal; }
 
 private:
-    QString m_text;
+    QString m_text, m_refusal;
 };
 
 // ---- document files ----

@@ -1,4 +1,5 @@
 #include "translation/qv_TrXmlImport.h"
+#include "translation/qv_TrImport.h"
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
@@ -226,6 +227,8 @@ TrXmlFileStatus TTrXmlImporter::ImportGeneralSettings(const QString &fileName)
         set(m_tr, QStringLiteral("TranslatedWebsite"), QStringLiteral("TitleTextTranslated"), next("websitetoctitle"));
         set(m_tr, QStringLiteral("TranslatedWebsite"), QStringLiteral("CopyrightTextTranslated"), next("websitecopyright"));
         raise(QStringLiteral("TranslatedWebsite"), {QStringLiteral("MiscStatusIndex"), QStringLiteral("TopStatusIndex")});
+        // The counters follow the statuses raised, as after a package import.
+        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedWindows"));
         m_tr.CommitTrans();
     } catch (...) {
         m_tr.RollbackTrans();
@@ -253,6 +256,7 @@ TrXmlFileStatus TTrXmlImporter::ImportContents(const QString &fileName, const QL
             m_tr.Execute(QStringLiteral("UPDATE TranslatedTopics SET TranslatedTitle = :T, StatusIndex = :S WHERE TrLanguage = :L AND ID = :I"),
                          {{QStringLiteral("T"), *title}, {QStringLiteral("S"), s}, {QStringLiteral("L"), m_language}, {QStringLiteral("I"), t.ID}});
         }
+        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedTopics"));
         m_tr.CommitTrans();
     } catch (...) {
         m_tr.RollbackTrans();
@@ -279,6 +283,7 @@ TrXmlFileStatus TTrXmlImporter::ImportIndex(const QString &fileName, const QList
             m_tr.Execute(QStringLiteral("UPDATE TranslatedKeys SET KeywordTranslated = :T, StatusIndex = :S WHERE TrLanguage = :L AND ID = :I"),
                          {{QStringLiteral("T"), *text}, {QStringLiteral("S"), s}, {QStringLiteral("L"), m_language}, {QStringLiteral("I"), k.ID}});
         }
+        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedKeys"));
         m_tr.CommitTrans();
     } catch (...) {
         m_tr.RollbackTrans();
@@ -305,6 +310,7 @@ TrXmlFileStatus TTrXmlImporter::ImportStrings(const QString &fileName)
             m_tr.Execute(QStringLiteral("UPDATE TranslatedStrings SET TranslatedString = :T, StatusIndex = :S WHERE rowid = :I"),
                          {{QStringLiteral("T"), *text}, {QStringLiteral("S"), st}, {QStringLiteral("I"), s.ID}});
         }
+        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedStrings"));
         m_tr.CommitTrans();
     } catch (...) {
         m_tr.RollbackTrans();
@@ -384,6 +390,7 @@ bool TTrXmlImporter::ImportVariables(const QString &fileName)
                          {{QStringLiteral("V"), rvf}, {QStringLiteral("S"), Raised(v.Status, 1)}, {QStringLiteral("L"), m_language},
                           {QStringLiteral("I"), v.ID}});
         }
+        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedVariables"));
         m_tr.CommitTrans();
     } catch (...) {
         m_tr.RollbackTrans();
@@ -520,8 +527,10 @@ std::vector<TTrXmlImporter::PageOutcome> TTrXmlImporter::ImportPages(bool popups
             m_tr.RollbackTrans();
         throw;
     }
-    if (own)
+    if (own) {
+        RecountTranslationStatus(m_tr, m_language, popups ? QStringLiteral("TranslatedPopups") : QStringLiteral("TranslatedTopics"));
         m_tr.CommitTrans();
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/richtext/RVStream.h"
 #include "LogCapture.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <unistd.h>
 
@@ -357,4 +358,63 @@ TEST_F(DataTest, StoredPdfPasswordMovesToTheSecretsFile)
         EXPECT_FALSE(l.contains("s3cret")) << l.toStdString();
     ASSERT_TRUE(dm->SetPdfPassword(""));
     EXPECT_EQ(dm->GetPdfPassword(), QString());
+}
+
+namespace {
+
+// A run killed in the middle of its one transaction, as kill -9 leaves it: python's sqlite3
+// writes rows with a cache so small that pages reach the file, then the process kills itself.
+// The journal left behind is hot.
+void KillInTheMiddleOfAChange(const QString &database)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"), QStringLiteral("import sqlite3,os,sys,signal\n"
+                                                  "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                                  "c.execute('PRAGMA cache_size=1')\n"
+                                                  "c.execute('BEGIN')\n"
+                                                  "c.execute('CREATE TABLE HalfDone(x TEXT)')\n"
+                                                  "for i in range(800): c.execute('INSERT INTO HalfDone VALUES (?)', ('x'*200,))\n"
+                                                  "os.kill(os.getpid(), signal.SIGKILL)\n"),
+             database});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo(database + QStringLiteral("-journal")).size() > 0);
+}
+
+} // namespace
+
+// The next open rolls the killed change back: the log says so for each database, the window
+// once; an open after a change that finished says nothing.
+TEST_F(DataTest, AChangeThatDidNotFinishIsUndoneAndToldOnceAtTheNextOpen)
+{
+    const QString file = MakeProject(QStringLiteral("Killed"));
+    ASSERT_TRUE(Open(file));
+    const QString tr = dm->TranslationDatabaseFile(QStringLiteral("German"));
+    QDir().mkpath(QFileInfo(tr).absolutePath());
+    ASSERT_TRUE(QFile::copy(qv::test::TemplateFile("TrMaster.mdb"), tr));
+    QFile(tr).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dm->CloseProjectDatabase();
+    KillInTheMiddleOfAChange(file);
+    KillInTheMiddleOfAChange(tr);
+
+    qv::test::LogCapture log;
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("The last change to this project did not finish and was undone"), IDOK);
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(dm->OpenTranslationDatabase(tr));
+    ScriptedAnswerer::Global().VerifyAllUsed();
+    for (const QString &db : {file, tr}) {
+        EXPECT_TRUE(log.Contains(QStringLiteral("The last change to %1 did not finish").arg(db))) << db.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
+    }
+    EXPECT_FALSE(dm->db.TableExists(QStringLiteral("HalfDone")));
+    EXPECT_FALSE(dm->dbTr.TableExists(QStringLiteral("HalfDone")));
+
+    // A finished change leaves nothing to tell.
+    dm->db.Execute(QStringLiteral("CREATE TABLE Done(x TEXT)"));
+    dm->CloseProjectDatabase();
+    qv::test::LogCapture quiet;
+    ASSERT_TRUE(Open(file));
+    EXPECT_FALSE(quiet.Contains(QStringLiteral("did not finish")));
+    EXPECT_TRUE(dm->db.TableExists(QStringLiteral("Done")));
 }

@@ -17,7 +17,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QUrlQuery>
+#include <QScopeGuard>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qv::test {
 namespace {
@@ -174,6 +180,43 @@ TEST_F(MachineTranslationTest, EveryFailureOfTheCallIsAnErrorThatNeverHoldsTheKe
     // The empty feed is no failure.
     server->Override(200, Atom({}));
     EXPECT_EQ(TranslateOnline(s, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("es")), QString());
+}
+
+// The key goes over HTTPS only: an http address with a key is refused before any connection,
+// so a plain server on that address never sees it; without a key plain http still serves.
+TEST_F(MachineTranslationTest, AnHttpAddressWithAKeyIsRefusedAndThePlainServerReceivesNothing)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeIt = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    TMachineTranslationSettings s = server->Settings();
+    s.ServiceEndpoint = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(addr.sin_port));
+    s.TimeoutSeconds = 2;
+    s.ConnectTimeoutSeconds = 2;
+    try {
+        TranslateOnline(s, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("es"));
+        ADD_FAILURE() << "the call went through";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("HTTPS only"))) << S(e.Message());
+        EXPECT_FALSE(e.Message().contains(server->Key));
+    }
+    // Whatever reached the plain server would wait in its queue: nothing did.
+    pollfd p{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 200), 0);
+    // Without a key the request is not refused for its scheme (it fails only for want of a reply).
+    HttpRequest open;
+    open.Url = s.ServiceEndpoint + QStringLiteral("/x");
+    open.TimeoutSeconds = 1;
+    const HttpReply r = HttpSend(open);
+    EXPECT_FALSE(r.Error.contains(QStringLiteral("HTTPS only"))) << S(r.Error);
+    EXPECT_EQ(::poll(&p, 1, 200), 1);
 }
 
 TEST_F(MachineTranslationTest, TheKeyLivesInTheSecretsFileOnly)

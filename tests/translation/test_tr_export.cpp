@@ -141,13 +141,18 @@ TEST_F(TrExport, AllRowsGiveTrDataZipWithTheDatabaseThenTheImagesAndEveryRowOfTh
     ExportPackage(*form);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(FilesIn(target), QStringList{QStringLiteral("TrData.zip")});
+    // As private as the project database (0600), whatever the umask.
+    EXPECT_EQ(QFile::permissions(target + QStringLiteral("/TrData.zip")), QFile::permissions(project));
+    EXPECT_FALSE(QFile::permissions(target + QStringLiteral("/TrData.zip")) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
     EXPECT_EQ(Members(target + QStringLiteral("/TrData.zip")), (QStringList{QStringLiteral("Welcome.mdb"), QStringLiteral("Images.zip")}));
     const QString db = Unpack(target + QStringLiteral("/TrData.zip"), QStringLiteral("Welcome.mdb"));
     // Every file of the language's images folder and its subfolders, named from "Images".
+    // The program's folder marker is not one of them.
     QStringList images;
     QDirIterator it(trFolder + QStringLiteral("/Images"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         images << QStringLiteral("Images/") + QDir(trFolder + QStringLiteral("/Images")).relativeFilePath(it.next());
+    ASSERT_TRUE(images.removeAll(QStringLiteral("Images/.quorvane-folder")) == 1) << "the language's images folder has its marker";
     QStringList members = Members(Dir() + QStringLiteral("/unpacked/Images.zip"));
     std::sort(images.begin(), images.end());
     std::sort(members.begin(), members.end());

@@ -208,6 +208,7 @@ TEST_F(TrImportTest, RefusalsChangeNothing)
     const QString cut = WriteFile(QStringLiteral("cut.zip"), bytes.left(bytes.size() / 2));
     const QString notZip = WriteFile(QStringLiteral("not.zip"), "just some text");
     const QString text = WriteFile(QStringLiteral("text.mdb"), "not a database at all, only text");
+    const QString bigText = WriteFile(QStringLiteral("bigtext.mdb"), QByteArray(4096, 't'));
     struct Case {
         const char *name;
         QString zip;
@@ -222,7 +223,11 @@ TEST_F(TrImportTest, RefusalsChangeNothing)
         {"no member", PyZip(QStringLiteral("empty.zip"), {}), QStringLiteral("The Import file was not found.")},
         {"not a zip", notZip, QStringLiteral("The Import Failed with an unexpected problem")},
         {"truncated zip", cut, QStringLiteral("The Import Failed with an unexpected problem")},
-        {"not a database", PyZip(QStringLiteral("text.zip"), {{QStringLiteral("MasterImport.mdb"), text}}), QStringLiteral("The Project did not open")},
+        // Not a database: told so, never as a project that did not open or is locked.
+        {"not a database", PyZip(QStringLiteral("text.zip"), {{QStringLiteral("MasterImport.mdb"), text}}),
+         QStringLiteral("The file you entered is not a return package: \"MasterImport.mdb\" holds 32 bytes, too few for a database.")},
+        {"text of a database's size", PyZip(QStringLiteral("text2.zip"), {{QStringLiteral("MasterImport.mdb"), bigText}}),
+         QStringLiteral("The file you entered is not a return package: \"MasterImport.mdb\" in it is not a database.")},
         {"no windows table", variant(QStringLiteral("nowin.zip"), QStringLiteral("DROP TABLE TranslatedWindows")),
          QStringLiteral("The translation package lacks TranslatedWindows")},
         {"no revision column", variant(QStringLiteral("nocol.zip"), QStringLiteral("ALTER TABLE TranslatedTopics DROP COLUMN TrRevision")),
@@ -242,6 +247,8 @@ TEST_F(TrImportTest, RefusalsChangeNothing)
         EXPECT_NE(f->result(), mrOk);
         EXPECT_EQ(Dump(), before);
         EXPECT_TRUE(window.Reloaded.isEmpty());
+        // Nothing refused stays in the import folder.
+        EXPECT_TRUE(QDir(host.ini.CurrentTrProjectDataPath + QStringLiteral("/Import")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
@@ -250,12 +257,14 @@ TEST_F(TrImportTest, OnlyThePackageDatabaseIsExtractedIntoTheImportFolder)
     ReturnPackage(QString::fromUtf8(kChanges));
     const QString zip = PyZip(QStringLiteral("evil.zip"), {{QStringLiteral("MasterImport.mdb"), PathOf(QStringLiteral("send/MasterImport.mdb"))},
                                                           {QStringLiteral("../../evil.mdb"), PathOf(QStringLiteral("send/MasterImport.mdb"))}});
-    // The work database stays when the import stops, so a refusal after the extraction shows it.
+    // A refusal after the extraction shows what was extracted: the work database alone, then gone.
     host.fldProject = QStringLiteral("Elsewhere");
     auto f = Form(zip);
     answers.ExpectBox(QStringLiteral("The Import is for a Project called: Manual"), IDOK);
+    LogCapture log;
     f->btnOKClick();
-    EXPECT_EQ(QDir(host.ini.CurrentTrProjectDataPath + QStringLiteral("/Import")).entryList(QDir::Files), QStringList{QStringLiteral("MasterImport.mdb")});
+    EXPECT_TRUE(log.Contains(QStringLiteral("Unzipped ") + host.ini.CurrentTrProjectDataPath + QStringLiteral("/Import/MasterImport.mdb")));
+    EXPECT_TRUE(QDir(host.ini.CurrentTrProjectDataPath + QStringLiteral("/Import")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFile::exists(host.ini.CurrentTrProjectDataPath + QStringLiteral("/../evil.mdb")));
     EXPECT_FALSE(QFile::exists(host.ini.CurrentTrProjectDataPath + QStringLiteral("/evil.mdb")));
 }

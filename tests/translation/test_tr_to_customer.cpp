@@ -261,6 +261,8 @@ TEST_F(TrToCustomerTest, TheRefusalsKeepTheDialogOpen)
         f->btnOKClick();
         EXPECT_NE(f->result(), mrOk);
         QDir(f->fldFilename->text()).removeRecursively();
+        // A failed export leaves no half-made package database.
+        EXPECT_FALSE(QFile::exists(SendFolder() + QStringLiteral("/MasterImport.mdb")));
     }
     {
         main.NoDataModule = true;
@@ -270,6 +272,7 @@ TEST_F(TrToCustomerTest, TheRefusalsKeepTheDialogOpen)
         f->btnOKClick();
         EXPECT_TRUE(log.Contains(QStringLiteral("frmTrToCustomer.btnOKClick exception: No project is open")));
         EXPECT_NE(f->result(), mrOk);
+        EXPECT_FALSE(QFile::exists(SendFolder() + QStringLiteral("/MasterImport.mdb")));
         main.NoDataModule = false;
     }
 }

@@ -285,6 +285,63 @@ TEST_F(TrXmlTest, LineFileRecognition)
               TrXmlFileStatus::Missing);
 }
 
+// A line file is bounded by what a translation holds: the file by its size before it is read
+// (a sparse file of 100 MB costs nothing), each line before anything is decoded; the refusal
+// names the file and the line.
+TEST_F(TrXmlTest, LineFilesAndTheirLinesAreBoundedByWhatATranslationHolds)
+{
+    TTrXmlLineFileWriter w(QStringLiteral("Manual"), QStringLiteral("French"));
+    w.AddEntry(QStringLiteral("contentsentry"), QStringLiteral("1"), QString(300, QChar(0x00E9)));
+    w.AddEntry(QStringLiteral("contentsentry"), QStringLiteral("2"), QStringLiteral("Zwei"));
+    const QByteArray normal = w.Bytes();
+    TTrXmlLineFileWriter big(QStringLiteral("Manual"), QStringLiteral("French"));
+    big.AddEntry(QStringLiteral("contentsentry"), QStringLiteral("1"), QStringLiteral("Eins"));
+    big.AddEntry(QStringLiteral("contentsentry"), QStringLiteral("2"), QString(int(kMaxTrXmlLineBytes), QLatin1Char('t')));
+    const QByteArray longLine = big.Bytes();
+    // Many lines of ordinary length make a large file that is still within its bound.
+    TTrXmlLineFileWriter many(QStringLiteral("Manual"), QStringLiteral("French"));
+    for (int i = 0; i < 20000; ++i)
+        many.AddEntry(QStringLiteral("contentsentry"), QString::number(i), QString(200, QLatin1Char('m')));
+    const QByteArray manyLines = many.Bytes();
+
+    TTrXmlLineFileReader r;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        TrXmlFileStatus status;
+        QString refusal;
+    } cases[] = {
+        {"titles of 300 letters", normal, TrXmlFileStatus::Ok, {}},
+        {"twenty thousand entries", manyLines, TrXmlFileStatus::Ok, {}},
+        {"a line above the bound", longLine, TrXmlFileStatus::TooLarge, QStringLiteral("long.xml: line 4 holds")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_EQ(r.Load(c.bytes, QStringLiteral("Manual"), QStringLiteral("French"), QStringLiteral("long.xml")), c.status);
+        EXPECT_TRUE(r.Refusal().contains(c.refusal)) << r.Refusal().toStdString();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(log.Has(c.refusal));
+            EXPECT_TRUE(r.Text().isEmpty());
+        }
+    }
+    EXPECT_EQ(r.Load(normal, QStringLiteral("Manual"), QStringLiteral("French")), TrXmlFileStatus::Ok);
+    EXPECT_EQ(r.Entry(QStringLiteral("contentsentry"), QStringLiteral("2")), QStringLiteral("Zwei"));
+
+    // A file above the bound is refused by its size: not one byte of it is read.
+    const QString huge = Path(QStringLiteral("huge.xml"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(normal);
+        ASSERT_TRUE(f.resize(kMaxTrXmlLineFileBytes + 1));
+    }
+    LogCapture log;
+    EXPECT_EQ(r.LoadFromFile(huge, QStringLiteral("Manual"), QStringLiteral("French")), TrXmlFileStatus::TooLarge);
+    EXPECT_TRUE(r.Refusal().startsWith(huge + QStringLiteral(" holds %1 bytes").arg(kMaxTrXmlLineFileBytes + 1))) << r.Refusal().toStdString();
+    EXPECT_TRUE(log.Has(huge));
+}
+
 TEST(TrXmlUtf8, StrictDecoding)
 {
     const struct {

@@ -36,6 +36,7 @@ void TfrmMain::ConnectBackups()
             ReselectPagesAfterOpen();
             return true;
         };
+        h.AnotherInstanceRunning = [this] { return dm && dm->AnotherAuthorHasProjectOpen(); };
         h.LastProject = [this] { return ReadIniString(Settings.IniFile, QStringLiteral("IDE"), QStringLiteral("LastProject"), QString()); };
         h.ReadSetting = [](const QString &key, int def) {
             return dm ? dm->ProjectSettings().ReadInteger(QStringLiteral("Backup Preferences"), key, def) : def;

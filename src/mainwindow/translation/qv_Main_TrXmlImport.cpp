@@ -40,9 +40,6 @@ namespace qv {
 namespace {
 
 
-// Each member of an XML zip is far smaller than this.
-constexpr qint64 kMaxXmlMemberBytes = qint64(256) << 20;
-
 QList<int> TreeIds(TMainHost &host, TMainHost::Tree tree)
 {
     QList<int> ids;
@@ -69,6 +66,10 @@ bool TfrmMain::TrXmlLineFileAccepted(int status, const QString &fileName, bool q
         if (s == TrXmlFileStatus::Missing)
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_DOES_NOT_EXIST"), QDir::toNativeSeparators(fileName),
                            MB_OK | MB_ICONWARNING);
+        else if (s == TrXmlFileStatus::TooLarge)
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           QStringLiteral("This XML file is larger than a translation can hold and was not imported: %s"),
+                           QDir::toNativeSeparators(fileName), MB_OK | MB_ICONWARNING);
         else if (s == TrXmlFileStatus::NotOurs)
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_THIS_FILE_IS_NOT_OUR_XML"), QDir::toNativeSeparators(fileName),
                            MB_OK | MB_ICONWARNING);
@@ -211,7 +212,7 @@ void TfrmMain::ImportXMLTranslation(TfrmTrImport &form)
                 for (const ZipEntryInfo &e : entries)
                     LogMessage(QStringLiteral("  ") + e.name);
                 QDir(temp).removeRecursively();
-                unpacked = ZipExtractArchive(zip, temp, kMaxXmlMemberBytes);
+                unpacked = ZipExtractArchive(zip, temp, TrXmlSetZipBudget());
             } catch (const std::exception &e) {
                 LogMessage(QStringLiteral("ImportXMLTranslation exception: ") + What(e));
                 WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_IMPORT_FAILED"), What(e), MB_OK | MB_ICONWARNING);

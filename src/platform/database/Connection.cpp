@@ -32,6 +32,17 @@ quint32 BigEndian32(const QByteArray &b, int at)
         | quint32(uchar(b[at + 3]));
 }
 
+// A rollback journal that still holds a transaction: its header begins with the magic
+// SQLite writes (committing deletes the file, or zeroes or truncates its header).
+bool JournalHoldsTransaction(const QString &databasePath)
+{
+    QFile j(databasePath + QStringLiteral("-journal"));
+    if (!j.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return j.read(8) == magic;
+}
+
 // Looks at the file before SQLite does, so that a wrong or damaged file is named clearly and
 // nothing is created or changed in its place. Returns true when a new database is to be made.
 bool CheckDatabaseFile(const QString &path, OpenMode mode)
@@ -102,7 +113,9 @@ Connection::~Connection()
 void Connection::Open(const QString &fileName, OpenMode mode)
 {
     Close();
+    m_rolledBack = false;
     const bool create = CheckDatabaseFile(fileName, mode);
+    const bool journalBefore = !create && JournalHoldsTransaction(fileName);
     int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
@@ -130,6 +143,9 @@ void Connection::Open(const QString &fileName, OpenMode mode)
         }
         failOpen(QStringLiteral("schema"));
     }
+    // The first read rolls a hot journal back; one that another connection's transaction
+    // still owns stays where it is.
+    m_rolledBack = journalBefore && !JournalHoldsTransaction(fileName);
     if (mode != OpenMode::ReadOnly) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK

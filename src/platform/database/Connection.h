@@ -64,6 +64,9 @@ public:
     bool Connected() const { return m_db != nullptr; }
     const QString &FileName() const { return m_fileName; }
     bool IsReadOnly() const { return m_readOnly; }
+    // The last Open found a rollback journal left by a run that did not finish (a killed
+    // program, a lost disk) and SQLite rolled it back: that run's change is undone.
+    bool RolledBackJournal() const { return m_rolledBack; }
 
     // How long a statement waits for another connection's lock before it fails.
     void SetBusyTimeout(int milliseconds);
@@ -126,6 +129,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     bool m_readOnly = false;
+    bool m_rolledBack = false;
     bool m_userTransaction = false;
     int m_busyMs = 20000;
     std::vector<DataSet *> m_datasets;

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -294,6 +294,16 @@ HttpReply HttpSend(const HttpRequest &r)
         reply.Error = QStringLiteral("An address may not carry a user name or password");
         return reply;
     }
+    // A key or password never crosses the network in the clear: such a request goes to an
+    // https address or nowhere, refused before any connection is made.
+    bool secret = !r.User.isEmpty() || !r.Password.isEmpty();
+    for (const auto &h : r.Headers)
+        secret = secret || h.first.trimmed().compare("Authorization", Qt::CaseInsensitive) == 0;
+    if (secret && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        reply.Error = QStringLiteral("A request that carries a key or password is sent over HTTPS only, and the address %1 is not https")
+                          .arg(UrlForLog(r.Url));
+        return reply;
+    }
     GlobalInit();
     CurlPtr curl(curl_easy_init());
     if (!curl) {
@@ -307,7 +317,7 @@ HttpReply HttpSend(const HttpRequest &r)
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, secret ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qMax(1, r.ConnectTimeoutSeconds)));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(qMax(1, r.TimeoutSeconds)));
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
@@ -420,7 +430,7 @@ NetResult HttpGetFile(const HttpDownload &d, const NetProgressHandler &progress)
         result.Error = QStringLiteral("No target file");
         return result;
     }
-    QSaveFile out(d.TargetFile);
+    CheckedFile out(d.TargetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         result.Error = QStringLiteral("The file cannot be written: ") + d.TargetFile;
         return result;
@@ -433,7 +443,7 @@ NetResult HttpGetFile(const HttpDownload &d, const NetProgressHandler &progress)
         return result;
     }
     struct State {
-        QSaveFile *out;
+        CheckedFile *out;
         qint64 max;
         qint64 written = 0;
         bool tooLarge = false;
