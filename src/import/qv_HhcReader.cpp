@@ -173,6 +173,29 @@ void RemoveFirst(QString &line, const char *tag)
         line.remove(at, qsizetype(qstrlen(tag)));
 }
 
+// Writers that put a whole entry on one line ("<LI><OBJECT ...><PARAM name="Name" ...>
+// <PARAM name="Local" ...></OBJECT>", lists opened and closed beside it) give the lines the
+// other writers give: each list tag, parameter and object end starts a line of its own, in
+// the order they stand. A file with one of them per line is left as it is.
+QStringList HhcReaderOneTagPerLine(const QStringList &lines)
+{
+    static const QRegularExpression tag(QStringLiteral("<(?:/?UL>|PARAM\\b|/OBJECT>)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString &line : lines) {
+        qsizetype from = 0;
+        for (auto it = tag.globalMatch(line); it.hasNext();) {
+            const qsizetype at = it.next().capturedStart();
+            if (at > from && !line.mid(from, at - from).trimmed().isEmpty()) {
+                out << line.mid(from, at - from);
+                from = at;
+            }
+        }
+        out << line.mid(from);
+    }
+    return out;
+}
+
 // Lists that follow each other are one list: a "</UL>" followed by a "<UL>" goes, both
 // where the tags stand alone and where they share a line with other text.
 void JoinLists(QStringList &lines)
@@ -228,6 +251,71 @@ bool THhcReader::Read()
     return true;
 }
 
+std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource &source, const QString &baseFolder)
+{
+    QStringList lines = HhcReaderOneTagPerLine(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
+    DropToFirstList(lines);
+    JoinLists(lines);
+    std::vector<THhcEntry> entries;
+    int level = 1;
+    std::array<int, 10> parents; // levels 1 to 9: the entry whose list that level is
+    parents.fill(-1);
+    int last = -1;
+    QString title, contextString, file;
+    bool titlePending = false;
+    for (const QString &raw : std::as_const(lines)) {
+        QString line = LeftTrimmed(raw);
+        if (line.isEmpty())
+            continue;
+        if (Holds(line, "<UL>")) {
+            ++level;
+            RemoveFirst(line, "<UL>");
+            if (last >= 0) {
+                entries[size_t(last)].Heading = true;
+                if (level >= 1 && level <= 9)
+                    parents[size_t(level)] = last;
+            }
+        }
+        while (Holds(line, "</UL>")) {
+            --level;
+            RemoveFirst(line, "</UL>");
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (const auto name = SitemapParameter(line, QStringLiteral("Name"))) {
+            title = CheckCharacterEntityValues(*name).trimmed();
+            if (title.isEmpty())
+                title = QStringLiteral("Unknown");
+            titlePending = true;
+            LogMessage(QStringLiteral("stTitle=") + title);
+        } else if (const auto local = SitemapParameter(line, QStringLiteral("Local"))) {
+            const std::optional<QString> path = SitemapLocalFile(source, baseFolder, *local);
+            file = path.value_or(QString());
+            contextString = ContextStringOfFile(path ? *path : *local);
+            LogMessage(QStringLiteral("stCS=") + contextString);
+        } else if (Holds(line, "</OBJECT>")) {
+            if (titlePending) {
+                LogMessage(QString::number(level) + QStringLiteral(": Topic: Title=") + title + QStringLiteral(", CS=") +
+                           contextString);
+                // Below the top level the nearest level that has a parent; deeper than the
+                // ninth level, the ninth's.
+                THhcEntry e;
+                e.Title = title;
+                e.ContextString = contextString;
+                e.File = file;
+                e.Parent = level <= 1 ? -1 : parents[size_t(std::min(level, 9))];
+                entries.push_back(std::move(e));
+                last = int(entries.size()) - 1;
+            }
+            title.clear();
+            contextString.clear();
+            file.clear();
+            titlePending = false;
+        }
+    }
+    return entries;
+}
+
 void THhcReader::Run()
 {
     Tdm &dm = m_dm;
@@ -236,9 +324,7 @@ void THhcReader::Run()
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read ") + m_file);
     LogMessage(QStringLiteral("Reading in HHC file"));
-    QStringList lines = DecodeSitemapText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    DropToFirstList(lines);
-    JoinLists(lines);
+    const QString text = DecodeSitemapText(f.readAll());
 
     // Pages already in the project go behind the imported ones; HelpIDs continue from theirs.
     qint64 helpId = 0;
@@ -263,78 +349,31 @@ void THhcReader::Run()
     LogMessage(dashes);
     LogMessage(QStringLiteral("Reading in a useable tree structure"));
     LogMessage(dashes);
-    int level = 1;
-    std::array<qint64, 10> parents{}; // levels 1 to 9
-    qint64 lastId = 0;
     int sequence = 1;
-    QString title, contextString, file;
-    bool titlePending = false;
     auto status = [&](const QString &s) {
         if (m_source.Status)
             m_source.Status(s);
     };
-    for (const QString &raw : std::as_const(lines)) {
-        QString line = LeftTrimmed(raw);
-        if (line.isEmpty())
-            continue;
-        if (Holds(line, "<UL>")) {
-            ++level;
-            RemoveFirst(line, "<UL>");
-            if (lastId && dm.dsT.Locate(QStringLiteral("ID"), lastId)) {
-                dm.dsT.Edit();
-                dm.dsT.FieldByName(u"ImageIndex").SetAsInteger(1);
-                dm.dsT.FieldByName(u"PageType").SetAsString(QStringLiteral("H"));
-                dm.dsT.Post();
-                if (level >= 1 && level <= 9)
-                    parents[size_t(level)] = lastId;
-            }
-        }
-        while (Holds(line, "</UL>")) {
-            --level;
-            RemoveFirst(line, "</UL>");
-        }
-        if (line.trimmed().isEmpty())
-            continue;
-        if (const auto name = SitemapParameter(line, QStringLiteral("Name"))) {
-            title = CheckCharacterEntityValues(*name).trimmed();
-            if (title.isEmpty())
-                title = QStringLiteral("Unknown");
-            titlePending = true;
-            LogMessage(QStringLiteral("stTitle=") + title);
-        } else if (const auto local = SitemapParameter(line, QStringLiteral("Local"))) {
-            const std::optional<QString> path = SitemapLocalFile(m_source, base, *local);
-            file = path.value_or(QString());
-            contextString = ContextStringOfFile(path ? *path : *local);
-            LogMessage(QStringLiteral("stCS=") + contextString);
-        } else if (Holds(line, "</OBJECT>")) {
-            if (titlePending) {
-                status(QStringLiteral("Importing: ") + title);
-                LogMessage(QString::number(level) + QStringLiteral(": Topic: Title=") + title + QStringLiteral(", CS=") +
-                           contextString);
-                // Below the top level the nearest level that has a parent; deeper than the
-                // ninth level, the ninth's.
-                const qint64 parent = level <= 1 ? 0 : parents[size_t(std::min(level, 9))];
-                dm.dsT.Append();
-                dm.dsT.FieldByName(u"ParentID").SetAsInt64(parent);
-                dm.dsT.FieldByName(u"Sequence").SetAsInteger(sequence++);
-                dm.dsT.FieldByName(u"ImageIndex").SetAsInteger(9);
-                dm.dsT.FieldByName(u"PageType").SetAsString(QStringLiteral("T"));
-                dm.dsT.FieldByName(u"Title").SetAsString(title);
-                dm.dsT.FieldByName(u"Filename").SetAsString(file);
-                dm.dsT.FieldByName(u"HelpID").SetAsInt64(++helpId);
-                QString cs = contextString;
-                if (cs.isEmpty())
-                    cs = dm.GetContextString(MakeCamelCaseName(title), QString::number(helpId));
-                dm.dsT.FieldByName(u"ContextString").SetAsString(cs);
-                dm.dsT.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
-                dm.dsT.Post();
-                lastId = dm.dsT.FieldByName(u"ID").AsInt64();
-            }
-            title.clear();
-            contextString.clear();
-            file.clear();
-            titlePending = false;
-        }
+    const std::vector<THhcEntry> entries = ReadHhcEntries(text, m_source, base);
+    std::vector<qint64> ids(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const THhcEntry &e = entries[i];
+        status(QStringLiteral("Importing: ") + e.Title);
+        dm.dsT.Append();
+        dm.dsT.FieldByName(u"ParentID").SetAsInt64(e.Parent < 0 ? 0 : ids[size_t(e.Parent)]);
+        dm.dsT.FieldByName(u"Sequence").SetAsInteger(sequence++);
+        dm.dsT.FieldByName(u"ImageIndex").SetAsInteger(e.Heading ? 1 : 9);
+        dm.dsT.FieldByName(u"PageType").SetAsString(e.Heading ? QStringLiteral("H") : QStringLiteral("T"));
+        dm.dsT.FieldByName(u"Title").SetAsString(e.Title);
+        dm.dsT.FieldByName(u"Filename").SetAsString(e.File);
+        dm.dsT.FieldByName(u"HelpID").SetAsInt64(++helpId);
+        QString cs = e.ContextString;
+        if (cs.isEmpty())
+            cs = dm.GetContextString(MakeCamelCaseName(e.Title), QString::number(helpId));
+        dm.dsT.FieldByName(u"ContextString").SetAsString(cs);
+        dm.dsT.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+        dm.dsT.Post();
+        ids[i] = dm.dsT.FieldByName(u"ID").AsInt64();
     }
 
     LogMessage(dashes);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -55,6 +56,17 @@ QString ContextStringOfFile(const QString &file);
 // goes, and that line keeps only what follows the tag, so that a list opened on the line of
 // "<BODY>" or of its first entry is read like one whose "<UL>" stands alone. No list: no line.
 void DropToFirstList(QStringList &lines);
+
+// One entry of a contents file as the reader takes it, in file order: Parent is the index of
+// the entry it lies under (-1 at the top level); a heading is an entry that a list follows.
+struct THhcEntry {
+    QString Title, ContextString, File;
+    int Parent = -1;
+    bool Heading = false;
+};
+// The entries of a contents file's text, with its Local values resolved against baseFolder
+// as SitemapLocalFile does. Needs no project: THhcReader stores what this gives.
+std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource &source, const QString &baseFolder);
 
 class THhcReader {
 public:

@@ -53,32 +53,14 @@ bool THhkReader::Read()
     return ok;
 }
 
-void THhkReader::Run()
+std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder)
 {
-    Tdm &dm = m_dm;
-    const QString base = IncludeTrailingSlash(QFileInfo(m_source.FirstCandidate(QStringLiteral("hhk"))).absolutePath());
-    QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot read ") + m_file);
-    LogMessage(QStringLiteral("Reading in HHK file"));
-    QStringList lines = DecodeSitemapText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     DropToFirstList(lines);
-
-    for (auto *d : {&dm.dsK, &dm.dsKT, &dm.dsT})
-        if (!d->Active())
-            d->Open();
-    for (dm.dsK.First(); !dm.dsK.Eof(); dm.dsK.Next())
-        m_keywords.insert(dm.dsK.FieldByName(u"Keyword").AsString());
-    for (dm.dsKT.First(); !dm.dsKT.Eof(); dm.dsKT.Next())
-        m_links.insert({dm.dsKT.FieldByName(u"Keyword").AsString(), dm.dsKT.FieldByName(u"ContextString").AsString()});
-    for (dm.dsT.First(); !dm.dsT.Eof(); dm.dsT.Next()) {
-        const QString cs = dm.dsT.FieldByName(u"ContextString").AsString();
-        m_pages.insert(cs.toCaseFolded(), cs);
-    }
-
     // One entry: its keyword (the first Name), the Name before each Local as that page's
     // title, and every Local. At the entry's end the keyword goes to each of its pages and
     // nothing carries over into the next entry.
+    std::vector<THhkLink> links;
     QString keyword, title;
     QList<QPair<QString, QString>> pages; // context string, title
     for (const QString &raw : std::as_const(lines)) {
@@ -96,7 +78,7 @@ void THhkReader::Run()
             else
                 title = value;
         } else if (const auto local = SitemapParameter(line, QStringLiteral("Local"))) {
-            const std::optional<QString> path = SitemapLocalFile(m_source, base, *local);
+            const std::optional<QString> path = SitemapLocalFile(source, baseFolder, *local);
             if (!path || path->isEmpty())
                 continue;
             const QString cs = ContextStringOfFile(*path);
@@ -105,12 +87,38 @@ void THhkReader::Run()
         } else if (line.contains(QLatin1String("</OBJECT>"), Qt::CaseInsensitive)) {
             if (!keyword.isEmpty())
                 for (const auto &[cs, t] : std::as_const(pages))
-                    Store(keyword, cs, t);
+                    links.push_back({keyword, cs, t});
             keyword.clear();
             title.clear();
             pages.clear();
         }
     }
+    return links;
+}
+
+void THhkReader::Run()
+{
+    Tdm &dm = m_dm;
+    const QString base = IncludeTrailingSlash(QFileInfo(m_source.FirstCandidate(QStringLiteral("hhk"))).absolutePath());
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read ") + m_file);
+    LogMessage(QStringLiteral("Reading in HHK file"));
+    const QString text = DecodeSitemapText(f.readAll());
+
+    for (auto *d : {&dm.dsK, &dm.dsKT, &dm.dsT})
+        if (!d->Active())
+            d->Open();
+    for (dm.dsK.First(); !dm.dsK.Eof(); dm.dsK.Next())
+        m_keywords.insert(dm.dsK.FieldByName(u"Keyword").AsString());
+    for (dm.dsKT.First(); !dm.dsKT.Eof(); dm.dsKT.Next())
+        m_links.insert({dm.dsKT.FieldByName(u"Keyword").AsString(), dm.dsKT.FieldByName(u"ContextString").AsString()});
+    for (dm.dsT.First(); !dm.dsT.Eof(); dm.dsT.Next()) {
+        const QString cs = dm.dsT.FieldByName(u"ContextString").AsString();
+        m_pages.insert(cs.toCaseFolded(), cs);
+    }
+    for (const THhkLink &link : ReadHhkLinks(text, m_source, base))
+        Store(link.Keyword, link.ContextString, link.Title);
 }
 
 void THhkReader::Store(const QString &keyword, const QString &contextString, const QString &title)

@@ -13,6 +13,16 @@ namespace qv {
 
 class Tdm;
 
+// One link of an index file, in file order: the keyword of an entry (its first Name), one
+// of the entry's pages (the context string of a Local) and the title that page is shown with
+// (the Name before the Local, else the keyword).
+struct THhkLink {
+    QString Keyword, ContextString, Title;
+};
+// The links of an index file's text, with its Local values resolved against baseFolder as
+// SitemapLocalFile does. Needs no project: THhkReader stores what this gives.
+std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder);
+
 class THhkReader {
 public:
     THhkReader(Tdm &dm, const THtmlHelpSource &source) : m_dm(dm), m_source(source) {}

@@ -167,7 +167,7 @@ TfrmTrExport::TfrmTrExport(TMainHost &host, QWidget *owner) : QDialog(owner), m_
         {xbxStrings, &TfrmTrExport::xbxStringsClick},       {xbxWebsite, &TfrmTrExport::xbxWebsiteClick}};
     for (const auto &[box, handler] : handlers) {
         // A change by the program keeps the pair consistent; a click of the author's also stores it.
-        connect(box, &QCheckBox::toggled, this, [this, box, h = handler] { (this->*h)(box->hasFocus()); });
+        connect(box, &QCheckBox::toggled, this, [this, b = box, h = handler] { (this->*h)(b->hasFocus()); });
         connect(box, &QCheckBox::clicked, this, [this, h = handler] { (this->*h)(true); });
     }
     connect(fldProjectDirButton, &QToolButton::clicked, this, [this] { fldProjectDirButtonClick(); });
