@@ -1,11 +1,18 @@
 -- The rows a new project starts with. The new-project command fills in the project's
 -- name, creation time, help-ID counters and properties afterwards.
-INSERT INTO Project (Project, Language, BaseLanguage, NextHelpID, NextPopupHelpID)
-VALUES ('New Project', 'English', 1, 0, 0);
+-- The properties (UTF-16 text with its byte-order mark, one item a line, items 0 to 40):
+-- 19 "Yes", the web site's full-text search, so that a visitor finds the words of a whole
+-- page and not only of its first lines; 40 "Yes", the index sorted automatically, so that
+-- the printed index's letter headings come once each.
+INSERT INTO Project (Project, Language, BaseLanguage, NextHelpID, NextPopupHelpID, Properties)
+VALUES ('New Project', 'English', 1, 0, 0, X'FFFE0D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A005900650073000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A000D000A00590065007300');
 
 -- Web-site output: white pages, Arial throughout, the usual link colours, the contents
 -- pane's book and page images and the top frame's Contents, Index and Search tabs, all of
--- the templates' Website/Images folder.
+-- the templates' Website/Images folder. The three tabs are shown: without the Contents tab
+-- the left frame holds the search form and nothing leads to the contents or the keywords.
+-- The tabs stand on the top section's lower edge, below the project's title that a new
+-- project writes into the top section.
 INSERT INTO Website (BackColor, Width, Activecolor, LastVisitedColor,
     TitleText, TitleFont, TitleSize, TitleColor,
     HeadingFont, HeadingSize, HeadingColor,
@@ -23,13 +30,15 @@ VALUES ('#FFFFFF', 250, '#FF0000', '#800080',
     '', 'Arial', 8, '#808080',
     'TocClosed.gif', 'TocOpen.gif', 'TocTopic.gif', '#FFFFFF', '',
     'TabContents.gif', 'TabIndex.gif', 'TabSearch.gif',
-    0, 0, 0, 0,
+    1, 1, 1, 0,
     0, '', '#FFFFFF', 'Arial', 10, '#000000',
     1, 1, 0, '', '#FFFFFF',
     0, '', '#FFFFFF', 'Arial', 10, '#000000',
-    0, 0, 80);
+    44, 0, 66);
 
--- Printed document and PDF: front page, contents and index; margins in millimetres.
+-- Printed document and PDF: contents and index, numbered pages ("Page 1", "Page 2", ...
+-- in the footer); margins in millimetres. No front cover: the template has no cover
+-- document, and an empty cover is an empty first page.
 INSERT INTO Documentation (IncludeFrontPage, AddBlankAfterFP, IncludeForewordPage, AddBlankAfterForeword,
     IncludeTOC, AddBlankAfterTOC, IncludeAppendix, AddBlankAfterAppendix, IncludeIndex, AddBlankAfterIndex,
     IncludeBackCover, LeftM, RightM, TopM, BottomM, HeaderSpacing, FooterSpacing,
@@ -44,7 +53,7 @@ INSERT INTO Documentation (IncludeFrontPage, AddBlankAfterFP, IncludeForewordPag
     NoLinesAfterHeadingTitle, NoLinesAfterTopicTitle, TextAfterHelpText, TextAfterHelpTextAlignment,
     AfterHTAddHLine, BlankLinesAfterHT,
     PDFTitle, PDFSubject, PDFAuthor, PDFCreator, PDFKeywords, PDFCompress, PDFShowOutline, PDFPassword)
-VALUES (1, 0, 0, 0,
+VALUES (0, 0, 0, 0,
     1, 0, 0, 0, 1, 0,
     0, 20, 20, 20, 20, 10, 10,
     'Arial', 12, 1, 0, 'Arial', 10, 0,
@@ -52,7 +61,7 @@ VALUES (1, 0, 0, 0,
     1, 0, 0,
     'Arial', 14, 0, 1, 0, 0,
     'Arial', 12, 0, 1, 0, 0,
-    1, 'Page ', 0, 'Arial', 8, 0, 1,
+    1, 'Page [PAGE_NO]', 0, 'Arial', 8, 0, 1,
     'Index', 'Arial', 16, 0, 1, 1, 1,
     'Arial', 12, 0, 1, 'Arial', 10, 0,
     1, 1, '', 0,

@@ -687,8 +687,11 @@ void TfrmCompile::LoadInitialValues()
         xbxCompileTr->setChecked(false);
     }
     fldChmFileName->setText(P(7) + QStringLiteral(".chm"));
-    xbxIncludeNonscroll->setChecked(is(51, "Y"));
-    xbxIncludeNonscrollWeb->setChecked(is(51, "Y"));
+    // The pages' heading region (their titles) is left out only when the author said so:
+    // pages are written to be read under their titles, and a project that never stored the
+    // switch would otherwise show none.
+    xbxIncludeNonscroll->setChecked(isNot(51, "N"));
+    xbxIncludeNonscrollWeb->setChecked(isNot(51, "N"));
     xbxAddBrowseButtons->setChecked(is(52, "Y"));
     xbxAddBrowseButtonsWeb->setChecked(is(52, "Y"));
     xbxAutolink->setChecked(is(161, "Y"));

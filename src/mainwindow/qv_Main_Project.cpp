@@ -462,6 +462,7 @@ void TfrmMain::mnuFileNewProjectClick()
             dm->dsDoc.FieldByName(u"PDFCreator").SetAsString(QStringLiteral("Quorvane"));
             dm->dsDoc.Post();
         }
+        StoreDefaultWebTopSection(*dm, title);
         MoveProjectNameToTopOfMRU(name, folder);
     } catch (const std::exception &e) {
         LogFailure("mnuFileNewProjectClick", e);

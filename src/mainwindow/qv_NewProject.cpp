@@ -2,10 +2,14 @@
 
 #include "common/KxIni.h"
 #include "common/qv_generic.h"
+#include "data/qv_dm.h"
 #include "dialogs/qv_InsertImage.h"
 #include "mainwindow/qv_Main.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QBoxLayout>
@@ -219,6 +223,32 @@ void TfrmNewProject::btnOKClick()
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("TfrmNewProject.btnOKClick exception: ") + QString::fromUtf8(e.what()));
     }
+}
+
+QByteArray DefaultWebTopSection(const QString &title)
+{
+    RVDocument doc;
+    RVHtmlReadOptions options;
+    options.DefaultFontName = QStringLiteral("Arial");
+    RVHtmlReader::LoadHTML(doc,
+                           QStringLiteral("<html><body><p style=\"margin-left:8px\"><font face=\"Arial\" size=\"4\" color=\"#000080\"><b>%1</b></font></p></body></html>")
+                               .arg(title.toHtmlEscaped())
+                               .toUtf8(),
+                           options);
+    return RVStream::SaveRVF(doc);
+}
+
+void StoreDefaultWebTopSection(Tdm &dm, const QString &title)
+{
+    DataSet &web = dm.dsWeb;
+    if (!web.Active())
+        web.Open();
+    web.First();
+    if (web.IsEmpty() || !web.FindField(u"RV") || !web.FieldByName(u"RV").AsBytes().isEmpty())
+        return;
+    web.Edit();
+    web.FieldByName(u"RV").SetAsBytes(DefaultWebTopSection(title));
+    web.Post();
 }
 
 } // namespace qv

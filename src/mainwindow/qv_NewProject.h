@@ -50,4 +50,14 @@ bool IsValidProjectName(const QString &name);
 // The program's help at a context number, through the main window when there is one.
 bool ShowHelpContext(int helpContext);
 
+class Tdm;
+
+// The web site's top section a new project starts with (a document stream, as the web-site
+// options store it): the project's title in one line above the Contents, Index and Search
+// tabs.
+QByteArray DefaultWebTopSection(const QString &title);
+// Gives the project's Website row that top section when it has none of its own yet; the
+// template's row has none, since the template knows no title.
+void StoreDefaultWebTopSection(Tdm &dm, const QString &title);
+
 } // namespace qv

@@ -1,11 +1,15 @@
 #include "mainwindow/qv_SampleBuilder.h"
 
 #include "common/KxIni.h"
+#include "common/qv_PageImages.h"
 #include "common/qv_RV.h"
+#include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "mainwindow/qv_NewProject.h"
+#include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/system/Exception.h"
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -44,6 +49,8 @@ struct TDescriptor {
     QList<QPair<QString, QStringList>> keywords;
     QList<QPair<QString, bool>> conditions;
     QList<QPair<QString, QString>> variables;
+    // [Outputs]: the headings and texts the outputs print in the sample's language.
+    QString contentsTitle, indexTitle, pageNumberFormat, webContentsTitle;
 };
 
 TDescriptor ReadDescriptor(const QString &file)
@@ -94,6 +101,15 @@ TDescriptor ReadDescriptor(const QString &file)
             d.conditions.append({key, value == u"Y"});
         } else if (section == u"Variables") {
             d.variables.append({key, value});
+        } else if (section == u"Outputs") {
+            if (key == u"ContentsTitle")
+                d.contentsTitle = value;
+            else if (key == u"IndexTitle")
+                d.indexTitle = value;
+            else if (key == u"PageNumberFormat")
+                d.pageNumberFormat = value;
+            else if (key == u"WebContentsTitle")
+                d.webContentsTitle = value;
         }
     }
     if (d.name.isEmpty())
@@ -135,7 +151,45 @@ TPage ReadPage(const QString &sourceDir, const QString &page)
     return p;
 }
 
-QByteArray PackedPage(const QByteArray &html, const QString &imagesDir)
+// The page's pictures become image controls naming their file in the Images folder, as
+// the editor's Insert Image stores a picture: a stored page holds no picture data of its
+// own, and only image controls are offered Save Image, Replace Image and the Images Report.
+// A picture shown at another size than its file's is stretched to it and counts as resized.
+void PicturesToImageControls(RVDocument &doc, const QString &imagesDir, const QStringList &uiTexts)
+{
+    for (RVItem &item : doc.Items()) {
+        if (item.StyleNo != rvsPicture || item.Text.isEmpty())
+            continue;
+        const QString name = QFileInfo(item.Text).fileName();
+        const QString file = imagesDir + QLatin1Char('/') + name;
+        const QSize own = QImageReader(file).size();
+        const QSize shown(item.Picture.Width, item.Picture.Height);
+        const bool resized = own.isValid() && shown.width() > 0 && shown.height() > 0 && shown != own;
+        I_IMPORT_IMAGE_WIDTH = resized ? shown.width() : 0;
+        I_IMPORT_IMAGE_HEIGHT = resized ? shown.height() : 0;
+        std::unique_ptr<RVControl> control;
+        try {
+            control = MakeHotImageControl(file, QStringLiteral("bmc"));
+        } catch (...) {
+            I_IMPORT_IMAGE_WIDTH = I_IMPORT_IMAGE_HEIGHT = 0;
+            throw;
+        }
+        I_IMPORT_IMAGE_WIDTH = I_IMPORT_IMAGE_HEIGHT = 0;
+        if (resized)
+            control->SetProperty(QStringLiteral("HelpContext"), qlonglong(1));
+        control->SetProperty(QStringLiteral("ActualWidth"), qlonglong(own.width()));
+        control->SetProperty(QStringLiteral("ActualHeight"), qlonglong(own.height()));
+        // The hint in the sample's language, as the author's editor would have written it.
+        if (const QString hint = LookupUIText(uiTexts, QStringLiteral("IDS_DBLCLICK_IMAGE_TO_CHANGE_PROPERTIES")); !hint.isEmpty())
+            control->SetProperty(QStringLiteral("Hint"), FillPlaceholders(hint, name));
+        item.StyleNo = rvsControl;
+        item.Text = name;
+        item.Picture = RVPicture();
+        item.Control = std::move(control);
+    }
+}
+
+QByteArray PackedPage(const QByteArray &html, const QString &imagesDir, const QStringList &uiTexts = {})
 {
     RVDocument doc;
     RVHtmlReadOptions options;
@@ -150,6 +204,8 @@ QByteArray PackedPage(const QByteArray &html, const QString &imagesDir)
         return pic;
     };
     RVHtmlReader::LoadHTML(doc, html, options);
+    if (!imagesDir.isEmpty())
+        PicturesToImageControls(doc, imagesDir, uiTexts);
     return ZipPackEntry(RVStream::SaveRVF(doc), QStringLiteral("DummyFileName"));
 }
 
@@ -212,8 +268,12 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         if (!module.OpenProjectDatabase(temp, true))
             throw Exception(QStringLiteral("the data module could not open the template copy"));
 
-        // The project's name and title go together, as the rename command stores them: the
-        // output files are named after the project and carry its title.
+        // The template's properties first (a new database is opened without them), as the
+        // new-project command keeps them; then the project's name and title, which go
+        // together as the rename command stores them: the output files are named after the
+        // project and carry its title.
+        module.ds.First();
+        host.Props.rvProperties.LoadFromUtf16(module.ds.FieldByName(u"Properties").AsBytes());
         host.SetProjectProperty(pp::OutputFileName, d.name);
         host.SetProjectProperty(pp::HelpTitle, d.title.isEmpty() ? d.name : d.title);
         if (!d.language.isEmpty())
@@ -239,6 +299,34 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         if (!mainWindow)
             Fill(module.dsW, {{"BackColorNonscroll", 16750950}, {"BackColorScroll", 16777215}});
         module.dsW.Post();
+
+        // The printed document and the web site in the sample's language, with the title a
+        // new project's outputs carry.
+        const QString title = d.title.isEmpty() ? d.name : d.title;
+        module.dsDoc.First();
+        if (!module.dsDoc.IsEmpty()) {
+            module.dsDoc.Edit();
+            Fill(module.dsDoc, {{"PDFTitle", title}, {"PDFCreator", QStringLiteral("Quorvane")}});
+            if (!d.contentsTitle.isEmpty())
+                Fill(module.dsDoc, {{"TOCTitle", d.contentsTitle}});
+            if (!d.indexTitle.isEmpty())
+                Fill(module.dsDoc, {{"KTitle", d.indexTitle}});
+            if (!d.pageNumberFormat.isEmpty())
+                Fill(module.dsDoc, {{"PageNumberFormat", d.pageNumberFormat}});
+            module.dsDoc.Post();
+        }
+        module.dsWeb.First();
+        if (!module.dsWeb.IsEmpty() && !d.webContentsTitle.isEmpty()) {
+            module.dsWeb.Edit();
+            Fill(module.dsWeb, {{"TitleText", d.webContentsTitle}});
+            module.dsWeb.Post();
+        }
+        StoreDefaultWebTopSection(module, title);
+        // The UI texts of the sample's language ("German (Germany)": German), for the texts
+        // the editor would have written in it.
+        QStringList uiTexts;
+        if (!LoadUITextTable(d.language.section(QLatin1Char(' '), 0, 0), uiTexts))
+            LoadUITextTable(QStringLiteral("English"), uiTexts);
 
         const QString images = sourceDir + QStringLiteral("/Images");
         QHash<QString, QString> titleOf;
@@ -290,7 +378,7 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
                                   {"Sequence", child ? ++childSequence : ++topSequence}, {"PageType", "T"},
                                   {"Title", p.title}, {"ContextString", e.text}, {"HelpID", helpId},
                                   {"ImageIndex", 9}, {"RVNonscroll", PackedTitle(p.title)},
-                                  {"RV", PackedPage(p.html, images)}});
+                                  {"RV", PackedPage(p.html, images, uiTexts)}});
             }
             module.dsT.Post();
             if (e.heading)
@@ -303,7 +391,7 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
             const qint64 helpId = module.GetNextPopupHelpID();
             module.dsP.Append();
             Fill(module.dsP, {{"Title", p.title}, {"ContextString", page},
-                              {"HelpID", helpId}, {"RV", PackedPage(p.html, images)}});
+                              {"HelpID", helpId}, {"RV", PackedPage(p.html, images, uiTexts)}});
             module.dsP.Post();
         }
         int keyId = 0;

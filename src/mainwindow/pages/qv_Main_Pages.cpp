@@ -5,6 +5,7 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageTrees.h"
 #include "platform/tree/VirtualTree.h"
@@ -79,6 +80,14 @@ void TfrmMain::LoadVIndexTree()
     LogMessage(QStringLiteral("LoadVIndexTree"));
     if (FillTree(vtI, IndexTreeShape(), QStringLiteral("LoadVIndexTree exception: ")))
         LogMessage(QStringLiteral("vtDb now loaded, TotalCount=") + QString::number(vtI->TotalCount()));
+    // Sorted automatically, the index is shown (and printed) in keyword order; otherwise it
+    // keeps the order of Keys.Sequence and the sort button stays.
+    const bool sorted = GetProjectProperty(pp::SortIndexAutomatically) == QLatin1String("Yes");
+    vtI->SetAutoSort(sorted);
+    if (sorted)
+        vtI->SortTree(0, SortDirection::Ascending);
+    if (auto *b = qobject_cast<QWidget *>(Control(QStringLiteral("btnIndexSortAscending"))))
+        b->setVisible(!sorted);
     vtI->FullExpand();
     I_CURRENT_KEYWORD_ID = -1;
 }
