@@ -146,8 +146,9 @@ QString LoadStrW(const QString &key)
 QString LoadStrWDef(const QString &key, const QString &def)
 {
     try {
+        // Forms made before the language is read still get their (English) defaults.
         if (!UIStrings)
-            return QString();
+            return def;
         const QString s = LookupUIText(*UIStrings, key);
         return s.isEmpty() ? def : s;
     } catch (...) {

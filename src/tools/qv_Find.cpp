@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -372,6 +373,19 @@ void TfrmFind::RzButton2Click()
     hide();
 }
 
+void TfrmFind::keyPressEvent(QKeyEvent *event)
+{
+    // Whichever box holds the focus, Esc is Cancel's key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmFind::reject() { btnCancelClick(); }
+
 // ---------------- messages ----------------
 
 int TfrmFind::Message(const QString &title, const QString &text, const QString &parameter)
@@ -503,7 +517,9 @@ int TfrmFind::ReplaceInEditor(RichViewEdit *editor, int options, Ranges *inserte
     const int delta = int(with.size()) - int(find.size());
     const bool down = options & rvseoDown;
     int count = 0;
-    editor->BeginUndoGroup();
+    // The undo group opens at the first replacement: even an empty group tells the page's
+    // change handler that the text changed, and an unchanged page must not be saved.
+    bool grouped = false;
     try {
         while (editor->SearchText(find, options)) {
             int start = 0, length = 0;
@@ -511,6 +527,10 @@ int TfrmFind::ReplaceInEditor(RichViewEdit *editor, int options, Ranges *inserte
             const bool ours = inserted && std::any_of(inserted->begin(), inserted->end(), [&](const auto &r) {
                                   return start < r.first + r.second && r.first < start + length;
                               });
+            if (!ours && !grouped) {
+                editor->BeginUndoGroup();
+                grouped = true;
+            }
             if (!ours && editor->InsertText(with)) {
                 ++count;
                 if (inserted) {
@@ -531,10 +551,12 @@ int TfrmFind::ReplaceInEditor(RichViewEdit *editor, int options, Ranges *inserte
                 break;
         }
     } catch (...) {
-        editor->EndUndoGroup();
+        if (grouped)
+            editor->EndUndoGroup();
         throw;
     }
-    editor->EndUndoGroup();
+    if (grouped)
+        editor->EndUndoGroup();
     return count;
 }
 
@@ -575,15 +597,18 @@ void TfrmFind::btnReplaceAllClick()
             ProcessMessages();
             if (SearchCancelled)
                 return;
-            // Only a page this run changed is saved: the others keep their dates and
-            // restore points.
+            // Only a page this run changed is saved, and without a question: the others keep
+            // their blobs, dates and restore points.
             if (pageChanged && Host) {
                 Host->MarkOpenPageModified();
-                Host->SaveAll();
+                Host->SavePageWithoutAsking();
             }
             if (Host)
                 Host->TrimWorkingSet();
             MoveTo(tree, node, false);
+            // A page the walk opened holds nothing of the author's yet.
+            if (node != start && Host)
+                Host->ForgetOpenPageChanges();
             ToStart(NonscrollEditor.data());
             ToStart(ScrollEditor.data());
             // The starting page again, from its top: what the first pass put in stays.
@@ -596,7 +621,7 @@ void TfrmFind::btnReplaceAllClick()
         }
         if (pageChanged && Host) {
             Host->MarkOpenPageModified();
-            Host->SaveAll();
+            Host->SavePageWithoutAsking();
         }
         SummaryMessage();
         if (start)
@@ -709,6 +734,8 @@ void TfrmFind::btnFindNextTagClick()
             if (Host)
                 Host->TrimWorkingSet();
             MoveTo(tree, node, false);
+            if (Host)
+                Host->ForgetOpenPageChanges();
             ProcessAllControls();
             // Save All stores the page only when the replacement marked it modified.
             if (Host)

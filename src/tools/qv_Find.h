@@ -103,6 +103,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc closes the window as Cancel does.
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
 
 private:
     // Message boxes with the stay-on-top style dropped meanwhile.

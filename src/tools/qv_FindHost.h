@@ -31,6 +31,11 @@ public:
     virtual void LoadFocusedPage(VirtualTree *tree, bool reload) = 0;
     // Save All (pending edits of the open page included).
     virtual void SaveAll() = 0;
+    // Saves the open page without asking: a replace-all run stores what it changed itself.
+    virtual void SavePageWithoutAsking() { SaveAll(); }
+    // Drops what loading the open page marked as changed (a page may ask to be stored again
+    // after it is read), so that a walk saves only the pages it changed itself.
+    virtual void ForgetOpenPageChanges() {}
     // Marks the open page modified (the project's page or the translated one).
     virtual void MarkOpenPageModified() = 0;
     // Gives memory back before the next page of a long walk is loaded.

@@ -10,8 +10,10 @@ namespace qv {
 
 std::optional<RVDocument> ReadStoredRegion(const QByteArray &stored)
 {
+    // An empty region (an imported page's header, a heading's text) is a page region like
+    // any other: the operations see an empty document.
     if (stored.isEmpty())
-        return std::nullopt;
+        return RVDocument(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
     PageBlobState state = PageBlobState::Unpacked;
     QByteArray plain;
     UnCompressStreamVar(stored, plain, &state);

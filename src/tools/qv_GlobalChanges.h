@@ -24,8 +24,8 @@ struct TPageChange {
 
 using TPageOperation = std::function<TPageChange(TPageRegions &regions)>;
 
-// A stored region: zipped or plain RVF. Empty gives nothing; a region that cannot be read
-// raises, so that the page is left as it is stored.
+// A stored region: zipped or plain RVF; an empty one is an empty document. A region that
+// cannot be read raises, so that the page is left as it is stored.
 std::optional<RVDocument> ReadStoredRegion(const QByteArray &stored);
 // A region as it is stored: RVF, zipped.
 QByteArray PackRegion(const RVDocument &doc);

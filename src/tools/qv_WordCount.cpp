@@ -175,8 +175,9 @@ void TfrmWordCount::btnRefreshClick()
                 in.TopicIDs.push_back(n.Record.TableID);
             for (const auto &n : projectPopups)
                 in.PopupIDs.push_back(n.Record.TableID);
+            // Index entries keep their keyword in SecondText.
             for (const auto &n : projectIndex)
-                in.Keywords << n.Record.Title;
+                in.Keywords << n.Record.SecondText;
         }
         TWordCountResult result = CountProjectWords(in);
 

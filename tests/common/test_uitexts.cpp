@@ -189,7 +189,7 @@ TEST_F(UITextsTest, LoadStrWFallsBackToEnglishForEmptyAndUnknown)
     UIStrings = nullptr;
     EXPECT_EQ(LoadStrW(QStringLiteral("IDS_A")), QStringLiteral("Unknown"));
     EXPECT_EQ(LoadStrWV(QStringLiteral("IDS_A"), QStringLiteral("x")), QStringLiteral("Unknown"));
-    EXPECT_EQ(LoadStrWDef(QStringLiteral("IDS_A"), QStringLiteral("d")), QString());
+    EXPECT_EQ(LoadStrWDef(QStringLiteral("IDS_A"), QStringLiteral("d")), QStringLiteral("d")) << "no texts yet: the default";
 }
 
 TEST_F(UITextsTest, PlaceholdersAreFilledByTheValueOrItsText)

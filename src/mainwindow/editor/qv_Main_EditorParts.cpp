@@ -36,6 +36,34 @@ public:
 private:
     std::function<void()> m_onClick;
 };
+
+// The find window is made with the main window, before the UI language is read: it takes the
+// language's texts when it is shown first in that language (before its own show handler).
+class TFindTextsOnShow : public QObject {
+public:
+    TFindTextsOnShow(TfrmFind *find, std::function<QString()> language)
+        : QObject(find), m_find(find), m_language(std::move(language))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_find && event->type() == QEvent::Show) {
+            const QString now = m_language();
+            if (!m_applied || now != m_shownIn) {
+                m_applied = true;
+                m_shownIn = now;
+                m_find->LoadInternationalStrings();
+            }
+        }
+        return false;
+    }
+
+private:
+    TfrmFind *m_find;
+    std::function<QString()> m_language;
+    bool m_applied = false;
+    QString m_shownIn;
+};
 } // namespace
 
 void TfrmMain::BuildEditorParts()
@@ -88,6 +116,7 @@ void TfrmMain::BuildEditorParts()
 
     frmFind = new TfrmFind(this);
     frmFind->AdoptHost(MakeFindHost(*this));
+    frmFind->installEventFilter(new TFindTextsOnShow(frmFind, [this] { return Settings.Language; }));
     Register(frmFind, QStringLiteral("frmFind"));
 
     // Menu items the text table does not hold.

@@ -12,6 +12,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/tree/VirtualTree.h"
 #include "host/qv_MainHost.h"
+#include "translation/qv_MainTrIndex.h"
 #include "platform/system/Exception.h"
 
 #include <QFile>
@@ -100,11 +101,11 @@ void ShowWordCount(TfrmMain &m, bool translation)
         dlg.LoadStoredCounts([&m](int i) { return m.GetTrProjectProperty(tp::WordCountBase + i); });
         dlg.TranslatedKeywords = [&m] {
             QStringList out;
-            // The translated index tree, once the translation editor's index page has it.
-            if (auto *tree = qobject_cast<VirtualTree *>(m.Control(QStringLiteral("vtTrI"))))
+            // The translation editor's index page; its entries keep the keyword in SecondText.
+            if (VirtualTree *tree = m.frmMainTrIndex ? m.frmMainTrIndex->vtTrI : nullptr)
                 for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
                     if (const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(n))
-                        out << rec->Title;
+                        out << rec->SecondText;
             return out;
         };
     } else {

@@ -6,6 +6,8 @@
 
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_FindHost.h"
 
@@ -65,6 +67,8 @@ public:
     }
 
     void SaveAll() override { m.btnSaveProjectClick(); }
+    // As the Save button saves: without the page-changed question.
+    void SavePageWithoutAsking() override { m.btnSaveProjectClick(m.Control(QStringLiteral("btnSaveProject"))); }
 
     void MarkOpenPageModified() override
     {
@@ -72,6 +76,21 @@ public:
             m.BO_TR_RV_MODIFIED = true;
         else
             m.BO_RV_MODIFIED = true;
+    }
+
+    void ForgetOpenPageChanges() override
+    {
+        if (TranslationMode()) {
+            m.BO_TR_RV_MODIFIED = false;
+            for (RichViewEdit *e : {m.rvTrScroll, m.rvTrNonscroll})
+                if (e)
+                    e->SetModified(false);
+        } else {
+            m.BO_RV_MODIFIED = false;
+            for (RichViewEdit *e : {m.rvScroll, m.rvNonscroll})
+                if (e)
+                    e->SetModified(false);
+        }
     }
 
     void TrimWorkingSet() override { ForceMemoryFreedom(); }
@@ -136,9 +155,26 @@ public:
     }
     QString TrLanguage() override { return m.fldTrLanguage; }
 
-    // The translation editor's strings page is not part of the window yet: no grids.
-    VirtualTree *StringsGrid(bool) override { return nullptr; }
-    QString StringsGridText(bool, VirtualNode *, int) override { return {}; }
+    // The translation editor's strings page: vtS (the project's strings) and vtTrS.
+    VirtualTree *StringsGrid(bool original) override { return original ? m.ProjectStringsList : m.TrStringsList; }
+    QString StringsGridText(bool original, VirtualNode *node, int column) override
+    {
+        VirtualTree *grid = StringsGrid(original);
+        const TPageNodeData *rec = grid && node ? grid->GetNodeData<TPageNodeData>(node) : nullptr;
+        if (!rec)
+            return {};
+        // The field list's order: Original "StringID", "String"; Translations "Translated",
+        // "Original", "Revision", "StringID".
+        if (original)
+            return column == 0 ? rec->Title : column == 1 ? rec->OriginalText : QString();
+        switch (column) {
+        case 0: return rec->Title;
+        case 1: return rec->OriginalText;
+        case 2: return rec->TrRevision;
+        case 3: return rec->SecondText;
+        }
+        return {};
+    }
 
 private:
     bool OnPage(const char *tabs, const char *page) const

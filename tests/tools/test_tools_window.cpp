@@ -1,0 +1,510 @@
+// The project-wide tools driven through the real main window's commands on the Welcome sample
+// (and on a generated project): the find window's texts and Esc, Replace All across the
+// project, Find Strings on the translation editor's grids, the word count of the index,
+// Global Changes "Add" on empty regions and the status reset's question.
+
+#include "TranslationFixture.h"
+
+#include "RequireTool.h"
+#include "common/qv_UITexts.h"
+#include "data/qv_dm.h"
+#include "pages/qv_PageBlob.h"
+#include "pages/qv_RestorePoints.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Paths.h"
+#include "tools/qv_Find.h"
+#include "tools/qv_FormatGlobalChanges.h"
+#include "tools/qv_GlobalChanges.h"
+#include "tools/qv_StatusImages.h"
+#include "tools/qv_WordCount.h"
+#include "common/qv_GetResponse.h"
+#include "translation/qv_MainTrStrings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <map>
+
+namespace qv::test {
+namespace {
+
+// One stored topic as sqlite3 reads it back.
+struct StoredTopic {
+    QString rv, nonscroll, modified;
+    bool operator==(const StoredTopic &o) const { return rv == o.rv && nonscroll == o.nonscroll && modified == o.modified; }
+};
+
+class ToolsWindow : public TranslationTest {
+protected:
+    // The window as the program opens it: no UI texts exist before it reads its language.
+    TfrmMain &Window()
+    {
+        FreeUIStringLists();
+        TfrmMain &f = Create();
+        f.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dm && dm->db.Connected());
+        return f;
+    }
+    static QAction *Menu(TfrmMain &f, const char *name)
+    {
+        QAction *a = f.Action(QLatin1String(name));
+        EXPECT_TRUE(a) << name;
+        return a;
+    }
+    std::map<int, StoredTopic> Topics(const QString &file)
+    {
+        std::map<int, StoredTopic> out;
+        const QString rows = Sqlite(file, QStringLiteral("select ID || '|' || ifnull(hex(RV), '') || '|' || ifnull(hex(RVNonscroll), '') "
+                                                         "|| '|' || ifnull(ModifiedDateTime, '') from Topics order by ID"));
+        for (const QString &line : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.size() == 4)
+                out[f[0].toInt()] = {f[1], f[2], f[3]};
+        }
+        return out;
+    }
+    static QString PlainOf(const QString &hex)
+    {
+        const std::optional<RVDocument> doc = ReadStoredRegion(QByteArray::fromHex(hex.toLatin1()));
+        return doc ? doc->GetPlainText() : QString();
+    }
+    // Every restore-point file of the project's topics, by topic.
+    static std::map<int, int> RestorePoints(const QString &dataPath)
+    {
+        std::map<int, int> out;
+        const QDir root(IncludeTrailingSlash(dataPath) + QStringLiteral("Restore Points"));
+        for (const QString &d : root.entryList({QStringLiteral("T*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            out[d.mid(1).toInt()] = int(QDir(root.filePath(d)).entryList(QDir::Files).size());
+        return out;
+    }
+    // Edit > Replace..., the texts and options typed, Replace All clicked.
+    static void ReplaceAll(TfrmMain &f, const QString &find, const QString &with, bool wholeWord)
+    {
+        Menu(f, "mnuEditReplace")->trigger();
+        TfrmFind &w = *f.frmFind;
+        ASSERT_TRUE(w.isVisible());
+        w.fldFind->setText(find);
+        w.fldReplace->setText(with);
+        w.xbxWholeWord->setChecked(wholeWord);
+        w.xbxMatchCase->setChecked(false);
+        w.xbxJustCurrentTopic->setChecked(false);
+        w.btnReplaceAll->click();
+    }
+    // The first entry of the contents opened, so that a walk covers the whole project.
+    static void OpenFirst(TfrmMain &f)
+    {
+        ASSERT_TRUE(f.vtC->GetFirst());
+        ASSERT_TRUE(Click(f.vtC, f.TableIDOf(f.vtC, f.vtC->GetFirst())));
+        QCoreApplication::processEvents();
+    }
+    static void Escape(QWidget *w)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    }
+    static QByteArray PageBlob(const QString &text)
+    {
+        RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+        for (const QString &para : text.split(QLatin1Char('\n')))
+            doc.AddNL(para, 0, 0);
+        return CompressStream(RVStream::SaveRVF(doc));
+    }
+};
+
+// ---------------- the find window's texts and Esc ----------------
+
+TEST_F(ToolsWindow, FindAndReplaceShowTheirEnglishCaptionsAndEscClosesLikeCancel)
+{
+    TfrmMain &f = Window();
+    Menu(f, "mnuEditFind")->trigger();
+    TfrmFind &w = *f.frmFind;
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), "Find");
+    EXPECT_EQ(w.pcFind->tabText(w.pcFind->indexOf(w.tsHelpText)), "Search Help Text");
+    EXPECT_EQ(w.pcFind->tabText(w.pcFind->indexOf(w.tsOther)), "Search Other Fields");
+    const std::pair<QString, QString> captions[] = {
+        {w.labFind->text(), "Find what:"},
+        {w.btnFindNext->text(), "Find &Next"},
+        {w.btnCancel->text(), "&Cancel"},
+        {w.xbxWholeWord->text(), "Match Whole Word Only"},
+        {w.xbxMatchCase->text(), "Match Case"},
+        {w.xbxJustCurrentTopic->text(), "Just the current Topic"},
+        {w.grpDirection->title(), "Direction"},
+        {w.rbtnUp->text(), "Up"},
+        {w.rbtnDown->text(), "Down"},
+        {w.labField->text(), "Look in this Field:"},
+        {w.xbxFieldPartial->text(), "Partial Match"},
+        {w.btnCan->text(), "&Cancel"},
+    };
+    // The English table's texts (where it has none, the window's own English ones).
+    for (const auto &[shown, wanted] : captions)
+        EXPECT_EQ(shown, wanted);
+    EXPECT_FALSE(w.pnlReplace->isVisible());
+
+    // Esc in the find box closes the window and stops a walk, as Cancel does.
+    w.SearchCancelled = false;
+    w.fldFind->setFocus();
+    Escape(w.fldFind);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.SearchCancelled);
+
+    Menu(f, "mnuEditReplace")->trigger();
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.SearchCancelled) << "showing clears the cancel flag";
+    EXPECT_EQ(w.labReplace->text(), "Replace with:");
+    EXPECT_EQ(w.btnReplace->text(), "&Replace");
+    EXPECT_EQ(w.btnReplaceAll->text(), "&Replace &All");
+    Escape(w.fldReplace);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ToolsWindow, TheFindWindowTakesTheUILanguageReadAfterItWasMade)
+{
+    SetIni("IDE", "Language", QStringLiteral("German"));
+    TfrmMain &f = Window();
+    Menu(f, "mnuEditReplace")->trigger();
+    TfrmFind &w = *f.frmFind;
+    EXPECT_EQ(w.windowTitle(), "Suchen");
+    EXPECT_EQ(w.labFind->text(), "Suchen nach:");
+    EXPECT_EQ(w.btnCancel->text(), "&Abbrechen");
+    EXPECT_EQ(w.btnReplace->text(), "&Ersetzen");
+    w.btnCancel->click();
+}
+
+// ---------------- Replace All across the project ----------------
+
+// "region" -> "area", whole word, the whole project: no page question, the summary counts
+// the three, the database holds exactly them, and every other page is as it was stored.
+TEST_F(ToolsWindow, ReplaceAllOnWelcomeSavesOnlyTheChangedPageWithoutAQuestion)
+{
+    TfrmMain &f = Window();
+    f.I_RESTORE_POINT_COUNT = 3;
+    const QString dataPath = f.kxIni->CurrentProjectDataPath;
+    OpenFirst(f);
+    const std::map<int, StoredTopic> before = Topics(project);
+    const std::map<int, int> pointsBefore = RestorePoints(dataPath);
+    const int writing = Sqlite(project, "select ID from Topics where ContextString = 'writing_pages'").toInt();
+    ASSERT_GT(writing, 0);
+    const QString oldText = PlainOf(before.at(writing).rv);
+    ASSERT_EQ(oldText.count(QRegularExpression("\\bregion\\b", QRegularExpression::CaseInsensitiveOption)), 3) << oldText.toStdString();
+
+    answers.ExpectBox("has made 3 replacements.", IDOK);
+    ReplaceAll(f, "region", "area", true);
+    EXPECT_FALSE(f.frmFind->isVisible()) << "a walk over the project closes the window";
+    answers.VerifyAllUsed();
+    for (const SeenBox &b : answers.Seen())
+        EXPECT_FALSE(b.text.contains("has changed")) << b.text.toStdString();
+
+    const std::map<int, StoredTopic> after = Topics(project);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto &[id, old] : before) {
+        if (id == writing)
+            continue;
+        EXPECT_TRUE(after.at(id) == old) << "page " << id << " was rewritten";
+    }
+    QString expected = oldText;
+    expected.replace(QRegularExpression("\\bregion\\b", QRegularExpression::CaseInsensitiveOption), "area");
+    EXPECT_EQ(PlainOf(after.at(writing).rv), expected);
+    EXPECT_NE(after.at(writing).modified, before.at(writing).modified);
+    EXPECT_EQ(PlainOf(after.at(writing).nonscroll), PlainOf(before.at(writing).nonscroll)) << "the header holds no match";
+    // A restore point only for the page that was saved.
+    std::map<int, int> pointsAfter = RestorePoints(dataPath);
+    EXPECT_EQ(pointsAfter[writing], pointsBefore.count(writing) ? pointsBefore.at(writing) + 2 : 2);
+    pointsAfter.erase(writing);
+    std::map<int, int> othersBefore = pointsBefore;
+    othersBefore.erase(writing);
+    EXPECT_EQ(pointsAfter, othersBefore);
+    // Back on the first page, nothing left to save.
+    EXPECT_EQ(f.vtC->FocusedNode(), f.vtC->GetFirst());
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_FALSE(f.rvScroll->Modified());
+    EXPECT_FALSE(f.rvNonscroll->Modified());
+}
+
+// A replacement that finds nothing leaves the open page unmodified, in the page alone and
+// across the project.
+TEST_F(ToolsWindow, ReplaceAllThatFindsNothingLeavesTheOpenPageUnmodified)
+{
+    TfrmMain &f = Window();
+    OpenFirst(f);
+    ASSERT_TRUE(Click(f.vtC, Sqlite(project, "select ID from Topics where ContextString = 'writing_pages'").toInt()));
+    const std::map<int, StoredTopic> before = Topics(project);
+    Menu(f, "mnuEditReplace")->trigger();
+    TfrmFind &w = *f.frmFind;
+    w.fldFind->setText("nowhere-to-be-found");
+    w.fldReplace->setText("x");
+    w.xbxJustCurrentTopic->setChecked(true);
+    answers.ExpectBox("The search item was not found.", IDOK);
+    w.btnReplaceAll->click();
+    EXPECT_TRUE(w.isVisible()) << "the page alone: the window stays";
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_FALSE(f.rvScroll->Modified());
+    EXPECT_FALSE(f.rvNonscroll->Modified());
+    w.btnCancel->click();
+
+    answers.ExpectBox("The search item was not found.", IDOK);
+    ReplaceAll(f, "nowhere-to-be-found", "x", false);
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_FALSE(f.rvScroll->Modified());
+    EXPECT_TRUE(Topics(project) == before);
+}
+
+// A generated project with "save without asking" on: only the pages with a match are
+// written (both regions searched), each once; the rest keep blob, date and restore points.
+TEST_F(ToolsWindow, ReplaceAllOnAGeneratedProjectRewritesOnlyPagesWithAMatch)
+{
+    // The project is written before the window opens it, as another program would leave it.
+    const QString file = MakeProject(QStringLiteral("generated"));
+    constexpr int kPages = 40;
+    std::map<int, QString> bodies, headers;
+    {
+        Connection c;
+        c.Open(file, OpenMode::ReadWrite);
+        c.Execute(QStringLiteral("DELETE FROM Topics"));
+        for (int id = 1; id <= kPages; ++id) {
+            bodies[id] = id % 3 == 0 ? QStringLiteral("Step %1: open the lantern, then close the lantern.").arg(id)
+                                     : QStringLiteral("Step %1: nothing here but lanterns.").arg(id);
+            headers[id] = id % 7 == 0 ? QStringLiteral("Lantern heading %1").arg(id) : QStringLiteral("Heading %1").arg(id);
+            Execute(c, QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, RV, RVNonscroll, "
+                                      "ModifiedDateTime, ReferencedProject) VALUES (:I, 0, :I, 'T', :T, :T, :R, :N, "
+                                      "'2020-01-02 03:04:05', 0)"),
+                    {{"I", id}, {"T", QStringLiteral("page_%1").arg(id)}, {"R", PageBlob(bodies[id])}, {"N", PageBlob(headers[id])}});
+        }
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Window();
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    f.I_RESTORE_POINT_COUNT = 2;
+    OpenFirst(f);
+    ASSERT_EQ(f.vtC->TotalCount(), kPages);
+    ASSERT_EQ(f.rvScroll->GetPlainText().trimmed(), bodies[1]);
+    const std::map<int, StoredTopic> before = Topics(file);
+    const std::map<int, int> pointsBefore = RestorePoints(f.kxIni->CurrentProjectDataPath);
+    int expected = 0;
+    for (int id = 1; id <= kPages; ++id)
+        expected += (id % 3 == 0 ? 2 : 0) + (id % 7 == 0 ? 1 : 0);
+
+    answers.ExpectBox(QStringLiteral("has made %1 replacements.").arg(expected), IDOK);
+    ReplaceAll(f, "lantern", "lamp", true);
+
+    const std::map<int, StoredTopic> after = Topics(file);
+    const std::map<int, int> points = RestorePoints(f.kxIni->CurrentProjectDataPath);
+    for (int id = 1; id <= kPages; ++id) {
+        const bool match = id % 3 == 0 || id % 7 == 0;
+        if (!match) {
+            EXPECT_TRUE(after.at(id) == before.at(id)) << "page " << id << " was rewritten";
+            EXPECT_EQ(points.count(id) ? points.at(id) : 0, pointsBefore.count(id) ? pointsBefore.at(id) : 0) << id;
+            continue;
+        }
+        QString body = bodies[id], header = headers[id];
+        body.replace(QRegularExpression("\\blantern\\b", QRegularExpression::CaseInsensitiveOption), "lamp");
+        header.replace(QRegularExpression("\\blantern\\b", QRegularExpression::CaseInsensitiveOption), "lamp");
+        EXPECT_EQ(PlainOf(after.at(id).rv).trimmed(), body) << id;
+        EXPECT_EQ(PlainOf(after.at(id).nonscroll).trimmed(), header) << id;
+        EXPECT_NE(after.at(id).modified, before.at(id).modified) << id;
+        EXPECT_EQ(points.count(id) ? points.at(id) : 0, 2) << "one restore point pair for page " << id;
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+}
+
+// ---------------- Find Strings ----------------
+
+TEST_F(ToolsWindow, FindStringsStepsThroughTheStringGridsAndSaysWhenItIsDone)
+{
+    TfrmMain &f = GermanWelcome();
+    const struct {
+        const char *id, *text, *tr;
+    } rows[] = {{"S1", "Open file", "Datei öffnen"}, {"S2", "Close", "Schließen"}, {"S3", "Open folder", "Ordner öffnen"},
+                {"S4", "Quit", "Beenden"}};
+    for (const auto &r : rows) {
+        Execute(dm->db, "INSERT INTO Strings (StringID, String) VALUES (:I, :S)", {{"I", QString::fromUtf8(r.id)}, {"S", QString::fromUtf8(r.text)}});
+        Execute(dm->dbTr,
+                "INSERT INTO TranslatedStrings (ID, TrLanguage, StringID, OriginalString, TranslatedString, TrRevision, StatusIndex) "
+                "SELECT coalesce(max(ID), 0) + 1, 'German', :I, :S, :T, '1.0', 0 FROM TranslatedStrings",
+                {{"I", QString::fromUtf8(r.id)}, {"S", QString::fromUtf8(r.text)}, {"T", QString::fromUtf8(r.tr)}});
+    }
+    dm->LoadTranslationLanguage(QStringLiteral("German"));
+    f.pcMain->setCurrentWidget(f.tsTranslations);
+    f.pcTranslations->setCurrentWidget(f.tsTrStrings);
+    QCoreApplication::processEvents();
+    TfrmMainTrStrings &page = *f.frmMainTrStrings;
+    ASSERT_EQ(page.vtTrS->TotalCount(), 4);
+
+    // The tool-bar's Find button (the menu item is off on this page).
+    auto *find = qobject_cast<QAbstractButton *>(f.Control("btnRvFind"));
+    ASSERT_TRUE(find && find->isEnabled());
+    find->click();
+    TfrmFind &w = *f.frmFind;
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_EQ(w.pcFind->currentWidget(), w.tsStrings);
+    EXPECT_FALSE(w.pcFind->isTabVisible(w.pcFind->indexOf(w.tsHelpText)));
+    const auto rowOf = [](VirtualTree *t) {
+        const TPageNodeData *rec = t->FocusedNode() ? t->GetNodeData<TPageNodeData>(t->FocusedNode()) : nullptr;
+        return rec ? rec->SecondText.isEmpty() ? rec->Title : rec->SecondText : QString();
+    };
+
+    // Translations grid, column "Original": the rows after the focused one that hold "Open".
+    page.vtTrS->SetFocusedNode(page.vtTrS->GetFirst());
+    ASSERT_EQ(rowOf(page.vtTrS), "S1");
+    ASSERT_EQ(w.fldFindString->currentText(), "Original");
+    w.fldFindStringField->setText("Open");
+    w.btnFindNextString->click();
+    EXPECT_EQ(rowOf(page.vtTrS), "S3");
+    EXPECT_EQ(page.fldTrStringOriginal->text(), "Open folder") << "the grid's own focus handler shows the string";
+    answers.ExpectBox("has finished searching.", IDOK);
+    w.btnFindNextString->click();
+    EXPECT_EQ(rowOf(page.vtTrS), "S3");
+    // Up, on the translation column.
+    w.fldFindString->setCurrentIndex(0);
+    w.rbtnUpString->setChecked(true);
+    w.fldFindStringField->setText("öffnen");
+    w.btnFindNextString->click();
+    EXPECT_EQ(rowOf(page.vtTrS), "S1");
+
+    // The project's grid, by identifier.
+    w.rbtnGridOriginal->click();
+    ASSERT_EQ(w.fldFindString->count(), 2);
+    w.fldFindString->setCurrentIndex(0);
+    w.rbtnDownString->setChecked(true);
+    page.vtS->SetFocusedNode(page.vtS->GetFirst());
+    w.fldFindStringField->setText("S4");
+    w.btnFindNextString->click();
+    EXPECT_EQ(rowOf(page.vtS), "S4");
+    w.btnCancelString->click();
+}
+
+// ---------------- Word Count ----------------
+
+TEST_F(ToolsWindow, WordCountCountsTheIndexKeywordsAndLabelsTheirRows)
+{
+    QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui");
+    TfrmMain &f = Window();
+    const QStringList keywords = Sqlite(project, "select Keyword from Keys").split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(keywords.size(), 13);
+    int words = 0;
+    for (const QString &k : keywords)
+        words += int(k.count(' ')) + 1;
+    QString report, shown;
+    f.ShowLinkAnalysisPreview = [&](RichViewEdit &r) { shown = r.GetPlainText(); };
+    answers.ExpectDialog("TfrmWordCount", [&](QDialog &d) {
+        auto &w = static_cast<TfrmWordCount &>(d);
+        w.btnRefresh->click();
+        EXPECT_EQ(w.fldStatsIndexBase->text(), QString::number(words));
+        report = w.ReportFileName;
+        return int(mrCancel);
+    });
+    Menu(f, "mnuWordCount")->trigger();
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(f.GetProjectProperty(140), QString::number(words));
+    for (const QString &k : keywords)
+        EXPECT_TRUE(shown.contains(k)) << k.toStdString();
+
+    // The report file as LibreOffice reads it: each keyword labels its row, with its count.
+    QTemporaryDir plain;
+    const QString rtf = plain.path() + "/report.rtf";
+    ASSERT_TRUE(QFile::copy(report, rtf));
+    QProcess office;
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    office.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(plain.path() + "/lo").toString(), "--headless",
+                           "--norestore", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", plain.path(), rtf});
+    const bool done = office.waitForFinished(240000);
+    if (!done)
+        office.kill();
+    ASSERT_TRUE(done) << office.readAll().toStdString();
+    QFile txt(plain.path() + "/report.txt");
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(txt.readAll()).split('\n');
+    const qsizetype indexAt = lines.indexOf(QRegularExpression("^\\s*Index\\s*$"));
+    ASSERT_GE(indexAt, 0) << "no Index section";
+    for (const QString &k : keywords) {
+        const qsizetype at = lines.indexOf(QRegularExpression("^\\s*" + QRegularExpression::escape(k) + "\\s*$"), indexAt);
+        ASSERT_GT(at, indexAt) << k.toStdString();
+        ASSERT_LT(at + 1, lines.size());
+        EXPECT_EQ(lines[at + 1].trimmed(), QString::number(k.count(' ') + 1)) << k.toStdString();
+    }
+}
+
+// ---------------- Global Changes "Add" ----------------
+
+TEST_F(ToolsWindow, GlobalChangesAddGivesEmptyHeadersAndHeadingsTheParagraphToo)
+{
+    // An imported page: no header stored at all.
+    const int imported = Sqlite(project, "select ID from Topics where ContextString = 'links'").toInt();
+    ASSERT_GT(imported, 0);
+    Sqlite(project, QStringLiteral("UPDATE Topics SET RVNonscroll = NULL WHERE ID = %1").arg(imported));
+    TfrmMain &f = Window();
+    const QStringList emptyMain = Sqlite(project, "select ID from Topics where ifnull(length(RV), 0) = 0").split('\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(emptyMain.isEmpty()) << "the headings have no text of their own";
+    answers.ExpectDialog("TfrmFormatGlobalChanges", [](QDialog &d) {
+        auto &w = static_cast<TfrmFormatGlobalChanges &>(d);
+        w.FormShow();
+        w.xbxAdd->setChecked(true);
+        w.xbxBackup->setChecked(false);
+        w.xbxRestorePoints->setChecked(false);
+        w.btnNextClick();
+        w.rv->Clear();
+        w.rv->LoadText("Reviewed for release", 0, 0);
+        w.rv->Format();
+        w.btnNextClick();
+        w.xbxAddToNonscroll->setChecked(true);
+        w.xbxAddToScroll->setChecked(true);
+        w.xbxAddAsNewParaBottom->setChecked(true);
+        w.btnNextClick();
+        return w.result();
+    });
+    answers.ExpectBox("Your Global Changes have completed successfully.", IDOK);
+    Menu(f, "mnuFormatGlobalChanges")->trigger();
+
+    const std::map<int, StoredTopic> after = Topics(project);
+    ASSERT_FALSE(after.empty());
+    for (const auto &[id, t] : after) {
+        EXPECT_TRUE(PlainOf(t.rv).contains("Reviewed for release")) << "main text of page " << id;
+        EXPECT_TRUE(PlainOf(t.nonscroll).contains("Reviewed for release")) << "header of page " << id;
+    }
+    EXPECT_EQ(PlainOf(after.at(imported).nonscroll).trimmed(), "Reviewed for release");
+    for (const QString &id : emptyMain)
+        EXPECT_EQ(PlainOf(after.at(id.toInt()).rv).trimmed(), "Reviewed for release") << id.toStdString();
+}
+
+// ---------------- the status reset's question ----------------
+
+TEST_F(ToolsWindow, TheStatusResetQuestionNamesTheCaptionWithoutItsAccelerator)
+{
+    TfrmMain &f = Window();
+    const QString before = Sqlite(project, "select group_concat(StatusIndex) from Topics");
+    answers.ExpectDialog("TfrmStatusImages", [&](QDialog &d) {
+        auto &w = static_cast<TfrmStatusImages &>(d);
+        w.show(); // the answerer does not show it: its list is read when it is shown
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.fldCaption[3]->text(), "&Reviewed") << "the list's caption as stored";
+        answers.ExpectDialog("frmGetResponse", [](QDialog &p) {
+            static_cast<TfrmGetResponse &>(p).editText->setText("4");
+            return int(mrOk);
+        });
+        answers.ExpectBox("so that they all have the Status of \"Reviewed\". Do you wish", IDNO);
+        w.btnResetAll->click();
+        w.hide();
+        return int(mrCancel);
+    });
+    Menu(f, "mnuStatusImages")->trigger();
+    EXPECT_EQ(Sqlite(project, "select group_concat(StatusIndex) from Topics"), before);
+}
+
+} // namespace
+} // namespace qv::test
