@@ -359,7 +359,9 @@ public:
                                RichViewEdit *scroll);
     // Save All (the Save button saves without asking; every other sender lets pages ask).
     void btnSaveProjectClick(QObject *sender);
-    void SaveAll(QObject *sender);
+    // False when this run was cancelled or could not store a page (BO_SAVE_CANCELLED tells
+    // the same of the last run): a command that saves first goes on only after true.
+    bool SaveAll(QObject *sender);
     void actSaveExecute();
     // The page savers; false when the author chose Cancel or the page could not be stored.
     bool SaveV5TopicHelpText(bool noConfirm);

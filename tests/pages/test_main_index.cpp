@@ -219,15 +219,27 @@ TEST_F(IndexTest, AddStoresKeywordAndPageInOneTransaction)
     EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne"));
     EXPECT_EQ(Keys(), (QStringList{"Apfel:0:1", "Birne:0:2"}));
 
-    // A non-empty index without a focused keyword: nothing of the keyword remains.
+    // A non-empty index without a focused keyword: the keyword goes last at the top level.
     f.vtI->SetFocusedNode(nullptr);
-    qv::test::LogCapture log;
     dialogs->add = {QStringLiteral("Kirsche"), QStringLiteral("cs_k"), QStringLiteral("K")};
+    f.btnIndexAddClick();
+    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne Kirsche"));
+    EXPECT_EQ(Keys(), (QStringList{"Apfel:0:1", "Birne:0:2", "Kirsche:0:3"}));
+
+    // A focused keyword whose row is gone: nothing of the new one remains, and the author
+    // is told that it was not added.
+    dm->db.Execute(QStringLiteral("DELETE FROM Keys WHERE Keyword='Birne'"));
+    dm->dsK.Requery();
+    f.vtI->SetFocusedNode(f.vtI->GetNext(f.vtI->GetFirst()));
+    qv::test::LogCapture log;
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("The keyword \"Pflaume\" could not be added to the index."), IDOK);
+    dialogs->add = {QStringLiteral("Pflaume"), QStringLiteral("cs_p"), QStringLiteral("P")};
     f.btnIndexAddClick();
     EXPECT_TRUE(log.Contains(QStringLiteral("btnIndexAddClick EDITING exception: ")));
     EXPECT_TRUE(log.Contains(QStringLiteral("Rolled Back Transaction")));
-    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne"));
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from Keys where Keyword='Kirsche'")), 0);
+    EXPECT_EQ(Shape(f.vtI), QStringLiteral("Apfel Birne Kirsche"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from Keys where Keyword='Pflaume'")), 0);
     EXPECT_FALSE(dm->db.InTransaction());
 }
 

@@ -153,9 +153,9 @@ void TfrmMain::btnContentsAddClick(QObject *)
     FlagGuard adding(BO_ADDING_TOPIC);
     try {
         LogMessage(QStringLiteral("ADD TOPIC CLICKED, saving first..."));
-        SaveAll(this);
+        const bool saved = SaveAll(this);
         LogMessage(QStringLiteral("Saved. Step 001"));
-        if (BO_SAVE_CANCELLED)
+        if (!saved)
             return;
         if (vtC->FocusedNode())
             SynchTopicsWithCurrentContentsEntry();
@@ -420,8 +420,7 @@ void TfrmMain::btnAddPopupClick(QObject *)
         return;
     try {
         LogMessage(QStringLiteral("btnAddPopupClick"));
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         TfrmGetResponse prompt(this);
         prompt.setWindowTitle(LoadStrWDef(QStringLiteral("IDS_NEW_POPUP_TITLE"), QStringLiteral("New Popup Title")));

@@ -104,8 +104,7 @@ void TfrmMain::btnTopicToPopupClick(QObject *)
         LogMessage(QStringLiteral("wsCS=") + cs);
         VirtualNode *after = vtC->GetNext(node) ? vtC->GetNext(node) : vtC->GetPrevious(node);
         const int afterId = after ? TableIDOf(vtC, after) : 0;
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
 
         int popupId = 0;
@@ -205,8 +204,7 @@ void TfrmMain::btnPopupToTopicClick(QObject *)
         LogMessage(QStringLiteral("wsCS=") + cs);
         VirtualNode *after = vtP->GetNext(node) ? vtP->GetNext(node) : vtP->GetPrevious(node);
         const int afterId = after ? TableIDOf(vtP, after) : -1;
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
 
         int topicId = 0, keyId = 0;
@@ -310,8 +308,7 @@ void TfrmMain::popPConvertAllPopupsToTopicsClick(QObject *)
         LogMessage(QStringLiteral("popPConvertAllPopupsToTopicsClick"));
         if (!vtP->FocusedNode() || vtP->TotalCount() == 0)
             return;
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_CONVERT_ALL_POPUPS_NOW"), QString(),
                            MB_YESNO | MB_ICONQUESTION) != IDYES)

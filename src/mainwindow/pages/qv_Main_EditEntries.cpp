@@ -71,8 +71,7 @@ void TfrmMain::EditContentsTitle(QChar typed, int caret)
             oldTitle = rec->Title;
         const int pageKind = rec->PageKind;
         TfrmChangeTitle dlg(this);
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         rec = nullptr; // saving may refill the tree; the node is found again by its ID
         dlg.CaretPosition = caret < 0 ? int(oldTitle.size()) : caret;

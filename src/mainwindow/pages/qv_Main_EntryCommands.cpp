@@ -91,8 +91,7 @@ void TfrmMain::popPopupEditTitleClick(QObject *)
         if (dm->dsP.Active() && (dm->dsP.IsEmpty() || dm->dsP.FieldByName(u"ID").AsInteger() != id))
             dm->dsP.Locate(QStringLiteral("ID"), id);
         const QString oldTitle = rec->Title;
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         rec = nullptr; // saving may refill the list; the node is found again by its ID
         TfrmGetResponse prompt(this);
@@ -131,8 +130,7 @@ void TfrmMain::mnuInsertMergeClick(QObject *)
     if (BO_SAVING)
         return;
     try {
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         TfrmGetResponse prompt(this);
         prompt.setWindowTitle(LoadStrWDef(QStringLiteral("IDS_INSERT_ANOTHER_CONTENTS_FILE"),
@@ -219,8 +217,7 @@ void TfrmMain::btnMakeHeadingEditableClick(QObject *)
             return;
         }
         const int id = row.FieldByName(u"ID").AsInteger();
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         if (row.IsEmpty() || row.FieldByName(u"ID").AsInteger() != id)
             throw Exception(QStringLiteral("The heading's row is no longer the loaded one"));
@@ -325,8 +322,7 @@ void TfrmMain::mnuResetHelpIDsClick(QObject *)
     if (BO_SAVING)
         return;
     try {
-        SaveAll(this);
-        if (BO_SAVE_CANCELLED)
+        if (!SaveAll(this))
             return;
         TfrmResetHelpIDs dlg(this);
         dlg.Host = &Host();

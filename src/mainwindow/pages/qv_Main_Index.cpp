@@ -10,8 +10,10 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "pages/qv_PageCommandRows.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_TreeViewRules.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
@@ -20,7 +22,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace qv {
 
@@ -52,6 +56,48 @@ void SetControlsVisible(TfrmMain &f, std::initializer_list<const char *> names, 
             w->setVisible(visible);
 }
 
+// The page lists' column titles (Qt's numbers otherwise), in the UI language of the moment.
+void SetIndexGridHeaders(TfrmMain &f)
+{
+    if (f.gridIndexTopicsUsed) {
+        f.gridIndexTopicsUsed->setColumnCount(2);
+        f.gridIndexTopicsUsed->setHorizontalHeaderLabels(
+            {LoadStrWDef(QStringLiteral("IDS_TITLE"), QStringLiteral("Title")),
+             LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING"), QStringLiteral("Context String"))});
+        f.gridIndexTopicsUsed->verticalHeader()->hide();
+        f.gridIndexTopicsUsed->horizontalHeader()->setStretchLastSection(true);
+        f.gridIndexTopicsUsed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        f.gridIndexTopicsUsed->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    if (f.gridShowAllKeywords) {
+        f.gridShowAllKeywords->setColumnCount(1);
+        f.gridShowAllKeywords->setHorizontalHeaderLabels({LoadStrWDef(QStringLiteral("IDS_KEYWORD"), QStringLiteral("Keyword"))});
+        f.gridShowAllKeywords->verticalHeader()->hide();
+        f.gridShowAllKeywords->horizontalHeader()->setStretchLastSection(true);
+        f.gridShowAllKeywords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+// The pages of the keyword just queried (the rows of dm.qKT), listed on their tab.
+void FillIndexTopicsUsed(TfrmMain &f)
+{
+    QTableWidget *grid = f.gridIndexTopicsUsed;
+    if (!grid || !dm)
+        return;
+    SetIndexGridHeaders(f);
+    grid->setRowCount(0);
+    DataSet &q = dm->qKT;
+    if (!q.Active())
+        return;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int row = grid->rowCount();
+        grid->insertRow(row);
+        grid->setItem(row, 0, new QTableWidgetItem(q.FieldByName(u"Title").AsString()));
+        grid->setItem(row, 1, new QTableWidgetItem(q.FieldByName(u"ContextString").AsString()));
+    }
+    q.First();
+}
+
 } // namespace
 
 void TfrmMain::SetIndexDialogs(std::unique_ptr<TIndexDialogs> dialogs)
@@ -63,6 +109,7 @@ void TfrmMain::ConnectIndexTree()
 {
     // The index commands ask the author through the real keyword dialogs.
     SetIndexDialogs(std::make_unique<TKeywordDialogs>(this));
+    SetIndexGridHeaders(*this);
     vtI->SetNodeDataType<TPageNodeData>();
     vtI->SetDragMode(DragMode::Automatic);
     vtI->SetFullRowSelect(true);
@@ -193,16 +240,19 @@ void TfrmMain::btnIndexAddClick()
             vtI->BeginUpdate();
             updating = true;
             int parentId = 0, sequence = 1;
-            if (vtI->TotalCount() > 0) {
-                PVirtualNode focused = vtI->FocusedNode();
-                if (!focused)
-                    throw Exception(QStringLiteral("No keyword is focused"));
+            PVirtualNode focused = vtI->TotalCount() > 0 ? vtI->FocusedNode() : nullptr;
+            if (focused) {
                 if (!dm->dsK.Locate(QStringLiteral("ID"), TableIDOf(vtI, focused)))
                     throw Exception(QStringLiteral("The focused keyword has no row"));
                 parentId = dm->dsK.FieldByName(u"ParentID").AsInteger();
                 sequence = dm->dsK.FieldByName(u"Sequence").AsInteger() + 1;
                 node = vtI->InsertNode(focused, AttachMode::InsertAfter);
             } else {
+                // No keyword chosen yet (as right after the tab opens): the new one goes last
+                // at the top level, after every keyword in index order.
+                sequence = PageCommandColumn(QStringLiteral("SELECT IFNULL(MAX(Sequence), 0) + 1 FROM Keys"), QString())
+                               .value(0, 1)
+                               .toInt();
                 node = vtI->AddChild(nullptr);
             }
             LogMessage(QStringLiteral("Adding Keyword: ") + answer.Keyword);
@@ -249,6 +299,11 @@ void TfrmMain::btnIndexAddClick()
             dm->dsK.Requery();
             if (dm->dsKT.Active())
                 dm->dsKT.Requery();
+            // What the author typed is not kept: say so rather than let it vanish.
+            MessageBox(LoadStrWExV(QStringLiteral("IDS_KEYWORD_NOT_ADDED"), answer.Keyword,
+                                   QStringLiteral("The keyword \"%s\" could not be added to the index.")) +
+                           QStringLiteral("\n") + ReasonOf(e),
+                       LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
             return;
         }
         vtI->ClearSelection();
@@ -720,6 +775,7 @@ void TfrmMain::vtIFocusChanged(VirtualTree *, PVirtualNode node, int)
         dm->qKT.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
         dm->qKT.ParamByName(QStringLiteral("K")).SetValue(keyword);
         dm->qKT.Open();
+        FillIndexTopicsUsed(*this);
         LogMessage(keyword + QStringLiteral(" - ") + dm->dsK.FieldByName(u"Frame").AsString());
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("vtIFocusChanged exception: ") + What(e));

@@ -421,16 +421,19 @@ void TfrmMain::actSaveExecute()
     }
 }
 
-void TfrmMain::SaveAll(QObject *sender)
+bool TfrmMain::SaveAll(QObject *sender)
 {
+    // A save under way has stored nothing yet: the caller must not go on as if it had.
     if (BO_SAVING)
-        return;
+        return false;
     if (BO_SAVE_RUNNING) {
         LogMessage(QStringLiteral("We are already saving, please wait!"));
-        return;
+        return false;
     }
     if (!dm || !dm->db.Connected() || !BO_FormLoaded)
-        return;
+        return true;
+    // The flag tells of this run only: a Cancel of long ago stops nothing that saves now.
+    BO_SAVE_CANCELLED = false;
     BO_SAVE_RUNNING = true;
     const bool saveButton = sender && sender == Control(QStringLiteral("btnSaveProject"));
     const bool addButton = sender && sender == Control(QStringLiteral("btnContentsAdd"));
@@ -440,7 +443,7 @@ void TfrmMain::SaveAll(QObject *sender)
             !EditorModified(rvTrScroll) && !EditorModified(rvTrNonscroll) && !TranslationPages().HasUnsavedEdits()) {
             LogMessage(QStringLiteral("There are no changes to save, so exiting this method early."));
             BO_SAVE_RUNNING = false;
-            return;
+            return true;
         }
         if (pcMain->currentWidget() == tsTranslations && TranslationPages().VariablesPageShown())
             TranslationPages().StoreFocusedVariable();
@@ -525,9 +528,10 @@ void TfrmMain::SaveAll(QObject *sender)
         MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(e),
                                QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
     BO_SAVE_RUNNING = false;
+    return !BO_SAVE_CANCELLED;
 }
 
 } // namespace qv
