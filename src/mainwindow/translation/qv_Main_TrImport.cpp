@@ -69,7 +69,8 @@ void TfrmMain::ConnectTrReturnAndImport()
 void TfrmMain::btnTrToCustomerClick()
 {
     try {
-        if (BO_SAVING_PAGE || fldTrLanguage.isEmpty())
+        // No language test: the command opens its dialog whatever language is loaded.
+        if (BO_SAVING_PAGE)
             return;
         Host().SaveAll();
         auto form = CreateCommandForm(QStringLiteral("TfrmTrToCustomer"), this);
