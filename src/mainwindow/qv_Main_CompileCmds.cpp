@@ -19,9 +19,13 @@
 #include "platform/system/Exception.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -76,6 +80,9 @@ public:
     }
     void BringToFront() override
     {
+        // No one looks at an unattended run's windows.
+        if (m_main.Unattended)
+            return;
         m_main.raise();
         m_main.activateWindow();
     }
@@ -401,6 +408,15 @@ void TfrmMain::btnDisplayCompiledHelpFileClick()
 
 namespace {
 
+// No desktop viewer took the file: the author learns which file it was, to open it by hand.
+void TellNoViewerOpened(const QString &path)
+{
+    LogMessage(QStringLiteral("No viewer opened ") + path);
+    WideMessageBoxDef(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_NO_VIEWER_OPENED_FILE"),
+                      QStringLiteral("No program on this computer could show the file %s."), QDir::toNativeSeparators(path),
+                      MB_OK | MB_ICONINFORMATION);
+}
+
 // Opens an output with the desktop's viewer, or tells that it is missing.
 void ShowOutput(TfrmMain &main, TOutputFile output, const QString &missingKey, const QString &parameter)
 {
@@ -412,8 +428,13 @@ void ShowOutput(TfrmMain &main, TOutputFile output, const QString &missingKey, c
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), missingKey, parameter, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    BusyCursor busy;
-    OpenInViewer(path);
+    bool shown = false;
+    {
+        BusyCursor busy;
+        shown = OpenInViewer(path);
+    }
+    if (!shown)
+        TellNoViewerOpened(path);
 }
 
 } // namespace
@@ -585,8 +606,45 @@ void TfrmMain::btnViewErrorLogClick()
 }
 
 namespace {
+// A log no desktop viewer opened, shown read-only in a window of the program's own that
+// names the file; it stays open beside the main window until the author closes it.
+void ShowErrorLogWindow(TfrmMain &main, const QString &path)
+{
+    QFile file(path);
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    auto *window = new QDialog(&main);
+    window->setObjectName(QStringLiteral("frmErrorLog"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    window->setWindowTitle(QFileInfo(path).fileName());
+    auto *layout = new QVBoxLayout(window);
+    auto *label = new QLabel(window);
+    label->setObjectName(QStringLiteral("labErrorLogFile"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setText(LoadStrWExV(QStringLiteral("IDS_MSG_NO_VIEWER_SHOWN_HERE"), QDir::toNativeSeparators(path),
+                               QStringLiteral("No program on this computer could show the file %s, so it is shown here.")));
+    layout->addWidget(label);
+    auto *view = new QPlainTextEdit(window);
+    view->setObjectName(QStringLiteral("memErrorLog"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setPlainText(text);
+    layout->addWidget(view, 1);
+    auto *close = new QPushButton(LoadStrWDef(QStringLiteral("IDS_CLOSE"), QStringLiteral("&Close")), window);
+    close->setObjectName(QStringLiteral("btnClose"));
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::close);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(close);
+    layout->addLayout(row);
+    window->resize(720, 480);
+    window->show();
+}
+
 // The log opens in the desktop's text viewer; no file type is registered for it (that
-// would change the author's desktop for every ".err" file).
+// would change the author's desktop for every ".err" file). Nothing here waits for a
+// helper program beyond the opener itself.
 void OpenErrorLog(TfrmMain &main, TOutputFile log)
 {
     const QString path = kxIni ? OutputFilePath(log, *kxIni, [&main](int n) { return main.GetProjectProperty(n); })
@@ -596,8 +654,10 @@ void OpenErrorLog(TfrmMain &main, TOutputFile log)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    LogMessage(QStringLiteral("err files are associated with: ") + FindAssociatedExecutable(path));
-    ShellOpen(path, nullptr);
+    if (ShellOpen(path, nullptr))
+        return;
+    LogMessage(QStringLiteral("No viewer opened ") + path + QStringLiteral("; shown in the program's own window"));
+    ShowErrorLogWindow(main, path);
 }
 } // namespace
 
