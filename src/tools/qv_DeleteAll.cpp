@@ -4,6 +4,7 @@
 #include "common/qv_UITexts.h"
 
 #include <QBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -91,11 +92,15 @@ void TfrmDeleteAll::btnDeleteClick()
         m_do.Delete();
 }
 
-void TfrmDeleteAll::btnCancelClick()
+void TfrmDeleteAll::btnCancelClick() { reject(); }
+
+void TfrmDeleteAll::hideEvent(QHideEvent *e)
 {
-    if (m_do.Close)
+    // Close, Escape, the window frame and the end of a deletion all hide the window: the
+    // check boxes go whichever way it closes (not when the desktop merely minimises it).
+    if (!e->spontaneous() && m_do.Close)
         m_do.Close();
-    hide();
+    QDialog::hideEvent(e);
 }
 
 } // namespace qv

@@ -33,6 +33,7 @@ public:
     void btnCancelClick();
 
 protected:
+    void hideEvent(QHideEvent *e) override;
     // The window is made with the main window, before the UI language is read: its texts
     // are loaded again whenever it is shown.
     void showEvent(QShowEvent *e) override;
