@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -133,6 +134,32 @@ const struct {
     {"mnuPopTrPaste", "rvActionPaste1"},
 };
 
+// A page editor made read-only (a heading, a locked or referenced page) or writable again
+// sends no signal: its read-only change is heard here, so that the actions follow it.
+class TRichTextReadOnlyWatch : public QObject {
+public:
+    TRichTextReadOnlyWatch(std::function<void()> changed, QObject *parent) : QObject(parent), m_changed(std::move(changed)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the page has loaded (the loaders switch the state back and forth), not inside.
+        if (event->type() == QEvent::ReadOnlyChange && m_changed && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    m_changed();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+    bool m_pending = false;
+};
+
 // Menu items that show the key of their action (the main menu only: one place per key).
 bool ShowsKey(const QString &control) { return !control.startsWith(u"mnuPop") && control.startsWith(u"mnu"); }
 
@@ -232,6 +259,10 @@ void TfrmMain::BuildRichTextActions()
                 rvActions->UpdateState();
         };
     }
+    auto *readOnlyWatch = new TRichTextReadOnlyWatch([this] { rvActions->UpdateState(); }, rvActions);
+    for (RichViewEdit *ed : {rvScroll, rvNonscroll, rvTrScroll, rvTrNonscroll})
+        if (ed)
+            ed->installEventFilter(readOnlyWatch);
     connect(pcMain, &QTabWidget::currentChanged, rvActions, [this] { rvActions->UpdateState(); });
     for (QMenu *menu : {mnuEdit, mnuInsert, mnuFormat, mnuTable, popRV, popTrRv})
         if (menu)

@@ -270,6 +270,8 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
                 ->show();
             NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
             pnlRvEdits->hide();
+            // A heading or merge entry has no text of its own: nothing may format or mark it.
+            SetPageEditorsReadOnly(true);
         }
         BO_RV_MODIFIED = false;
         BO_SAVE_RUNNING = false;

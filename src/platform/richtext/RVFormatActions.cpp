@@ -698,6 +698,10 @@ void RVActionSet::UpdateState()
                 m_actions.value(n)->setEnabled(editable && inTable);
         m_actions.value(QStringLiteral("rvActionTableProperties1"))->setEnabled(editable && inTable);
         m_actions.value(QStringLiteral("rvActionTableMergeCells1"))->setEnabled(editable && inTable && (t.Rows > 1 || t.Cols > 1));
+        // Only a merged cell can be split.
+        const QTextTableCell caretCell = inTable && t.Table ? t.Table->cellAt(t.Row, t.Col) : QTextTableCell();
+        m_actions.value(QStringLiteral("rvActionTableSplitCells1"))
+            ->setEnabled(editable && caretCell.isValid() && (caretCell.rowSpan() > 1 || caretCell.columnSpan() > 1));
         const bool hasSel = ed->textCursor().hasSelection();
         m_actions.value(QStringLiteral("rvActionCut1"))->setEnabled(editable && hasSel);
         m_actions.value(QStringLiteral("rvActionCopy1"))->setEnabled(hasSel);
