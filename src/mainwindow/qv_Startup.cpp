@@ -52,8 +52,45 @@ void InstallSampleProjects(const QString &programDir, const QString &projectsFol
     }
 }
 
+namespace {
+
+// Qt's own messages (its platform plugin's notes, its warnings) go to the diagnostic log, not
+// to standard error, which carries the program's own report of an unattended run; errors
+// that end the program reach standard error as well. QV_QT_MESSAGES=1 keeps Qt's messages on
+// standard error, for whoever looks into Qt itself.
+QtMessageHandler g_qtStandardHandler = nullptr;
+
+void QtMessageToLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    LogMessage(QStringLiteral("Qt: ") + message);
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && g_qtStandardHandler)
+        g_qtStandardHandler(type, context, message);
+}
+
+struct TQtMessagesToLog {
+    bool installed = false;
+    TQtMessagesToLog()
+    {
+        if (qEnvironmentVariableIntValue("QV_QT_MESSAGES") > 0)
+            return;
+        g_qtStandardHandler = qInstallMessageHandler(QtMessageToLog);
+        installed = true;
+    }
+    // The diagnostic mode shows everything where it was.
+    void Release()
+    {
+        if (installed)
+            qInstallMessageHandler(g_qtStandardHandler);
+        installed = false;
+    }
+    ~TQtMessagesToLog() { Release(); }
+};
+
+} // namespace
+
 int RunProgram(int argc, char **argv)
 {
+    TQtMessagesToLog qtMessages;
     // Without TZ, glibc looks at /etc/localtime on every local-time conversion.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
@@ -84,6 +121,8 @@ int RunProgram(int argc, char **argv)
         const QString programDir = ProgramFolder();
         // 3.
         const bool diagnostic = QFile::exists(programDir + QStringLiteral("/Test.txt"));
+        if (diagnostic)
+            qtMessages.Release();
         // 4.
         LogMessage(QStringLiteral("Initialized"));
         // No display name: the platform would append it to every window title, and the main
@@ -131,7 +170,12 @@ int RunProgram(int argc, char **argv)
         // 10.
         frmSplash->repaint();
         ProcessMessages();
-        frmSplash->raise();
+        // No one looks at the windows of a run without a person: nothing is raised there.
+        const TCommandLine commandLine = TCommandLine::Parse(arguments);
+        const bool unattended = commandLine.Mode == TCommandLineMode::IniFile ||
+                                (commandLine.Mode == TCommandLineMode::Project && commandLine.ValueIsTarget);
+        if (!unattended)
+            frmSplash->raise();
         if (diagnostic)
             MessageBox(QStringLiteral("START: 002 Creating Main Form"), QStringLiteral("Quorvane"));
         LogMessage(QStringLiteral("Creating Main Form"));
@@ -141,7 +185,7 @@ int RunProgram(int argc, char **argv)
         main->Arguments = arguments;
         SetMainWindow(main.get());
         main->FormCreate();
-        if (frmSplash)
+        if (frmSplash && !unattended)
             frmSplash->raise();
         LogMessage(QStringLiteral("Main form created"));
         ProcessMessages();
