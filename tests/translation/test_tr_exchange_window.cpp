@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -251,6 +252,11 @@ TEST_F(TrExchangeWindow, AfterAnXmlImportEveryCounterEqualsItsRowsByStatus)
         EXPECT_EQ(stored, counted.join(QLatin1Char('/')));
     }
     EXPECT_NE(Sqlite(trDb, QStringLiteral("select TopicsA from TranslatedStatus")), QStringLiteral("0"));
+    // The Status tab shows the same: the topics amber as the list does, none red.
+    for (int s = 0; s <= 2; ++s)
+        EXPECT_EQ(qobject_cast<QLabel *>(f.Control(QStringLiteral("labTrStatusT%1").arg(s)))->text(),
+                  Sqlite(trDb, QStringLiteral("select count(*) from TranslatedTopics where StatusIndex=%1").arg(s)))
+            << s;
 }
 
 // Each caller of the unpacking gives it a budget of its own: a translator's XML set, a backup
