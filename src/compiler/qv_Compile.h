@@ -81,6 +81,9 @@ public:
     // a target set, the dialog presses OK itself; a loop that must never wait on a window
     // calls this instead of showing the dialog.
     bool RunCommandLineCompile();
+    // The first file the last compile could not write, as the message names it ("The file
+    // ... could not be written: the disk is full"); empty when every write succeeded.
+    QString WriteFailure;
     // The tab a target keyword selects; nullptr for an unknown keyword.
     QWidget *TabForTarget(const QString &keyword) const;
     // The keyword of the active tab ("winhelp", "htmlhelp", ...).

@@ -11,6 +11,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 
 #include <QCheckBox>
@@ -55,6 +56,9 @@ void TfrmCompile::btnOKClick()
     Warnings.clear();
     lstWarnings->clear();
     lstWarnings->hide();
+    // A generator that only logged a failed write must not pass for a success.
+    WriteFailure.clear();
+    WriteFailureWatch writes;
     try {
         LogMessage(QStringLiteral("Compile - OK clicked"));
         try {
@@ -88,10 +92,23 @@ void TfrmCompile::btnOKClick()
             CompileRunning = false;
             btnOK->setEnabled(true);
         }
+        WriteFailure = writes.FirstMessage();
+        if (made && !WriteFailure.isEmpty()) {
+            LogMessage(QStringLiteral("The compile could not write its output: ") + WriteFailure);
+            WideMessageBox(QStringLiteral("IDS_WARNING"), CompileFailedText(WriteFailure), QString(), MB_OK | MB_ICONWARNING, this);
+            made = false;
+            CompileRunning = false;
+            btnOK->setEnabled(true);
+        }
         if (made)
             accept();
+        else if (!WriteFailure.isEmpty())
+            setResult(QDialog::Rejected); // also when the generator closed the dialog itself
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnOKClick exception: ") + QString::fromUtf8(e.what()));
+        WriteFailure = writes.FirstMessage();
+        if (!WriteFailure.isEmpty())
+            setResult(QDialog::Rejected);
         CompileRunning = false;
         btnOK->setEnabled(true);
     }

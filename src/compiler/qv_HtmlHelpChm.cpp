@@ -28,21 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QSet>
-#include <QThread>
 
 namespace qv {
 
 namespace {
-
-void Wait(int ms)
-{
-    if (HtmlCompileSeams().Wait)
-        HtmlCompileSeams().Wait(ms);
-    else
-        QThread::msleep(ulong(ms));
-}
 
 void Warn(THtmlHelpRun &run, const char *key, const QString &value = QString())
 {
@@ -162,36 +153,15 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
             errLines.removeLast();
         if (errLines.isEmpty())
             errLines << QStringLiteral("chmcmd wrote no messages.");
-        QSaveFile f(err);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write((errLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-            f.commit();
-        }
+        // The log is the author's to read after the compile.
+        QString error;
+        if (!WriteFileBytes(err, (errLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(), &error))
+            LogMessage(error);
     }
+    // chmcmd has ended (RunAndWait waits for the process) and the log is written whole or
+    // not at all: there is nothing left to wait for.
     ProcessMessages();
-    Wait(500);
-    ProcessMessages();
-    Wait(500);
-    LogMessage(QStringLiteral("Checking to see if compile has actually finished..."));
-    try {
-        for (int check = 0;; ++check) {
-            ProcessMessages();
-            const qint64 size = GetFileSizeBytes(err);
-            if (size >= 1) {
-                LogMessage(QStringLiteral("FileSize or .err log is: ") + QString::number(size));
-                Wait(500);
-                ProcessMessages();
-                break;
-            }
-            if (check >= 1000) {
-                LogMessage(QStringLiteral("TERMINATING LOOP EARLY! Cos we have been doing it 1000 times"));
-                break;
-            }
-            Wait(300);
-        }
-    } catch (const std::exception &e) {
-        LogMessage(QString::fromUtf8(e.what()));
-    }
+    LogMessage(QStringLiteral("FileSize or .err log is: ") + QString::number(GetFileSizeBytes(err)));
     LogMessage(QStringLiteral("RemoveWarningsFromCHMErrorLog..."));
     d.RemoveWarningsFromCHMErrorLog(err);
     LogMessage(QStringLiteral("Trimming..."));
@@ -210,9 +180,6 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     if (mw.GetProjectProperty(pp::ChmCopy) == QLatin1String("Yes")) {
         LogMessage(QStringLiteral("Copying..."));
         ProcessMessages();
-        Wait(500);
-        ProcessMessages();
-        Wait(500);
         if (!run.Tr && d.xbxCopyHtmlFilesTo->isChecked() && !mw.GetProjectProperty(pp::ChmCopyFolder).isEmpty() && !copyFolder.isEmpty()) {
             QDir().mkpath(copyFolder);
             if (FolderExists(copyFolder)) {
@@ -228,8 +195,6 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
             }
         }
     }
-    ProcessMessages();
-    Wait(200);
     ProcessMessages();
     if (d.CommandLineTarget.isEmpty()) {
         if (d.xbxDisplayCHMAfterCompile->isChecked()) {
@@ -294,7 +259,6 @@ THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
     if (!usable)
         return MissingOutput(run, book);
     if (d.xbxCopyWxFileTo->isChecked()) {
-        Wait(500);
         const QString to = d.btnCopyWxFilesTo->text().trimmed();
         if (!to.isEmpty() && FolderExists(to)) {
             const QString copy = to + QLatin1Char('/') + run.Base + QStringLiteral(".htb");
@@ -302,8 +266,6 @@ THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
                 LogMessage(QStringLiteral("Could not copy the book to ") + copy);
         }
     }
-    ProcessMessages();
-    Wait(200);
     ProcessMessages();
     if (d.CommandLineTarget.isEmpty()) {
         const QString settings = run.kx ? run.kx->IniFile : QString();
@@ -578,7 +540,7 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
     }
     const QByteArray written = utf8 ? (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + (out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()
                                     : ChmcmdProjectBytes(out, codePage);
-    QSaveFile f(hhpPath);
+    CheckedFile f(hhpPath);
     if (!f.open(QIODevice::WriteOnly) || f.write(written) != written.size() || !f.commit())
         throw std::runtime_error(("Cannot write " + hhpPath).toStdString());
     return result;

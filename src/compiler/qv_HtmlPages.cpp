@@ -298,8 +298,10 @@ struct PageLoop {
 
         AssemblePageFile(run, page, nonscroll, text);
         AddPopupSupport(run, page, text);
-        if (!text.Save(page.File))
-            throw std::runtime_error(("The page file could not be written: " + page.File).toStdString());
+        // Help pages are work files of the compiled file; a web site's pages are the output.
+        QString error;
+        if (!text.Save(page.File, run.Web ? FileSync::Kept : FileSync::Intermediate, &error))
+            throw std::runtime_error(error.toStdString());
         run.Pause();
 
         d.AutoLink(page.File);

@@ -4,7 +4,7 @@
 #include "platform/system/CodePages.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -59,16 +59,9 @@ bool THtmlText::Load(const QString &path)
     return true;
 }
 
-bool THtmlText::Save(const QString &path) const
+bool THtmlText::Save(const QString &path, FileSync sync, QString *error) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(m_bytes) != m_bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteFileBytes(path, m_bytes, error, sync);
 }
 
 void THtmlText::SetBytes(const QByteArray &bytes)

@@ -4,6 +4,8 @@
 // they are wherever nothing is changed; a wide value is put in the file's own encoding
 // (UTF-8, or the ANSI code page of an ANSI page), never in the process's code page.
 
+#include "platform/system/CheckedFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,10 @@ public:
     explicit THtmlText(int codePage = 0) : m_codePage(codePage) {}
 
     bool Load(const QString &path);
-    // Written beside the file and renamed into place; false when it could not be.
-    bool Save(const QString &path) const;
+    // Written whole through a temporary name, each write checked; false with *error set
+    // (the file and the reason) when it cannot be. A work file (an HTML Help page, which
+    // only the compiled file keeps) is not synced to disk.
+    bool Save(const QString &path, FileSync sync = FileSync::Kept, QString *error = nullptr) const;
     void SetBytes(const QByteArray &bytes);
     const QByteArray &Bytes() const { return m_bytes; }
     int CodePage() const { return m_codePage; }

@@ -1,6 +1,7 @@
 #include "data/qv_ProjectFolders.h"
 
 #include "common/qv_Log.h"
+#include "platform/system/CheckedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +33,9 @@ QString Inside(const QString &dataPath, const QString &relative)
 
 bool WriteMarker(const QString &folder)
 {
-    QFile f(folder + QLatin1Char('/') + kProjectFolderMarker);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("This folder was made by Quorvane for the project beside it.\n");
-    return f.error() == QFileDevice::NoError;
+    // Whole or not at all: an empty marker on a full disk would stand for a folder of ours.
+    return WriteFileBytes(folder + QLatin1Char('/') + kProjectFolderMarker,
+                          "This folder was made by Quorvane for the project beside it.\n", nullptr, FileSync::Intermediate);
 }
 
 } // namespace

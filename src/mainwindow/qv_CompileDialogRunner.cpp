@@ -54,7 +54,9 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
     result.Compiled = dialog.RunCommandLineCompile();
     result.Warnings = dialog.Warnings;
     if (!result.Compiled) {
-        result.Message = QStringLiteral("the compile did not succeed (the diagnostic log says why)");
+        result.Message = !dialog.WriteFailure.isEmpty()
+                             ? dialog.WriteFailure
+                             : QStringLiteral("the compile did not succeed (the diagnostic log says why)");
         return result;
     }
     // The report names the file the compile made, where the target has one.

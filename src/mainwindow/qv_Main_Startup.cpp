@@ -19,6 +19,7 @@
 #include "mainwindow/qv_Splash.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/KeyboardLayout.h"
 #include "platform/tree/VirtualTree.h"
 
@@ -39,6 +40,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QSplitter>
 #include <QTabWidget>
 #include <cstdio>
@@ -526,13 +528,21 @@ void TfrmMain::FormShow()
                     project = !recent.isEmpty() && QFile::exists(recent) ? recent : sampleBeside;
                 }
             }
+            WriteFailureWatch openWrites;
             if (!QFileInfo(project).isFile()) {
                 WriteLogLine(QStringLiteral("LastProject does not exist, trying to Recover"), 3);
                 RecoverFromDatabaseOpenProblem();
             } else if (!dm || !dm->OpenProjectDatabase(project, false)) {
                 LogMessage(QStringLiteral("Open Project failed, recovering"));
                 if (Unattended) {
-                    EndUnattendedRun(QStringLiteral("The project [") + project + QStringLiteral("] could not be opened."));
+                    // Opening writes beside the project (its settings, locks): a script is told
+                    // when that is what failed, and why.
+                    QString reason = openWrites.FirstMessage();
+                    const QStorageInfo disk(QFileInfo(project).absolutePath());
+                    if (reason.isEmpty() && disk.isValid() && disk.bytesAvailable() < 64 * 1024)
+                        reason = QStringLiteral("the disk of ") + QFileInfo(project).absolutePath() + QStringLiteral(" is full");
+                    EndUnattendedRun(QStringLiteral("The project [") + project + QStringLiteral("] could not be opened") +
+                                     (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
                     return;
                 }
                 RecoverFromDatabaseOpenProblem();

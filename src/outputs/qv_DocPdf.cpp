@@ -9,6 +9,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_PageVariables.h"
 #include "common/qv_UITexts.h"
+#include "common/qv_generic.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
 #include "data/qv_dm.h"
@@ -19,18 +20,20 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QTabWidget>
@@ -340,6 +343,30 @@ bool SetPdfOptions(DocCompileState &st)
     return true;
 }
 
+// The assembled document saved in the program's temporary folder for as long as it lives.
+class PdfSafetyCopy {
+public:
+    explicit PdfSafetyCopy(DocCompileState &st)
+        : m_file(QDir(TempFolder.isEmpty() ? QDir::tempPath() : TempFolder)
+                     .filePath(QStringLiteral("tempfile%1.rvf").arg(QCoreApplication::applicationPid())))
+    {
+        try {
+            QDir().mkpath(QFileInfo(m_file).absolutePath());
+            QString error;
+            if (!WriteFileBytes(m_file, RVStream::SaveRVF(st.rvAll), &error, FileSync::Intermediate))
+                LogMessage(QStringLiteral("tempfile.rvf could not be written: ") + error);
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("tempfile.rvf exception: ") + What(e));
+        }
+    }
+    ~PdfSafetyCopy() { QFile::remove(m_file); }
+    PdfSafetyCopy(const PdfSafetyCopy &) = delete;
+    PdfSafetyCopy &operator=(const PdfSafetyCopy &) = delete;
+
+private:
+    QString m_file;
+};
+
 bool FinishPdf(DocCompileState &st)
 {
     if (SubstitutePdfFonts(st) > 0)
@@ -362,17 +389,9 @@ bool FinishPdf(DocCompileState &st)
     CleanUpStyles(st.rvHeader);
     CleanUpStyles(st.rvFooter);
 
-    // The safety copy of the assembled document stays in the PDF folder.
-    try {
-        const QString copy = QDir(st.kxIni().DirPDF).filePath(QStringLiteral("tempfile.rvf"));
-        QFile::remove(copy);
-        QDir().mkpath(st.kxIni().DirPDF);
-        QSaveFile f(copy);
-        if (!f.open(QIODevice::WriteOnly) || f.write(RVStream::SaveRVF(st.rvAll)) < 0 || !f.commit())
-            LogMessage(QStringLiteral("tempfile.rvf could not be written: ") + f.errorString());
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("tempfile.rvf exception: ") + What(e));
-    }
+    // The safety copy of the assembled document is a work file: it lives in the program's
+    // temporary folder while the pages are drawn, never among the author's outputs.
+    PdfSafetyCopy safetyCopy(st);
 
     // Second pagination, which the pages are drawn from.
     st.RVPrint.Clear();
@@ -427,7 +446,9 @@ bool FinishPdf(DocCompileState &st)
     try {
         pdf.EndDoc();
     } catch (const std::exception &e) {
+        // No PDF was written (a full disk, for one): the compile failed, and says why.
         LogMessage(QStringLiteral("PDF ENDDOC failed: ") + What(e));
+        throw;
     }
     LogMessage(QStringLiteral("ENDDOC"));
     return true;

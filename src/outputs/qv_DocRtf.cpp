@@ -18,6 +18,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Process.h"
 
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QSaveFile>
 #include <QSet>
 #include <QWidget>
 
@@ -49,11 +49,16 @@ void Paginate(DocCompileState &st)
     print.FormatPages();
 }
 
-void CouldNotSave(DocCompileState &st, const QString &path)
+// reason: what the file system said ("The file ... could not be written: the disk is
+// full"), shown below the usual text so that the author knows which of its causes it was.
+void CouldNotSave(DocCompileState &st, const QString &path, const QString &reason)
 {
     HideProgress(st);
-    WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"), QDir::toNativeSeparators(path),
-                   MB_OK | MB_ICONWARNING);
+    QString text = LoadStrWV(QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"), QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    LogMessage(QStringLiteral("The document could not be saved: ") + reason);
+    WideMessageBox(QStringLiteral("IDS_WARNING"), text, QString(), MB_OK | MB_ICONWARNING);
     st.OutputFailed = true;
 }
 
@@ -86,7 +91,7 @@ bool SaveRtfFile(DocCompileState &st)
         RVRtfWriter::SaveRTF(st.RvScroll, path, options);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("SaveRTF exception: ") + What(e));
-        CouldNotSave(st, path);
+        CouldNotSave(st, path, What(e));
         return false;
     }
     LogMessage(QStringLiteral("Opening MS Word"));
@@ -104,16 +109,16 @@ bool SavePrintable(DocCompileState &st)
 {
     LogMessage(QStringLiteral("Saving Printable Doc for later"));
     const QString path = st.OutputPath;
-    QSaveFile f(path);
+    QString error;
     bool saved = false;
     try {
-        saved = f.open(QIODevice::WriteOnly) && f.write(RVStream::SaveRVF(st.RvScroll)) >= 0 && f.commit();
+        saved = WriteFileBytes(path, RVStream::SaveRVF(st.RvScroll), &error);
     } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("Saving the printable document exception: ") + What(e));
+        error = What(e);
+        LogMessage(QStringLiteral("Saving the printable document exception: ") + error);
     }
     if (!saved) {
-        f.cancelWriting();
-        CouldNotSave(st, path);
+        CouldNotSave(st, path, error);
         return false;
     }
     LogMessage(QStringLiteral("Previewing"));
@@ -194,25 +199,16 @@ bool FinishRtfOrPrintable(DocCompileState &st)
     Paginate(st);
     I_DOC_PAGE_COUNT = st.RVPrint.PagesCount();
 
-    // Through the documents folder's transfer file, also for a translation.
+    // The document goes over in its stream form, in memory: a transfer file among the
+    // outputs could be cut by a full disk and then blamed on the pages.
     LogMessage(QStringLiteral("Assigning rvAll to rvScroll"));
     st.RvScroll.Clear();
-    const QString transfer = QDir(st.kxIni().DirDoc).filePath(QStringLiteral("tempfile.rvf"));
     {
-        QDir().mkpath(st.kxIni().DirDoc);
-        QFile f(transfer);
-        if (!f.open(QIODevice::WriteOnly) || f.write(RVStream::SaveRVF(st.rvAll)) < 0)
-            throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(transfer, f.errorString()));
-    }
-    st.rvAll.Clear();
-    {
-        QFile f(transfer);
-        if (!f.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("The file %1 cannot be read: %2").arg(transfer, f.errorString()));
-        RVStream::LoadRVF(f.readAll(), st.RvScroll);
+        const QByteArray transfer = RVStream::SaveRVF(st.rvAll);
+        st.rvAll.Clear();
+        RVStream::LoadRVF(transfer, st.RvScroll);
     }
     ProcessMessages();
-    QFile::remove(transfer);
 
     if (st.RtfFile())
         return SaveRtfFile(st);

@@ -28,6 +28,7 @@
 #include "platform/images/Resample.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CheckedImageFile.h"
 #include "platform/system/CodePages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
@@ -45,7 +46,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSet>
 
 namespace qv {
@@ -93,12 +93,7 @@ private:
     QList<QByteArray> m_lines;
 };
 
-void SaveBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(path, f.errorString()));
-}
+void SaveBytes(const QString &path, const QByteArray &bytes) { WriteFileBytesOrThrow(path, bytes); }
 
 QString RowText(DataSet &ds, const char16_t *name)
 {
@@ -349,8 +344,6 @@ private:
         const int codePage = run.Utf8 ? 0 : AnsiCodePage();
         LogMessage(QStringLiteral("Dealing with headers..."));
         const QString htmlHelp = run.kx && !run.kx->DirHtmlHelp.isEmpty() ? run.kx->DirHtmlHelp : run.Folder;
-        QDir().mkpath(htmlHelp);
-        const QString work = htmlHelp + QStringLiteral("/~scroll901.html");
         RVHtmlSaveOptions options;
         options.SaveOptions = run.Utf8 ? int(rvsoUTF8) : 0;
         options.AnsiCodePage = run.Utf8 ? 1252 : codePage;
@@ -372,18 +365,16 @@ private:
             const QImage image = picture.Image();
             const QSize size = picture.DisplaySize().isValid() ? picture.DisplaySize() : image.size();
             QImage out = image.isNull() ? QImage() : images::MitchellResample(image, size.width(), size.height());
-            if (out.isNull() || !out.save(r->ImagesFolder + QLatin1Char('/') + name, "BMP")) {
-                LogMessage(QStringLiteral("The picture could not be written: ") + name);
+            QString error;
+            if (out.isNull() || !SaveImageFile(out, r->ImagesFolder + QLatin1Char('/') + name, "BMP", -1, &error)) {
+                LogMessage(QStringLiteral("The picture could not be written: ") + name + QStringLiteral(" ") + error);
                 return;
             }
             location = r->SubFolder.isEmpty() ? name : r->SubFolder + QLatin1Char('\\') + name;
         };
-        RVHtmlWriter::SaveHTML(run.rvPPC, work, options);
+        // The export is read back as text at once: it needs no work file.
         THtmlText t(codePage);
-        const bool loaded = t.Load(work);
-        QFile::remove(work);
-        if (!loaded)
-            throw Exception(QStringLiteral("The exported pages could not be read back: ") + work);
+        t.SetBytes(RVHtmlWriter::SaveHTMLToBytes(run.rvPPC, htmlHelp, options, false));
 
         t.Top();
         if (t.Find(QStringLiteral("<BODY"))) {

@@ -6,9 +6,11 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_Pictures.h"
+#include "common/qv_generic.h"
 #include "compiler/qv_Compile_ExportPaths.h"
 #include "platform/images/Resample.h"
 #include "platform/richtext/RVControl.h"
+#include "platform/system/CheckedImageFile.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
@@ -18,7 +20,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -58,10 +59,10 @@ QImage Opaque(const QImage &image)
     return out;
 }
 
+// Through a temporary name, each write checked: a full disk leaves no cut bitmap.
 bool CopyFile(const QString &from, const QString &to)
 {
-    QFile::remove(to);
-    if (QFile::copy(from, to))
+    if (CopyFileOverwrite(from, to))
         return true;
     LogMessage(QStringLiteral("FileCopy failed: ") + from + QStringLiteral(" -> ") + to);
     return false;
@@ -112,14 +113,9 @@ bool TPocketPCRun::LoadResizeThenSaveImage(const QString &source, const QString 
         const QImage resampled = images::MitchellResample(picture, width, height);
         if (resampled.isNull())
             throw Exception(QStringLiteral("The picture could not be resampled to %1 x %2").arg(width).arg(height));
-        QSaveFile file(bitmap);
-        if (!file.open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(bitmap, file.errorString()));
-        QImageWriter writer(&file, "BMP");
-        if (!writer.write(resampled))
-            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(bitmap, writer.errorString()));
-        if (!file.commit())
-            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(bitmap, file.errorString()));
+        QString error;
+        if (!SaveImageFile(resampled, bitmap, "BMP", -1, &error))
+            throw Exception(error);
         LogMessage(QStringLiteral("  Image converted to 2bp"));
         return true;
     } catch (const std::exception &e) {

@@ -31,7 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -75,12 +75,7 @@ bool PutMarker(THtmlText &text, const QString &marker, const QString &value)
     return true;
 }
 
-void SaveAnsi(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(("The file could not be saved: " + path).toStdString());
-}
+void SaveAnsi(const QString &path, const QByteArray &bytes) { WriteFileBytesOrThrow(path, bytes); }
 
 void SaveEncoded(const TWebsiteRun &run, const QString &path, const THtmlText &text)
 {

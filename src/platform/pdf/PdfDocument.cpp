@@ -2,9 +2,11 @@
 
 #include "platform/pdf/PdfDocument.h"
 
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Process.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,19 @@ bool IsPlainFlate(const PoDoFo::PdfDictionary &dict)
     return false;
 }
 
+// The library writes its diagnostics (every trailer it reads, for one) to standard error;
+// they are wanted only when QV_PDF_LIBRARY_LOG asks for them while a fault is looked into.
+void QuietPdfLibrary()
+{
+    static const bool once = [] {
+        const bool wanted = qEnvironmentVariableIntValue("QV_PDF_LIBRARY_LOG") != 0;
+        PoDoFo::PdfError::EnableLogging(wanted);
+        PoDoFo::PdfError::EnableDebug(wanted);
+        return true;
+    }();
+    (void)once;
+}
+
 // OpenSSL 3 keeps RC4, which 40- and 128-bit PDF protection is, in its legacy provider.
 void EnableRc4()
 {
@@ -77,7 +92,7 @@ void TPDFDocument::Reset()
 {
     m_painter.reset();
     m_writer.reset();
-    m_temp.clear();
+    m_painted.reset();
     m_pages = 0;
     m_pageSizes.clear();
     m_outline.clear();
@@ -95,23 +110,24 @@ void TPDFDocument::BeginDoc()
     if (!QDir().mkpath(target.absolutePath()))
         throw Exception(QStringLiteral("The folder of %1 cannot be made.").arg(FileName));
     Reset();
-    m_temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    QFile probe(m_temp);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        m_temp.clear();
-        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(FileName, probe.errorString()));
+    // Nothing is written beside the target until the document ends; a folder that takes no
+    // file is refused now, before any page is drawn.
+    {
+        CheckedFile probe(FileName, FileSync::Intermediate);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(FileName, probe.errorString()));
+        probe.cancelWriting();
     }
-    probe.close();
-    m_writer = std::make_unique<QPdfWriter>(m_temp);
+    m_painted = std::make_unique<QBuffer>();
+    m_painted->open(QIODevice::WriteOnly);
+    m_writer = std::make_unique<QPdfWriter>(m_painted.get());
     m_writer->setResolution(Resolution > 0 ? Resolution : 72);
     ApplyPageLayout();
     m_writer->setTitle(Title);
     m_writer->setCreator(Creator);
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_writer.get())) {
-        const QString temp = m_temp;
         Reset();
-        QFile::remove(temp);
         throw Exception(QStringLiteral("The file %1 cannot be written.").arg(FileName));
     }
     m_pages = 1;
@@ -189,18 +205,17 @@ void TPDFDocument::Abort()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
-    const QString temp = m_temp;
     Reset();
-    if (!temp.isEmpty())
-        QFile::remove(temp);
 }
 
-void TPDFDocument::PostProcess(const QString &file, const QString &out)
+QByteArray TPDFDocument::PostProcess(const QByteArray &painted)
 {
     using namespace PoDoFo;
+    QuietPdfLibrary();
     try {
         PdfMemDocument doc;
-        doc.Load(QFile::encodeName(file).constData());
+        // The document may pull objects from the painted bytes until it is written.
+        doc.LoadFromBuffer(painted.constData(), long(painted.size()));
         const int pageCount = doc.GetPageCount();
         const double unit = 72.0 / (Resolution > 0 ? Resolution : 72); // canvas units to points
 
@@ -336,7 +351,10 @@ void TPDFDocument::PostProcess(const QString &file, const QString &out)
                              k40 ? PdfEncrypt::ePdfEncryptAlgorithm_RC4V1 : PdfEncrypt::ePdfEncryptAlgorithm_RC4V2,
                              k40 ? PdfEncrypt::ePdfKeyLength_40 : PdfEncrypt::ePdfKeyLength_128);
         }
-        doc.Write(QFile::encodeName(out).constData());
+        PdfRefCountedBuffer buffer;
+        PdfOutputDevice device(&buffer);
+        doc.Write(&device);
+        return QByteArray(buffer.GetBuffer(), qsizetype(device.GetLength()));
     } catch (const PdfError &e) {
         QString where;
         for (const PdfErrorInfo &info : e.GetCallstack())
@@ -353,19 +371,14 @@ void TPDFDocument::EndDoc()
         throw Exception(QStringLiteral("No PDF document is open."));
     m_painter->end();
     m_painter.reset();
-    m_writer.reset(); // writes the file
-    const QString temp = m_temp;
-    // The reader may still pull objects from the painted file while it writes.
-    const QString finished = temp + QStringLiteral("2");
+    m_writer.reset(); // finishes the painted document
+    const QByteArray painted = m_painted->data();
     try {
-        PostProcess(temp, finished);
-        QFile::remove(temp);
-        QFile::remove(FileName);
-        if (!QFile::rename(finished, FileName))
-            throw Exception(QStringLiteral("The file %1 cannot be written.").arg(FileName));
+        // Written whole or not at all: a full disk leaves the old file, never a cut one.
+        QString error;
+        if (!WriteFileBytes(FileName, PostProcess(painted), &error))
+            throw Exception(error);
     } catch (...) {
-        QFile::remove(temp);
-        QFile::remove(finished);
         Reset();
         throw;
     }

@@ -1,9 +1,9 @@
 #pragma once
-// The PDF document object: pages are painted with QPainter on a QPdfWriter; when the
-// document ends, PoDoFo sets what QPdfWriter cannot (document information, outline, link
+// The PDF document object: pages are painted with QPainter on a QPdfWriter into memory; when
+// the document ends, PoDoFo sets what QPdfWriter cannot (document information, outline, link
 // annotations, page layout and mode, viewer preferences, protection, stream compression)
-// and the file is moved into place. Until then the output is a temporary file beside the
-// target, so an aborted or failed document leaves no PDF behind.
+// and the file is written whole through a temporary name, each write checked, so an
+// aborted or failed document (a full disk among the causes) leaves no PDF, or the old one.
 //
 // Canvas units: pixels at Resolution per inch, from the page's top left corner.
 
@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QBuffer;
 class QPainter;
 class QPdfWriter;
 
@@ -89,7 +90,8 @@ public:
     void AddURLAnnotation(const QRectF &rect, const QString &url);
     void AddLinkAnnotation(const QRectF &rect, int pageIndex, double topOffset);
     bool Printing() const { return m_writer != nullptr; }
-    // Finishes the file; raises qv::Exception (leaving no file) when it cannot be written.
+    // Finishes the file; raises qv::Exception (leaving no file, or the one that was there)
+    // when it cannot be written, naming the file and the reason ("the disk is full").
     void EndDoc();
     // Stops the document and removes the unfinished file.
     void Abort();
@@ -111,12 +113,12 @@ private:
         int Target = -1; // else the page it goes to, from 0
         double TopOffset = 0;
     };
-    void PostProcess(const QString &file, const QString &out);
+    QByteArray PostProcess(const QByteArray &painted);
     void ApplyPageLayout();
     void Reset();
+    std::unique_ptr<QBuffer> m_painted; // declared before the writer, which writes into it
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
-    QString m_temp;
     int m_pages = 0;
     std::vector<QSizeF> m_pageSizes; // per page, in points
     std::vector<OutlineEntry> m_outline;

@@ -4,9 +4,11 @@
 
 #include "DocFixture.h"
 #include "LogCapture.h"
+#include "common/qv_generic.h"
 #include "outputs/qv_DocPdf.h"
 #include "outputs/qv_PrintPages.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Process.h"
 
 #include <QCheckBox>
@@ -192,7 +194,11 @@ TEST_F(DocPdfTest, ContentsRowsNameThePagesTheirTitlesStandOn)
         EXPECT_EQ(outline[size_t(i + 1)].page + 1, numbers[QLatin1String(titles[i])]) << titles[i];
     }
     EXPECT_EQ(outline[1].count, 2) << "open";
-    EXPECT_TRUE(QFile::exists(host.ini.DirPDF + QStringLiteral("/tempfile.rvf")));
+    // The safety copy was a work file of the compile: it is gone, and never was an output.
+    EXPECT_FALSE(QFile::exists(host.ini.DirPDF + QStringLiteral("/tempfile.rvf")));
+    EXPECT_EQ(QDir(TempFolder.isEmpty() ? QDir::tempPath() : TempFolder).entryList({QStringLiteral("tempfile*.rvf")}), QStringList());
+    EXPECT_EQ(QDir(host.ini.DirPDF).entryList({QStringLiteral("*.part"), QStringLiteral("tempfile*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(DocPdfTest, OutlineSettingsAndExcludedParents)
@@ -401,21 +407,26 @@ TEST_F(DocPdfTest, FontsTheSafetyCopyAndAFailedEndOfDocument)
     EXPECT_TRUE(text.contains(QStringLiteral("Καλημέρα κόσμε"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("你好世界"))) << text.toStdString();
 
-    // The safety copy reads back as the assembled document.
-    QFile copy(host.ini.DirPDF + QStringLiteral("/tempfile.rvf"));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    RVDocument saved = RVStream::ReadRVF(copy.readAll(), RVStyle::MakeScrollSheet());
-    EXPECT_GE(saved.FindText(QStringLiteral("Chinese Page")).ItemNo, 0);
-    EXPECT_GE(saved.FindText(QStringLiteral("Καλημέρα")).ItemNo, 0);
-
-    // The end of the document fails: logged, and no PDF is left, finished or not.
-    QFile::remove(Pdf());
-    ASSERT_TRUE(QDir().mkpath(host.ini.DirPDF + QStringLiteral("/.Manual.pdf.part2")));
-    LogCapture log;
-    EXPECT_TRUE(CompilePdf()) << "the compile still counts as finished";
-    EXPECT_TRUE(log.Contains(QStringLiteral("PDF ENDDOC failed: ")));
+    // The disk is full when the document ends: the compile fails and tells the author which
+    // file it could not write and why; no PDF is left, cut or whole (the compile removes the
+    // last one before it starts), and no work file.
+    {
+        CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+        const QString failure = QStringLiteral("The file ") + Pdf() + QStringLiteral(" could not be written: the disk is full");
+        AnswererScope answers;
+        answers->ExpectBox(failure, IDOK);
+        LogCapture log;
+        EXPECT_FALSE(CompilePdf()) << "a PDF that was not written is no finished compile";
+        CheckedFile::SetWriteFunctionForTesting(nullptr);
+        EXPECT_TRUE(log.Contains(QStringLiteral("PDF ENDDOC failed: ") + failure));
+        EXPECT_EQ(answers->PendingCount(), 0);
+    }
     EXPECT_FALSE(QFile::exists(Pdf()));
-    EXPECT_FALSE(QFile::exists(host.ini.DirPDF + QStringLiteral("/.Manual.pdf.part")));
+    EXPECT_EQ(QDir(host.ini.DirPDF).entryList({QStringLiteral("*.part"), QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST(PrintPages, PageNumberTextAndPlacement)
