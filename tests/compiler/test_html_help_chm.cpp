@@ -14,6 +14,7 @@
 #include "platform/zip/Zip.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -259,6 +260,46 @@ TEST_F(ChmTest, ThousandPagesAreAllListedAfterTheRepair)
     EXPECT_EQ(r.firstListingChunk, first);
     EXPECT_EQ(Read(broken), Read(Chm()));
     EXPECT_EQ(ChmFile(broken).Entries().filter(QRegularExpression("^/Page\\d+\\.htm$")).size(), 1000);
+}
+
+// The help file an author ships tells nobody where the author's files lay: no byte sequence
+// of the build folder's path (as given or as the system resolves it) is anywhere in the
+// compiled file or in any file a reader extracts from it, system files included, and every
+// HelpID still opens its page.
+TEST_F(ChmTest, NoByteOfTheBuildFolderIsLeftInTheCompiledFile)
+{
+    QString rows;
+    for (int i = 1; i <= 40; ++i)
+        rows += QString("%1(%2, 0, %2, 'Page %2', 'Page%2', %3, 'T')").arg(i > 1 ? "," : "").arg(i).arg(100 + i);
+    Pages("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES " + rows + ";");
+    ASSERT_TRUE(Run());
+    const QString folder = QDir::cleanPath(Out(""));
+    QList<QByteArray> paths{folder.toUtf8(), QFileInfo(folder).canonicalFilePath().toUtf8(), Dir().toUtf8()};
+    auto leaks = [&paths](const QByteArray &bytes) {
+        QStringList found;
+        for (const QByteArray &p : paths)
+            if (!p.isEmpty() && bytes.contains(p))
+                found << QString::fromUtf8(p);
+        return found;
+    };
+    EXPECT_EQ(leaks(Read(Chm())), QStringList()) << "in the compiled file";
+    const QString extract = QStandardPaths::findExecutable("extract_chmLib");
+    ASSERT_FALSE(extract.isEmpty()) << "extract_chmLib (libchm-bin) reads the file as its readers do";
+    const QString to = Dir() + "/unpacked";
+    ASSERT_EQ(RunAndWaitExitCode(extract, {Chm(), to}, QString(), 60000), 0);
+    int systemFiles = 0;
+    QDirIterator it(to, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        systemFiles += it.fileName().startsWith('#') || it.fileName().startsWith('$');
+        EXPECT_EQ(leaks(Read(file)), QStringList()) << QDir(to).relativeFilePath(file).toStdString();
+    }
+    EXPECT_GE(systemFiles, 3) << "#IVB, #STRINGS and #SYSTEM are among the extracted files";
+    ChmFile chm(Chm());
+    int opened = 0;
+    for (int i = 1; i <= 40; ++i)
+        opened += chm.FileForContextId(quint32(100 + i)) == QString("Page%1.htm").arg(i);
+    EXPECT_EQ(opened, 40);
 }
 
 TEST_F(ChmTest, ContextMapRewriteIsDoneOnceAndLeavesDamagedFilesAlone)

@@ -71,12 +71,7 @@ std::optional<QByteArray> ReadWhole(const QString &path, QString &error)
 // Written through a temporary file in the same folder; false with error set.
 bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error)
 {
-    CheckedFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        error = QStringLiteral("Cannot write ") + path;
-        return false;
-    }
-    return true;
+    return WriteFileBytes(path, bytes, &error);
 }
 
 } // namespace
@@ -334,15 +329,29 @@ ChmContextMapResult RelativeChmContextMap(const QString &path, const QString &so
                 r.unresolved << QStringLiteral("(no name)");
                 continue;
             }
-            const QString written = QString::fromUtf8(strings.constData() + offset);
-            const QString inside = PathInside(*chm, written, folders);
+            const QByteArray old(newStrings.constData() + offset); // up to its terminator
+            const QString written = QString::fromUtf8(old);
+            QString inside = PathInside(*chm, written, folders);
             if (inside.isEmpty()) {
                 r.unresolved << written;
-                continue;
+                // Even a name that leads nowhere does not tell where the author's files lie.
+                for (const QString &folder : folders)
+                    if (!folder.isEmpty() && written.startsWith(folder + QLatin1Char('/')))
+                        inside = written.mid(folder.size() + 1);
+                if (inside.isEmpty())
+                    continue;
             }
             if (inside == written)
                 continue;
             const QByteArray bytes = inside.toUtf8();
+            if (bytes.size() <= old.size()) {
+                // The name the compiler wrote (where the page lay on disk) gives way to the
+                // page's name inside the file, in the same place: no byte of the folder's
+                // path stays in the strings, and every offset into them still holds.
+                newStrings.replace(qsizetype(offset), old.size(), bytes + QByteArray(old.size() - bytes.size(), '\0'));
+                ++r.renamed;
+                continue;
+            }
             auto it = added.find(bytes);
             if (it == added.end()) {
                 it = added.emplace(bytes, quint32(newStrings.size())).first;

@@ -85,9 +85,12 @@ struct ChmContextMapResult {
 // Makes every name of the context map (#IVB and #STRINGS) the path of its page inside the
 // compiled file ("Sub/a.html"), where the compiler wrote where the page lay on disk
 // ("/home/x/HtmlHelp/Sub/a.html"), so that a context call finds its page. sourceFolder is the
-// folder the pages were compiled from. The rewritten map is appended to the uncompressed
-// section and its two directory entries point there; the old strings are kept, since other
-// system files point into them. Written through a temporary file in the same folder.
+// folder the pages were compiled from. Each such name is overwritten in place by the page's
+// path (zeros fill the rest), so that the other strings keep their offsets, which other
+// system files point at, and no byte of the folder's path is left in the strings; a name that
+// names no page inside the file loses the folder all the same. The rewritten map is appended
+// to the uncompressed section and its two directory entries point there. Written through a
+// temporary file in the same folder.
 ChmContextMapResult RelativeChmContextMap(const QString &path, const QString &sourceFolder);
 
 } // namespace qv
