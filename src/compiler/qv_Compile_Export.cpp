@@ -17,6 +17,7 @@
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
 #include "platform/system/Paths.h"
+#include "platform/system/CheckedImageFile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -250,8 +251,9 @@ QString TfrmCompile::OleSnapshot(RVControl &ole, const QString &base)
         ole.Paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!image.save(file, "JPG"))
-        LogMessage(QStringLiteral("The OLE snapshot could not be written: ") + file);
+    QString error;
+    if (!SaveImageFile(image, file, "JPG", -1, &error))
+        LogMessage(QStringLiteral("The OLE snapshot could not be written: ") + error);
     return file;
 }
 

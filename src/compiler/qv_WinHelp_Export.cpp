@@ -11,6 +11,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/richtext/RVControl.h"
+#include "platform/system/CheckedImageFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,8 +101,11 @@ void TWinHelpCompile::rvAllSaveComponentToFile(const RVDocument &, int, RVContro
                     w > 0 && h > 0 && !bmp.isEmpty()) {
                     LogMessage(QStringLiteral("Resizing..."));
                     const QImage image(bmp);
-                    if (!image.isNull())
-                        image.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(bmp, "BMP");
+                    // Replaced whole or not at all: a full disk leaves the picture as it was.
+                    QString error;
+                    if (!image.isNull() &&
+                        !SaveImageFile(image.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), bmp, "BMP", -1, &error))
+                        LogMessage(error);
                     LogMessage(QStringLiteral("Resizing Done"));
                 }
             } else {

@@ -12,6 +12,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
+#include "platform/system/CheckedImageFile.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -239,7 +240,8 @@ bool TfrmMain::SaveScreenshot(const QString &file)
         QPainter painter(&pm);
         painter.drawPixmap(mapFromGlobal(frmSplash->pos()), frmSplash->grab());
     }
-    return pm.save(file);
+    const QByteArray format = QFileInfo(file).suffix().toLatin1();
+    return SaveImageFile(pm.toImage(), file, format.isEmpty() ? "PNG" : format.constData());
 }
 
 } // namespace qv

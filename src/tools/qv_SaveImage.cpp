@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Exception.h"
+#include "platform/system/CheckedImageFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -453,7 +454,7 @@ void TfrmSaveImage::btnOKClick()
         if (CurrentPictureResampled) {
             // The picture at the size the page shows it.
             QFile::remove(temp);
-            if (CurrentPicture.isNull() || !CurrentPicture.save(temp, "BMP")) {
+            if (CurrentPicture.isNull() || !SaveImageFile(CurrentPicture, temp, "BMP", -1, nullptr, FileSync::Intermediate)) {
                 MessageBox(QStringLiteral("The image could not be saved as %1.").arg(target), SaveImageText("IDS_WARNING", "Warning"),
                            MB_OK | MB_ICONWARNING);
                 return;

@@ -198,6 +198,13 @@ TEST_F(FullDiskTest, EveryTargetOnAFullDiskFailsNamingTheFileAndLeavesNothingCut
         ASSERT_EQ(references[QLatin1String(target)].code, 0) << target << ": " << references[QLatin1String(target)].out.toStdString()
                                                               << references[QLatin1String(target)].err.toStdString();
 
+    // The PDF compile's work file went to the program's temporary folder and is gone, and the
+    // PDF library wrote nothing on standard error (it used to print every trailer it read).
+    EXPECT_FALSE(QFileInfo::exists(reference + QStringLiteral("/PDF/tempfile.rvf")));
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("home-reference/Documents/Quorvane Projects v9"))).entryList({QStringLiteral("tempfile*")}),
+              QStringList());
+    EXPECT_FALSE(references[QStringLiteral("pdf")].err.contains(QStringLiteral("<<"))) << references[QStringLiteral("pdf")].err.toStdString();
+
     int n = 0;
     for (const Case &c : cases) {
         const QString what = QStringLiteral("%1 with %2 KiB free%3").arg(QLatin1String(c.target)).arg(c.freeKiB)
