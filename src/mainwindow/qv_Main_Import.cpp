@@ -5,6 +5,7 @@
 
 #include "common/qv_HtmlCleanup.h"
 #include "common/qv_RichTextHelpers.h"
+#include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
@@ -191,8 +192,10 @@ void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &
 
         // 3. A context string no topic and no popup has.
         LogMessage(QStringLiteral("    Getting Context String"));
+        // The name less its extension, as the links to the file are made ("dist.readme.html"
+        // gives "dist.readme"): the links land on the page.
         const QString name = QFileInfo(fileName).fileName();
-        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         QString base = dot < 0 ? name : name.left(dot);
         base.replace(QLatin1Char(' '), QLatin1Char('_'));
         auto taken = [&](const QString &cs) {
@@ -342,6 +345,11 @@ public:
     }
     void FinishImport() override
     {
+        // The pages came in one node at a time, not through a reload of the tree: the tab
+        // counts them now.
+        m.pcLeft->setTabText(m.pcLeft->indexOf(m.tsC), LoadStrWDef(QStringLiteral("IDS_CONTENTS"), QStringLiteral("Contents")) +
+                                                           QStringLiteral(" (") + QString::number(m.vtC->TotalCount()) +
+                                                           QLatin1Char(')'));
         m.btnSaveProjectClick();
         m.I_CURRENTLY_LOADED_TOPIC_ID = -1;
         if (m.vtC->FocusedNode())

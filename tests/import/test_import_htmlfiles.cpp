@@ -356,6 +356,39 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
     EXPECT_EQ(ReadFile(shared + QStringLiteral("/bg.gif")), Png(Qt::gray));
 }
 
+// Manuals whose file names hold dots: a page's context string and the links to it come from
+// one rule, so the links land; mail and other addresses stay addresses. The contents tab
+// counts the pages made.
+TEST_F(HtmlFilesTest, DottedFileNamesAndAddressesLinkWhereTheyShould)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/manual");
+    Write(folder + QStringLiteral("/index.html"),
+          Page("<p>See <a href=\"dist.readme-android.html\">Android</a>, <a href=\"dist.html#top\">the kit</a>, "
+               "<a href=\"v1.2.notes.htm\">notes</a>.</p><p>Mail <a href=\"mailto:user@example.org\">us</a>, "
+               "<a href=\"ftp://ftp.example.org/pub/kit.tar.gz\">the archive</a>, <a href=\"news:comp.lang.c\">news</a>, "
+               "<a href=\"file:///usr/share/doc/kit/README.txt\">the readme</a>.</p>",
+               "<title>Index</title>"));
+    Write(folder + QStringLiteral("/dist.readme-android.html"), Page("<p>Android</p>", "<title>Android</title>"));
+    Write(folder + QStringLiteral("/dist.html"), Page("<p><a name=\"top\"></a>Kit <a href=\"index.html\">home</a></p>", "<title>Kit</title>"));
+    Write(folder + QStringLiteral("/v1.2.notes.htm"), Page("<p>Notes</p>", "<title>Notes</title>"));
+    auto w = Wizard(f, folder);
+    RunToFinish(*w);
+    ASSERT_EQ(w->result(), mrOk);
+    ASSERT_EQ(w->PagesImported(), 4);
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(Title||'='||ContextString, ',') from (select * from Topics where Title in "
+                               "('Index', 'Android', 'Kit', 'Notes') order by Title)")),
+              QStringLiteral("Android=dist.readme-android,Index=index,Kit=dist,Notes=v1.2.notes"));
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS||'#'||coalesce(Bookmark,''), ',') from "
+                               "(select * from Links where LinkFromCS = 'index' order by LinkID)")),
+              QStringLiteral("T>dist.readme-android#,T>dist#top,T>v1.2.notes#,I>mailto:user@example.org#,"
+                             "I>ftp://ftp.example.org/pub/kit.tar.gz#,I>news:comp.lang.c#,I>file:///usr/share/doc/kit/README.txt#"));
+    // Every page link lands on a page of the project.
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Links where LinkType = 'T' and LinkToCS not in (select ContextString from Topics)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (%1)").arg(f.vtC->TotalCount()));
+}
+
 TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
 {
     struct Case {
@@ -645,6 +678,10 @@ TEST_F(HtmlFilesTest, TheWelcomeSamplesHtmlHelpPagesComeBackWithTheirLinks)
     QDir().mkpath(made + QStringLiteral("/home"));
     ASSERT_TRUE(QFile::copy(sample, made + QStringLiteral("/Welcome.mdb")));
     QFile(made + QStringLiteral("/Welcome.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The sample's pictures are image controls naming their file in its Images folder.
+    QDir().mkpath(made + QStringLiteral("/Images"));
+    for (const QFileInfo &image : QDir(QFileInfo(sample).absolutePath() + QStringLiteral("/Images")).entryInfoList(QDir::Files))
+        QFile::copy(image.filePath(), made + QStringLiteral("/Images/") + image.fileName());
     Write(made + QStringLiteral("/run.ini"), "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=Welcome.mdb\r\n");
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -667,11 +704,11 @@ TEST_F(HtmlFilesTest, TheWelcomeSamplesHtmlHelpPagesComeBackWithTheirLinks)
     EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics")).toInt(), before + files.size());
     const QString welcome = Q(QStringLiteral("select Title from Topics where ContextString = 'welcome'"));
     EXPECT_EQ(welcome, QStringLiteral("Welcome to Quorvane"));
-    // Its first paragraph is a picture alone, which stays in the scrolling region.
-    EXPECT_EQ(Region(welcome, "RVNonscroll"), QString());
+    // The compiled pages carry their heading region, which comes back as the heading; the first
+    // paragraph of the text is a picture alone, which stays in the scrolling region.
+    EXPECT_EQ(Region(welcome, "RVNonscroll"), welcome);
     EXPECT_TRUE(Region(welcome, "RV").startsWith(QStringLiteral("Welcome! This small project"))) << Region(welcome, "RV").toStdString();
-    EXPECT_TRUE(QFileInfo::exists(f.kxIni->DirSharedImages + QStringLiteral("/qvbullets1.png")) ||
-                QFileInfo::exists(f.kxIni->DirSharedImages + QStringLiteral("/QVBullets1.png")));
+    EXPECT_TRUE(QFileInfo::exists(f.kxIni->DirSharedImages + QStringLiteral("/welcome.png")));
     EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkToCS, ',') from Links where LinkType = 'T' and "
                                "LinkToCS not in (select ContextString from Topics)")),
               QString())

@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -349,6 +350,20 @@ QString TfrmMain::CopyImageToTheImagesDir(const QString &fileName, const QByteAr
     }
 }
 
+namespace {
+// The cells of a table item that are not merged away, taken before any of them is changed.
+std::vector<std::pair<int, int>> TableCellsOf(const RVEditorBase &scope, int itemNo)
+{
+    std::vector<std::pair<int, int>> cells;
+    if (const RVTable *table = scope.GetItem(itemNo).Table.get())
+        for (int r = 0; r < table->RowCount(); ++r)
+            for (int c = 0; c < table->ColCount(); ++c)
+                if (table->Cell(r, c))
+                    cells.emplace_back(r, c);
+    return cells;
+}
+} // namespace
+
 void TfrmMain::SaveAllUnknownImages(RVEditorBase &scope, RichViewEdit &editor)
 {
     LogMessage(QStringLiteral("SaveAllUnknownImages"));
@@ -357,13 +372,9 @@ void TfrmMain::SaveAllUnknownImages(RVEditorBase &scope, RichViewEdit &editor)
         for (int i = 0; i < scope.ItemCount(); ++i) {
             const int style = scope.GetItemStyle(i);
             if (style == rvsTable) {
-                const RVDocument doc = scope.GetDocument();
-                const RVTable *table = doc.Items()[size_t(i)].Table.get();
-                for (int r = 0; table && r < table->RowCount(); ++r)
-                    for (int c = 0; c < table->ColCount(); ++c)
-                        if (table->Cell(r, c))
-                            if (RVEditorBase *cell = scope.CellEditor(i, r, c))
-                                SaveAllUnknownImages(*cell, editor);
+                for (const auto &[r, c] : TableCellsOf(scope, i))
+                    if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                        SaveAllUnknownImages(*cell, editor);
                 continue;
             }
             if (style != rvsPicture && style != rvsHotPicture)
@@ -372,8 +383,7 @@ void TfrmMain::SaveAllUnknownImages(RVEditorBase &scope, RichViewEdit &editor)
             const QString itemName = scope.GetItemText(i);
             if (ImageFileIn(shared, QFileInfo(itemName).fileName()) && !itemName.isEmpty())
                 continue;
-            const RVDocument doc = scope.GetDocument();
-            const RVPicture picture = doc.Items()[size_t(i)].Picture;
+            const RVPicture picture = scope.GetItem(i).Picture;
             const QString file = CopyImageToTheImagesDir(QStringLiteral("Image.") + ExtensionOfFormat(picture.Format),
                                                          picture.Data, picture.Format);
             if (file.isEmpty())
@@ -423,13 +433,9 @@ void TfrmMain::EnumerateImages(RVEditorBase &scope)
         for (int i = 0; i < scope.ItemCount(); ++i) {
             const int style = scope.GetItemStyle(i);
             if (style == rvsTable) {
-                const RVDocument doc = scope.GetDocument();
-                const RVTable *table = doc.Items()[size_t(i)].Table.get();
-                for (int r = 0; table && r < table->RowCount(); ++r)
-                    for (int c = 0; c < table->ColCount(); ++c)
-                        if (table->Cell(r, c))
-                            if (RVEditorBase *cell = scope.CellEditor(i, r, c))
-                                EnumerateImages(*cell);
+                for (const auto &[r, c] : TableCellsOf(scope, i))
+                    if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                        EnumerateImages(*cell);
                 continue;
             }
             if (style != rvsPicture && style != rvsHotPicture)
@@ -507,9 +513,14 @@ ImportedLink RetargetImportedLink(QString target, const QString &importFolder, c
     };
     QString folder = importFolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // An address of another kind (mailto:, ftp:, news:, file: ...) is no file of the folder; a
+    // drive letter ("C:/...") is no scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     if (folder.isEmpty() || !target.contains(folder, Qt::CaseInsensitive)) {
         const QString upper = target.toUpper();
-        if (!upper.contains(QLatin1String("HTTP")) && !upper.contains(QLatin1String("WWW."))) {
+        if (scheme.match(target).hasMatch()) {
+            link.Type = QStringLiteral("I");
+        } else if (!upper.contains(QLatin1String("HTTP")) && !upper.contains(QLatin1String("WWW."))) {
             dropExtension(target);
             link.Type = target.isEmpty() ? QStringLiteral("I") : QStringLiteral("T");
         } else {
@@ -543,11 +554,12 @@ void TfrmMain::ConvertImportedLinks(const QString &importFolder)
             return;
         const QString current = dm->dsT.Active() && !dm->dsT.Eof() ? dm->dsT.FieldByName(u"ContextString").AsString() : QString();
         const RVStyle &st = rvScroll->Style();
+        // Each scope is read once: its items as they were before any tag of this walk.
         std::function<void(RVEditorBase &)> walk = [&](RVEditorBase &scope) {
-            for (int i = 0; i < scope.ItemCount(); ++i) {
-                const int style = scope.GetItemStyle(i);
+            const RVDocument doc = scope.GetDocument();
+            for (int i = 0; i < doc.ItemCount(); ++i) {
+                const int style = doc.GetItemStyle(i);
                 if (style == rvsTable) {
-                    const RVDocument doc = scope.GetDocument();
                     const RVTable *table = doc.Items()[size_t(i)].Table.get();
                     for (int r = 0; table && r < table->RowCount(); ++r)
                         for (int c = 0; c < table->ColCount(); ++c)
@@ -559,7 +571,7 @@ void TfrmMain::ConvertImportedLinks(const QString &importFolder)
                 const bool link = style == rvsHotPicture || (style >= 0 && st.TextStyles.IsValid(style) && st.TextStyles[style].Jump);
                 if (!link)
                     continue;
-                const QString tag = scope.GetItemTag(i);
+                const QString tag = doc.GetItemTag(i);
                 if (tag.isEmpty()) {
                     scope.SetItemTagEd(i, QString());
                     continue;

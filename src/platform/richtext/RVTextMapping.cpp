@@ -291,6 +291,7 @@ const RVItem *RVTextMapping::StoredItem(int id) const
 
 RVItem *RVTextMapping::StoredItemMutable(int id)
 {
+    ++m_storeGeneration;
     auto it = m_store.find(id);
     return it == m_store.end() ? nullptr : &it->second;
 }
@@ -312,6 +313,7 @@ QTextCharFormat RVTextMapping::MakeTextFormat(int styleNo, const QString &tag)
 
 int RVTextMapping::Remember(const RVItem &item, bool keepPayload)
 {
+    ++m_storeGeneration;
     const int id = NewItemId();
     const bool extras = item.Checkpoint || !item.ExtraInt.isEmpty() || !item.ExtraStr.isEmpty() || item.VAlign != rvvaBaseline;
     if (keepPayload || extras) {
@@ -345,6 +347,7 @@ void RVTextMapping::Build(const RVDocument &src)
 {
     m_style = src.StylePtr();
     m_store.clear();
+    ++m_storeGeneration;
     m_doc->clear();
     m_doc->setDocumentMargin(qBound(0, src.Layout.LeftMargin, 1000));
     QTextCursor c(m_doc);
@@ -573,6 +576,7 @@ std::vector<RVMappedItem> RVTextMapping::Positions(const RVScope &scope) const
 
 RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *where) const
 {
+    ++m_reads;
     ReadState st;
     // Restores what the QTextDocument does not carry: checkpoint, extras, payload. An id met
     // again (text copied inside the editor) gets the payload but not the checkpoint.

@@ -115,6 +115,10 @@ public:
 
     // The items of a scope read back from the QTextDocument, with where each lies.
     RVDocument Read(const RVScope &scope = {}, std::vector<RVMappedItem> *where = nullptr) const;
+    // How many whole scopes have been read back so far (a read costs the scope's length).
+    int Reads() const { return m_reads; }
+    // Changes whenever an item's payload may have changed (it is handed out for writing).
+    quint64 StoreGeneration() const { return m_storeGeneration; }
     // Positions only (cheaper than Read).
     std::vector<RVMappedItem> Positions(const RVScope &scope = {}) const;
     // First and last cursor positions of a scope.
@@ -124,7 +128,11 @@ public:
     const RVItem *StoredItem(int id) const;
     RVItem *StoredItemMutable(int id);
     // The payload entry of an item, made empty when the item had none (plain text).
-    RVItem &EnsureStored(int id) { return m_store[id]; }
+    RVItem &EnsureStored(int id)
+    {
+        ++m_storeGeneration;
+        return m_store[id];
+    }
     int NewItemId() { return ++m_lastId; }
     // A character format for text in a style (with a new item id and the tag).
     QTextCharFormat MakeTextFormat(int styleNo, const QString &tag = QString());
@@ -143,6 +151,8 @@ public:
     RVObjectHandler *m_handler;
     std::unordered_map<int, RVItem> m_store;
     int m_lastId = 0;
+    mutable int m_reads = 0;
+    quint64 m_storeGeneration = 0;
 };
 
 } // namespace qv

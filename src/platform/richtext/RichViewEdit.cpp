@@ -47,12 +47,21 @@ static void CheckItem(int itemNo, int count)
         throw Exception(QStringLiteral("Item %1 does not exist (the document has %2 items).").arg(itemNo).arg(count));
 }
 
-int RVEditorBase::GetItemStyle(int itemNo) const { return GetDocument().GetItemStyle(itemNo); }
-QString RVEditorBase::GetItemText(int itemNo) const { return GetDocument().GetItemText(itemNo); }
-QString RVEditorBase::GetItemTag(int itemNo) const { return GetDocument().GetItemTag(itemNo); }
-int RVEditorBase::GetItemPara(int itemNo) const { return GetDocument().GetItemPara(itemNo); }
-bool RVEditorBase::IsParaStart(int itemNo) const { return GetDocument().IsParaStart(itemNo); }
-bool RVEditorBase::IsFromNewLine(int itemNo) const { return GetDocument().IsFromNewLine(itemNo); }
+// Item facts come from the scope's items as read at the last change: a walk over all items
+// reads the document once, not once per item.
+int RVEditorBase::GetItemStyle(int itemNo) const { return m_editor->ItemsOf(Scope()).GetItemStyle(itemNo); }
+QString RVEditorBase::GetItemText(int itemNo) const { return m_editor->ItemsOf(Scope()).GetItemText(itemNo); }
+QString RVEditorBase::GetItemTag(int itemNo) const { return m_editor->ItemsOf(Scope()).GetItemTag(itemNo); }
+int RVEditorBase::GetItemPara(int itemNo) const { return m_editor->ItemsOf(Scope()).GetItemPara(itemNo); }
+bool RVEditorBase::IsParaStart(int itemNo) const { return m_editor->ItemsOf(Scope()).IsParaStart(itemNo); }
+bool RVEditorBase::IsFromNewLine(int itemNo) const { return m_editor->ItemsOf(Scope()).IsFromNewLine(itemNo); }
+
+const RVItem &RVEditorBase::GetItem(int itemNo) const
+{
+    const RVDocument &items = m_editor->ItemsOf(Scope());
+    CheckItem(itemNo, items.ItemCount());
+    return items.Items()[size_t(itemNo)];
+}
 
 int RVEditorBase::GetOffsBeforeItem(int itemNo) const
 {
@@ -77,7 +86,9 @@ RVControl *RVEditorBase::GetItemControl(int itemNo) const
     const QTextCharFormat f = c.charFormat();
     if (f.objectType() != kRVObjectType)
         return nullptr;
-    RVItem *stored = m_editor->Mapping().StoredItemMutable(f.intProperty(rvfpItemId));
+    // Looked up without handing the item out for writing: the control is the caller's to
+    // change, the item's facts are not.
+    const RVItem *stored = m_editor->Mapping().StoredItem(f.intProperty(rvfpItemId));
     return stored && stored->Control ? stored->Control.get() : nullptr;
 }
 
@@ -292,8 +303,40 @@ void RVEditorBase::SetItemTagEd(int itemNo, const QString &tag)
     const RVMappedItem w = Where()[size_t(itemNo)];
     if (w.Table)
         return;
+    RichViewEdit &ed = *m_editor;
+    // A text run that takes a new tag keeps its bounds, unless a neighbour of the same id and
+    // style could now join it (text copied inside the editor): then everything is read again.
+    // Inside an undo group nothing read is kept anyway.
+    bool tagOnly = false;
+    if (w.QtEnd > w.QtStart && ed.m_undoGroup == 0 && FormatAtPos(ed.document(), w.QtStart).objectType() != kRVObjectType) {
+        const auto &where = Where();
+        const int id = FormatAtPos(ed.document(), w.QtStart).intProperty(rvfpItemId);
+        auto joins = [&](int other) {
+            if (other < 0 || other >= int(where.size()))
+                return false;
+            const RVMappedItem &o = where[size_t(other)];
+            if (o.Table || o.QtEnd <= o.QtStart || (o.QtEnd != w.QtStart && o.QtStart != w.QtEnd))
+                return false;
+            const int at = o.QtEnd == w.QtStart ? o.QtEnd - 1 : o.QtStart;
+            return FormatAtPos(ed.document(), at).intProperty(rvfpItemId) == id;
+        };
+        tagOnly = !joins(itemNo - 1) && !joins(itemNo + 1);
+    }
+    const quint64 itemsBefore = ed.m_itemsGeneration;
+    RichViewEdit::ScopeRead *read = nullptr;
+    if (tagOnly) {
+        read = &ed.ReadOf(Scope(), false);
+        if (!(read->HasItems && read->ItemsGeneration == itemsBefore && read->StoreGeneration == ed.Mapping().StoreGeneration()))
+            read = nullptr;
+    }
+    const bool wasTagOnly = std::exchange(ed.m_tagOnlyEdit, tagOnly);
     QTextCursor c(m_editor->document());
     c.beginEditBlock();
+    struct Restore {
+        RichViewEdit &ed;
+        bool was;
+        ~Restore() { ed.m_tagOnlyEdit = was; }
+    };
     if (w.QtEnd > w.QtStart) {
         c.setPosition(w.QtStart);
         c.setPosition(w.QtEnd, QTextCursor::KeepAnchor);
@@ -310,7 +353,19 @@ void RVEditorBase::SetItemTagEd(int itemNo, const QString &tag)
         f.setProperty(rvfpTag, tag);
         c.setBlockCharFormat(f);
     }
-    c.endEditBlock();
+    {
+        Restore restore{ed, wasTagOnly};
+        c.endEditBlock();
+    }
+    if (!tagOnly)
+        return;
+    // Other scopes' items may hold this one (a table's cells): they are read again when asked.
+    ++ed.m_itemsGeneration;
+    if (read && read->PositionsGeneration == ed.m_positionsGeneration && ed.m_positionsValid) {
+        read->Items.Items()[size_t(itemNo)].Tag = tag;
+        read->ItemsGeneration = ed.m_itemsGeneration;
+        read->StoreGeneration = ed.Mapping().StoreGeneration();
+    }
 }
 
 bool RVEditorBase::SearchText(const QString &text, int options)
@@ -509,7 +564,8 @@ QString RichViewEdit::RVFMimeType() { return QStringLiteral("application/x-quorv
 
 void RichViewEdit::ContentsChanged()
 {
-    m_positionsValid = false;
+    if (!m_tagOnlyEdit)
+        m_positionsValid = false;
     if (!m_building && OnChange)
         OnChange();
 }
@@ -551,16 +607,33 @@ void RichViewEdit::SetCurTextStyleNo(int styleNo)
     }
 }
 
-const std::vector<RVMappedItem> &RichViewEdit::PositionsOf(const RVScope &scope) const
+RichViewEdit::ScopeRead &RichViewEdit::ReadOf(const RVScope &scope, bool withItems) const
 {
-    // Inside an undo group Qt reports the changes only at its end: read positions afresh.
-    if (!m_positionsValid || m_undoGroup > 0 || !(m_cachedScope == scope)) {
-        m_cachedWhere = m_map->Positions(scope);
-        m_cachedScope = scope;
-        m_positionsValid = true;
+    // Inside an undo group Qt reports the changes only at its end: read afresh every time.
+    if (!m_positionsValid || m_undoGroup > 0) {
+        ++m_positionsGeneration;
+        ++m_itemsGeneration;
+        m_positionsValid = m_undoGroup == 0;
     }
-    return m_cachedWhere;
+    ScopeRead &r = m_reads[std::make_tuple(scope.Table, scope.Row, scope.Col)];
+    const quint64 store = m_map->StoreGeneration();
+    const bool positions = r.PositionsGeneration == m_positionsGeneration;
+    const bool items = positions && r.HasItems && r.ItemsGeneration == m_itemsGeneration && r.StoreGeneration == store;
+    if (!positions || (withItems && !items)) {
+        std::vector<RVMappedItem> where;
+        r.Items = m_map->Read(scope, &where);
+        r.Where = std::move(where);
+        r.HasItems = true;
+        r.PositionsGeneration = m_positionsGeneration;
+        r.ItemsGeneration = m_itemsGeneration;
+        r.StoreGeneration = store;
+    }
+    return r;
 }
+
+const std::vector<RVMappedItem> &RichViewEdit::PositionsOf(const RVScope &scope) const { return ReadOf(scope, false).Where; }
+
+const RVDocument &RichViewEdit::ItemsOf(const RVScope &scope) const { return ReadOf(scope, true).Items; }
 
 std::vector<std::pair<QTextTable *, QTextTableCell>> RichViewEdit::TableChain(int qtPos) const
 {
@@ -695,7 +768,8 @@ void RichViewEdit::DropHeldControls(bool redoSideOnly)
 void RichViewEdit::TrackControls(int pos, int /*removed*/, int added)
 {
     // The owner may read items from the handler: positions must be read afresh.
-    m_positionsValid = false;
+    if (!m_tagOnlyEdit)
+        m_positionsValid = false;
     if (m_building)
         return;
     // Undo lowers the undo steps; redo raises them without adding a command; anything else
@@ -745,6 +819,7 @@ void RichViewEdit::LoadDocument(const RVDocument &doc)
     DropHeldControls(false); // the undo list goes with the old content
     m_building = true;
     m_cells.clear();
+    m_reads.clear(); // the tables named by its keys go with the old content
     m_map->Build(doc);
     Layout = doc.Layout;
     ApplyBackground();

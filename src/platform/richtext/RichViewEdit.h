@@ -48,6 +48,9 @@ public:
     int GetOffsAfterItem(int itemNo) const;
     // The control of a control item (the editor keeps it), nullptr for other items.
     RVControl *GetItemControl(int itemNo) const;
+    // The whole item (a table's rows and cells, a picture) as read at the last change,
+    // without reading the document again; the reference holds until the next change.
+    const RVItem &GetItem(int itemNo) const;
     // Changes as one undoable step each.
     void SetItemTextEd(int itemNo, const QString &text);
     void SetItemTagEd(int itemNo, const QString &tag);
@@ -377,6 +380,8 @@ private:
     int ResizableSelectedControl() const;
     void FireControlResized(int qtPos);
     const std::vector<RVMappedItem> &PositionsOf(const RVScope &scope) const;
+    // The items of a scope as read at the last change (read once per change, not per item).
+    const RVDocument &ItemsOf(const RVScope &scope) const;
     RVScope ScopeAt(int qtPos, int level) const;
     // Whether typing may change the text between two positions (protection).
     bool CanEditRange(int from, int to, bool inserting) const;
@@ -403,8 +408,21 @@ private:
     int m_undoLimit = -1;
     int m_bidiMode = 0; // rvbdUnspecified
     mutable bool m_positionsValid = false;
-    mutable RVScope m_cachedScope;
-    mutable std::vector<RVMappedItem> m_cachedWhere;
+    // What was read of each scope since the last change: the positions of its items, and the
+    // items themselves once asked for. Entries are refreshed in place (callers hold
+    // references to the positions); a generation tells whether an entry is current.
+    struct ScopeRead {
+        quint64 PositionsGeneration = 0, ItemsGeneration = 0, StoreGeneration = 0;
+        std::vector<RVMappedItem> Where;
+        RVDocument Items;
+        bool HasItems = false;
+    };
+    ScopeRead &ReadOf(const RVScope &scope, bool withItems) const;
+    mutable std::map<std::tuple<QTextTable *, int, int>, ScopeRead> m_reads;
+    mutable quint64 m_positionsGeneration = 1; // raised by every change of the content
+    mutable quint64 m_itemsGeneration = 1;     // raised too by a change of an item's tag alone
+    // A tag set that cannot move an item boundary: positions stay current.
+    bool m_tagOnlyEdit = false;
     // Cell editors by cell; they live as long as the content.
     mutable std::map<std::tuple<QTextTable *, int, int>, std::unique_ptr<RVCellEditor>> m_cells;
     int m_pressedControl = -1;

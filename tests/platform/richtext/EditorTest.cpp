@@ -311,3 +311,86 @@ TEST(RichViewEdit, EventsForStyleChangeJumpAndControls)
     ed.Clear();
     EXPECT_EQ(actions.back(), rvcaDestroy);
 }
+
+namespace {
+// Every item fact of a scope through the accessors, as one line per item.
+QStringList ItemFacts(const RVEditorBase &scope)
+{
+    QStringList out;
+    for (int i = 0; i < scope.ItemCount(); ++i)
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(scope.GetItemStyle(i))
+                   .arg(scope.GetItemText(i), scope.GetItemTag(i))
+                   .arg(scope.GetItemPara(i))
+                   .arg(scope.IsParaStart(i))
+                   .arg(scope.IsFromNewLine(i));
+    return out;
+}
+QStringList DocumentFacts(const RVDocument &doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(doc.GetItemStyle(i))
+                   .arg(doc.GetItemText(i), doc.GetItemTag(i))
+                   .arg(doc.GetItemPara(i))
+                   .arg(doc.IsParaStart(i))
+                   .arg(doc.IsFromNewLine(i));
+    return out;
+}
+} // namespace
+
+// The item accessors read the document once for a walk over all items, not once per item,
+// and follow every change: a tag set, typing, undo, a cell's items.
+TEST(RichViewEdit, ItemAccessorsReadTheDocumentOnceAndFollowChanges)
+{
+    RichViewEdit ed;
+    RVDocument big(Sheet());
+    for (int i = 0; i < 300; ++i) {
+        big.AddNL(QStringLiteral("plain %1 ").arg(i), 0, i % 3 == 0 ? 0 : -1);
+        big.AddNL(QStringLiteral("link %1").arg(i), 1, -1);
+        big.Items().back().Tag = QStringLiteral("page%1.htm").arg(i);
+    }
+    ed.LoadDocument(big);
+    const int before = ed.Mapping().Reads();
+    const QStringList facts = ItemFacts(ed);
+    EXPECT_LE(ed.Mapping().Reads() - before, 1) << "one read for the whole walk";
+    EXPECT_EQ(facts, DocumentFacts(ed.Mapping().Read()));
+
+    // Tags set one by one, as the link conversion of an import does: no read per tag.
+    const int tagsBefore = ed.Mapping().Reads();
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (!ed.GetItemTag(i).isEmpty())
+            ed.SetItemTagEd(i, QString::number(1000 + i));
+    EXPECT_LE(ed.Mapping().Reads() - tagsBefore, 2);
+    EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
+    EXPECT_EQ(ed.GetItemTag(1), QStringLiteral("1001"));
+    EXPECT_EQ(ed.GetDocument().GetItemTag(3), QStringLiteral("1003"));
+
+    // Typing, undo and a tag that makes two runs of one item alike.
+    ed.SetSelectionBounds(0, 2, 0, 2);
+    ed.InsertText(QStringLiteral("XY"));
+    EXPECT_EQ(ed.GetItemText(0), QStringLiteral("plXYain 0 "));
+    EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
+    ed.Undo();
+    EXPECT_EQ(ed.GetItemText(0), QStringLiteral("plain 0 "));
+    ed.Undo();
+    EXPECT_EQ(ed.GetItemTag(599), QStringLiteral("page299.htm")) << "the last tag set is undone";
+    EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
+
+    // Cells: each cell's items, and the document's, stay right after a tag set in a cell.
+    ed.LoadRVF(RVStream::SaveRVF(MakeFullDocument()));
+    int table = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemStyle(i) == rvsTable)
+            table = i;
+    ASSERT_GE(table, 0);
+    RVEditorBase *cell = ed.CellEditor(table, 0, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->GetItemText(0), QStringLiteral("cell 0,1"));
+    cell->SetItemTagEd(0, QStringLiteral("77"));
+    EXPECT_EQ(cell->GetItemTag(0), QStringLiteral("77"));
+    EXPECT_EQ(ed.GetDocument().Items()[size_t(table)].Table->Cell(0, 1)->Doc.GetItemTag(0), QStringLiteral("77"));
+    EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
+    EXPECT_EQ(ItemFacts(*cell), DocumentFacts(ed.Mapping().Read(cell->Scope())));
+}
