@@ -107,6 +107,7 @@ bool TChmExtractor::Load(const QString &chmFile)
 {
     m_nodes.clear();
     m_lastData.clear();
+    m_leftOut.clear();
     m_error.clear();
     m_readPath = chmFile;
     TempFiles().DeleteAll();
@@ -144,6 +145,7 @@ bool TChmExtractor::Load(const QString &chmFile)
 QStringList TChmExtractor::Extract(const QString &folder, const std::function<void(const QString &)> &status)
 {
     LogMessage(QStringLiteral("btnTraverseTreeClick"));
+    m_leftOut.clear();
     if (m_nodes.empty()) {
         if (!QDir().mkpath(folder))
             throw Exception(QStringLiteral("Cannot create the folder ") + folder);
@@ -151,12 +153,13 @@ QStringList TChmExtractor::Extract(const QString &folder, const std::function<vo
     }
     ChmFile chm(m_readPath);
     return Unpack(m_nodes, folder, [&chm](const TChmNode &n) { return chm.Read(n.Entry, qint64(1) << 31); }, status,
-                  &m_lastData);
+                  &m_lastData, &m_leftOut);
 }
 
 QStringList TChmExtractor::Unpack(const std::vector<TChmNode> &nodes, const QString &folder,
                                   const std::function<QByteArray(const TChmNode &)> &read,
-                                  const std::function<void(const QString &)> &status, QByteArray *last)
+                                  const std::function<void(const QString &)> &status, QByteArray *last,
+                                  QStringList *leftOut)
 {
     QStringList written;
     if (!QDir().mkpath(folder))
@@ -170,6 +173,8 @@ QStringList TChmExtractor::Unpack(const std::vector<TChmNode> &nodes, const QStr
         const std::optional<QString> target = SafeJoin(folder, n.Path);
         if (!target) {
             LogMessage(QStringLiteral("Not unpacked, the name leads outside the folder: ") + n.Path);
+            if (leftOut && n.Type == kChmStream)
+                leftOut->append(n.Path);
             continue;
         }
         if (n.Type == kChmStorage) {
@@ -188,6 +193,18 @@ QStringList TChmExtractor::Unpack(const std::vector<TChmNode> &nodes, const QStr
         written << *target;
     }
     return written;
+}
+
+QString ChmLeftOutMessage(const QStringList &leftOut)
+{
+    if (leftOut.isEmpty())
+        return {};
+    const QString names = leftOut.join(QStringLiteral(", "));
+    if (leftOut.size() == 1)
+        return QStringLiteral("1 file of the compiled help file was not unpacked, as its name leads outside the folder: ") + names;
+    return QStringLiteral("%1 files of the compiled help file were not unpacked, as their names lead outside the folder: %2")
+        .arg(leftOut.size())
+        .arg(names);
 }
 
 QString ChmNodeCaption(const TChmNode &node)

@@ -66,18 +66,26 @@ public:
     QStringList Extract(const QString &folder, const std::function<void(const QString &)> &status = {});
 
     // The same over any tree, reading each stream through read.
+    // The streams left out because their names lead outside the folder go to leftOut.
     static QStringList Unpack(const std::vector<TChmNode> &nodes, const QString &folder,
                               const std::function<QByteArray(const TChmNode &)> &read,
-                              const std::function<void(const QString &)> &status, QByteArray *last = nullptr);
+                              const std::function<void(const QString &)> &status, QByteArray *last = nullptr,
+                              QStringList *leftOut = nullptr);
 
     // The bytes of the stream read last (the hex dump's data).
     const QByteArray &LastData() const { return m_lastData; }
+    // The streams the last Extract left out, their names leading outside the folder.
+    const QStringList &LeftOut() const { return m_leftOut; }
 
 private:
     std::vector<TChmNode> m_nodes;
     QString m_readPath, m_error;
     QByteArray m_lastData;
+    QStringList m_leftOut;
 };
+
+// The author's message for streams an unpacking left out; empty when none was.
+QString ChmLeftOutMessage(const QStringList &leftOut);
 
 // "images" for a storage, "logo.gif (1,234)" for a stream.
 QString ChmNodeCaption(const TChmNode &node);

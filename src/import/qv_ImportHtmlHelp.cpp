@@ -255,6 +255,11 @@ bool TfrmImportHtmlHelp::CheckCompiledFile(const QString &chm)
         ProcessMessages();
         LogMessage(QStringLiteral("Finished Decompile"));
         Source.DecompiledFiles = viewer.Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // Entries the unpacking refused are not lost without a word.
+        if (const QString leftOut = ChmLeftOutMessage(viewer.Extractor().LeftOut()); !leftOut.isEmpty()) {
+            LogMessage(leftOut);
+            Plain(this, leftOut);
+        }
     }
     LogMessage(QStringLiteral("Now add file names to our STL_FILES list"));
     Source.Files = PagesOfUnpackedFiles(Source.DecompiledFiles);

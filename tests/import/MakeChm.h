@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -48,6 +49,30 @@ inline QString MakeChm(const QString &folder, const QString &name, const Files &
     return chm;
 }
 
+// A compiled file damaged as another writer left it: its first directory chunk names itself
+// as the next chunk (readers that follow the chain never end). False when the file has no
+// directory to damage.
+inline bool MakeDirectorySelfLoop(const QString &chm)
+{
+    QFile f(chm);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray b = f.readAll();
+    auto u32 = [&](qsizetype at) { return at + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + at) : 0u; };
+    if (!b.startsWith("ITSF"))
+        return false;
+    const qsizetype dir = qsizetype(qFromLittleEndian<quint64>(b.constData() + 0x48));
+    if (b.mid(dir, 4) != "ITSP")
+        return false;
+    const qint32 head = qint32(u32(dir + 0x20));
+    const qsizetype chunk = dir + qsizetype(u32(dir + 8)) + qsizetype(head) * qsizetype(u32(dir + 0x10));
+    if (b.mid(chunk, 4) != "PMGL")
+        return false;
+    qToLittleEndian<qint32>(head, b.data() + chunk + 0x10);
+    f.seek(0);
+    return f.write(b) == b.size();
+}
+
 // The Welcome sample compiled to HTML Help by the built program's own unattended run, on a
 // copy of the sample at dir + "/Welcome.mdb", with the pages' non-scrolling regions included
 // (project property 51). The .chm's path, or empty when none was made.
@@ -58,6 +83,10 @@ inline QString CompileWelcomeChm(const QString &program, const QString &sample, 
     if (!QFile::copy(sample, project))
         return {};
     QFile(project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The sample's pictures are image controls naming their file in its Images folder.
+    QDir().mkpath(dir + QStringLiteral("/Images"));
+    for (const QFileInfo &image : QDir(QFileInfo(sample).absolutePath() + QStringLiteral("/Images")).entryInfoList(QDir::Files))
+        QFile::copy(image.filePath(), dir + QStringLiteral("/Images/") + image.fileName());
     {
         Connection c;
         c.Open(project);

@@ -214,6 +214,44 @@ TEST_F(ChmExtractTest, DamagedFilesGiveAnEmptyTreeAndNoFile)
     EXPECT_TRUE(missing.Nodes().empty());
 }
 
+// A directory chunk that names itself as the next one: refused as a damaged file, at once.
+TEST_F(ChmExtractTest, DirectoryChunkNamingItselfIsRefused)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    const QString chm = MakeChm(PathOf("src"), QStringLiteral("small"), Small());
+    ASSERT_TRUE(qv::test::MakeDirectorySelfLoop(chm));
+    TChmExtractor x;
+    EXPECT_FALSE(x.Load(chm));
+    EXPECT_FALSE(x.Error().isEmpty());
+    EXPECT_TRUE(x.Nodes().empty());
+    EXPECT_TRUE(x.Extract(PathOf("out")).isEmpty());
+    EXPECT_THROW(ChmFile{chm}, ChmError) << "no reader of the file walks the chain";
+}
+
+// Entries whose names lead outside the folder are left out, and counted with their names.
+TEST_F(ChmExtractTest, EntriesLeftOutAreNamed)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    Files files = Small();
+    files[QStringLiteral("up/one.htm")] = "<p>one</p>";
+    files[QStringLiteral("up/two.htm")] = "<p>two</p>";
+    const QString chm = MakeChm(PathOf("src"), QStringLiteral("small"), files);
+    // Another writer's names: "/../one.htm" where chmcmd wrote "/up/one.htm" (same length).
+    QByteArray bytes = Bytes(chm);
+    ASSERT_GT(bytes.count("/up/"), 0);
+    bytes.replace("/up/", "/../");
+    WriteFile(QStringLiteral("dots.chm"), bytes);
+    TChmExtractor x;
+    ASSERT_TRUE(x.Load(PathOf("dots.chm"))) << x.Error().toStdString();
+    const QStringList written = Relative(PathOf("out"), x.Extract(PathOf("out")));
+    EXPECT_TRUE(written.contains("index.htm"));
+    EXPECT_EQ(x.LeftOut(), (QStringList{"../one.htm", "../two.htm"}));
+    EXPECT_FALSE(QFileInfo::exists(PathOf("one.htm")));
+    x.Load(chm);
+    x.Extract(PathOf("out2"));
+    EXPECT_TRUE(x.LeftOut().isEmpty());
+}
+
 TEST(ChmHexDump, RowsOffsetsAndPrintableBytes)
 {
     QByteArray data;
@@ -399,6 +437,36 @@ TEST_F(SitemapTest, FirstListOpenedOnASharedLine)
     QStringList none = {"<HTML>", "<BODY>no list</BODY>"};
     DropToFirstList(none);
     EXPECT_TRUE(none.isEmpty());
+}
+
+// Writers that put a whole entry on one line, lists and all, give the tree the entries on
+// lines of their own give.
+TEST_F(SitemapTest, EntriesWrittenOnOneLineGiveTheSameTree)
+{
+    auto oneLine = [](const QString &name, const QString &local) {
+        return "<LI><OBJECT type=\"text/sitemap\"><PARAM name=\"Name\" value=\"" + name + "\"><PARAM name=\"Local\" value=\"" + local +
+               "\"></OBJECT>\n";
+    };
+    const QString multi = Entry("Chapter 1: Docks", "Chapter1.html") + "<UL>\n" + Entry("Mooring", "moor.html") +
+                          Entry("Knots", "knots.html") + "</UL>\n" + Entry("Chapter 2: Sails", "Chapter2.html");
+    const QString single = oneLine("Chapter 1: Docks", "Chapter1.html") + "<UL>\n" + oneLine("Mooring", "moor.html") +
+                           oneLine("Knots", "knots.html") + "</UL>\n" + oneLine("Chapter 2: Sails", "Chapter2.html");
+    // The same, with the lists opened and closed on the entries' lines.
+    const QString packed = "<LI><OBJECT type=\"text/sitemap\"><PARAM name=\"Name\" value=\"Chapter 1: Docks\"><PARAM name=\"Local\" "
+                           "value=\"Chapter1.html\"></OBJECT><UL>" +
+                           oneLine("Mooring", "moor.html").trimmed() + oneLine("Knots", "knots.html").trimmed() + "</UL>" +
+                           oneLine("Chapter 2: Sails", "Chapter2.html");
+    const QString expected = "Chapter 1: Docks:H:1:-,Mooring:T:9:Chapter 1: Docks,Knots:T:9:Chapter 1: Docks,Chapter 2: Sails:T:9:-";
+    for (const QString &body : {multi, single, packed}) {
+        dm->db.Execute("DELETE FROM Topics");
+        dm->dsT.Requery();
+        Hhc(body);
+        ASSERT_TRUE(THhcReader(*dm, source).Read());
+        EXPECT_EQ(Tree(), expected) << body.toStdString();
+        EXPECT_EQ(Column("select ContextString from Topics where Sequence < 40000 order by Sequence"),
+                  "Chapter1,moor,knots,Chapter2")
+            << body.toStdString();
+    }
 }
 
 TEST_F(SitemapTest, TitlesFilesAndContextStrings)

@@ -418,6 +418,47 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     EXPECT_EQ(again.Step(), 0);
 }
 
+// Compiled files other writers left damaged: a directory chunk that names itself ends with
+// the damaged file's message; entries whose names lead outside the folder are counted and named.
+TEST_F(HtmlHelpWizardTest, DamagedDirectoryAndEntriesLeftOutAreTold)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    TfrmMain &f = Shown();
+    const qv::test::Files files = {{QStringLiteral("a.htm"), "<html><body><p>Alpha</p></body></html>"},
+                                   {QStringLiteral("up/b.htm"), "<html><body><p>Beta</p></body></html>"},
+                                   {QStringLiteral("up/c.htm"), "<html><body><p>Gamma</p></body></html>"},
+                                   {QStringLiteral("up/d.htm"), "<html><body><p>Delta</p></body></html>"}};
+    const QString chm = qv::test::MakeChm(Dir() + QStringLiteral("/Help"), QStringLiteral("Guide"), files);
+    ASSERT_FALSE(chm.isEmpty());
+    QFile in(chm);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray dotted = in.readAll();
+    in.close();
+    dotted.replace("/up/", "/../");
+    const QString dots = Write(Dir() + QStringLiteral("/Dots.chm"), dotted);
+    const QString loop = Write(Dir() + QStringLiteral("/Loop.chm"), dotted);
+    ASSERT_TRUE(qv::test::MakeDirectorySelfLoop(loop));
+
+    f.BO_IMPORTING = true;
+    qv::test::AnswererScope answers;
+    {
+        TfrmImportHtmlHelp w(ImportHost(f), &f);
+        w.ChooseChm(loop);
+        answers->ExpectBox(QStringLiteral("There are no files listed in this CHM file."), IDOK);
+        w.btnNextClick();
+        EXPECT_EQ(w.Step(), 0);
+    }
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseChm(dots);
+    answers->ExpectBox(QStringLiteral("3 files of the compiled help file were not unpacked, as their names lead outside the folder: "
+                                      "../b.htm, ../c.htm, ../d.htm"),
+                       IDOK);
+    answers->ExpectBox(QStringLiteral("This first stage, the de-compiling of your CHM file, has completed successfully."), IDOK);
+    w.btnNextClick();
+    answers->VerifyAllUsed();
+    ASSERT_EQ(w.Step(), 1);
+}
+
 // The Welcome sample compiled to HTML Help by the program itself, imported back through the
 // wizard and compared with the sample: contents, keywords, text of both regions, links and
 // pictures.

@@ -74,12 +74,57 @@ bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error)
     return WriteFileBytes(path, bytes, &error);
 }
 
+// Whether the chain of directory listing chunks ends: every reader walks it from the first
+// listing chunk by each chunk's "next" field until -1, so a chunk met twice (one that names
+// itself, or an earlier one) or one outside the directory would have it walk for ever or read
+// what is no chunk. The chain is walked here, each chunk at most once, before anyone trusts it.
+bool ChmDirectoryChainEnds(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = in.read(0x58);
+    if (head.size() < 0x58 || !head.startsWith("ITSF"))
+        return true; // no directory of ours to judge: the library refuses such a file itself
+    const quint64 dirOffset = qFromLittleEndian<quint64>(head.constData() + 0x48);
+    const quint64 dirLength = qFromLittleEndian<quint64>(head.constData() + 0x50);
+    if (!in.seek(qint64(dirOffset)))
+        return false;
+    const QByteArray itsp = in.read(0x54);
+    if (itsp.size() < 0x54 || !itsp.startsWith("ITSP"))
+        return true;
+    const quint32 headerLength = qFromLittleEndian<quint32>(itsp.constData() + 0x08);
+    const quint32 blockLength = qFromLittleEndian<quint32>(itsp.constData() + 0x10);
+    const qint32 first = qFromLittleEndian<qint32>(itsp.constData() + 0x20);
+    if (blockLength < 0x14 || dirLength < headerLength)
+        return false;
+    // The directory's own length bounds the chunks (the chunk count some compilers write is -1).
+    const quint64 chunks = (dirLength - headerLength) / blockLength;
+    std::vector<bool> seen(size_t(std::min<quint64>(chunks, quint64(1) << 24)), false);
+    for (qint32 chunk = first; chunk != -1;) {
+        if (chunk < 0 || quint64(chunk) >= seen.size() || seen[size_t(chunk)])
+            return false;
+        seen[size_t(chunk)] = true;
+        if (!in.seek(qint64(dirOffset + headerLength + quint64(chunk) * blockLength)))
+            return false;
+        const QByteArray pmgl = in.read(0x14);
+        if (pmgl.size() < 0x14)
+            return false;
+        if (!pmgl.startsWith("PMGL"))
+            return true; // readers stop at a chunk that is no listing
+        chunk = qFromLittleEndian<qint32>(pmgl.constData() + 0x10);
+    }
+    return true;
+}
+
 } // namespace
 
 ChmFile::ChmFile(const QString &path) : m_path(path)
 {
     if (!QFile::exists(path))
         throw ChmError(QStringLiteral("The compiled help file does not exist: ") + path);
+    if (!ChmDirectoryChainEnds(path))
+        throw ChmError(QStringLiteral("The file is not a compiled help file that can be read: ") + path);
     m_file = chm_open(QFile::encodeName(path).constData());
     if (!m_file)
         throw ChmError(QStringLiteral("The file is not a compiled help file that can be read: ") + path);
@@ -146,11 +191,34 @@ bool ChmFile::Contains(const QString &name) const
     return chm_resolve_object(m_file, Normalised(name).toUtf8().constData(), &ui) == CHM_RESOLVE_SUCCESS;
 }
 
+// chmlib divides by the block length of the compressed section's reset table, and keeps
+// blocks of that length, without looking at it: a damaged file whose table gives 0 would end
+// the program on its first compressed read, one that gives gigabytes would have it allocate
+// them. Compilers write 32 KB; nothing longer than the largest LZX window (2 MB) is taken.
+// The table is read where chmlib reads it, from the uncompressed section.
+namespace {
+bool ChmCompressedBlocksReadable(::chmFile *file)
+{
+    chmUnitInfo table{};
+    if (chm_resolve_object(file, "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable",
+                           &table) != CHM_RESOLVE_SUCCESS)
+        return true; // no table: chmlib reads nothing compressed
+    unsigned char head[40];
+    table.space = CHM_UNCOMPRESSED;
+    if (table.length < sizeof head || chm_retrieve_object(file, &table, head, 0, LONGINT64(sizeof head)) != LONGINT64(sizeof head))
+        return true; // chmlib did not take it either
+    const quint64 blockLength = qFromLittleEndian<quint64>(head + 32);
+    return blockLength > 0 && blockLength <= (quint64(1) << 21);
+}
+} // namespace
+
 QByteArray ChmFile::Read(const QString &name, qint64 maxSize) const
 {
     chmUnitInfo ui{};
     if (chm_resolve_object(m_file, Normalised(name).toUtf8().constData(), &ui) != CHM_RESOLVE_SUCCESS)
         throw ChmError(QStringLiteral("The compiled help file holds no entry ") + name);
+    if (ui.space == CHM_COMPRESSED && ui.length > 0 && !ChmCompressedBlocksReadable(m_file))
+        throw ChmError(QStringLiteral("The entry could not be read: ") + name);
     if (qint64(ui.length) > maxSize)
         throw ChmError(QStringLiteral("The entry is too large: ") + name);
     QByteArray bytes(qsizetype(ui.length), '\0');
