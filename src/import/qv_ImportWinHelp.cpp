@@ -483,6 +483,7 @@ void TfrmImportWinHelp::btnFinishClick()
         } clear;
         MigrateDataFromV2(dm);
         ImportingWinHelp = false;
+        ApplyAliasesToLinks(dm, hpj);
         contents.CreatePlainEnglishContextStrings();
 
         const QString file = dm.CurrentProjectFile(); // a copy: opening forgets the current name first

@@ -5,10 +5,13 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "import/qv_PostBatch.h"
+#include "platform/database/DataSet.h"
 #include "platform/system/CodePages.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace qv {
@@ -29,6 +32,52 @@ void OpenOn(Tdm &dm, DataSet &ds, const QString &sql)
     ds.SetCommandText(sql);
     ds.Open();
 }
+
+// The context strings of Topics and Popups, read once for a run: a book gets the name the
+// data module's GetContextString would give it (the title's context string, else the
+// fallback, then the first of name, name1, name2 ... that no topic or popup has), without a
+// query for each name tried. Names compare as the tables' columns do (ASCII letters without
+// regard to case).
+class TWinHelpContentsNames {
+public:
+    explicit TWinHelpContentsNames(Tdm &dm)
+    {
+        for (const char *sql : {"select ContextString from Topics", "select ContextString from Popups"}) {
+            DataSet q(&dm.db);
+            q.SetCommandText(QLatin1String(sql));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                if (!q.Fields(0).IsNull())
+                    m_taken.insert(Key(q.Fields(0).AsString()));
+        }
+    }
+    QString Unique(const QString &title, const QString &fallback)
+    {
+        QString name = ParseContextString(title);
+        if (name.isEmpty())
+            name = fallback;
+        // The numbers below the one given last for this name are taken: start there.
+        const QString stem = Key(name);
+        int n = m_last.value(stem, 0);
+        QString candidate = n == 0 ? name : name + QString::number(n);
+        while (m_taken.contains(Key(candidate)))
+            candidate = name + QString::number(++n);
+        m_last.insert(stem, n);
+        m_taken.insert(Key(candidate));
+        return candidate;
+    }
+
+private:
+    static QString Key(QString s)
+    {
+        for (QChar &c : s)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        return s;
+    }
+    QSet<QString> m_taken;
+    QHash<QString, int> m_last;
+};
 
 } // namespace
 
@@ -79,6 +128,7 @@ void TWinHelpContents::ReadInContentsLines(QStringList lines)
 
         int parents[9] = {}; // slots 1..8 hold the book of that level
         qint64 nextBookHelpID = highest;
+        TWinHelpContentsNames names(m_dm);
         for (int index = 0; index < lines.size(); ++index) {
             const QString &line = lines[index];
             LogMessage(QStringLiteral("  Line = ") + line);
@@ -98,7 +148,7 @@ void TWinHelpContents::ReadInContentsLines(QStringList lines)
                 const QString title = line.mid(2);
                 LogMessage(QStringLiteral("  Heading: ") + title);
                 const qint64 helpID = ++nextBookHelpID;
-                const QString cs = m_dm.GetContextString(MakeCamelCaseName(title), QString::number(helpID));
+                const QString cs = names.Unique(MakeCamelCaseName(title), QString::number(helpID));
                 x.Append();
                 x.FieldByName(u"PageType").SetAsString(QStringLiteral("H"));
                 x.FieldByName(u"ImageIndex").SetAsInteger(1);

@@ -1,6 +1,8 @@
 #include "import/qv_WinHelpFootnotes.h"
 
+#include "common/qv_CodePages.h"
 #include "common/qv_generic.h"
+#include "platform/system/CodePages.h"
 
 namespace qv {
 
@@ -47,9 +49,81 @@ bool TakeFixedForm(QByteArray &page, const QByteArray &form, QByteArray &value)
     return true;
 }
 
-// Cuts a general-scan value down to its text.
-QByteArray CleanValue(QByteArray v, char mark)
+// The letters a value writes as escapes ("\'e9", "\u233" with its fallback, "\uc1") as
+// the bytes of the topic's code page, so that only formatting words are left to cut.
+QByteArray DecodeEscapedLetters(const QByteArray &v, int codePage)
 {
+    if (!v.contains("\\'") && !v.contains("\\u"))
+        return v;
+    QByteArray out;
+    out.reserve(v.size());
+    int fallback = 1; // characters after "\uN" that stand for it (\ucN)
+    auto hex = [](char c) { return QByteArray("0123456789abcdef").indexOf(char(QChar::fromLatin1(c).toLower().toLatin1())); };
+    // Skips one fallback character at i: an escape, or one plain character.
+    auto skipOne = [&](qsizetype i) {
+        if (i + 3 < v.size() && v[i] == '\\' && v[i + 1] == '\'')
+            return i + 4;
+        if (i < v.size() && v[i] != '\\' && v[i] != '{' && v[i] != '}')
+            return i + 1;
+        return i;
+    };
+    for (qsizetype i = 0; i < v.size();) {
+        if (v[i] != '\\' || i + 1 >= v.size()) {
+            out += v[i++];
+            continue;
+        }
+        if (v[i + 1] == '\'' && i + 3 < v.size() && hex(v[i + 2]) >= 0 && hex(v[i + 3]) >= 0) {
+            const char b = char(hex(v[i + 2]) * 16 + hex(v[i + 3]));
+            // A backslash or brace that is text keeps its escape: it is no control word.
+            if (b == '\\' || b == '{' || b == '}')
+                out += v.mid(i, 4);
+            else
+                out += b;
+            i += 4;
+            continue;
+        }
+        // "\uN" and "\ucN": a control word of letters "u" or "uc" and a signed number.
+        qsizetype j = i + 1;
+        const bool uc = v.mid(j, 2) == "uc";
+        if (v[j] == 'u' && (uc || j + 1 < v.size())) {
+            qsizetype k = j + (uc ? 2 : 1);
+            const qsizetype digits = k + (k < v.size() && v[k] == '-' ? 1 : 0);
+            qsizetype e = digits;
+            while (e < v.size() && v[e] >= '0' && v[e] <= '9')
+                ++e;
+            if (e > digits) {
+                const int n = v.mid(k, e - k).toInt();
+                if (e < v.size() && v[e] == ' ')
+                    ++e; // the blank that ends the control word
+                if (uc) {
+                    fallback = qBound(0, n, 8);
+                    i = e;
+                    continue;
+                }
+                const char16_t code = char16_t(n < 0 ? n + 65536 : n);
+                bool lossy = false;
+                const QByteArray bytes = WideToCodePage(QString(QChar(code)), codePage, &lossy);
+                qsizetype after = e;
+                for (int f = 0; f < fallback; ++f)
+                    after = skipOne(after);
+                if (!lossy && !bytes.isEmpty()) {
+                    out += bytes;
+                    i = after;
+                } else {
+                    i = e; // the fallback the writer gave stands for it
+                }
+                continue;
+            }
+        }
+        out += v[i++];
+    }
+    return out;
+}
+
+// Cuts a general-scan value down to its text.
+QByteArray CleanValue(QByteArray v, char mark, int codePage)
+{
+    v = DecodeEscapedLetters(v, codePage);
     v.replace('{', QByteArray()).replace('}', QByteArray());
     v = v.trimmed();
     const QByteArray marked = QByteArray("\\footnote ") + mark + ' ';
@@ -128,7 +202,7 @@ void FindReference(const QByteArray &page, qsizetype group, char &mark, qsizetyp
 } // namespace
 
 bool ExtractFootnotesV2(QByteArray &page, TFootnotes &out, const std::function<bool()> &cancelled,
-                        const std::function<void()> &idle)
+                        const std::function<void()> &idle, int codePage)
 {
     LogMessage(QStringLiteral("ExtractFootnotesV2"));
     const QByteArray original = page;
@@ -196,7 +270,7 @@ bool ExtractFootnotesV2(QByteArray &page, TFootnotes &out, const std::function<b
                 continue; // a macro, build tag or window footnote: gone, value and all
             if (pair >= 0)
                 value = value.mid(value.indexOf(QByteArray(1, fn) + '}') + 2);
-            value = CleanValue(value, fn);
+            value = CleanValue(value, fn, codePage > 0 ? codePage : AnsiCodePage());
             switch (fn) {
             case '#': out.Hash << value; break;
             case '$':

@@ -21,7 +21,9 @@ struct TFootnotes {
 // False when cancelled (the page is then left as it was); true otherwise, also when the
 // scan gave up on a page it could not take apart (logged, page unchanged).
 // `cancelled` is asked before each footnote of the general scan; `idle` lets messages run.
+// Letters written as escapes ("\'e9", "\u233") become bytes of the code page (0: the ANSI
+// code page) before formatting words are cut from a value.
 bool ExtractFootnotesV2(QByteArray &page, TFootnotes &out, const std::function<bool()> &cancelled = {},
-                        const std::function<void()> &idle = {});
+                        const std::function<void()> &idle = {}, int codePage = 0);
 
 } // namespace qv

@@ -6,6 +6,8 @@
 #include "platform/database/DataSet.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace qv {
@@ -171,6 +173,65 @@ void ExtractHelpIDs(Tdm &dm, const THpjFile &hpj, const QString &rtxFile)
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("ExtractHelpIDs exception: ") + QString::fromUtf8(e.what()));
     }
+}
+
+int ApplyAliasesToLinks(Tdm &dm, const THpjFile &hpj)
+{
+    int changed = 0;
+    try {
+        // Context strings compare without regard to case, as the help compiler and the
+        // project's columns compare them.
+        auto key = [](const QString &cs) { return cs.trimmed().toCaseFolded(); };
+        QHash<QString, QString> alias;
+        for (const QString &line : LinesAfterSection(hpj.Lines(), QStringLiteral("[ALIAS]"))) {
+            if (EndsSection(line))
+                break;
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QString from = line.left(eq).trimmed(), to = line.mid(eq + 1).trimmed();
+            if (!from.isEmpty() && !to.isEmpty())
+                alias.insert(key(from), to);
+        }
+        if (alias.isEmpty())
+            return 0;
+        QSet<QString> pages;
+        for (const char *sql : {"select ContextString from Topics", "select ContextString from Popups"}) {
+            DataSet q(&dm.db);
+            q.SetCommandText(QLatin1String(sql));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                pages.insert(key(q.Fields(0).AsString()));
+        }
+        DataSet links(&dm.db);
+        links.SetCommandText(QStringLiteral("select * from Links where LinkType <> 'I' or LinkType is null"));
+        links.Open();
+        for (links.First(); !links.Eof(); links.Next()) {
+            const QString target = links.FieldByName(u"LinkToCS").AsString();
+            if (!links.FieldByName(u"HelpFile").AsString().trimmed().isEmpty() || pages.contains(key(target)))
+                continue;
+            QString to = target;
+            // A chain ends at a page, at a name without alias, or after as many steps as there are aliases.
+            for (qsizetype step = 0; step <= alias.size(); ++step) {
+                const auto it = alias.constFind(key(to));
+                if (it == alias.constEnd())
+                    break;
+                to = *it;
+                if (pages.contains(key(to)))
+                    break;
+            }
+            if (to == target)
+                continue;
+            links.Edit();
+            links.FieldByName(u"LinkToCS").SetAsString(to);
+            links.Post();
+            LogMessage(QStringLiteral("Link to the alias ") + target + QStringLiteral(" leads to ") + to);
+            ++changed;
+        }
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("ApplyAliasesToLinks exception: ") + QString::fromUtf8(e.what()));
+    }
+    return changed;
 }
 
 } // namespace qv

@@ -26,4 +26,9 @@ THelpIdPairs ReadHelpIdPairs(const QStringList &hpjLines);
 // file's numbers when `rtxFile` exists.
 void ExtractHelpIDs(Tdm &dm, const THpjFile &hpj, const QString &rtxFile);
 
+// Jumps to an alias of [ALIAS] ("IDH_START=IDH_INTRO") lead where the help compiler sends
+// them: the project's page links that name an alias (followed along a chain of aliases) name
+// its page instead. A name that is a page's own context string stays. Returns the links changed.
+int ApplyAliasesToLinks(Tdm &dm, const THpjFile &hpj);
+
 } // namespace qv

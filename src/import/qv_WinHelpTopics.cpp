@@ -317,7 +317,7 @@ bool TWinHelpTopicReader::ImportRtfBytes(const QByteArray &bytes)
                     ++pos;
             }
             Status(LoadStrWV(QStringLiteral("IDS_TR_IMPORTING"), QStringLiteral("Ref#")) + QLatin1Char(' ') + QString::number(pos));
-            const TPageData data = GetPageData(page, split.Header);
+            const TPageData data = GetPageData(page, split.Header, codePage);
             if (data.Cancelled)
                 return false;
             StorePage(data, codePage);
@@ -330,7 +330,7 @@ bool TWinHelpTopicReader::ImportRtfBytes(const QByteArray &bytes)
 }
 
 TPageData WinHelpGetPageData(QByteArray page, const QByteArray &header, bool &carried, const std::function<bool()> &cancelled,
-                             const std::function<void()> &idle)
+                             const std::function<void()> &idle, int codePage)
 {
     LogMessage(QStringLiteral("GetPageData"));
     TPageData d;
@@ -341,7 +341,7 @@ TPageData WinHelpGetPageData(QByteArray page, const QByteArray &header, bool &ca
     if (page.startsWith('}'))
         page.remove(0, 1);
 
-    if (!ExtractFootnotesV2(page, d.Footnotes, cancelled, idle)) {
+    if (!ExtractFootnotesV2(page, d.Footnotes, cancelled, idle, codePage)) {
         d.Cancelled = true;
         return d;
     }
@@ -377,10 +377,10 @@ TPageData WinHelpGetPageData(QByteArray page, const QByteArray &header, bool &ca
     return d;
 }
 
-TPageData TWinHelpTopicReader::GetPageData(QByteArray page, const QByteArray &header)
+TPageData TWinHelpTopicReader::GetPageData(QByteArray page, const QByteArray &header, int codePage)
 {
     Status(QStringLiteral("Getting Page Data..."));
-    return WinHelpGetPageData(std::move(page), header, m_carried, [this] { return Cancel && *Cancel; }, Idle);
+    return WinHelpGetPageData(std::move(page), header, m_carried, [this] { return Cancel && *Cancel; }, Idle, codePage);
 }
 
 qint64 TWinHelpTopicReader::NextNumber(bool popup)

@@ -33,9 +33,11 @@ struct TPageData {
 };
 
 // Cuts one page (the text up to and including its "\page") into its regions and footnotes.
-// `carried` is the region flag one page hands the next page of the same file.
+// `carried` is the region flag one page hands the next page of the same file; `codePage` is
+// the file's (0: the ANSI code page), in which escaped letters of footnotes are read.
 TPageData WinHelpGetPageData(QByteArray page, const QByteArray &header, bool &carried,
-                             const std::function<bool()> &cancelled = {}, const std::function<void()> &idle = {});
+                             const std::function<bool()> &cancelled = {}, const std::function<void()> &idle = {},
+                             int codePage = 0);
 
 // The plain text of an RTF fragment (a title or keywords that carry formatting).
 QString GetRtfTitle(const QByteArray &fragment, int codePage);
@@ -58,7 +60,7 @@ public:
     bool ImportRtfBytes(const QByteArray &file);
     // Cuts one page (the text up to and including its "\page") into its regions; the region
     // flag carries over to the next page of the same file.
-    TPageData GetPageData(QByteArray page, const QByteArray &header);
+    TPageData GetPageData(QByteArray page, const QByteArray &header, int codePage = 0);
 
     // The file a [FILES] line names: as given when it exists, else in the project file's
     // folder ("\" separates folders, names match without regard to case). Empty when none.

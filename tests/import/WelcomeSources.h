@@ -22,6 +22,10 @@ inline QString GenerateWelcomeSources(const QString &dir)
     QDir().mkpath(dir + QStringLiteral("/home"));
     QFile::copy(sample, dir + QStringLiteral("/Welcome.mdb"));
     QFile(dir + QStringLiteral("/Welcome.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The sample's pictures are image controls naming their file in its Images folder.
+    QDir().mkpath(dir + QStringLiteral("/Images"));
+    for (const QFileInfo &image : QDir(QFileInfo(sample).absolutePath() + QStringLiteral("/Images")).entryInfoList(QDir::Files))
+        QFile::copy(image.filePath(), dir + QStringLiteral("/Images/") + image.fileName());
     QFile ini(dir + QStringLiteral("/run.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write("[Compile Options]\r\nFormatToCompileTo=WinHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=Welcome.mdb\r\n");

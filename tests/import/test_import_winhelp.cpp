@@ -280,6 +280,48 @@ TEST_F(WinHelpWizardTest, ProjectSourceIsImportedSavedOnceAndOpen)
     EXPECT_TRUE(f.rvScroll->GetPlainText().contains(QStringLiteral("Page one text"))) << f.rvScroll->GetPlainText().toStdString();
 }
 
+// A project file without a contents file, as hand-written sources often are, with an alias
+// that a jump names: every page is saved once without a warning, and the jump lands.
+TEST_F(WinHelpWizardTest, WithoutContentsFileAndAliasedJumps)
+{
+    TfrmMain &f = Shown();
+    const QString src = Dir() + QStringLiteral("/src");
+    Write(src + QStringLiteral("/Notes.hpj"), "[OPTIONS]\r\nTITLE=Notes\r\n[FILES]\r\nnotes.rtf\r\n\r\n[ALIAS]\r\n"
+                                              "IDH_START=IDH_INTRO\r\nIDH_OLD = IDH_START\r\n");
+    Write(src + QStringLiteral("/notes.rtf"),
+          QByteArray(kHeader) + "\r\n" + Page("IDH_INTRO", "Intro", "intro", "Welcome") +
+              Page("IDH_USE", "Use", "use", "Go to {\\uldb the start}{\\v IDH_START} or {\\uldb the old start}{\\v IDH_OLD} "
+                                            "or {\\uldb the use}{\\v IDH_USE}") +
+              Page("IDH_MORE", "More", "more", "More text") + "}");
+    TfrmImportWinHelp w(ImportHost(f), &f);
+    w.ChooseHpj(src + QStringLiteral("/Notes.hpj"));
+    w.btnNextClick();
+    w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/made"));
+    qv::test::LogCapture log;
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Thank you for your patience, your Project has been successfully imported."), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.result(), mrOk);
+    for (const auto &box : answers->Seen())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0);
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where RV is null")), QStringLiteral("0"));
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkToCS, ',') from (select * from Links where LinkFromCS = 'IDH_USE' order by LinkID)")),
+              QStringLiteral("IDH_INTRO,IDH_INTRO,IDH_USE"));
+
+    // The author goes on: each page, changed and left, is saved from what it was last read as.
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    for (PVirtualNode node = f.vtC->GetFirst(); node; node = f.vtC->GetNext(node)) {
+        ASSERT_TRUE(f.vtC->SetFocusedNode(node));
+        f.rvScroll->SetModified(true);
+        f.BO_RV_MODIFIED = true;
+    }
+    f.vtC->SetFocusedNode(f.vtC->GetFirst());
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0);
+    for (const auto &box : answers->Seen())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+}
+
 TEST_F(WinHelpWizardTest, ExistingProjectAndNoLeaveItAlone)
 {
     TfrmMain &f = Shown();

@@ -2,6 +2,7 @@
 // order, and context strings made from titles.
 
 #include "ImportFixture.h"
+#include "common/qv_ContextStrings.h"
 #include "import/qv_WinHelpContents.h"
 
 
@@ -135,6 +136,39 @@ TEST_F(ImportTest, PlainEnglishContextStringsOnlyForProjectsWithFileNames)
     TWinHelpContents c(*dm);
     c.CreatePlainEnglishContextStrings();
     EXPECT_EQ(Column(QStringLiteral("select ContextString from Topics order by ID")), QStringLiteral(",IDH_B"));
+}
+
+// A long contents file whose books share their titles and whose entries share topics, as
+// generated manuals are: books get the names the data module would give them, one after the
+// other, in a time that grows with the file.
+TEST_F(ImportTest, BooksAlikeAndSharedTopicsInALongContentsFile)
+{
+    ASSERT_TRUE(Open(MakeProject(QStringLiteral("Guide"), QStringLiteral(
+        "INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, HelpID, ContextString) VALUES "
+        "(1, 0, 1, 'T', 'Start', 5, 'IDH_START'), (2, 0, 2, 'T', 'Taken', 6, 'gettingstarted');"
+        "INSERT INTO Popups (ID, Title, HelpID, ContextString) VALUES (1, 'Pop', 1, 'GettingStarted2');"))));
+    QStringList lines;
+    constexpr int kBooks = 1250;
+    for (int i = 0; i < kBooks; ++i)
+        lines << QStringLiteral("1 Getting started") << QStringLiteral("2 Start here=IDH_START");
+    lines << QStringLiteral("1 Tom & Jerry's");
+    TWinHelpContents c(*dm);
+    c.ReadInContentsLines(lines);
+    // The name is taken in Topics (letter case aside) and its second number in Popups.
+    EXPECT_EQ(Column(QStringLiteral("select ContextString from Topics where PageType = 'H' order by ID limit 4")),
+              QStringLiteral("GettingStarted1,GettingStarted3,GettingStarted4,GettingStarted5"));
+    EXPECT_EQ(Value(QStringLiteral("select ContextString from Topics where PageType = 'H' and Title = 'Getting started' "
+                                   "order by ID desc limit 1")),
+              QStringLiteral("GettingStarted%1").arg(kBooks + 1));
+    EXPECT_EQ(Value(QStringLiteral("select count(distinct ContextString) from Topics where PageType = 'H'")),
+              QString::number(kBooks + 1));
+    // A title the rule cuts down is made unique as the data module makes it.
+    const QString tom = Value(QStringLiteral("select ContextString from Topics where Title = 'Tom & Jerry''s'"));
+    EXPECT_EQ(tom + QLatin1Char('1'), dm->GetContextString(MakeCamelCaseName(QStringLiteral("Tom & Jerry's")), QStringLiteral("0")));
+    EXPECT_EQ(Value(QStringLiteral("select HelpID from Topics where Title = 'Tom & Jerry''s'")), QString::number(7 + kBooks));
+    // The shared topic sits under the last book that lists it.
+    EXPECT_EQ(Value(QStringLiteral("select ParentID = (select max(ID) from Topics where Title = 'Getting started') from Topics where ID = 1")),
+              QStringLiteral("1"));
 }
 
 TEST(WinHelpContentsLine, ContextStringEndsBeforeFileOrWindow)

@@ -101,6 +101,36 @@ TEST(WinHelpFootnotes, FootnoteWithoutItsRepeatedMarkEndsAtItsFirstBrace)
     EXPECT_EQ(page, B(" kept {\\b bold}"));
 }
 
+// Word writes an accented letter as "\'e9" (and, for letters outside the code page, as
+// "\uN" with a fallback): these are text, and only formatting words are cut from a value.
+TEST(WinHelpFootnotes, EscapedLettersInWordsFootnotesAreText)
+{
+    const struct {
+        const char *page;
+        const char *title, *key;
+    } cases[] = {
+        {"{\\cs15\\super $}{\\footnote \\pard\\plain \\s16\\fs20 {\\cs15\\super $} Introduction to the Caf\\'e9}"
+         "{\\cs15\\super K}{\\footnote \\pard\\plain \\s16\\fs20 {\\cs15\\super K} introduction;caf\\'e9;getting started}Body",
+         "Introduction to the Caf\xe9", "introduction;caf\xe9;getting started"},
+        // Formatting inside the value still goes; the letter after it stays.
+        {"{\\cs15\\super $}{\\footnote \\pard\\plain {\\cs15\\super $} \\f1\\fs20 Cr\\'e8me br\\'fbl\\'e9e}"
+         "{\\cs15\\super K}{\\footnote \\pard\\plain {\\cs15\\super K} \\lang1036 cr\\'e8me}Body",
+         "Cr\xe8me br\xfbl\xe9" "e", "cr\xe8me"},
+        // "\u233" with its fallback "\'e9", and "\uc0\u8364" (no fallback) in code page 1252.
+        {"{\\cs15\\super $}{\\footnote \\pard\\plain {\\cs15\\super $} Caf\\u233\\'e9 prices}"
+         "{\\cs15\\super K}{\\footnote \\pard\\plain {\\cs15\\super K} prices;\\uc0\\u8364 }Body",
+         "Caf\xe9 prices", "prices;\x80"},
+    };
+    for (const auto &c : cases) {
+        QByteArray page(c.page);
+        TFootnotes f;
+        ASSERT_TRUE(ExtractFootnotesV2(page, f)) << c.page; // the ANSI code page, 1252
+        EXPECT_EQ(f.Title, QByteArray(c.title)) << c.page;
+        EXPECT_EQ(f.Key, QList<QByteArray>{QByteArray(c.key)}) << c.page;
+        EXPECT_TRUE(page.endsWith("Body")) << page.constData();
+    }
+}
+
 // ---- the project file ------------------------------------------------------------------
 
 TEST(WinHelpProject, SectionHeadersAndTheFilesList)
@@ -321,6 +351,20 @@ TEST_F(TopicReaderTest, EscapedBracesAreTextWhenRegionsAreBalanced)
     ASSERT_TRUE(reader.ImportRtfBytes(f));
     const QByteArray rtf = Blob(QStringLiteral("select Rtf from Topics"));
     EXPECT_EQ(rtf, QByteArray(kHeader) + "\\pard Braces \\} and \\{{\\b x}\\par}") << rtf.constData();
+}
+
+// A topic file in Word's form: the footnotes' accented letters reach the stored title and keywords.
+TEST_F(TopicReaderTest, WordsAccentedTitlesAndKeywordsArrive)
+{
+    TWinHelpTopicReader reader(*dm, hpj);
+    QByteArray f(kHeader);
+    f += "\r\n\\pard\\plain \\s0\\fs20 {\\cs15\\super #}{\\footnote \\pard\\plain \\s16\\fs20 {\\cs15\\super #} IDH_CAFE}"
+         "{\\cs15\\super $}{\\footnote \\pard\\plain \\s16\\fs20 {\\cs15\\super $} Introduction to the Caf\\'e9}"
+         "{\\cs15\\super K}{\\footnote \\pard\\plain \\s16\\fs20 {\\cs15\\super K} introduction;caf\\'e9;getting started}"
+         "Welcome to the caf\\'e9.\\par }";
+    ASSERT_TRUE(reader.ImportRtfBytes(f));
+    EXPECT_EQ(Column(QStringLiteral("select Title||'|'||ContextString||'|'||SearchKeys from Topics")),
+              QString::fromUtf8("Introduction to the Café|IDH_CAFE|introduction;café;getting started"));
 }
 
 TEST(WinHelpTopics, TitleWithFormattingIsPlainText)

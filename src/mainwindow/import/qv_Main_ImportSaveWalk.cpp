@@ -4,7 +4,9 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_generic.h"
+#include "data/qv_dm.h"
 #include "mainwindow/import/qv_MainImport.h"
+#include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
@@ -25,9 +27,20 @@ void SaveEveryContentsPage(TfrmMain &f)
                 continue;
             tree.ScrollIntoView(node);
             ProcessMessages();
+            // Only the page the editors hold is marked: a mark left on another page would make
+            // the next focus change save that page a second time.
+            const TPageNodeData *rec = tree.GetNodeData<TPageNodeData>(node);
+            if (!rec || rec->TableID != f.I_V5_CURRENTLY_LOADED_TOPIC_ID)
+                continue;
             f.BO_RV_MODIFIED = true;
             f.rvScroll->SetModified(true);
-            f.SaveTopicHelpText(true);
+            if (!f.SaveTopicHelpText(true))
+                continue;
+            // The page was written through the contents' data set; the page's own query still
+            // holds the row as read when the page was loaded. Read it again, so that a later save
+            // of this page does not take the walk's write for another user's.
+            if (dm && dm->qT.Active() && dm->qT.FieldByName(u"ID").AsInteger() == rec->TableID)
+                dm->GetTopicFromTable(rec->TableID);
         }
         tree.FullCollapse();
         f.SelectFirstContentsNode();
