@@ -23,8 +23,6 @@ namespace qv {
 
 namespace {
 
-QString TrGeneralWQuoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-
 TTrListConfig WindowsConfig()
 {
     TTrListConfig c;
@@ -65,17 +63,12 @@ TfrmMainTrGeneralW::TfrmMainTrGeneralW(TTrListHost &host, QWidget *parent) : QWi
     setObjectName(QStringLiteral("frmMainTrGeneralW"));
     vtTrW = L.List;
     fldRevisionW = L.RevisionBox;
-    fldRevisionW->setObjectName(QStringLiteral("fldRevisionW"));
-    L.RevisionShape->setObjectName(QStringLiteral("fldRevisionWShape"));
+    L.NameRevisionBox(QStringLiteral("fldRevisionW"));
     btnTrWStatusRed = L.StatusButtons[0];
     btnTrWStatusAmber = L.StatusButtons[1];
     btnTrWStatusGreen = L.StatusButtons[2];
-    labTranslation = Label(this, "labTranslation", "TRANSLATION");
-    labOriginal = Label(this, "labOriginal", "ORIGINAL");
-    QFont bold = labTranslation->font();
-    bold.setBold(true);
-    labTranslation->setFont(bold);
-    labOriginal->setFont(bold);
+    labTranslation = TrHeading(this, QStringLiteral("labTranslation"), QStringLiteral("TRANSLATION"));
+    labOriginal = TrHeading(this, QStringLiteral("labOriginal"), QStringLiteral("ORIGINAL"));
     labWindowTitle = Label(this, "labWindowTitle", "Window Title:");
     labOrigWindowTitle = Label(this, "labOrigWindowTitle", "Window Title:");
     fldTrWTitle = MakeField(this, "fldTrWTitle", false);
@@ -107,18 +100,7 @@ TfrmMainTrGeneralW::TfrmMainTrGeneralW(TTrListHost &host, QWidget *parent) : QWi
     root->addWidget(vtTrW, 2);
     auto *side = new QVBoxLayout;
     root->addLayout(side, 3);
-    side->addWidget(labTranslation);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    for (QToolButton *b : L.StatusButtons)
-        row->addWidget(b);
-    row->addSpacing(12);
-    row->addWidget(L.labRevision);
-    row->addWidget(fldRevisionW);
-    row->addStretch(1);
-    side->addLayout(row);
-    side->addWidget(L.RevisionShape);
-    L.RevisionShape->hide();
+    L.AddStatusRow(side, labTranslation);
     side->addWidget(labWindowTitle);
     side->addWidget(fldTrWTitle);
     side->addWidget(grpHtmlHelpSpecific);
@@ -131,10 +113,7 @@ TfrmMainTrGeneralW::TfrmMainTrGeneralW(TTrListHost &host, QWidget *parent) : QWi
 
     popTrW = new QMenu(this);
     popTrW->setObjectName(QStringLiteral("popTrW"));
-    popTrTPrintTranslationList = popTrW->addAction(QStringLiteral("&Print Translation List"));
-    popTrTPrintTranslationList->setObjectName(QStringLiteral("popTrTPrintTranslationList"));
-    vtTrW->PopupMenu = popTrW;
-    connect(popTrTPrintTranslationList, &QAction::triggered, this, [this] { popTrTPrintTranslationListClick(); });
+    popTrTPrintTranslationList = L.AddPrintCommand(popTrW, [this] { popTrTPrintTranslationListClick(); });
 
     vtTrW->OnFocusChanged = [this](VirtualTree *, PVirtualNode n, int) { vtTrWFocusChanged(n); };
     connect(fldTrWTitle, &QLineEdit::textChanged, this, [this] { fldTrWTitleChange(); });
@@ -193,7 +172,7 @@ void TfrmMainTrGeneralW::vtTrWFocusChanged(VirtualNode *node)
         if (!rec || rec->TableID == L.LoadedID || !L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrWFocusChanged: Loading Window ") + TrGeneralWQuoted(ds.FieldByName(u"Name").AsString()));
+        LogMessage(QStringLiteral("vtTrWFocusChanged: Loading Window ") + TrQuoted(ds.FieldByName(u"Name").AsString()));
         L.LoadedID = ds.FieldByName(u"ID").AsInteger();
         // The fields do not have the keyboard focus now, so their change events save nothing.
         fldTrWTitle->setText(ds.FieldByName(u"TranslatedTitle").AsString());

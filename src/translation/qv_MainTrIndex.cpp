@@ -23,8 +23,6 @@ namespace qv {
 
 namespace {
 
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-
 TTrListConfig IndexConfig()
 {
     TTrListConfig c;
@@ -53,16 +51,11 @@ TfrmMainTrIndex::TfrmMainTrIndex(TTrListHost &host, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("frmMainTrIndex"));
     vtTrI = L.List;
     fldRevisionK = L.RevisionBox;
-    fldRevisionK->setObjectName(QStringLiteral("fldRevisionK"));
-    L.RevisionShape->setObjectName(QStringLiteral("fldRevisionKShape"));
+    L.NameRevisionBox(QStringLiteral("fldRevisionK"));
     btnTrKStatusRed = L.StatusButtons[0];
     btnTrKStatusAmber = L.StatusButtons[1];
     btnTrKStatusGreen = L.StatusButtons[2];
-    labTranslation = new QLabel(QStringLiteral("TRANSLATION"), this);
-    labTranslation->setObjectName(QStringLiteral("labTranslation"));
-    QFont bold = labTranslation->font();
-    bold.setBold(true);
-    labTranslation->setFont(bold);
+    labTranslation = TrHeading(this, QStringLiteral("labTranslation"), QStringLiteral("TRANSLATION"));
     labTranslated = new QLabel(QStringLiteral("Translated:"), this);
     labTranslated->setObjectName(QStringLiteral("labTranslated"));
     labOriginal = new QLabel(QStringLiteral("Original:"), this);
@@ -78,18 +71,7 @@ TfrmMainTrIndex::TfrmMainTrIndex(TTrListHost &host, QWidget *parent) : QWidget(p
     root->addWidget(vtTrI, 1);
     auto *side = new QVBoxLayout;
     root->addLayout(side, 1);
-    side->addWidget(labTranslation);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    for (QToolButton *b : L.StatusButtons)
-        row->addWidget(b);
-    row->addSpacing(12);
-    row->addWidget(L.labRevision);
-    row->addWidget(fldRevisionK);
-    row->addStretch(1);
-    side->addLayout(row);
-    side->addWidget(L.RevisionShape);
-    L.RevisionShape->hide();
+    L.AddStatusRow(side, labTranslation);
     side->addWidget(labOriginal);
     side->addWidget(fldTrIndexOriginal);
     side->addWidget(labTranslated);
@@ -103,13 +85,10 @@ TfrmMainTrIndex::TfrmMainTrIndex(TTrListHost &host, QWidget *parent) : QWidget(p
     mnuTrIImportFromXML = popTrI->addAction(QStringLiteral("Import from XML"));
     mnuTrIImportFromXML->setObjectName(QStringLiteral("mnuTrIImportFromXML"));
     mnuTrISeparator = popTrI->addSeparator();
-    popTrTPrintTranslationList = popTrI->addAction(QStringLiteral("&Print Translation List"));
-    popTrTPrintTranslationList->setObjectName(QStringLiteral("popTrTPrintTranslationList"));
-    vtTrI->PopupMenu = popTrI;
+    popTrTPrintTranslationList = L.AddPrintCommand(popTrI, [this] { popTrTPrintTranslationListClick(); });
     SetXmlCommands({}, {});
     connect(mnuTrIExportToXML, &QAction::triggered, this, [this] { if (m_exportXml) m_exportXml(); });
     connect(mnuTrIImportFromXML, &QAction::triggered, this, [this] { if (m_importXml) m_importXml(); });
-    connect(popTrTPrintTranslationList, &QAction::triggered, this, [this] { popTrTPrintTranslationListClick(); });
 
     vtTrI->OnFocusChanged = [this](VirtualTree *, PVirtualNode n, int) { vtTrIFocusChanged(n); };
     vtTrI->OnChange = [this](VirtualTree *, PVirtualNode n) { vtTrIChange(n); };
@@ -195,7 +174,7 @@ void TfrmMainTrIndex::vtTrIFocusChanged(VirtualNode *node)
         if (!L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrIFocusChanged: Loading ") + Quoted(ds.FieldByName(u"KeywordTranslated").AsString()));
+        LogMessage(QStringLiteral("vtTrIFocusChanged: Loading ") + TrQuoted(ds.FieldByName(u"KeywordTranslated").AsString()));
         L.LoadedID = ds.FieldByName(u"ID").AsInteger();
         fldTrIndexTranslated->setText(ds.FieldByName(u"KeywordTranslated").AsString());
         fldTrIndexOriginal->setText(ds.FieldByName(u"KeywordOriginal").AsString());
@@ -210,7 +189,7 @@ void TfrmMainTrIndex::vtTrIFocusChanged(VirtualNode *node)
 void TfrmMainTrIndex::SaveEntry(const QString &logPrefix)
 {
     DataSet &ds = *L.Data();
-    LogMessage(logPrefix + Quoted(ds.FieldByName(u"KeywordTranslated").AsString()));
+    LogMessage(logPrefix + TrQuoted(ds.FieldByName(u"KeywordTranslated").AsString()));
     const QString keyword = fldTrIndexTranslated->text();
     const QString revision = L.Revision();
     if (keyword == ds.FieldByName(u"KeywordTranslated").AsString() && revision == ds.FieldByName(u"TrRevision").AsString())
@@ -218,8 +197,8 @@ void TfrmMainTrIndex::SaveEntry(const QString &logPrefix)
     TTrListPage::EditRow(ds);
     ds.FieldByName(u"KeywordTranslated").SetAsString(keyword);
     ds.FieldByName(u"TrRevision").SetAsString(revision);
-    LogMessage(QStringLiteral("About to Save. Translation = ") + Quoted(keyword) + QStringLiteral(", Revision=") +
-               Quoted(revision));
+    LogMessage(QStringLiteral("About to Save. Translation = ") + TrQuoted(keyword) + QStringLiteral(", Revision=") +
+               TrQuoted(revision));
     ds.Post();
     L.UpdateFocused([&](TPageNodeData &r) {
         r.TrRevision = revision;

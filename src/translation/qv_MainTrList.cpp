@@ -12,6 +12,8 @@
 #include "translation/qv_TrStatus.h"
 #include "platform/system/Exception.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
@@ -65,6 +68,49 @@ QString TrCounterField(const QString &prefix, int status)
 {
     static const char *const suffix[] = {"R", "A", "G"};
     return status >= 0 && status <= 2 ? prefix + QLatin1String(suffix[status]) : QString();
+}
+
+QString TrQuoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+QLabel *TrHeading(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    return l;
+}
+
+void TTrListPage::NameRevisionBox(const QString &name)
+{
+    RevisionBox->setObjectName(name);
+    RevisionShape->setObjectName(name + QStringLiteral("Shape"));
+}
+
+void TTrListPage::AddStatusRow(QVBoxLayout *side, QLabel *heading)
+{
+    side->addWidget(heading);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (QToolButton *b : StatusButtons)
+        row->addWidget(b);
+    row->addSpacing(12);
+    row->addWidget(labRevision);
+    row->addWidget(RevisionBox);
+    row->addStretch(1);
+    side->addLayout(row);
+    side->addWidget(RevisionShape);
+    RevisionShape->hide();
+}
+
+QAction *TTrListPage::AddPrintCommand(QMenu *menu, std::function<void()> print)
+{
+    QAction *a = menu->addAction(QStringLiteral("&Print Translation List"));
+    a->setObjectName(QStringLiteral("popTrTPrintTranslationList"));
+    List->PopupMenu = menu;
+    QObject::connect(a, &QAction::triggered, menu, [print = std::move(print)] { print(); });
+    return a;
 }
 
 void MakeOriginalField(QWidget *field)

@@ -15,12 +15,14 @@
 #include <QStringList>
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
 class QMenu;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace qv {
@@ -151,6 +153,13 @@ public:
     void HeaderClick(const HeaderClickInfo &info);
     int Compare(VirtualNode *a, VirtualNode *b, int column) const;
     QString CellText(VirtualNode *node, int column) const;
+    // Names the revision box and its frame ("fldRevisionK", "fldRevisionKShape").
+    void NameRevisionBox(const QString &name);
+    // The page's heading, then the status buttons with the revision box in a row, then the
+    // revision frame (hidden), as the first things of the page's side column.
+    void AddStatusRow(QVBoxLayout *side, QLabel *heading);
+    // The list's popup menu gets "Print Translation List" (popTrTPrintTranslationList).
+    QAction *AddPrintCommand(QMenu *menu, std::function<void()> print);
     // Fills the box with the window's revisions but "All"; logs the page's routine name.
     void AssignRevisionComboItems(const QString &logName);
     // Captions, hints, and the narrower box beside a wide "Revision:" label.
@@ -177,6 +186,10 @@ private:
 
 // The three status counters' field names of a prefix ("Index" -> IndexR, IndexA, IndexG).
 QString TrCounterField(const QString &prefix, int status);
+// The text in double quotes, as the pages' log lines show names.
+QString TrQuoted(const QString &s);
+// A bold heading label ("TRANSLATION", "ORIGINAL").
+QLabel *TrHeading(QWidget *parent, const QString &name, const QString &text);
 // The grey of read-only original fields (221, 221, 221).
 void MakeOriginalField(QWidget *field);
 // Calls back on every key press in the field before the field handles the key.

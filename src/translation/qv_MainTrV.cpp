@@ -25,8 +25,6 @@ namespace qv {
 
 namespace {
 
-QString TrVQuoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-
 TTrListConfig VariablesConfig()
 {
     TTrListConfig c;
@@ -54,8 +52,7 @@ TfrmMainTrV::TfrmMainTrV(TTrListHost &host, QWidget *parent) : QWidget(parent), 
     setObjectName(QStringLiteral("frmMainTrV"));
     vtTrV = L.List;
     fldRevisionV = L.RevisionBox;
-    fldRevisionV->setObjectName(QStringLiteral("fldRevisionV"));
-    L.RevisionShape->setObjectName(QStringLiteral("fldRevisionVShape"));
+    L.NameRevisionBox(QStringLiteral("fldRevisionV"));
     btnTrVStatusRed = L.StatusButtons[0];
     btnTrVStatusAmber = L.StatusButtons[1];
     btnTrVStatusGreen = L.StatusButtons[2];
@@ -67,42 +64,22 @@ TfrmMainTrV::TfrmMainTrV(TTrListHost &host, QWidget *parent) : QWidget(parent), 
     rvTrVOriginal->setObjectName(QStringLiteral("rvTrVOriginal"));
     rvTrVOriginal->SetStyle(rvsV);
     rvTrVOriginal->setReadOnly(true);
-    labTranslation = new QLabel(QStringLiteral("TRANSLATION"), this);
-    labTranslation->setObjectName(QStringLiteral("labTranslation"));
-    QFont bold = labTranslation->font();
-    bold.setBold(true);
-    labTranslation->setFont(bold);
-    labOriginal = new QLabel(QStringLiteral("ORIGINAL"), this);
-    labOriginal->setObjectName(QStringLiteral("labOriginal"));
-    labOriginal->setFont(bold);
+    labTranslation = TrHeading(this, QStringLiteral("labTranslation"), QStringLiteral("TRANSLATION"));
+    labOriginal = TrHeading(this, QStringLiteral("labOriginal"), QStringLiteral("ORIGINAL"));
 
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
     root->addWidget(vtTrV, 2);
     auto *side = new QVBoxLayout;
     root->addLayout(side, 3);
-    side->addWidget(labTranslation);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    for (QToolButton *b : L.StatusButtons)
-        row->addWidget(b);
-    row->addSpacing(12);
-    row->addWidget(L.labRevision);
-    row->addWidget(fldRevisionV);
-    row->addStretch(1);
-    side->addLayout(row);
-    side->addWidget(L.RevisionShape);
-    L.RevisionShape->hide();
+    L.AddStatusRow(side, labTranslation);
     side->addWidget(rvTrV, 1);
     side->addWidget(labOriginal);
     side->addWidget(rvTrVOriginal, 1);
 
     popTrV = new QMenu(this);
     popTrV->setObjectName(QStringLiteral("popTrV"));
-    popTrTPrintTranslationList = popTrV->addAction(QStringLiteral("&Print Translation List"));
-    popTrTPrintTranslationList->setObjectName(QStringLiteral("popTrTPrintTranslationList"));
-    vtTrV->PopupMenu = popTrV;
-    connect(popTrTPrintTranslationList, &QAction::triggered, this, [this] { popTrTPrintTranslationListClick(); });
+    popTrTPrintTranslationList = L.AddPrintCommand(popTrV, [this] { popTrTPrintTranslationListClick(); });
 
     vtTrV->OnFocusChanged = [this](VirtualTree *, PVirtualNode n, int) { vtTrVFocusChanged(n); };
     vtTrV->OnChange = [this](VirtualTree *, PVirtualNode n) { vtTrVChange(n); };
@@ -176,7 +153,7 @@ void TfrmMainTrV::vtTrVFocusChanged(VirtualNode *node)
         if (!rec || rec->TableID == L.LoadedID || !L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrVFocusChanged: Loading ") + TrVQuoted(ds.FieldByName(u"Variable").AsString()));
+        LogMessage(QStringLiteral("vtTrVFocusChanged: Loading ") + TrQuoted(ds.FieldByName(u"Variable").AsString()));
         L.LoadedID = ds.FieldByName(u"ID").AsInteger();
         L.SetRevision(ds.FieldByName(u"TrRevision").AsString());
         L.Host.SetUpdatingStyleBoxes(true);
@@ -223,7 +200,7 @@ void TfrmMainTrV::vtTrVChange(VirtualNode *)
         if (!L.Synch())
             return;
         DataSet &ds = *L.Data();
-        LogMessage(QStringLiteral("vtTrVChange: Saving ") + TrVQuoted(ds.FieldByName(u"Variable").AsString()));
+        LogMessage(QStringLiteral("vtTrVChange: Saving ") + TrQuoted(ds.FieldByName(u"Variable").AsString()));
         const QString revision = L.Revision();
         if (revision == ds.FieldByName(u"TrRevision").AsString() && !rvTrV->Modified())
             return;

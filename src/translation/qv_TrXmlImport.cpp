@@ -239,51 +239,41 @@ TrXmlFileStatus TTrXmlImporter::ImportGeneralSettings(const QString &fileName)
 
 TrXmlFileStatus TTrXmlImporter::ImportContents(const QString &fileName, const QList<int> &topicIds)
 {
-    TTrXmlLineFileReader r;
-    const TrXmlFileStatus status = r.LoadFromFile(fileName, m_project, m_language);
-    if (status != TrXmlFileStatus::Ok)
-        return status;
-    const auto rows = Rows(m_tr, QStringLiteral("SELECT ID, OriginalTitle, StatusIndex FROM TranslatedTopics WHERE TrLanguage = :L ORDER BY ParentID, Sequence, rowid"),
-                           m_language);
-    m_tr.BeginTrans();
-    try {
-        for (const TRow &t : InOrder(rows, topicIds)) {
-            const auto title = r.Entry(QStringLiteral("contentsentry"), Id(t.ID));
-            if (!title)
-                continue;
-            // A title equal to the original is stored but does not count as translated.
-            const int s = *title != t.Original ? Raised(t.Status, 1) : t.Status;
-            m_tr.Execute(QStringLiteral("UPDATE TranslatedTopics SET TranslatedTitle = :T, StatusIndex = :S WHERE TrLanguage = :L AND ID = :I"),
-                         {{QStringLiteral("T"), *title}, {QStringLiteral("S"), s}, {QStringLiteral("L"), m_language}, {QStringLiteral("I"), t.ID}});
-        }
-        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedTopics"));
-        m_tr.CommitTrans();
-    } catch (...) {
-        m_tr.RollbackTrans();
-        throw;
-    }
-    return TrXmlFileStatus::Ok;
+    return ImportEntries(fileName, topicIds,
+                         {QStringLiteral("TranslatedTopics"), QStringLiteral("OriginalTitle"), QStringLiteral("TranslatedTitle"),
+                          QStringLiteral("ParentID, Sequence, rowid"), QStringLiteral("contentsentry"), 1});
 }
 
 TrXmlFileStatus TTrXmlImporter::ImportIndex(const QString &fileName, const QList<int> &keywordIds)
+{
+    return ImportEntries(fileName, keywordIds,
+                         {QStringLiteral("TranslatedKeys"), QStringLiteral("KeywordOriginal"), QStringLiteral("KeywordTranslated"),
+                          QStringLiteral("rowid"), QStringLiteral("indexentry"), 2});
+}
+
+TrXmlFileStatus TTrXmlImporter::ImportEntries(const QString &fileName, const QList<int> &ids, const EntryList &list)
 {
     TTrXmlLineFileReader r;
     const TrXmlFileStatus status = r.LoadFromFile(fileName, m_project, m_language);
     if (status != TrXmlFileStatus::Ok)
         return status;
-    const auto rows = Rows(m_tr, QStringLiteral("SELECT ID, KeywordOriginal, StatusIndex FROM TranslatedKeys WHERE TrLanguage = :L ORDER BY rowid"),
+    const auto rows = Rows(m_tr,
+                           QStringLiteral("SELECT ID, %1, StatusIndex FROM %2 WHERE TrLanguage = :L ORDER BY %3")
+                               .arg(list.OriginalField, list.Table, list.Order),
                            m_language);
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 = :T, StatusIndex = :S WHERE TrLanguage = :L AND ID = :I").arg(list.Table, list.TranslatedField);
     m_tr.BeginTrans();
     try {
-        for (const TRow &k : InOrder(rows, keywordIds)) {
-            const auto text = r.Entry(QStringLiteral("indexentry"), Id(k.ID));
+        for (const TRow &t : InOrder(rows, ids)) {
+            const auto text = r.Entry(list.Element, Id(t.ID));
             if (!text)
                 continue;
-            const int s = *text != k.Original ? Raised(k.Status, 2) : k.Status;
-            m_tr.Execute(QStringLiteral("UPDATE TranslatedKeys SET KeywordTranslated = :T, StatusIndex = :S WHERE TrLanguage = :L AND ID = :I"),
-                         {{QStringLiteral("T"), *text}, {QStringLiteral("S"), s}, {QStringLiteral("L"), m_language}, {QStringLiteral("I"), k.ID}});
+            // An entry equal to the original is stored but does not count as translated.
+            const int s = *text != t.Original ? Raised(t.Status, list.TranslatedStatus) : t.Status;
+            m_tr.Execute(update, {{QStringLiteral("T"), *text}, {QStringLiteral("S"), s}, {QStringLiteral("L"), m_language}, {QStringLiteral("I"), t.ID}});
         }
-        RecountTranslationStatus(m_tr, m_language, QStringLiteral("TranslatedKeys"));
+        RecountTranslationStatus(m_tr, m_language, list.Table);
         m_tr.CommitTrans();
     } catch (...) {
         m_tr.RollbackTrans();

@@ -55,6 +55,12 @@ private:
     QList<int> Ids(const QString &table) const;
     std::vector<PageOutcome> ImportPages(bool popups, const QString &folder, QList<int> ids,
                                          const std::function<bool(const QString &status)> &step);
+    // The contents and the index: one translated text per row, keyed by the row's ID.
+    struct EntryList {
+        QString Table, OriginalField, TranslatedField, Order, Element;
+        int TranslatedStatus = 1; // a status 0 becomes this when the text differs from the original
+    };
+    TrXmlFileStatus ImportEntries(const QString &fileName, const QList<int> &ids, const EntryList &list);
 
     QString m_project, m_language;
     Connection &m_tr, &m_projectDb;
