@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,7 +157,7 @@ void TfrmImportList::btnNextClick()
         }
         const QString out = ReportFile();
         QDir().mkpath(QFileInfo(out).absolutePath());
-        QSaveFile save(out);
+        CheckedFile save(out);
         if (!save.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("cannot write ") + out);
         save.write(report.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");

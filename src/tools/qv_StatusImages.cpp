@@ -29,7 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -583,7 +583,7 @@ void TfrmStatusImages::btnNewImageListClick()
             MessageBox(QStringLiteral("This file already exists. Please choose a new name. ") + file, QString(), MB_OK | MB_ICONWARNING);
             return;
         }
-        QSaveFile out(file);
+        CheckedFile out(file);
         const QByteArray bytes = NewStatusImageListBytes();
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             MessageBox(QStringLiteral("Sorry - there was a problem saving this file: ") + file + QStringLiteral(". ") + out.errorString(),

@@ -24,7 +24,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include "platform/system/CheckedFile.h"
 
 namespace qv {
 
@@ -368,7 +368,7 @@ void TfrmMain::munPopNavSaveNavigationTreeasClick()
         WriteIniString(iniFile, section, QStringLiteral("SaveContentsListToFolder"),
                        QFileInfo(file).absolutePath() + QLatin1Char('/'));
         BusyCursor busy;
-        QSaveFile out(file);
+        CheckedFile out(file);
         const QByteArray bytes = NavigationCsv().toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             throw Exception(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + out.errorString());
