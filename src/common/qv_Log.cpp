@@ -2,12 +2,18 @@
 
 #include "platform/system/Log.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace qv {
 
@@ -31,6 +37,100 @@ std::unique_ptr<QFile> &logFile()
 {
     static std::unique_ptr<QFile> f;
     return f;
+}
+
+// Entries wait here and reach the file in batches: a write per entry cost a system call
+// per line of every compile. The batch goes out when it is full, at an error entry, when
+// the last one is a second old, when a caller asks (the end of a compile stage, before the
+// log is read or sent), at exit and on a fatal signal, so a crash still leaves its trace.
+// A plain array, so that the signal handler can write it without allocating.
+constexpr size_t kPendingSize = 32 * 1024;
+char g_pending[kPendingSize];
+std::atomic<size_t> g_pendingUsed{0};
+std::atomic<int> g_logFd{-1};
+QElapsedTimer &sinceFlush()
+{
+    static QElapsedTimer t;
+    return t;
+}
+
+// With the file mutex held.
+void writePendingLocked()
+{
+    const size_t n = g_pendingUsed.load();
+    if (n > 0 && logFile()) {
+        logFile()->write(g_pending, qint64(n));
+        logFile()->flush();
+    }
+    g_pendingUsed.store(0);
+    sinceFlush().start();
+}
+
+// With the file mutex held.
+void appendLocked(const QByteArray &bytes)
+{
+    if (g_pendingUsed.load() + size_t(bytes.size()) > kPendingSize)
+        writePendingLocked();
+    if (size_t(bytes.size()) > kPendingSize) {
+        logFile()->write(bytes);
+        logFile()->flush();
+        return;
+    }
+    const size_t at = g_pendingUsed.load();
+    std::memcpy(g_pending + at, bytes.constData(), size_t(bytes.size()));
+    g_pendingUsed.store(at + size_t(bytes.size()));
+}
+
+// The batch written with the descriptor alone, as a signal handler may.
+void writePendingRaw()
+{
+    const int fd = g_logFd.load();
+    size_t n = g_pendingUsed.exchange(0);
+    const char *p = g_pending;
+    while (fd >= 0 && n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w <= 0)
+            break;
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[std::size(kFatalSignals)];
+
+void onFatalSignal(int sig)
+{
+    writePendingRaw();
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == sig)
+            sigaction(sig, &g_previous[i], nullptr);
+    raise(sig);
+}
+
+// Once, when the file first opens.
+void ensureCrashFlush()
+{
+    static const bool installed = [] {
+        std::atexit([] { FlushDiagnosticLog(); });
+        for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+            struct sigaction sa {};
+            sa.sa_handler = onFatalSignal;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = SA_RESETHAND;
+            struct sigaction old {};
+            sigaction(kFatalSignals[i], nullptr, &old);
+            // A signal the process ignores (or a handler somebody else set) is left alone.
+            if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) {
+                g_previous[i] = old;
+                continue;
+            }
+            g_previous[i] = old;
+            sigaction(kFatalSignals[i], &sa, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
 }
 
 const char *levelName(TSiLevel l)
@@ -76,6 +176,8 @@ bool TSiClient::SetEnabled(bool on)
 {
     ensureSink();
     QMutexLocker lock(&fileMutex());
+    writePendingLocked();
+    g_logFd.store(-1);
     logFile().reset();
     m_enabled = false;
     if (!on)
@@ -87,7 +189,9 @@ bool TSiClient::SetEnabled(bool on)
     if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
     logFile() = std::move(f);
+    g_logFd.store(logFile()->handle());
     m_enabled = true;
+    ensureCrashFlush();
     return true;
 }
 
@@ -103,9 +207,16 @@ void TSiClient::Write(TSiLevel level, const QString &kind, const QString &text)
     if (kind != QLatin1String("Message"))
         entry += QLatin1Char('/') + kind;
     entry += QStringLiteral("] ") + text + QLatin1Char('\n');
-    logFile()->write(entry.toUtf8());
-    // Flushed per entry so that the trace survives a crash, which is when support needs it.
-    logFile()->flush();
+    appendLocked(entry.toUtf8());
+    // An error is what support reads the log for, and what follows it may not go well.
+    if (level == TSiLevel::Error || !sinceFlush().isValid() || sinceFlush().hasExpired(1000))
+        writePendingLocked();
+}
+
+void FlushDiagnosticLog()
+{
+    QMutexLocker lock(&fileMutex());
+    writePendingLocked();
 }
 
 TSiClient &Si()

@@ -73,6 +73,11 @@ void LogMessageB(const QString &text);
 void LogMessageC(const QString &text);
 void LogDisabled(const QString &text);           // writes nothing
 
+// Writes the entries the log still holds to its file: at the end of a compile stage and
+// before the file is read or sent. (Error entries, a second's age, exit and fatal signals
+// write them too.)
+void FlushDiagnosticLog();
+
 // The error-line convention: "<routine> exception: <message>" at error level.
 void LogErrorLine(const QString &routine, const QString &message);
 

@@ -346,6 +346,7 @@ void TfrmSendLog::btnOKClick()
         message.Subject = LastSubject;
         message.RequireTls = servers.RequireTls;
         message.Body = QStringLiteral("Diagnostic log from ") + email;
+        FlushDiagnosticLog();
         const QString log = !DiagnosticLogFile.isEmpty() ? DiagnosticLogFile : DiagnosticLogFileName(ProjectsFolder);
         message.Attachments << log;
         const NetResult sent = SendMail(message, [this](const QString &s) { SMTPStatus(s); });

@@ -23,7 +23,11 @@ protected:
     }
     void TearDown() override { Si().SetEnabled(false); }
 
-    QString Current() const { return QString::fromUtf8(ReadFile(DiagnosticLogFileName(folder))); }
+    QString Current() const
+    {
+        FlushDiagnosticLog();
+        return QString::fromUtf8(ReadFile(DiagnosticLogFileName(folder)));
+    }
     QString Previous() const { return QString::fromUtf8(ReadFile(PreviousDiagnosticLogFileName(folder))); }
     // The entries of the current file without their time stamps.
     QStringList Entries() const
