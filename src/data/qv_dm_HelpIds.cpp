@@ -118,23 +118,33 @@ QStringList Tdm::KeywordsOf(const QString &contextString)
     return out;
 }
 
-QString Tdm::IndexParentFromKeys(const QString &keyword, bool *found)
+// Every page of a compile asks for the parents of its keywords: the index rows are walked
+// once in tree order into a map, which lasts until dsK changes (an edit, post, delete,
+// reload or close all reach its observer).
+struct Tdm::TKeywordParents {
+    QHash<QString, QString> parentOf; // case-folded keyword of a node's first in tree order -> parent keyword
+    bool valid = false;
+};
+
+namespace {
+
+// The parent keyword of each keyword's first node in tree order (depth first by ParentID,
+// Sequence, as the index tree shows the rows), keyed by the case-folded keyword. The rows
+// are read in place: the dataset does not move.
+QHash<QString, QString> KeywordParentsInTreeOrder(DataSet &keys)
 {
-    *found = false;
-    if (!dsK.Active())
-        return {};
-    // Tree order: depth first by ParentID, Sequence, as the index tree shows the rows.
     struct Node {
         int id, parent, seq;
         QString kw;
     };
     std::vector<Node> nodes;
-    const Bookmark here = dsK.GetBookmark();
-    for (dsK.First(); !dsK.Eof(); dsK.Next())
-        nodes.push_back({dsK.FieldByName(u"ID").AsInteger(), dsK.FieldByName(u"ParentID").AsInteger(),
-                         dsK.FieldByName(u"Sequence").AsInteger(), dsK.FieldByName(u"Keyword").AsString()});
-    if (here && dsK.BookmarkValid(here))
-        dsK.GotoBookmark(here);
+    const int rows = keys.RecordCount();
+    nodes.reserve(size_t(rows));
+    Field &id = keys.FieldByName(u"ID"), &parent = keys.FieldByName(u"ParentID"), &seq = keys.FieldByName(u"Sequence"),
+          &kw = keys.FieldByName(u"Keyword");
+    for (int r = 1; r <= rows; ++r)
+        nodes.push_back({keys.RowValue(r, id).toInt(), keys.RowValue(r, parent).toInt(), keys.RowValue(r, seq).toInt(),
+                         keys.RowValue(r, kw).toString()});
     std::stable_sort(nodes.begin(), nodes.end(), [](const Node &a, const Node &b) { return a.seq < b.seq; });
     QHash<int, std::vector<const Node *>> children;
     QHash<int, const Node *> byId;
@@ -142,9 +152,10 @@ QString Tdm::IndexParentFromKeys(const QString &keyword, bool *found)
         children[n.parent].push_back(&n);
         byId.insert(n.id, &n);
     }
+    QHash<QString, QString> out;
     std::vector<const Node *> stack;
-    auto pushChildren = [&](int parent) {
-        const auto it = children.constFind(parent);
+    auto pushChildren = [&](int p) {
+        const auto it = children.constFind(p);
         if (it == children.cend())
             return;
         for (auto r = it->rbegin(); r != it->rend(); ++r)
@@ -158,14 +169,43 @@ QString Tdm::IndexParentFromKeys(const QString &keyword, bool *found)
         if (seen.contains(n->id))
             continue; // a damaged tree with a cycle
         seen.insert(n->id);
-        if (n->kw.compare(keyword, Qt::CaseInsensitive) == 0) {
-            *found = true;
+        const QString key = n->kw.toCaseFolded();
+        if (!out.contains(key)) {
             const Node *p = byId.value(n->parent);
-            return p ? p->kw : QString();
+            out.insert(key, p ? p->kw : QString());
         }
         pushChildren(n->id);
     }
-    return {};
+    return out;
+}
+
+} // namespace
+
+QString Tdm::IndexParentFromKeys(const QString &keyword, bool *found)
+{
+    *found = false;
+    if (!dsK.Active())
+        return {};
+    if (!m_keywordParents) {
+        m_keywordParents = std::make_shared<TKeywordParents>();
+        const std::weak_ptr<TKeywordParents> cache = m_keywordParents;
+        dsK.AddObserver([cache](DataSet &, Field *) {
+            if (const auto c = cache.lock())
+                c->valid = false;
+        });
+    }
+    TKeywordParents &c = *m_keywordParents;
+    if (!c.valid) {
+        c.parentOf = KeywordParentsInTreeOrder(dsK);
+        // While the dataset holds its notices back, a change would not reach the observer
+        // in time: the map is then built for this question only.
+        c.valid = !dsK.ControlsDisabled();
+    }
+    const auto it = c.parentOf.constFind(keyword.toCaseFolded());
+    if (it == c.parentOf.cend())
+        return {};
+    *found = true;
+    return *it;
 }
 
 QString Tdm::GetKeywords(const QString &contextString, int translated)

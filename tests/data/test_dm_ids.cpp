@@ -85,6 +85,21 @@ TEST_F(DataTest, KeywordListsWithParentsAndTranslations)
     )")));
     EXPECT_EQ(dm->GetKeywords("p1", 0), QStringLiteral("Apple;Fruit:Pear"));
     EXPECT_EQ(dm->GetKeywords("empty", 0), QString());
+    // The parents are read once for many pages, yet follow the index as it changes: an
+    // edit posted, a row deleted, the rows read again, and a keyword in other letter case.
+    ASSERT_TRUE(dm->dsK.Locate("ID", 2));
+    dm->dsK.Edit();
+    dm->dsK.FieldByName("Sequence").SetAsInteger(5); // Tools' Pear comes first now
+    dm->dsK.Post();
+    EXPECT_EQ(dm->GetKeywords("p1", 0), QStringLiteral("Apple;Tools:Pear"));
+    ASSERT_TRUE(dm->dsK.Locate("ID", 5));
+    dm->dsK.Delete();
+    EXPECT_EQ(dm->GetKeywords("p1", 0), QStringLiteral("Apple;Fruit:Pear"));
+    dm->db.Execute("UPDATE Keys SET Keyword = 'PEAR', ParentID = 1 WHERE ID = 3");
+    dm->dsK.Requery();
+    EXPECT_EQ(dm->GetKeywords("p1", 0), QStringLiteral("Apple;Apple:Pear"));
+    dm->db.Execute("UPDATE Keys SET ParentID = 0 WHERE ID = 3");
+    dm->dsK.Requery();
 
     EXPECT_EQ(dm->TotalKeywordsForTopic("p1"), 10);
     ASSERT_TRUE(dm->dsT.Locate("ContextString", "p1"));
