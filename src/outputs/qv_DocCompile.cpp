@@ -18,6 +18,7 @@
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
@@ -158,6 +159,68 @@ void LogInsertFailure(int code, const QString &message)
 }
 
 void CleanUpStyles(RVDocument &doc) { doc.DeleteUnusedStyles(true, true, true, true); }
+
+void CleanUpAllStyles(DocCompileState &st)
+{
+    CleanUpStyles(st.rvAll);
+    const RVStyle &sheet = st.rvAll.Style();
+    st.StyleMark = {st.rvAll.ItemCount(), sheet.TextStyles.Count(), sheet.ParaStyles.Count(), sheet.ListStyles.Count()};
+}
+
+namespace {
+// The style numbers of items (and their table cells) after a clean-up's renumbering.
+void RenumberDocItems(std::vector<RVItem>::iterator from, std::vector<RVItem>::iterator to, const RVStyleRenumbering &r)
+{
+    for (auto it = from; it != to; ++it) {
+        RVItem &item = *it;
+        if (item.StyleNo >= 0)
+            item.StyleNo = RVStyleRenumbering::Map(r.Text, item.StyleNo);
+        if (item.StyleNo == rvsTab && item.ExtraInt.contains(0))
+            item.ExtraInt[0] = RVStyleRenumbering::Map(r.Text, item.ExtraInt[0]);
+        if (item.StyleNo == rvsListMarker)
+            item.Marker.ListNo = RVStyleRenumbering::Map(r.List, item.Marker.ListNo);
+        item.ParaNo = RVStyleRenumbering::Map(r.Para, item.ParaNo);
+        if (item.Table)
+            for (int row = 0; row < item.Table->RowCount(); ++row)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (RVTableCell *cell = item.Table->Cell(row, c))
+                        RenumberDocItems(cell->Doc.Items().begin(), cell->Doc.Items().end(), r);
+    }
+}
+} // namespace
+
+void CleanUpAppendedStyles(DocCompileState &st)
+{
+    RVDocument &doc = st.rvAll;
+    RVStyle &sheet = doc.Style();
+    auto &mark = st.StyleMark;
+    std::vector<RVItem> &items = doc.Items();
+    const int texts = sheet.TextStyles.Count(), paras = sheet.ParaStyles.Count(), lists = sheet.ListStyles.Count();
+    if (mark.Items > int(items.size()) || mark.Text > texts || mark.Para > paras || mark.List > lists) {
+        CleanUpAllStyles(st); // the document was cleared or its sheet replaced meanwhile
+        return;
+    }
+    if (mark.Text < texts || mark.Para < paras || mark.List < lists) {
+        // The styles up to the mark were in use (or standard) at the last clean-up and
+        // still are; of the newer ones, the standard styles stay and the rest only when
+        // an item added since uses them.
+        std::vector<bool> text(static_cast<size_t>(texts)), para(static_cast<size_t>(paras)), list(static_cast<size_t>(lists));
+        auto keep = [](const auto &collection, int upTo, std::vector<bool> &used) {
+            for (int i = 0; i < collection.Count(); ++i)
+                used[size_t(i)] = i < upTo || collection[i].Standard;
+        };
+        keep(sheet.TextStyles, mark.Text, text);
+        keep(sheet.ParaStyles, mark.Para, para);
+        keep(sheet.ListStyles, mark.List, list);
+        const std::vector<RVItem> added(items.begin() + mark.Items, items.end());
+        RVDocument::MarkUsedStyles(added, text, para, list);
+        const RVStyleRenumbering r = RVDocument::UnusedStylesRenumbering(text, para, list, true, true, true);
+        if (!r.KeepsNumbers())
+            RenumberDocItems(items.begin() + mark.Items, items.end(), r);
+        RVDocument::ApplyRenumbering(sheet, r);
+    }
+    mark = {int(items.size()), sheet.TextStyles.Count(), sheet.ParaStyles.Count(), sheet.ListStyles.Count()};
+}
 
 bool UpdateCompileStatus(DocCompileState &st, const QString &text)
 {
@@ -369,7 +432,7 @@ bool PrepareDocumentCompile(DocCompileState &st)
     }
 
     st.rvAll.Clear();
-    CleanUpStyles(st.rvAll);
+    CleanUpAllStyles(st);
     st.RvScroll.Clear();
 
     LogMessage(QStringLiteral("Setting Margins"));
@@ -575,6 +638,7 @@ bool CompileDocumentOutput(TfrmCompile &dialog, TDocOutput output)
                 ReadRtfPageReferenceOptions(st);
             st.boFirstBodyPage = !st.Pdf();
             going = !st.Stopped && RunPageLoop(st);
+            FlushDiagnosticLog(); // the pages are in; pagination and the file follow
         }
         if (going && !st.Stopped && st.Docs.OnAssembled)
             st.Docs.OnAssembled(st);
@@ -614,6 +678,7 @@ bool CompileDocumentOutput(TfrmCompile &dialog, TDocOutput output)
     }
     if (st.Stopped)
         result = false;
+    FlushDiagnosticLog();
     return result;
 }
 

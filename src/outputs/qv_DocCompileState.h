@@ -131,6 +131,11 @@ struct DocCompileState {
     DataSet *TrTopicsRow = nullptr;
     // The processed page, compressed, for its PreCompile row (the page stage fills it).
     QByteArray StoredPage;
+    // rvAll at its last style clean-up (items, text, paragraph and list styles): the pages
+    // only add to it, so a clean-up looks at what came since.
+    struct {
+        int Items = 0, Text = 0, Para = 0, List = 0;
+    } StyleMark;
 
     // ---- Reading the options ----
     // The dialog's cancel flag (the progress panel's Cancel button).

@@ -494,7 +494,7 @@ TPageResult LoadPageAndProcess(DocCompileState &st)
         if (!DoWeInsertHelpText(st))
             return TPageResult::NotAdded;
         LogMessage(QStringLiteral("Add processed page to rvAll"));
-        CleanUpStyles(st.rvAll);
+        CleanUpAppendedStyles(st);
         AppendDocumentTo(st.rvAll, st.rvDOC);
         LogMessage(QStringLiteral("Finished rvAll.InsertRVFFromStreamEd(s);"));
         st.rvDOC.Clear();
@@ -528,7 +528,7 @@ void LoadProcessedPage(DocCompileState &st)
         }
         st.PageBlobStream = st.PreCompileDataSet->FieldByName(st.OutputKind).AsBytes();
         UnCompressStreamVar(st.PageBlobStream, st.PageRVFStream);
-        CleanUpStyles(st.rvAll);
+        CleanUpAppendedStyles(st);
         AppendRVFTo(st.rvAll, st.PageRVFStream);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("LoadProcessedPage exception: ") + What(e));

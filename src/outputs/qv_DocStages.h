@@ -45,6 +45,12 @@ int RtfCodeStyle(RVStyle &sheet);
 void LogInsertFailure(int code, const QString &message);
 // The style clean-up: deletes the run-time styles no item uses; the design-time styles stay.
 void CleanUpStyles(RVDocument &doc);
+// The same for rvAll before a page is added: only the styles added since the last clean-up
+// can have lost their use (items are only added meanwhile), so only they and the items
+// since are looked at. Gives the sheet a full clean-up would give.
+void CleanUpAppendedStyles(DocCompileState &st);
+// A full clean-up of rvAll, which the next CleanUpAppendedStyles starts from.
+void CleanUpAllStyles(DocCompileState &st);
 // Adds src's items at the end of target (an append) or at a position (an insertion),
 // merging the styles; styles target has no equal of come in as run-time styles.
 void AppendDocumentTo(RVDocument &target, const RVDocument &src);
