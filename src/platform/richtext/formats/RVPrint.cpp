@@ -91,7 +91,11 @@ void DropAnchors(QTextDocument &doc)
             if (f.isAnchor() || f.hasProperty(QTextFormat::AnchorHref))
                 runs.push_back({it.fragment().position(), it.fragment().length()});
         }
+    if (runs.empty())
+        return;
+    // One edit block: the layout follows once, not once per link.
     QTextCursor c(&doc);
+    c.beginEditBlock();
     for (const auto &[pos, len] : runs) {
         c.setPosition(pos);
         c.setPosition(pos + len, QTextCursor::KeepAnchor);
@@ -101,6 +105,7 @@ void DropAnchors(QTextDocument &doc)
         f.clearProperty(QTextFormat::AnchorName);
         c.setCharFormat(f);
     }
+    c.endEditBlock();
 }
 
 } // namespace
@@ -174,6 +179,8 @@ void RVPrint::Invalidate()
     m_formatted = false;
     m_linkRunsFound = false;
     m_linkRuns.clear();
+    m_carriedFound = false;
+    m_carried.clear();
     m_firstItems.clear();
     m_itemPages.clear();
     m_tableWidths.clear();
@@ -215,6 +222,9 @@ void RVPrint::Clear()
 void RVPrint::AssignSource(const RVDocument &doc)
 {
     m_body = std::make_unique<Part>();
+    // The page's geometry first: every layout after a change is one of the whole document,
+    // so the build lays it out at the size it is paginated at.
+    ApplyGeometry(*m_body, true);
     m_body->mapping.Build(doc);
     DropAnchors(m_body->doc);
     Invalidate();
@@ -225,6 +235,7 @@ void RVPrint::SetHeader(const RVDocument &doc)
     m_header.reset();
     if (!doc.IsEmpty()) {
         m_header = std::make_unique<Part>();
+        ApplyGeometry(*m_header, false);
         m_header->mapping.Build(doc);
     }
     Invalidate();
@@ -235,6 +246,7 @@ void RVPrint::SetFooter(const RVDocument &doc)
     m_footer.reset();
     if (!doc.IsEmpty()) {
         m_footer = std::make_unique<Part>();
+        ApplyGeometry(*m_footer, false);
         m_footer->mapping.Build(doc);
     }
     Invalidate();
@@ -274,19 +286,29 @@ QRectF RVPrint::PrintRect() const
     return QRectF(l, t, s.width() - l - r, s.height() - t - b);
 }
 
+void RVPrint::ApplyGeometry(Part &p, bool body)
+{
+    // Each setting that changes lays the document out again: only changes are made.
+    const QRectF pr = PrintRect();
+    QAbstractTextDocumentLayout *layout = p.doc.documentLayout();
+    if (layout->paintDevice() != &m_device)
+        layout->setPaintDevice(&m_device);
+    if (p.doc.documentMargin() != 0)
+        p.doc.setDocumentMargin(0);
+    if (body) {
+        const QSizeF size(pr.width(), LayoutHeight(pr.height()));
+        if (p.doc.pageSize() != size)
+            p.doc.setPageSize(size);
+    } else if (p.doc.textWidth() != pr.width()) {
+        p.doc.setTextWidth(pr.width());
+    }
+}
+
 void RVPrint::ApplyPageGeometry()
 {
-    const QRectF pr = PrintRect();
-    for (Part *p : {m_body.get(), m_header.get(), m_footer.get()}) {
-        if (!p)
-            continue;
-        p->doc.documentLayout()->setPaintDevice(&m_device);
-        p->doc.setDocumentMargin(0);
-        if (p == m_body.get())
-            p->doc.setPageSize(QSizeF(pr.width(), LayoutHeight(pr.height())));
-        else
-            p->doc.setTextWidth(pr.width());
-    }
+    for (Part *p : {m_body.get(), m_header.get(), m_footer.get()})
+        if (p)
+            ApplyGeometry(*p, p == m_body.get());
 }
 
 int RVPrint::FormatPages()
@@ -307,12 +329,17 @@ int RVPrint::FormatPages()
     m_itemPages.assign(where.size(), 1);
     m_tableWidths.assign(where.size(), -1.0);
     int lastStarted = -1; // the last item that began before the page looked at
+    int filledTo = 1;     // pages before this one have their first item
     auto fillTo = [&](int page) {
         // Pages no item line starts on (a tall picture, a break at the end) belong to the
-        // item that began last.
-        for (int p = 1; p < page; ++p)
-            if (m_firstItems[size_t(p - 1)].first < 0 && lastStarted >= 0)
+        // item that began last. A page once given an item keeps it, so each page is
+        // looked at once.
+        if (lastStarted < 0)
+            return;
+        for (int p = filledTo; p < page; ++p)
+            if (m_firstItems[size_t(p - 1)].first < 0)
                 m_firstItems[size_t(p - 1)] = {lastStarted, std::max(0, where[size_t(lastStarted)].Length)};
+        filledTo = std::max(filledTo, page);
     };
     for (size_t i = 0; i < where.size(); ++i) {
         const RVMappedItem &m = where[i];
@@ -452,13 +479,130 @@ void RVPrint::DrawPage(int pageNo, QPainter &painter, const QRectF &target, bool
     const double pageH = LayoutHeight(print.height());
     const double top = (pageNo - 1) * pageH;
     painter.translate(print.left(), print.top() - top);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    ctx.clip = QRectF(0, top, print.width(), pageH);
-    m_body->doc.documentLayout()->draw(&painter, ctx);
+    DrawBody(painter, pageNo, pageH, print.width());
     painter.restore();
     if (OnHyperlinkRun)
         ReportHyperlinkRuns(pageNo);
+}
+
+void RVPrint::FindCarriedBlocks() const
+{
+    m_carriedFound = true;
+    const int pages = PagesCount();
+    m_carried.assign(size_t(pages), {});
+    const double pageH = LayoutHeight(PrintRect().height());
+    m_drawnTo.resize(size_t(pages));
+    for (int p = 1; p <= pages; ++p)
+        m_drawnTo[size_t(p - 1)] = p * pageH;
+    QTextDocument &doc = m_body->doc;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    auto pageOf = [&](double y) { return std::clamp(int(std::floor((y + kEpsilon) / pageH)) + 1, 1, pages); };
+    // Table cells' paragraphs too: the document's blocks are all of them, in order.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *tl = block.layout();
+        if (!tl || tl->lineCount() == 0 || !block.isVisible())
+            continue;
+        const QRectF br = layout->blockBoundingRect(block);
+        const double originY = br.top() - tl->boundingRect().top();
+        // A line stands on the page its baseline is on: the spacing above a line may begin
+        // at the foot of one page while its text is on the next. Only a line taller than a
+        // page (a tall picture) runs on over the next ones.
+        auto lineStarts = [&](int l) {
+            const QTextLine line = tl->lineAt(l);
+            return line.height() > pageH ? pageOf(originY + line.y()) : pageOf(originY + line.y() + line.ascent());
+        };
+        const int first = lineStarts(0);
+        const int last = std::max(pageOf(br.bottom()), lineStarts(tl->lineCount() - 1));
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            const double y = originY + line.y();
+            const int on = lineStarts(l);
+            if (on > pageOf(y) && line.height() <= pageH) {
+                // Its top is on the page before: that page's drawing ends above it.
+                double &to = m_drawnTo[size_t(on - 2)];
+                to = std::min(to, y);
+            }
+        }
+        for (int page = first + 1; page <= last; ++page) {
+            CarriedBlock carried;
+            carried.Block = block.blockNumber();
+            const double bandTop = (page - 1) * pageH;
+            for (int l = 0; l < tl->lineCount(); ++l) {
+                const QTextLine line = tl->lineAt(l);
+                const double y = originY + line.y();
+                const int on = lineStarts(l);
+                if (on == page || (on < page && line.height() > pageH && y + line.height() > bandTop + kEpsilon))
+                    carried.Lines.push_back(l);
+            }
+            m_carried[size_t(page - 1)].push_back(std::move(carried));
+        }
+    }
+}
+
+void RVPrint::DrawBody(QPainter &painter, int pageNo, double pageH, double width) const
+{
+    QTextDocument &doc = m_body->doc;
+    if (!m_carriedFound)
+        FindCarriedBlocks();
+    const double top = (pageNo - 1) * pageH;
+    const std::vector<CarriedBlock> &carried = m_carried[size_t(pageNo - 1)];
+    // The paragraphs begun on an earlier page are left to the loop below: the layout's
+    // drawing of a paragraph paints the line above the area asked for too. Its band ends
+    // above the first line whose text is on the next page.
+    std::vector<QTextBlock> hidden;
+    for (const CarriedBlock &c : carried) {
+        QTextBlock b = doc.findBlockByNumber(c.Block);
+        if (b.isValid() && b.isVisible()) {
+            b.setVisible(false);
+            hidden.push_back(b);
+        }
+    }
+    struct Unhide {
+        std::vector<QTextBlock> &blocks;
+        ~Unhide()
+        {
+            for (QTextBlock &b : blocks)
+                b.setVisible(true);
+        }
+    } unhide{hidden};
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    const double drawnTo = std::min(m_drawnTo[size_t(pageNo - 1)], top + pageH) - kEpsilon;
+    ctx.clip = QRectF(0, top - kEpsilon, width, std::max(0.0, drawnTo - (top - kEpsilon)));
+    doc.documentLayout()->draw(&painter, ctx);
+    // A line of a hidden paragraph draws nothing: they are shown again first.
+    for (QTextBlock &b : hidden)
+        b.setVisible(true);
+    hidden.clear();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QRectF band(0, top, width, pageH);
+    for (const CarriedBlock &c : carried) {
+        const QTextBlock b = doc.findBlockByNumber(c.Block);
+        if (!b.isValid())
+            continue;
+        const QRectF br = layout->blockBoundingRect(b);
+        const QBrush bg = b.blockFormat().background();
+        if (bg.style() != Qt::NoBrush && br.intersects(band))
+            painter.fillRect(br.intersected(band), bg);
+        if (c.Lines.empty())
+            continue;
+        QTextLayout *tl = b.layout();
+        // Lines are placed from the layout's origin, which the bounding rectangle's corner
+        // is offset from by the lines' own extent.
+        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        // A line draws from the shaped text, which the layout frees after each drawing:
+        // a drawing of no line (the area asked for lies above the first) shapes it again
+        // and keeps it for the lines drawn one by one.
+        const bool cached = tl->cacheEnabled();
+        tl->setCacheEnabled(true);
+        painter.save();
+        painter.setPen(Qt::black);
+        tl->draw(&painter, origin - tl->position(), {}, QRectF(0, origin.y() + tl->lineAt(0).y() - 100, 1, 1));
+        for (const int l : c.Lines)
+            tl->lineAt(l).draw(&painter, origin);
+        painter.restore();
+        tl->setCacheEnabled(cached);
+    }
 }
 
 void RVPrint::ReportHyperlinkRuns(int pageNo) const

@@ -131,6 +131,7 @@ private:
     struct Part;
     void Invalidate();
     void ApplyPageGeometry();
+    void ApplyGeometry(Part &part, bool body);
     void DrawBand(QPainter &painter, QTextDocument &doc, const QPointF &at) const;
     void ReportHyperlinkRuns(int pageNo) const;
     void RequirePage(int pageNo) const;
@@ -153,6 +154,20 @@ private:
     };
     mutable std::vector<LinkRun> m_linkRuns; // found on the first page drawn with links asked for
     mutable bool m_linkRunsFound = false;
+    // Paragraphs that began on an earlier page and reach into a page (per page, from 1),
+    // with their lines that stand on it: the layout's own drawing would paint a line above
+    // the page with them, which a PDF keeps as text, so they are drawn line by line.
+    struct CarriedBlock {
+        int Block = 0;          // block number in the body document
+        std::vector<int> Lines; // line numbers drawn on the page
+    };
+    mutable std::vector<std::vector<CarriedBlock>> m_carried;
+    // Per page: where the layout's drawing of it ends, above a line whose top stands on it
+    // but whose text (its baseline) is on the next page.
+    mutable std::vector<double> m_drawnTo;
+    mutable bool m_carriedFound = false;
+    void FindCarriedBlocks() const;
+    void DrawBody(QPainter &painter, int pageNo, double pageH, double width) const;
 };
 
 } // namespace qv
