@@ -13,6 +13,7 @@
 #include "compiler/qv_HtmlSupportFiles.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -65,6 +66,13 @@ struct THtmlHelpRun {
     bool PageWriterStarted = false;  // the export events' counters set for this run
     QList<int> OffConditions;        // switched-off build conditions, read once
     bool OffConditionsRead = false;
+    // The links to topics that open in a window or frame of their own, by the case-folded
+    // context string of the page holding them (in LinkID order); read once.
+    struct TWindowLink {
+        QString LinkID, LinkToCS, Window, Frame, Bookmark;
+    };
+    QHash<QString, QList<TWindowLink>> WindowLinks;
+    bool WindowLinksRead = false;
     bool WinHelpCompilerMissingTold = false;
 
     // What the page loop writes for one page besides its file: its [FILES] line, its [MAP]

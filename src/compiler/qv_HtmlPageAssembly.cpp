@@ -352,29 +352,53 @@ void Finishing(THtmlHelpRun &run, const THtmlPage &page, THtmlText &t)
     LogMessage(QStringLiteral("  Saving Early"));
 }
 
+// A query per page would scan Links once per page: the rows that matter here (links to
+// topics with a window or frame) are read in one pass and grouped by the page holding them.
+void ReadWindowLinks(THtmlHelpRun &run)
+{
+    run.WindowLinksRead = true;
+    run.WindowLinks.clear();
+    DataSet q(&run.dm.db);
+    q.SetCommandText(QStringLiteral("select * from Links where (LinkType=\"T\")"));
+    q.Open();
+    auto &from = q.FieldByName(u"LinkFromCS");
+    auto &window = q.FieldByName(u"Window");
+    auto &frame = q.FieldByName(u"Frame");
+    for (q.First(); !q.Eof(); q.Next()) {
+        THtmlHelpRun::TWindowLink l;
+        l.Window = window.AsString();
+        l.Frame = frame.AsString();
+        if (l.Window.isEmpty() && l.Frame.isEmpty())
+            continue;
+        l.LinkID = q.FieldByName(u"LinkID").AsString();
+        l.LinkToCS = q.FieldByName(u"LinkToCS").AsString();
+        l.Bookmark = q.FieldByName(u"Bookmark").AsString();
+        run.WindowLinks[from.AsString().toCaseFolded()].append(l);
+    }
+}
+
 void SecondaryWindows(THtmlHelpRun &run, const THtmlPage &page, THtmlText &t)
 {
-    DataSet q(&run.dm.db);
-    q.SetCommandText(QStringLiteral("select * from Links where (LinkType=\"T\") AND (LinkFromCS=:X)"));
-    q.ParamByName(QStringLiteral("X")).SetValue(page.ContextString);
-    q.Open();
+    if (!run.WindowLinksRead)
+        ReadWindowLinks(run);
+    const auto links = run.WindowLinks.constFind(page.ContextString.toCaseFolded());
+    if (links == run.WindowLinks.cend())
+        return;
     const bool merged = run.MainWindow.GetProjectProperty(pp::MergedHtmlHelp) == QLatin1String("Y");
     const QString chm = run.MainWindow.GetProjectProperty(pp::OutputFileName);
     bool added = false;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (const THtmlHelpRun::TWindowLink &l : *links) {
         ProcessMessages();
-        const QString window = q.FieldByName(u"Window").AsString(), frame = q.FieldByName(u"Frame").AsString();
-        if (window.isEmpty() && frame.isEmpty())
-            continue;
+        const QString &window = l.Window, &frame = l.Frame;
         t.Top();
         if (!t.Find(QStringLiteral("</body>")))
             continue;
-        QString target = q.FieldByName(u"LinkToCS").AsString() + run.Ext;
-        const QString bookmark = q.FieldByName(u"Bookmark").AsString();
+        QString target = l.LinkToCS + run.Ext;
+        const QString &bookmark = l.Bookmark;
         if (!bookmark.isEmpty())
             target += QLatin1Char('#') + bookmark.section(QStringLiteral(" ["), 0, 0);
         const QString w = !window.isEmpty() && merged ? QStringLiteral("$global_") + window : window;
-        const QString id = q.FieldByName(u"LinkID").AsString();
+        const QString &id = l.LinkID;
         t.Put(QStringLiteral("<object id=\"QVHHSW") + id + QStringLiteral("\" type=\"application/x-oleobject\"") + QStringLiteral("\r") +
               QStringLiteral("    classid=\"clsid:adb880a6-d8ff-11cf-9377-00aa003b7a11\"") + QStringLiteral("\r") +
               QStringLiteral("    codebase=\"hhctrl.ocx#Version=4,74,9273,0\">") + QStringLiteral("\r") +

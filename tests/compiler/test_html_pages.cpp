@@ -213,7 +213,9 @@ TEST_F(PagesTest, MarkersTheAssemblyResolves)
 {
     Exec("INSERT INTO Conditions (ID, Condition, Use) VALUES (1, 'Internal', 0), (2, 'Draft', 0);"
          "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Bookmark) VALUES (7, '', 'X', 'Installing', 'none');"
-         "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Window) VALUES (8, 'First_steps', 'T', 'Installing', 'Side');");
+         "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Window) VALUES (8, 'First_steps', 'T', 'Installing', 'Side');"
+         "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Frame) VALUES (9, 'First_steps', 't', 'INSTALLING', 'Right');"
+         "INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Window) VALUES (10, 'First_steps', 'P', 'Installing', 'Side');");
     host.SetProjectProperty(4, "Y");
     RVDocument doc;
     doc.AddNL("Visible", 0, 0);
@@ -253,6 +255,13 @@ TEST_F(PagesTest, MarkersTheAssemblyResolves)
     EXPECT_TRUE(html.contains("<param name=\"Item1\" value=\";MyHelp.chm::/First_steps.htm\">"));
     const QList<HtmlElement> objects = ParseElements(html, {"object", "div"});
     EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [](const HtmlElement &e) { return e.attrs.value("id") == "QVHHSW8"; }));
+    // The page's context string and the link type match in any letter case, links in their
+    // order; a link to a popup gets none.
+    const qsizetype framed = html.indexOf("<object id=\"QVHHSW9\"");
+    EXPECT_GT(framed, object);
+    EXPECT_LT(framed, html.indexOf("</body>"));
+    EXPECT_TRUE(html.contains("<param name=\"Frame\" value=\"Right\">"));
+    EXPECT_FALSE(html.contains("QVHHSW10"));
 }
 
 TEST_F(PagesTest, AnsiPagesPutWideValuesInTheirCodePage)
