@@ -32,6 +32,7 @@ run: build
 
 # Benchmarks and demo programs are not part of the default build.
 bench: configure
+	@./scripts/install-bench-deps.sh
 	@cmake --build $(BUILD) -j $(JOBS) --target bench
 
 demos: configure
