@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 namespace {
 
@@ -71,4 +72,4 @@ BENCHMARK(BM_IniW_ReadEveryKey)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_IniW_ReadSectionValues)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IniW_ParseAndReadSectionValues)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

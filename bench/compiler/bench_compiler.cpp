@@ -3,17 +3,12 @@
 //    document model, against QTextDocument find-and-insert of the same markers in the same text;
 //  - browse sequences over 10,000 topics, every second one excluded, against one plain walk
 //    over the same rows.
-#include "common/KxIni.h"
 #include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "platform/richtext/RVStream.h"
-#include "platform/system/SystemInfo.h"
-#include "../support/BenchMain.h"
+#include "BenchCompile.h"
+#include "BenchMain.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -33,48 +28,27 @@ QString PageParagraph(int page, int para, int marker)
         .arg(QLatin1String(kMarkers[marker]));
 }
 
-struct Fixture {
-    QTemporaryDir tmp;
-    QString file;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-    std::unique_ptr<qv::TCompileHost> compileHost;
-    std::unique_ptr<qv::TfrmCompile> dialog;
+struct Fixture : qv::bench::TBenchCompile {
     std::vector<qv::RVDocument> pages;
     QStringList pageTexts, titles;
 
     Fixture()
+        : TBenchCompile({}, [](qv::Connection &c) {
+              c.BeginTrans();
+              for (int i = 0; i < 5; ++i) {
+                  qv::RVDocument content;
+                  content.AddNL(QLatin1String(kValues[i]), 0, 0);
+                  c.Execute(QStringLiteral("INSERT INTO Variables (Variable, ReplaceWith, PlainText) VALUES (:V, :R, 0)"),
+                            {{"V", QLatin1String(kMarkers[i])}, {"R", qv::RVStream::SaveRVF(content)}});
+              }
+              for (int i = 1; i <= kTopics; ++i)
+                  c.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, ExcludeHtmlHelp) "
+                                           "VALUES (:I, 0, :S, 'T', :T, :C, :X)"),
+                            {{"I", i}, {"S", i}, {"T", QStringLiteral("Topic %1").arg(i)}, {"C", QStringLiteral("topic_%1").arg(i)},
+                             {"X", i % 2 == 0}});
+              c.CommitTrans();
+          })
     {
-        QDir().mkpath(tmp.path() + QStringLiteral("/Bench"));
-        file = tmp.path() + QStringLiteral("/Bench/Bench.mdb");
-        qv::bench::CopyMasterProjectTo(file);
-        {
-            qv::Connection c;
-            c.Open(file);
-            c.BeginTrans();
-            for (int i = 0; i < 5; ++i) {
-                qv::RVDocument content;
-                content.AddNL(QLatin1String(kValues[i]), 0, 0);
-                c.Execute(QStringLiteral("INSERT INTO Variables (Variable, ReplaceWith, PlainText) VALUES (:V, :R, 0)"),
-                          {{"V", QLatin1String(kMarkers[i])}, {"R", qv::RVStream::SaveRVF(content)}});
-            }
-            for (int i = 1; i <= kTopics; ++i)
-                c.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, ExcludeHtmlHelp) "
-                                         "VALUES (:I, 0, :S, 'T', :T, :C, :X)"),
-                          {{"I", i}, {"S", i}, {"T", QStringLiteral("Topic %1").arg(i)}, {"C", QStringLiteral("topic_%1").arg(i)},
-                           {"X", i % 2 == 0}});
-            c.CommitTrans();
-        }
-        host.kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.DefaultHtmlExtension = QStringLiteral(".htm");
-        dm = std::make_unique<qv::Tdm>(host);
-        qv::dm = dm.get();
-        dm->OpenProjectDatabase(file, false);
-        compileHost = std::make_unique<qv::TCompileHost>(*dm);
-        dialog = std::make_unique<qv::TfrmCompile>(*dm, *compileHost);
-
         auto style = std::make_shared<qv::RVStyle>(qv::RVStyle::MakeScrollSheet());
         for (int p = 0; p < kPages; ++p) {
             qv::RVDocument doc(style);
@@ -93,11 +67,7 @@ struct Fixture {
     }
 };
 
-Fixture &F()
-{
-    static Fixture f;
-    return f;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 void BM_ReplaceVariablesModel(benchmark::State &state)
 {

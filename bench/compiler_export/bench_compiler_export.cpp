@@ -3,69 +3,46 @@
 //    of the same phrases over the same bytes;
 //  - 1,000 hot images of 10 hotspots each exported (files copied, tags and maps written),
 //    against a plain copy of their files.
-#include "common/KxIni.h"
 #include "common/qv_PageImages.h"
 #include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVFormatCommon.h"
 #include "platform/system/SystemInfo.h"
-#include "../support/BenchMain.h"
+#include "BenchCompile.h"
+#include "BenchMain.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kPages = 1000, kPhrases = 2000, kPageBytes = 20 * 1024, kImages = 1000, kSpots = 10;
 
-struct Fixture {
-    QTemporaryDir tmp;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-    std::unique_ptr<qv::TCompileHost> compileHost;
-    std::unique_ptr<qv::TfrmCompile> dialog;
+QStringList CustomPhrases()
+{
+    QStringList custom;
+    for (int i = 0; i < kPhrases; ++i)
+        custom << QStringLiteral("Phrase%1=Target%1.htm").arg(i);
+    return custom;
+}
+
+struct Fixture : qv::bench::TBenchCompile {
     QList<QByteArray> pages, phrases;
     QStringList pageFiles;
     std::vector<std::unique_ptr<qv::RVControl>> images;
 
     Fixture()
+        : TBenchCompile({}, [](qv::Connection &c) {
+              c.Execute(QStringLiteral("UPDATE Project SET AutoLinkCustom = :C"), {{"C", CustomPhrases().join('\n').toUtf8()}});
+              c.Execute(QStringLiteral("INSERT INTO Topics (ID, PageType, Title, ContextString) VALUES (1, 'T', 'P', 'P')"));
+          })
     {
-        const QString folder = tmp.path() + QStringLiteral("/Bench");
-        QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/Bench.mdb");
-        qv::bench::CopyMasterProjectTo(file);
-        QStringList custom;
-        for (int i = 0; i < kPhrases; ++i) {
+        for (int i = 0; i < kPhrases; ++i)
             phrases << "Phrase" + QByteArray::number(i);
-            custom << QStringLiteral("Phrase%1=Target%1.htm").arg(i);
-        }
-        {
-            qv::Connection c;
-            c.Open(file);
-            c.Execute(QStringLiteral("UPDATE Project SET AutoLinkCustom = :C"), {{"C", custom.join('\n').toUtf8()}});
-            c.Execute(QStringLiteral("INSERT INTO Topics (ID, PageType, Title, ContextString) VALUES (1, 'T', 'P', 'P')"));
-        }
-        host.kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.DefaultHtmlExtension = QStringLiteral(".htm");
-        ini.DirHtmlHelp = folder + QStringLiteral("/HTMLHelp");
-        ini.DirSharedImages = folder + QStringLiteral("/Images");
-        QDir().mkpath(ini.DirHtmlHelp);
-        QDir().mkpath(ini.DirSharedImages);
-        dm = std::make_unique<qv::Tdm>(host);
-        qv::dm = dm.get();
-        dm->OpenProjectDatabase(file, false);
-        compileHost = std::make_unique<qv::TCompileHost>(*dm);
-        dialog = std::make_unique<qv::TfrmCompile>(*dm, *compileHost);
         dialog->pcNav->setCurrentWidget(dialog->tsHtmlHelp);
         dialog->xbxAutolink->setChecked(true);
 
@@ -119,11 +96,7 @@ struct Fixture {
     }
 };
 
-Fixture &F()
-{
-    static Fixture f;
-    return f;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 void BM_AutoLinkPages(benchmark::State &state)
 {

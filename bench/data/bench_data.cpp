@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 namespace {
 
@@ -96,4 +97,4 @@ BENCHMARK(BM_RawOpenOfTheSameTables)->Unit(benchmark::kMillisecond);
 // Loads the English UI texts before the first benchmark runs (the data module's messages use them).
 const bool kTextsLoaded = qv::LoadUILanguage(QStringLiteral("English"));
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -10,16 +10,16 @@
 #include "mainwindow/qv_Main.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/Connection.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/zip/Zip.h"
-#include "../support/BenchBlobRewrite.h"
-#include "../support/BenchProject.h"
+#include "BenchBlobRewrite.h"
+#include "BenchMain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,31 +35,22 @@ namespace {
 
 constexpr int kTopics = 2000;
 
+// The project in a home folder of its own, made once.
 struct Bench {
     QTemporaryDir home;
-    std::unique_ptr<TApplication> app;
     QString project;
+    Bench()
+    {
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        const QString folder = home.path() + QStringLiteral("/Cascade");
+        QDir().mkpath(folder);
+        project = folder + QStringLiteral("/Cascade.mdb");
+        qv::bench::CopyMasterProjectTo(project);
+    }
 };
 
-Bench &Setup()
-{
-    static int argc = 1;
-    static char name[] = "bench_style_cascade";
-    static char *argv[] = {name, nullptr};
-    static Bench b;
-    if (!b.app) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", b.home.path().toUtf8());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        b.app = std::make_unique<TApplication>(argc, argv);
-        const QString folder = b.home.path() + QStringLiteral("/Cascade");
-        QDir().mkpath(folder);
-        b.project = folder + QStringLiteral("/Cascade.mdb");
-        qv::bench::CopyMasterProjectTo(b.project);
-    }
-    return b;
-}
+Bench &Setup() { return qv::bench::Shared<Bench>(); }
 
 // A page of about 20 KB: paragraphs in the Heading master's form and in the default style.
 QByteArray PageBlob(const RVStyle &master)
@@ -97,7 +88,7 @@ void FillTopics(const QByteArray &blob)
 void BM_StyleCascade2000Topics(benchmark::State &state)
 {
     Bench &b = Setup();
-    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+    const ModalHook modalBefore = CurrentModalHook();
     // The cascade dialog: no backup, no restore points, OK.
     SetModalHook([](QDialog &d) {
         for (auto *box : d.findChildren<QCheckBox *>())
@@ -147,8 +138,7 @@ void BM_StyleCascade2000Topics(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kTopics) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["blob_bytes"] = double(blob.size());
     state.counters["rvf_bytes"] = double(UnCompressStream(blob).size());
-    SetModalHook({});
-    SetMessageBoxHook({});
+    SetModalHook(modalBefore);
     f.reset();
 }
 
@@ -171,4 +161,4 @@ BENCHMARK(BM_PlainSqliteZlib2000Topics)->Unit(benchmark::kMillisecond)->Iteratio
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -105,13 +105,4 @@ BENCHMARK(BM_SqliteAttachInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().frm.reset();
-    std::fflush(stdout);
-    std::_Exit(0);
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -117,14 +117,9 @@ BENCHMARK(BM_RtfReaderLoadsTheSameFiles)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().frm.reset();
-    QDir(Src().folder).removeRecursively();
-    for (int i = 1; i < 10; ++i)
-        QDir(QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_out%1").arg(i)).removeRecursively();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        QDir(Src().folder).removeRecursively();
+        for (int i = 1; i < 10; ++i)
+            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_out%1").arg(i)).removeRecursively();
+    });
 }

@@ -102,12 +102,7 @@ BENCHMARK(BM_ConversionAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->Use
 
 int main(int argc, char **argv)
 {
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().frm.reset();
-    QDir(Folder()).removeRecursively();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        QDir(Folder()).removeRecursively();
+    });
 }

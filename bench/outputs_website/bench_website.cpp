@@ -7,14 +7,11 @@
 #include "common/qv_generic.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "editor/qv_EditorAdaptations.h"
 #include "outputs/qv_WebsiteCompile.h"
-#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
-#include "platform/zip/Zip.h"
-#include "../support/BenchMain.h"
+#include "BenchCompile.h"
+#include "BenchMain.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -69,62 +66,21 @@ qv::RVDocument PageDoc(int n)
 
 // A project of the given number of pages under ten headings, compiled to a web site by the
 // real generator.
-struct Site {
-    QTemporaryDir tmp;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-    std::unique_ptr<qv::TCompileHost> compileHost;
-    std::unique_ptr<qv::TfrmCompile> dialog;
+struct Site : qv::bench::TBenchCompile {
     int pages = 0;
 
-    explicit Site(int count) : pages(count)
+    static qv::bench::TBenchPages Pages(int count)
     {
         qv::InstallEditorAdaptations();
-        const QString folder = tmp.path() + QStringLiteral("/Bench");
-        QDir().mkpath(folder + QStringLiteral("/Web"));
-        QDir().mkpath(folder + QStringLiteral("/Images"));
-        const QString file = folder + QStringLiteral("/Bench.mdb");
-        qv::bench::CopyMasterProjectTo(file);
-        {
-            qv::Connection c;
-            c.Open(file);
-            c.BeginTrans();
-            const int headings = 10;
-            for (int h = 1; h <= headings; ++h)
-                c.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, HelpID) "
-                                         "VALUES (:I, 0, :S, 'H', :T, :C, :H)"),
-                          {{"I", h}, {"S", h}, {"T", QStringLiteral("Chapter %1").arg(h)}, {"C", QStringLiteral("chapter_%1").arg(h)}, {"H", h}});
-            for (int i = 1; i <= count; ++i)
-                c.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, HelpID, RV) "
-                                         "VALUES (:I, :P, :S, 'T', :T, :C, :H, :R)"),
-                          {{"I", headings + i},
-                           {"P", 1 + (i - 1) * headings / count},
-                           {"S", i},
-                           {"T", QStringLiteral("Topic %1 about the %2").arg(i).arg(QLatin1String(kWords[i % 16]))},
-                           {"C", QStringLiteral("topic_%1").arg(i)},
-                           {"H", 1000 + i},
-                           {"R", qv::ZipPackEntry(qv::RVStream::SaveRVF(PageDoc(i)), QStringLiteral("DummyFileName"))}});
-            c.CommitTrans();
-        }
-        host.kxIni = &ini;
-        qv::kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.CurrentProjectDataPath = folder + QStringLiteral("/");
-        ini.DirWeb = folder + QStringLiteral("/Web");
-        ini.DirSharedImages = folder + QStringLiteral("/Images");
-        ini.DirTemplates = qv::ProgramFolder() + QStringLiteral("/Templates");
-        ini.DefaultHtmlExtension = QStringLiteral(".htm");
-        ini.IniFile = tmp.path() + QStringLiteral("/HelpSettings.ini");
-        dm = std::make_unique<qv::Tdm>(host);
-        qv::dm = dm.get();
-        dm->OpenProjectDatabase(file, false);
-        host.fldHelpTitle = QStringLiteral("Bench Help");
-        host.SetProjectProperty(7, QStringLiteral("Bench"));
-        host.SetProjectProperty(8, QStringLiteral("Bench Help"));
+        return {.Pages = count,
+                .Headings = 10,
+                .Page = PageDoc,
+                .Title = [](int i) { return QStringLiteral("Topic %1 about the %2").arg(i).arg(QLatin1String(kWords[i % 16])); }};
+    }
+
+    explicit Site(int count) : TBenchCompile(Pages(count)), pages(count)
+    {
         host.SetProjectProperty(49, QStringLiteral("index.htm"));
-        compileHost = std::make_unique<qv::TCompileHost>(*dm);
-        dialog = std::make_unique<qv::TfrmCompile>(*dm, *compileHost);
         dialog->pcNav->setCurrentWidget(dialog->tsWebsite);
         dialog->fldWebsiteHomePage->setText(QStringLiteral("index.htm"));
         for (QCheckBox *b : {dialog->xbxWebContents, dialog->xbxWebIndex, dialog->xbxWebSearch, dialog->xbxIncludeNonscrollWeb})
@@ -137,15 +93,9 @@ struct Site {
     QString Out() const { return ini.DirWeb; }
 };
 
-std::unique_ptr<Site> g_site, g_large;
 double g_compileSeconds = 0;
 
-Site &Thousand()
-{
-    if (!g_site)
-        g_site = std::make_unique<Site>(1000);
-    return *g_site;
-}
+Site &Thousand() { return qv::bench::Shared<Site, 1000>(1000); }
 
 void BM_CompileWebsite(benchmark::State &state)
 {
@@ -211,19 +161,18 @@ double Median(const QJsonArray &a)
 // The 10,000-page site's search in Chromium; the times are the browser's own.
 void BM_SearchInChromium(benchmark::State &state)
 {
-    if (!g_large) {
-        g_large = std::make_unique<Site>(10000);
-        if (!g_large->Compile()) {
-            state.SkipWithError("the 10,000-page compile did not complete");
-            return;
-        }
+    static bool compiled = false;
+    Site &large = qv::bench::Shared<Site, 10000>(10000);
+    if (!compiled && !(compiled = large.Compile())) {
+        state.SkipWithError("the 10,000-page compile did not complete");
+        return;
     }
     // Both terms stand in one page of every sixteen: 625 hits.
     const QString query = QStringLiteral("printer report");
     QJsonObject r;
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {SearchTimingScript(), g_large->Out(), query, QStringLiteral("7")});
+        p.start(QStringLiteral("/usr/bin/python3"), {SearchTimingScript(), large.Out(), query, QStringLiteral("7")});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
             return;
@@ -233,7 +182,7 @@ void BM_SearchInChromium(benchmark::State &state)
     }
     const double load = Median(r[QStringLiteral("load")].toArray()), scan = Median(r[QStringLiteral("scan")].toArray()),
                  engine = Median(r[QStringLiteral("engine")].toArray());
-    state.counters["search_js_bytes"] = double(QFileInfo(g_large->Out() + QStringLiteral("/QVSearch.js")).size());
+    state.counters["search_js_bytes"] = double(QFileInfo(large.Out() + QStringLiteral("/QVSearch.js")).size());
     state.counters["results_page_ms"] = load;
     state.counters["engine_only_ms"] = engine;
     state.counters["substring_scan_ms"] = scan;
@@ -248,10 +197,4 @@ BENCHMARK(BM_SearchInChromium)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    return qv::bench::BenchmarkMain(argc, argv, [] {
-        g_site.reset();
-        g_large.reset();
-    });
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -131,12 +131,4 @@ BENCHMARK(BM_StdSortTitles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The figures are out: end without tearing the window and the application down.
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

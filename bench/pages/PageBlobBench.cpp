@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 namespace {
 
@@ -62,4 +63,4 @@ BENCHMARK(BM_ZlibInflate);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

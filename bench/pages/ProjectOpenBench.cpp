@@ -8,12 +8,12 @@
 #include "mainwindow/qv_Main.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/Connection.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/SystemInfo.h"
-#include "../support/BenchProject.h"
+#include "BenchMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,25 +26,19 @@ namespace {
 
 QString BigProject(const QString &folder);
 
-// The application and the project, made once before the first benchmark runs.
-const QString &Project()
-{
-    static int argc = 1;
-    static char name[] = "bench_project_open";
-    static char *argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static std::unique_ptr<TApplication> app;
-    static QString project;
-    if (!app) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+// The project in a home folder of its own, made once before the first benchmark runs.
+struct Home {
+    QTemporaryDir home;
+    QString project;
+    Home()
+    {
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_DOCUMENTS_DIR");
-        app = std::make_unique<TApplication>(argc, argv);
         project = BigProject(home.path() + QStringLiteral("/Projekt"));
     }
-    return project;
-}
+};
+
+const QString &Project() { return qv::bench::Shared<Home>().project; }
 
 QString BigProject(const QString &folder)
 {
@@ -75,8 +69,6 @@ QString BigProject(const QString &folder)
 void BM_OpenProjectToFirstPage(benchmark::State &state)
 {
     const QString project = Project();
-    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-    SetModalHook([](QDialog &) { return int(mrCancel); });
     auto f = std::make_unique<TfrmMain>();
     f->Arguments = {project};
     f->FormCreate();
@@ -122,4 +114,4 @@ BENCHMARK(BM_RawSqliteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

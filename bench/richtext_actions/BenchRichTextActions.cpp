@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <vector>
 
 using namespace qv;
@@ -169,13 +170,4 @@ BENCHMARK(BM_QTextEditMergeCharFormatOverRunsAndUndo)->Unit(benchmark::kMillisec
 BENCHMARK(BM_QTextCursorMergeOverTheEditorsRunsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ActionAgainstMergeOverRunsInTurns)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

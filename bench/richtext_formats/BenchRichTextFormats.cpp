@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 using namespace qv;
 
@@ -138,13 +139,4 @@ BENCHMARK(BM_HtmlExportInline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentToHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -6,14 +6,11 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
-#include "platform/system/SystemInfo.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_Hpj.h"
-#include "../support/BenchMain.h"
+#include "BenchMain.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -34,51 +31,26 @@ QString SectionOf(const char *column)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-struct Fixture {
-    QTemporaryDir tmp;
-    QString file;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-
+// The sections filled before the project opens; the themes folder is the program's, so that
+// the options find the project's theme.
+struct Fixture : qv::bench::TBenchProject {
     Fixture()
+        : TBenchProject({}, [](qv::Connection &c) {
+              QStringList columns;
+              for (const char *col : kHpjColumns)
+                  columns << QLatin1String(col);
+              for (const char *col : kHhpColumns)
+                  if (!columns.contains(QLatin1String(col)))
+                      columns << QLatin1String(col);
+              for (const QString &col : columns)
+                  c.Execute(QStringLiteral("UPDATE Project SET %1 = :V").arg(col),
+                            {{"V", qv::SectionBytes(SectionOf(col.toLatin1().constData()))}});
+          })
     {
-        const QString data = tmp.path() + QStringLiteral("/Bench/");
-        QDir().mkpath(data);
-        file = data + QStringLiteral("Bench.mdb");
-        qv::bench::CopyMasterProjectTo(file);
-        {
-            qv::Connection c;
-            c.Open(file);
-            QStringList columns;
-            for (const char *col : kHpjColumns)
-                columns << QLatin1String(col);
-            for (const char *col : kHhpColumns)
-                if (!columns.contains(QLatin1String(col)))
-                    columns << QLatin1String(col);
-            for (const QString &col : columns)
-                c.Execute(QStringLiteral("UPDATE Project SET %1 = :V").arg(col),
-                          {{"V", qv::SectionBytes(SectionOf(col.toLatin1().constData()))}});
-        }
-        host.kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.IniFile = data + QStringLiteral("HelpSettings.ini");
-        ini.CurrentProjectDataPath = data;
-        ini.DirTemplates = qv::ProgramFolder() + QStringLiteral("/Templates");
-        dm = std::make_unique<qv::Tdm>(host);
-        qv::dm = dm.get();
-        dm->OpenProjectDatabase(file, false);
-        host.fldProject = QStringLiteral("Bench");
     }
 };
 
-std::unique_ptr<Fixture> g_fixture;
-Fixture &F()
-{
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
-    return *g_fixture;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 void BM_OpenWinHelpOptions(benchmark::State &state)
 {
@@ -131,9 +103,4 @@ BENCHMARK(BM_RawHtmlHelpColumns)->Unit(benchmark::kMillisecond)->Iterations(5)->
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    return qv::bench::BenchmarkMain(argc, argv, [] {
-        g_fixture.reset();
-    });
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

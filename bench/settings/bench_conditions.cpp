@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <sqlite3.h>
 
 namespace {
@@ -96,4 +97,4 @@ BENCHMARK(BM_PlainSqliteReadWithTheRule)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -3,10 +3,7 @@
 // and the six documents (100 kB each, ten pictures in the front cover) loaded and saved
 // through the dialog, against writing and reading the six blobs with sqlite3 plus reading
 // their streams. The ratios come from one run.
-#include "common/KxIni.h"
 #include "common/qv_UITexts.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "dialogs/qv_HotImage.h"
 #include "editor/qv_EditorAdaptations.h"
 #include "platform/richtext/RVControl.h"
@@ -16,45 +13,26 @@
 #include "settings/qv_Doc.h"
 #include "settings/qv_DocPages.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include "../support/BenchRawRow.h"
+#include "BenchMain.h"
+#include "BenchRawRow.h"
 #include <sqlite3.h>
 
 namespace {
 
 const char *const kBlobs[] = {"FrontCover", "Foreword", "Header", "Footer", "Appendix", "BackCover"};
 
-struct Fixture {
-    QTemporaryDir tmp;
-    QString file;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-
-    explicit Fixture(bool sample)
+// The sample project, or the empty one; pictures and hot images as the window has them.
+struct Fixture : qv::bench::TBenchProject {
+    static qv::bench::TBenchPages From(bool sample)
     {
-        const QString data = tmp.path() + QStringLiteral("/Bench/");
-        QDir().mkpath(data + QStringLiteral("Images"));
-        file = data + QStringLiteral("Bench.mdb");
-        const QString source = sample ? qv::ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb")
-                                      : qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb");
-        QFile::copy(source, file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        host.kxIni = &ini;
-        qv::kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.IniFile = data + QStringLiteral("HelpSettings.ini");
-        ini.CurrentProjectDataPath = data;
-        ini.DirSharedImages = data + QStringLiteral("Images");
-        dm = std::make_unique<qv::Tdm>(host);
-        dm->OpenProjectDatabase(file, false);
-        qv::dm = dm.get();
+        qv::InstallEditorAdaptations();
+        qv::RegisterHotImageClass();
+        return {.From = sample ? qv::ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb") : QString()};
     }
-    ~Fixture() { qv::dm = nullptr; }
+    explicit Fixture(bool sample) : TBenchProject(From(sample)) {}
 };
 
 // A document of about 100 kB; the front cover also holds ten pictures of the images folder.
@@ -81,7 +59,7 @@ QByteArray BigDocument(const QString &imagesFolder, bool pictures)
 
 void BM_DocOptionsOpenAndOk(benchmark::State &state)
 {
-    static Fixture f(true);
+    Fixture &f = qv::bench::Shared<Fixture, 1>(true);
     for (auto _ : state) {
         qv::TfrmDoc d(f.host, *f.dm);
         d.FormShow();
@@ -94,7 +72,7 @@ BENCHMARK(BM_DocOptionsOpenAndOk)->Unit(benchmark::kMillisecond)->Iterations(10)
 // The floor: the whole row read and every column written back as it was.
 void BM_RawDocumentationRow(benchmark::State &state)
 {
-    static Fixture f(true);
+    Fixture &f = qv::bench::Shared<Fixture, 1>(true);
     for (auto _ : state)
         qv::bench::RawRowReadAndWriteBack(f.file, "Documentation");
 }
@@ -102,7 +80,7 @@ BENCHMARK(BM_RawDocumentationRow)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 Fixture &DocumentsFixture()
 {
-    static Fixture f(false);
+    Fixture &f = qv::bench::Shared<Fixture, 2>(false);
     static bool filled = false;
     if (!filled) {
         filled = true;
@@ -160,16 +138,4 @@ BENCHMARK(BM_RawSixBlobsAndStreams)->Unit(benchmark::kMillisecond)->Iterations(5
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    qv::InstallEditorAdaptations();
-    qv::RegisterHotImageClass();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

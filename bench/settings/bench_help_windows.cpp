@@ -1,19 +1,15 @@
 // Switching the HTML Help windows page between two windows of a project with 200 windows (the
 // shown window's row saved, the chosen one loaded), against the floor of the same work: a raw
 // sqlite3 UPDATE of every column of one row and a SELECT of another. Ratios come from one run.
-#include "common/KxIni.h"
 #include "common/qv_UITexts.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_HhpW.h"
-#include "../support/BenchMain.h"
+#include "BenchMain.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,54 +17,28 @@ namespace {
 
 constexpr int kWindows = 200;
 
-struct Fixture {
-    QTemporaryDir tmp;
-    QString file;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
+struct Fixture : qv::bench::TBenchProject {
     std::unique_ptr<qv::TfrmHHP> dialog;
 
     Fixture()
+        : TBenchProject({}, [](qv::Connection &c) {
+              c.Execute(QStringLiteral("DELETE FROM Windows"));
+              c.BeginTrans();
+              for (int i = 0; i < kWindows; ++i)
+                  c.Execute(QStringLiteral("INSERT INTO Windows (Name, Title, Width, Height, HBBack, HBJump1, HJump1Caption) "
+                                           "VALUES (:N, :T, 300, 400, 1, 1, 'Go')"),
+                            {{"N", i == 0 ? QStringLiteral("Main") : QStringLiteral("W%1").arg(i)},
+                             {"T", QStringLiteral("Window %1").arg(i)}});
+              c.CommitTrans();
+          })
     {
-        const QString data = tmp.path() + QStringLiteral("/Bench/");
-        QDir().mkpath(data);
-        file = data + QStringLiteral("Bench.mdb");
-        qv::bench::CopyMasterProjectTo(file);
-        {
-            qv::Connection c;
-            c.Open(file);
-            c.Execute(QStringLiteral("DELETE FROM Windows"));
-            c.BeginTrans();
-            for (int i = 0; i < kWindows; ++i)
-                c.Execute(QStringLiteral("INSERT INTO Windows (Name, Title, Width, Height, HBBack, HBJump1, HJump1Caption) "
-                                         "VALUES (:N, :T, 300, 400, 1, 1, 'Go')"),
-                          {{"N", i == 0 ? QStringLiteral("Main") : QStringLiteral("W%1").arg(i)},
-                           {"T", QStringLiteral("Window %1").arg(i)}});
-            c.CommitTrans();
-        }
-        host.kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.IniFile = data + QStringLiteral("HelpSettings.ini");
-        ini.CurrentProjectDataPath = data;
-        ini.DirTemplates = qv::ProgramFolder() + QStringLiteral("/Templates");
-        qv::kxIni = &ini;
-        dm = std::make_unique<qv::Tdm>(host);
-        qv::dm = dm.get();
-        dm->OpenProjectDatabase(file, false);
-        host.fldProject = QStringLiteral("Bench");
         dialog = std::make_unique<qv::TfrmHHP>(host, *dm);
         dialog->FormShow();
     }
+    ~Fixture() override { dialog.reset(); }
 };
 
-std::unique_ptr<Fixture> g_fixture;
-Fixture &F()
-{
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
-    return *g_fixture;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 // The two windows at the end of the table, where finding a row by name costs most.
 const QString kFirst = QStringLiteral("W%1").arg(kWindows - 2), kSecond = QStringLiteral("W%1").arg(kWindows - 1);
@@ -135,7 +105,4 @@ BENCHMARK(BM_RawUpdateAndSelect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    return qv::bench::BenchmarkMain(argc, argv, [] { g_fixture.reset(); });
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -3,10 +3,7 @@
 // and written back. And the AutoLink settings stored (SaveChanges) and opened again with
 // 5,000 custom entries and 200 exceptions, against writing and reading the same four blobs
 // with sqlite3. The ratios come from one run.
-#include "common/KxIni.h"
 #include "common/qv_UITexts.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -14,51 +11,25 @@
 #include "settings/qv_AutoLinkSettings.h"
 #include "settings/qv_PDF.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include "../support/BenchRawRow.h"
+#include "BenchMain.h"
+#include "BenchRawRow.h"
 #include <sqlite3.h>
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir tmp;
-    QString file;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-
+struct Fixture : qv::bench::TBenchProject {
     Fixture()
     {
-        const QString data = tmp.path() + QStringLiteral("/Bench/");
-        QDir().mkpath(data);
-        file = data + QStringLiteral("Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        host.kxIni = &ini;
-        qv::kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.IniFile = data + QStringLiteral("HelpSettings.ini");
-        ini.CurrentProjectDataPath = data;
-        dm = std::make_unique<qv::Tdm>(host);
+        // The password goes to a secrets file of the benchmark's own, not the user's.
         dm->SecretsFile = tmp.path() + QStringLiteral("/secrets.json");
-        dm->OpenProjectDatabase(file, false);
-        qv::dm = dm.get();
         dm->SetPdfPassword(QStringLiteral("bench-password"));
     }
-    ~Fixture() { qv::dm = nullptr; }
 };
 
-std::unique_ptr<Fixture> g_fixture;
-Fixture &F()
-{
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
-    return *g_fixture;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 void BM_PdfOptionsOpenAndOk(benchmark::State &state)
 {
@@ -154,15 +125,4 @@ BENCHMARK(BM_RawAutoLinkBlobsWriteAndRead)->Unit(benchmark::kMillisecond)->Itera
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

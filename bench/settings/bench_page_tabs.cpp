@@ -117,12 +117,4 @@ BENCHMARK(BM_SqliteReadPropertiesIntoLines)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The figures are out: end without tearing the window and the application down.
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -3,11 +3,8 @@
 // Website row read with sqlite3 and written back unchanged. And the top-section document's
 // load, master-style merge and format with 400 text styles and 300 masters, against reading
 // the same bytes alone. The ratios come from one run.
-#include "common/KxIni.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
-#include "data/qv_DataHost.h"
-#include "data/qv_dm.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
@@ -15,13 +12,12 @@
 #include "platform/system/SystemInfo.h"
 #include "settings/qv_Website.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include "../support/BenchRawRow.h"
+#include "BenchMain.h"
+#include "BenchRawRow.h"
 #include <sqlite3.h>
 
 namespace {
@@ -47,46 +43,17 @@ QByteArray TopSectionDocument()
     return qv::RVStream::SaveRVF(doc);
 }
 
-struct Fixture {
-    QTemporaryDir tmp;
-    QString file;
-    qv::TDataHost host;
-    qv::TIniSettings ini;
-    std::unique_ptr<qv::Tdm> dm;
-    QByteArray blob;
+struct Fixture : qv::bench::TBenchProject {
+    QByteArray blob = TopSectionDocument();
 
-    Fixture()
+    Fixture() : TBenchProject({}, [](qv::Connection &c) { c.Execute(QStringLiteral("UPDATE Website SET RV = :V"), {{"V", TopSectionDocument()}}); })
     {
-        const QString data = tmp.path() + QStringLiteral("/Bench/");
-        QDir().mkpath(data);
-        file = data + QStringLiteral("Bench.mdb");
-        QFile::copy(qv::ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        blob = TopSectionDocument();
-        {
-            qv::Connection c;
-            c.Open(file);
-            c.Execute(QStringLiteral("UPDATE Website SET RV = :V"), {{"V", blob}});
-        }
-        host.kxIni = &ini;
-        qv::kxIni = &ini;
-        host.ProjectsFolder = tmp.path() + QStringLiteral("/");
-        ini.IniFile = data + QStringLiteral("HelpSettings.ini");
-        ini.SetDirTemplates(qv::ProgramFolder() + QStringLiteral("/Templates"));
-        dm = std::make_unique<qv::Tdm>(host);
-        dm->OpenProjectDatabase(file, false);
-        host.fldProject = QStringLiteral("Bench");
         qv::SetProjectNameSource([this] { return host.fldProject; });
     }
+    ~Fixture() override { qv::SetProjectNameSource({}); }
 };
 
-std::unique_ptr<Fixture> g_fixture;
-Fixture &F()
-{
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
-    return *g_fixture;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 void BM_WebsiteOptionsOpenAndOk(benchmark::State &state)
 {
@@ -182,15 +149,4 @@ BENCHMARK(BM_TopSectionReadOnly)->Unit(benchmark::kMillisecond)->Iterations(10)-
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

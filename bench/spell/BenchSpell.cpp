@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <hunspell.hxx>
 
 using namespace qv;
@@ -140,12 +141,4 @@ BENCHMARK(BM_EditorLoadWithLiveSpelling)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_EditorLoadWithoutSpelling)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HunspellSpellCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -1,29 +1,43 @@
 #pragma once
-// The main of a benchmark program: offscreen, English texts, the benchmarks, then the
-// program's own cleanup.
+// The main of a benchmark program: offscreen, English texts, every question answered at once,
+// the benchmarks, then the fixtures made on first use torn down while the application object
+// still lives (widgets, the data module and the compile dialog must not outlive it).
 
 #include "BenchProject.h"
-#include "common/qv_UITexts.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 namespace qv::bench {
 
-// A benchmark program's main; cleanup runs after the benchmarks, while the application lives.
-inline int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup = {})
+// Runs fn after the benchmarks, before the application object goes; the last one registered
+// runs first.
+void AtTeardown(std::function<void()> fn);
+
+// A fixture of the program, made on first use and destroyed by the teardown. Key tells apart
+// fixtures of one type made with other arguments.
+template <class T, int Key = 0, class... Args>
+T &Shared(Args &&...args)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (cleanup)
-        cleanup();
-    return 0;
+    static T *made = nullptr;
+    if (!made) {
+        auto owner = std::make_shared<std::unique_ptr<T>>(std::make_unique<T>(std::forward<Args>(args)...));
+        made = owner->get();
+        AtTeardown([owner] {
+            made = nullptr;
+            owner->reset();
+        });
+    }
+    return *made;
 }
+
+// Every message box answered with messageBoxAnswer (IDOK ...) and every modal dialog with
+// modalAnswer (mrOk ...), so that an unattended run never waits. BenchmarkMain sets IDOK and
+// mrCancel; a program that needs other answers sets its own.
+void AnswerQuestions(int messageBoxAnswer, int modalAnswer);
+
+// A benchmark program's main; cleanup runs after the benchmarks and before the teardown.
+// Exits with 1 when a benchmark reported an error.
+int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup = {});
 
 } // namespace qv::bench

@@ -1,17 +1,15 @@
 #pragma once
 // The main window a benchmark program measures: opened offscreen, once per program, on a
-// project made for it in a temporary home folder, with every question answered at once.
+// project made for it in a temporary home folder, with every question answered at once, and
+// closed by the teardown of BenchmarkMain, before the application object.
 
 #include "mainwindow/qv_Main.h"
-#include "BenchProject.h"
+#include "BenchMain.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/system/SystemInfo.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -23,38 +21,42 @@ struct MainWindowFixture {
 };
 
 // makeProject gets the folder to write the project into and returns its file; modalAnswer
-// answers every dialog; ready runs once the window shows the project.
-inline MainWindowFixture &SharedMainWindow(const char *program, QString (*makeProject)(const QString &folder),
-                                           int modalAnswer, void (*ready)(TfrmMain &) = nullptr)
+// answers every dialog; ready runs once the window shows the project. The program's main is
+// BenchmarkMain, whose application object the window uses; a main of its own gets one made
+// here, which lives until the process ends.
+inline MainWindowFixture &SharedMainWindow(const char *program, QString (*makeProject)(const QString &folder), int modalAnswer,
+                                           void (*ready)(TfrmMain &) = nullptr)
 {
-    static int argc = 1;
-    static QByteArray name;
-    static char *argv[] = {nullptr, nullptr};
-    static QTemporaryDir home;
-    static std::unique_ptr<TApplication> app;
-    static MainWindowFixture fx;
-    if (!app) {
-        name = program;
-        argv[0] = name.data();
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", home.path().toUtf8());
+    static MainWindowFixture *made = nullptr;
+    if (!made) {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static QByteArray name = program;
+            static char *argv[] = {name.data(), nullptr};
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            new TApplication(argc, argv);
+        }
+        auto home = std::make_shared<QTemporaryDir>();
+        auto fx = std::make_shared<MainWindowFixture>();
+        made = fx.get();
+        AtTeardown([home, fx] {
+            made = nullptr;
+            fx->frm.reset();
+        });
+        qputenv("HOME", home->path().toUtf8());
         qunsetenv("XDG_DOCUMENTS_DIR");
-        app = std::make_unique<TApplication>(argc, argv);
-        fx.project = makeProject(home.path() + QStringLiteral("/Projekt"));
-        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        static int answer;
-        answer = modalAnswer;
-        SetModalHook([](QDialog &) { return answer; });
-        fx.frm = std::make_unique<TfrmMain>();
-        fx.frm->Arguments = {fx.project};
-        fx.frm->FormCreate();
-        fx.frm->show();
+        fx->project = makeProject(home->path() + QStringLiteral("/Projekt"));
+        AnswerQuestions(IDOK, modalAnswer);
+        fx->frm = std::make_unique<TfrmMain>();
+        fx->frm->Arguments = {fx->project};
+        fx->frm->FormCreate();
+        fx->frm->show();
         QCoreApplication::processEvents();
         if (ready)
-            ready(*fx.frm);
+            ready(*fx->frm);
     }
-    return fx;
+    return *made;
 }
 
 } // namespace qv::bench

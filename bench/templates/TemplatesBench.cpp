@@ -7,7 +7,6 @@
 #include "dialogs/qv_TemplatesPair.h"
 #include "platform/richtext/RichViewEdit.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 using namespace qv;
 
@@ -26,13 +26,6 @@ struct Folder {
     QString path;
     Folder()
     {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "bench_templates";
-            static char *argv[] = {name, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static QApplication app(argc, argv);
-        }
         path = tmp.path() + QStringLiteral("/Vorlagen ü");
         QDir().mkpath(path);
         RichViewEdit editor;
@@ -60,11 +53,7 @@ struct Folder {
     qint64 size = 0;
 };
 
-Folder &Shared()
-{
-    static Folder folder;
-    return folder;
-}
+Folder &Shared() { return qv::bench::Shared<Folder>(); }
 
 void BM_FillTemplatesList(benchmark::State &state)
 {
@@ -101,4 +90,4 @@ void BM_ReadAndLoadRVF(benchmark::State &state)
 
 BENCHMARK(BM_FillTemplatesList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndLoadRVF)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -244,14 +244,4 @@ BENCHMARK(BM_PlainSqliteAndZlibOf200Pages)->Unit(benchmark::kMillisecond)->Itera
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().frm.reset();
-    // The shared application is a static: it must not outlive Qt's own statics at exit.
-    std::fflush(stdout);
-    std::_Exit(0);
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -8,7 +8,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "platform/system/SystemInfo.h"
-#include "../support/BenchProject.h"
+#include "BenchMain.h"
 
 #include "common/qv_generic.h"
 
@@ -34,29 +34,7 @@ struct Fixture {
         qv::bench::CopyMasterProjectTo(file);
         qv::Connection c;
         c.Open(file);
-        c.Execute(QStringLiteral("UPDATE Project SET Project='Bench'"));
-        c.BeginTrans();
-        const QByteArray page(2000, 'x');
-        for (int i = 1; i <= kTopics; ++i)
-            c.Execute(QStringLiteral("INSERT INTO Topics (ParentID, Sequence, PageType, Title, ContextString, HelpID, RV, "
-                                     "ModifiedDateTime) VALUES (:P, :S, 'T', :T, :C, :H, :R, '2024-01-01 10:00:00')"),
-                      {{"P", i % 100}, {"S", i}, {"T", QStringLiteral("Topic %1").arg(i)}, {"C", QStringLiteral("topic_%1").arg(i)},
-                       {"H", i}, {"R", page}});
-        for (int i = 1; i <= 500; ++i)
-            c.Execute(QStringLiteral("INSERT INTO Popups (Title, ContextString, RV) VALUES (:T, :C, :R)"),
-                      {{"T", QStringLiteral("Popup %1").arg(i)}, {"C", QStringLiteral("popup_%1").arg(i)}, {"R", page}});
-        for (int i = 1; i <= 1000; ++i) {
-            c.Execute(QStringLiteral("INSERT INTO Keys (Sequence, Keyword) VALUES (:S, :K)"),
-                      {{"S", i}, {"K", QStringLiteral("keyword %1").arg(i)}});
-            c.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES (:K, :C, :T)"),
-                      {{"K", QStringLiteral("keyword %1").arg(i)}, {"C", QStringLiteral("topic_%1").arg(i)},
-                       {"T", QStringLiteral("Topic %1").arg(i)}});
-        }
-        for (int i = 1; i <= 200; ++i)
-            c.Execute(QStringLiteral("INSERT INTO Strings (StringID, String) VALUES (:I, :S)"),
-                      {{"I", QStringLiteral("S%1").arg(i)}, {"S", QStringLiteral("String %1").arg(i)}});
-        c.CommitTrans();
-        rows = kTopics + 500 + 1000 + 1000 + 200;
+        rows = qv::bench::AddTranslatableRows(c, kTopics);
     }
 };
 
@@ -151,13 +129,4 @@ BENCHMARK(BM_RawInsertSelectOfTheTopics)->Unit(benchmark::kMillisecond)->Iterati
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::LoadUILanguage(QStringLiteral("English"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

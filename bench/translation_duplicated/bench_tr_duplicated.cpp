@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <sqlite3.h>
 
 using namespace qv;
@@ -141,4 +142,4 @@ BENCHMARK(BM_RawSqliteUpdatePerSource)->Unit(benchmark::kMillisecond)->Iteration
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -11,7 +11,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/zip/Zip.h"
 #include "translation/qv_TrExportPackage.h"
-#include "../support/BenchProject.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,11 +154,4 @@ BENCHMARK(BM_PlainCopyAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

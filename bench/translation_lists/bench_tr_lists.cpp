@@ -333,4 +333,4 @@ BENCHMARK(BM_PlainFileWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Itera
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -140,16 +140,11 @@ int main(int argc, char **argv)
     g_settings.TranslationSite = base;
     g_settings.ScriptAddress = base + QStringLiteral("/jsapi");
     g_settings.TrustedCertificates = g_serverDir.path() + QStringLiteral("/s/cert.pem");
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_walkMs > 0 && g_plainMs > 0)
-        std::printf("Translate All Strings %.1f strings/s, plain GETs %.1f strings/s: overhead %.3f ms per string, "
-                    "ratio %.2f\n",
-                    Strings * 1000.0 / g_walkMs, Strings * 1000.0 / g_plainMs, (g_walkMs - g_plainMs) / Strings,
-                    g_walkMs / g_plainMs);
-    Shared().frm.reset();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        if (g_walkMs > 0 && g_plainMs > 0)
+            std::printf("Translate All Strings %.1f strings/s, plain GETs %.1f strings/s: overhead %.3f ms per string, "
+                        "ratio %.2f\n",
+                        Strings * 1000.0 / g_walkMs, Strings * 1000.0 / g_plainMs, (g_walkMs - g_plainMs) / Strings,
+                        g_walkMs / g_plainMs);
+    });
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <memory>
 #include <sqlite3.h>
 
@@ -161,4 +162,4 @@ BENCHMARK(BM_FileCopyAndRawUpdateFrom)->Unit(benchmark::kMillisecond)->Iteration
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -4,9 +4,10 @@
 #include "platform/tree/TreeRowsBuilder.h"
 #include "platform/tree/VirtualTree.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ struct PageRecord {
 };
 
 constexpr int kRows = 50000;
-
-// Widgets need an application object; made once, headless, before the first tree.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_tree";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication app(argc, argv);
-    }
-}
 
 // Rows as the contents query returns them (ordered by parent, then sequence): 1,000
 // top-level entries, the rest eight to a parent, five levels deep at most.
@@ -60,7 +48,6 @@ void FillRecord(qv::VirtualTree &tree, qv::PVirtualNode node, std::size_t row)
 
 void BM_VirtualTree_BuildFromRows(benchmark::State &state)
 {
-    EnsureApplication();
     qv::VirtualTree tree;
     tree.SetNodeDataType<PageRecord>();
     for (auto _ : state) {
@@ -72,7 +59,6 @@ void BM_VirtualTree_BuildFromRows(benchmark::State &state)
 
 void BM_VirtualTree_BuildAndWalk(benchmark::State &state)
 {
-    EnsureApplication();
     qv::VirtualTree tree;
     tree.SetNodeDataType<PageRecord>();
     for (auto _ : state) {
@@ -86,7 +72,6 @@ void BM_VirtualTree_BuildAndWalk(benchmark::State &state)
 
 void BM_VirtualTree_Walk(benchmark::State &state)
 {
-    EnsureApplication();
     qv::VirtualTree tree;
     qv::TreeRowsBuilder::Build(tree, Rows(), FillRecord);
     for (auto _ : state) {
@@ -100,7 +85,6 @@ void BM_VirtualTree_Walk(benchmark::State &state)
 // The same tree in a shown view: the build ends with one model reset and re-layout.
 void BM_VirtualTree_BuildFromRowsShown(benchmark::State &state)
 {
-    EnsureApplication();
     qv::VirtualTree tree;
     tree.SetNodeDataType<PageRecord>();
     tree.resize(300, 600);
@@ -147,7 +131,6 @@ qint64 WalkStandardModel(QStandardItem *parent)
 
 void BM_StandardItemModel_Build(benchmark::State &state)
 {
-    EnsureApplication();
     QStandardItemModel model;
     for (auto _ : state)
         BuildStandardModel(model);
@@ -155,7 +138,6 @@ void BM_StandardItemModel_Build(benchmark::State &state)
 
 void BM_StandardItemModel_BuildAndWalk(benchmark::State &state)
 {
-    EnsureApplication();
     QStandardItemModel model;
     for (auto _ : state) {
         BuildStandardModel(model);
@@ -165,7 +147,6 @@ void BM_StandardItemModel_BuildAndWalk(benchmark::State &state)
 
 void BM_StandardItemModel_Walk(benchmark::State &state)
 {
-    EnsureApplication();
     QStandardItemModel model;
     BuildStandardModel(model);
     for (auto _ : state)
@@ -182,4 +163,4 @@ BENCHMARK(BM_VirtualTree_BuildFromRowsShown)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -5,26 +5,14 @@
 
 #include "platform/tree/VirtualTree.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 namespace {
 
 constexpr int kBaseNodes = 35000;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_tree_stream";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication app(argc, argv);
-    }
-}
 
 enum class Shape { Contents, Chain, Claims };
 
@@ -77,7 +65,6 @@ QByteArray MakeStream(Shape shape, int nodes)
 
 void Load(benchmark::State &state, Shape shape)
 {
-    EnsureApplication();
     const int nodes = int(state.range(0)) * kBaseNodes;
     const QByteArray stream = MakeStream(shape, nodes);
     qv::VirtualTree tree;
@@ -103,4 +90,4 @@ BENCHMARK(BM_TreeStream_LoadContents)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark
 BENCHMARK(BM_TreeStream_LoadChain)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TreeStream_LoadClaims)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -1,0 +1,86 @@
+#include "BenchMain.h"
+
+#include "common/qv_UITexts.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace qv::bench {
+
+namespace {
+
+std::vector<std::function<void()>> &Teardowns()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+// The reporter the command line chose (--benchmark_format), told every run, remembering
+// whether any benchmark reported an error.
+class TErrorCountingReporter : public benchmark::BenchmarkReporter {
+public:
+    TErrorCountingReporter() : m_inner(benchmark::CreateDefaultDisplayReporter()) {}
+    bool failed = false;
+    bool ReportContext(const Context &context) override
+    {
+        m_inner->SetOutputStream(&GetOutputStream());
+        m_inner->SetErrorStream(&GetErrorStream());
+        return m_inner->ReportContext(context);
+    }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.error_occurred)
+                failed = true;
+        m_inner->ReportRuns(runs);
+    }
+    void Finalize() override { m_inner->Finalize(); }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+};
+
+} // namespace
+
+void AtTeardown(std::function<void()> fn) { Teardowns().push_back(std::move(fn)); }
+
+void AnswerQuestions(int messageBoxAnswer, int modalAnswer)
+{
+    SetMessageBoxHook([messageBoxAnswer](const MessageBoxRequest &) { return messageBoxAnswer; });
+    SetModalHook([modalAnswer](QDialog &) { return modalAnswer; });
+}
+
+int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int status = 0;
+    {
+        TApplication app(argc, argv);
+        LoadUILanguage(QStringLiteral("English"));
+        AnswerQuestions(IDOK, mrCancel);
+        benchmark::Initialize(&argc, argv);
+        TErrorCountingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        if (reporter.failed)
+            status = 1;
+        if (cleanup)
+            cleanup();
+        while (!Teardowns().empty()) {
+            const std::function<void()> fn = std::move(Teardowns().back());
+            Teardowns().pop_back();
+            fn();
+        }
+        SetMessageBoxHook({});
+        SetModalHook({});
+    }
+    std::fflush(nullptr);
+    return status;
+}
+
+} // namespace qv::bench
