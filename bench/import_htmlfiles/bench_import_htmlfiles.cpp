@@ -1,6 +1,8 @@
 // The HTML files import of 500 pages through the wizard in the main window (titles, the
 // conversion, each page made, both regions, pictures, links and the saves) against reading
-// the same files with the HTML reader alone. Compare within one run.
+// the same files with the HTML reader alone. Compare within one run. The cost per kilobyte of
+// page is measured for pages of 3 KB and of 300 KB (a link every 100 bytes or so): it should
+// be the same at both sizes.
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
@@ -11,6 +13,7 @@
 #include "platform/richtext/formats/RVHtmlReader.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -48,6 +51,33 @@ QString Folder()
     return folder;
 }
 
+// A folder of `pages` files of about `kb` kilobytes each: paragraphs with bold text and a link
+// to the next page, a table now and then, an anchor per hundred paragraphs.
+QString SizedFolder(int kb, int pages)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_%1kb").arg(kb);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (int i = 1; i <= pages; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray body = "<html><head><title>Sized " + n + "</title></head><body><h1>Sized page " + n + "</h1>";
+        for (int k = 0; body.size() < kb * 1024; ++k) {
+            if (k % 100 == 0)
+                body += "<a name=\"s" + QByteArray::number(k) + "\"></a>";
+            if (k % 40 == 39)
+                body += "<table><tr><td>cell <a href=\"sized" + QByteArray::number(i % pages + 1) + ".htm\">next</a></td><td>two</td></tr></table>";
+            body += "<p>Paragraph " + QByteArray::number(k) + " tells of a <b>feature</b>; see <a href=\"sized" +
+                    QByteArray::number(i % pages + 1) + ".htm#s0\">the next page</a>.</p>";
+        }
+        QFile f(folder + QStringLiteral("/sized%1.htm").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(body + "</body></html>");
+    }
+    return folder;
+}
+
+double g_wizardMs = 0; // the last run of the 500-page import, for the ratio below
+
 bench::MainWindowFixture &Shared()
 {
     return bench::SharedMainWindow("bench_import_htmlfiles",
@@ -62,6 +92,8 @@ void BM_HtmlFilesImportWizard(benchmark::State &state)
     int run = 0, pages = 0;
     f.BO_IMPORTING = true;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         auto host = MakeImportHtmlFilesHost(f);
         TfrmImportHtmlFiles w(*host, &f);
         w.StartFolder = folder;
@@ -73,9 +105,14 @@ void BM_HtmlFilesImportWizard(benchmark::State &state)
         w.NewProject->fldTitle->setText(QStringLiteral("Files"));
         w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(++run));
         w.btnNextClick();
-        if (w.result() != mrOk || w.PagesImported() != kPages)
-            state.SkipWithError("the import did not finish");
+        if (w.result() != mrOk || w.PagesImported() != kPages) {
+            const std::string why = "the import did not finish: result " + std::to_string(w.result()) + ", " +
+                                    std::to_string(w.PagesImported()) + " pages";
+            state.SkipWithError(why.c_str());
+            break;
+        }
         pages = dm->dsT.RecordCount();
+        g_wizardMs = double(t.nsecsElapsed()) / 1e6;
     }
     f.BO_IMPORTING = false;
     state.counters["pages"] = pages;
@@ -83,11 +120,84 @@ void BM_HtmlFilesImportWizard(benchmark::State &state)
 }
 BENCHMARK(BM_HtmlFilesImportWizard)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// One import of every file of a folder into a new project; its time in milliseconds.
+double ImportFolder(TfrmMain &f, const QString &folder, int run, int expected)
+{
+    QElapsedTimer t;
+    t.start();
+    auto host = MakeImportHtmlFilesHost(f);
+    TfrmImportHtmlFiles w(*host, &f);
+    w.StartFolder = folder;
+    w.FormShow();
+    w.btnNextClick();
+    w.btnNextClick();
+    w.rbtnCreateProject->click();
+    w.NewProject->fldProjectName->setText(QStringLiteral("Sized"));
+    w.NewProject->fldTitle->setText(QStringLiteral("Sized"));
+    w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_sized%1").arg(run));
+    w.btnNextClick();
+    if (w.result() != mrOk || w.PagesImported() != expected)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Pages of 3 KB (100 of them) and of 300 KB (2): the cost per kilobyte, less the cost of an
+// import of one empty page (the new project, the trees), at each size.
+void BM_HtmlFilesPerKilobyte(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const int kb = int(state.range(0)), pages = kb >= 100 ? 2 : 100;
+    const QString folder = SizedFolder(kb, pages);
+    const QString empty = QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_empty");
+    QDir(empty).removeRecursively();
+    QDir().mkpath(empty);
+    {
+        QFile e(empty + QStringLiteral("/empty.htm"));
+        e.open(QIODevice::WriteOnly);
+        e.write("<html><body><p>x</p></body></html>");
+    }
+    static int run = 0;
+    f.BO_IMPORTING = true;
+    const double fixed = ImportFolder(f, empty, ++run, 1);
+    double total = 0, reader = 0;
+    qint64 bytes = 0;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files))
+        bytes += QFileInfo(folder + QLatin1Char('/') + name).size();
+    for (auto _ : state) {
+        const double ms = ImportFolder(f, folder, ++run, pages);
+        if (ms < 0)
+            state.SkipWithError("the import did not finish");
+        total += ms;
+        QElapsedTimer t;
+        t.start();
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+            QFile in(folder + QLatin1Char('/') + name);
+            in.open(QIODevice::ReadOnly);
+            RVDocument doc;
+            RVHtmlReader::LoadHTML(doc, in.readAll());
+            benchmark::DoNotOptimize(doc.ItemCount());
+        }
+        reader += double(t.nsecsElapsed()) / 1e6;
+    }
+    f.BO_IMPORTING = false;
+    const double n = double(state.iterations()), kbs = double(bytes) / 1024.0;
+    state.counters["KB"] = kbs;
+    state.counters["fixed_ms"] = fixed;
+    state.counters["ms_per_page"] = (total / n - fixed) / pages;
+    state.counters["ms_per_KB"] = (total / n - fixed) / kbs;
+    state.counters["reader_ms_per_KB"] = reader / n / kbs;
+    state.counters["ratio_to_reader"] = reader > 0 ? (total / n - fixed) / (reader / n) : 0;
+}
+BENCHMARK(BM_HtmlFilesPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 void BM_HtmlReaderAlone(benchmark::State &state)
 {
     const QString folder = Folder();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
+    double readerMs = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         for (const QString &file : files) {
             QFile f(folder + QLatin1Char('/') + file);
             f.open(QIODevice::ReadOnly);
@@ -95,8 +205,11 @@ void BM_HtmlReaderAlone(benchmark::State &state)
             RVHtmlReader::LoadHTML(doc, f.readAll());
             benchmark::DoNotOptimize(doc.ItemCount());
         }
+        readerMs += double(t.nsecsElapsed()) / 1e6;
     }
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double floor = readerMs / double(state.iterations());
+    state.counters["wizard_to_reader"] = floor > 0 ? g_wizardMs / floor : 0;
 }
 BENCHMARK(BM_HtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -104,13 +217,13 @@ BENCHMARK(BM_HtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 int main(int argc, char **argv)
 {
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().frm.reset();
-    for (int i = 1; i < 10; ++i)
-        QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(i)).removeRecursively();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        // QV_BENCH_KEEP=1 keeps the imported projects, to compare their contents between builds.
+        if (qEnvironmentVariableIsSet("QV_BENCH_KEEP"))
+            return;
+        for (int i = 1; i < 10; ++i)
+            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(i)).removeRecursively();
+        for (int i = 1; i < 20; ++i)
+            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_sized%1").arg(i)).removeRecursively();
+    });
 }

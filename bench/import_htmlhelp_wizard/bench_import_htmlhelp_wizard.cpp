@@ -1,16 +1,20 @@
 // The HTML Help import of a 1,000-page compiled file made by chmcmd: the whole wizard run in
 // the main window (unpacking, contents, pictures, the page walk with both regions, links and
 // saves) against unpacking the same file with the extractor plus reading its pages with the
-// HTML reader alone. Compare within one run.
+// HTML reader alone, and against chmlib's extract_chmLib plus the HTML reader. Compare within
+// one run. The cost per kilobyte of page is measured for compiled files of 3 KB pages (100)
+// and of 300 KB pages (2): it should be the same at both sizes.
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
 #include "import/qv_ChmExtract.h"
 #include "import/qv_ImportHtmlHelp.h"
+#include "platform/chm/Chm.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <benchmark/benchmark.h>
@@ -22,6 +26,46 @@ using namespace qv;
 namespace {
 
 constexpr int kPages = 1000;
+
+// Pages of about `kb` kilobytes: paragraphs with bold text and a link to the next page, a
+// table now and then, an anchor per hundred paragraphs; compiled by chmcmd.
+QString SizedChm(int kb, int pages)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_chm_sized%1").arg(kb);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QByteArray hhc = "<HTML><HEAD></HEAD><BODY>\n<UL>\n", files;
+    for (int i = 1; i <= pages; ++i) {
+        const QByteArray n = QByteArray::number(i), next = QByteArray::number(i % pages + 1);
+        QByteArray body = "<html><body><h1>Sized page " + n + "</h1>";
+        for (int k = 0; body.size() < kb * 1024; ++k) {
+            if (k % 100 == 0)
+                body += "<a name=\"s" + QByteArray::number(k) + "\"></a>";
+            if (k % 40 == 39)
+                body += "<table><tr><td>cell <a href=\"s" + next + ".htm\">next</a></td><td>two</td></tr></table>";
+            body += "<p>Paragraph " + QByteArray::number(k) + " tells of a <b>feature</b>; see <a href=\"s" + next +
+                    ".htm#s0\">the next page</a>.</p>";
+        }
+        QFile f(folder + QStringLiteral("/s%1.htm").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(body + "</body></html>");
+        hhc += "<LI> <OBJECT type=\"text/sitemap\">\n  <param name=\"Name\" value=\"Sized " + n +
+               "\">\n  <param name=\"Local\" value=\"s" + n + ".htm\">\n  </OBJECT>\n";
+        files += "s" + n + ".htm\n";
+    }
+    QFile c(folder + QStringLiteral("/toc.hhc"));
+    c.open(QIODevice::WriteOnly);
+    c.write(hhc + "</UL>\n</BODY></HTML>\n");
+    QFile h(folder + QStringLiteral("/Sized.hhp"));
+    h.open(QIODevice::WriteOnly);
+    h.write("[OPTIONS]\nCompiled file=Sized.chm\nContents file=toc.hhc\nDefault topic=s1.htm\nTitle=Sized\n[FILES]\n" + files);
+    h.close();
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("chmcmd"), {QStringLiteral("Sized.hhp")});
+    p.waitForFinished(600000);
+    return folder + QStringLiteral("/Sized.chm");
+}
 
 QString Chm()
 {
@@ -67,6 +111,23 @@ bench::MainWindowFixture &Shared()
                                    mrOk);
 }
 
+double g_wizardMs = 0; // the last run of the 1,000-page import, for the ratios below
+int g_run = 0;
+
+// One wizard run on a compiled file into a new project; its time in milliseconds, -1 when it
+// did not finish.
+double ImportChm(TfrmMain &f, const QString &chm)
+{
+    QElapsedTimer t;
+    t.start();
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseChm(chm);
+    w.btnNextClick();
+    w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(++g_run));
+    w.btnNextClick();
+    return w.result() == mrOk ? double(t.nsecsElapsed()) / 1e6 : -1;
+}
+
 void BM_HtmlHelpImportWizard(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
@@ -74,20 +135,89 @@ void BM_HtmlHelpImportWizard(benchmark::State &state)
     int run = 0, pages = 0;
     f.BO_IMPORTING = true;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         TfrmImportHtmlHelp w(ImportHost(f), &f);
         w.ChooseChm(chm);
         w.btnNextClick();
         w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(++run));
         w.btnNextClick();
-        if (w.result() != mrOk)
+        if (w.result() != mrOk) {
             state.SkipWithError("the import did not finish");
+            break;
+        }
         pages = dm->dsT.RecordCount();
+        g_wizardMs = double(t.nsecsElapsed()) / 1e6;
     }
+    g_run = run;
     f.BO_IMPORTING = false;
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HtmlHelpImportWizard)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Compiled files of 3 KB pages (100) and of 300 KB pages (2): the import's cost per kilobyte
+// of page, less the cost of a one-page file (the unpacking, the new project, the trees).
+void BM_HtmlHelpPerKilobyte(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const int kb = int(state.range(0)), pages = kb >= 100 ? 2 : 100;
+    const QString chm = SizedChm(kb, pages);
+    static const QString one = SizedChm(0, 1);
+    f.BO_IMPORTING = true;
+    const double fixed = ImportChm(f, one);
+    double total = 0;
+    for (auto _ : state) {
+        const double ms = ImportChm(f, chm);
+        if (ms < 0)
+            state.SkipWithError("the import did not finish");
+        total += ms;
+    }
+    f.BO_IMPORTING = false;
+    qint64 bytes = 0;
+    for (int i = 1; i <= pages; ++i)
+        bytes += QFileInfo(QFileInfo(chm).absolutePath() + QStringLiteral("/s%1.htm").arg(i)).size();
+    const double kbs = double(bytes) / 1024.0, n = double(state.iterations());
+    state.counters["KB"] = kbs;
+    state.counters["fixed_ms"] = fixed;
+    state.counters["ms_per_page"] = (total / n - fixed) / pages;
+    state.counters["ms_per_KB"] = (total / n - fixed) / kbs;
+}
+BENCHMARK(BM_HtmlHelpPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The floor of the 1,000-page import: chmlib's extract_chmLib on the file (its header repaired
+// as every reader needs it) and the HTML reader on each page it wrote.
+void BM_ExtractChmLibAndHtmlReader(benchmark::State &state)
+{
+    const QString chm = Chm();
+    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired.chm");
+    QFile::remove(repaired);
+    QFile::copy(chm, repaired);
+    RepairChmHeader(repaired);
+    const QString out = QDir::tempPath() + QStringLiteral("/qv_bench_chm_chmlib");
+    double ms = 0;
+    for (auto _ : state) {
+        QDir(out).removeRecursively();
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(QStringLiteral("extract_chmLib"), {repaired, out});
+        p.waitForFinished(600000);
+        for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+            QFile in(out + QLatin1Char('/') + name);
+            in.open(QIODevice::ReadOnly);
+            RVDocument doc;
+            RVHtmlReader::LoadHTML(doc, in.readAll());
+            benchmark::DoNotOptimize(doc.ItemCount());
+        }
+        ms += double(t.nsecsElapsed()) / 1e6;
+    }
+    const double floor = ms / double(state.iterations());
+    state.counters["floor_ms"] = floor;
+    state.counters["wizard_ms"] = g_wizardMs;
+    state.counters["wizard_to_floor"] = floor > 0 ? g_wizardMs / floor : 0;
+}
+BENCHMARK(BM_ExtractChmLibAndHtmlReader)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ExtractAndHtmlReaderAlone(benchmark::State &state)
 {
@@ -116,13 +246,11 @@ BENCHMARK(BM_ExtractAndHtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
-    Shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().frm.reset();
-    for (int i = 1; i < 10; ++i)
-        QDir(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(i)).removeRecursively();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        // QV_BENCH_KEEP=1 keeps the imported projects, to compare their contents between builds.
+        if (qEnvironmentVariableIsSet("QV_BENCH_KEEP"))
+            return;
+        for (int i = 1; i < 20; ++i)
+            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(i)).removeRecursively();
+    });
 }
