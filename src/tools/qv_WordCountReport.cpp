@@ -310,12 +310,16 @@ TWordCountResult CountProjectWords(const TWordCountInput &in)
         QString helpTitle = in.HelpTitle, copyright = in.Copyright;
         QByteArray citation;
         if (tr) {
-            auto p = query(QStringLiteral("SELECT TranslatedHelpTitle, TranslatedCopyright, HpjCitationTranslated FROM TranslatedProject "
-                                          "WHERE TrLanguage = :L"),
-                           lang);
-            helpTitle = p->IsEmpty() ? QString() : Str(*p, "TranslatedHelpTitle");
-            copyright = p->IsEmpty() ? QString() : Str(*p, "TranslatedCopyright");
-            citation = p->IsEmpty() ? QByteArray() : Blob(*p, "HpjCitationTranslated");
+            // The translated project row stays in the project database, also when the
+            // translations have a database of their own.
+            DataSet p(in.ProjectDb);
+            p.SetCommandText(QStringLiteral("SELECT TranslatedHelpTitle, TranslatedCopyright, HpjCitationTranslated FROM TranslatedProject "
+                                            "WHERE TrLanguage = :L"));
+            p.ParamByName(QStringLiteral("L")).SetValue(in.TrLanguage);
+            p.Open();
+            helpTitle = p.IsEmpty() ? QString() : Str(p, "TranslatedHelpTitle");
+            copyright = p.IsEmpty() ? QString() : Str(p, "TranslatedCopyright");
+            citation = p.IsEmpty() ? QByteArray() : Blob(p, "HpjCitationTranslated");
         } else {
             auto p = query(QStringLiteral("SELECT HpjCitation FROM Project"));
             citation = p->IsEmpty() ? QByteArray() : Blob(*p, "HpjCitation");

@@ -5,6 +5,7 @@
 
 #include "TranslationFixture.h"
 
+#include "LogCapture.h"
 #include "RequireTool.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
@@ -19,6 +20,7 @@
 #include "tools/qv_StatusImages.h"
 #include "tools/qv_WordCount.h"
 #include "common/qv_GetResponse.h"
+#include "translation/qv_MainTrIndex.h"
 #include "translation/qv_MainTrStrings.h"
 
 #include <QAction>
@@ -438,6 +440,27 @@ TEST_F(ToolsWindow, WordCountCountsTheIndexKeywordsAndLabelsTheirRows)
         ASSERT_LT(at + 1, lines.size());
         EXPECT_EQ(lines[at + 1].trimmed(), QString::number(k.count(' ') + 1)) << k.toStdString();
     }
+}
+
+// The translation's word count counts the translated keywords of its index (and reads the
+// translated project row where it is kept).
+TEST_F(ToolsWindow, TheTranslationsWordCountCountsItsTranslatedKeywords)
+{
+    TfrmMain &f = GermanWelcome();
+    Execute(dm->dbTr, "UPDATE TranslatedKeys SET KeywordTranslated = 'ein zwei drei' WHERE TrLanguage = 'German'", {});
+    const int keys = Sqlite(dm->dbTr.FileName(), "select count(*) from TranslatedKeys where TrLanguage = 'German'").toInt();
+    ASSERT_EQ(keys, 13);
+    f.LoadVTrIndexTree();
+    f.ShowLinkAnalysisPreview = [](RichViewEdit &) {};
+    answers.ExpectDialog("TfrmWordCount", [&](QDialog &d) {
+        auto &w = static_cast<TfrmWordCount &>(d);
+        w.btnRefresh->click();
+        EXPECT_EQ(w.fldStatsIndexBase->text(), QString::number(3 * keys));
+        return int(mrCancel);
+    });
+    LogCapture log;
+    Menu(f, "mnuTrWordCount")->trigger();
+    EXPECT_FALSE(log.Contains("Word Stats exception")) << log.Lines().join('\n').toStdString();
 }
 
 // ---------------- Global Changes "Add" ----------------
