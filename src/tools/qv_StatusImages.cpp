@@ -38,6 +38,22 @@ namespace qv {
 
 namespace {
 
+// A caption as read, without its accelerator marks ("&&" stands for one "&").
+QString StatusCaptionText(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&'))
+                out += caption[++i];
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
 struct TListEntry {
     QString name;
 };
@@ -746,7 +762,8 @@ void TfrmStatusImages::btnResetAllClick()
     if (n < 1 || n > kRows)
         return;
     try {
-        if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_RESET_ALL_TO_STATUS_CONFIRM"), fldCaption[size_t(n - 1)]->text(),
+        if (WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_RESET_ALL_TO_STATUS_CONFIRM"),
+                           StatusCaptionText(fldCaption[size_t(n - 1)]->text()),
                            MB_YESNO | MB_ICONQUESTION) == IDNO)
             return;
         THourglass hourglass;
