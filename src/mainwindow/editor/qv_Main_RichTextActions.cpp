@@ -13,7 +13,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QEvent>
 #include <QMenu>
 #include <QTabWidget>
@@ -176,8 +179,12 @@ RichViewEdit *TfrmMain::RichTextActionTarget() const
     // editor (a dialog's while it is open), else the focused one.
     if (pcMain && tsTranslations && pcMain->currentWidget() == tsTranslations && ActiveTrEditor)
         return ActiveTrEditor;
-    if (RichViewEdit *d = RVAControlPanel1.DefaultControl())
+    if (RichViewEdit *d = RVAControlPanel1.DefaultControl()) {
+        // A page editor out of sight that cannot be edited (a heading's) offers nothing.
+        if (d->isReadOnly() && !d->isVisibleTo(this) && d->window() == this)
+            return nullptr;
         return d;
+    }
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (auto *ed = qobject_cast<RichViewEdit *>(w))
             return ed;
@@ -267,6 +274,27 @@ void TfrmMain::BuildRichTextActions()
     for (QMenu *menu : {mnuEdit, mnuInsert, mnuFormat, mnuTable, popRV, popTrRv})
         if (menu)
             connect(menu, &QMenu::aboutToShow, rvActions, [this] { rvActions->UpdateState(); });
+    // The commands beside the actions that put something into the page follow the same
+    // state: Insert Table, and Paste as Plain Text while the clipboard holds text.
+    connect(rvActions, &RVActionSet::StateUpdated, this, [this] {
+        // The page editor of the tab shown (the commands go there when no editor has the focus).
+        const bool translations = pcMain && pcMain->currentWidget() == tsTranslations;
+        const bool contents = pcMain && pcMain->currentWidget() == tsContentsTopics;
+        const auto writable = [](const RichViewEdit *e) { return e && !e->isReadOnly(); };
+        const bool table = translations ? writable(rvTrScroll) : contents && writable(rvScroll);
+        for (const char *name : {"mnuTableInsertTable", "btnInsertTable"}) {
+            if (QAction *a = Action(QLatin1String(name)))
+                a->setEnabled(table);
+            else if (auto *b = qobject_cast<QAbstractButton *>(Control(QLatin1String(name))))
+                b->setEnabled(table);
+        }
+        if (QAction *a = Action(QStringLiteral("mnuMainPasteAsPlainText"))) {
+            const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+            const bool text = data && data->hasText() && !data->text().isEmpty();
+            a->setEnabled(text && (translations ? writable(ActiveTrEditor) : contents && writable(ActiveEditor)));
+        }
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, rvActions, [this] { rvActions->UpdateState(); });
     RVAControlPanel1.OnChange = [this] {
         if (rvActions)
             rvActions->UpdateState();

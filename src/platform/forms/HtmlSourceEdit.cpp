@@ -3,6 +3,7 @@
 #include <Qsci/qscilexerhtml.h>
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 namespace qv {
 
@@ -44,6 +45,17 @@ void THtmlSourceEdit::FitLineNumbers()
 {
     // Room for the largest line number and one more digit.
     setMarginWidth(0, QString(QString::number(qMax(1, lines())).size() + 1, QLatin1Char('9')));
+}
+
+void THtmlSourceEdit::keyPressEvent(QKeyEvent *e)
+{
+    // Escape belongs to the window the source view sits in (a dialog closes on it as on its
+    // Cancel button), unless a list or tip of the editor's own is open.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !isListActive() && !isCallTipActive()) {
+        e->ignore();
+        return;
+    }
+    QsciScintilla::keyPressEvent(e);
 }
 
 } // namespace qv

@@ -16,6 +16,9 @@ public:
     // The font every style of the text uses.
     QFont SourceFont() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void FitLineNumbers();
 };
