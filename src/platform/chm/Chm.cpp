@@ -96,7 +96,9 @@ bool ChmDirectoryChainEnds(const QString &path)
     const quint32 headerLength = qFromLittleEndian<quint32>(itsp.constData() + 0x08);
     const quint32 blockLength = qFromLittleEndian<quint32>(itsp.constData() + 0x10);
     const qint32 first = qFromLittleEndian<qint32>(itsp.constData() + 0x20);
-    if (blockLength < 0x14 || dirLength < headerLength)
+    // chmlib keeps a chunk of that length in memory: compilers write 4 KB, nothing above 1 MB
+    // is taken (a damaged header asked for 4 GB).
+    if (blockLength < 0x14 || blockLength > (1u << 20) || dirLength < headerLength)
         return false;
     // The directory's own length bounds the chunks (the chunk count some compilers write is -1).
     const quint64 chunks = (dirLength - headerLength) / blockLength;
@@ -117,13 +119,98 @@ bool ChmDirectoryChainEnds(const QString &path)
     return true;
 }
 
+// One number of a directory entry: seven bits a byte, the high bit set on all but the last.
+bool ChmReadEncInt(const QByteArray &chunk, qsizetype &at, qsizetype end, quint64 &value)
+{
+    value = 0;
+    for (int n = 0; n < 10 && at < end; ++n) {
+        const auto b = quint8(chunk[at++]);
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// chmlib's open reads the LZX control data of a file whose directory names it and divides by
+// half its window size before it knows whether the data could be read at all, and its reads
+// divide by the reset interval in blocks: a control data entry that is short, lies beyond the
+// file, or gives a window of under two bytes or no blocks between resets ends the program.
+// Every listing chunk's entry of that name is checked here, before the open.
+bool ChmControlDataSound(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = in.read(0x60);
+    if (head.size() < 0x58 || !head.startsWith("ITSF"))
+        return true; // the library refuses such a file itself
+    const quint32 version = qFromLittleEndian<quint32>(head.constData() + 0x04);
+    const quint64 dirOffset = qFromLittleEndian<quint64>(head.constData() + 0x48);
+    const quint64 dirLength = qFromLittleEndian<quint64>(head.constData() + 0x50);
+    const quint64 dataOffset = version == 3 && head.size() >= 0x60 ? qFromLittleEndian<quint64>(head.constData() + 0x58)
+                                                                   : dirOffset + dirLength;
+    if (!in.seek(qint64(dirOffset)))
+        return false;
+    const QByteArray itsp = in.read(0x54);
+    if (itsp.size() < 0x54 || !itsp.startsWith("ITSP"))
+        return true;
+    const quint32 headerLength = qFromLittleEndian<quint32>(itsp.constData() + 0x08);
+    const quint32 blockLength = qFromLittleEndian<quint32>(itsp.constData() + 0x10);
+    if (blockLength < 0x14 || blockLength > (1u << 20) || dirLength < headerLength)
+        return false;
+    static const QByteArray name = "::DataSpace/Storage/MSCompressed/ControlData";
+    const quint64 chunks = std::min<quint64>((dirLength - headerLength) / blockLength, quint64(1) << 16);
+    for (quint64 c = 0; c < chunks; ++c) {
+        if (!in.seek(qint64(dirOffset + headerLength + c * blockLength)))
+            break;
+        const QByteArray chunk = in.read(blockLength);
+        if (chunk.size() < qsizetype(blockLength))
+            break;
+        if (!chunk.startsWith("PMGL"))
+            continue;
+        const quint32 freeSpace = qFromLittleEndian<quint32>(chunk.constData() + 0x04);
+        const qsizetype end = freeSpace < blockLength - 0x14 ? qsizetype(blockLength - freeSpace) : 0x14;
+        for (qsizetype at = 0x14; at < end;) {
+            quint64 nameLength = 0, section = 0, offset = 0, length = 0;
+            if (!ChmReadEncInt(chunk, at, end, nameLength) || nameLength > quint64(end - at))
+                break;
+            const QByteArray entry = chunk.mid(at, qsizetype(nameLength));
+            at += qsizetype(nameLength);
+            if (!ChmReadEncInt(chunk, at, end, section) || !ChmReadEncInt(chunk, at, end, offset) ||
+                !ChmReadEncInt(chunk, at, end, length))
+                break;
+            if (entry != name || length > 256)
+                continue; // longer than chmlib's buffer: it takes no compression then
+            // chmlib reads it from the uncompressed section whatever the entry says.
+            if (length < 0x18 || !in.seek(qint64(dataOffset + offset)))
+                return false;
+            const QByteArray data = in.read(qint64(length));
+            if (data.size() < qsizetype(length))
+                return false;
+            // chmlib's arithmetic, in its 32 bits: the reset interval in blocks must not be 0
+            // either, or each compressed read divides by it.
+            quint32 reset = qFromLittleEndian<quint32>(data.constData() + 0x0C);
+            quint32 window = qFromLittleEndian<quint32>(data.constData() + 0x10);
+            const quint32 windowsPerReset = qFromLittleEndian<quint32>(data.constData() + 0x14);
+            if (qFromLittleEndian<quint32>(data.constData() + 0x08) == 2) {
+                reset *= 0x8000;
+                window *= 0x8000;
+            }
+            if (window / 2 == 0 || reset / (window / 2) * windowsPerReset == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ChmFile::ChmFile(const QString &path) : m_path(path)
 {
     if (!QFile::exists(path))
         throw ChmError(QStringLiteral("The compiled help file does not exist: ") + path);
-    if (!ChmDirectoryChainEnds(path))
+    if (!ChmDirectoryChainEnds(path) || !ChmControlDataSound(path))
         throw ChmError(QStringLiteral("The file is not a compiled help file that can be read: ") + path);
     m_file = chm_open(QFile::encodeName(path).constData());
     if (!m_file)
