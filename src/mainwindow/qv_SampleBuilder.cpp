@@ -1,5 +1,7 @@
 #include "mainwindow/qv_SampleBuilder.h"
 
+#include <algorithm>
+
 #include "common/KxIni.h"
 #include "common/qv_PageImages.h"
 #include "common/qv_RV.h"
@@ -177,6 +179,7 @@ void PicturesToImageControls(RVDocument &doc, const QString &imagesDir, const QS
         I_IMPORT_IMAGE_WIDTH = I_IMPORT_IMAGE_HEIGHT = 0;
         if (resized)
             control->SetProperty(QStringLiteral("HelpContext"), qlonglong(1));
+        control->SetProperty(QStringLiteral("ModifiedDateTime"), GetFileModifiedTime(file));
         control->SetProperty(QStringLiteral("ActualWidth"), qlonglong(own.width()));
         control->SetProperty(QStringLiteral("ActualHeight"), qlonglong(own.height()));
         // The hint in the sample's language, as the author's editor would have written it.
@@ -245,9 +248,12 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         const TDescriptor d = ReadDescriptor(sourceDir + QLatin1Char('/') + descriptor);
         const QString outDir = QFileInfo(outFile).absolutePath();
         QDir().mkpath(outDir + QStringLiteral("/Images"));
+        // Copied with their dates: a page's image control remembers its file's date, and a
+        // file of another date counts as replaced, which changes the page as it opens.
         for (const QFileInfo &img : QDir(sourceDir + QStringLiteral("/Images")).entryInfoList(QDir::Files)) {
             QFile::remove(outDir + QStringLiteral("/Images/") + img.fileName());
-            QFile::copy(img.filePath(), outDir + QStringLiteral("/Images/") + img.fileName());
+            if (!FileCopy(img.filePath(), outDir + QStringLiteral("/Images/") + img.fileName()))
+                throw Exception(QStringLiteral("cannot copy ") + img.filePath());
         }
         const QString temp = work.path() + QLatin1Char('/') + d.name + QStringLiteral(".mdb");
         if (!QFile::copy(templateFile, temp))
@@ -394,8 +400,14 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
                               {"HelpID", helpId}, {"RV", PackedPage(p.html, images, uiTexts)}});
             module.dsP.Post();
         }
+        // The index is sorted as the project's "sort the index" property (40, on) keeps it: the
+        // outputs list keywords in their stored order.
+        auto keywords = d.keywords;
+        std::stable_sort(keywords.begin(), keywords.end(), [](const auto &a, const auto &b) {
+            return QString::compare(a.first.toCaseFolded(), b.first.toCaseFolded(), Qt::CaseSensitive) < 0;
+        });
         int keyId = 0;
-        for (const auto &[keyword, pages] : d.keywords) {
+        for (const auto &[keyword, pages] : keywords) {
             module.dsK.Append();
             Fill(module.dsK, {{"ParentID", 0}, {"Sequence", ++keyId}, {"Keyword", keyword}});
             module.dsK.Post();

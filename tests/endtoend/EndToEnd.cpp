@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
@@ -242,6 +244,87 @@ std::map<QString, QStringList> DescriptorSections(const QString &file)
             out[section] << raw;
     }
     return out;
+}
+
+ProgramRun CompileUnattended(const QString &program, const QString &folder, const QString &project,
+                             const QStringList &targets, const QString &home)
+{
+    static const char *const keys[] = {"FormatToCompileTo", "SecondCompile", "ThirdCompile", "FourthCompile",
+                                       "FifthCompile", "SixthCompile", "SeventhCompile"};
+    const QString ini = folder + QStringLiteral("/run-") + targets.join(u'-') + QStringLiteral(".ini");
+    QByteArray text = "[Compile Options]\r\n";
+    for (int i = 0; i < targets.size() && i < 7; ++i)
+        text += QByteArray(keys[i]) + '=' + targets[i].toUtf8() + "\r\n";
+    text += "CloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=" + QFileInfo(project).fileName().toUtf8() + "\r\n";
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return {};
+    f.close();
+    QDir().mkpath(home);
+    return Run(program, {ini}, folder, {QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+}
+
+QString OutputOf(const ProgramRun &run, const QString &target)
+{
+    for (const QString &line : run.output.split(u'\n'))
+        if (line.startsWith(target + QStringLiteral(": /")))
+            return line.mid(target.size() + 2).trimmed();
+    return {};
+}
+
+QStringList PdfPageTexts(const QString &pdf)
+{
+    const ProgramRun t = Run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"), pdf,
+                                                           QStringLiteral("-")});
+    if (t.code != 0)
+        return {};
+    QStringList pages = t.output.split(QLatin1Char('\f'));
+    // pdftotext ends the last page with a form feed too.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QStringList PrintedPageProblems(const QStringList &pages, const QString &numberFormat, const QStringList &headings)
+{
+    QStringList problems;
+    if (pages.isEmpty())
+        return {QStringLiteral("the document has no pages")};
+    if (pages.first().trimmed().isEmpty())
+        problems << QStringLiteral("the first page is empty");
+    if (pages.size() > 1 && pages.first().trimmed().isEmpty() && pages.at(1).trimmed().isEmpty())
+        problems << QStringLiteral("the first two pages are empty");
+    if (!numberFormat.isEmpty())
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString number = QString(numberFormat).replace(QStringLiteral("[PAGE_NO]"), QString::number(i + 1));
+            if (!pages.at(i).simplified().contains(number))
+                problems << QStringLiteral("page %1 does not say \"%2\"").arg(i + 1).arg(number);
+        }
+    QStringList lines;
+    for (const QString &page : pages)
+        for (const QString &line : page.split(QLatin1Char('\n')))
+            lines << line.simplified();
+    for (const QString &heading : headings)
+        if (!lines.contains(heading))
+            problems << QStringLiteral("no heading \"%1\"").arg(heading);
+    static const QRegularExpression letter(QStringLiteral("^- (\\S) -$"));
+    QMap<QString, int> letters;
+    for (const QString &line : lines)
+        if (const auto m = letter.match(line); m.hasMatch())
+            ++letters[m.captured(1)];
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it)
+        if (it.value() > 1)
+            problems << QStringLiteral("the index heading \"- %1 -\" comes %2 times").arg(it.key()).arg(it.value());
+    return problems;
+}
+
+QString ConvertToPdf(const QString &soffice, const QString &document, const QString &out, const QString &profile)
+{
+    const ProgramRun lo = Run(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                                        QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, document});
+    const QString pdf = out + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
+    return lo.code == 0 && QFileInfo(pdf).isFile() ? pdf : QString();
 }
 
 } // namespace qv::e2e

@@ -61,4 +61,23 @@ std::map<QString, QByteArray> ReadZip(const QString &path, QString *error);
 // A sample's descriptor ("[Section]" and "key = value" lines) as its sections' lines.
 std::map<QString, QStringList> DescriptorSections(const QString &file);
 
+// The program itself compiling project (in folder) to targets ("HtmlHelp", "PDF", ...),
+// unattended, from an INI file that names the targets and the project and nothing else;
+// home is its HOME, so that it reads settings files of its own.
+ProgramRun CompileUnattended(const QString &program, const QString &folder, const QString &project,
+                             const QStringList &targets, const QString &home);
+// The file the unattended run names for target ("pdf: /path/Name.pdf"), or empty.
+QString OutputOf(const ProgramRun &run, const QString &target);
+
+// A PDF's text as pdftotext reads it, one entry per page (in reading order).
+QStringList PdfPageTexts(const QString &pdf);
+// What is wrong with a printed document's pages, as its reader sees them: the first page
+// empty, a page without its number (numberFormat with "[PAGE_NO]" for the number; empty:
+// not checked), a heading missing (each of headings must stand on a line of its own), an
+// index letter heading ("- P -") that comes more than once.
+QStringList PrintedPageProblems(const QStringList &pages, const QString &numberFormat, const QStringList &headings);
+// A document (an RTF file) converted to PDF by LibreOffice into the folder out: the PDF
+// file, or empty when LibreOffice made none.
+QString ConvertToPdf(const QString &soffice, const QString &document, const QString &out, const QString &profile);
+
 } // namespace qv::e2e

@@ -106,9 +106,11 @@ protected:
         const QString source = ProgramFolder() + QStringLiteral("/Sample Projects/") + name;
         folder = Dir() + QLatin1Char('/') + name;
         QDir().mkpath(folder + QStringLiteral("/Images"));
+        // Copied as the program copies the samples into the author's folder: with their
+        // dates, which the pages' image controls compare with their files.
         for (const QString &rel : FilesUnder(source, {QStringLiteral("*")})) {
             QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + rel).absolutePath());
-            ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + rel, folder + QLatin1Char('/') + rel)) << rel.toStdString();
+            ASSERT_TRUE(FileCopy(source + QLatin1Char('/') + rel, folder + QLatin1Char('/') + rel)) << rel.toStdString();
             QFile(folder + QLatin1Char('/') + rel).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         project = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
@@ -323,32 +325,42 @@ protected:
         return e;
     }
 
-    // Step 3: the program compiles the project by itself, as a script would run it.
+    // Step 3: the program compiles the project by itself, as a script would run it, with
+    // the project's own settings (the INI file names only the targets and the project).
     ProgramRun Compile(const QStringList &targets)
     {
-        const QString ini = folder + QStringLiteral("/run-") + targets.join(u'-') + QStringLiteral(".ini");
-        QFile f(ini);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        static const char *const keys[] = {"FormatToCompileTo", "SecondCompile", "ThirdCompile"};
-        QByteArray text = "[Compile Options]\r\n";
-        for (int i = 0; i < targets.size(); ++i)
-            text += QByteArray(keys[i]) + '=' + targets[i].toUtf8() + "\r\n";
-        text += "CloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=" + QFileInfo(project).fileName().toUtf8() + "\r\n";
-        // The web site with its three tabs, so that a visitor reaches the keywords and search pages.
-        if (targets.contains(QStringLiteral("Website")))
-            text += "[Website Options]\r\nIncludeContents=Y\r\nIncludeIndex=Y\r\nIncludeSearch=Y\r\n";
-        f.write(text);
-        f.close();
-        const QString home = Dir() + QStringLiteral("/home-") + targets.join(u'-');
-        QDir().mkpath(home);
-        return e2e::Run(ProgramFolder() + QStringLiteral("/quorvane"), {ini}, folder,
-                   {QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        return CompileUnattended(ProgramFolder() + QStringLiteral("/quorvane"), folder, project, targets,
+                                 Dir() + QStringLiteral("/home-") + targets.join(u'-'));
     }
-    static QString OutputOf(const ProgramRun &run, const QString &target)
+    // The sample's own words for the printed headings and page numbers ([Outputs]).
+    QString OutputText(const char *key) const
     {
-        for (const QString &line : run.output.split(u'\n'))
-            if (line.startsWith(target + QStringLiteral(": /")))
-                return line.mid(target.size() + 2).trimmed();
+        const auto d = DescriptorSections(qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/samples/") + name +
+                                          QLatin1Char('/') + name + QStringLiteral(".txt"));
+        const auto it = d.find(QStringLiteral("Outputs"));
+        if (it != d.end())
+            for (const QString &line : it->second)
+                if (line.section(u'=', 0, 0).trimmed() == QLatin1String(key))
+                    return line.section(u'=', 1).trimmed();
+        return {};
+    }
+    // A word deep in the sample's longest page (in its last half, not among its first 200
+    // characters) and that page's name, for the web site's full-text search.
+    std::pair<QString, QString> DeepWord() const
+    {
+        const QString pages = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/samples/") + name + QStringLiteral("/pages");
+        QString longest, text;
+        for (const QString &page : FilesUnder(pages, {QStringLiteral("*.html")})) {
+            const QString t = VisibleText(QString::fromUtf8(ReadAll(pages + QLatin1Char('/') + page)));
+            if (t.size() > text.size() && !page.startsWith(QLatin1String("popup")))
+                longest = QFileInfo(page).completeBaseName(), text = t;
+        }
+        static const QRegularExpression word(QStringLiteral("\\b\\p{L}{8,}\\b"));
+        for (auto it = word.globalMatch(text, text.size() / 2); it.hasNext();) {
+            const QString w = it.next().captured(0);
+            if (!text.left(200).contains(w, Qt::CaseInsensitive))
+                return {w, longest};
+        }
         return {};
     }
 
@@ -592,12 +604,17 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         }
         EXPECT_EQ(webLinks.problems, QStringList()) << "web addresses that lead nowhere";
         links.Merge(webLinks);
-        // The site as a visitor reads it: the contents, the edited page, the new keyword from
-        // the Index tab and the typed sentence's keyword from the Search tab.
+        // The site as a visitor reads it, as the sample's settings make it (the compile set
+        // none): the contents, the edited page, the new keyword from the Index tab, the typed
+        // sentence's keyword and a word deep in a long page from the Search tab, and every
+        // page entry of the contents opening its page.
+        const auto [deep, deepPage] = DeepWord();
+        ASSERT_FALSE(deep.isEmpty()) << "the sample has no long page";
         QProcess browser;
         browser.start(QStringLiteral("/usr/bin/python3"),
                       {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/outputs/website/website_browser.py"), QStringLiteral("sample"), site,
-                       Dir() + QStringLiteral("/web-") + name, QFileInfo(home).fileName(), e.title, e.keyword, e.keyword});
+                       Dir() + QStringLiteral("/web-") + name, QFileInfo(home).fileName(), e.title, e.keyword, e.keyword, deep,
+                       QStringLiteral("--every-entry")});
         ASSERT_TRUE(browser.waitForFinished(180000));
         const QByteArray said = browser.readAllStandardOutput();
         ASSERT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().toStdString();
@@ -622,6 +639,18 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
             hits << v.toObject()[QStringLiteral("href")].toString().section(u'?', 0, 0);
         EXPECT_EQ(hits.size(), 1) << hits.join(u' ').toStdString();
         EXPECT_TRUE(hits.value(0).startsWith(e.page + QLatin1Char('.'))) << "the search for " << e.keyword.toStdString() << " does not find its page";
+        QStringList deepHits;
+        for (const QJsonValue &v : r[QStringLiteral("more")].toObject()[deep].toArray())
+            deepHits << v.toObject()[QStringLiteral("href")].toString().section(u'?', 0, 0).section(u'.', 0, 0);
+        EXPECT_TRUE(deepHits.contains(deepPage)) << "the search for " << deep.toStdString() << ", deep in page " << deepPage.toStdString()
+                                                 << ", finds only: " << deepHits.join(u' ').toStdString();
+        int entries = 0;
+        for (const QJsonValue &v : r[QStringLiteral("entries")].toArray()) {
+            const QJsonObject o = v.toObject();
+            EXPECT_EQ(o[QStringLiteral("title")].toString(), o[QStringLiteral("entry")].toString()) << "the contents entry does not open its page";
+            ++entries;
+        }
+        EXPECT_EQ(entries, int(Rows(project, QStringLiteral("select ID from Topics where PageType='T'")).size()));
     }
     // The printed outputs: the titles of the pages they hold, the typed sentence, the
     // variable's content and no marker, read as a reader of each format shows them.
@@ -648,6 +677,11 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         const ProgramRun check = e2e::Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
         EXPECT_EQ(check.code, 0) << check.output.toStdString();
         checkPrinted(printedText(file), "ExcludePDF");
+        // Page by page: no empty first page, "Page 1", "Page 2"... (in the sample's language)
+        // on every page, the contents and index headed in that language, and each letter of
+        // the index once.
+        EXPECT_EQ(PrintedPageProblems(PdfPageTexts(file), OutputText("PageNumberFormat"), {OutputText("ContentsTitle"), OutputText("IndexTitle")}),
+                  QStringList());
     }
     {
         SCOPED_TRACE("the RTF, read with LibreOffice");
@@ -656,13 +690,12 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         EXPECT_EQ(rtf.code, int(ExitOK)) << rtf.output.toStdString();
         const QString file = OutputOf(rtf, QStringLiteral("rtf"));
         ASSERT_TRUE(file.endsWith(QLatin1String(".rtf"))) << rtf.output.toStdString();
-        const QString out = Dir() + QStringLiteral("/rtf-pdf");
-        const ProgramRun lo = e2e::Run(
-            soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Dir() + QStringLiteral("/lo-profile")).toString(QUrl::FullyEncoded),
-                      QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
-        ASSERT_EQ(lo.code, 0) << lo.output.toStdString();
-        checkPrinted(printedText(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")), "ExcludeRTF");
+        const QString pdfOfRtf = ConvertToPdf(soffice, file, Dir() + QStringLiteral("/rtf-pdf"), Dir() + QStringLiteral("/lo-profile"));
+        ASSERT_FALSE(pdfOfRtf.isEmpty()) << "LibreOffice did not read " << file.toStdString();
+        checkPrinted(printedText(pdfOfRtf), "ExcludeRTF");
+        // No empty pages before the contents; the same headings and page numbers as the PDF.
+        EXPECT_EQ(PrintedPageProblems(PdfPageTexts(pdfOfRtf), OutputText("PageNumberFormat"), {OutputText("ContentsTitle"), OutputText("IndexTitle")}),
+                  QStringList());
     }
     const double seconds = clock.elapsed() / 1000.0;
     std::cout << "[figures] " << name.toStdString() << ": " << pages << " pages, " << links.links << " links checked, "
@@ -787,6 +820,21 @@ TEST_P(SampleRoad, AnUnreadableVariableIsToldAndNeverLeftAsAMarker)
     ASSERT_EQ(e2e::Run(extract, {OutputOf(run, QStringLiteral("htmlhelp")), to}).code, 0);
     for (const QString &file : FilesUnder(to, {QStringLiteral("*.html"), QStringLiteral("*.htm")}))
         EXPECT_EQ(MarkersIn(VisibleText(QString::fromUtf8(ReadAll(to + QLatin1Char('/') + file)))), QStringList()) << file.toStdString();
+}
+
+// The sample as installed, compiled before any edit: its PDF opens on the contents (no
+// empty cover), numbers each page and heads the contents and the index in the sample's
+// language, and its index is sorted (each letter heading once).
+TEST_P(SampleRoad, ItsPdfBeforeAnyEditIsPrintedInItsLanguage)
+{
+    QV_REQUIRE_TOOL(pdftotext, "pdftotext", "poppler-utils");
+    const ProgramRun pdf = Compile({QStringLiteral("PDF")});
+    ASSERT_TRUE(pdf.finished) << "the unattended compile waited for a person";
+    ASSERT_EQ(pdf.code, int(ExitOK)) << pdf.output.toStdString();
+    const QStringList pages = PdfPageTexts(OutputOf(pdf, QStringLiteral("pdf")));
+    ASSERT_GE(pages.size(), 2) << pdf.output.toStdString();
+    EXPECT_EQ(PrintedPageProblems(pages, OutputText("PageNumberFormat"), {OutputText("ContentsTitle"), OutputText("IndexTitle")}),
+              QStringList());
 }
 
 // Every address of the book's pages (scripts, pictures, popups) names a file of the book.

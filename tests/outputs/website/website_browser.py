@@ -420,15 +420,39 @@ def scenario_nonscroll(folder, shot, args):
     return out
 
 
+def open_every_heading(driver):
+    """Every closed heading of the contents pane opened with a click, as a visitor opens them."""
+    toc_rows(driver)
+    for _ in range(50):
+        closed = driver.execute_script("""
+            var top = window.parent, rows = document.querySelectorAll('#QVToc .QVTocHeading');
+            for (var k = 0; k < rows.length; ++k) {
+                var img = rows[k].querySelector('img');
+                if (img && img.getAttribute('src') === 'Images/' + top.tocClosedImage) return k;
+            }
+            return -1;""")
+        if closed < 0:
+            break
+        driver.find_elements(By.CSS_SELECTOR, "#QVToc .QVTocHeading")[closed].find_element(By.CSS_SELECTOR, "a,img").click()
+        time.sleep(0.2)
+        toc_rows(driver)
+
+
 def open_every_entry(driver):
     """Each page entry of the contents pane clicked in turn: the entry's text and the title
     of the page the content frame then shows."""
     opened = []
+    # The contents pane is written anew as pages open, its headings closed again: each
+    # entry is looked for with every heading open.
+    open_every_heading(driver)
     count = len(toc_rows(driver)[1])
     for k in range(count):
-        toc_rows(driver)
+        open_every_heading(driver)
         rows = driver.find_elements(By.CSS_SELECTOR, "#QVToc .QVTocRow")
-        if k >= len(rows) or rows[k].get_attribute("class").find("QVTocHeading") >= 0:
+        # A heading's row opens and closes its pages; only page entries are followed.
+        if k >= len(rows) or driver.execute_script(
+                "var r = arguments[0]; return r.classList.contains('QVTocHeading') || !!r.querySelector('.QVTocHeading') || "
+                "!!(r.closest && r.closest('.QVTocHeading'));", rows[k]):
             continue
         text = rows[k].text.strip()
         links = rows[k].find_elements(By.CSS_SELECTOR, "a")
@@ -474,21 +498,7 @@ def scenario_sample(folder, shot, args):
     driver = browser()
     try:
         driver.get(server.url(home))
-        toc_rows(driver)
-        # Every closed heading opened with a click, as a visitor opens them.
-        for _ in range(50):
-            closed = driver.execute_script("""
-                var top = window.parent, rows = document.querySelectorAll('#QVToc .QVTocHeading');
-                for (var k = 0; k < rows.length; ++k) {
-                    var img = rows[k].querySelector('img');
-                    if (img && img.getAttribute('src') === 'Images/' + top.tocClosedImage) return k;
-                }
-                return -1;""")
-            if closed < 0:
-                break
-            driver.find_elements(By.CSS_SELECTOR, "#QVToc .QVTocHeading")[closed].find_element(By.CSS_SELECTOR, "a,img").click()
-            time.sleep(0.2)
-            toc_rows(driver)
+        open_every_heading(driver)
         out["title"], out["rows"] = toc_rows(driver)
         out["tabs"] = tab_images(driver)
         driver.switch_to.default_content()
