@@ -5,6 +5,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "platform/system/Paths.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QDir>
@@ -21,7 +22,12 @@ TDataHost::~TDataHost() = default;
 
 QString TDataHost::MakeTempFileName()
 {
-    return ProjectsFolder + QStringLiteral("QVTempFile.txt");
+    // Without a projects folder the bare name would land in whatever folder the program was
+    // started from: the program's temporary folder takes it instead.
+    QString folder = ProjectsFolder;
+    if (folder.isEmpty())
+        folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    return IncludeTrailingSlash(folder) + QStringLiteral("QVTempFile.txt");
 }
 
 QString TDataHost::IndexParentKeyword(const QString &keyword, bool *found)

@@ -1018,19 +1018,18 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob)
 // A HelpID or context string this project holds already gets a new one, and the log says so.
 void TfrmAddReferencedPage::FreeIds(bool popups, qint64 &helpId, QString &cs)
 {
-    const QString table = popups ? QStringLiteral("Popups") : QStringLiteral("Topics");
     const qint64 oldHelpId = helpId;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from %1 where HelpID = :V").arg(table), helpId) > 0) {
-        helpId = popups ? dm->GetNextPopupHelpID() : dm->GetNextHelpID();
+    const QString oldCs = cs;
+    const TFreedIds changed = FreePageIds(*dm, popups ? QStringLiteral("Popups") : QStringLiteral("Topics"), helpId, cs,
+                                          [&] { return popups ? dm->GetNextPopupHelpID() : dm->GetNextHelpID(); });
+    if (changed.HelpID) {
         Log(TextV("IDS_WARNING_HELPID_ALREADY_EXISTS", QString::number(oldHelpId),
                   "WARNING: HelpID \"%s\", already exists in this Project.") +
                 QLatin1Char(' ') +
                 TextV("IDS_WARNING_HELPID_REPLACED", QString::number(helpId), "To avoid conflicts it has been changed to %s"),
             lsWarning);
     }
-    const QString oldCs = cs;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from %1 where ContextString = :V").arg(table), cs) > 0) {
-        cs = dm->GetContextString(oldCs, QString::number(helpId));
+    if (changed.ContextString) {
         Log(TextV("IDS_WARNING_CONTEXTSTRING_ALREADY_EXISTS", oldCs,
                   "WARNING: The ContextString \"%s\", already exists in this Project.") +
                 QLatin1Char(' ') +

@@ -320,6 +320,17 @@ void TfrmImportPages::btnOKClick()
     }
 }
 
+// A HelpID or context string the project holds already gets a new one; a renamed context
+// string is logged and remembered, so that the run's links follow it.
+void TfrmImportPages::FreeIds(const QString &table, qint64 &helpId, QString &cs, TImportPagesRun &run)
+{
+    const QString oldCs = cs;
+    if (FreePageIds(*dm, table, helpId, cs, [this] { return dm->GetNextHelpID(); }).ContextString) {
+        SiMain().LogMessage(QStringLiteral("Context string ") + oldCs + QStringLiteral(" is taken: imported as ") + cs);
+        run.Renamed.insert(oldCs.toLower(), cs);
+    }
+}
+
 void TfrmImportPages::ImportTopic(int tableId, int &sequence, TImportPagesRun &run)
 {
     const bool tr = ImportSourceIsTranslation();
@@ -331,15 +342,8 @@ void TfrmImportPages::ImportTopic(int tableId, int &sequence, TImportPagesRun &r
     if (!tr)
         SiMain().LogMessage(QStringLiteral("Importing Topic Page: ") + title);
     qint64 helpId = src.FieldByName(u"HelpID").AsInt64();
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Topics where HelpID = :V"), helpId) > 0)
-        helpId = dm->GetNextHelpID();
-    const QString oldCs = src.FieldByName(u"ContextString").AsString();
-    QString cs = oldCs;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Topics where ContextString = :V"), cs) > 0) {
-        cs = dm->GetContextString(oldCs, QString::number(helpId));
-        SiMain().LogMessage(QStringLiteral("Context string ") + oldCs + QStringLiteral(" is taken: imported as ") + cs);
-        run.Renamed.insert(oldCs.toLower(), cs);
-    }
+    QString cs = src.FieldByName(u"ContextString").AsString();
+    FreeIds(QStringLiteral("Topics"), helpId, cs, run);
     dst.Append();
     CopyColumns(src, dst, {"ImageIndex", "PageType"});
     dst.FieldByName(u"HelpID").SetAsInt64(helpId);
@@ -395,15 +399,8 @@ void TfrmImportPages::ImportPopup(int tableId, TImportPagesRun &run)
     const QString title = src.FieldByName(tr ? u"TranslatedTitle" : u"Title").AsString();
     SiMain().LogMessage(QStringLiteral("Importing Popup Page: ") + title);
     qint64 helpId = src.FieldByName(u"HelpID").AsInt64();
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Popups where HelpID = :V"), helpId) > 0)
-        helpId = dm->GetNextHelpID();
-    const QString oldCs = src.FieldByName(u"ContextString").AsString();
-    QString cs = oldCs;
-    if (CountOf(dm->db, QStringLiteral("select count(*) from Popups where ContextString = :V"), cs) > 0) {
-        cs = dm->GetContextString(oldCs, QString::number(helpId));
-        SiMain().LogMessage(QStringLiteral("Context string ") + oldCs + QStringLiteral(" is taken: imported as ") + cs);
-        run.Renamed.insert(oldCs.toLower(), cs);
-    }
+    QString cs = src.FieldByName(u"ContextString").AsString();
+    FreeIds(QStringLiteral("Popups"), helpId, cs, run);
     dst.Append();
     dst.FieldByName(u"HelpID").SetAsInt64(helpId);
     dst.FieldByName(u"ParentID").SetAsInteger(0);

@@ -74,6 +74,7 @@ public:
     Tdm2 &Source() { return *m_source; }
 
     // One region of a new page through the whole pipeline; public for the tests.
+    void FreeIds(const QString &table, qint64 &helpId, QString &cs, TImportPagesRun &run);
     QByteArray ProcessRegion(const QByteArray &blob, const QString &newContextString, TImportPagesRun &run);
 
 protected:

@@ -24,38 +24,53 @@ QString WithoutTrailingSlash(QString folder)
 }
 } // namespace
 
+TNewProjectFields AddNewProjectFields(QWidget *owner, QGridLayout *grid, QObject *keyFilter)
+{
+    auto label = [owner](const char *name) {
+        auto *l = new QLabel(owner);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto edit = [owner, keyFilter](const char *name) {
+        auto *e = new QLineEdit(owner);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(340);
+        if (keyFilter)
+            e->installEventFilter(keyFilter);
+        return e;
+    };
+    TNewProjectFields f;
+    f.labNewProject = label("labNewProject");
+    f.fldProjectName = edit("fldProjectName");
+    f.labTitle = label("labTitle");
+    f.fldTitle = edit("fldTitle");
+    f.labProjectFolder = label("labProjectFolder");
+    f.fldProjectDir = edit("fldProjectDir");
+    f.btnProjectDir = new QToolButton(owner);
+    f.btnProjectDir->setObjectName(QStringLiteral("btnProjectDir"));
+    f.btnProjectDir->setText(QStringLiteral("..."));
+    grid->addWidget(f.labNewProject, 0, 0);
+    grid->addWidget(f.fldProjectName, 0, 1, 1, 2);
+    grid->addWidget(f.labTitle, 1, 0);
+    grid->addWidget(f.fldTitle, 1, 1, 1, 2);
+    grid->addWidget(f.labProjectFolder, 2, 0);
+    grid->addWidget(f.fldProjectDir, 2, 1);
+    grid->addWidget(f.btnProjectDir, 2, 2);
+    return f;
+}
+
 TNewProjectStep::TNewProjectStep(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NewProjectStep"));
     auto *grid = new QGridLayout(this);
-    auto label = [this](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(340);
-        e->installEventFilter(this);
-        return e;
-    };
-    labNewProject = label("labNewProject");
-    fldProjectName = edit("fldProjectName");
-    labTitle = label("labTitle");
-    fldTitle = edit("fldTitle");
-    labProjectFolder = label("labProjectFolder");
-    fldProjectDir = edit("fldProjectDir");
-    btnProjectDir = new QToolButton(this);
-    btnProjectDir->setObjectName(QStringLiteral("btnProjectDir"));
-    btnProjectDir->setText(QStringLiteral("..."));
-    grid->addWidget(labNewProject, 0, 0);
-    grid->addWidget(fldProjectName, 0, 1, 1, 2);
-    grid->addWidget(labTitle, 1, 0);
-    grid->addWidget(fldTitle, 1, 1, 1, 2);
-    grid->addWidget(labProjectFolder, 2, 0);
-    grid->addWidget(fldProjectDir, 2, 1);
-    grid->addWidget(btnProjectDir, 2, 2);
+    const TNewProjectFields f = AddNewProjectFields(this, grid, this);
+    labNewProject = f.labNewProject;
+    fldProjectName = f.fldProjectName;
+    labTitle = f.labTitle;
+    fldTitle = f.fldTitle;
+    labProjectFolder = f.labProjectFolder;
+    fldProjectDir = f.fldProjectDir;
+    btnProjectDir = f.btnProjectDir;
     grid->setRowStretch(3, 1);
     connect(fldProjectName, &QLineEdit::textChanged, this, [this] { fldProjectNameChange(); });
     connect(btnProjectDir, &QToolButton::clicked, this, &TNewProjectStep::fldProjectDirButtonClick);

@@ -7,11 +7,22 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace qv {
+
+// The name, title and folder fields of a new project, in the first three rows of a grid, as
+// the New Project dialog and the first step of the import wizards show them.
+struct TNewProjectFields {
+    QLabel *labNewProject = nullptr, *labTitle = nullptr, *labProjectFolder = nullptr;
+    QLineEdit *fldProjectName = nullptr, *fldTitle = nullptr, *fldProjectDir = nullptr;
+    QToolButton *btnProjectDir = nullptr;
+};
+// keyFilter, when given, sees the key presses of the three fields.
+TNewProjectFields AddNewProjectFields(QWidget *owner, QGridLayout *grid, QObject *keyFilter = nullptr);
 
 class TNewProjectStep : public QWidget {
 public:

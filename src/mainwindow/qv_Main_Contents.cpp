@@ -20,7 +20,7 @@ void TfrmMain::ClearPageEditors()
 
 int TfrmMain::ContentsNodeCount() { return vtC->TotalCount(); }
 
-QString TfrmMain::MakeTempFileName() { return ProjectsFolder + QStringLiteral("QVTempFile.txt"); }
+QString TfrmMain::MakeTempFileName() { return TDataHost::MakeTempFileName(); }
 
 void TfrmMain::vtCFocusChanged() { LoadTopic(vtC->FocusedNode(), true); }
 

@@ -4,6 +4,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_InsertImage.h"
+#include "import/qv_NewProjectStep.h"
 #include "mainwindow/qv_Main.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -47,33 +48,14 @@ TfrmNewProject::TfrmNewProject(QWidget *owner) : QDialog(owner ? owner : MainWin
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *grid = new QGridLayout;
-    auto label = [this](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(340);
-        return e;
-    };
-    labNewProject = label("labNewProject");
-    fldProjectName = edit("fldProjectName");
-    labTitle = label("labTitle");
-    fldTitle = edit("fldTitle");
-    labProjectFolder = label("labProjectFolder");
-    fldProjectDir = edit("fldProjectDir");
-    btnProjectDir = new QToolButton(this);
-    btnProjectDir->setObjectName(QStringLiteral("btnProjectDir"));
-    btnProjectDir->setText(QStringLiteral("..."));
-    grid->addWidget(labNewProject, 0, 0);
-    grid->addWidget(fldProjectName, 0, 1, 1, 2);
-    grid->addWidget(labTitle, 1, 0);
-    grid->addWidget(fldTitle, 1, 1, 1, 2);
-    grid->addWidget(labProjectFolder, 2, 0);
-    grid->addWidget(fldProjectDir, 2, 1);
-    grid->addWidget(btnProjectDir, 2, 2);
+    const TNewProjectFields f = AddNewProjectFields(this, grid);
+    labNewProject = f.labNewProject;
+    fldProjectName = f.fldProjectName;
+    labTitle = f.labTitle;
+    fldTitle = f.fldTitle;
+    labProjectFolder = f.labProjectFolder;
+    fldProjectDir = f.fldProjectDir;
+    btnProjectDir = f.btnProjectDir;
 
     btnHelp = new QPushButton(QStringLiteral("?"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
