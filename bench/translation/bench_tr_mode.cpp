@@ -16,6 +16,8 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -30,7 +32,23 @@ namespace {
 
 constexpr int Topics = 10000;
 constexpr int Popups = 200;
-constexpr int Steps = 200;
+// QV_BENCH_STEPS sets the entries stepped (200 when unset), for a second size.
+const int Steps = qEnvironmentVariableIsSet("QV_BENCH_STEPS") ? qEnvironmentVariableIntValue("QV_BENCH_STEPS") : 200;
+
+// QV_BENCH_KEEP names a folder that gets a copy of both databases after the stepping, to
+// compare runs by their dump.
+void KeepDatabases()
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    for (auto [db, name] : {std::pair{&dm->db, "project.db"}, std::pair{&dm->dbTr, "translation.db"}}) {
+        const QString file = QDir(folder).filePath(QLatin1String(name));
+        QFile::remove(file);
+        db->Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    }
+}
 
 QByteArray Rvf(const QString &text)
 {
@@ -176,6 +194,7 @@ void BM_Step200NavigationEntries(benchmark::State &state)
             f.vtTrT->MakeCurrent(n);
         benchmark::DoNotOptimize(f.rvTrScroll->ItemCount());
     }
+    KeepDatabases();
     state.counters["pages"] = Steps;
 }
 BENCHMARK(BM_Step200NavigationEntries)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -26,7 +26,9 @@ using namespace qv;
 
 namespace {
 
-constexpr int kCitationBytes = 200 * 1024;
+// QV_BENCH_CITATION_KB sets the citation's and header's size (200 KB when unset), for a second size.
+const int kCitationBytes =
+    (qEnvironmentVariableIsSet("QV_BENCH_CITATION_KB") ? qEnvironmentVariableIntValue("QV_BENCH_CITATION_KB") : 200) * 1024;
 constexpr int kDocumentBytes = 1024 * 1024;
 
 QByteArray PlainText(int bytes)
@@ -160,6 +162,28 @@ void BM_PlainSqliteGeneralColumns(benchmark::State &state)
     state.counters["rounds"] = 500;
 }
 BENCHMARK(BM_PlainSqliteGeneralColumns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The editors' part of the same rounds on its own: the translated citation, the original and
+// the HTML header loaded into editors as plain text and laid out, the citation taken back as
+// plain text. The tab must show the three texts; this is what doing so costs.
+void BM_GeneralEditorsAlone(benchmark::State &state)
+{
+    if (!Ready(state))
+        return;
+    const QString text = QString::fromUtf8(PlainText(kCitationBytes));
+    RichViewEdit citation, original, header;
+    for (auto _ : state) {
+        for (int round = 0; round < 500; ++round) {
+            for (RichViewEdit *ed : {&citation, &original, &header}) {
+                ed->LoadText(text, 0, 0);
+                ed->Format();
+            }
+            benchmark::DoNotOptimize(citation.GetPlainText(80).toUtf8());
+        }
+    }
+    state.counters["rounds"] = 500;
+}
+BENCHMARK(BM_GeneralEditorsAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- the Documentation tab ---------------------------------------------------------------------
 

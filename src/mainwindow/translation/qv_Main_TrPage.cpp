@@ -224,7 +224,15 @@ void TfrmMain::vtTrTFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         Props.rvPageProperties2.Clear();
         if (dm->dsTGeneric.Active() && dm->dsTGeneric.FieldByName(u"ID").AsInteger() == id)
             LoadPageProperties2(dm->dsTGeneric);
-        ProcessMessages();
+        // The events waiting are handled here, before the page's documents load, but the
+        // window is not painted half loaded (a whole repaint per entry stepped): it paints
+        // once the page is complete.
+        {
+            const bool painting = updatesEnabled();
+            setUpdatesEnabled(false);
+            ProcessMessages();
+            setUpdatesEnabled(painting);
+        }
         LogMessage(QStringLiteral("rvPageProperties2.GetItemTextW(22)=") + Props.rvPageProperties2.Get(22));
         LoadTranslationPageProperties(row);
         bool headingEditable = Props.GetTranslationPageProperty(22) == QLatin1String("Yes");
