@@ -34,7 +34,6 @@ namespace qv {
 
 namespace {
 
-const QString kLastUsed = QStringLiteral("LastUsed");
 const QString kLastHhp = QStringLiteral("LastImportedHtmlHelpHHPFile");
 const QString kLastChm = QStringLiteral("LastImportedHtmlHelpCHMFile");
 
@@ -123,48 +122,20 @@ QString TfrmImportHtmlHelp::Settings() const
     return ini ? ini->IniFile : QString();
 }
 
-void TfrmImportHtmlHelp::ChooseHhp(const QString &file)
-{
-    fldHHP->setText(file);
-    fldCHM->clear();
-    WriteIniString(Settings(), kLastUsed, kLastHhp, file);
-}
+void TfrmImportHtmlHelp::ChooseHhp(const QString &file) { ChooseSource(fldHHP, fldCHM, Settings(), kLastHhp, file); }
 
-void TfrmImportHtmlHelp::ChooseChm(const QString &file)
-{
-    fldCHM->setText(file);
-    fldHHP->clear();
-    WriteIniString(Settings(), kLastUsed, kLastChm, file);
-}
+void TfrmImportHtmlHelp::ChooseChm(const QString &file) { ChooseSource(fldCHM, fldHHP, Settings(), kLastChm, file); }
 
 void TfrmImportHtmlHelp::fldHHPButtonClick()
 {
-    try {
-        FileDialogOptions o;
-        o.title = LoadStrW(QStringLiteral("IDS_SELECT_HTMHELP_PROJECT"));
-        o.filter = QStringLiteral("HtmlHelp Projects|*.hhp");
-        o.parent = this;
-        QString chosen;
-        if (ChooseFromLastUsed(Settings(), kLastHhp, o, chosen))
-            ChooseHhp(chosen);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldHHPButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    BrowseForSource(Settings(), kLastHhp, QStringLiteral("IDS_SELECT_HTMHELP_PROJECT"), QStringLiteral("HtmlHelp Projects|*.hhp"),
+                    [this](const QString &file) { ChooseHhp(file); }, QStringLiteral("fldHHPButtonClick"));
 }
 
 void TfrmImportHtmlHelp::fldCHMButtonClick()
 {
-    try {
-        FileDialogOptions o;
-        o.title = LoadStrW(QStringLiteral("IDS_SELECT_HTMHELP_FILE"));
-        o.filter = QStringLiteral("HtmlHelp Files|*.chm");
-        o.parent = this;
-        QString chosen;
-        if (ChooseFromLastUsed(Settings(), kLastChm, o, chosen))
-            ChooseChm(chosen);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldCHMButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    BrowseForSource(Settings(), kLastChm, QStringLiteral("IDS_SELECT_HTMHELP_FILE"), QStringLiteral("HtmlHelp Files|*.chm"),
+                    [this](const QString &file) { ChooseChm(file); }, QStringLiteral("fldCHMButtonClick"));
 }
 
 void TfrmImportHtmlHelp::btnHelpClick() { m_host.Main().ShowHelpContext(10315); }

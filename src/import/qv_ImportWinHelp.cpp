@@ -40,7 +40,6 @@ namespace qv {
 
 namespace {
 
-const QString kLastUsed = QStringLiteral("LastUsed");
 const QString kLastHpj = QStringLiteral("LastImportedWinHelpHPJFile");
 const QString kLastHlp = QStringLiteral("LastImportedWinHelpHLPFile");
 
@@ -190,48 +189,20 @@ QString TfrmImportWinHelp::Settings() const
 
 QString TfrmImportWinHelp::DecompileFolder() { return IncludeTrailingSlash(ProjectsFolder) + QStringLiteral("~KxTemp"); }
 
-void TfrmImportWinHelp::ChooseHpj(const QString &file)
-{
-    fldHPJ->setText(file);
-    fldHLP->clear();
-    WriteIniString(Settings(), kLastUsed, kLastHpj, file);
-}
+void TfrmImportWinHelp::ChooseHpj(const QString &file) { ChooseSource(fldHPJ, fldHLP, Settings(), kLastHpj, file); }
 
-void TfrmImportWinHelp::ChooseHlp(const QString &file)
-{
-    fldHLP->setText(file);
-    fldHPJ->clear();
-    WriteIniString(Settings(), kLastUsed, kLastHlp, file);
-}
+void TfrmImportWinHelp::ChooseHlp(const QString &file) { ChooseSource(fldHLP, fldHPJ, Settings(), kLastHlp, file); }
 
 void TfrmImportWinHelp::fldHPJButtonClick()
 {
-    try {
-        FileDialogOptions o;
-        o.title = LoadStrW(QStringLiteral("IDS_SELECT_WINHELP_PROJECT"));
-        o.filter = QStringLiteral("WinHelp Projects|*.hpj");
-        o.parent = this;
-        QString chosen;
-        if (ChooseFromLastUsed(Settings(), kLastHpj, o, chosen))
-            ChooseHpj(chosen);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldHPJButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    BrowseForSource(Settings(), kLastHpj, QStringLiteral("IDS_SELECT_WINHELP_PROJECT"), QStringLiteral("WinHelp Projects|*.hpj"),
+                    [this](const QString &file) { ChooseHpj(file); }, QStringLiteral("fldHPJButtonClick"));
 }
 
 void TfrmImportWinHelp::fldHLPButtonClick()
 {
-    try {
-        FileDialogOptions o;
-        o.title = LoadStrW(QStringLiteral("IDS_SELECT_WINHELP_FILE"));
-        o.filter = QStringLiteral("WinHelp Files|*.hlp");
-        o.parent = this;
-        QString chosen;
-        if (ChooseFromLastUsed(Settings(), kLastHlp, o, chosen))
-            ChooseHlp(chosen);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("fldHLPButtonClick exception: ") + QString::fromUtf8(e.what()));
-    }
+    BrowseForSource(Settings(), kLastHlp, QStringLiteral("IDS_SELECT_WINHELP_FILE"), QStringLiteral("WinHelp Files|*.hlp"),
+                    [this](const QString &file) { ChooseHlp(file); }, QStringLiteral("fldHLPButtonClick"));
 }
 
 void TfrmImportWinHelp::btnHelpClick() { m_host.Main().ShowHelpContext(10284); }

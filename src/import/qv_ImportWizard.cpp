@@ -2,6 +2,7 @@
 
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -10,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -163,5 +165,30 @@ void TfrmImportWizard::btnNextClick()
 }
 
 void TfrmImportWizard::btnPreviousClick() { ShowStep(Step() - 1); }
+
+void TfrmImportWizard::ChooseSource(QLineEdit *chosen, QLineEdit *other, const QString &settingsFile,
+                                    const QString &lastUsedKey, const QString &file)
+{
+    chosen->setText(file);
+    other->clear();
+    WriteIniString(settingsFile, QStringLiteral("LastUsed"), lastUsedKey, file);
+}
+
+void TfrmImportWizard::BrowseForSource(const QString &settingsFile, const QString &lastUsedKey, const QString &titleKey,
+                                       const QString &filter, const std::function<void(const QString &)> &choose,
+                                       const QString &handler)
+{
+    try {
+        FileDialogOptions o;
+        o.title = LoadStrW(titleKey);
+        o.filter = filter;
+        o.parent = this;
+        QString chosen;
+        if (ChooseFromLastUsed(settingsFile, lastUsedKey, o, chosen))
+            choose(chosen);
+    } catch (const std::exception &e) {
+        LogMessage(handler + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
+    }
+}
 
 } // namespace qv

@@ -7,11 +7,15 @@
 #include "import/qv_NewProjectStep.h"
 
 #include <QDialog>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
 
@@ -61,6 +65,15 @@ protected:
     virtual bool LeaveStep(int /*step*/) { return true; }
     // Next on the last step, after CheckTarget.
     virtual void Finish() {}
+
+    // The source is a project or a compiled file, one of two fields: the chosen field takes
+    // the file, the other is cleared, and the choice is kept under [LastUsed] lastUsedKey.
+    void ChooseSource(QLineEdit *chosen, QLineEdit *other, const QString &settingsFile, const QString &lastUsedKey,
+                      const QString &file);
+    // The open dialog of a source field, started on the file last chosen for it; the choice
+    // goes to choose. handler names the field's button in the log.
+    void BrowseForSource(const QString &settingsFile, const QString &lastUsedKey, const QString &titleKey,
+                         const QString &filter, const std::function<void(const QString &)> &choose, const QString &handler);
 
 private:
     QString m_name;
