@@ -503,7 +503,8 @@ void RVPrint::FindCarriedBlocks() const
         if (!tl || tl->lineCount() == 0 || !block.isVisible())
             continue;
         const QRectF br = layout->blockBoundingRect(block);
-        const double originY = br.top() - tl->boundingRect().top();
+        // The rectangle's corner is the layout's origin, which its lines are placed from.
+        const double originY = br.top();
         // A line stands on the page its baseline is on: the spacing above a line may begin
         // at the foot of one page while its text is on the next. Only a line taller than a
         // page (a tall picture) runs on over the next ones.
@@ -587,9 +588,8 @@ void RVPrint::DrawBody(QPainter &painter, int pageNo, double pageH, double width
         if (c.Lines.empty())
             continue;
         QTextLayout *tl = b.layout();
-        // Lines are placed from the layout's origin, which the bounding rectangle's corner
-        // is offset from by the lines' own extent.
-        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        // Lines are placed from the layout's origin, the bounding rectangle's corner.
+        const QPointF origin = br.topLeft();
         // A line draws from the shaped text, which the layout frees after each drawing:
         // a drawing of no line (the area asked for lies above the first) shapes it again
         // and keeps it for the lines drawn one by one.
