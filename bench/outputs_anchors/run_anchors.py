@@ -160,8 +160,14 @@ def timed(cmd, cwd=None, env=None, timeout=7200):
 CHMCMD_WRAPPER = r'''#!%(python)s
 # Runs the real chmcmd and notes its wall and CPU seconds, so that the compile's own share
 # can be told apart.
-import json, os, resource, subprocess, sys, time
+# The compile removes its project files (.hhp, .hhc, .hhk) afterwards: they are kept aside
+# for the anchor's run (the copy counts as chmcmd's time, so it is not the compile's).
+import glob, json, os, resource, shutil, subprocess, sys, time
 t0 = time.monotonic()
+keep = os.path.join(os.environ["QV_BENCH_CHMCMD_KEEP"])
+os.makedirs(keep, exist_ok=True)
+for name in glob.glob("*.hh[pck]"):
+    shutil.copy2(name, keep)
 code = subprocess.call(["%(chmcmd)s"] + sys.argv[1:])
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
 with open(os.environ["QV_BENCH_CHMCMD_LOG"], "a") as f:
@@ -198,6 +204,7 @@ class Runner:
         e = dict(os.environ)
         e.update({"HOME": home, "QT_QPA_PLATFORM": "offscreen", "PATH": self.wrappers + os.pathsep + e.get("PATH", "")})
         e["QV_BENCH_CHMCMD_LOG"] = os.path.join(home, "chmcmd.log")
+        e["QV_BENCH_CHMCMD_KEEP"] = os.path.join(home, "chmcmd-inputs")
         return e
 
     def make_project(self, src, pages):
@@ -223,6 +230,7 @@ class Runner:
         r["folder"] = run
         log = os.path.join(home, "chmcmd.log")
         r["chmcmd"] = [json.loads(l) for l in open(log)] if os.path.exists(log) else []
+        r["chmcmd_log"] = log
         return r
 
 
@@ -251,6 +259,9 @@ def measure(runner, pages, outputs, src):
             inside = {"wall": sum(c["wall"] for c in ours["chmcmd"]), "cpu": sum(c["cpu"] for c in ours["chmcmd"])}
             gen = {"wall": ours["wall"] - inside["wall"], "cpu": ours["cpu"] - inside["cpu"], "load": ours["load"]}
             last = ours["chmcmd"][-1]
+            kept = os.path.join(os.path.dirname(ours["chmcmd_log"]), "chmcmd-inputs")
+            for name in glob.glob(os.path.join(kept, "*")):
+                shutil.copy2(name, last["cwd"])
             anchor = timed([runner.real_chmcmd] + last["args"], cwd=last["cwd"])
             line(pages, "htmlhelp", gen, anchor, "(whole compile %.2f s wall, chmcmd inside %.2f s)" % (
                 ours["wall"], inside["wall"]))
