@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "common/qv_generic.h"
 #include "data/cascade/qv_Cascade.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
@@ -39,8 +40,10 @@ protected:
         const QString from = ProgramFolder() + QStringLiteral("/Sample Projects/") + name;
         const QString to = Dir() + QLatin1Char('/') + name;
         QDir().mkpath(to + QStringLiteral("/Images"));
+        // With their dates, as the program copies them: a picture whose file is newer than its
+        // control marks its page changed on load.
         for (const QString &f : QDir(from + QStringLiteral("/Images")).entryList(QDir::Files))
-            QFile::copy(from + QStringLiteral("/Images/") + f, to + QStringLiteral("/Images/") + f);
+            FileCopy(from + QStringLiteral("/Images/") + f, to + QStringLiteral("/Images/") + f);
         const QString mdb = to + QLatin1Char('/') + name + QStringLiteral(".mdb");
         QFile::remove(mdb);
         EXPECT_TRUE(QFile::copy(from + QLatin1Char('/') + name + QStringLiteral(".mdb"), mdb));
