@@ -241,8 +241,10 @@ TEST_F(TrXmlSet, TheWindowsCommandsOpenTheirDialogsWithTheLanguageLoaded)
         return int(mrCancel);
     });
     f.Action(QStringLiteral("mnuTrImport"))->trigger();
-    // Without a language the commands do nothing.
+    // Without a language Send Translation to Customer still opens its dialog (it asks for no
+    // language of its own); the import does nothing.
     f.fldTrLanguage = QString();
+    answers.ExpectDialog(QStringLiteral("TfrmTrToCustomer"), [&](QDialog &) { return int(mrCancel); });
     f.btnTrToCustomerClick();
     f.mnuTrImportClick();
 }
