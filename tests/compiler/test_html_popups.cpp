@@ -178,7 +178,8 @@ TEST_F(PopupsTest, WebSearchEntries)
     ASSERT_TRUE(Run(1));
     const QStringList s = dialog->rvWebsiteIndex;
     ASSERT_EQ(s.size(), 3);
-    EXPECT_EQ(s[0], "s[0] = \"Installing^Installing.htm^To install, run setup....^setup^\";");
+    // Full-text search is on by default; without a stop-word list only the short words go.
+    EXPECT_EQ(s[0].toStdString(), "s[0] = \"Installing^Installing.htm^To install, run setup....^setup^install,run,setup.\";");
     EXPECT_EQ(s[1].section('^', 0, 0), "s[1] = \"First `steps`");
     EXPECT_EQ(s[2].section('^', 2, 2), QString("x").repeated(100) + "...");
     for (const QString &line : s) {
@@ -260,8 +261,12 @@ TEST_F(PopupsTest, FullTextSearchWords)
     WriteFile("stop.txt", "the\r\nAnd\r\n");
     const RVDocument doc = TextDoc({"The quick (brown) fox and [hidden] a:b c/d c\\d ab", "Fox-trot; THE end!"});
     EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("stop.txt"), " ;,?!-()\""), "quick,brown,fox,Fox,trot,end");
-    // A missing stop-word file gives no words, and says so in the log.
+    // No stop-word list, or one that cannot be read, leaves out no word (the page is still
+    // found by every word it holds); an unreadable one says so in the log.
+    const QString all = "The,quick,brown,fox,and,Fox,trot,THE,end";
+    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, QString(), " ;,?!-()\"").toStdString(), all.toStdString());
     LogCapture log;
-    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("missing.txt"), " "), QString());
-    EXPECT_TRUE(log.Contains("GetWebsiteFullSearchTextWordList exception: "));
+    EXPECT_EQ(GetWebsiteFullSearchTextWordList(doc, PathOf("missing.txt"), " ;,?!-()\"").toStdString(), all.toStdString());
+    EXPECT_TRUE(log.Contains("The stop-word list cannot be read, no word is left out: " + PathOf("missing.txt")));
+    EXPECT_FALSE(log.Contains("GetWebsiteFullSearchTextWordList exception: "));
 }

@@ -175,8 +175,17 @@ protected:
     {
         const QString file = Dir() + QLatin1Char('/') + folder + QStringLiteral("/Welcome.mdb");
         QDir().mkpath(QFileInfo(file).absolutePath());
-        EXPECT_TRUE(QFile::copy(installed->path() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), file));
+        const QString sample = installed->path() + QStringLiteral("/Sample Projects/Welcome");
+        EXPECT_TRUE(QFile::copy(sample + QStringLiteral("/Welcome.mdb"), file));
         QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The sample's pictures are image controls naming their file in its Images folder,
+        // copied with their dates as the program copies them.
+        const QString images = QFileInfo(file).absolutePath() + QStringLiteral("/Images");
+        QDir().mkpath(images);
+        const QFileInfoList pictures = QDir(sample + QStringLiteral("/Images")).entryInfoList(QDir::Files);
+        EXPECT_FALSE(pictures.isEmpty()) << "the installed sample has its pictures";
+        for (const QFileInfo &picture : pictures)
+            EXPECT_TRUE(FileCopy(picture.filePath(), images + QLatin1Char('/') + picture.fileName())) << picture.fileName().toStdString();
         if (!storedName.isEmpty()) {
             Connection c;
             c.Open(file);

@@ -322,15 +322,17 @@ TEST_F(WebsiteTest, ColourEditsAndTabBoxesStoreAtOnce)
         d->cobIFontColor->activated(d->cobIFontColor->findText("Red"));
         d->cobSBackColor->activated(d->cobSBackColor->findText("Navy"));
         d->cobHighlightColor->activated(d->cobHighlightColor->findText("Lime"));
+        // The template shows all three tabs' pictures; the click turns the Index one off.
+        EXPECT_TRUE(d->xbxIndexTab->isChecked());
         d->xbxIndexTab->click();
         d->reject();
     }
     EXPECT_EQ(Column("IFontColor").toString(), "#FF0000");
     EXPECT_EQ(Column("SBackColor").toString(), "#000080");
     EXPECT_EQ(Setting("SearchHighlightColor"), "#00FF00");
-    EXPECT_FALSE(Column("UseContentsImage").toBool());
-    EXPECT_TRUE(Column("UseIndexImage").toBool());
-    EXPECT_FALSE(Column("UseSearchImage").toBool());
+    EXPECT_TRUE(Column("UseContentsImage").toBool());
+    EXPECT_FALSE(Column("UseIndexImage").toBool());
+    EXPECT_TRUE(Column("UseSearchImage").toBool());
 
     // Loading sets the colours without storing anything.
     SetColumn("IBackColor", "#123456");
