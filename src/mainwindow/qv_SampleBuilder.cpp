@@ -18,8 +18,10 @@
 #include "platform/zip/Zip.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,6 +30,12 @@
 namespace qv {
 
 namespace {
+
+// The date every sample picture carries, in its file and in its page's image control. A page
+// takes a picture whose file has another date for a replaced one and changes as it opens; a
+// date of their own per checkout would also differ between the samples, whose translated
+// pages name the same pictures.
+QDateTime SamplePictureDate() { return QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()); }
 
 class TSampleHost : public TDataHost {
 public:
@@ -179,7 +187,7 @@ void PicturesToImageControls(RVDocument &doc, const QString &imagesDir, const QS
         I_IMPORT_IMAGE_WIDTH = I_IMPORT_IMAGE_HEIGHT = 0;
         if (resized)
             control->SetProperty(QStringLiteral("HelpContext"), qlonglong(1));
-        control->SetProperty(QStringLiteral("ModifiedDateTime"), GetFileModifiedTime(file));
+        control->SetProperty(QStringLiteral("ModifiedDateTime"), SamplePictureDate());
         control->SetProperty(QStringLiteral("ActualWidth"), qlonglong(own.width()));
         control->SetProperty(QStringLiteral("ActualHeight"), qlonglong(own.height()));
         // The hint in the sample's language, as the author's editor would have written it.
@@ -248,12 +256,15 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         const TDescriptor d = ReadDescriptor(sourceDir + QLatin1Char('/') + descriptor);
         const QString outDir = QFileInfo(outFile).absolutePath();
         QDir().mkpath(outDir + QStringLiteral("/Images"));
-        // Copied with their dates: a page's image control remembers its file's date, and a
-        // file of another date counts as replaced, which changes the page as it opens.
+        // Copied and given the samples' picture date, which their image controls remember.
         for (const QFileInfo &img : QDir(sourceDir + QStringLiteral("/Images")).entryInfoList(QDir::Files)) {
             QFile::remove(outDir + QStringLiteral("/Images/") + img.fileName());
-            if (!FileCopy(img.filePath(), outDir + QStringLiteral("/Images/") + img.fileName()))
+            const QString copy = outDir + QStringLiteral("/Images/") + img.fileName();
+            if (!FileCopy(img.filePath(), copy))
                 throw Exception(QStringLiteral("cannot copy ") + img.filePath());
+            QFile dated(copy);
+            if (!dated.open(QIODevice::ReadWrite) || !dated.setFileTime(SamplePictureDate(), QFileDevice::FileModificationTime))
+                throw Exception(QStringLiteral("cannot date ") + copy);
         }
         const QString temp = work.path() + QLatin1Char('/') + d.name + QStringLiteral(".mdb");
         if (!QFile::copy(templateFile, temp))

@@ -12,6 +12,7 @@
 #include "platform/system/Process.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -196,7 +197,9 @@ TEST_F(DocPdfTest, ContentsRowsNameThePagesTheirTitlesStandOn)
     EXPECT_EQ(outline[1].count, 2) << "open";
     // The safety copy was a work file of the compile: it is gone, and never was an output.
     EXPECT_FALSE(QFile::exists(host.ini.DirPDF + QStringLiteral("/tempfile.rvf")));
-    EXPECT_EQ(QDir(TempFolder.isEmpty() ? QDir::tempPath() : TempFolder).entryList({QStringLiteral("tempfile*.rvf")}), QStringList());
+    // This program's own work file: other programs of the test run may be compiling beside it.
+    EXPECT_FALSE(QFile::exists(QDir(TempFolder.isEmpty() ? QDir::tempPath() : TempFolder)
+                                   .filePath(QStringLiteral("tempfile%1.rvf").arg(QCoreApplication::applicationPid()))));
     EXPECT_EQ(QDir(host.ini.DirPDF).entryList({QStringLiteral("*.part"), QStringLiteral("tempfile*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
