@@ -1,6 +1,8 @@
 // Import Pages of all 10,000 topics of another project (each with a text of its own and a
 // link), against sqlite copying the same rows and blob columns with ATTACH and
-// INSERT ... SELECT. Compare within one run.
+// INSERT ... SELECT. Compare within one run. QV_BENCH_PAGES sets the topics (10,000 when
+// unset), for a second size; QV_BENCH_KEEP names a folder that gets a copy of the project after
+// the import, to compare runs by their dump.
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
@@ -21,8 +23,19 @@ using namespace qv;
 
 namespace {
 
-constexpr int kTopics = 10000;
+const int kTopics = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 10000;
 QString g_source;
+
+void KeepProject()
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("pages.db"));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+}
 
 QString MakeProjects(const QString &folder)
 {
@@ -74,6 +87,7 @@ void BM_ImportPages(benchmark::State &state)
         pages->Trees->btnCheckAllClick();
         pages->btnOKClick();
     }
+    KeepProject();
     state.counters["topics"] = kTopics;
 }
 BENCHMARK(BM_ImportPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

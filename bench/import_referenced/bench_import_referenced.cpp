@@ -1,6 +1,8 @@
 // Adding 2,000 referenced topics (each with two keywords and two links to check) through the
 // wizard, against sqlite copying the same rows with ATTACH and INSERT ... SELECT. Compare
-// within one run.
+// within one run. QV_BENCH_PAGES sets the topics (2,000 when unset), for a second size;
+// QV_BENCH_KEEP names a folder that gets a copy of the project and the wizard's log after the
+// wizard's last run, to compare runs by their dump.
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
@@ -21,8 +23,22 @@ using namespace qv;
 
 namespace {
 
-constexpr int kTopics = 2000;
+const int kTopics = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 2000;
 QString g_other;
+
+void KeepProject(const QString &log)
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("referenced.db"));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    QFile out(QDir(folder).filePath(QStringLiteral("referenced_log.txt")));
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(log.toUtf8());
+}
 
 QByteArray PageText()
 {
@@ -91,6 +107,7 @@ void Clear()
 void BM_AddReferencedTopics(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
+    QString log;
     for (auto _ : state) {
         state.PauseTiming();
         Clear();
@@ -106,7 +123,11 @@ void BM_AddReferencedTopics(benchmark::State &state)
         w->btnCheckAllClick();
         if (!w->FinishIt())
             state.SkipWithError("finish failed");
+        state.PauseTiming();
+        log = w->LogText();
+        state.ResumeTiming();
     }
+    KeepProject(log);
     state.counters["topics"] = kTopics;
 }
 BENCHMARK(BM_AddReferencedTopics)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

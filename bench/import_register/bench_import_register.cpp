@@ -1,6 +1,8 @@
 // Refresh of the Multi-Project Register over ten registered projects with 5,000 referencing
 // topics and 1,000 referencing popups, against sqlite copying the same columns with ATTACH
-// and UPDATE ... FROM. Compare within one run.
+// and UPDATE ... FROM. Compare within one run. QV_BENCH_PAGES sets the referencing topics of
+// each project (500 when unset; a fifth as many popups), for a second size; QV_BENCH_KEEP names
+// a folder that gets a copy of the project after the refresh, to compare runs by their dump.
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
@@ -17,7 +19,20 @@ using namespace qv;
 
 namespace {
 
-constexpr int kProjects = 10, kTopicsEach = 500, kPopupsEach = 100;
+constexpr int kProjects = 10;
+const int kTopicsEach = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 500;
+const int kPopupsEach = std::max(1, kTopicsEach / 5);
+
+void KeepProject()
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("register.db"));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+}
 
 const char *const kTopicColumns[] = {
     "PageType", "Title", "SearchKeys", "HLPContentsJump", "CHMContentsJump", "MarkAsNew", "Filter", "Level", "MergeFile",
@@ -93,6 +108,7 @@ void BM_RegisterRefresh(benchmark::State &state)
         }
         reg->btnRefreshClick();
     }
+    KeepProject();
     state.counters["referencing pages"] = kProjects * (kTopicsEach + kPopupsEach);
 }
 BENCHMARK(BM_RegisterRefresh)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -1,7 +1,9 @@
 // The WinHelp import of a 1,000-page source (two topic files, a contents file of 20 books):
 // the whole wizard run in the main window (readers, contents, migration into page documents,
 // the save of every page through the editor) against the RTF reader loading the same two
-// topic files into documents. Compare within one run.
+// topic files into documents. Compare within one run. QV_BENCH_PAGES sets the pages (1,000
+// when unset; a multiple of 40), for a second size; QV_BENCH_KEEP names a folder that gets a
+// copy of the last imported project, to compare runs by their dump.
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
@@ -10,6 +12,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVRtfReader.h"
 
+#include <QDirIterator>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -19,7 +22,31 @@ using namespace qv;
 
 namespace {
 
-constexpr int kPages = 1000, kBooks = 20;
+const int kPages = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 1000;
+constexpr int kBooks = 20;
+
+// The imported database, and the count and bytes of the restore points its save walk wrote.
+void KeepProject()
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("winhelp.db"));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    QFile list(QDir(folder).filePath(QStringLiteral("winhelp_restore_points.txt")));
+    list.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const QString root = QFileInfo(dm->CurrentProjectFile()).absolutePath() + QStringLiteral("/Restore Points");
+    QStringList lines;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        lines << f.dir().dirName() + QLatin1Char(' ') + f.fileName().left(2) + QLatin1Char(' ') + QString::number(f.size());
+    }
+    lines.sort();
+    list.write(lines.join(QLatin1Char('\n')).toUtf8());
+}
 
 QByteArray Page(int i)
 {
@@ -95,6 +122,7 @@ void BM_WinHelpImportWizard(benchmark::State &state)
             state.SkipWithError("the import did not finish");
         pages = dm->dsT.RecordCount();
     }
+    KeepProject();
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
