@@ -8,16 +8,15 @@
 // text (dates included, which are stored as text) as QString. Set QV_BENCH_DIR to keep the
 // 450 MB of files between runs.
 
+#include "BenchMain.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -143,11 +142,8 @@ struct Fixture {
     }
 };
 
-Fixture &Data()
-{
-    static Fixture f;
-    return f;
-}
+// Made by the first benchmark, before its timing starts.
+Fixture &Data() { return qv::bench::Shared<Fixture>(); }
 
 sqlite3 *OpenRaw(const QString &file)
 {
@@ -241,34 +237,12 @@ BENCHMARK(BM_HandWrittenRawText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_DataSetByName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataSetFieldRefs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-} // namespace
-
-int main(int argc, char **argv)
+void PrintRatios()
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Data(); // build the files before timing
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *layout : {"0", "1"}) {
         auto t = [&](const char *name) {
-            const std::string prefix = std::string(name) + "/" + layout;
-            for (const auto &[key, time] : reporter.times)
-                if (key == prefix || key.rfind(prefix + "/", 0) == 0)
-                    return time;
-            return 0.0;
+            const qv::bench::TMeasured *m = qv::bench::Measured(std::string(name) + "/" + layout);
+            return m ? m->RealSeconds : 0.0;
         };
         const double base = t("BM_HandWrittenQString"), raw = t("BM_HandWrittenRawText");
         if (base <= 0 || raw <= 0)
@@ -277,6 +251,8 @@ int main(int argc, char **argv)
                     layout[0] == '0' ? "template column order" : "blobs last", t("BM_DataSetByName") / base,
                     t("BM_DataSetByName") / raw, t("BM_DataSetFieldRefs") / base, t("BM_DataSetFieldRefs") / raw);
     }
-    benchmark::Shutdown();
-    return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv, PrintRatios); }

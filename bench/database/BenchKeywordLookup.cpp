@@ -7,6 +7,7 @@
 // - and against comparing every row under UNOCASE (no index), the other way considered.
 // Prints the ratios at the end.
 
+#include "BenchMain.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 #include "platform/database/NoCase.h"
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -59,11 +59,7 @@ struct Fixture {
     }
 };
 
-Fixture &TheFixture()
-{
-    static Fixture f;
-    return f;
-}
+Fixture &TheFixture() { return qv::bench::Shared<Fixture>(); }
 
 void Lookup(benchmark::State &state, bool earlier, const QString &key,
             const QString &sql = QStringLiteral("select * from KeysTopics where Keyword=:K"))
@@ -105,39 +101,19 @@ BENCHMARK(BM_Now_Accented)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Now_AccentedInside)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rejected_FullScan)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                m_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char *a, const char *b) {
-            if (m_ns.count(a) && m_ns.count(b) && m_ns[b] > 0)
-                std::printf("%-28s / %-22s = %.2f\n", a, b, m_ns[a] / m_ns[b]);
-        };
-        ratio("BM_Now_Ascii", "BM_Earlier_Ascii");
-        ratio("BM_Now_Accented", "BM_Earlier_Accented");
-        ratio("BM_Now_AccentedInside", "BM_Earlier_Accented");
-        ratio("BM_Rejected_FullScan", "BM_Earlier_Accented");
-    }
-
-private:
-    std::map<std::string, double> m_ns;
-};
+void PrintRatios()
+{
+    auto ratio = [](const char *a, const char *b) {
+        const qv::bench::TMeasured *x = qv::bench::Measured(a), *y = qv::bench::Measured(b);
+        if (x && y && y->RealSeconds > 0)
+            std::printf("%-28s / %-22s = %.2f\n", a, b, x->RealSeconds / y->RealSeconds);
+    };
+    ratio("BM_Now_Ascii", "BM_Earlier_Ascii");
+    ratio("BM_Now_Accented", "BM_Earlier_Accented");
+    ratio("BM_Now_AccentedInside", "BM_Earlier_Accented");
+    ratio("BM_Rejected_FullScan", "BM_Earlier_Accented");
+}
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv, PrintRatios); }

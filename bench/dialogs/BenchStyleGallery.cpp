@@ -4,10 +4,10 @@
 
 #include "dialogs/qv_StyleGallery.h"
 
+#include "BenchMain.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 using namespace qv;
@@ -23,12 +22,8 @@ using namespace qv;
 namespace {
 
 constexpr int kStyles = 500;
-QTemporaryDir *g_dir = nullptr;
-std::map<std::string, double> g_ns;
 
-QString DbFile() { return g_dir->path() + QStringLiteral("/styles.qvdb"); }
-
-void MakeDatabase()
+void MakeDatabase(const QString &file)
 {
     // The source tree is named by QV_SOURCE_DIR; a build tree inside it finds it two folders up.
     QString root = qEnvironmentVariable("QV_SOURCE_DIR");
@@ -42,7 +37,7 @@ void MakeDatabase()
     const QString schema = QString::fromUtf8(s.readAll());
     const qsizetype a = schema.indexOf(QStringLiteral("CREATE TABLE Styles"));
     Connection db;
-    db.Open(DbFile(), OpenMode::Create);
+    db.Open(file, OpenMode::Create);
     db.ExecuteScript(schema.mid(a, schema.indexOf(QStringLiteral(");"), a) + 2 - a));
     db.BeginTrans();
     for (int i = 0; i < kStyles; ++i) {
@@ -58,6 +53,14 @@ void MakeDatabase()
     db.CommitTrans();
 }
 
+// The styles database, made by the first benchmark before its timing starts.
+struct Styles {
+    QTemporaryDir dir;
+    QString file = dir.path() + QStringLiteral("/styles.qvdb");
+    Styles() { MakeDatabase(file); }
+};
+
+QString DbFile() { return qv::bench::Shared<Styles>().file; }
 
 struct Gallery {
     Connection db;
@@ -136,16 +139,6 @@ void BM_SqliteSelectAll(benchmark::State &state)
     sqlite3_close(db);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_FontChange)->Unit(benchmark::kMicrosecond);
@@ -156,19 +149,16 @@ BENCHMARK(BM_SqliteSelectAll)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    MakeDatabase();
-    benchmark::Initialize(&argc, argv);
-    Collector rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    const double up = g_ns["BM_SqliteUpdate"], sel = g_ns["BM_SqliteSelectAll"];
-    if (up > 0 && sel > 0) {
-        std::printf("Font change / sqlite UPDATE: %.1f\n", g_ns["BM_FontChange"] / up);
-        std::printf("Layout change / sqlite UPDATE: %.1f\n", g_ns["BM_LayoutChange"] / up);
-        std::printf("LoadVStylesTree / sqlite SELECT all: %.1f\n", g_ns["BM_LoadVStylesTree"] / sel);
-    }
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        auto ns = [](const char *name) {
+            const qv::bench::TMeasured *m = qv::bench::Measured(name);
+            return m ? m->RealSeconds : 0.0;
+        };
+        const double up = ns("BM_SqliteUpdate"), sel = ns("BM_SqliteSelectAll");
+        if (up > 0 && sel > 0) {
+            std::printf("Font change / sqlite UPDATE: %.1f\n", ns("BM_FontChange") / up);
+            std::printf("Layout change / sqlite UPDATE: %.1f\n", ns("BM_LayoutChange") / up);
+            std::printf("LoadVStylesTree / sqlite SELECT all: %.1f\n", ns("BM_LoadVStylesTree") / sel);
+        }
+    });
 }

@@ -1,42 +1,33 @@
 // Start to the main window shown on a project, against a bare Qt program that shows an
 // empty main window and opens the same project through the data module, in one run:
 // on the Welcome sample and on a 10,000-topic project. Prints medians of seven runs.
+#include "BenchMain.h"
 #include "common/KxIni.h"
-#include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
 #include "platform/database/Connection.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace qv;
 
 namespace {
 
-QString CopyOf(const QString &source, const QString &folder, const QString &name)
-{
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".mdb");
-    QFile::remove(file);
-    QFile::copy(source, file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file;
-}
-
 QString BigProject(const QString &folder)
 {
-    const QString file = CopyOf(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), folder, QStringLiteral("Big"));
+    const QString file = bench::CopyMasterProject(folder, QStringLiteral("Big"));
     Connection c;
     c.Open(file);
     c.Execute(QStringLiteral("UPDATE Project SET Project = 'Big'"));
@@ -99,39 +90,63 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
-{
+// The two projects in a home folder of their own (the window reads its settings there).
+struct Projects {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("XDG_DOCUMENTS_DIR");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
-    // Nothing may wait for a person while measuring.
-    SetMessageBoxHook([](const MessageBoxRequest &) { return int(IDOK); });
-    SetModalHook([](QDialog &) { return int(mrCancel); });
-    ProjectsFolder = home.path() + QStringLiteral("/Documents/Quorvane Projects v9/");
-    QDir().mkpath(ProjectsFolder);
-    CreateUIStringLists();
-    LoadUILanguage(QStringLiteral("English"));
+    QString sample, big;
+    Projects()
+    {
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        ProjectsFolder = home.path() + QStringLiteral("/Documents/Quorvane Projects v9/");
+        QDir().mkpath(ProjectsFolder);
+        const QString work = home.path() + QStringLiteral("/work");
+        sample = bench::CopyProjectTo(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"),
+                                      work + QStringLiteral("/Welcome/Welcome.mdb"));
+        big = BigProject(work + QStringLiteral("/Big"));
+    }
+};
 
-    const QString work = home.path() + QStringLiteral("/work");
-    const QString sample = CopyOf(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"),
-                                  work + QStringLiteral("/Welcome"), QStringLiteral("Welcome"));
-    const QString big = BigProject(work + QStringLiteral("/Big"));
-    std::printf("%-28s %12s %12s %8s\n", "project", "window ms", "bare ms", "ratio");
-    for (const auto &[name, file] : {std::pair{"Welcome sample", sample}, std::pair{"10,000 topics", big}}) {
+struct TRow {
+    const char *name;
+    double window, bare;
+};
+std::vector<TRow> g_rows;
+
+// One round of the benchmark is a warm-up of both paths and seven starts of each, taken in
+// turn so that a busy machine weighs on both alike; the time reported is the window's median.
+void WindowAgainstBare(benchmark::State &state, const char *name, bool big)
+{
+    const Projects &p = bench::Shared<Projects>();
+    const QString &file = big ? p.big : p.sample;
+    for (auto _ : state) {
         std::vector<double> a, b;
-        MainWindowStart(file); // warm-up of both paths
+        MainWindowStart(file);
         BareStart(file);
         for (int i = 0; i < 7; ++i) {
             a.push_back(MainWindowStart(file));
             b.push_back(BareStart(file));
         }
         const double ma = Median(a), mb = Median(b);
-        std::printf("%-28s %12.1f %12.1f %8.2f\n", name, ma, mb, ma / mb);
+        state.SetIterationTime(ma / 1e3);
+        state.counters["bare_ms"] = mb;
+        state.counters["ratio"] = ma / mb;
+        g_rows.push_back({name, ma, mb});
     }
-    return 0;
+}
+
+void BM_WelcomeSample(benchmark::State &state) { WindowAgainstBare(state, "Welcome sample", false); }
+void BM_TenThousandTopics(benchmark::State &state) { WindowAgainstBare(state, "10,000 topics", true); }
+BENCHMARK(BM_WelcomeSample)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenThousandTopics)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::BenchmarkMain(argc, argv, [] {
+        std::printf("%-28s %12s %12s %8s\n", "project", "window ms", "bare ms", "ratio");
+        for (const TRow &r : g_rows)
+            std::printf("%-28s %12.1f %12.1f %8.2f\n", r.name, r.window, r.bare, r.window / r.bare);
+    });
 }

@@ -1,16 +1,14 @@
 // Compact and Repair of a 10,000-topic project against the sqlite3 tool's VACUUM INTO of the
 // same file, and Save Project As of it against a plain copy of the same files, in one run.
 // Each command runs in the main window shown on the project; prints medians of five runs.
+#include "../support/BenchMainWindow.h"
 #include "common/qv_generic.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/qv_NewProject.h"
 #include "platform/database/Connection.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/system/SystemInfo.h"
-#include "../support/BenchProject.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,9 +16,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace qv;
 
@@ -30,8 +29,7 @@ QString BigProject(const QString &folder)
 {
     QDir().mkpath(folder + QStringLiteral("/Images"));
     QDir().mkpath(folder + QStringLiteral("/Misc"));
-    const QString file = folder + QStringLiteral("/Big.mdb");
-    qv::bench::CopyMasterProjectTo(file);
+    const QString file = bench::CopyMasterProjectTo(folder + QStringLiteral("/Big.mdb"));
     Connection c;
     c.Open(file);
     c.Execute(QStringLiteral("UPDATE Project SET Project = 'Big'"));
@@ -78,78 +76,100 @@ void CopyTree(const QString &from, const QString &to)
     }
 }
 
-} // namespace
+QString g_work, g_saveAsName, g_saveAsFolder;
 
-int main(int argc, char **argv)
+// The projects lie in the window's home folder: Big/ the one the window shows, pristine.mdb
+// the file each round starts from.
+QString MakeProject(const QString &folder)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("XDG_DOCUMENTS_DIR");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
+    g_work = folder;
+    const QString big = BigProject(folder + QStringLiteral("/Big"));
+    QFile::copy(big, folder + QStringLiteral("/pristine.mdb"));
+    return big;
+}
+
+// Save As is told its copy's name and folder; its other questions are answered Yes.
+void AnswerSaveAs()
+{
     SetMessageBoxHook([](const MessageBoxRequest &r) { return (r.flags & MB_TYPEMASK) == MB_YESNO ? int(IDYES) : int(IDOK); });
-    QString saveAsName, saveAsFolder;
-    SetModalHook([&](QDialog &d) {
+    SetModalHook([](QDialog &d) {
         if (auto *n = qobject_cast<TfrmNewProject *>(&d)) {
-            n->fldProjectName->setText(saveAsName);
+            n->fldProjectName->setText(g_saveAsName);
             n->fldProjectDir->setProperty("tag", 1);
-            n->fldProjectDir->setText(saveAsFolder);
+            n->fldProjectDir->setText(g_saveAsFolder);
             return int(mrOk);
         }
         return int(mrCancel);
     });
-    const QString work = home.path() + QStringLiteral("/work");
-    const QString big = BigProject(work + QStringLiteral("/Big"));
-    const QString pristine = work + QStringLiteral("/pristine.mdb");
-    QFile::copy(big, pristine);
+}
 
-    auto window = std::make_unique<TfrmMain>();
-    window->Arguments = {big};
-    window->FormCreate();
-    window->show();
-    QCoreApplication::processEvents();
+struct TMedians {
+    double compact = 0, vacuum = 0, saveAs = 0, plain = 0;
+};
+std::vector<TMedians> g_rows;
+
+// One round of the benchmark is five runs of each command and its baseline, taken in turn.
+void BM_CompactAndSaveAs(benchmark::State &state)
+{
+    TfrmMain *window = bench::SharedMainWindow("bench_project_commands", MakeProject, mrCancel, nullptr, AnswerSaveAs).frm.get();
+    const QString big = g_work + QStringLiteral("/Big/Big.mdb"), pristine = g_work + QStringLiteral("/pristine.mdb");
     if (!dm || dm->CurrentProjectFile() != big) {
-        std::fprintf(stderr, "the main window did not open %s\n", qPrintable(big));
-        return 1;
+        state.SkipWithError("the main window did not open the project");
+        return;
     }
+    const QString &work = g_work;
+    for (auto _ : state) {
+        std::vector<double> compact, vacuum, saveAs, plain;
+        for (int i = 0; i < 5; ++i) {
+            // The same starting file for both: 40-item property documents, a full PreCompile.
+            dm->CloseProjectDatabase();
+            QFile::remove(big);
+            QFile::copy(pristine, big);
+            QFile(big).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            dm->OpenProjectDatabase(big, false);
+            QElapsedTimer t;
+            t.start();
+            window->mnuCompactClick();
+            compact.push_back(Ms(t));
 
-    std::vector<double> compact, vacuum, saveAs, plain;
-    for (int i = 0; i < 5; ++i) {
-        // The same starting file for both: 40-item property documents, a full PreCompile.
-        dm->CloseProjectDatabase();
-        QFile::remove(big);
-        QFile::copy(pristine, big);
-        QFile(big).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        dm->OpenProjectDatabase(big, false);
-        QElapsedTimer t;
-        t.start();
-        window->mnuCompactClick();
-        compact.push_back(Ms(t));
+            const QString out = work + QStringLiteral("/vacuum%1.mdb").arg(i);
+            t.restart();
+            QProcess::execute(QStringLiteral("sqlite3"), {pristine, QStringLiteral("VACUUM INTO '%1'").arg(out)});
+            vacuum.push_back(Ms(t));
 
-        const QString out = work + QStringLiteral("/vacuum%1.mdb").arg(i);
-        t.restart();
-        QProcess::execute(QStringLiteral("sqlite3"), {pristine, QStringLiteral("VACUUM INTO '%1'").arg(out)});
-        vacuum.push_back(Ms(t));
+            g_saveAsName = QStringLiteral("Copy%1").arg(i);
+            g_saveAsFolder = work + QStringLiteral("/saveas%1").arg(i);
+            t.restart();
+            window->mnuSaveProjectAsClick();
+            saveAs.push_back(Ms(t));
+            if (dm->CurrentProjectFile() != g_saveAsFolder + QLatin1Char('/') + g_saveAsName + QStringLiteral(".mdb"))
+                std::fprintf(stderr, "Save As did not open its copy\n");
+            dm->OpenProjectDatabase(big, false);
 
-        saveAsName = QStringLiteral("Copy%1").arg(i);
-        saveAsFolder = work + QStringLiteral("/saveas%1").arg(i);
-        t.restart();
-        window->mnuSaveProjectAsClick();
-        saveAs.push_back(Ms(t));
-        if (dm->CurrentProjectFile() != saveAsFolder + QLatin1Char('/') + saveAsName + QStringLiteral(".mdb"))
-            std::fprintf(stderr, "Save As did not open its copy\n");
-        dm->OpenProjectDatabase(big, false);
-
-        t.restart();
-        CopyTree(work + QStringLiteral("/Big"), work + QStringLiteral("/plain%1").arg(i));
-        plain.push_back(Ms(t));
+            t.restart();
+            CopyTree(work + QStringLiteral("/Big"), work + QStringLiteral("/plain%1").arg(i));
+            plain.push_back(Ms(t));
+        }
+        TMedians m{Median(compact), Median(vacuum), Median(saveAs), Median(plain)};
+        state.counters["compact_ms"] = m.compact;
+        state.counters["vacuum_ms"] = m.vacuum;
+        state.counters["saveas_ms"] = m.saveAs;
+        state.counters["copy_ms"] = m.plain;
+        g_rows.push_back(m);
     }
-    window.reset();
-    std::printf("%-40s %12s %12s %8s\n", "command (10,000 topics)", "command ms", "baseline ms", "ratio");
-    std::printf("%-40s %12.1f %12.1f %8.2f\n", "Compact and Repair / sqlite3 VACUUM INTO", Median(compact), Median(vacuum),
-                Median(compact) / Median(vacuum));
-    std::printf("%-40s %12.1f %12.1f %8.2f\n", "Save Project As / plain copy", Median(saveAs), Median(plain),
-                Median(saveAs) / Median(plain));
-    return 0;
+}
+BENCHMARK(BM_CompactAndSaveAs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::BenchmarkMain(argc, argv, [] {
+        std::printf("%-40s %12s %12s %8s\n", "command (10,000 topics)", "command ms", "baseline ms", "ratio");
+        for (const TMedians &m : g_rows) {
+            std::printf("%-40s %12.1f %12.1f %8.2f\n", "Compact and Repair / sqlite3 VACUUM INTO", m.compact, m.vacuum,
+                        m.compact / m.vacuum);
+            std::printf("%-40s %12.1f %12.1f %8.2f\n", "Save Project As / plain copy", m.saveAs, m.plain, m.saveAs / m.plain);
+        }
+    });
 }

@@ -6,13 +6,13 @@
 //
 // Also the bounded readers: 100,000 nested <div> and 100,000 cell ends without a row end.
 
+#include "BenchMain.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/richtext/formats/RVRtfReader.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -74,48 +74,47 @@ QByteArray Source(int blocks)
 )" + body + "</office:text></office:body></office:document>\n";
 }
 
+// The two documents, made by the first benchmark before its timing starts; blocks chosen so
+// that each is about 1 MB.
 struct Files {
+    QTemporaryDir dir;
     QByteArray Rtf, Html;
     bool Ok = false;
+    Files();
 };
 
-// The two documents; blocks chosen so that each is about 1 MB.
-Files &Data()
+Files::Files()
 {
-    static Files files = [] {
-        Files f;
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty()) {
-            std::cerr << "soffice (LibreOffice) is not installed; scripts/install-deps.sh installs it\n";
-            return f;
-        }
-        static QTemporaryDir dir;
-        auto convert = [&](int blocks, const char *format, const char *ext) {
-            const QString src = dir.filePath(QStringLiteral("s%1.fodt").arg(blocks));
-            QFile file(src);
-            file.open(QIODevice::WriteOnly);
-            file.write(Source(blocks));
-            file.close();
-            QProcess p;
-            p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                              QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                              QString::fromLatin1(format), QStringLiteral("--outdir"), dir.filePath(QString::fromLatin1(ext)), src});
-            p.waitForFinished(600000);
-            QFile out(dir.filePath(QStringLiteral("%1/s%2.%1").arg(QString::fromLatin1(ext)).arg(blocks)));
-            return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
-        };
-        // A small sample tells how many blocks make a megabyte in each format.
-        const QByteArray rtfSample = convert(100, "rtf", "rtf");
-        const QByteArray htmlSample = convert(100, "html:HTML (StarWriter)", "html");
-        if (rtfSample.isEmpty() || htmlSample.isEmpty())
-            return f;
-        f.Rtf = convert(int(100.0 * (1 << 20) / rtfSample.size()), "rtf", "rtf");
-        f.Html = convert(int(100.0 * (1 << 20) / htmlSample.size()), "html:HTML (StarWriter)", "html");
-        f.Ok = !f.Rtf.isEmpty() && !f.Html.isEmpty();
-        return f;
-    }();
-    return files;
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        std::cerr << "soffice (LibreOffice) is not installed; scripts/install-deps.sh installs it\n";
+        return;
+    }
+    auto convert = [&](int blocks, const char *format, const char *ext) {
+        const QString src = dir.filePath(QStringLiteral("s%1.fodt").arg(blocks));
+        QFile file(src);
+        file.open(QIODevice::WriteOnly);
+        file.write(Source(blocks));
+        file.close();
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                          QString::fromLatin1(format), QStringLiteral("--outdir"), dir.filePath(QString::fromLatin1(ext)), src});
+        p.waitForFinished(600000);
+        QFile out(dir.filePath(QStringLiteral("%1/s%2.%1").arg(QString::fromLatin1(ext)).arg(blocks)));
+        return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    };
+    // A small sample tells how many blocks make a megabyte in each format.
+    const QByteArray rtfSample = convert(100, "rtf", "rtf");
+    const QByteArray htmlSample = convert(100, "html:HTML (StarWriter)", "html");
+    if (rtfSample.isEmpty() || htmlSample.isEmpty())
+        return;
+    Rtf = convert(int(100.0 * (1 << 20) / rtfSample.size()), "rtf", "rtf");
+    Html = convert(int(100.0 * (1 << 20) / htmlSample.size()), "html:HTML (StarWriter)", "html");
+    Ok = !Rtf.isEmpty() && !Html.isEmpty();
 }
+
+Files &Data() { return qv::bench::Shared<Files>(); }
 
 void Throughput(benchmark::State &state, qsizetype bytes)
 {
@@ -237,14 +236,4 @@ BENCHMARK(BM_LoadHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadHtmlNestedDivs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRtfCellsWithoutRowEnd)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Data(); // the documents are made before any timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

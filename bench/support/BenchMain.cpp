@@ -19,6 +19,17 @@ std::vector<std::function<void()>> &Teardowns()
     return list;
 }
 
+struct TMeasuredRun {
+    std::string name, function;
+    TMeasured figures;
+};
+
+std::vector<TMeasuredRun> &MeasuredRuns()
+{
+    static std::vector<TMeasuredRun> list;
+    return list;
+}
+
 // The reporter the command line chose (--benchmark_format), told every run, remembering
 // whether any benchmark reported an error.
 class TErrorCountingReporter : public benchmark::BenchmarkReporter {
@@ -33,20 +44,44 @@ public:
     }
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
+        for (const Run &r : runs) {
             if (r.error_occurred)
                 failed = true;
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                Remember(r);
+        }
         m_inner->ReportRuns(runs);
     }
     void Finalize() override { m_inner->Finalize(); }
 
 private:
+    static void Remember(const Run &r)
+    {
+        TMeasuredRun m{r.benchmark_name(), r.run_name.function_name, {}};
+        m.figures.RealSeconds = r.real_accumulated_time / double(r.iterations);
+        m.figures.CpuSeconds = r.cpu_accumulated_time / double(r.iterations);
+        for (const auto &[key, counter] : r.counters)
+            m.figures.Counters[key] = counter.value;
+        MeasuredRuns().push_back(std::move(m));
+    }
+
     std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
 };
 
 } // namespace
 
 void AtTeardown(std::function<void()> fn) { Teardowns().push_back(std::move(fn)); }
+
+const TMeasured *Measured(const std::string &name)
+{
+    for (const TMeasuredRun &r : MeasuredRuns())
+        if (r.name == name)
+            return &r.figures;
+    for (const TMeasuredRun &r : MeasuredRuns())
+        if (r.function == name || r.name.rfind(name + "/", 0) == 0)
+            return &r.figures;
+    return nullptr;
+}
 
 void AnswerQuestions(int messageBoxAnswer, int modalAnswer)
 {

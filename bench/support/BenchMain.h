@@ -6,7 +6,9 @@
 #include "BenchProject.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace qv::bench {
 
@@ -35,6 +37,18 @@ T &Shared(Args &&...args)
 // modalAnswer (mrOk ...), so that an unattended run never waits. BenchmarkMain sets IDOK and
 // mrCancel; a program that needs other answers sets its own.
 void AnswerQuestions(int messageBoxAnswer, int modalAnswer);
+
+// What a benchmark of this run measured, per iteration, for the figures a program prints from
+// its cleanup (ratios to a baseline measured in the same run).
+struct TMeasured {
+    double RealSeconds = 0;
+    double CpuSeconds = 0;
+    std::map<std::string, double> Counters; // as reported (rates already divided)
+};
+// The benchmark named by its full name ("BM_Walk/1/min_time:2.000"), its function name
+// ("BM_Walk") or the start of its name up to a "/" ("BM_Walk/1"); the first such run.
+// Null when none ran to its end without an error.
+const TMeasured *Measured(const std::string &name);
 
 // A benchmark program's main; cleanup runs after the benchmarks and before the teardown.
 // Exits with 1 when a benchmark reported an error.

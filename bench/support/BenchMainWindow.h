@@ -21,11 +21,12 @@ struct MainWindowFixture {
 };
 
 // makeProject gets the folder to write the project into and returns its file; modalAnswer
-// answers every dialog; ready runs once the window shows the project. The program's main is
-// BenchmarkMain, whose application object the window uses; a main of its own gets one made
-// here, which lives until the process ends.
+// answers every dialog; answer, where given, sets the program's own answers (SetMessageBoxHook,
+// SetModalHook) before the window is made; ready runs once the window shows the project. The
+// program's main is BenchmarkMain, whose application object the window uses; a main of its
+// own gets one made here, which lives until the process ends.
 inline MainWindowFixture &SharedMainWindow(const char *program, QString (*makeProject)(const QString &folder), int modalAnswer,
-                                           void (*ready)(TfrmMain &) = nullptr)
+                                           void (*ready)(TfrmMain &) = nullptr, void (*answer)() = nullptr)
 {
     static MainWindowFixture *made = nullptr;
     if (!made) {
@@ -48,6 +49,8 @@ inline MainWindowFixture &SharedMainWindow(const char *program, QString (*makePr
         qunsetenv("XDG_DOCUMENTS_DIR");
         fx->project = makeProject(home->path() + QStringLiteral("/Projekt"));
         AnswerQuestions(IDOK, modalAnswer);
+        if (answer)
+            answer();
         fx->frm = std::make_unique<TfrmMain>();
         fx->frm->Arguments = {fx->project};
         fx->frm->FormCreate();

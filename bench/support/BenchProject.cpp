@@ -11,13 +11,18 @@
 
 namespace qv::bench {
 
-QString CopyMasterProjectTo(const QString &file)
+QString CopyProjectTo(const QString &source, const QString &file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(file);
-    QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
+    QFile::copy(source, file);
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file;
+}
+
+QString CopyMasterProjectTo(const QString &file)
+{
+    return CopyProjectTo(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), file);
 }
 
 QString CopyMasterProject(const QString &folder, const QString &name)
@@ -106,12 +111,8 @@ TBenchProject::TBenchProject(const TBenchPages &pages, const std::function<void(
     folder = tmp.path() + QStringLiteral("/Bench/");
     for (const char *sub : {"HTMLHelp", "Web", "Images"})
         QDir().mkpath(folder + QLatin1String(sub));
-    file = CopyMasterProjectTo(folder + QStringLiteral("Bench.mdb"));
-    if (!pages.From.isEmpty()) {
-        QFile::remove(file);
-        QFile::copy(pages.From, file);
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    file = pages.From.isEmpty() ? CopyMasterProjectTo(folder + QStringLiteral("Bench.mdb"))
+                                : CopyProjectTo(pages.From, folder + QStringLiteral("Bench.mdb"));
     {
         Connection c;
         c.Open(file);

@@ -16,7 +16,9 @@
 
 namespace qv::bench {
 
-// A writable copy of the program's empty project at file (its folder made, an old file replaced).
+// A writable copy of the project source at file (its folder made, an old file replaced).
+QString CopyProjectTo(const QString &source, const QString &file);
+// The same of the program's empty project.
 QString CopyMasterProjectTo(const QString &file);
 // The same at folder/<name>.mdb.
 QString CopyMasterProject(const QString &folder, const QString &name);

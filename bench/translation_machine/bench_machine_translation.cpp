@@ -3,10 +3,10 @@
 // per-request overhead of the call (settings, encoding, the trust bundle, the feed parse).
 // Run with QV_SOURCE_DIR pointing at the source tree.
 
+#include "BenchMain.h"
 #include "TestServers.h"
 #include "translation/qv_TranslateOnline.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -26,6 +26,7 @@ struct Server {
     TMachineTranslationSettings settings;
     Server()
     {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
         server = std::make_unique<test::TTestServer>(QStringLiteral("translate"), dir.path() + QStringLiteral("/s"),
                                                      QStringList{Key, QStringLiteral("900")});
         settings.ServiceEndpoint = QStringLiteral("https://127.0.0.1:%1").arg(server->Port);
@@ -36,23 +37,29 @@ struct Server {
     void Truncate() { QFile(dir.path() + QStringLiteral("/s/requests.jsonl")).resize(0); }
 };
 
-Server &TheServer()
+// Started by the first benchmark, before its timing starts; a server that did not start fails
+// the benchmark.
+Server *TheServer(benchmark::State &state)
 {
-    static Server s;
-    return s;
+    Server &s = qv::bench::Shared<Server>();
+    if (s.server->Port <= 0) {
+        state.SkipWithError("the translation test server did not start (QV_SOURCE_DIR set?)");
+        return nullptr;
+    }
+    s.Truncate();
+    return &s;
 }
 
 QString Text(int i) { return QStringLiteral("Fish & Chips number %1, caf\u00e9").arg(i); }
 
-double g_call = 0, g_plain = 0;
-
 void BM_TranslateOnline(benchmark::State &state)
 {
-    Server &s = TheServer();
-    s.Truncate();
+    const Server *s = TheServer(state);
+    if (!s)
+        return;
     int i = 0;
     for (auto _ : state) {
-        const QString r = TranslateOnline(s.settings, Text(i++), QStringLiteral("en"), QStringLiteral("es"));
+        const QString r = TranslateOnline(s->settings, Text(i++), QStringLiteral("en"), QStringLiteral("es"));
         benchmark::DoNotOptimize(r);
     }
 }
@@ -65,13 +72,14 @@ size_t Sink(char *, size_t size, size_t count, void *user)
 
 void BM_PlainCurl(benchmark::State &state)
 {
-    Server &s = TheServer();
-    s.Truncate();
-    const QByteArray ca = QFile::encodeName(s.settings.TrustedCertificates);
+    const Server *s = TheServer(state);
+    if (!s)
+        return;
+    const QByteArray ca = QFile::encodeName(s->settings.TrustedCertificates);
     const QByteArray user = Key.toUtf8();
     int i = 0;
     for (auto _ : state) {
-        const QByteArray url = TranslateOnlineAddress(s.settings.ServiceEndpoint, Text(i++), QStringLiteral("en"),
+        const QByteArray url = TranslateOnlineAddress(s->settings.ServiceEndpoint, Text(i++), QStringLiteral("en"),
                                                       QStringLiteral("es")).toUtf8();
         CURL *c = curl_easy_init();
         QByteArray body;
@@ -90,38 +98,17 @@ void BM_PlainCurl(benchmark::State &state)
 BENCHMARK(BM_TranslateOnline)->Iterations(Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCurl)->Iterations(Calls)->Unit(benchmark::kMillisecond);
 
-class Report : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const double ms = r.GetAdjustedRealTime(); // per iteration, in the run's unit (ms)
-            if (r.benchmark_name().find("TranslateOnline") != std::string::npos)
-                g_call = ms;
-            else
-                g_plain = ms;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    if (TheServer().server->Port <= 0) {
-        std::fprintf(stderr, "the translation test server did not start (QV_SOURCE_DIR set?)\n");
-        return 1;
-    }
-    Report report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    if (g_plain > 0)
-        std::printf("TranslateOnline %.3f ms per call, plain libcurl GET %.3f ms: overhead %.3f ms per request, "
-                    "ratio %.2f\n",
-                    g_call, g_plain, g_call - g_plain, g_call / g_plain);
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        const qv::bench::TMeasured *call = qv::bench::Measured("BM_TranslateOnline"), *plain = qv::bench::Measured("BM_PlainCurl");
+        if (call && plain && plain->RealSeconds > 0) {
+            const double callMs = call->RealSeconds * 1e3, plainMs = plain->RealSeconds * 1e3;
+            std::printf("TranslateOnline %.3f ms per call, plain libcurl GET %.3f ms: overhead %.3f ms per request, "
+                        "ratio %.2f\n",
+                        callMs, plainMs, callMs - plainMs, callMs / plainMs);
+        }
+    });
 }

@@ -8,6 +8,7 @@
 // Unicode before it (after the first click the page is Unicode and the conversion only marks
 // it), for comparison only.
 
+#include "BenchMain.h"
 #include "common/qv_generic.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/translation/qv_Main_PageXml.h"
@@ -17,7 +18,6 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QTabWidget>
@@ -55,6 +55,7 @@ RVDocument Page()
 
 const QList<QPair<QString, QString>> kAttributes = {{QStringLiteral("project"), QStringLiteral("Bench")}};
 
+// The window and its page, made by the first benchmark before its timing starts.
 struct Fixture {
     QTemporaryDir dir;
     TfrmMain *main = nullptr;
@@ -91,14 +92,7 @@ struct Fixture {
     }
 };
 
-Fixture *g_fixture = nullptr;
-
-Fixture &F()
-{
-    if (!g_fixture)
-        g_fixture = new Fixture;
-    return *g_fixture;
-}
+Fixture &F() { return qv::bench::Shared<Fixture>(); }
 
 // Enough clicks that a share of the machine lost to other work shows less.
 constexpr int kIterations = 200;
@@ -286,15 +280,4 @@ BENCHMARK(BM_XmlTabMemoOnly)->Unit(benchmark::kMillisecond)->Iterations(kIterati
 BENCHMARK(BM_XmlTabClick)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_XmlTabClickConverting)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_fixture; // the window goes before the application object
-    g_fixture = nullptr;
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }

@@ -3,10 +3,10 @@
 // written and read back. The run ends with the ratios of BM_XmlWriteRead to BM_PlainXmlPass
 // (goal: within 2x) and to BM_RvfSaveLoad.
 
+#include "BenchMain.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVXml.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
@@ -14,7 +14,6 @@
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 using namespace qv;
 
@@ -36,32 +35,36 @@ QByteArray Picture()
     return bytes;
 }
 
-const std::vector<RVDocument> &Pages()
+// The pages, made by the first benchmark before its timing starts (their pictures go before
+// the application object).
+struct TPages {
+    std::vector<RVDocument> pages;
+    TPages();
+};
+
+const std::vector<RVDocument> &Pages() { return qv::bench::Shared<TPages>().pages; }
+
+TPages::TPages()
 {
-    static const std::vector<RVDocument> pages = [] {
-        std::vector<RVDocument> out;
-        const QByteArray png = Picture();
-        auto style = std::make_shared<RVStyle>(RVStyle::MakeScrollSheet());
-        for (int p = 0; p < kPages; ++p) {
-            RVDocument doc(style);
-            for (int para = 0; para < 45; ++para) {
-                doc.AddNL(QStringLiteral("Paragraph %1 of page %2: the quick brown fox jumps over the lazy dog, ")
-                              .arg(para).arg(p),
-                          0, 0);
-                doc.AddNL(QStringLiteral("with a link"), 4, -1);
-                doc.GetItem(doc.ItemCount() - 1).Tag = QStringLiteral("jump:Topic%1").arg(para);
-            }
-            auto table = std::make_unique<RVTable>(3, 3, style);
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    table->Cell(r, c)->Doc.AddNL(QStringLiteral("cell %1,%2").arg(r).arg(c), 0, 0);
-            doc.AddTable(std::move(table), 0);
-            doc.AddPicture(QStringLiteral("pic.png"), RVPicture::FromData(png, "png"), 0);
-            out.push_back(std::move(doc));
+    const QByteArray png = Picture();
+    auto style = std::make_shared<RVStyle>(RVStyle::MakeScrollSheet());
+    for (int p = 0; p < kPages; ++p) {
+        RVDocument doc(style);
+        for (int para = 0; para < 45; ++para) {
+            doc.AddNL(QStringLiteral("Paragraph %1 of page %2: the quick brown fox jumps over the lazy dog, ")
+                          .arg(para).arg(p),
+                      0, 0);
+            doc.AddNL(QStringLiteral("with a link"), 4, -1);
+            doc.GetItem(doc.ItemCount() - 1).Tag = QStringLiteral("jump:Topic%1").arg(para);
         }
-        return out;
-    }();
-    return pages;
+        auto table = std::make_unique<RVTable>(3, 3, style);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                table->Cell(r, c)->Doc.AddNL(QStringLiteral("cell %1,%2").arg(r).arg(c), 0, 0);
+        doc.AddTable(std::move(table), 0);
+        doc.AddPicture(QStringLiteral("pic.png"), RVPicture::FromData(png, "png"), 0);
+        pages.push_back(std::move(doc));
+    }
 }
 
 // The texts of a document, cells included, in order.
@@ -165,30 +168,16 @@ void BM_PlainXmlPass(benchmark::State &state)
 }
 
 // The figures as usual, then the ratios the goal is about.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                m_ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char *a, const char *b) {
-            if (m_ms.count(a) && m_ms.count(b) && m_ms[b] > 0)
-                std::printf("%-16s / %-16s = %.2f\n", a, b, m_ms[a] / m_ms[b]);
-        };
-        ratio("BM_XmlWriteRead", "BM_PlainXmlPass");
-        ratio("BM_XmlWriteRead", "BM_RvfSaveLoad");
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
+void PrintRatios()
+{
+    auto ratio = [](const char *a, const char *b) {
+        const qv::bench::TMeasured *x = qv::bench::Measured(a), *y = qv::bench::Measured(b);
+        if (x && y && y->RealSeconds > 0)
+            std::printf("%-16s / %-16s = %.2f\n", a, b, x->RealSeconds / y->RealSeconds);
+    };
+    ratio("BM_XmlWriteRead", "BM_PlainXmlPass");
+    ratio("BM_XmlWriteRead", "BM_RvfSaveLoad");
+}
 
 } // namespace
 
@@ -198,14 +187,4 @@ BENCHMARK(BM_XmlReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RvfSaveLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainXmlPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv, PrintRatios); }

@@ -6,19 +6,18 @@
 // writes over the set of the round before). Times and pages/s are wall-clock (the set works on
 // several threads); the ratios are printed at the end.
 
+#include "BenchMain.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVStream.h"
 #include "translation/qv_TrXmlExport.h"
 #include "translation/qv_TrXmlFiles.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 using namespace qv;
 
@@ -32,29 +31,32 @@ struct Page {
     QStringList texts;
 };
 
-const std::vector<Page> &Pages()
+// The pages, made by the first benchmark before its timing starts.
+struct TPages {
+    std::vector<Page> pages;
+    TPages();
+};
+
+const std::vector<Page> &Pages() { return qv::bench::Shared<TPages>().pages; }
+
+TPages::TPages()
 {
-    static const std::vector<Page> pages = [] {
-        std::vector<Page> out;
-        auto style = std::make_shared<RVStyle>(RVStyle::MakeDefault());
-        for (int i = 0; i < kTopics; ++i) {
-            Page p;
-            p.context = QStringLiteral("topic_%1").arg(i);
-            p.title = QStringLiteral("Seite %1").arg(i);
-            RVDocument head(style), body(style);
-            head.AddNL(p.title, 0, 0);
-            for (int k = 0; k < 12; ++k) {
-                const QString t = QStringLiteral("Absatz %1 der Seite %2 mit genug Wörtern für eine Zeile oder zwei.").arg(k).arg(i);
-                body.AddNL(t, 0, 0);
-                p.texts << t;
-            }
-            p.nonscroll = CompressStream(RVStream::SaveRVF(head));
-            p.scroll = CompressStream(RVStream::SaveRVF(body));
-            out.push_back(std::move(p));
+    auto style = std::make_shared<RVStyle>(RVStyle::MakeDefault());
+    for (int i = 0; i < kTopics; ++i) {
+        Page p;
+        p.context = QStringLiteral("topic_%1").arg(i);
+        p.title = QStringLiteral("Seite %1").arg(i);
+        RVDocument head(style), body(style);
+        head.AddNL(p.title, 0, 0);
+        for (int k = 0; k < 12; ++k) {
+            const QString t = QStringLiteral("Absatz %1 der Seite %2 mit genug Wörtern für eine Zeile oder zwei.").arg(k).arg(i);
+            body.AddNL(t, 0, 0);
+            p.texts << t;
         }
-        return out;
-    }();
-    return pages;
+        p.nonscroll = CompressStream(RVStream::SaveRVF(head));
+        p.scroll = CompressStream(RVStream::SaveRVF(body));
+        pages.push_back(std::move(p));
+    }
 }
 
 // Each round writes a set into a folder of its own (made while the clock is stopped), as
@@ -128,32 +130,16 @@ BENCHMARK(BM_XmlSetWriters)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRe
 BENCHMARK(BM_XmlSetWritersOverTheLastSet)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainWriterPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The console report, keeping each benchmark's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+void PrintRatios()
+{
+    const qv::bench::TMeasured *plain = qv::bench::Measured("BM_PlainWriterPass");
+    if (plain && plain->RealSeconds > 0)
+        for (const char *set : {"BM_XmlSetWriters", "BM_XmlSetWritersOverTheLastSet"})
+            if (const qv::bench::TMeasured *m = qv::bench::Measured(set))
+                std::printf("%s / BM_PlainWriterPass: %.2fx (goal for BM_XmlSetWriters: 3x at most)\n", set,
+                            m->RealSeconds / plain->RealSeconds);
+}
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.times.find("BM_PlainWriterPass");
-    if (plain != reporter.times.end() && plain->second > 0)
-        for (const char *set : {"BM_XmlSetWriters", "BM_XmlSetWritersOverTheLastSet"})
-            if (const auto it = reporter.times.find(set); it != reporter.times.end())
-                std::printf("%s / BM_PlainWriterPass: %.2fx (goal for BM_XmlSetWriters: 3x at most)\n", set,
-                            it->second / plain->second);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv, PrintRatios); }
