@@ -22,6 +22,7 @@
 #include "platform/richtext/formats/RVNormalize.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
+#include "platform/tree/HeaderSort.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QCheckBox>
@@ -613,19 +614,8 @@ bool TfrmImportHtmlFiles::BuildList()
 void TfrmImportHtmlFiles::vtHeaderClick(int column, Qt::MouseButton button)
 {
     try {
-        if (button != Qt::LeftButton || column < 0)
-            return;
-        VirtualTreeHeader &h = vt->Header;
-        const int old = h.SortColumn();
-        if (old >= 0)
-            h.SetColumnColor(old, QColor());
-        SortDirection direction = SortDirection::Ascending;
-        if (old == column)
-            direction = h.SortDirection() == SortDirection::Ascending ? SortDirection::Descending : SortDirection::Ascending;
-        h.SetSortColumn(column);
-        h.SetSortDirection(direction);
-        h.SetColumnColor(column, BgrColor(kSortColumnColor));
-        vt->SortTree(column, direction);
+        if (button == Qt::LeftButton)
+            SortByHeaderClick(*vt, column, BgrColor(kSortColumnColor));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("vtHeaderClick exception: ") + What(e));
     }

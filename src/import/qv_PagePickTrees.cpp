@@ -4,6 +4,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm2.h"
 #include "platform/database/DataSet.h"
+#include "platform/tree/HeaderSort.h"
 #include "platform/tree/TreeRowsBuilder.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/system/Exception.h"
@@ -336,20 +337,8 @@ int TPagePickingTrees::vtPCompareNodes(PVirtualNode a, PVirtualNode b, int colum
 void TPagePickingTrees::vtPHeaderClick(int column, Qt::MouseButton button)
 {
     try {
-        if (button != Qt::LeftButton || column < 0)
-            return;
-        VirtualTreeHeader &h = vtP->Header;
-        if (h.SortColumn() >= 0)
-            h.SetColumnColor(h.SortColumn(), QColor());
-        if (h.SortColumn() < 0 || h.SortColumn() != column) {
-            h.SetSortColumn(column);
-            h.SetSortDirection(SortDirection::Ascending);
-        } else {
-            h.SetSortDirection(h.SortDirection() == SortDirection::Ascending ? SortDirection::Descending
-                                                                            : SortDirection::Ascending);
-        }
-        h.SetColumnColor(column, kSortColumnColor);
-        vtP->SortTree(column, h.SortDirection());
+        if (button == Qt::LeftButton)
+            SortByHeaderClick(*vtP, column, kSortColumnColor);
     } catch (const std::exception &e) {
         LogFailure(QStringLiteral("vtPHeaderClick"), e);
     }
