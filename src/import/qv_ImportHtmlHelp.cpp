@@ -20,7 +20,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,46 +43,9 @@ void Plain(QWidget *owner, const QString &text) { WideMessageBox(QString(), text
 TfrmImportHtmlHelp::TfrmImportHtmlHelp(TImportHost &host, QWidget *owner)
     : TfrmImportWizard(QStringLiteral("TfrmImportHtmlHelp"), QSize(560, 380), owner), m_host(host)
 {
-    tsPick = new QWidget(this);
-    tsPick->setObjectName(QStringLiteral("tsPick"));
-    auto *grid = new QGridLayout(tsPick);
-    auto label = [this](const char *name, bool bold = false) {
-        auto *l = new QLabel(tsPick);
-        l->setObjectName(QLatin1String(name));
-        if (bold) {
-            QFont font = l->font();
-            font.setBold(true);
-            l->setFont(font);
-        }
-        return l;
-    };
-    auto field = [this](const char *name, const char *button, QToolButton *&browse) {
-        auto *e = new QLineEdit(tsPick);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(380);
-        browse = new QToolButton(tsPick);
-        browse->setObjectName(QLatin1String(button));
-        browse->setText(QStringLiteral("..."));
-        return e;
-    };
-    labHHPHeading = label("labHHPHeading", true);
-    labHHP = label("labHHP");
-    fldHHP = field("fldHHP", "btnHHP", btnHHP);
-    labOR = label("labOR", true);
-    labCHMHeading = label("labCHMHeading", true);
-    labCHM = label("labCHM");
-    fldCHM = field("fldCHM", "btnCHM", btnCHM);
-    grid->addWidget(labHHPHeading, 0, 0, 1, 2);
-    grid->addWidget(labHHP, 1, 0, 1, 2);
-    grid->addWidget(fldHHP, 2, 0);
-    grid->addWidget(btnHHP, 2, 1);
-    grid->addWidget(labOR, 3, 0, 1, 2, Qt::AlignCenter);
-    grid->addWidget(labCHMHeading, 4, 0, 1, 2);
-    grid->addWidget(labCHM, 5, 0, 1, 2);
-    grid->addWidget(fldCHM, 6, 0);
-    grid->addWidget(btnCHM, 6, 1);
-    grid->setRowStretch(7, 1);
-    AddStep(tsPick, QStringLiteral("IDS_IMPORT_HH_STEP1"));
+    AddSourceStep({"tsPick", "labHHPHeading", "labHHP", "fldHHP", "btnHHP", "labOR", "labCHMHeading", "labCHM", "fldCHM", "btnCHM"},
+                  {tsPick, labHHPHeading, labHHP, fldHHP, btnHHP, labOR, labCHMHeading, labCHM, fldCHM, btnCHM},
+                  QStringLiteral("IDS_IMPORT_HH_STEP1"));
     SetStepSubtitle(pcMain->count() - 1, QStringLiteral("IDS_IMPORT_HH_STEP2"));
     // An HTML Help import always makes a new project.
     rbCurrentProject->hide();

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,46 +106,9 @@ QStringList FilesWithExtensions(const QString &folder, const QStringList &extens
 TfrmImportWinHelp::TfrmImportWinHelp(TImportHost &host, QWidget *owner)
     : TfrmImportWizard(QStringLiteral("TfrmImportWinHelp"), QSize(560, 380), owner), m_host(host)
 {
-    tsWinHelp = new QWidget(this);
-    tsWinHelp->setObjectName(QStringLiteral("tsWinHelp"));
-    auto *grid = new QGridLayout(tsWinHelp);
-    auto label = [this](const char *name, bool bold = false) {
-        auto *l = new QLabel(tsWinHelp);
-        l->setObjectName(QLatin1String(name));
-        if (bold) {
-            QFont font = l->font();
-            font.setBold(true);
-            l->setFont(font);
-        }
-        return l;
-    };
-    auto field = [this](const char *name, const char *button, QToolButton *&browse) {
-        auto *e = new QLineEdit(tsWinHelp);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(380);
-        browse = new QToolButton(tsWinHelp);
-        browse->setObjectName(QLatin1String(button));
-        browse->setText(QStringLiteral("..."));
-        return e;
-    };
-    labHPJHeading = label("labHPJHeading", true);
-    labHPJ = label("labHPJ");
-    fldHPJ = field("fldHPJ", "btnHPJ", btnHPJ);
-    labOR = label("labOR", true);
-    labHLPHeading = label("labHLPHeading", true);
-    labHLP = label("labHLP");
-    fldHLP = field("fldHLP", "btnHLP", btnHLP);
-    grid->addWidget(labHPJHeading, 0, 0, 1, 2);
-    grid->addWidget(labHPJ, 1, 0, 1, 2);
-    grid->addWidget(fldHPJ, 2, 0);
-    grid->addWidget(btnHPJ, 2, 1);
-    grid->addWidget(labOR, 3, 0, 1, 2, Qt::AlignCenter);
-    grid->addWidget(labHLPHeading, 4, 0, 1, 2);
-    grid->addWidget(labHLP, 5, 0, 1, 2);
-    grid->addWidget(fldHLP, 6, 0);
-    grid->addWidget(btnHLP, 6, 1);
-    grid->setRowStretch(7, 1);
-    AddStep(tsWinHelp, QStringLiteral("IDS_IMPORT_WINHELP_STEP1"));
+    AddSourceStep({"tsWinHelp", "labHPJHeading", "labHPJ", "fldHPJ", "btnHPJ", "labOR", "labHLPHeading", "labHLP", "fldHLP", "btnHLP"},
+                  {tsWinHelp, labHPJHeading, labHPJ, fldHPJ, btnHPJ, labOR, labHLPHeading, labHLP, fldHLP, btnHLP},
+                  QStringLiteral("IDS_IMPORT_WINHELP_STEP1"));
     SetStepSubtitle(pcMain->count() - 1, QStringLiteral("IDS_IMPORT_HH_STEP2"));
 
     // A WinHelp import always makes a new project.

@@ -9,12 +9,14 @@
 
 #include <QFileInfo>
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -165,6 +167,50 @@ void TfrmImportWizard::btnNextClick()
 }
 
 void TfrmImportWizard::btnPreviousClick() { ShowStep(Step() - 1); }
+
+void TfrmImportWizard::AddSourceStep(const TSourceStepNames &names, const TSourceStep &s, const QString &subtitleKey)
+{
+    QWidget *page = s.Page = new QWidget(this);
+    page->setObjectName(QLatin1String(names.Page));
+    auto *grid = new QGridLayout(page);
+    auto label = [page](const char *name, bool bold = false) {
+        auto *l = new QLabel(page);
+        l->setObjectName(QLatin1String(name));
+        if (bold) {
+            QFont font = l->font();
+            font.setBold(true);
+            l->setFont(font);
+        }
+        return l;
+    };
+    auto field = [page](const char *name, const char *button, QToolButton *&browse) {
+        auto *e = new QLineEdit(page);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(380);
+        browse = new QToolButton(page);
+        browse->setObjectName(QLatin1String(button));
+        browse->setText(QStringLiteral("..."));
+        return e;
+    };
+    s.ProjectHeading = label(names.ProjectHeading, true);
+    s.Project = label(names.Project);
+    s.ProjectField = field(names.ProjectField, names.ProjectBrowse, s.ProjectBrowse);
+    s.Or = label(names.Or, true);
+    s.CompiledHeading = label(names.CompiledHeading, true);
+    s.Compiled = label(names.Compiled);
+    s.CompiledField = field(names.CompiledField, names.CompiledBrowse, s.CompiledBrowse);
+    grid->addWidget(s.ProjectHeading, 0, 0, 1, 2);
+    grid->addWidget(s.Project, 1, 0, 1, 2);
+    grid->addWidget(s.ProjectField, 2, 0);
+    grid->addWidget(s.ProjectBrowse, 2, 1);
+    grid->addWidget(s.Or, 3, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(s.CompiledHeading, 4, 0, 1, 2);
+    grid->addWidget(s.Compiled, 5, 0, 1, 2);
+    grid->addWidget(s.CompiledField, 6, 0);
+    grid->addWidget(s.CompiledBrowse, 6, 1);
+    grid->setRowStretch(7, 1);
+    AddStep(page, subtitleKey);
+}
 
 void TfrmImportWizard::ChooseSource(QLineEdit *chosen, QLineEdit *other, const QString &settingsFile,
                                     const QString &lastUsedKey, const QString &file)

@@ -18,6 +18,7 @@ class QPushButton;
 class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
+class QToolButton;
 
 namespace qv {
 
@@ -61,6 +62,29 @@ public:
     bool CheckTarget();
 
 protected:
+    // The first step of a wizard that imports a project file or a compiled one: for each a bold
+    // heading, a caption and a field with its browse button, a bold "or" between them. The names
+    // are the controls' object names, which the wizard's code and tests find them by.
+    struct TSourceStepNames {
+        const char *Page, *ProjectHeading, *Project, *ProjectField, *ProjectBrowse, *Or, *CompiledHeading, *Compiled,
+            *CompiledField, *CompiledBrowse;
+    };
+    // The wizard's members that receive the controls, in the same order.
+    struct TSourceStep {
+        QWidget *&Page;
+        QLabel *&ProjectHeading;
+        QLabel *&Project;
+        QLineEdit *&ProjectField;
+        QToolButton *&ProjectBrowse;
+        QLabel *&Or;
+        QLabel *&CompiledHeading;
+        QLabel *&Compiled;
+        QLineEdit *&CompiledField;
+        QToolButton *&CompiledBrowse;
+    };
+    // Lays the step out and appends it with its subtitle.
+    void AddSourceStep(const TSourceStepNames &names, const TSourceStep &controls, const QString &subtitleKey);
+
     // May refuse to leave a step (its fields are incomplete).
     virtual bool LeaveStep(int /*step*/) { return true; }
     // Next on the last step, after CheckTarget.
