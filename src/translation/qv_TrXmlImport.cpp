@@ -309,18 +309,23 @@ TrXmlFileStatus TTrXmlImporter::ImportStrings(const QString &fileName)
     return TrXmlFileStatus::Ok;
 }
 
-bool TTrXmlImporter::ImportDocumentation(const QString &fileName)
+bool TTrXmlImporter::ReadOurDocument(const QString &fileName, const char *logName, TTrXmlDocumentFile &xml) const
 {
     if (!QFileInfo(fileName).isFile())
         return false;
-    TTrXmlDocumentFile xml;
     try {
         xml = TTrXmlDocumentFile::ReadFromFile(fileName);
     } catch (const std::exception &e) {
-        Line(QStringLiteral("ImportTrDocFromXML exception: ") + What(e));
+        Line(QLatin1String(logName) + QStringLiteral(" exception: ") + What(e));
         return false;
     }
-    if (!xml.IsOurs())
+    return xml.IsOurs();
+}
+
+bool TTrXmlImporter::ImportDocumentation(const QString &fileName)
+{
+    TTrXmlDocumentFile xml;
+    if (!ReadOurDocument(fileName, "ImportTrDocFromXML", xml))
         return false;
     static const struct {
         const char *child, *table, *column;
@@ -355,17 +360,9 @@ bool TTrXmlImporter::ImportDocumentation(const QString &fileName)
 
 bool TTrXmlImporter::ImportVariables(const QString &fileName)
 {
-    if (!QFileInfo(fileName).isFile())
-        return false;
-    TTrXmlDocumentFile xml;
-    try {
-        xml = TTrXmlDocumentFile::ReadFromFile(fileName);
-    } catch (const std::exception &e) {
-        Line(QStringLiteral("ImportTrVariablesFromXML exception: ") + What(e));
-        return false;
-    }
     // A file of another kind imported nothing and is not reported as imported.
-    if (!xml.IsOurs())
+    TTrXmlDocumentFile xml;
+    if (!ReadOurDocument(fileName, "ImportTrVariablesFromXML", xml))
         return false;
     const auto rows = Rows(m_tr, QStringLiteral("SELECT ID, Variable, StatusIndex FROM TranslatedVariables WHERE TrLanguage = :L ORDER BY rowid"),
                            m_language);

@@ -52,6 +52,9 @@ public:
 
 private:
     void Line(const QString &text) const;
+    // The translation document file named, read into xml; false for a missing or unreadable file
+    // (the reason logged after logName) and for a file of another kind, which imports nothing.
+    bool ReadOurDocument(const QString &fileName, const char *logName, TTrXmlDocumentFile &xml) const;
     QList<int> Ids(const QString &table) const;
     std::vector<PageOutcome> ImportPages(bool popups, const QString &folder, QList<int> ids,
                                          const std::function<bool(const QString &status)> &step);
