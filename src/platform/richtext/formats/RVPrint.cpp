@@ -222,11 +222,15 @@ void RVPrint::Clear()
 void RVPrint::AssignSource(const RVDocument &doc)
 {
     m_body = std::make_unique<Part>();
-    // The page's geometry first: every layout after a change is one of the whole document,
-    // so the build lays it out at the size it is paginated at.
+    // Built with no page size, which Qt lays nothing out at: the build sets the document's
+    // own margin and the anchors are dropped after it, and at the page's size each of these
+    // changes would lay the whole document out again. The page's geometry comes last, and
+    // the one layout with it when the pages are counted.
     ApplyGeometry(*m_body, true);
+    m_body->doc.setPageSize(QSizeF(0, 0));
     m_body->mapping.Build(doc);
     DropAnchors(m_body->doc);
+    ApplyGeometry(*m_body, true);
     Invalidate();
 }
 

@@ -140,6 +140,33 @@ TEST(RVPrintTest, LongDocumentPaginatesAndDrawsTheSameEveryTime)
     EXPECT_EQ(numbered, (std::vector<int>{137, 137, 137, 137}));
 }
 
+TEST(RVPrintTest, TheDocumentsOwnMarginDoesNotNarrowThePrintArea)
+{
+    // The editor's margin of a document is the screen's; printed, its lines take the
+    // whole print area, whatever the margin when the document was handed over.
+    RVDocument plain = TopicsDocument(1, 150); // no breaks: the wrapping places the pages
+    plain.Layout.LeftMargin = 0;
+    RVDocument margined = TopicsDocument(1, 150);
+    margined.Layout.LeftMargin = 300;
+    auto paginate = [](const RVDocument &doc, std::vector<std::pair<int, int>> &starts) {
+        RVPrint print;
+        print.SetPageSizeIndex(2);
+        print.AssignSource(doc);
+        const int pages = print.FormatPages();
+        for (int p = 1; p <= pages; ++p) {
+            int item = 0, offset = 0;
+            print.GetFirstItemOnPageEx(p, item, offset);
+            starts.push_back({item, offset});
+        }
+        return print.PageImage(pages);
+    };
+    std::vector<std::pair<int, int>> a, b;
+    const QImage lastA = paginate(plain, a), lastB = paginate(margined, b);
+    ASSERT_GT(a.size(), 5u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(lastA, lastB);
+}
+
 TEST(RVPrintTest, TextRunningOverAPageBreakCountsForTheNextPage)
 {
     RVDocument doc;
