@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -131,6 +132,13 @@ struct DocCompileState {
     DataSet *TrTopicsRow = nullptr;
     // The processed page, compressed, for its PreCompile row (the page stage fills it).
     QByteArray StoredPage;
+    // While the rounds of a page's embedded objects run: the tables that were laid out,
+    // fitted the page, and then had nothing in their cells changed by a round, so that the
+    // next round need not lay them out again (nullptr outside the rounds).
+    QSet<const RVTable *> *FittingTables = nullptr;
+    // Counts what the object rounds changed (a control replaced, deleted or resized, a
+    // table set to the page's width), so that a table can tell whether its cells changed.
+    int ObjectChanges = 0;
     // rvAll at its last style clean-up (items, text, paragraph and list styles): the pages
     // only add to it, so a clean-up looks at what came since.
     struct {

@@ -282,18 +282,35 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
             ProcessMessages();
             RVItem &item = level.GetItem(i);
             if (item.StyleNo == rvsTable && item.Table) {
+                RVTable *table = item.Table.get();
                 const int limit = st.PdfPageWidth() - 100;
-                // A table already at the full width needs no layout in the later rounds.
-                if (limit > 0 && item.Table->BestWidth != -100 && TableLaidOutWidth(level, i, st) > limit)
-                    item.Table->BestWidth = -100;
-                for (int r = 0; r < item.Table->RowCount(); ++r)
-                    for (int c = 0; c < item.Table->ColCount(); ++c)
-                        if (RVTableCell *cell = item.Table->Cell(r, c))
+                // A table already at the full width needs no layout in the later rounds, nor
+                // one that fitted and whose cells the last round left as they were.
+                bool fits = false;
+                if (limit > 0 && table->BestWidth != -100) {
+                    fits = (st.FittingTables && st.FittingTables->contains(table)) || TableLaidOutWidth(level, i, st) <= limit;
+                    if (!fits) {
+                        table->BestWidth = -100;
+                        ++st.ObjectChanges;
+                    }
+                }
+                const int changesBefore = st.ObjectChanges;
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (RVTableCell *cell = table->Cell(r, c))
                             ProcessAllControls(cell->Doc, controlsFailed, st);
+                if (st.FittingTables) {
+                    if (fits && st.ObjectChanges == changesBefore)
+                        st.FittingTables->insert(table);
+                    else
+                        st.FittingTables->remove(table);
+                }
                 continue;
             }
             if (item.StyleNo != rvsControl || !item.Control)
                 continue;
+            // Whatever a control becomes (text, a picture, nothing), the level changed.
+            ++st.ObjectChanges;
             if (++loopCheck > 3000) {
                 LogMessage(QStringLiteral("iLoopCheck in ProcessAllControls exceeded"));
                 break;

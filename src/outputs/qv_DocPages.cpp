@@ -329,6 +329,14 @@ bool ResolveEmbeddedObjects(DocCompileState &st)
 {
     st.boControlsFailed = false;
     st.boPageHasConditions = false;
+    // The rounds change nothing but the embedded objects, so a table that fitted stays
+    // fitting while nothing in it changes.
+    QSet<const RVTable *> fitting;
+    st.FittingTables = &fitting;
+    struct Forget {
+        DocCompileState &st;
+        ~Forget() { st.FittingTables = nullptr; }
+    } forget{st};
     for (int round = 0; round < 1000; ++round) {
         LogMessage(QStringLiteral("Removing Protection in case we are processing TR"));
         for (RVTextStyle &t : st.rvDOC.Style().TextStyles)

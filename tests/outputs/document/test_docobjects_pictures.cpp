@@ -165,6 +165,36 @@ TEST_F(DocPicturesTest, TablesWiderThanThePageLessAHundredGetTheFullWidth)
     }
 }
 
+TEST_F(DocPicturesTest, ATableWidenedByThePictureOfItsCellGetsTheFullWidth)
+{
+    // The picture control has no shown size: laid out as the control it is small, and the
+    // table fits; the first round makes it the picture at its own size, wider than the
+    // page, and the next round must lay the table out again rather than remember it fitted.
+    WriteIniString(host.ini.IniFile, QStringLiteral("Preferences"), QStringLiteral("PDFDoNotResizeImages"), QStringLiteral("1"));
+    compileHost->GetPDFPageWidth(PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION);
+    const int width = compileHost->I_PDF_PAGE_WIDTH + 200;
+    Save(QStringLiteral("banner.jpg"), Gradient(width, 60));
+    RVDocument page;
+    page.AddNL(QStringLiteral("A pictured table"), 0, 0);
+    auto table = TextTable(page.StylePtr(), 2, QStringLiteral("cell"));
+    auto control = RVControlRegistry::Instance().Create(QStringLiteral("TqvHotImage"));
+    control->SetProperty(QStringLiteral("ImageName"), QStringLiteral("banner.jpg"));
+    table->Cell(0, 1)->Doc.AddControl(QStringLiteral("banner"), std::move(control), 0);
+    page.AddTable(std::move(table), 0);
+    SetPageBlob(2, PageBlob(page));
+    CompilePdf();
+    const RVItem *tableItem = nullptr;
+    for (const RVItem &item : body.Items())
+        if (item.Table)
+            tableItem = &item;
+    ASSERT_TRUE(tableItem);
+    const RVDocument &cell = tableItem->Table->Cell(0, 1)->Doc;
+    ASSERT_EQ(cell.ItemCount(), 2);
+    EXPECT_EQ(cell.GetItem(1).StyleNo, rvsPicture);
+    EXPECT_EQ(cell.GetItem(1).Picture.Image().width(), width) << "the picture keeps its size";
+    EXPECT_EQ(tableItem->Table->BestWidth, -100);
+}
+
 TEST_F(DocPicturesTest, ThreeThousandAndOneBookmarksEndTheWalkAndThePageHasNoMarkers)
 {
     RVDocument page;
