@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <optional>
 
 namespace qv {
@@ -490,14 +491,85 @@ QString DateFieldOf(const DocCompileState &st)
     return st.Pdf() ? QStringLiteral("PDFModified") : st.RtfFile() ? QStringLiteral("RTFModified") : QStringLiteral("PrintableModified");
 }
 
+// What the page loop learnt for a page's PreCompile row: written for all pages at once
+// when the loop ends, in one transaction, instead of a transaction (and its syncs) per row.
+struct PreCompileWrite {
+    QString PageId;
+    bool NewRow = false;    // the page had no row: one is added
+    bool Built = false;     // the page was built: its date (and what was stored) go in
+    QDateTime Modified;
+    bool Stored = false;    // the page's compiled form goes in too
+    QByteArray Page;
+};
+
+void WritePreCompileRows(DocCompileState &st, std::vector<PreCompileWrite> &rows, const QString &dateField)
+{
+    if (rows.empty())
+        return;
+    DataSet &pre = *st.PreCompileDataSet;
+    Connection *db = pre.GetConnection();
+    const bool own = db && !db->InTransaction();
+    if (own)
+        db->BeginTrans();
+    try {
+        const bool haveDateField = pre.FindField(dateField) != nullptr;
+        auto fill = [&](const PreCompileWrite &w) {
+            if (!w.Built)
+                return;
+            if (haveDateField)
+                pre.FieldByName(dateField).SetAsDateTime(w.Modified);
+            if (w.Stored)
+                pre.FieldByName(st.OutputKind).SetAsBytes(w.Page);
+        };
+        // The rows that exist first: adding a row drops the dataset's index of PageID, which
+        // finding them uses.
+        for (const PreCompileWrite &w : rows)
+            if (!w.NewRow && w.Built && pre.Locate(QStringLiteral("PageID"), w.PageId)) {
+                pre.Edit();
+                fill(w);
+                pre.Post();
+            }
+        QSet<QString> added;
+        for (const PreCompileWrite &w : rows) {
+            if (!w.NewRow)
+                continue;
+            if (added.contains(w.PageId)) {
+                // The page stands twice in the contents: its row is the one added.
+                if (w.Built && pre.Locate(QStringLiteral("PageID"), w.PageId)) {
+                    pre.Edit();
+                    fill(w);
+                    pre.Post();
+                }
+                continue;
+            }
+            pre.Append();
+            pre.FieldByName(u"PageID").SetAsString(w.PageId);
+            fill(w);
+            pre.Post();
+            added.insert(w.PageId);
+        }
+        if (own)
+            db->CommitTrans();
+    } catch (...) {
+        if (pre.State() != DataSetState::Browse)
+            pre.Cancel();
+        if (own && db->InTransaction())
+            db->RollbackTrans();
+        rows.clear();
+        throw;
+    }
+    rows.clear();
+}
+
 // False when a status step saw the cancel.
-bool RunPageLoop(DocCompileState &st)
+bool RunPages(DocCompileState &st, std::vector<PreCompileWrite> &writes)
 {
     TfrmCompile &d = st.Dialog;
     const int count = int(st.Tree.Nodes.size());
     const bool optimize = st.Pdf() ? (d.xbxPDFOptimize && d.xbxPDFOptimize->isChecked())
                                    : (d.xbxDocOptimize && d.xbxDocOptimize->isChecked());
     DataSet &pre = *st.PreCompileDataSet;
+    const QString dateField = DateFieldOf(st);
     for (int i = 0; i < count; ++i) {
         const TContentsEntry &node = st.Tree.Nodes[size_t(i)];
         const QString nodeTitle = st.boTranslation && !node.TrTitle.isEmpty() ? node.TrTitle : node.Title;
@@ -515,46 +587,69 @@ bool RunPageLoop(DocCompileState &st)
         }
         st.PageTitle = st.boTranslation ? (st.TrTopicsRow ? st.TrTopicsRow->FieldByName(u"TranslatedTitle").AsString() : QString())
                                         : st.TopicsRows->FieldByName(u"Title").AsString();
-        const QString pageId = QStringLiteral("T") + QString::number(node.Id);
-        if (!pre.Locate(QStringLiteral("PageID"), pageId)) {
+        PreCompileWrite write;
+        write.PageId = QStringLiteral("T") + QString::number(node.Id);
+        write.NewRow = !pre.Locate(QStringLiteral("PageID"), write.PageId);
+        if (write.NewRow)
             LogMessage(QStringLiteral("  Could not find it!!! INSERTING"));
-            pre.Append();
-            pre.FieldByName(u"PageID").SetAsString(pageId);
-            pre.Post();
-            pre.Locate(QStringLiteral("PageID"), pageId);
-        }
         const QString status = st.Pdf() ? QStringLiteral("Adding ") + st.CurrentPageTitle
                                         : LoadStrW(QStringLiteral("IDS_2_ADDING")) + QLatin1Char(' ') +
                                               st.TopicsRows->FieldByName(u"Title").AsString();
-        if (!UpdateCompileStatus(st, status))
+        if (!UpdateCompileStatus(st, status)) {
+            if (write.NewRow)
+                writes.push_back(std::move(write));
             return false;
-        const QString dateField = DateFieldOf(st);
+        }
         const QDateTime modified = st.TopicsRows->FieldByName(u"ModifiedDateTime").AsDateTime();
-        Field *stored = pre.FindField(dateField);
+        Field *stored = write.NewRow ? nullptr : pre.FindField(dateField);
         if (optimize && stored && !stored->IsNull() && modified.isValid() && stored->AsDateTime() == modified) {
             LogMessage(QStringLiteral("No need to reprocess this page. Dates modified, match"));
             LoadProcessedPage(st);
         } else {
             st.StoredPage.clear();
             const TPageResult result = LoadPageAndProcess(st);
-            if (st.Stopped)
+            if (st.Stopped) {
+                if (write.NewRow)
+                    writes.push_back(std::move(write));
                 return false;
+            }
             // The date goes in only with what was built, so a failed page is built again.
-            if (result != TPageResult::NotAdded && pre.Locate(QStringLiteral("PageID"), pageId)) {
-                pre.Edit();
-                if (stored)
-                    pre.FieldByName(dateField).SetAsDateTime(modified);
-                if (result == TPageResult::Stored)
-                    pre.FieldByName(st.OutputKind).SetAsBytes(st.StoredPage);
-                pre.Post();
+            if (result != TPageResult::NotAdded) {
+                write.Built = true;
+                write.Modified = modified;
+                write.Stored = result == TPageResult::Stored;
+                if (write.Stored)
+                    write.Page = st.StoredPage;
             }
         }
+        if (write.NewRow || write.Built)
+            writes.push_back(std::move(write));
         if (st.Stopped)
             return false;
         st.boFirstBodyPage = false;
     }
     st.PageNode = nullptr;
     return true;
+}
+
+bool RunPageLoop(DocCompileState &st)
+{
+    std::vector<PreCompileWrite> writes;
+    const QString dateField = DateFieldOf(st);
+    bool going = false;
+    try {
+        going = RunPages(st, writes);
+    } catch (const std::exception &) {
+        // What the pages before the failure built stays for the next compile.
+        try {
+            WritePreCompileRows(st, writes, dateField);
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("PreCompile rows exception: ") + What(e));
+        }
+        throw;
+    }
+    WritePreCompileRows(st, writes, dateField);
+    return going;
 }
 
 void ShowCompileError(DocCompileState &st, const QString &message)

@@ -227,4 +227,9 @@ TEST_F(DocDriverTest, CancelDuringAPageEndsTheCompileAndKeepsRvAll)
     }
     EXPECT_TRUE(setupKept) << "rvAll keeps what was assembled until the next compile";
     EXPECT_FALSE(usageAdded);
+    // The pages built before the cancel keep what was built for the next compile; the
+    // cancelled page has its row, with no date, so it is built next time.
+    EXPECT_NE(StoredDate(2, "RTF"), QStringLiteral("<null>"));
+    EXPECT_NE(StoredDate(2, "RTFModified"), QStringLiteral("<null>"));
+    EXPECT_EQ(StoredDate(3, "RTFModified"), QStringLiteral("<null>"));
 }
