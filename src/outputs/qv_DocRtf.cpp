@@ -1,6 +1,6 @@
-// The RTF and printable output stage: both paginations with the page numbers, appendix,
-// index and back cover between them, the transfer into RvScroll, and the Word RTF file or
-// the printable document with its preview.
+// The RTF and printable output stage: the appendix, index and back cover (for the printable
+// document between its two paginations, the first giving the contents their numbers), the
+// transfer into RvScroll, and the Word RTF file or the printable document with its preview.
 
 #include "outputs/qv_DocRtf.h"
 
@@ -129,6 +129,24 @@ bool SavePrintable(DocCompileState &st)
     return true;
 }
 
+bool TransferAndSave(DocCompileState &st)
+{
+    // The document goes over in its stream form, in memory: a transfer file among the
+    // outputs could be cut by a full disk and then blamed on the pages.
+    LogMessage(QStringLiteral("Assigning rvAll to rvScroll"));
+    st.RvScroll.Clear();
+    {
+        const QByteArray transfer = RVStream::SaveRVF(st.rvAll);
+        st.rvAll.Clear();
+        RVStream::LoadRVF(transfer, st.RvScroll);
+    }
+    ProcessMessages();
+
+    if (st.RtfFile())
+        return SaveRtfFile(st);
+    return SavePrintable(st);
+}
+
 } // namespace
 
 QStringList ProjectStyleNames(Tdm &dm)
@@ -174,6 +192,17 @@ void ReadRtfPageReferenceOptions(DocCompileState &st)
 
 bool FinishRtfOrPrintable(DocCompileState &st)
 {
+    // The pages of an RTF file are the word processor's: its contents, index, header and
+    // footer hold PAGEREF and PAGE fields that it fills, and nothing written depends on
+    // where our layout would break the pages. Only the printable document is paginated
+    // (its contents get their numbers from it, its preview shows those pages).
+    if (st.RtfFile()) {
+        AddAppendix(st);
+        AddIndex(st);
+        AddBackCover(st);
+        return TransferAndSave(st);
+    }
+
     // The pagination of the printable document and of its preview are one.
     LogMessage(QStringLiteral("Assigning rvAll"));
     ApplyDocPageSetup(st.RVPrint,
@@ -189,8 +218,7 @@ bool FinishRtfOrPrintable(DocCompileState &st)
     ProcessMessages();
     st.RVPrint.FormatPages();
 
-    if (st.Printable())
-        BuildPageArray(st);
+    BuildPageArray(st);
     AddAppendix(st);
     AddIndex(st);
     AddBackCover(st);
@@ -198,21 +226,7 @@ bool FinishRtfOrPrintable(DocCompileState &st)
     LogMessage(QStringLiteral("Assigning rvAll after Index and Back Cover"));
     Paginate(st);
     I_DOC_PAGE_COUNT = st.RVPrint.PagesCount();
-
-    // The document goes over in its stream form, in memory: a transfer file among the
-    // outputs could be cut by a full disk and then blamed on the pages.
-    LogMessage(QStringLiteral("Assigning rvAll to rvScroll"));
-    st.RvScroll.Clear();
-    {
-        const QByteArray transfer = RVStream::SaveRVF(st.rvAll);
-        st.rvAll.Clear();
-        RVStream::LoadRVF(transfer, st.RvScroll);
-    }
-    ProcessMessages();
-
-    if (st.RtfFile())
-        return SaveRtfFile(st);
-    return SavePrintable(st);
+    return TransferAndSave(st);
 }
 
 } // namespace qv
