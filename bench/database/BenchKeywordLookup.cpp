@@ -104,9 +104,8 @@ BENCHMARK(BM_Rejected_FullScan)->Unit(benchmark::kMicrosecond);
 void PrintRatios()
 {
     auto ratio = [](const char *a, const char *b) {
-        const qv::bench::TMeasured *x = qv::bench::Measured(a), *y = qv::bench::Measured(b);
-        if (x && y && y->RealSeconds > 0)
-            std::printf("%-28s / %-22s = %.2f\n", a, b, x->RealSeconds / y->RealSeconds);
+        if (const double r = qv::bench::RealTimeRatio(a, b); r > 0)
+            std::printf("%-28s / %-22s = %.2f\n", a, b, r);
     };
     ratio("BM_Now_Ascii", "BM_Earlier_Ascii");
     ratio("BM_Now_Accented", "BM_Earlier_Accented");

@@ -150,15 +150,11 @@ BENCHMARK(BM_SqliteSelectAll)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     return qv::bench::BenchmarkMain(argc, argv, [] {
-        auto ns = [](const char *name) {
-            const qv::bench::TMeasured *m = qv::bench::Measured(name);
-            return m ? m->RealSeconds : 0.0;
-        };
-        const double up = ns("BM_SqliteUpdate"), sel = ns("BM_SqliteSelectAll");
-        if (up > 0 && sel > 0) {
-            std::printf("Font change / sqlite UPDATE: %.1f\n", ns("BM_FontChange") / up);
-            std::printf("Layout change / sqlite UPDATE: %.1f\n", ns("BM_LayoutChange") / up);
-            std::printf("LoadVStylesTree / sqlite SELECT all: %.1f\n", ns("BM_LoadVStylesTree") / sel);
+        using qv::bench::RealTimeRatio;
+        if (qv::bench::Measured("BM_SqliteUpdate") && qv::bench::Measured("BM_SqliteSelectAll")) {
+            std::printf("Font change / sqlite UPDATE: %.1f\n", RealTimeRatio("BM_FontChange", "BM_SqliteUpdate"));
+            std::printf("Layout change / sqlite UPDATE: %.1f\n", RealTimeRatio("BM_LayoutChange", "BM_SqliteUpdate"));
+            std::printf("LoadVStylesTree / sqlite SELECT all: %.1f\n", RealTimeRatio("BM_LoadVStylesTree", "BM_SqliteSelectAll"));
         }
     });
 }

@@ -83,6 +83,12 @@ const TMeasured *Measured(const std::string &name)
     return nullptr;
 }
 
+double RealTimeRatio(const std::string &a, const std::string &b)
+{
+    const TMeasured *x = Measured(a), *y = Measured(b);
+    return x && y && y->RealSeconds > 0 ? x->RealSeconds / y->RealSeconds : 0;
+}
+
 void AnswerQuestions(int messageBoxAnswer, int modalAnswer)
 {
     SetMessageBoxHook([messageBoxAnswer](const MessageBoxRequest &) { return messageBoxAnswer; });

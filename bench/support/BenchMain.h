@@ -49,6 +49,8 @@ struct TMeasured {
 // ("BM_Walk") or the start of its name up to a "/" ("BM_Walk/1"); the first such run.
 // Null when none ran to its end without an error.
 const TMeasured *Measured(const std::string &name);
+// The real time of benchmark a over that of b (named as for Measured); 0 when either is missing.
+double RealTimeRatio(const std::string &a, const std::string &b);
 
 // A benchmark program's main; cleanup runs after the benchmarks and before the teardown.
 // Exits with 1 when a benchmark reported an error.

@@ -171,9 +171,8 @@ void BM_PlainXmlPass(benchmark::State &state)
 void PrintRatios()
 {
     auto ratio = [](const char *a, const char *b) {
-        const qv::bench::TMeasured *x = qv::bench::Measured(a), *y = qv::bench::Measured(b);
-        if (x && y && y->RealSeconds > 0)
-            std::printf("%-16s / %-16s = %.2f\n", a, b, x->RealSeconds / y->RealSeconds);
+        if (const double r = qv::bench::RealTimeRatio(a, b); r > 0)
+            std::printf("%-16s / %-16s = %.2f\n", a, b, r);
     };
     ratio("BM_XmlWriteRead", "BM_PlainXmlPass");
     ratio("BM_XmlWriteRead", "BM_RvfSaveLoad");

@@ -132,12 +132,9 @@ BENCHMARK(BM_PlainWriterPass)->Unit(benchmark::kMillisecond)->Iterations(2)->Use
 
 void PrintRatios()
 {
-    const qv::bench::TMeasured *plain = qv::bench::Measured("BM_PlainWriterPass");
-    if (plain && plain->RealSeconds > 0)
-        for (const char *set : {"BM_XmlSetWriters", "BM_XmlSetWritersOverTheLastSet"})
-            if (const qv::bench::TMeasured *m = qv::bench::Measured(set))
-                std::printf("%s / BM_PlainWriterPass: %.2fx (goal for BM_XmlSetWriters: 3x at most)\n", set,
-                            m->RealSeconds / plain->RealSeconds);
+    for (const char *set : {"BM_XmlSetWriters", "BM_XmlSetWritersOverTheLastSet"})
+        if (const double r = qv::bench::RealTimeRatio(set, "BM_PlainWriterPass"); r > 0)
+            std::printf("%s / BM_PlainWriterPass: %.2fx (goal for BM_XmlSetWriters: 3x at most)\n", set, r);
 }
 
 } // namespace
