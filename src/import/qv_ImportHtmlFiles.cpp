@@ -8,6 +8,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
 #include "import/qv_HhcReader.h"
+#include "import/qv_ImportQuiet.h"
 #include "import/qv_NewImportProject.h"
 #include "import/qv_NewProjectStep.h"
 #include "host/qv_MainHost.h"
@@ -689,6 +690,7 @@ void TfrmImportHtmlFiles::btnFinishClick()
         const TIniSettings *ini = m_host.Main().Data().kxIni;
         THtmlFileConverter converter(folder, ini ? ini->DirSharedImages : QString(), m_host.ImportedImages());
         TImportTransaction transaction(m_host.Main().DataModule());
+        const TImportQuiet quiet(m_host.Main().DialogParent());
         int index = 0;
         for (PVirtualNode node = vt->GetFirst(); node; node = vt->GetNext(node), ++index) {
             ProcessMessages();

@@ -591,11 +591,25 @@ void TfrmMain::ConvertImportedLinks(const QString &importFolder)
             dm->dsT.Post();
         }
         rvScroll->SetLinearCaretPos(0);
+        // The markers are replaced as one edit and formatted once: each edit of its own read
+        // the whole page again to follow its controls, so a page's cost grew with its square.
+        struct Group {
+            RichViewEdit &ed;
+            bool any = false;
+            explicit Group(RichViewEdit &e) : ed(e) { ed.BeginUndoGroup(); }
+            ~Group()
+            {
+                ed.EndUndoGroup();
+                if (any)
+                    ed.Format();
+            }
+        } group(*rvScroll);
         for (const QString &b : mBookmarks) {
             if (b.isEmpty())
                 continue;
             if (!rvScroll->SearchText(QStringLiteral("[$#BOOK") + b + QStringLiteral("]"), rvseoDown))
                 continue;
+            group.any = true;
             rvScroll->DeleteSelection();
             auto anchor = RVControlRegistry::Instance().Create(QStringLiteral("TRzToolButton"));
             if (!anchor)
@@ -611,7 +625,6 @@ void TfrmMain::ConvertImportedLinks(const QString &importFolder)
             anchor->SetProperty(QStringLiteral("Hint"), b);
             anchor->SetProperty(QStringLiteral("Caption"), current);
             rvScroll->InsertControl(QStringLiteral("Bookmark"), std::move(anchor), rvvaBaseline);
-            rvScroll->Format();
         }
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("ConvertImportedLinks exception: ") + What(e));

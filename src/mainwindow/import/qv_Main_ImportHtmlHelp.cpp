@@ -8,6 +8,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "import/qv_ImportHtmlHelpPages.h"
+#include "import/qv_ImportQuiet.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
@@ -33,6 +34,7 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
             ~KeepCount() { count = saved; }
         } restorePoints{f.I_RESTORE_POINT_COUNT, f.I_RESTORE_POINT_COUNT};
         f.I_RESTORE_POINT_COUNT = 0;
+        const TImportQuiet quiet(&f);
         VirtualTree &tree = *f.vtC;
         const int count = tree.TotalCount();
         PVirtualNode node = tree.GetFirst();

@@ -1,0 +1,36 @@
+#include "import/qv_ImportQuiet.h"
+
+#include "platform/richtext/RichViewEdit.h"
+
+#include <QTextDocument>
+#include <QWidget>
+
+namespace qv {
+
+TImportQuiet::TImportQuiet(QWidget *window) : m_window(window)
+{
+    if (!window)
+        return;
+    m_updates = window->updatesEnabled();
+    window->setUpdatesEnabled(false);
+    // A document of page size 0 x 0 is not laid out (Qt's layout waits for one); the text,
+    // the items and the undo history are untouched.
+    for (RichViewEdit *editor : window->findChildren<RichViewEdit *>()) {
+        QTextDocument *doc = editor->document();
+        if (!doc || doc->pageSize().isNull())
+            continue;
+        m_editors.emplace_back(editor, doc->pageSize());
+        doc->setPageSize(QSizeF(0, 0));
+    }
+}
+
+TImportQuiet::~TImportQuiet()
+{
+    for (const auto &[editor, size] : m_editors)
+        if (editor && editor->document() && editor->document()->pageSize().isNull())
+            editor->document()->setPageSize(size);
+    if (m_window)
+        m_window->setUpdatesEnabled(m_updates);
+}
+
+} // namespace qv
