@@ -1,5 +1,6 @@
-// The translation editors: a page of 2,000 links and 500 protected controls loaded into the
-// translation editor and protected, against loading the same RVF without protection; and
+// The translation editors: a page of 2,000 links and 500 protected controls (and one a tenth
+// of it, to see the cost grow) loaded into the translation editor and protected, against
+// loading the same RVF without protection; and
 // Copy Original on a topic of about 1 MB of RVF in each region, against saving and loading
 // the same two documents as RVF. Compare within one run.
 
@@ -29,10 +30,11 @@ QByteArray Save(RVDocument &doc)
     return ed.SaveRVF();
 }
 
-// 2,000 links in 500 paragraphs, each paragraph with one protected control.
-const QByteArray &LinkPage()
+// Four links in each paragraph, each paragraph with one protected control.
+const QByteArray &LinkPage(int paragraphs)
 {
-    static QByteArray rvf;
+    static QHash<int, QByteArray> pages;
+    QByteArray &rvf = pages[paragraphs];
     if (!rvf.isEmpty())
         return rvf;
     RVDocument doc;
@@ -42,7 +44,7 @@ const QByteArray &LinkPage()
     link.Standard = false;
     const int linkStyle = doc.Style().TextStyles.Add(link);
     static const char *const kinds[] = {"TzelButton", "TzelButtonPanel", "TqvHotImage", "TCondition", "TExpandablePara"};
-    for (int p = 0; p < 500; ++p) {
+    for (int p = 0; p < paragraphs; ++p) {
         doc.AddNL(QStringLiteral("Absatz %1 ").arg(p), 0, 0);
         for (int l = 0; l < 4; ++l) {
             doc.AddNL(QStringLiteral("Verweis %1").arg(p * 4 + l), linkStyle, -1);
@@ -81,23 +83,25 @@ void BM_LoadLinkPageProtected(benchmark::State &state)
     TfrmMain &f = *Shared().frm;
     for (auto _ : state) {
         f.rvTrScroll->Clear();
-        f.rvTrScroll->LoadRVF(LinkPage());
+        f.rvTrScroll->LoadRVF(LinkPage(int(state.range(0))));
         f.ProtectEditor(f.rvTrScroll);
         benchmark::DoNotOptimize(f.rvTrScroll->ItemCount());
     }
+    state.counters["links"] = double(4 * state.range(0));
 }
-BENCHMARK(BM_LoadLinkPageProtected)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadLinkPageProtected)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(50)->Arg(500);
 
 void BM_LoadLinkPagePlain(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
     for (auto _ : state) {
         f.rvTrScroll->Clear();
-        f.rvTrScroll->LoadRVF(LinkPage());
+        f.rvTrScroll->LoadRVF(LinkPage(int(state.range(0))));
         benchmark::DoNotOptimize(f.rvTrScroll->ItemCount());
     }
+    state.counters["links"] = double(4 * state.range(0));
 }
-BENCHMARK(BM_LoadLinkPagePlain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadLinkPagePlain)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(50)->Arg(500);
 
 void BM_CopyOriginal(benchmark::State &state)
 {

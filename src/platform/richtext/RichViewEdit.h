@@ -373,9 +373,10 @@ private:
     // Innermost editor and item number of a document position.
     RVEditorBase &EditorAt(int qtPos, int &itemNo, int &offset) const;
     // Changes the payload of the item with the id (its object or first character at pos) as
-    // one undo step: redo is applied now.
+    // one undo step: redo is applied now. Without relayout the item is only drawn again (a
+    // change that leaves its size as it is).
     void ChangePayload(int id, int pos, int length, const std::function<void(RVItem &)> &undo,
-                       const std::function<void(RVItem &)> &redo);
+                       const std::function<void(RVItem &)> &redo, bool relayout = true);
     void FireAfterLoadFrom(int firstNewId);
     int ResizableSelectedControl() const;
     void FireControlResized(int qtPos);

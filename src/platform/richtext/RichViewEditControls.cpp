@@ -205,18 +205,26 @@ bool RichViewEdit::SelectControl(RVControl *control)
 }
 
 void RichViewEdit::ChangePayload(int id, int pos, int length, const std::function<void(RVItem &)> &undo,
-                                 const std::function<void(RVItem &)> &redo)
+                                 const std::function<void(RVItem &)> &redo, bool relayout)
 {
     RVItem *item = m_map->StoredItemMutable(id);
     if (!item)
         return;
     redo(*item);
+    // A payload moves no item: the positions read before stay current (a walk that changes
+    // every control's extras would read the whole document once per control otherwise).
+    // The items themselves are read again when asked, the payload's generation having moved.
+    const bool positionsKept = m_positionsValid;
     Quietly([&] {
-        document()->markContentsDirty(pos, qMax(1, length));
+        // Qt lays the document out again from the item on, so each relayout costs the rest
+        // of the document.
+        if (relayout)
+            document()->markContentsDirty(pos, qMax(1, length));
         if (document()->isUndoRedoEnabled())
             document()->appendUndoItem(new RVStoredItemUndo(this, id, undo, redo));
         document()->setModified(true); // Qt marks only its own changes
     });
+    m_positionsValid = positionsKept;
     viewport()->update();
     if (OnChange)
         OnChange();
@@ -279,6 +287,20 @@ struct ItemPayload {
     int Length = 0;
 };
 } // namespace
+
+// Whether a change of an item's integer extras can change its layout: protection and
+// resizability do not (they are drawn or obeyed as they are); the size, spacing and border
+// do, and so may any other. The string extras (hint, alternative text, file name) never do.
+static bool ExtrasChangeLayout(const QMap<int, int> &before, const QMap<int, int> &after)
+{
+    const auto differs = [](const QMap<int, int> &a, const QMap<int, int> &b) {
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (it.key() != rvepDeleteProtect && it.key() != rvepResizable && (!b.contains(it.key()) || b.value(it.key()) != it.value()))
+                return true;
+        return false;
+    };
+    return differs(before, after) || differs(after, before);
+}
 
 static ItemPayload FindPayload(const RichViewEdit &ed, RVTextMapping &map, const std::vector<RVMappedItem> &where,
                                int itemNo)
@@ -343,7 +365,7 @@ void RVEditorBase::ChangeItemExtras(int itemNo, const std::function<void(QMap<in
             item.ExtraStr = s;
         };
     };
-    ed.ChangePayload(p.Id, p.Pos, p.Length, set(intsBefore, strsBefore), set(ints, strs));
+    ed.ChangePayload(p.Id, p.Pos, p.Length, set(intsBefore, strsBefore), set(ints, strs), ExtrasChangeLayout(intsBefore, ints));
 }
 
 void RVEditorBase::SetItemExtraIntPropertyEd(int itemNo, int prop, int value)

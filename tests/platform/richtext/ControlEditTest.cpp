@@ -392,3 +392,54 @@ TEST(EditorControls, ExtraPropertiesAreUndoableAndStored)
     ed.SetItemExtraIntPropertyEd(1, rvepImageWidth, 25);
     EXPECT_EQ(UndoSteps(ed), 1);
 }
+
+// Extras set item by item, as a translation editor protects every control of a page, read
+// the document once, not once per item; an item that takes a new size is laid out again.
+TEST(EditorControls, ExtrasSetItemByItemReadTheDocumentOnce)
+{
+    TestHotImage::Register();
+    RichViewEdit ed;
+    Show(ed);
+    RVDocument d(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    for (int i = 0; i < 100; ++i) {
+        d.AddNL(QStringLiteral("text %1 ").arg(i), 0, 0);
+        d.AddControl(QStringLiteral("img"), std::make_unique<TestHotImage>(), -1);
+        d.AddPicture(QStringLiteral("pic"), RVPicture::FromData(PngBytes(10, 10, qRgb(9, 9, 9)), "png"), -1);
+        d.AddNL(QStringLiteral(" after"), 0, -1);
+    }
+    ed.LoadDocument(d);
+    const QByteArray start = ed.SaveRVF();
+    const int before = ed.Mapping().Reads();
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (i % 4 == 1 || i % 4 == 2)
+            ed.SetItemExtraIntPropertyEd(i, rvepDeleteProtect, 1);
+    EXPECT_LE(ed.Mapping().Reads() - before, 1);
+
+    // Every item kept its place and took its protection.
+    RichViewEdit fresh;
+    fresh.LoadRVF(ed.SaveRVF());
+    ASSERT_EQ(fresh.ItemCount(), ed.ItemCount());
+    for (int i = 0; i < ed.ItemCount(); ++i) {
+        ASSERT_EQ(ed.ItemToLinear(i, 0), fresh.ItemToLinear(i, 0)) << i;
+        int protect = 0;
+        EXPECT_EQ(fresh.GetItemExtraIntProperty(i, rvepDeleteProtect, protect) && protect == 1, i % 4 == 1 || i % 4 == 2) << i;
+    }
+    ed.SetSelectionBounds(1, 0, 1, 1);
+    EXPECT_FALSE(ed.DeleteSelection());
+
+    // A picture's new width moves the text after it; undo moves it back.
+    ed.SetCaret(3, 0);
+    const int after = ed.cursorRect().left();
+    ed.SetItemExtraIntPropertyEd(2, rvepImageWidth, 40);
+    ed.SetCaret(3, 0);
+    EXPECT_EQ(ed.cursorRect().left(), after + 30);
+    ed.Undo();
+    ed.SetCaret(3, 0);
+    EXPECT_EQ(ed.cursorRect().left(), after);
+    // The last protection set is undone as a step of its own.
+    ed.Undo();
+    int protect = 0;
+    EXPECT_FALSE(ed.GetItemExtraIntProperty(ed.ItemCount() - 2, rvepDeleteProtect, protect));
+    EXPECT_TRUE(ed.GetItemExtraIntProperty(ed.ItemCount() - 3, rvepDeleteProtect, protect));
+    EXPECT_NE(ed.SaveRVF(), start);
+}
