@@ -13,10 +13,12 @@
 #include "editor/qv_MarkerDressing.h"
 #include "import/qv_ImportQuery.h"
 #include "import/qv_PagePickTrees.h"
+#include "import/qv_PostBatch.h"
 #include "import/qv_ProjectRegister.h"
 #include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
+#include "platform/database/NoCase.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVDocument.h"
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -50,7 +53,27 @@ namespace qv {
 
 namespace {
 
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+// While a run adds pages, the texts its log repeats for every page are looked up once (a
+// lookup walks the whole text table).
+QHash<const char *, QString> *g_addReferencedRunTexts = nullptr;
+
+struct TAddReferencedRunTexts {
+    QHash<const char *, QString> texts;
+    TAddReferencedRunTexts() { g_addReferencedRunTexts = &texts; }
+    ~TAddReferencedRunTexts() { g_addReferencedRunTexts = nullptr; }
+    TAddReferencedRunTexts(const TAddReferencedRunTexts &) = delete;
+    TAddReferencedRunTexts &operator=(const TAddReferencedRunTexts &) = delete;
+};
+
+QString Text(const char *key, const char *def)
+{
+    if (!g_addReferencedRunTexts)
+        return LoadStrWDef(QLatin1String(key), QLatin1String(def));
+    const auto it = g_addReferencedRunTexts->constFind(key);
+    if (it != g_addReferencedRunTexts->constEnd())
+        return it.value();
+    return g_addReferencedRunTexts->insert(key, LoadStrWDef(QLatin1String(key), QLatin1String(def))).value();
+}
 QString TextV(const char *key, const QString &value, const char *def)
 {
     return FillPlaceholders(Text(key, def), value);
@@ -188,6 +211,12 @@ struct TfrmAddReferencedPage::TRun {
     QHash<int, int> NewIDs; // source ID -> new ID
     int Sequence = 2;
     int FirstPopup = 0;
+    // The project's keywords, folded as the NOCASE collation compares them: Keys has no index
+    // on Keyword, so asking the table for each added keyword scanned it once a keyword.
+    QSet<QString> Keywords;
+    bool KeywordsRead = false;
+    // The HelpIDs and context strings of both tables, for the clash tests and the link checks.
+    TTakenPageIds Topics{dm->db, QStringLiteral("Topics")}, Popups{dm->db, QStringLiteral("Popups")};
 };
 
 TfrmAddReferencedPage::TfrmAddReferencedPage(TAddReferencedPageHost &host, QWidget *owner)
@@ -948,7 +977,7 @@ void TfrmAddReferencedPage::Log(const QString &text, int style)
 
 QString TfrmAddReferencedPage::LogText() const { return rvLog->GetDocument().GetPlainText(0); }
 
-void TfrmAddReferencedPage::CheckText(const QByteArray &blob)
+void TfrmAddReferencedPage::CheckText(const QByteArray &blob, TRun &run)
 {
     RVDocument doc;
     try {
@@ -960,9 +989,6 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob)
         doc.Clear();
     }
     DataSet &links = m_source->dsA;
-    const auto has = [](const char *table, const QString &cs) {
-        return CountOf(dm->db, QStringLiteral("select count(*) from %1 where ContextString = :V").arg(QLatin1String(table)), cs) > 0;
-    };
     EachItem(doc, [&](RVDocument &d, RVItem &item) {
         if (!item.IsText() || !d.Style().TextStyles.IsValid(item.StyleNo) || !d.Style().TextStyles[item.StyleNo].Jump)
             return;
@@ -973,14 +999,14 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob)
         const QString type = links.FieldByName(u"LinkType").AsString().trimmed().toUpper();
         const QString to = links.FieldByName(u"LinkToCS").AsString();
         if (type == QLatin1String("T")) {
-            if (has("Topics", to))
+            if (run.Topics.ContextString(to))
                 Log(TextV("IDS_LINK_TO_TOPIC_VERIFIED", to, "Link to Topic \"%s'\" verified OK."), lsProgress);
             else
                 Log(TextV("IDS_LINK_TO_TOPIC_NOT_VERIFIED", to,
                           "WARNING: A Link to a Topic \"%s\", will not work because that page does not exist in this Project."),
                     lsWarning);
         } else if (type == QLatin1String("P")) {
-            if (has("Popups", to))
+            if (run.Popups.ContextString(to))
                 Log(TextV("IDS_LINK_TO_POPUP_VERIFIED", to, "Link to Popup \"%s'\" verified OK."), lsProgress);
             else
                 Log(TextV("IDS_LINK_TO_POPUP_NOT_VERIFIED", to,
@@ -1016,11 +1042,11 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob)
 }
 
 // A HelpID or context string this project holds already gets a new one, and the log says so.
-void TfrmAddReferencedPage::FreeIds(bool popups, qint64 &helpId, QString &cs)
+void TfrmAddReferencedPage::FreeIds(bool popups, qint64 &helpId, QString &cs, TRun &run)
 {
     const qint64 oldHelpId = helpId;
     const QString oldCs = cs;
-    const TFreedIds changed = FreePageIds(*dm, popups ? QStringLiteral("Popups") : QStringLiteral("Topics"), helpId, cs,
+    const TFreedIds changed = FreePageIds(*dm, popups ? run.Popups : run.Topics, helpId, cs,
                                           [&] { return popups ? dm->GetNextPopupHelpID() : dm->GetNextHelpID(); });
     if (changed.HelpID) {
         Log(TextV("IDS_WARNING_HELPID_ALREADY_EXISTS", QString::number(oldHelpId),
@@ -1054,7 +1080,7 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
     qint64 helpId = src.FieldByName(u"HelpID").AsInt64();
     const QString oldCs = src.FieldByName(u"ContextString").AsString();
     QString cs = oldCs;
-    FreeIds(false, helpId, cs);
+    FreeIds(false, helpId, cs, run);
     if (!dst.Active())
         dst.Open();
     dst.Append();
@@ -1069,11 +1095,13 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
     dst.FieldByName(u"ReferencedID").SetAsInteger(tableId);
     dst.Post();
     const int newId = dst.FieldByName(u"ID").AsInteger();
+    run.Topics.Add(helpId, cs);
     dm->db.Execute(QStringLiteral("UPDATE ProjectRegister SET UsedTopics = coalesce(UsedTopics, 0) + 1 WHERE ID = :I"),
                    {{QStringLiteral("I"), m_registerId}});
     run.NewIDs.insert(tableId, newId);
     try {
-        if (!dst.Locate(QStringLiteral("ID"), newId))
+        // The post leaves the new row current; a Locate would first index every row again.
+        if (dst.FieldByName(u"ID").AsInteger() != newId && !dst.Locate(QStringLiteral("ID"), newId))
             throw std::runtime_error("the new row is gone");
         dst.Edit();
         const int parent = src.FieldByName(u"ParentID").IsNull() ? 0 : src.FieldByName(u"ParentID").AsInteger();
@@ -1104,11 +1132,26 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
     keys.SetCommandText(QStringLiteral("select * from KeysTopics where ContextString = :C"));
     keys.ParamByName(QStringLiteral("C")).SetValue(oldCs);
     keys.Open();
+    if (!keys.IsEmpty() && !run.KeywordsRead) {
+        DataSet all(&dm->db);
+        all.SetCommandText(QStringLiteral("select Keyword from Keys"));
+        all.Open();
+        for (all.First(); !all.Eof(); all.Next())
+            if (!all.Fields(0).IsNull())
+                run.Keywords.insert(FoldCase(all.Fields(0).AsString()));
+        all.Close();
+        run.KeywordsRead = true;
+    }
     for (keys.First(); !keys.Eof(); keys.Next()) {
         try {
             const QString keyword = keys.FieldByName(u"Keyword").AsString();
-            if (CountOf(dm->db, QStringLiteral("select count(*) from Keys where Keyword = :V"), keyword) == 0) {
+            const bool known = keyword.isNull()
+                                   ? CountOf(dm->db, QStringLiteral("select count(*) from Keys where Keyword = :V"), keyword) > 0
+                                   : run.Keywords.contains(FoldCase(keyword));
+            if (!known) {
                 dm->db.Execute(QStringLiteral("INSERT INTO Keys (Keyword) VALUES (:K)"), {{QStringLiteral("K"), keyword}});
+                if (!keyword.isNull())
+                    run.Keywords.insert(FoldCase(keyword));
                 Log(TextV("IDS_ADDED_KEYWORD", keyword, "Added Keyword: \"%s\"."), lsProgress);
             }
             dm->db.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES (:K, :C, :T)"),
@@ -1119,8 +1162,8 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
     }
     keys.Close();
 
-    CheckText(src.FieldByName(u"RVNonscroll").AsBytes());
-    CheckText(src.FieldByName(u"RV").AsBytes());
+    CheckText(src.FieldByName(u"RVNonscroll").AsBytes(), run);
+    CheckText(src.FieldByName(u"RV").AsBytes(), run);
     Log(Text("IDS_ADDED_OK", "Added OK"), lsProgress);
 }
 
@@ -1135,7 +1178,7 @@ void TfrmAddReferencedPage::AddPopup(int tableId, TRun &run)
     Log(QStringLiteral("Adding Popup \"") + title + QLatin1Char('"'), lsProgress);
     qint64 helpId = src.FieldByName(u"HelpID").AsInt64();
     QString cs = src.FieldByName(u"ContextString").AsString();
-    FreeIds(true, helpId, cs);
+    FreeIds(true, helpId, cs, run);
     if (!dst.Active())
         dst.Open();
     dst.Append();
@@ -1147,12 +1190,13 @@ void TfrmAddReferencedPage::AddPopup(int tableId, TRun &run)
     dst.FieldByName(u"Title").SetAsString(title);
     dst.Post();
     const int newId = dst.FieldByName(u"ID").AsInteger();
+    run.Popups.Add(helpId, cs);
     if (run.FirstPopup == 0)
         run.FirstPopup = newId;
     dm->db.Execute(QStringLiteral("UPDATE ProjectRegister SET UsedPopups = coalesce(UsedPopups, 0) + 1 WHERE ID = :I"),
                    {{QStringLiteral("I"), m_registerId}});
     try {
-        if (!dst.Locate(QStringLiteral("ID"), newId))
+        if (dst.FieldByName(u"ID").AsInteger() != newId && !dst.Locate(QStringLiteral("ID"), newId))
             throw std::runtime_error("the new row is gone");
         dst.Edit();
         CopyColumns(src, dst, {"Filename", "SearchKeys", "Filter", "ModifiedDateTime", "Completed", "PrimaryEditor", "PlainText",
@@ -1168,7 +1212,7 @@ void TfrmAddReferencedPage::AddPopup(int tableId, TRun &run)
         if (dst.State() != DataSetState::Browse)
             dst.Cancel();
     }
-    CheckText(src.FieldByName(u"RV").AsBytes());
+    CheckText(src.FieldByName(u"RV").AsBytes(), run);
     Log(Text("IDS_ADDED_OK", "Added OK"), lsProgress);
 }
 
@@ -1194,6 +1238,7 @@ bool TfrmAddReferencedPage::FinishIt()
             lsHeading);
         BusyCursor busy;
         TRun run;
+        TAddReferencedRunTexts texts;
         {
             DataSet q(&dm->db);
             q.SetCommandText(QStringLiteral("select max(Sequence) from Topics"));
@@ -1216,12 +1261,17 @@ bool TfrmAddReferencedPage::FinishIt()
         } else {
             ds.Requery();
         }
-        for (PVirtualNode n : checked) {
-            QApplication::processEvents();
-            const TPageNodeData *d = tree.GetNodeData<TPageNodeData>(n);
-            if (!d)
-                continue;
-            AddPopups ? AddPopup(d->TableID, run) : AddTopic(d->TableID, run);
+        {
+            // One journal for the run instead of one disk wait per row; what was written
+            // before an error stays all the same.
+            TPostBatch batch(dm->db);
+            for (PVirtualNode n : checked) {
+                QApplication::processEvents();
+                const TPageNodeData *d = tree.GetNodeData<TPageNodeData>(n);
+                if (!d)
+                    continue;
+                AddPopups ? AddPopup(d->TableID, run) : AddTopic(d->TableID, run);
+            }
         }
         links.Close();
         if (m_logDoc)

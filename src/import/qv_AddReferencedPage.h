@@ -132,10 +132,10 @@ private:
     void LoadBlob(RichViewEdit &editor, DataSet &row, const char16_t *field);
     bool ShowRow(VirtualTree &tree, PVirtualNode node, const QString &gone);
     void SetBranch(bool checked);
-    void FreeIds(bool popups, qint64 &helpId, QString &cs);
+    void FreeIds(bool popups, qint64 &helpId, QString &cs, TRun &run);
     void AddTopic(int tableId, TRun &run);
     void AddPopup(int tableId, TRun &run);
-    void CheckText(const QByteArray &blob);
+    void CheckText(const QByteArray &blob, TRun &run);
     std::optional<TConditionRow> SourceCondition(int id);
     void FormClose();
 

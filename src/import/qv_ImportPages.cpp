@@ -325,7 +325,10 @@ void TfrmImportPages::btnOKClick()
 void TfrmImportPages::FreeIds(const QString &table, qint64 &helpId, QString &cs, TImportPagesRun &run)
 {
     const QString oldCs = cs;
-    if (FreePageIds(*dm, table, helpId, cs, [this] { return dm->GetNextHelpID(); }).ContextString) {
+    std::shared_ptr<TTakenPageIds> &taken = table == QLatin1String("Popups") ? run.PopupIds : run.TopicIds;
+    if (!taken)
+        taken = std::make_shared<TTakenPageIds>(dm->db, table);
+    if (FreePageIds(*dm, *taken, helpId, cs, [this] { return dm->GetNextHelpID(); }).ContextString) {
         SiMain().LogMessage(QStringLiteral("Context string ") + oldCs + QStringLiteral(" is taken: imported as ") + cs);
         run.Renamed.insert(oldCs.toLower(), cs);
     }
@@ -354,13 +357,16 @@ void TfrmImportPages::ImportTopic(int tableId, int &sequence, TImportPagesRun &r
     dst.FieldByName(u"BrowseID").SetAsInt64(helpId);
     dst.Post();
     const int newId = dst.FieldByName(u"ID").AsInteger();
+    run.TopicIds->Add(helpId, cs);
     SiMain().LogInt(QStringLiteral("NewID"), newId);
+    if (!run.FirstAt.contains(QString::number(tableId)))
+        run.FirstAt.insert(QString::number(tableId), int(run.SourceIDs.size()));
     run.SourceIDs << QString::number(tableId);
     run.NewIDs << QString::number(newId);
     try {
         dst.Edit();
         const QString parent = src.FieldByName(u"ParentID").AsString();
-        const int at = parent == QLatin1String("0") ? -1 : int(run.SourceIDs.indexOf(parent));
+        const int at = parent == QLatin1String("0") ? -1 : run.FirstAt.value(parent, -1);
         if (at >= 0)
             dst.FieldByName(u"ParentID").SetAsInteger(run.NewIDs.at(at).toInt());
         CopyColumn(src, dst, "Filename");
@@ -408,13 +414,16 @@ void TfrmImportPages::ImportPopup(int tableId, TImportPagesRun &run)
     dst.FieldByName(u"Title").SetAsString(title);
     dst.Post();
     const int newId = dst.FieldByName(u"ID").AsInteger();
+    run.PopupIds->Add(helpId, cs);
     SiMain().LogInt(QStringLiteral("NewID"), newId);
+    if (!run.FirstAt.contains(QString::number(tableId)))
+        run.FirstAt.insert(QString::number(tableId), int(run.SourceIDs.size()));
     run.SourceIDs << QString::number(tableId);
     run.NewIDs << QString::number(newId);
     try {
         dst.Edit();
         const QString parent = src.FieldByName(u"ParentID").AsString();
-        const int at = parent == QLatin1String("0") ? -1 : int(run.SourceIDs.indexOf(parent));
+        const int at = parent == QLatin1String("0") ? -1 : run.FirstAt.value(parent, -1);
         if (at >= 0)
             dst.FieldByName(u"ParentID").SetAsInteger(run.NewIDs.at(at).toInt());
         CopyColumns(src, dst, {"Filename", "ModifiedDateTime", "Completed", "PrimaryEditor", "PlainText", "ReadOnly",
@@ -441,7 +450,9 @@ void TfrmImportPages::ImportPopup(int tableId, TImportPagesRun &run)
 
 void TfrmImportPages::WriteRegion(DataSet &target, int newId, const char16_t *field, const QByteArray &blob)
 {
-    if (!target.Locate(QStringLiteral("ID"), newId))
+    // The page's own posts leave its row current; a Locate would first index every row again,
+    // a cost that grows with each page the run adds.
+    if (target.FieldByName(u"ID").AsInteger() != newId && !target.Locate(QStringLiteral("ID"), newId))
         throw std::runtime_error("the new row " + std::to_string(newId) + " is gone");
     target.Edit();
     target.FieldByName(QStringView(field)).SetAsBytes(blob);

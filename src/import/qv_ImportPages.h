@@ -41,12 +41,18 @@ public:
     virtual void RefreshAfterImport() = 0;
 };
 
+class TTakenPageIds;
+
 // The state of one import run.
 struct TImportPagesRun {
     QStringList SourceIDs, NewIDs;         // parallel: source row ID, new row ID
     QMap<QString, QString> ExpandableLinks; // source LinkID -> new LinkID of "X" links
     QHash<QString, QString> Renamed;        // lower-case old context string -> new one
     QList<int> NewLinkIDs;                  // the Links rows written by this run
+    QHash<QString, int> FirstAt;            // source row ID -> its first place in SourceIDs
+    // The HelpIDs and context strings the open project's topics and popups hold (made on
+    // first use), so that each page's clash test asks no query.
+    std::shared_ptr<TTakenPageIds> TopicIds, PopupIds;
 };
 
 class TfrmImportPages : public QDialog {
