@@ -63,14 +63,7 @@ TNewProjectStep::TNewProjectStep(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NewProjectStep"));
     auto *grid = new QGridLayout(this);
-    const TNewProjectFields f = AddNewProjectFields(this, grid, this);
-    labNewProject = f.labNewProject;
-    fldProjectName = f.fldProjectName;
-    labTitle = f.labTitle;
-    fldTitle = f.fldTitle;
-    labProjectFolder = f.labProjectFolder;
-    fldProjectDir = f.fldProjectDir;
-    btnProjectDir = f.btnProjectDir;
+    static_cast<TNewProjectFields &>(*this) = AddNewProjectFields(this, grid, this);
     grid->setRowStretch(3, 1);
     connect(fldProjectName, &QLineEdit::textChanged, this, [this] { fldProjectNameChange(); });
     connect(btnProjectDir, &QToolButton::clicked, this, &TNewProjectStep::fldProjectDirButtonClick);

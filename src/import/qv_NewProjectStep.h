@@ -24,13 +24,10 @@ struct TNewProjectFields {
 // keyFilter, when given, sees the key presses of the three fields.
 TNewProjectFields AddNewProjectFields(QWidget *owner, QGridLayout *grid, QObject *keyFilter = nullptr);
 
-class TNewProjectStep : public QWidget {
+class TNewProjectStep : public QWidget, public TNewProjectFields {
 public:
     explicit TNewProjectStep(QWidget *parent = nullptr);
 
-    QLabel *labNewProject = nullptr, *labTitle = nullptr, *labProjectFolder = nullptr;
-    QLineEdit *fldProjectName = nullptr, *fldTitle = nullptr, *fldProjectDir = nullptr;
-    QToolButton *btnProjectDir = nullptr;
     bool TitleEdited = false;  // the title no longer follows the name
     bool FolderEdited = false; // nor the folder
 

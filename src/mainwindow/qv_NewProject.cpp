@@ -48,14 +48,7 @@ TfrmNewProject::TfrmNewProject(QWidget *owner) : QDialog(owner ? owner : MainWin
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *grid = new QGridLayout;
-    const TNewProjectFields f = AddNewProjectFields(this, grid);
-    labNewProject = f.labNewProject;
-    fldProjectName = f.fldProjectName;
-    labTitle = f.labTitle;
-    fldTitle = f.fldTitle;
-    labProjectFolder = f.labProjectFolder;
-    fldProjectDir = f.fldProjectDir;
-    btnProjectDir = f.btnProjectDir;
+    static_cast<TNewProjectFields &>(*this) = AddNewProjectFields(this, grid);
 
     btnHelp = new QPushButton(QStringLiteral("?"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));

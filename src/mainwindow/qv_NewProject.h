@@ -3,23 +3,20 @@
 // command that saves a translation as a project of its own. The caller fills the fields
 // (and SaveAsMode) before showing it and reads them after OK.
 
+#include "import/qv_NewProjectStep.h"
+
 #include <QDialog>
 
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 namespace qv {
 
-class TfrmNewProject : public QDialog {
+// The fields (TNewProjectFields) are laid out as in the import wizards' last step.
+class TfrmNewProject : public QDialog, public TNewProjectFields {
     Q_OBJECT
 public:
     explicit TfrmNewProject(QWidget *owner = nullptr);
 
-    QLabel *labNewProject = nullptr, *labTitle = nullptr, *labProjectFolder = nullptr;
-    QLineEdit *fldProjectName = nullptr, *fldTitle = nullptr, *fldProjectDir = nullptr;
-    QToolButton *btnProjectDir = nullptr; // the folder field's button
     QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
 
     bool TitleEdited = false; // the title no longer follows the name
