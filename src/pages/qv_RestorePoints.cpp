@@ -13,9 +13,9 @@ namespace {
 
 QString Prefix(RestorePointKind kind) { return kind == RestorePointKind::Topic ? QStringLiteral("TS") : QStringLiteral("PS"); }
 
-void WriteWhole(const QString &path, const QByteArray &bytes)
+void WriteWhole(const QString &path, const QByteArray &bytes, FileSync sync)
 {
-    CheckedFile file(path);
+    CheckedFile file(path, sync);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Could not write the restore point ") + path + QStringLiteral(": ") +
                         file.errorString());
@@ -57,7 +57,7 @@ QString RestorePointTwin(const QFileInfo &scrollingFile)
 }
 
 RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind, int count, uint32_t ticks,
-                                    const QByteArray &scrolling, const QByteArray &nonscrolling)
+                                    const QByteArray &scrolling, const QByteArray &nonscrolling, FileSync sync)
 {
     RestorePointWrite result;
     if (count <= 0)
@@ -90,12 +90,12 @@ RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind
     result.Stamp = RestorePointStamp(stamp);
     const QString suffix = result.Stamp + QStringLiteral(".qvr");
     if (kind == RestorePointKind::Topic) {
-        WriteWhole(dir.filePath(QStringLiteral("TN") + suffix), nonscrolling);
+        WriteWhole(dir.filePath(QStringLiteral("TN") + suffix), nonscrolling, sync);
         result.Written << dir.filePath(QStringLiteral("TN") + suffix);
-        WriteWhole(dir.filePath(QStringLiteral("TS") + suffix), scrolling);
+        WriteWhole(dir.filePath(QStringLiteral("TS") + suffix), scrolling, sync);
         result.Written << dir.filePath(QStringLiteral("TS") + suffix);
     } else {
-        WriteWhole(dir.filePath(QStringLiteral("PS") + suffix), scrolling);
+        WriteWhole(dir.filePath(QStringLiteral("PS") + suffix), scrolling, sync);
         result.Written << dir.filePath(QStringLiteral("PS") + suffix);
     }
     return result;

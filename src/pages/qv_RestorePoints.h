@@ -5,6 +5,8 @@
 // the millisecond tick count as eight upper-case hex digits; files are ordered by their
 // last-modified time, newest first. Errors raise qv::Exception.
 
+#include "platform/system/CheckedFile.h"
+
 #include <QByteArray>
 #include <QFileInfoList>
 #include <QString>
@@ -34,9 +36,12 @@ struct RestorePointWrite {
 // Writes one restore point when count > 0 (nothing, not even the folder, otherwise). With
 // at least count files present, the count-th newest goes (for a topic with its "TN" twin).
 // A stamp already used in the folder is increased until every name of the new point is
-// free. Each file is written whole before it takes its name.
+// free. Each file is written whole before it takes its name; with FileSync::Intermediate it
+// is not synced, and a caller writing many syncs the Written files itself before it stores
+// the pages they stand before.
 RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind, int count, uint32_t ticks,
-                                    const QByteArray &scrolling, const QByteArray &nonscrolling = {});
+                                    const QByteArray &scrolling, const QByteArray &nonscrolling = {},
+                                    FileSync sync = FileSync::Kept);
 
 // The two file names of a listed restore point (scrolling, non-scrolling; the second is
 // empty for a popup).

@@ -1,6 +1,7 @@
 // The find window: its controls, language texts and showing, and the text search and
-// replacement across the pages, including the replacement inside HTML Help control objects.
-// The field and string searches are in qv_Find_Fields.cpp.
+// replacement across the pages (in the editors, or in the stored text of pages not open),
+// including the replacement inside HTML Help control objects. The field and string searches
+// are in qv_Find_Fields.cpp.
 
 #include "tools/qv_Find.h"
 
@@ -15,6 +16,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_FindHost.h"
+#include "tools/qv_FindStored.h"
 #include "platform/system/Exception.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -566,10 +569,48 @@ bool TfrmFind::ReplaceInOpenPage(int options, bool startPage)
     RichViewEdit *nonscroll = NonscrollEditor.data();
     if (nonscroll && nonscroll->isVisibleTo(nonscroll->window()))
         count += ReplaceInEditor(nonscroll, options, startPage ? &m_insertedNonscroll : nullptr);
-    if (!SearchCancelled)
-        count += ReplaceInEditor(ScrollEditor.data(), options, startPage ? &m_insertedScroll : nullptr);
+    // A page without text of its own (a heading, an external page) hides its editors, which
+    // may still hold the page before.
+    RichViewEdit *scroll = ScrollEditor.data();
+    if (!SearchCancelled && scroll && scroll->isVisibleTo(scroll->window()))
+        count += ReplaceInEditor(scroll, options, startPage ? &m_insertedScroll : nullptr);
     ReplaceCount += count;
     return count > 0;
+}
+
+bool TfrmFind::ReplaceInStoredPage(VirtualTree *tree, VirtualNode *node, int flags)
+{
+    if (!Host)
+        return false;
+    TFindHost::StoredPage page;
+    switch (Host->ReadStoredPage(tree, node, page)) {
+    case TFindHost::StoredRead::Load:
+        return false;
+    case TFindHost::StoredRead::Nothing:
+        return true;
+    case TFindHost::StoredRead::Read:
+        break;
+    }
+    const QString find = fldFind->text(), with = fldReplace->text();
+    const bool matchCase = flags & rvseoMatchCase;
+    if (!StoredTextMayMatch(page.Header, find, matchCase) && !StoredTextMayMatch(page.Main, find, matchCase))
+        return true;
+    if (!Host->PrepareStoredPage(page) || !StoredTextReplaceable(page.Header) || !StoredTextReplaceable(page.Main))
+        return false;
+    // The header first, as in the editors; a match only the editor replaces exactly sends the
+    // whole page there.
+    const TStoredReplace header = ReplaceInStoredText(page.Header, find, with, flags);
+    if (!header.Followed)
+        return false;
+    const TStoredReplace main = ReplaceInStoredText(page.Main, find, with, flags);
+    if (!main.Followed)
+        return false;
+    if (header.Count + main.Count == 0)
+        return true;
+    if (!Host->WriteStoredPage(page))
+        return false;
+    ReplaceCount += header.Count + main.Count;
+    return true;
 }
 
 void TfrmFind::btnReplaceAllClick()
@@ -593,6 +634,21 @@ void TfrmFind::btnReplaceAllClick()
         VirtualTree *tree = SearchTree;
         VirtualNode *start = tree ? tree->FocusedNode() : nullptr;
         VirtualNode *node = start;
+        // The pages changed in their rows are committed together, however the walk ends.
+        struct StoredWrites {
+            TFindHost *host;
+            explicit StoredWrites(TFindHost *h) : host(h)
+            {
+                if (host)
+                    host->BeginStoredWrites();
+            }
+            void End()
+            {
+                if (host)
+                    std::exchange(host, nullptr)->EndStoredWrites();
+            }
+            ~StoredWrites() { End(); }
+        } writes(Host);
         while (node) {
             ProcessMessages();
             if (SearchCancelled)
@@ -603,18 +659,23 @@ void TfrmFind::btnReplaceAllClick()
                 Host->MarkOpenPageModified();
                 Host->SavePageWithoutAsking();
             }
-            if (Host)
-                Host->TrimWorkingSet();
-            MoveTo(tree, node, false);
-            // A page the walk opened holds nothing of the author's yet.
-            if (node != start && Host)
-                Host->ForgetOpenPageChanges();
-            ToStart(NonscrollEditor.data());
-            ToStart(ScrollEditor.data());
-            // The starting page again, from its top: what the first pass put in stays.
-            pageChanged = ReplaceInOpenPage(rvseoDown | flags, node == start);
-            if (SearchCancelled)
-                return;
+            pageChanged = false;
+            // Another page is searched in its stored text: only a page whose replacement needs
+            // the editors is loaded into them.
+            if (node == start || !ReplaceInStoredPage(tree, node, flags)) {
+                if (Host)
+                    Host->TrimWorkingSet();
+                MoveTo(tree, node, false);
+                // A page the walk opened holds nothing of the author's yet.
+                if (node != start && Host)
+                    Host->ForgetOpenPageChanges();
+                ToStart(NonscrollEditor.data());
+                ToStart(ScrollEditor.data());
+                // The starting page again, from its top: what the first pass put in stays.
+                pageChanged = ReplaceInOpenPage(rvseoDown | flags, node == start);
+                if (SearchCancelled)
+                    return;
+            }
             if (node == EndNode(tree, down))
                 break;
             node = Step(tree, node, down);
@@ -623,6 +684,11 @@ void TfrmFind::btnReplaceAllClick()
             Host->MarkOpenPageModified();
             Host->SavePageWithoutAsking();
         }
+        writes.End();
+        // Edits the author made in the open page before the run are saved (or asked about) as
+        // when a walk leaves the page, before it is loaded again.
+        if (Host && start)
+            Host->SaveAll();
         SummaryMessage();
         if (start)
             MoveTo(tree, start, true);
@@ -755,6 +821,157 @@ void TfrmFind::btnFindNextTagClick()
         hide();
     } catch (...) {
     }
+}
+
+} // namespace qv
+
+// ---------------- replacing in a stored page ----------------
+
+namespace qv {
+
+namespace {
+
+QString WithSpacesForNbsp(QString text)
+{
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text;
+}
+
+// The editor's find within one paragraph (Qt's block search): the paragraph's text with
+// no-break spaces read as spaces; a whole-word miss goes on one character past its end.
+int FindInParagraph(const QString &text, const QString &find, int offset, bool matchCase, bool wholeWord)
+{
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    while (offset >= 0 && offset <= text.size()) {
+        const int idx = int(text.indexOf(find, offset, cs));
+        if (idx < 0)
+            return -1;
+        if (wholeWord) {
+            const int end = idx + int(find.size());
+            if ((idx != 0 && text.at(idx - 1).isLetterOrNumber()) || (end != text.size() && text.at(end).isLetterOrNumber())) {
+                offset = end + 1;
+                continue;
+            }
+        }
+        return idx;
+    }
+    return -1;
+}
+
+// One paragraph as the editor's block holds it: the items' texts, a line break inside the
+// paragraph as a line separator, and where each item's text starts.
+struct TStoredParagraph {
+    QString Text;
+    std::vector<int> Items, Starts;
+};
+
+TStoredParagraph ParagraphOf(const RVDocument &doc, int first, int end)
+{
+    TStoredParagraph p;
+    for (int k = first; k < end; ++k) {
+        const RVItem &item = doc.GetItem(k);
+        if (k != first && item.LineBreak)
+            p.Text += QChar::LineSeparator;
+        p.Items.push_back(k);
+        p.Starts.push_back(int(p.Text.size()));
+        p.Text += WithSpacesForNbsp(item.Text);
+    }
+    return p;
+}
+
+} // namespace
+
+bool StoredTextMayMatch(const RVDocument &doc, const QString &find, bool matchCase)
+{
+    if (find.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const RVItem &item : doc.Items()) {
+        if (item.IsText()) {
+            if (item.Text.size() >= find.size() && WithSpacesForNbsp(item.Text).contains(find, cs))
+                return true;
+        } else if (item.StyleNo == rvsTable && item.Table) {
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (const RVTableCell *cell = item.Table->Cell(r, c))
+                        if (StoredTextMayMatch(cell->Doc, find, matchCase))
+                            return true;
+        }
+    }
+    return false;
+}
+
+bool StoredTextReplaceable(const RVDocument &doc)
+{
+    const RVStyle &sheet = doc.Style();
+    const int count = doc.ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const RVItem &item = doc.GetItem(i);
+        if (!item.IsText() || !sheet.TextStyles.IsValid(item.StyleNo) || sheet.TextStyles[item.StyleNo].Protection != 0)
+            return false;
+        if (i == 0 && !item.ParaStart)
+            return false;
+        // An empty run stands in the editor only for an empty paragraph.
+        if (item.Text.isEmpty() && (!item.ParaStart || (i + 1 < count && !doc.GetItem(i + 1).ParaStart)))
+            return false;
+    }
+    return true;
+}
+
+TStoredReplace ReplaceInStoredText(RVDocument &doc, const QString &find, const QString &with, int options)
+{
+    TStoredReplace result;
+    if (find.isEmpty())
+        return result;
+    // A replacement of several lines makes paragraphs of its own in the editor.
+    if (with.contains(QLatin1Char('\n')) || with.contains(QLatin1Char('\r'))) {
+        result.Followed = StoredTextMayMatch(doc, find, options & rvseoMatchCase) ? false : true;
+        return result;
+    }
+    const bool matchCase = options & rvseoMatchCase, wholeWord = options & rvseoWholeWord;
+    const QString typed = WithSpacesForNbsp(with);
+    const int count = doc.ItemCount();
+    for (int first = 0; first < count;) {
+        int end = first + 1;
+        while (end < count && !doc.GetItem(end).ParaStart)
+            ++end;
+        TStoredParagraph p = ParagraphOf(doc, first, end);
+        int offset = 0;
+        for (;;) {
+            const int a = FindInParagraph(p.Text, find, offset, matchCase, wholeWord);
+            if (a < 0)
+                break;
+            const int b = a + int(find.size());
+            // The item whose text holds the match's first character.
+            size_t s = 0;
+            while (s + 1 < p.Starts.size() && p.Starts[s + 1] <= a)
+                ++s;
+            RVItem &item = doc.GetItem(p.Items[s]);
+            const int off = a - p.Starts[s], n = int(item.Text.size());
+            if (off < 0 || off + int(find.size()) > n) {
+                // Across items, or on a line break: the editor's search goes on after its start.
+                offset = a + 1;
+                continue;
+            }
+            if (off == 0) {
+                // Typed where the item starts, the text could join the item before it (the
+                // editor types in the style of the character before the caret) or, for a
+                // whole item, make one of its own.
+                if (off + int(find.size()) == n || (s > 0 && item.LineBreak))
+                    return result.Followed = false, result;
+                if (s > 0 && !with.isEmpty() && doc.GetItem(p.Items[s - 1]).StyleNo == item.StyleNo)
+                    return result.Followed = false, result;
+            }
+            item.Text = item.Text.left(off) + with + item.Text.mid(off + int(find.size()));
+            p.Text.replace(a, b - a, typed);
+            for (size_t t = s + 1; t < p.Starts.size(); ++t)
+                p.Starts[t] += int(with.size()) - int(find.size());
+            ++result.Count;
+            offset = a + int(with.size());
+        }
+        first = end;
+    }
+    return result;
 }
 
 } // namespace qv

@@ -123,6 +123,9 @@ private:
     int ReplaceInEditor(RichViewEdit *editor, int options, Ranges *inserted);
     // The open page's editors in turn; true when the page changed.
     bool ReplaceInOpenPage(int options, bool startPage);
+    // A page of the walk other than the open one, replaced in its stored text and stored;
+    // false when it must be loaded into the editors instead.
+    bool ReplaceInStoredPage(VirtualTree *tree, VirtualNode *node, int flags);
     Ranges m_insertedScroll, m_insertedNonscroll;
     int ProcessControlsOf(RVEditorBase &scope, bool &changed);
     void FillStringFields(bool translations);

@@ -4,6 +4,8 @@
 // opening a page by its ID and the strings grids of the translation editor. The main window
 // implements it (src/mainwindow/tools); tests hand the window a double.
 
+#include "platform/richtext/RVDocument.h"
+
 #include <QString>
 
 namespace qv {
@@ -43,6 +45,31 @@ public:
     // A walk has ended: the saving and loading flags are cleared and the contents tree is
     // ready and enabled again.
     virtual void EndWalk() = 0;
+
+    // ---- pages a replace-all walk changes without loading them ----------------------------
+    // A page of the walk read from its row: its two regions as stored.
+    struct StoredPage {
+        int ID = 0;
+        RVDocument Header, Main;
+    };
+    enum class StoredRead {
+        Load,     // the walk loads the page into the editors (not a page read here)
+        Nothing,  // the editors would hold it read-only or not at all: nothing is replaced
+        Read,     // page holds the stored regions
+    };
+    virtual StoredRead ReadStoredPage(VirtualTree * /*tree*/, VirtualNode * /*node*/, StoredPage & /*page*/)
+    {
+        return StoredRead::Load;
+    }
+    // The regions as the page's load would give them to the editors (the project's master
+    // styles, the page's background); false when the walk must load the page itself.
+    virtual bool PrepareStoredPage(StoredPage & /*page*/) { return false; }
+    // Stores the changed page as its save from the editors stores it (restore point, both
+    // regions, ModifiedDateTime); false when it could not be stored.
+    virtual bool WriteStoredPage(StoredPage & /*page*/) { return false; }
+    // Around a walk's stored writes, so that they are committed together.
+    virtual void BeginStoredWrites() {}
+    virtual void EndStoredWrites() {}
 
     // ---- find by field ------------------------------------------------------------------
     enum class PageList { Topics, Popups, TrTopics, TrPopups };

@@ -7,11 +7,14 @@
 #include "editor/zelButtonPanel.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/ProfileIni.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_Find.h"
 #include "tools/qv_FindHost.h"
+#include "tools/qv_FindStored.h"
 #include "LogCapture.h"
 #include "ScriptedAnswerer.h"
 #include "TempDir.h"
@@ -356,6 +359,133 @@ TEST_F(FindTest, OnlyThreeThousandControlsOfOneLevelAreExamined)
     EXPECT_EQ(find->ReplaceCount, 3000);
     EXPECT_TRUE(log.Contains(QStringLiteral("iLoopCheck in ProcessAllControls exceeded")));
     EXPECT_EQ(host.Scroll->GetItemControl(3000)->Property(QStringLiteral("Lines")).toStringList()[0], QStringLiteral("Width"));
+}
+
+// ---------------- replacing in stored text ----------------
+
+// One text item of a stored-page fixture: its text, style (0 plain, 1 bold, 2 italic; 3 is
+// in the sheet but unused), whether it starts a paragraph or a line, its tag.
+struct StoredRun {
+    QString Text;
+    int Style = 0;
+    bool Para = true, Line = false;
+    QString Tag;
+};
+
+QByteArray StoredFixture(const std::vector<StoredRun> &runs)
+{
+    RVStyle sheet = RVStyle::MakeDefault();
+    for (int look : {fsBold, fsItalic, fsUnderline}) {
+        RVTextStyle t = sheet.TextStyles[0];
+        t.Style = look;
+        sheet.TextStyles.Add(t);
+    }
+    RVDocument doc(std::make_shared<RVStyle>(sheet));
+    doc.Layout.LeftMargin = 12;
+    for (const StoredRun &r : runs) {
+        RVItem item = RVItem::MakeText(r.Text, r.Style, 0, r.Para);
+        item.LineBreak = r.Line;
+        item.Tag = r.Tag;
+        doc.AddItem(std::move(item));
+    }
+    return RVStream::SaveRVF(doc);
+}
+
+// A stored page's text replaced without an editor gives the bytes the find window's Replace
+// All gives in the page editor, saved as the topic saver saves it; the cases the model does
+// not follow are the ones the walk hands to the editors.
+TEST_F(FindTest, ReplacingInStoredTextStoresWhatTheEditorStores)
+{
+    const QString nbsp(QChar::Nbsp);
+    const struct {
+        const char *what;
+        std::vector<StoredRun> runs;
+        QString find, with;
+        int options; // rvseoMatchCase, rvseoWholeWord
+        bool followed;
+    } cases[] = {
+        {"inside an item", {{"The lantern is lit."}}, "lantern", "lamp", rvseoWholeWord, true},
+        {"letter case", {{"LANTERN lantern Lantern"}}, "lantern", "lamp", 0, true},
+        {"match case", {{"LANTERN lantern Lantern"}}, "lantern", "lamp", rvseoMatchCase, true},
+        {"whole words", {{"lanterns lantern xlantern, lantern."}}, "lantern", "lamp", rvseoWholeWord, true},
+        {"a whole-word miss skips a character", {{"lanternlantern lantern"}}, "lantern", "x", rvseoWholeWord, true},
+        {"twice in a row", {{"a lanternlantern b"}}, "lantern", "x", 0, true},
+        {"overlapping", {{"aaaaa"}}, "aa", "b", 0, true},
+        {"the replacement holds the text", {{"a b a"}}, "a", "aa", 0, true},
+        {"removed", {{"one lantern two"}}, "lantern", "", 0, true},
+        {"across two items", {{"lan"}, {"tern", 1, false}}, "lantern", "x", 0, true},
+        {"word ends in the next item", {{"a lantern", 0}, {"s b", 1, false}}, "lantern", "x", rvseoWholeWord, true},
+        {"at the start after another style", {{"x ", 1}, {"lantern y", 0, false}}, "lantern", "lamp", 0, true},
+        {"at the start after the same style", {{"x ", 0, true, false, "link"}, {"lantern y", 0, false}}, "lantern", "lamp", 0,
+         false},
+        {"a whole item", {{"x ", 0}, {"lantern", 1, false}}, "lantern", "lamp", 0, false},
+        {"a no-break space", {{"see the" + nbsp + "lantern now"}}, "the lantern", "a lamp", 0, true},
+        {"after a line break", {{"one lantern"}, {"two lantern", 0, false, true}}, "lantern", "lamp", 0, true},
+        {"starting a line", {{"one"}, {"lantern two", 0, false, true}}, "lantern", "lamp", 0, false},
+        {"paragraphs and an empty one", {{"lantern one"}, {""}, {"two", 1}, {" lantern", 2, false}, {"three lantern"}},
+         "lantern", "lamp", 0, true},
+        {"tagged items", {{"a lantern b", 0, true, false, "jump"}, {" c lantern", 1, false, false, "other"}}, "lantern", "lamp",
+         0, true},
+        {"nothing found", {{"no match here"}}, "lantern", "lamp", 0, true},
+        {"several lines typed", {{"a lantern"}}, "lantern", "one\ntwo", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray stored = StoredFixture(c.runs);
+        RVDocument model = RVStream::ReadRVF(stored, RVStyle::MakeDefault());
+        ASSERT_TRUE(StoredTextReplaceable(model));
+        const bool mayMatch = StoredTextMayMatch(model, c.find, c.options & rvseoMatchCase);
+        const TStoredReplace r = ReplaceInStoredText(model, c.find, c.with, c.options);
+        EXPECT_EQ(r.Followed, c.followed);
+        if (!r.Followed)
+            continue;
+
+        // The same page through the find window and the editor.
+        PVirtualNode n = host.Add(1, {});
+        host.Open(n);
+        host.Nonscroll->Clear();
+        host.Scroll->LoadRVF(stored);
+        find->FormShow();
+        find->xbxJustCurrentTopic->setChecked(true);
+        find->xbxMatchCase->setChecked(c.options & rvseoMatchCase);
+        find->xbxWholeWord->setChecked(c.options & rvseoWholeWord);
+        find->fldFind->setText(c.find);
+        find->fldReplace->setText(c.with);
+        {
+            AnswererScope answers;
+            answers->ExpectBox(r.Count ? QStringLiteral("has made %1 replacements.").arg(r.Count)
+                                       : QStringLiteral("The search item was not found."),
+                               IDOK);
+            find->btnReplaceAllClick();
+        }
+        EXPECT_TRUE(mayMatch || r.Count == 0) << "a page with a match is never passed over";
+        host.Scroll->DeleteUnusedStyles(true, true, false);
+        model.DeleteUnusedStyles(true, true, false);
+        EXPECT_EQ(RVStream::SaveRVF(model), host.Scroll->SaveRVF())
+            << host.Scroll->GetPlainText().toStdString() << " / " << model.GetPlainText().toStdString();
+        host.Tree->Clear();
+    }
+}
+
+TEST_F(FindTest, OnlyDocumentsOfPlainTextAreReplacedWithoutTheEditor)
+{
+    RVDocument text = RVStream::ReadRVF(StoredFixture({{"a lantern"}}), RVStyle::MakeDefault());
+    EXPECT_TRUE(StoredTextReplaceable(text));
+    EXPECT_TRUE(StoredTextMayMatch(text, QStringLiteral("LANTERN"), false));
+    EXPECT_FALSE(StoredTextMayMatch(text, QStringLiteral("LANTERN"), true));
+    RVDocument tab = text;
+    tab.AddTab(0, -1);
+    EXPECT_FALSE(StoredTextReplaceable(tab));
+    RVDocument protectedText = text;
+    protectedText.Style().TextStyles[0].Protection = rvprModifyProtect;
+    EXPECT_FALSE(StoredTextReplaceable(protectedText));
+    // A match in a table cell is seen, so that the page goes to the editors.
+    RVDocument table(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+    auto t = std::make_unique<RVTable>(1, 1);
+    t->Cell(0, 0)->Doc.AddNL(QStringLiteral("the lantern"), 0, 0);
+    table.AddTable(std::move(t));
+    EXPECT_TRUE(StoredTextMayMatch(table, QStringLiteral("lantern"), false));
+    EXPECT_FALSE(StoredTextReplaceable(table));
 }
 
 } // namespace

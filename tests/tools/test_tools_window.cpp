@@ -8,6 +8,9 @@
 #include "LogCapture.h"
 #include "RequireTool.h"
 #include "common/qv_UITexts.h"
+#include "data/qv_PropertyNumbers.h"
+#include "data/qv_PropertyStore.h"
+#include "mainwindow/tools/qv_Main_ToolsHosts.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_RestorePoints.h"
@@ -15,6 +18,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Paths.h"
 #include "tools/qv_Find.h"
+#include "tools/qv_FindHost.h"
 #include "tools/qv_FormatGlobalChanges.h"
 #include "tools/qv_GlobalChanges.h"
 #include "tools/qv_StatusImages.h"
@@ -27,6 +31,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,6 +328,165 @@ TEST_F(ToolsWindow, ReplaceAllOnAGeneratedProjectRewritesOnlyPagesWithAMatch)
         EXPECT_EQ(points.count(id) ? points.at(id) : 0, 2) << "one restore point pair for page " << id;
     }
     EXPECT_FALSE(f.BO_RV_MODIFIED);
+}
+
+// The window's own find host, but the pages of odd IDs are loaded into the editors as every
+// page was before: the page-by-page walk beside the one that changes stored pages directly.
+class PageByPageForOddPages final : public TFindHost {
+public:
+    explicit PageByPageForOddPages(std::unique_ptr<TFindHost> inner) : m(std::move(inner)) {}
+    StoredRead ReadStoredPage(VirtualTree *tree, VirtualNode *node, StoredPage &page) override
+    {
+        const TPageNodeData *rec = node ? tree->GetNodeData<TPageNodeData>(node) : nullptr;
+        return rec && rec->TableID % 2 ? StoredRead::Load : m->ReadStoredPage(tree, node, page);
+    }
+    bool PrepareStoredPage(StoredPage &page) override { return m->PrepareStoredPage(page); }
+    bool WriteStoredPage(StoredPage &page) override { return m->WriteStoredPage(page); }
+    void BeginStoredWrites() override { m->BeginStoredWrites(); }
+    void EndStoredWrites() override { m->EndStoredWrites(); }
+    bool TranslationMode() override { return m->TranslationMode(); }
+    bool StringsPageShown() override { return m->StringsPageShown(); }
+    VirtualTree *ModeTree() override { return m->ModeTree(); }
+    void LoadFocusedPage(VirtualTree *tree, bool reload) override
+    {
+        if (const TPageNodeData *rec = tree && tree->FocusedNode() ? tree->GetNodeData<TPageNodeData>(tree->FocusedNode()) : nullptr)
+            Loaded.push_back(rec->TableID);
+        m->LoadFocusedPage(tree, reload);
+    }
+    void SaveAll() override { m->SaveAll(); }
+    void SavePageWithoutAsking() override { m->SavePageWithoutAsking(); }
+    void ForgetOpenPageChanges() override { m->ForgetOpenPageChanges(); }
+    void MarkOpenPageModified() override { m->MarkOpenPageModified(); }
+    void TrimWorkingSet() override { m->TrimWorkingSet(); }
+    void EndWalk() override { m->EndWalk(); }
+    void ShowPageList(PageList list) override { m->ShowPageList(list); }
+    bool MakePageCurrent(PageList list, int id) override { return m->MakePageCurrent(list, id); }
+    void LoadPageOfList(PageList list) override { m->LoadPageOfList(list); }
+    Connection *ProjectConnection() override { return m->ProjectConnection(); }
+    Connection *TranslationConnection() override { return m->TranslationConnection(); }
+    QString TrLanguage() override { return m->TrLanguage(); }
+    VirtualTree *StringsGrid(bool original) override { return m->StringsGrid(original); }
+    QString StringsGridText(bool original, VirtualNode *node, int column) override
+    {
+        return m->StringsGridText(original, node, column);
+    }
+    std::vector<int> Loaded;
+
+private:
+    std::unique_ptr<TFindHost> m;
+};
+
+// Page documents of several kinds, each stored twice (pages 2k-1 and 2k): Replace All gives
+// both pages of a pair the same stored text, properties, restore points and date change,
+// whether the walk loads the page into the editors or changes its stored text.
+TEST_F(ToolsWindow, ReplaceAllInStoredPagesStoresWhatThePageByPageWalkStores)
+{
+    RVStyle sheet = RVStyle::MakeDefault();
+    for (int look : {fsBold, fsItalic, fsUnderline}) {
+        RVTextStyle t = sheet.TextStyles[0];
+        t.Style = look;
+        sheet.TextStyles.Add(t);
+    }
+    const auto blob = [&sheet](const std::vector<std::pair<QString, int>> &runs, bool picture = false) {
+        RVDocument doc(std::make_shared<RVStyle>(sheet));
+        for (const auto &[text, style] : runs) {
+            const bool para = text.startsWith(QLatin1Char('|'));
+            doc.AddItem(RVItem::MakeText(para ? text.mid(1) : text, style, 0, para || doc.IsEmpty()));
+        }
+        if (picture) {
+            QImage dot(2, 2, QImage::Format_RGB32);
+            dot.fill(Qt::red);
+            doc.AddPicture(QStringLiteral("dot"), RVPicture::FromImage(dot), 0);
+        }
+        return CompressStream(RVStream::SaveRVF(doc));
+    };
+    TPropertyStore ownColour;
+    ownColour.Set(gp::OwnBackColor, QStringLiteral("Yes"));
+    ownColour.Set(gp::BackColor, QStringLiteral("255"));
+    const struct {
+        const char *what;
+        QByteArray body, header, properties;
+        const char *type;
+        bool direct;  // the even page is changed without the editors
+        bool changes; // the page holds a match the editors replace
+    } kinds[] = {
+        {"inside items", blob({{"Open the lantern, then close the lantern.", 0}, {"|Lanterns and a LANTERN.", 0}}),
+         blob({{"Lantern heading", 0}}), {}, "T", true, true},
+        {"after another style", blob({{"Note: ", 1}, {"lantern first", 0}, {"|plain", 2}}), blob({{"No match", 0}}), {}, "T", true,
+         true},
+        {"no match", blob({{"Nothing here but lanterns.", 0}}), blob({{"Heading", 0}}), {}, "T", true, false},
+        {"own background", blob({{"a lantern", 0}}), blob({{"Heading", 0}}), ownColour.ToUtf16(true), "T", true, true},
+        {"a whole item", blob({{"x ", 0}, {"lantern", 1}}), blob({{"Heading", 0}}), {}, "T", false, true},
+        {"a picture", blob({{"a lantern", 0}}, true), blob({{"Heading", 0}}), {}, "T", false, true},
+        {"an empty header", blob({{"a lantern", 0}}), {}, {}, "T", false, true},
+        {"a heading", blob({{"a lantern", 0}}), blob({{"Heading", 0}}), {}, "H", true, false},
+    };
+    const QString file = MakeProject(QStringLiteral("pairs"));
+    const int pairs = int(std::size(kinds));
+    {
+        Connection c;
+        c.Open(file, OpenMode::ReadWrite);
+        c.Execute(QStringLiteral("DELETE FROM Topics"));
+        for (int k = 0; k < pairs; ++k)
+            for (int id : {2 * k + 1, 2 * k + 2})
+                Execute(c, QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, RV, RVNonscroll, "
+                                          "Properties, ModifiedDateTime, ReferencedProject) VALUES (:I, 0, :I, :P, :T, :T, :R, :N, :O, "
+                                          "'2020-01-02 03:04:05', 0)"),
+                        {{"I", id}, {"P", QString::fromLatin1(kinds[k].type)}, {"T", QStringLiteral("page_%1").arg(id)},
+                         {"R", kinds[k].body}, {"N", kinds[k].header}, {"O", kinds[k].properties}});
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Window();
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    f.I_RESTORE_POINT_COUNT = 2;
+    OpenFirst(f);
+    auto host = std::make_unique<PageByPageForOddPages>(MakeFindHost(f));
+    PageByPageForOddPages &walk = *host;
+    f.frmFind->AdoptHost(std::move(host));
+    const QString columns = QStringLiteral("select ID || '|' || ifnull(hex(RV), '') || '|' || ifnull(hex(RVNonscroll), '') || '|' || "
+                                           "ifnull(hex(Properties), '') || '|' || ifnull(ModifiedDateTime, '') from Topics order by ID");
+    const QStringList before = Sqlite(file, columns).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    answers.ExpectBox(QStringLiteral("replacements."), IDOK);
+    ReplaceAll(f, "lantern", "lamp", true);
+    answers.VerifyAllUsed();
+    for (const SeenBox &b : answers.Seen())
+        EXPECT_FALSE(b.text.contains("has changed")) << b.text.toStdString();
+
+    const QStringList after = Sqlite(file, columns).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(after.size(), 2 * pairs);
+    ASSERT_EQ(before.size(), 2 * pairs);
+    const QString points = IncludeTrailingSlash(f.kxIni->CurrentProjectDataPath) + QStringLiteral("Restore Points/T");
+    const auto pointFiles = [&points](int id) {
+        QStringList contents;
+        const QDir d(points + QString::number(id));
+        for (const QString &name : d.entryList(QDir::Files, QDir::Name)) {
+            QFile in(d.filePath(name));
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name.toStdString();
+            contents << name.left(2) + QString::fromLatin1(in.readAll().toHex());
+        }
+        contents.sort();
+        return contents;
+    };
+    for (int k = 0; k < pairs; ++k) {
+        SCOPED_TRACE(kinds[k].what);
+        QStringList loaded = after[2 * k].split(QLatin1Char('|')), direct = after[2 * k + 1].split(QLatin1Char('|'));
+        const QStringList old = before[2 * k + 1].split(QLatin1Char('|'));
+        ASSERT_EQ(loaded.size(), 5);
+        ASSERT_EQ(direct.size(), 5);
+        const bool changed = loaded[4] != old[4];
+        EXPECT_EQ(changed, kinds[k].changes);
+        EXPECT_EQ(direct[4] != old[4], changed) << "the date changes with the page";
+        EXPECT_EQ(changed, direct[1] != old[1]);
+        for (int col = 1; col <= 3; ++col)
+            EXPECT_EQ(direct[col], loaded[col]) << "column " << col;
+        EXPECT_EQ(pointFiles(2 * k + 2), pointFiles(2 * k + 1)) << "the restore points";
+        const bool wentToEditors = std::count(walk.Loaded.begin(), walk.Loaded.end(), 2 * k + 2) > 0;
+        EXPECT_EQ(wentToEditors, !kinds[k].direct);
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_EQ(f.vtC->FocusedNode(), f.vtC->GetFirst());
 }
 
 // ---------------- Find Strings ----------------

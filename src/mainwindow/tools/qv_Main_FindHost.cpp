@@ -4,14 +4,40 @@
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/tools/qv_Main_ToolsHosts.h"
 
+#include "common/KxIni.h"
+#include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "data/qv_PropertyNumbers.h"
+#include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
+#include "editor/qv_MasterStyles.h"
+#include "pages/qv_PageBlob.h"
 #include "pages/qv_PageNodeData.h"
+#include "pages/qv_PageProperties.h"
+#include "pages/qv_RestorePoints.h"
+#include "platform/database/DataSet.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_FindHost.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 #include <QTabWidget>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -103,6 +129,208 @@ public:
         m.BO_VTC_READY = true;
         if (m.vtC)
             m.vtC->setEnabled(true);
+    }
+
+    // Topics of the contents tree are read and stored in their rows here, as the page loader
+    // and the topic saver read and store them through the editors.
+    StoredRead ReadStoredPage(VirtualTree *tree, VirtualNode *node, StoredPage &page) override
+    {
+        if (!dm || !dm->db.Connected() || TranslationMode() || tree != m.vtC || !node)
+            return StoredRead::Load;
+        const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(node);
+        if (!rec || rec->TableID <= 0 || rec->TableID == m.I_V5_CURRENTLY_LOADED_TOPIC_ID)
+            return StoredRead::Load;
+        try {
+            if (!m_row)
+                m_row = std::make_unique<DataSet>(&dm->db);
+            DataSet &q = *m_row;
+            q.Close();
+            q.SetCommandText(QStringLiteral("SELECT * FROM Topics WHERE ID = :X"));
+            q.ParamByName(QStringLiteral("X")).SetValue(rec->TableID);
+            q.Open();
+            // A page gone meanwhile is told of by the loader.
+            if (q.RecordCount() != 1)
+                return StoredRead::Load;
+            // Referenced and locked pages open read-only.
+            if (rec->Locked || (!q.FieldByName(u"ReferencedProject").IsNull() && q.FieldByName(u"ReferencedProject").AsInteger() >= 1))
+                return StoredRead::Nothing;
+            TPropertyStore props;
+            const QByteArray stored = q.FieldByName(u"Properties").AsBytes();
+            if (!stored.isEmpty())
+                props.LoadFromUtf16(stored);
+            CompletePageProperties(props, TPropertyStore::PageStoreFill::Blanks);
+            const QString type = q.FieldByName(u"PageType").AsString();
+            const bool editableHeading = props.Get(gp::HeadingEditable) == QLatin1String("Yes");
+            // The loader makes such a heading editable and stores that.
+            if (!editableHeading && q.FieldByName(u"ImageIndex").AsInteger() == 21)
+                return StoredRead::Load;
+            if (props.Get(gp::ExternalFile) == QLatin1String("Yes"))
+                return StoredRead::Nothing;
+            if (type != QLatin1String("T") && !(type == QLatin1String("H") && editableHeading))
+                return StoredRead::Nothing;
+            for (auto [field, doc] : {std::pair{u"RVNonscroll", &page.Header}, std::pair{u"RV", &page.Main}}) {
+                const QByteArray blob = q.FieldByName(field).AsBytes();
+                // An empty region is the editor's own empty document, styled as the page before.
+                if (blob.isEmpty())
+                    return StoredRead::Load;
+                PageBlobState state = PageBlobState::Unpacked;
+                QByteArray plain;
+                UnCompressStreamVar(blob, plain, &state);
+                if (state == PageBlobState::Damaged)
+                    return StoredRead::Nothing;
+                if (plain.isEmpty())
+                    plain = blob;
+                bool hadStyles = false;
+                *doc = RVStream::ReadRVF(plain, RVStyle::MakeDefault(), &hadStyles);
+                // Without styles of its own the text takes the editor's sheet of the page before.
+                if (!hadStyles)
+                    return StoredRead::Load;
+            }
+            m_ownBackColor = props.Get(gp::OwnBackColor) == QLatin1String("Yes") ? std::optional<int>(props.Get(gp::BackColor).toInt())
+                                                                                  : std::nullopt;
+            page.ID = rec->TableID;
+            return StoredRead::Read;
+        } catch (const std::exception &e) {
+            // The loader clears and locks a page it cannot read.
+            LogMessage(QStringLiteral("ReadStoredPage exception: ") + What(e));
+            return StoredRead::Nothing;
+        }
+    }
+
+    bool PrepareStoredPage(StoredPage &page) override
+    {
+        // As the loader merges the master styles into the two editors' sheets.
+        RVStyle &s = page.Main.Style(), &n = page.Header.Style();
+        if (s.TextStyles.Count() > 500 || n.TextStyles.Count() > 500)
+            return false;
+        ClearPageStyleNames(s);
+        ClearPageStyleNames(n);
+        auto mergeText = [this](RVStyle &sheet, bool scrollSheet) {
+            const RVStyle before = sheet;
+            try {
+                MergeMasterTextStyles(sheet, m.rvsMaster, scrollSheet, true);
+            } catch (const std::exception &e) {
+                sheet = before;
+                SiMain().LogError(QStringLiteral("rvsScroll.TextStyles.Add exception: ") + What(e));
+            }
+        };
+        mergeText(s, true);
+        mergeText(n, false);
+        for (RVStyle *sheet : {&s, &n})
+            if (!sheet->TextStyles.IsEmpty())
+                sheet->TextStyles[0].Options = 0;
+        MergeMasterParaStyles(s, m.rvsMaster);
+        MergeMasterParaStyles(n, m.rvsMaster);
+        if (m_ownBackColor)
+            page.Main.Layout.Color = *m_ownBackColor;
+        return true;
+    }
+
+    bool WriteStoredPage(StoredPage &page) override
+    {
+        if (!m_row || !m_row->Active() || m_row->FieldByName(u"ID").AsInteger() != page.ID)
+            return false;
+        DataSet &q = *m_row;
+        try {
+            SaveRestorePoint(page.ID, q.FieldByName(u"RV").AsBytes(), q.FieldByName(u"RVNonscroll").AsBytes());
+            // As the topic saver writes the editors' documents.
+            auto pack = [](RVDocument &doc) {
+                doc.DeleteUnusedStyles(true, true, false);
+                return CompressStream(RVStream::SaveRVF(doc));
+            };
+            const QByteArray header = pack(page.Header), main = pack(page.Main);
+            q.Edit();
+            q.FieldByName(u"RVNonscroll").SetAsBytes(header);
+            q.FieldByName(u"RV").SetAsBytes(main);
+            q.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
+            q.Post();
+            return true;
+        } catch (const std::exception &e) {
+            SiMain().LogError(QStringLiteral("WriteStoredPage exception: ") + What(e));
+            try {
+                if (q.State() == DataSetState::Edit)
+                    q.Cancel();
+            } catch (...) {
+            }
+            return false;
+        }
+    }
+
+    void BeginStoredWrites() override
+    {
+        m_ownTransaction = dm && dm->db.Connected() && !dm->db.InTransaction();
+        if (m_ownTransaction)
+            dm->db.BeginTrans();
+    }
+
+    void EndStoredWrites() override
+    {
+        if (m_row)
+            m_row->Close();
+        // The restore points reach the disk before the pages they stand before.
+        SyncFilesToDisk(std::exchange(m_unsynced, {}));
+        if (!std::exchange(m_ownTransaction, false) || !dm)
+            return;
+        try {
+            dm->db.CommitTrans();
+        } catch (const std::exception &e) {
+            SiMain().LogError(QStringLiteral("EndStoredWrites exception: ") + What(e));
+            try {
+                dm->db.RollbackTrans();
+            } catch (...) {
+            }
+            MessageBox(LoadStrWExV(QStringLiteral("IDS_REPLACE_ALL_NOT_SAVED"), ReasonOf(e),
+                                   QStringLiteral("The pages Replace All changed could not be saved: %s.")),
+                       LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        }
+    }
+
+    // As the topic saver takes one (a failed restore point does not stop the save), written
+    // without a sync of its own while the walk's writes are open.
+    void SaveRestorePoint(int id, const QByteArray &scrolling, const QByteArray &nonscrolling)
+    {
+        if (m.I_RESTORE_POINT_COUNT <= 0)
+            return;
+        try {
+            LogMessage(QStringLiteral("Saving Restore Point"));
+            const uint32_t ticks = m.RestorePointTicks ? m.RestorePointTicks() : GetTickCount();
+            const QString folder = RestorePointFolder(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id);
+            const RestorePointWrite w = WriteRestorePoint(folder, RestorePointKind::Topic, m.I_RESTORE_POINT_COUNT, ticks,
+                                                          scrolling, nonscrolling,
+                                                          m_ownTransaction ? FileSync::Intermediate : FileSync::Kept);
+            for (const QString &gone : w.Deleted)
+                LogMessage(gone);
+            if (m_ownTransaction)
+                m_unsynced += w.Written;
+        } catch (const std::exception &e) {
+            SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + What(e));
+        }
+    }
+
+    static void SyncFilesToDisk(const QStringList &files)
+    {
+        // Written back all at once first, then waited for: one wait per file costs a disk
+        // flush each.
+        constexpr int kBatch = 256;
+        for (int from = 0; from < files.size(); from += kBatch) {
+            std::vector<std::pair<int, QString>> open;
+            for (int i = from; i < std::min<int>(int(files.size()), from + kBatch); ++i) {
+                const int fd = ::open(QFile::encodeName(files[i]).constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) {
+                    SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + files[i] + QStringLiteral(": ") +
+                                      QString::fromLocal8Bit(std::strerror(errno)));
+                    continue;
+                }
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                open.emplace_back(fd, files[i]);
+            }
+            for (const auto &[fd, name] : open) {
+                if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                    SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + name + QStringLiteral(": ") +
+                                      QString::fromLocal8Bit(std::strerror(errno)));
+                ::close(fd);
+            }
+        }
     }
 
     void ShowPageList(PageList list) override
@@ -198,6 +426,10 @@ private:
         return m.vtC;
     }
     TfrmMain &m;
+    std::unique_ptr<DataSet> m_row; // the stored page of the walk
+    std::optional<int> m_ownBackColor;
+    bool m_ownTransaction = false;
+    QStringList m_unsynced; // restore points written since BeginStoredWrites
 };
 
 } // namespace
