@@ -196,6 +196,8 @@ private:
     bool m_undoneTold = false;
     TProjectSettingsFile m_settings;
     bool m_haveSlot = true;
+    // This instance has written a page lock of its own (only then can there be one to clear).
+    bool m_topicLockTaken = false;
     bool m_captionRemembered = false;
     QString m_originalCaption;
 };

@@ -289,6 +289,7 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
             if (i >= 0)
                 TopicLocks.removeAt(i);
             TopicLocks << id + u'=' + InstanceIdentity() + u':' + UserName();
+            m_topicLockTaken = true;
             SaveTopicLockFile();
             result = true;
             return true;
@@ -306,7 +307,9 @@ void Tdm::MultiUserClearModifyRequest(bool isTopic)
 {
     try {
         m_host.statusEditConflictVisible = false;
-        if (!isTopic)
+        // Without a lock of this instance there is none to clear: the lock file's round (a
+        // lock, a read and a disk wait) twice a page was most of an import's time.
+        if (!isTopic || !m_topicLockTaken)
             return;
         const QString id = QString::number(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
         WithFileLock(TopicLockFile, [&] {

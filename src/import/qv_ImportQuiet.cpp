@@ -1,5 +1,6 @@
 #include "import/qv_ImportQuiet.h"
 
+#include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QTextDocument>
@@ -22,10 +23,18 @@ TImportQuiet::TImportQuiet(QWidget *window) : m_window(window)
         m_editors.emplace_back(editor, doc->pageSize());
         doc->setPageSize(QSizeF(0, 0));
     }
+    // The formatting buttons follow the caret of the page being made only once it is done.
+    for (RVActionSet *actions : window->findChildren<RVActionSet *>()) {
+        actions->SetHeld(true);
+        m_actions.emplace_back(actions);
+    }
 }
 
 TImportQuiet::~TImportQuiet()
 {
+    for (const QPointer<RVActionSet> &actions : m_actions)
+        if (actions)
+            actions->SetHeld(false);
     for (const auto &[editor, size] : m_editors)
         if (editor && editor->document() && editor->document()->pageSize().isNull())
             editor->document()->setPageSize(size);

@@ -2,7 +2,8 @@
 // A page walk of an import (hundreds of pages loaded, changed and saved in the window's
 // editors) without the window repainting each page behind the progress box, and without the
 // editors laying out their whole document again after every change of a link, a picture or
-// a bookmark: each layout cost the length of the page, so a long page cost its square. The
+// a bookmark (each layout cost the length of the page, so a long page cost its square), nor
+// the formatting buttons taking the caret's state after each of those changes. The
 // progress box (a window of its own) still repaints; the walk's end lays the editors out
 // once and repaints the window.
 
@@ -16,6 +17,8 @@ class QWidget;
 
 namespace qv {
 
+class RVActionSet;
+
 class TImportQuiet {
 public:
     // window: the main window whose page editors the walk works in (nullptr: nothing).
@@ -28,6 +31,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_updates = true;
     std::vector<std::pair<QPointer<QTextEdit>, QSizeF>> m_editors;
+    std::vector<QPointer<RVActionSet>> m_actions;
 };
 
 } // namespace qv

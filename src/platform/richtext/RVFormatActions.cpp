@@ -662,9 +662,16 @@ void RVActionSet::Track(RichViewEdit *editor)
     }));
 }
 
+void RVActionSet::SetHeld(bool held)
+{
+    m_held = held;
+    if (!held)
+        UpdateState();
+}
+
 void RVActionSet::UpdateState()
 {
-    if (m_updating)
+    if (m_updating || m_held)
         return;
     m_updating = true;
     RichViewEdit *ed = Target();

@@ -90,6 +90,9 @@ public:
     const QStringList &Names() const { return m_names; }
     // Checked and enabled states from the target's caret, selection and history.
     void UpdateState();
+    // While held (a long run of edits nobody watches, an import's page walk), the states
+    // are not taken after each change; the release takes them once.
+    void SetHeld(bool held);
 
     // Binds a button to an action: a click runs the action, the button shows its state.
     static void Bind(QAbstractButton *button, QAction *action);
@@ -145,6 +148,7 @@ private:
     QObject *m_dying = nullptr; // an editor being destroyed
     std::vector<QMetaObject::Connection> m_trackConnections;
     bool m_updating = false;
+    bool m_held = false;
 };
 
 } // namespace qv
