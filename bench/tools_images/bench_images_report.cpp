@@ -1,7 +1,12 @@
-// Refresh Images Report on a project of 10,000 topics, each with three images in its text
-// (two of them in the scrolling region, one in the non-scrolling region), against reading
-// the same page blobs through the SQLite C API and inflating them with zlib. Compare within
-// one run.
+// Refresh Images Report on a project of 10,000 topics (QV_BENCH_TOPICS sets another number,
+// for a second size), each with three images in its text (two of them in the scrolling
+// region, one in the non-scrolling region), against reading the same page blobs through the
+// SQLite C API and inflating them with zlib, and beside what the refresh must do besides
+// reading the pages: the rows it wrote to the Images table written again through the C API
+// in one transaction to a copy of the project, and read back as the report's lists read
+// them. Compare within one run. QV_BENCH_KEEP names a
+// folder that gets a copy of the project database after the refresh, to compare runs by
+// their dump.
 
 #include "../support/BenchBlobRewrite.h"
 #include "../support/BenchMainWindow.h"
@@ -17,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,7 +30,19 @@ using namespace qv;
 
 namespace {
 
-constexpr int kTopics = 10000, kFiles = 100;
+const int kTopics = qEnvironmentVariableIsSet("QV_BENCH_TOPICS") ? qEnvironmentVariableIntValue("QV_BENCH_TOPICS") : 10000;
+constexpr int kFiles = 100;
+
+void KeepDatabase()
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("project.db"));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+}
 
 std::unique_ptr<RVControl> Image(const QString &name)
 {
@@ -99,6 +117,7 @@ void BM_RefreshImagesReport(benchmark::State &state)
         f.mnuImagesReportClick();
         state.SetIterationTime(seconds);
     }
+    KeepDatabase();
     state.counters["topics"] = kTopics;
     state.counters["names"] = rows;
     SetModalHook([](QDialog &) { return int(mrOk); });
@@ -126,6 +145,75 @@ void BM_SqliteReadInflate(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SqliteReadInflate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The Images rows of the refresh (run before) written to a copy of the project with plain
+// prepared inserts in one committed transaction, then read back.
+void BM_SqliteWriteAndReadImageRows(benchmark::State &state)
+{
+    struct Row {
+        QByteArray page, name;
+        int used = 0;
+        qint64 size = 0;
+        bool sized = false;
+        int missing = 0;
+    };
+    std::vector<Row> rows;
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(Shared().project).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db, "select PageID, ImageName, Used, ISize, Missing from Images", -1, &read, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW)
+            rows.push_back({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(read, 0))),
+                            QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(read, 1))), sqlite3_column_int(read, 2),
+                            sqlite3_column_int64(read, 3), sqlite3_column_type(read, 3) != SQLITE_NULL, sqlite3_column_int(read, 4)});
+        sqlite3_finalize(read);
+        sqlite3_close(db);
+    }
+    if (rows.empty()) {
+        state.SkipWithError("the refresh wrote no rows (run it first)");
+        return;
+    }
+    QTemporaryDir folder;
+    const QByteArray copy = QFile::encodeName(folder.filePath(QStringLiteral("copy.db")));
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(QFile::decodeName(copy)));
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(copy.constData(), &db);
+        // The refresh found the table empty, as the copy is made to be.
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM Images", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Images (PageID, ImageName, Used, ISize, Missing) VALUES (?1, ?2, ?3, ?4, ?5)", -1,
+                           &insert, nullptr);
+        for (const Row &r : rows) {
+            sqlite3_bind_text(insert, 1, r.page.constData(), int(r.page.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, r.name.constData(), int(r.name.size()), SQLITE_STATIC);
+            sqlite3_bind_int(insert, 3, r.used);
+            if (r.sized)
+                sqlite3_bind_int64(insert, 4, r.size);
+            else
+                sqlite3_bind_null(insert, 4);
+            sqlite3_bind_int(insert, 5, r.missing);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db, "select * from Images order by ImageName", -1, &read, nullptr);
+        qint64 bytes = 0;
+        while (sqlite3_step(read) == SQLITE_ROW)
+            bytes += sqlite3_column_bytes(read, 1);
+        sqlite3_finalize(read);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(BM_SqliteWriteAndReadImageRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -3,7 +3,9 @@
 // filled, the first page loaded into the four editors) against a plain sqlite3 read of the
 // same TranslatedTopics and TranslatedPopups rows; and stepping through 200 entries of the
 // navigation list (each translated page and its original loaded) against a plain sqlite3
-// read of the same four blobs of each row inflated with zlib. Compare within one run.
+// read of the same four blobs of each row inflated with zlib, and beside the part of the step
+// that loading a page must do whatever else it does: the same four documents inflated and
+// loaded into the window's four editors. Compare within one run.
 
 #include "../support/BenchMainWindow.h"
 #include "data/cascade/qv_Cascade.h"
@@ -260,6 +262,40 @@ void BM_PlainSqliteAndZlibOf200Pages(benchmark::State &state)
     state.counters["pages"] = double(ids.size());
 }
 BENCHMARK(BM_PlainSqliteAndZlibOf200Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The four documents of the same rows inflated and loaded into the four editors of the
+// window (as wide as when stepping), nothing else of the step.
+void BM_FourEditorLoadsOf200Pages(benchmark::State &state)
+{
+    if (!Ready(state))
+        return;
+    TfrmMain &f = *Shared().frm;
+    const QList<int> ids = NavigationIDs(f);
+    const QByteArray trFile = QFile::encodeName(dm->dbTr.FileName());
+    RichViewEdit *const editors[] = {f.rvTrNonscroll, f.rvTrOriginalNonscroll, f.rvTrScroll, f.rvTrOriginal};
+    for (auto _ : state) {
+        sqlite3 *tr = nullptr;
+        sqlite3_open_v2(trFile.constData(), &tr, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *a = nullptr;
+        sqlite3_prepare_v2(tr, "select RVNonscrollTranslation, RVNonscrollOriginal, RVTranslation, RVOriginal "
+                               "from TranslatedTopics where ID=?1 and TrLanguage='German'", -1, &a, nullptr);
+        for (int id : ids) {
+            sqlite3_reset(a);
+            sqlite3_bind_int(a, 1, id);
+            if (sqlite3_step(a) != SQLITE_ROW)
+                continue;
+            for (int c = 0; c < 4; ++c) {
+                const QByteArray blob(static_cast<const char *>(sqlite3_column_blob(a, c)), sqlite3_column_bytes(a, c));
+                editors[c]->LoadRVF(UnCompressStream(blob));
+            }
+        }
+        sqlite3_finalize(a);
+        sqlite3_close(tr);
+        benchmark::DoNotOptimize(f.rvTrScroll->ItemCount());
+    }
+    state.counters["pages"] = double(ids.size());
+}
+BENCHMARK(BM_FourEditorLoadsOf200Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
