@@ -1,30 +1,36 @@
 // Replace All of one word over every page of the project (1,000 and, with QV_BENCH_LONG=1,
 // 10,000 topics, both regions, about 8 KB of page document each, the word in every page)
-// through the real Edit > Replace command, against reading, inflating, QString::replace, deflating and writing back the same
-// blobs with plain sqlite3 and zlib. Compare the two times of one size; the counter "pages/s"
-// gives the rate, "replacements" what the run reported, "questions" the dialogs it showed.
+// through the real Edit > Replace command, against reading, inflating, QString::replace,
+// deflating and writing back the same blobs with plain sqlite3 and zlib. The program prints
+// the ratio of the two at each size; the counter "pages/s" gives the rate, "replacements" what
+// the run reported, "questions" the dialogs it showed. Each changed page also gets its restore
+// point, which the plain rewrite does not write.
 
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
+#include "mainwindow/tools/qv_Main_ToolsHosts.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/Connection.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_Find.h"
+#include "tools/qv_FindHost.h"
 #include "../support/BenchBlobRewrite.h"
-#include "../support/BenchProject.h"
+#include "../support/BenchMain.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -35,32 +41,64 @@ namespace {
 const QString kWord = QStringLiteral("lantern");
 const QString kWith = QStringLiteral("lamp");
 
+// The program's home folder and the project, made on first use.
 struct Bench {
     QTemporaryDir home;
-    // Lives until the process ends: the window's objects still know of it among the exit
-    // handlers.
-    TApplication *app = nullptr;
     QString project;
+    Bench()
+    {
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        const QString folder = home.path() + QStringLiteral("/Replace");
+        QDir().mkpath(folder);
+        project = folder + QStringLiteral("/Replace.mdb");
+        qv::bench::CopyMasterProjectTo(project);
+    }
 };
 
-Bench &Setup()
-{
-    static int argc = 1;
-    static char name[] = "bench_replace_all";
-    static char *argv[] = {name, nullptr};
-    static Bench b;
-    if (!b.app) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", b.home.path().toUtf8());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        b.app = new TApplication(argc, argv);
-        const QString folder = b.home.path() + QStringLiteral("/Replace");
-        QDir().mkpath(folder);
-        b.project = folder + QStringLiteral("/Replace.mdb");
-        qv::bench::CopyMasterProjectTo(b.project);
+// QV_BENCH_PAGE_BY_PAGE=1: every page of the walk is loaded into the editors, as the walk did
+// before it changed stored pages directly (the window's own host otherwise).
+class TPageByPageHost final : public TFindHost {
+public:
+    explicit TPageByPageHost(std::unique_ptr<TFindHost> inner) : m(std::move(inner)) {}
+    StoredRead ReadStoredPage(VirtualTree *, VirtualNode *, StoredPage &) override { return StoredRead::Load; }
+    bool TranslationMode() override { return m->TranslationMode(); }
+    bool StringsPageShown() override { return m->StringsPageShown(); }
+    VirtualTree *ModeTree() override { return m->ModeTree(); }
+    void LoadFocusedPage(VirtualTree *tree, bool reload) override { m->LoadFocusedPage(tree, reload); }
+    void SaveAll() override { m->SaveAll(); }
+    void SavePageWithoutAsking() override { m->SavePageWithoutAsking(); }
+    void ForgetOpenPageChanges() override { m->ForgetOpenPageChanges(); }
+    void MarkOpenPageModified() override { m->MarkOpenPageModified(); }
+    void TrimWorkingSet() override { m->TrimWorkingSet(); }
+    void EndWalk() override { m->EndWalk(); }
+    void ShowPageList(PageList list) override { m->ShowPageList(list); }
+    bool MakePageCurrent(PageList list, int id) override { return m->MakePageCurrent(list, id); }
+    void LoadPageOfList(PageList list) override { m->LoadPageOfList(list); }
+    Connection *ProjectConnection() override { return m->ProjectConnection(); }
+    Connection *TranslationConnection() override { return m->TranslationConnection(); }
+    QString TrLanguage() override { return m->TrLanguage(); }
+    VirtualTree *StringsGrid(bool original) override { return m->StringsGrid(original); }
+    QString StringsGridText(bool original, VirtualNode *node, int column) override
+    {
+        return m->StringsGridText(original, node, column);
     }
-    return b;
+
+private:
+    std::unique_ptr<TFindHost> m;
+};
+
+// QV_BENCH_KEEP names a folder that gets a copy of the project after each run of the window,
+// to compare runs by their dump.
+void KeepProject(int topics)
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm || !dm->db.Connected())
+        return;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("replace_all_%1.db").arg(topics));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
 }
 
 // A page region of about 8 KB whose text holds the word `times` times.
@@ -109,7 +147,7 @@ std::unique_ptr<TfrmMain> OpenWindow(const QString &project)
 void BM_ReplaceAll(benchmark::State &state)
 {
     const int topics = int(state.range(0));
-    Bench &b = Setup();
+    Bench &b = qv::bench::Shared<Bench>();
     QString summary;
     SetMessageBoxHook([&summary](const MessageBoxRequest &r) {
         summary = r.text;
@@ -136,6 +174,8 @@ void BM_ReplaceAll(benchmark::State &state)
         f->vtC->MakeCurrent(f->vtC->GetFirst());
         QCoreApplication::processEvents();
         TfrmFind &w = *f->frmFind;
+        if (qEnvironmentVariableIsSet("QV_BENCH_PAGE_BY_PAGE"))
+            w.AdoptHost(std::make_unique<TPageByPageHost>(MakeFindHost(*f)));
         f->Action(QStringLiteral("mnuEditReplace"))->trigger();
         w.fldFind->setText(kWord);
         w.fldReplace->setText(kWith);
@@ -151,6 +191,7 @@ void BM_ReplaceAll(benchmark::State &state)
         state.counters["questions"] = questions;
         if (!m.hasMatch() || m.captured(1).toInt() != topics * 5)
             failure = QStringLiteral("unexpected summary: ") + summary;
+        KeepProject(topics);
         f.reset();
         state.ResumeTiming();
     }
@@ -159,8 +200,7 @@ void BM_ReplaceAll(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(topics) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["restore_points_kept"] = kept;
     state.counters["rvf_bytes"] = double(UnCompressStream(body).size() + UnCompressStream(header).size());
-    SetModalHook({});
-    SetMessageBoxHook({});
+    qv::bench::AnswerQuestions(IDOK, mrCancel);
 }
 
 // The floor: every topic's two blobs read, inflated, the word replaced in the RVF text as a
@@ -168,7 +208,7 @@ void BM_ReplaceAll(benchmark::State &state)
 void BM_PlainReplace(benchmark::State &state)
 {
     const int topics = int(state.range(0));
-    Bench &b = Setup();
+    Bench &b = qv::bench::Shared<Bench>();
     const QByteArray body = PageBlob(8000, 4), header = PageBlob(600, 1);
     FillTopics(b.project, topics, body, header);
     const QByteArray path = QFile::encodeName(b.project);
@@ -208,8 +248,9 @@ void BM_PlainReplace(benchmark::State &state)
 
 } // namespace
 
-// The 10,000-page run through the window takes a quarter of an hour: it runs when
-// QV_BENCH_LONG is set, so that a run of every benchmark ends in its time limit.
+// The 10,000-page run through the window loads every page when QV_BENCH_PAGE_BY_PAGE is set
+// (a quarter of an hour): it runs when QV_BENCH_LONG is set, so that a run of every benchmark
+// ends in its time limit.
 int main(int argc, char **argv)
 {
     std::vector<int64_t> sizes = {1000};
@@ -221,8 +262,13 @@ int main(int argc, char **argv)
             b->Arg(n);
         b->Unit(benchmark::kMillisecond)->Iterations(1);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::BenchmarkMain(argc, argv, [sizes] {
+        for (int64_t n : sizes) {
+            const std::string a = "BM_ReplaceAll/" + std::to_string(n), floor = "BM_PlainReplace/" + std::to_string(n);
+            const qv::bench::TMeasured *x = qv::bench::Measured(a), *y = qv::bench::Measured(floor);
+            if (x && y && y->RealSeconds > 0 && y->CpuSeconds > 0)
+                std::printf("Replace All of %lld pages: %.1fx the plain rewrite (real time), %.1fx (CPU)\n", (long long)n,
+                            x->RealSeconds / y->RealSeconds, x->CpuSeconds / y->CpuSeconds);
+        }
+    });
 }
