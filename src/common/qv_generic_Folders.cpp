@@ -93,8 +93,14 @@ void LoadStartupSettings()
     }
 }
 
-QString MakeTempFileName() { return joinName(TempFolder, QStringLiteral("QVTempFile.txt")); }
-QString MakeTempFileName2() { return joinName(TempFolder, QStringLiteral("QVTempFile2.txt")); }
+namespace {
+// Before the settings name a temporary folder, a bare name would land in whatever folder the
+// program was started from: the system's temporary folder takes it instead.
+QString TempFileFolder() { return TempFolder.isEmpty() ? QDir::tempPath() : TempFolder; }
+} // namespace
+
+QString MakeTempFileName() { return joinName(TempFileFolder(), QStringLiteral("QVTempFile.txt")); }
+QString MakeTempFileName2() { return joinName(TempFileFolder(), QStringLiteral("QVTempFile2.txt")); }
 
 void NextTempFileName()
 {

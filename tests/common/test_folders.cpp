@@ -64,6 +64,10 @@ TEST_F(FoldersTest, TheStoredTemporaryFolderIsJoinedWithOneSeparator)
     EXPECT_EQ(MakeTempFileName(), Dir() + QStringLiteral("/tmp/QVTempFile.txt"));
     TempFolder = QStringLiteral("C:\\Temp\\");
     EXPECT_EQ(MakeTempFileName2(), QStringLiteral("C:\\Temp\\QVTempFile2.txt"));
+    // None read yet: the system's temporary folder, never the folder the program started from.
+    TempFolder.clear();
+    EXPECT_EQ(MakeTempFileName(), QDir::tempPath() + QStringLiteral("/QVTempFile.txt"));
+    EXPECT_EQ(MakeTempFileName2(), QDir::tempPath() + QStringLiteral("/QVTempFile2.txt"));
 }
 
 TEST(TempFileNames, NextTempFileNameCountsUpKeepingTheFolder)
