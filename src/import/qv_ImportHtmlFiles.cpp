@@ -691,6 +691,10 @@ void TfrmImportHtmlFiles::btnFinishClick()
         THtmlFileConverter converter(folder, ini ? ini->DirSharedImages : QString(), m_host.ImportedImages());
         TImportTransaction transaction(m_host.Main().DataModule());
         const TImportQuiet quiet(m_host.Main().DialogParent());
+        struct NewPages {
+            TImportHtmlFilesHost &host;
+            ~NewPages() { host.NewPagesOnly(false); }
+        } newPages{m_host};
         int index = 0;
         for (PVirtualNode node = vt->GetFirst(); node; node = vt->GetNext(node), ++index) {
             ProcessMessages();
@@ -711,6 +715,9 @@ void TfrmImportHtmlFiles::btnFinishClick()
             ImportSourceFile = path;
             const THtmlFilePage page = converter.Convert(current, d->Title, xbxUseNonscroll->isChecked());
             m_host.AddImportedPage(page);
+            // From now on the page left for the next one is always one made here.
+            if (m_imported == 0)
+                m_host.NewPagesOnly(true);
             ++m_imported;
         }
         LogMessage(QStringLiteral("IMH:  Finished"));

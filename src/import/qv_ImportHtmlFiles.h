@@ -66,6 +66,9 @@ public:
     virtual void SaveCurrentPage() = 0;
     // Save All, then the focused contents page loaded again.
     virtual void FinishImport() = 0;
+    // While on, every page saved is one this import made, stored empty until that save: the
+    // save keeps no restore point of it (one would bring back nothing).
+    virtual void NewPagesOnly(bool on) { (void)on; }
 };
 
 // The proposed page title of an HTML file: its <title> text (every "&nbsp;" removed), else

@@ -355,9 +355,21 @@ public:
         if (m.vtC->FocusedNode())
             m.vtCFocusChanged();
     }
+    void NewPagesOnly(bool on) override
+    {
+        if (on == m_held)
+            return;
+        if (on)
+            m_restorePoints = std::exchange(m.I_RESTORE_POINT_COUNT, 0);
+        else
+            m.I_RESTORE_POINT_COUNT = m_restorePoints;
+        m_held = on;
+    }
 
 private:
     TfrmMain &m;
+    bool m_held = false;
+    int m_restorePoints = 0;
 };
 
 // The wizard owns its host, so that it lives exactly as long as the wizard.
