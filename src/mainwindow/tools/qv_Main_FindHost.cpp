@@ -145,7 +145,9 @@ public:
                 m_row = std::make_unique<DataSet>(&dm->db);
             DataSet &q = *m_row;
             q.Close();
-            q.SetCommandText(QStringLiteral("SELECT * FROM Topics WHERE ID = :X"));
+            // What the loader looks at and the saver writes.
+            q.SetCommandText(QStringLiteral("SELECT ID, PageType, Properties, ImageIndex, ReferencedProject, RV, RVNonscroll, "
+                                            "ModifiedDateTime FROM Topics WHERE ID = :X"));
             q.ParamByName(QStringLiteral("X")).SetValue(rec->TableID);
             q.Open();
             // A page gone meanwhile is told of by the loader.
