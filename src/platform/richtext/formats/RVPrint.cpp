@@ -4,7 +4,9 @@
 #include "platform/richtext/RVTextMapping.h"
 #include "platform/system/Exception.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -13,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -106,6 +109,31 @@ void DropAnchors(QTextDocument &doc)
         c.setCharFormat(f);
     }
     c.endEditBlock();
+}
+
+// Qt lays a document out in steps. Asked for the page count at once it takes them all in
+// its first size, 1,000 characters, and every step walks all the tables of the document, so
+// that a document of many tables costs the square of its size. Left to its timer, the steps
+// grow (they double, up to 200,000 characters): the timer's steps are taken here at once,
+// without waiting for it. Whatever is left, the page count lays out as before.
+void LayOutInGrowingSteps(QTextDocument &doc)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(layout->thread());
+    if (!dispatcher)
+        return;
+    // The step timer is the layout's one of 10 ms; it stops when the layout is done.
+    constexpr qint64 kStepInterval = 10;
+    for (int step = 0; step < 100000; ++step) {
+        int timer = -1;
+        for (const QAbstractEventDispatcher::TimerInfo &t : dispatcher->registeredTimers(layout))
+            if (t.interval == kStepInterval)
+                timer = t.timerId;
+        if (timer < 0)
+            return;
+        QTimerEvent event(timer);
+        QCoreApplication::sendEvent(layout, &event);
+    }
 }
 
 } // namespace
@@ -325,6 +353,7 @@ int RVPrint::FormatPages()
     ApplyPageGeometry();
     QTextDocument &doc = m_body->doc;
     const double pageH = LayoutHeight(PrintRect().height());
+    LayOutInGrowingSteps(doc);
     const int pageCount = std::max(1, doc.pageCount());
     auto pageOf = [&](double y) { return std::clamp(int(std::floor((y + kEpsilon) / pageH)) + 1, 1, pageCount); };
 
