@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <optional>
 #include <unordered_set>
 
 namespace qv {
@@ -369,15 +370,19 @@ void RVTextMapping::InsertItems(QTextCursor &cursor, const std::vector<RVItem> &
 
 void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters)
 {
-    // Formats per text style, made once.
-    std::vector<QTextCharFormat> styleFormats;
-    styleFormats.reserve(size_t(m_style->TextStyles.Count()));
-    for (const auto &s : m_style->TextStyles)
-        styleFormats.push_back(TextStyleCharFormat(s));
+    // Formats per text style, made once, and only for the styles used: every table cell
+    // comes through here, and the sheet may hold many styles.
+    std::vector<std::optional<QTextCharFormat>> styleFormats(size_t(m_style->TextStyles.Count()));
     auto textFormat = [&](int styleNo, const QString &tag, int id) {
         if (!m_style->TextStyles.IsValid(styleNo))
             styleNo = 0;
-        QTextCharFormat f = styleFormats.empty() ? QTextCharFormat() : styleFormats[size_t(styleNo)];
+        QTextCharFormat f;
+        if (!styleFormats.empty()) {
+            std::optional<QTextCharFormat> &made = styleFormats[size_t(styleNo)];
+            if (!made)
+                made = TextStyleCharFormat(m_style->TextStyles[styleNo]);
+            f = *made;
+        }
         f.setProperty(rvfpStyleNo, styleNo);
         f.setProperty(rvfpItemId, id);
         if (!tag.isEmpty()) {
