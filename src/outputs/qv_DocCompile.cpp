@@ -593,7 +593,7 @@ bool RunPages(DocCompileState &st, std::vector<PreCompileWrite> &writes)
         if (write.NewRow)
             LogMessage(QStringLiteral("  Could not find it!!! INSERTING"));
         const QString status = st.Pdf() ? QStringLiteral("Adding ") + st.CurrentPageTitle
-                                        : LoadStrW(QStringLiteral("IDS_2_ADDING")) + QLatin1Char(' ') +
+                                        : st.Text(QStringLiteral("IDS_2_ADDING")) + QLatin1Char(' ') +
                                               st.TopicsRows->FieldByName(u"Title").AsString();
         if (!UpdateCompileStatus(st, status)) {
             if (write.NewRow)

@@ -3,6 +3,7 @@
 #include "common/KxIni.h"
 #include "common/qv_generic.h"
 #include "common/qv_Log.h"
+#include "common/qv_UITexts.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
 #include "data/qv_dm.h"
@@ -68,6 +69,23 @@ bool DocCompileState::CompileCancelled() const { return Dialog.CancelRequested; 
 QString DocCompileState::CommandLineIniFile() const { return Dialog.CommandLineIniFile; }
 QString DocCompileState::UnattendedTarget() const { return Dialog.CommandLineTarget; }
 QString DocCompileState::Property(int n) const { return dm.Host().GetProjectProperty(n); }
+
+QString DocCompileState::Text(const QString &key)
+{
+    auto it = UITexts.constFind(key);
+    if (it == UITexts.constEnd())
+        it = UITexts.insert(key, LoadStrW(key));
+    return *it;
+}
+
+QString DocCompileState::Text(const QString &key, const QString &fallback)
+{
+    const QString slot = QLatin1Char('\x1f') + key;
+    auto it = UITexts.constFind(slot);
+    if (it == UITexts.constEnd())
+        it = UITexts.insert(slot, LoadStrWDef(key, fallback));
+    return *it;
+}
 
 int DocCompileState::PropertyInt(int n, int fallback) const
 {

@@ -14,6 +14,7 @@
 #include "platform/richtext/formats/RVPrint.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QRectF>
 #include <QSet>
@@ -144,6 +145,7 @@ struct DocCompileState {
     struct {
         int Items = 0, Text = 0, Para = 0, List = 0;
     } StyleMark;
+    QHash<QString, QString> UITexts; // Text's answers ("\x1f" + key for those with a default)
 
     // ---- Reading the options ----
     // The dialog's cancel flag (the progress panel's Cancel button).
@@ -151,6 +153,11 @@ struct DocCompileState {
     // The unattended INI file and target (empty in an interactive compile).
     QString CommandLineIniFile() const;
     QString UnattendedTarget() const;
+    // The UI text of a key (LoadStrW; LoadStrWDef with a default), looked up once per
+    // compile: the per-page and per-object status steps ask for the same few texts
+    // thousands of times.
+    QString Text(const QString &key);
+    QString Text(const QString &key, const QString &fallback);
     // Numbered project property n.
     QString Property(int n) const;
     // Property n as a number, fallback when it is not one.

@@ -133,7 +133,7 @@ bool AddEntries(DocCompileState &st, int codeStyle)
     pages.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
     for (const Candidate &c : candidates) {
         ProcessMessages();
-        if (!UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_PROCESSING_INDEX_ENTRY")) + QLatin1Char(' ') + c.Text))
+        if (!UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_PROCESSING_INDEX_ENTRY")) + QLatin1Char(' ') + c.Text))
             return false;
         if (headings && (st.boTranslation || c.Level == 0)) {
             const QString first = IndexLetter(c.Text, AnsiCodePage());

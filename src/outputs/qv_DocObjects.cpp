@@ -110,7 +110,7 @@ void PdfPicture(DocCompileState &st, RVDocument &level, int &i, RVControl &contr
     const QString name = control.StringProp(QStringLiteral("ImageName"));
     LogMessage(QStringLiteral("  Graphic"));
     LogMessage(QStringLiteral("  Image: ") + name);
-    UpdateCompileStatus(st, LoadStrWDef(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
+    UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
     const QString path = ImagePath(st, name);
     const QByteArray data = [&] {
         QFile f(path);
@@ -176,7 +176,7 @@ void RtfPicture(DocCompileState &st, RVDocument &level, int i, RVControl &contro
 {
     const QString name = control.StringProp(QStringLiteral("ImageName"));
     LogMessage(QStringLiteral("  Image: ") + name);
-    UpdateCompileStatus(st, LoadStrWDef(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
+    UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
     QString path = ImagePath(st, name);
     LogMessage(QStringLiteral("  pic.LoadFromFile: ") + path);
     QImage image;
@@ -318,7 +318,7 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
             RVControl &control = *item.Control;
             const QString cls = control.ClassName();
             if (cls == QLatin1String("TCondition")) {
-                UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_PROCESSING_CONDITIONALS")) + QStringLiteral("..."));
+                UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_PROCESSING_CONDITIONALS")) + QStringLiteral("..."));
                 st.boPageHasConditions = true;
                 const QString id = control.StringProp(QStringLiteral("Caption"));
                 LogMessage(QStringLiteral("  Condition: ") + id);
@@ -348,7 +348,7 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
                     PdfPicture(st, level, i, control);
                 } else if (st.RtfFile() && st.Dialog.xbxExternalImages && st.Dialog.xbxExternalImages->isChecked()) {
                     LogMessage(QStringLiteral("  Image: ") + imageName);
-                    UpdateCompileStatus(st, LoadStrWDef(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
+                    UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
                     QString path = ImagePath(st, imageName);
                     path.replace(QLatin1String("\\"), QLatin1String("\\\\\\\\"));
                     const int codes = RtfCodeStyle(level.Style());
@@ -409,7 +409,7 @@ void RemoveControlProtection(RVDocument &level, DocCompileState &st)
 void DeleteLinks(RVDocument &level, DocCompileState &st)
 {
     if (st.Pdf())
-        UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_TIDYING_LINKS")) + QStringLiteral("..."));
+        UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_TIDYING_LINKS")) + QStringLiteral("..."));
     DataSet &links = st.dm.dsLinks;
     const bool useLinks = st.Dialog.xbxPDFLinks && st.Dialog.xbxPDFLinks->isChecked();
     try {

@@ -224,7 +224,7 @@ void AddHeadingTitle(DocCompileState &st, bool fromLoad)
     const bool translated = st.Pdf() && fromLoad;
     const int para = AlignedParaStyle(st.rvAll.Style(), st.DocInt(u"HTHAlignment", 0, true));
     if (fromLoad)
-        UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_PREPARING_HEADING_TOPIC_STYLES")) + QStringLiteral("..."));
+        UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_PREPARING_HEADING_TOPIC_STYLES")) + QStringLiteral("..."));
     LogMessage(QStringLiteral("Adding Heading Title Style"));
     const int style = TitleStyle(st, st.rvAll.Style(), QStringLiteral("HTH"), translated);
     st.rvAll.AddNL(st.boDoNotAddHeadings ? QString() : st.PageTitle, style, para);
@@ -314,7 +314,7 @@ bool RemoveExcludedConditionalText(DocCompileState &st)
         for (conditions.First(); !conditions.Eof(); conditions.Next()) {
             LogMessage(QStringLiteral("Conditions"));
             ProcessMessages();
-            if (!UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_PROCESSING_CONDITIONALS")) + QStringLiteral("...")))
+            if (!UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_PROCESSING_CONDITIONALS")) + QStringLiteral("...")))
                 return false;
             const QString id = conditions.FieldByName(u"ID").AsString();
             CutConditionBlocks(st.rvDOC, QStringLiteral("[$X$IF_CON") + id + QLatin1Char(']'),
@@ -488,7 +488,7 @@ TPageResult LoadPageAndProcess(DocCompileState &st)
         if (st.Pdf())
             LogMessage(QStringLiteral("  Attempting to run DeleteLinks"));
         DeleteLinks(st.rvDOC, st);
-        if (!UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_REPLACING_VARIABLES")) + QStringLiteral("...")))
+        if (!UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_REPLACING_VARIABLES")) + QStringLiteral("...")))
             return TPageResult::NotAdded;
         if (VariablesExist(st)) {
             st.Dialog.ReplaceVariables(st.rvDOC, st.PageTitle);

@@ -192,7 +192,7 @@ bool AddOutline(DocCompileState &st)
         if (Excluded(st, node))
             continue;
         QString title = st.boTranslation ? node.TrTitle : node.Title;
-        if (!UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_2_ADDING_TOC_ENTRY")) + QLatin1Char(' ') + title))
+        if (!UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_ADDING_TOC_ENTRY")) + QLatin1Char(' ') + title))
             return false;
         if ((node.PageType != QLatin1String("H") && node.PageType != QLatin1String("T")) || title.isEmpty())
             continue;
@@ -418,7 +418,7 @@ bool FinishPdf(DocCompileState &st)
     try {
         for (int p = 1; p <= count; ++p) {
             LogMessage(QStringLiteral("  %1 of %2").arg(p).arg(count));
-            UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_2_PAGINATING")) + QStringLiteral(" p") + QString::number(p));
+            UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_PAGINATING")) + QStringLiteral(" p") + QString::number(p));
             st.RVPrint2.DrawPage(p, pdf.Canvas(), drawRect);
             if (p < count) {
                 ProcessMessages();

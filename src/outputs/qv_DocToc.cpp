@@ -144,7 +144,7 @@ void AddTOC(DocCompileState &st)
         QString text = kIndentUnit.repeated(std::max(0, node.Level)) + (st.boTranslation ? node.TrTitle : node.Title);
         text = ReplaceTopicVariables(text, FieldsOf(node, st.boTranslation ? node.TrTitle : node.Title));
         text = st.Pdf() ? st.Dialog.ReplaceAllDmVariables(text) : st.Dialog.ReplaceDmVariables(text);
-        if (!UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_2_ADDING_TOC_ENTRY")) + QLatin1Char(' ') + text))
+        if (!UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_ADDING_TOC_ENTRY")) + QLatin1Char(' ') + text))
             return;
         const bool heading = node.PageType == QLatin1String("H"), topic = node.PageType == QLatin1String("T");
         if ((heading || topic) && r < table->RowCount()) {
