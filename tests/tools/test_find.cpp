@@ -36,6 +36,8 @@ namespace {
 struct Page {
     QString Header, Body;
     bool ReadOnly = false;
+    // A heading or external page: the loader hides the editors and leaves them as they were.
+    bool NoText = false;
 };
 
 class FakeHost : public TFindHost {
@@ -75,8 +77,12 @@ public:
         Loaded = id;
         Visits.push_back(id);
         const Page &p = Pages[id];
-        Nonscroll->LoadText(p.Header, 0, 0);
-        Scroll->LoadText(p.Body, 0, 0);
+        Nonscroll->setVisible(!p.NoText);
+        Scroll->setVisible(!p.NoText);
+        if (!p.NoText) {
+            Nonscroll->LoadText(p.Header, 0, 0);
+            Scroll->LoadText(p.Body, 0, 0);
+        }
         for (RichViewEdit *e : {Nonscroll, Scroll}) {
             e->setReadOnly(p.ReadOnly);
             e->SetModified(false);
@@ -252,6 +258,29 @@ TEST_F(FindTest, ReplaceAllUpEndsWithAReplacementThatHoldsTheTextAndLeavesReadOn
     EXPECT_EQ(host.Pages[3].Body, QStringLiteral("xaa")) << "the second pass over the first page leaves what it put in";
     EXPECT_EQ(host.Pages[2].Body, QStringLiteral("ba")) << "a read-only page keeps its text";
     EXPECT_EQ(host.Pages[1].Body, QStringLiteral("aa b aa"));
+}
+
+// A read-only page with a match, then a page without text of its own (its editors hidden,
+// still holding the page before, and writable again): nothing of the page before is replaced
+// and stored under the second page.
+TEST_F(FindTest, ReplaceAllLeavesTheHiddenEditorsOfAPageWithoutText)
+{
+    PVirtualNode a = host.Add(1, {QString(), QStringLiteral("start")});
+    host.Add(2, {QString(), QStringLiteral("a cat"), true});
+    host.Add(3, {QString(), QStringLiteral("heading"), false, true});
+    host.Add(4, {QString(), QStringLiteral("one cat")});
+    host.Open(a);
+    find->FormShow();
+    find->xbxJustCurrentTopic->setChecked(false);
+    find->fldFind->setText(QStringLiteral("cat"));
+    find->fldReplace->setText(QStringLiteral("dog"));
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("has made 1 replacements."), IDOK);
+    find->btnReplaceAllClick();
+    EXPECT_EQ(host.Pages[3].Body, QStringLiteral("heading"));
+    EXPECT_EQ(host.Pages[2].Body, QStringLiteral("a cat"));
+    EXPECT_EQ(host.Pages[4].Body, QStringLiteral("one dog"));
+    EXPECT_EQ(host.Saved, (std::vector<int>{4}));
 }
 
 TEST_F(FindTest, ReplaceAllInTheCurrentTopicIsOneUndoStepAndAnEmptyTextRemoves)
