@@ -229,6 +229,8 @@ public:
     int OleImageCount = 0, ImageMapCount = 0, FlyoverCount = 0, WinHelpPopupCount = 0;
     // Relative image paths the HTML Help project lists; sorted, no duplicates.
     QStringList HtmlHelpImageFiles;
+    // The picture and size each image file of the run was last written from.
+    QHash<QString, QString> WrittenImages;
     void AddHtmlHelpImageFile(const QString &relativePath);
     // The flyover boxes of the current page, put before "</body>" by the page writer.
     QString rvFlyover, rvAllFlyovers;
@@ -266,6 +268,24 @@ public:
 
     // ---- Index keyword filter and clean-up ----
     bool IncludeKeyword(const QString &keyword, const QString &outputType);
+    // The context strings of the keyword's index rows (KeysTopics, the keyword matched
+    // without case), in the order of the rows.
+    QStringList KeywordPages(const QString &keyword);
+
+    // While a scope lives (OK and every generator open one; they nest), the keyword filter,
+    // the keywords' pages and the link addresses read the keyword and page rows once instead
+    // of one query per keyword or link. The rows are read when first asked for, after the
+    // checks that may still change them. Without a scope every question reads them afresh.
+    class LookupScope {
+    public:
+        explicit LookupScope(TfrmCompile &dialog);
+        ~LookupScope();
+        LookupScope(const LookupScope &) = delete;
+        LookupScope &operator=(const LookupScope &) = delete;
+
+    private:
+        TfrmCompile &m_dialog;
+    };
     static void RemoveInvisibleHighlightColors(RVStyle &style);
     static void RemoveInvisibleHighlightColors(RichViewEdit &editor);
 
@@ -402,6 +422,16 @@ private:
         int CodePage = -1;
         std::vector<TAutoLinkPhrase> Phrases;
     } m_autoLinkPrepared;
+
+    // The keyword and page rows of the running compile (LookupScope).
+    struct TPageFacts;
+    struct TLookups;
+    std::shared_ptr<TLookups> m_lookups; // shared: the type is complete only where it is used
+    int m_lookupScopes = 0;
+    // The scope's rows, or outside a scope rows read for this one question.
+    std::shared_ptr<TLookups> Lookups();
+    // The first page whose context string matches without case is only an external page.
+    bool ExternalOnlyPage(const QString &contextString);
 
     Tdm &m_dm;
     TCompileHost &m_host;

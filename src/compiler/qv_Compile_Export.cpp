@@ -92,6 +92,7 @@ QString TfrmCompile::CurrentTranslationLanguage() const { return MainWindow().fl
 void TfrmCompile::StartPageWriterRun()
 {
     OleImageCount = 0;
+    WrittenImages.clear();
     const QString ini = Settings();
     ResizeImages = ReadIniString(ini, QStringLiteral("Preferences"), QStringLiteral("ResizeImagesDuringCompile"),
                                  QStringLiteral("True"))
@@ -363,7 +364,12 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
     QString tagName = imageName;
     const int width = int(img.IntProp(QStringLiteral("Width"))), height = int(img.IntProp(QStringLiteral("Height")));
     if (const std::optional<QString> source = ExistingFileNoCase(src, imageName)) {
-        if (const std::optional<QString> dest = ExportJoin(out, imageName)) {
+        const bool toJpeg = EXT == QLatin1String("BMP") && xbxHtmlHelpConvertBmps2Jpgs->isChecked();
+        // A picture shown on many pages at one size is written once a run; one last written
+        // from another picture or at another size is written again.
+        const QString made = *source + QStringLiteral("\n%1x%2").arg(width).arg(height);
+        if (const std::optional<QString> dest = ExportJoin(out, imageName);
+            dest && (toJpeg || WrittenImages.value(*dest) != made || !QFileInfo::exists(*dest))) {
             QDir().mkpath(QFileInfo(*dest).absolutePath());
             const bool natural = img.IntProp(QStringLiteral("ActualWidth")) == width &&
                                  img.IntProp(QStringLiteral("ActualHeight")) == height;
@@ -375,7 +381,8 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
                 QFile::remove(*dest);
                 QFile::copy(*source, *dest);
             }
-            if (EXT == QLatin1String("BMP") && xbxHtmlHelpConvertBmps2Jpgs->isChecked()) {
+            WrittenImages.insert(*dest, made);
+            if (toJpeg) {
                 const QString jpg = ChangeFileExt3(*dest, QStringLiteral("jpg"));
                 if (ConvertBmpToJpeg(*dest, jpg)) {
                     QFile::remove(*dest);

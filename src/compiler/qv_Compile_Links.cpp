@@ -121,11 +121,7 @@ void TfrmCompile::RvScrollURLNeeded(const RVDocument &doc, int itemNo, QString &
                 url = QStringLiteral("ms-its:") + f(u"HelpFile") + QStringLiteral("::/") + to;
             else {
                 url = to + ext;
-                DataSet q(&m_dm.db);
-                q.SetCommandText(QStringLiteral("select ExternalOnly from Topics where ContextString=:C"));
-                q.ParamByName(QStringLiteral("C")).SetValue(to);
-                q.Open();
-                if (!q.IsEmpty() && q.FieldByName(u"ExternalOnly").AsBoolean())
+                if (ExternalOnlyPage(to))
                     url = ExternalPageFile(to);
             }
         } else if (type == QLatin1String("P")) {

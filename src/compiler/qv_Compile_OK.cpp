@@ -59,6 +59,7 @@ void TfrmCompile::btnOKClick()
     // A generator that only logged a failed write must not pass for a success.
     WriteFailure.clear();
     WriteFailureWatch writes;
+    const LookupScope lookups(*this);
     try {
         LogMessage(QStringLiteral("Compile - OK clicked"));
         try {

@@ -683,6 +683,7 @@ THtmlPhaseResult PageListLinesOnly(THtmlHelpRun &run)
 
 bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
 {
+    const TfrmCompile::LookupScope lookups(d);
     THtmlHelpRun run(d, webPages);
     std::unique_ptr<ContentsPositionGuard> position;
     try {

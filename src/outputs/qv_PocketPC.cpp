@@ -458,8 +458,6 @@ private:
         for (const KeyRow &r : rows)
             byId.insert(r.Id, &r);
         const KeyTree tree = BuildTree(rows, false);
-        DataSet q(&dm.db);
-        q.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
         for (const int n : tree.Order()) {
             ProcessMessages();
             const KeyNode &node = tree.Nodes[size_t(n)];
@@ -469,12 +467,10 @@ private:
             QString k = run.Translation ? translated.value(node.Id) : node.Text;
             const TopicVariableFields none;
             k = d.ReplaceAllDmVariables(ReplaceTopicVariables(k, none, HtmlRunNow()));
-            q.Close();
-            q.ParamByName(QStringLiteral("K")).SetValue(node.Text);
-            q.Open();
-            if (q.IsEmpty())
+            const QStringList pages = d.KeywordPages(node.Text);
+            if (pages.isEmpty())
                 continue;
-            const QString cs = q.FieldByName(u"ContextString").AsString();
+            const QString &cs = pages.front();
             QByteArray keyword;
             if (run.Utf8)
                 keyword = k.toUtf8();
@@ -484,7 +480,6 @@ private:
                                         QLatin1Char('#') + cs + QStringLiteral("\">")) +
                              keyword + "</A><BR>");
         }
-        q.Close();
         if (!s.Closing.isEmpty())
             out.Add(s.Closing);
         out.Add(QLatin1String(kRule));
@@ -669,6 +664,7 @@ bool CompilePocketPCOutput(TfrmCompile &dialog)
     // must find it as it was.
     const bool convertToAnsi = BO_HTML_CONVERT_TO_ANSI;
     bool made = false;
+    const TfrmCompile::LookupScope lookups(dialog);
     try {
         TPocketPCCompile compile(dialog);
         made = compile.Run();

@@ -7,6 +7,7 @@
 #include "platform/richtext/formats/RVFormatCommon.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     RVDocument rvPPC;
     // Anchor of each contents-tree node by its running number (empty: no page).
     std::vector<QString> PageAnchors;
+    // The picture and size each bitmap of this compile was last written from.
+    QHash<QString, QString> WrittenBitmaps;
 
     // ---- Pages (the current page: dm.dsTGeneric, in translation also dm.dsTrT) ----
     void LoadPocketPCNonscroll(DataSet &row, DataSet *trRow);

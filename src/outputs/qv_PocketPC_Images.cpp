@@ -140,12 +140,19 @@ QString TPocketPCRun::WriteImage(RVControl &img)
         const bool natural = img.IntProp(QStringLiteral("ActualWidth")) == width && img.IntProp(QStringLiteral("ActualHeight")) == height;
         const qsizetype dot = imageName.indexOf(QLatin1Char('.'));
         const QString ext = (dot < 0 ? imageName : imageName.mid(dot + 1)).toLower();
-        QDir().mkpath(QFileInfo(*bitmap).absolutePath());
-        // A BMP shown at its own size is the bitmap already; everything else is redrawn.
-        if (natural && ext == QLatin1String("bmp"))
-            CopyFile(*source, *bitmap);
-        else
-            LoadResizeThenSaveImage(*source, *bitmap, width, height);
+        // A picture shown on many pages at one size is drawn once; a bitmap last written
+        // from another picture or size is written again.
+        const QString made = *source + QStringLiteral("\n%1x%2").arg(width).arg(height);
+        if (WrittenBitmaps.value(*bitmap) != made) {
+            QDir().mkpath(QFileInfo(*bitmap).absolutePath());
+            // A BMP shown at its own size is the bitmap already; everything else is redrawn.
+            const bool written = natural && ext == QLatin1String("bmp") ? CopyFile(*source, *bitmap)
+                                                                         : LoadResizeThenSaveImage(*source, *bitmap, width, height);
+            if (written)
+                WrittenBitmaps.insert(*bitmap, made);
+            else
+                WrittenBitmaps.remove(*bitmap);
+        }
     } else {
         LogMessage(QStringLiteral("The picture is missing: ") + imageName);
     }

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 using namespace qv;
 using namespace qv::test;
@@ -47,11 +48,37 @@ TEST_F(KeywordTest, AKeywordIsDroppedOnlyWhenEveryPageIsLeftOut)
         {"cond", "PDF", false, false},      {"wx", "HtmlHelp", true, false},    {"wx", "HtmlHelp", false, true},
         {"gone", "Website", false, false},  {"gone2", "Website", false, true},  {"only", "Unknown", false, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.keyword, c.type).arg(c.wx).toStdString());
-        dialog->pcNav->setCurrentWidget(c.wx ? dialog->tsWxWidgets : dialog->tsHtmlHelp);
-        EXPECT_EQ(dialog->IncludeKeyword(c.keyword, c.type), c.expected);
+    // Asked one by one, and inside a compile, where the rows are read once.
+    for (const bool compiling : {false, true}) {
+        std::optional<TfrmCompile::LookupScope> scope;
+        if (compiling)
+            scope.emplace(*dialog);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.keyword, c.type).arg(c.wx).arg(compiling).toStdString());
+            dialog->pcNav->setCurrentWidget(c.wx ? dialog->tsWxWidgets : dialog->tsHtmlHelp);
+            EXPECT_EQ(dialog->IncludeKeyword(c.keyword, c.type), c.expected);
+        }
     }
+}
+
+TEST_F(KeywordTest, AKeywordsPagesAreItsRowsInOrderMatchedWithoutCase)
+{
+    Exec("INSERT INTO KeysTopics (Keyword, ContextString) VALUES ('Über', 'Intro');");
+    const TfrmCompile::LookupScope scope(*dialog);
+    EXPECT_EQ(dialog->KeywordPages("TWO"), (QStringList{"NoChm", "Intro"}));
+    EXPECT_EQ(dialog->KeywordPages("über"), QStringList{"Intro"});
+    EXPECT_TRUE(dialog->KeywordPages("none").isEmpty());
+}
+
+TEST_F(KeywordTest, ACompileReadsTheRowsOnceAndTheNextOneAfresh)
+{
+    {
+        const TfrmCompile::LookupScope compile(*dialog);
+        EXPECT_TRUE(dialog->IncludeKeyword("late", "HtmlHelp"));
+        Exec("INSERT INTO KeysTopics (Keyword, ContextString) VALUES ('late', 'NoChm');");
+        EXPECT_TRUE(dialog->KeywordPages("late").isEmpty());
+    }
+    EXPECT_FALSE(dialog->IncludeKeyword("late", "HtmlHelp"));
 }
 
 TEST_F(KeywordTest, TranslatedFlagsDecideAndTheTranslatedRowStays)

@@ -3,6 +3,8 @@
 
 #include "data/qv_PropertyStore.h"
 
+#include <optional>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -85,15 +87,28 @@ TEST_F(LinkTest, EveryLinkKindGetsItsAddress)
         {"missing row", [] {}, 99, "99"},
         {"documentation target", [this] { dialog->pcNav->setCurrentWidget(dialog->tsDoc); }, 1, ""},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        dialog->WebsiteRun = false;
-        dialog->pcNav->setCurrentWidget(dialog->tsHtmlHelp);
-        dialog->StartPage();
-        CurrentPage("Setup");
-        c.arrange();
-        EXPECT_EQ(Url(c.link), c.expected);
+    // Asked one by one, and inside a compile, where the pages' rows are read once.
+    for (const bool compiling : {false, true}) {
+        std::optional<TfrmCompile::LookupScope> scope;
+        if (compiling)
+            scope.emplace(*dialog);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (compiling ? " (compiling)" : ""));
+            dialog->WebsiteRun = false;
+            dialog->pcNav->setCurrentWidget(dialog->tsHtmlHelp);
+            dialog->StartPage();
+            CurrentPage("Setup");
+            c.arrange();
+            EXPECT_EQ(Url(c.link), c.expected);
+        }
     }
+}
+
+TEST_F(LinkTest, AnExternalOnlyPageIsFoundWithoutRegardToCase)
+{
+    Exec("INSERT INTO Links (LinkID, LinkType, LinkToCS) VALUES (12, 'T', 'EXT');");
+    const TfrmCompile::LookupScope scope(*dialog);
+    EXPECT_EQ(Url(12), "http://ext.example/page.htm");
 }
 
 TEST_F(LinkTest, LinksAndAnchorsThroughTheHtmlWriter)

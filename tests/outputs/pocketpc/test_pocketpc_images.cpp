@@ -130,6 +130,22 @@ TEST_F(PocketPCImagesTest, BitmapsAtTheShownSize)
     }
 }
 
+// A picture shown again at the same size is drawn once; the bitmap of a picture shown at two
+// sizes is the one its last showing asks for, as when every showing drew it.
+TEST_F(PocketPCImagesTest, ABitmapIsTheLastShowingsSize)
+{
+    AddImage("photo.png", Picture(40, 30), "PNG");
+    LogCapture log;
+    PageOfImages({{"photo.png", {40, 30}, {20, 15}}, {"photo.png", {40, 30}, {20, 15}}, {"photo.png", {40, 30}, {10, 8}},
+                  {"photo.png", {40, 30}, {20, 15}}});
+    ASSERT_TRUE(Compile());
+    QImageReader reader(Out("photo.2bp"));
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.read().size(), QSize(20, 15));
+    EXPECT_EQ(log.Lines().filter("Image converted to 2bp").size(), 3);
+    EXPECT_EQ(Text().count("<img border=\"0\" src=\"photo.2bp\">"), 4);
+}
+
 TEST_F(PocketPCImagesTest, SubFolderHoldsTheBitmaps)
 {
     AddImage("photo.png", Picture(16, 16), "PNG");
