@@ -148,10 +148,14 @@ function jse_weight(weight, field, patterns, floor) {
   return weight < floor ? (floor === 1 ? 1 : 0) : weight;
 }
 
-function jse_rank(record) {
+// patterns: the included terms' patterns, made once per search (a hit otherwise made them
+// again for itself).
+function jse_rank(record, patterns) {
+  if (!patterns) {
+    patterns = new Array();
+    for (var i = 0; i < arIncluded.length; ++i) patterns[i] = jse_pattern(arIncluded[i]);
+  }
   var es = record.split("^");
-  var patterns = new Array();
-  for (var i = 0; i < arIncluded.length; ++i) patterns[i] = jse_pattern(arIncluded[i]);
   var title = jse_weight(iTitlePercentage, es[0] || "", patterns, 0);
   var keywords = jse_weight(iKeywordsPercentage, es[3] || "", patterns, 1);
   if (keywords <= 0) keywords = 1;
@@ -167,25 +171,34 @@ function jse_search() {
   arFound = new Array();
   var query = String(d);
   bExact = query.length >= 2 && query.charAt(0) === '"' && query.charAt(query.length - 1) === '"';
+  var hits = new Array(), ranks = new Array(), patterns = new Array();
   if (bExact) {
     query = query.replace(/"/g, "");
     jse_terms(query, false);
+    for (var i = 0; i < arIncluded.length; ++i) patterns[i] = jse_pattern(arIncluded[i]);
     var phrase = jse_pattern(query);
     for (var r = 0; r < s.length; ++r)
-      if (phrase.test(s[r])) arFound[arFound.length] = jse_rank(s[r]) + "^" + s[r];
+      if (phrase.test(s[r])) { hits[hits.length] = r; ranks[ranks.length] = jse_rank(s[r], patterns); }
   } else {
     var terms = jse_terms(query, true);
+    for (var i = 0; i < arIncluded.length; ++i) patterns[i] = jse_pattern(arIncluded[i]);
+    var included = terms.included, excluded = terms.excluded;
     for (var r = 0; r < s.length; ++r) {
-      var hit = true;
-      for (var i = 0; hit && i < terms.included.length; ++i) hit = terms.included[i].test(s[r]);
+      var record = s[r], hit = true;
+      for (var i = 0; hit && i < included.length; ++i) hit = included[i].test(record);
       // An excluded term removes the record wherever it stands in the query.
-      for (var i = 0; hit && i < terms.excluded.length; ++i) hit = !terms.excluded[i].test(s[r]);
-      if (hit) arFound[arFound.length] = jse_rank(s[r]) + "^" + s[r];
+      for (var i = 0; hit && i < excluded.length; ++i) hit = !excluded[i].test(record);
+      if (hit) { hits[hits.length] = r; ranks[ranks.length] = jse_rank(record, patterns); }
     }
   }
+  // The order of compareNum's stable sort, reversed: highest rank first and, among equal
+  // ranks, the later record first. Sorting by the ranks already known spares comparing
+  // whole records, which split each record at every comparison.
+  var order = new Array(hits.length);
+  for (var k = 0; k < hits.length; ++k) order[k] = k;
+  order.sort(function (a, b) { return ranks[b] - ranks[a] || b - a; });
+  for (var k = 0; k < order.length; ++k) arFound[k] = ranks[order[k]] + "^" + s[hits[order[k]]];
   iFound = arFound.length;
-  arFound.sort(compareNum);
-  arFound.reverse();
 }
 
 function return_query() {

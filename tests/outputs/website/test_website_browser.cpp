@@ -300,13 +300,16 @@ namespace {
 TEST_F(WebsiteBrowserTest, EngineMatchesAndRanksAsTheRulesSay)
 {
     ASSERT_TRUE(Compile());
-    const QJsonObject r = Browse("engine", {"help -print", "-print help", "", "c++", "-print", "help tools", "(", "<b>x\""});
+    const QJsonObject r = Browse("engine", {"help -print", "-print help", "", "c++", "-print", "help tools", "(", "<b>x\"", "help"});
     auto hits = [&](const char *q) { return Strings(r[q].toObject()["hits"]); };
     // Records with help and without print, wherever the minus term stands.
     // "Tools": no help in the title (0), no keywords (1), help in the text (60).
     EXPECT_EQ(hits("help -print"), QStringList{"tools.htm:61"});
     EXPECT_EQ(hits("-print help"), QStringList{"tools.htm:61"});
-    EXPECT_EQ(hits("").size(), 4);
+    // Equal ranks list the later record first.
+    EXPECT_EQ(hits(""), (QStringList{"tools.htm:100", "cpp.htm:100", "printing.htm:100", "basics.htm:100"}));
+    // "Help basics": 15 + 25 + 60; "Printing" and "Tools": 0 + 1 + 60.
+    EXPECT_EQ(hits("help"), (QStringList{"basics.htm:100", "tools.htm:61", "printing.htm:61"}));
     EXPECT_EQ(hits("-print"), (QStringList{"tools.htm:100", "cpp.htm:100"}));
     // A term that is no valid expression is looked for as it stands: 15 + 1 + 60.
     EXPECT_EQ(hits("c++"), QStringList{"cpp.htm:76"});
