@@ -14,14 +14,22 @@ same pages in the anchors' forms, then runs, one after the other:
               pages as one document;
   Pocket PC   the unattended compile against the HTML writer's export of every page with a
               plain write of each (anchor_savehtml);
-  Web site    the unattended compile against `sphinx-build -b html` of the pages.
+  Web site    the unattended compile against `sphinx-build -b html` of the pages;
+  search      the web site of a project of --search-pages pages (10,000) searched for two
+              terms in headless Chromium against a plain JavaScript substring scan of the
+              same records, with the check that both give the same hits and ranks
+              (search_chromium.py), once with the project's full-text word lists and once
+              without them.
 
 Each line gives wall and CPU seconds of both sides and their ratios; the machine's load
-average is printed beside each run. At the end, each output's CPU time at the largest size
-over its time at the smallest, and the size ratio it is to be compared with.
+average is printed beside each run. Every compile runs with a settings folder in which the
+program has started once already, so that the first start's installation of the sample
+projects is not counted; the program's own start and end (a compile of a two-page project)
+are printed once per output, for reading the figures. At the end, each output's CPU time at
+the largest size over its time at the smallest, and the size ratio it is to be compared with.
 
 Usage: run_anchors.py [--build DIR] [--pages 1000,5000] [--outputs htmlhelp,rtf,...]
-                      [--work DIR] [--keep]
+                      [--search-pages 10000] [--query "topic 12"] [--work DIR] [--keep]
 The programs come from the build folder (bin/quorvane, bin/Templates, qv_make_sample,
 anchor_savehtml: `make bench` builds them); pandoc, sphinx-build, soffice and chmcmd from
 the system (`make bench` installs the first two).
@@ -39,7 +47,8 @@ import tempfile
 import time
 import zlib
 
-OUTPUTS = ["htmlhelp", "rtf", "pdf", "pocketpc", "website"]
+OUTPUTS = ["htmlhelp", "rtf", "pdf", "pocketpc", "website", "search"]
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 WORDS = ("help authors write pages that readers search browse print and follow from one topic "
          "to the next while the compiler turns every page into the form each reader expects").split()
@@ -193,12 +202,36 @@ class Runner:
             f.write(CHMCMD_WRAPPER % {"python": sys.executable, "chmcmd": real})
         os.chmod(os.path.join(self.wrappers, "chmcmd"), 0o755)
         self.real_chmcmd = real
+        self.started = {}
 
     def find(self, name):
         for f in glob.glob(os.path.join(self.build, "**", name), recursive=True):
             if os.access(f, os.X_OK) and os.path.isfile(f):
                 return f
         raise SystemExit("%s is not built (make bench)" % name)
+
+    def warm_home(self):
+        """A settings folder in which the program has run once: the first start installs the
+        sample projects, which no later start does, so it is left out of every figure."""
+        if getattr(self, "_warm", None):
+            return self._warm
+        src = os.path.join(self.work, "src_warm")
+        write_sources(src, 2)
+        project = self.make_project(src, 2)
+        self._warm = None
+        r = self.compile(project, 2, "website", warm=False, tag="_warm")
+        self._warm = os.path.join(r["folder"], "home")
+        return self._warm
+
+    def start_cost(self, target):
+        """The program's start and end around a compile of a two-page project."""
+        self.warm_home()
+        project = os.path.join(self.work, "p2", "Bench.mdb")
+        r = self.compile(project, 2, target)
+        if target == "htmlhelp":
+            r["wall"] -= sum(c["wall"] for c in r["chmcmd"])
+            r["cpu"] -= sum(c["cpu"] for c in r["chmcmd"])
+        return r
 
     def env(self, home):
         e = dict(os.environ)
@@ -214,12 +247,20 @@ class Runner:
                os.path.join(out, "Bench.mdb")])
         return os.path.join(out, "Bench.mdb")
 
-    def compile(self, project, pages, target):
-        """The unattended compile of one target on a fresh copy of the project."""
-        run = os.path.join(self.work, "run_%s_%d" % (target, pages))
+    def compile(self, project, pages, target, warm=True, project_property=None, tag=""):
+        """The unattended compile of one target on a fresh copy of the project (with a
+        project property set first when asked: (number, value))."""
+        run = os.path.join(self.work, "run_%s_%d%s%s" % (target, pages, "_p%d" % project_property[0] if project_property else "", tag))
         shutil.rmtree(run, ignore_errors=True)
-        os.makedirs(os.path.join(run, "home"))
+        if warm:
+            shutil.copytree(self.warm_home(), os.path.join(run, "home"))
+            for leftover in glob.glob(os.path.join(run, "home", "chmcmd*")):
+                shutil.rmtree(leftover, ignore_errors=True) if os.path.isdir(leftover) else os.remove(leftover)
+        else:
+            os.makedirs(os.path.join(run, "home"))
         shutil.copy(project, os.path.join(run, "Bench.mdb"))
+        if project_property:
+            set_project_property(os.path.join(run, "Bench.mdb"), *project_property)
         shutil.copytree(os.path.join(os.path.dirname(project), "Images"), os.path.join(run, "Images"))
         ini = os.path.join(run, "run.ini")
         with open(ini, "w") as f:
@@ -234,6 +275,22 @@ class Runner:
         return r
 
 
+def set_project_property(mdb, number, value):
+    """Project property `number` set to `value` in the project row (UTF-16 text, one item
+    a line, item 0 first), as the options dialogs store it."""
+    import sqlite3
+    c = sqlite3.connect(mdb)
+    try:
+        text = bytes(c.execute("select Properties from Project").fetchone()[0] or b"").decode("utf-16") or ""
+        items = text.split("\r\n")
+        items += [""] * (number + 1 - len(items))
+        items[number] = value
+        c.execute("update Project set Properties = ?", (b"\xff\xfe" + "\r\n".join(items).encode("utf-16-le"),))
+        c.commit()
+    finally:
+        c.close()
+
+
 def ratio(a, b):
     return a / b if b > 0 else float("inf")
 
@@ -245,12 +302,44 @@ def line(pages, what, ours, anchor, note=""):
                                     ours["load"], anchor["load"], note), flush=True)
 
 
+def search(runner, pages, query):
+    """The web site's search in Chromium with and without the full-text word lists."""
+    src = os.path.join(runner.work, "src%d" % pages)
+    if not os.path.exists(os.path.join(runner.work, "p%d" % pages, "Bench.mdb")):
+        write_sources(src, pages)
+    project = runner.make_project(src, pages) if not os.path.exists(os.path.join(runner.work, "p%d" % pages, "Bench.mdb")) \
+        else os.path.join(runner.work, "p%d" % pages, "Bench.mdb")
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable  # the system's selenium
+    results = {}
+    for label, prop in (("full text", None), ("no full text", (19, "No"))):
+        site = runner.compile(project, pages, "website", project_property=prop)
+        folder = os.path.join(site["folder"], "Website")
+        p = subprocess.run([python, os.path.join(HERE, "search_chromium.py"), folder, query, "7"], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=1800)
+        try:
+            r = json.loads(p.stdout.decode().strip().splitlines()[-1])
+        except (ValueError, IndexError):
+            raise RuntimeError("search_chromium.py failed:\n" + p.stderr.decode(errors="replace")[-3000:])
+        print("%6d  search, %-12s records %.1f MB, %d hits of %d | results page %6.1f ms, engine %6.1f ms | scan %5.1f ms |"
+              " results page / scan %5.1f, engine / scan %5.1f | same hits and ranks: %s | load %.1f" % (
+                  pages, label, r["script_bytes"] / 1e6, r["found"], r["records"], r["results_page_ms"], r["engine_ms"],
+                  r["scan_ms"], ratio(r["results_page_ms"], r["scan_ms"]), ratio(r["engine_ms"], r["scan_ms"]),
+                  "yes" if r["same_hits_and_ranks"] else "NO (%s)" % r["check"]["mismatch"], os.getloadavg()[0]), flush=True)
+        results[label] = r
+    return results
+
+
 def measure(runner, pages, outputs, src):
     ps = write_sources(src, pages)
     write_anchor_inputs(src, ps)
     project = runner.make_project(src, pages)
     results = {}
-    for target in outputs:
+    for target in [o for o in outputs if o != "search"]:
+        if not runner.started.get(target):
+            st = runner.start_cost(target)
+            runner.started[target] = st
+            print("     -  %-10s the program's start and end (a two-page compile): %.2f s wall %.2f s CPU" % (
+                target, st["wall"], st["cpu"]), flush=True)
         ours = runner.compile(project, pages, target)
         folder = ours["folder"]
         if target == "htmlhelp":
@@ -294,6 +383,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build"))
     ap.add_argument("--pages", default="1000,5000")
     ap.add_argument("--outputs", default=",".join(OUTPUTS))
+    ap.add_argument("--search-pages", type=int, default=10000)
+    ap.add_argument("--query", default="topic 12", help="the two terms of the search (plain words)")
     ap.add_argument("--work")
     ap.add_argument("--keep", action="store_true", help="leave the work folder")
     a = ap.parse_args()
@@ -302,7 +393,8 @@ def main():
     for o in outputs:
         if o not in OUTPUTS:
             raise SystemExit("unknown output %s (one of %s)" % (o, ", ".join(OUTPUTS)))
-    for tool in ["chmcmd", "pandoc", "sphinx-build", "soffice"]:
+    needed = {"htmlhelp": "chmcmd", "rtf": "pandoc", "website": "sphinx-build", "pdf": "soffice", "search": "chromedriver"}
+    for tool in [needed[o] for o in outputs if o in needed]:
         if not shutil.which(tool):
             raise SystemExit("%s is missing (make bench installs pandoc and Sphinx)" % tool)
     work = a.work or tempfile.mkdtemp(prefix="qv-anchors-")
@@ -313,12 +405,15 @@ def main():
     all_results = {}
     try:
         for pages in sizes:
-            all_results[pages] = measure(runner, pages, outputs, os.path.join(work, "src%d" % pages))
+            if any(o != "search" for o in outputs):
+                all_results[pages] = measure(runner, pages, outputs, os.path.join(work, "src%d" % pages))
+        if "search" in outputs:
+            search(runner, a.search_pages, a.query)
         if len(sizes) > 1:
             lo, hi = min(sizes), max(sizes)
             print("CPU growth %d -> %d pages (size ratio %.1f; linear is up to %.1f):" % (lo, hi, hi / lo, 1.1 * hi / lo))
             for o in outputs:
-                if o in all_results[lo] and o in all_results[hi]:
+                if o in all_results.get(lo, {}) and o in all_results.get(hi, {}):
                     a_lo, a_hi = all_results[lo][o][0], all_results[hi][o][0]
                     print("  %-10s %5.2f x CPU, %5.2f x wall" % (o, ratio(a_hi["cpu"], a_lo["cpu"]),
                                                                ratio(a_hi["wall"], a_lo["wall"])))

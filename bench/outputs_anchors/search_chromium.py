@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The web site's search in headless Chromium against a plain JavaScript substring scan of
+the same records, with the check that both find the same pages in the same order and rank.
+
+The compiled site is served by a local http server on 127.0.0.1; Chromium runs headless
+with a fresh profile (--no-sandbox only when running as root). The query goes into the
+cookie the search form sets, and the results page is loaded `rounds` times. Measured:
+
+  results page  navigation start to the end of the results page's parsing (its scripts
+                load the records, search, rank, sort and write the list), from the page's
+                navigation timing; script_fetch is the records' script's share in transfer;
+  engine        the search, ranking, sorting and the result list's HTML over the records
+                the page holds (jse_search and jse_results), timed in the page;
+  scan          every term looked for with indexOf in each lower-cased record, the hits
+                collected: what a search must do at the least.
+
+The check: the plain scan's hits, each ranked as the engine's rules say (title, keywords
+and help text weights; the help text is the full-text field when the records carry it),
+sorted by rank with later records first among equal ranks, must be the engine's list
+(arFound) record for record and rank for rank. It applies to queries of plain words, where a
+substring and the engine's pattern agree.
+
+Usage: search_chromium.py <site-folder> "<query>" [rounds]
+Prints one JSON object (times in milliseconds, medians and all rounds, hits, the check).
+Exit code 1 when the check fails.
+"""
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Server:
+    """python3 -m http.server on 127.0.0.1, quiet."""
+
+    def __init__(self, folder):
+        self.port = free_port()
+        self.proc = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(self.port)],
+                                     cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
+                return
+            except OSError:
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    self.stop()
+                    raise RuntimeError("the web server did not start")
+                time.sleep(0.05)
+
+    def url(self, page):
+        return "http://127.0.0.1:%d/%s" % (self.port, page)
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def browser(profile):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    options = Options()
+    for a in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile):
+        options.add_argument(a)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=options)
+
+
+# The plain scan, timed; its hits are kept for the check.
+SCAN = """
+var terms = arguments[0].toLowerCase().split(' ').filter(function (t) { return t !== ''; });
+var hits = [];
+var t0 = performance.now();
+for (var r = 0; r < s.length; ++r) {
+  var text = s[r].toLowerCase(), all = true;
+  for (var i = 0; all && i < terms.length; ++i) all = text.indexOf(terms[i]) >= 0;
+  if (all) hits.push(r);
+}
+var ms = performance.now() - t0;
+window.qvScanHits = hits;
+return ms;
+"""
+
+# The scan's hits ranked by the engine's rules with substrings, in the engine's order.
+REFERENCE = """
+var terms = arguments[0].toLowerCase().split(' ').filter(function (t) { return t !== ''; });
+function part(weight, field, floor) {
+  var found = 0, f = String(field || '').toLowerCase();
+  for (var i = 0; i < terms.length; ++i) if (f.indexOf(terms[i]) >= 0) ++found;
+  if (terms.length > 0 && found < terms.length) weight = Math.round(weight * found / terms.length);
+  return weight < floor ? floor : weight;
+}
+var ranked = window.qvScanHits.map(function (r) {
+  var es = s[r].split('^');
+  var rank = part(iTitlePercentage, es[0], 0) + part(iKeywordsPercentage, es[3], 1) +
+             part(iHelpTextPercentage, boFTS === 1 ? es[4] : es[2], 0);
+  return { rank: rank, r: r };
+});
+ranked.sort(function (a, b) { return b.rank - a.rank || b.r - a.r; });
+var engine = arFound.map(function (h) { var c = h.indexOf('^'); return [parseInt(h.substring(0, c), 10), h.substring(c + 1)]; });
+var mismatch = null;
+if (engine.length !== ranked.length) mismatch = 'hits: engine ' + engine.length + ', scan ' + ranked.length;
+for (var k = 0; !mismatch && k < ranked.length; ++k)
+  if (engine[k][0] !== ranked[k].rank || engine[k][1] !== s[ranked[k].r])
+    mismatch = 'position ' + k + ': engine rank ' + engine[k][0] + ' ' + engine[k][1].substring(0, 60) +
+               ', scan rank ' + ranked[k].rank + ' ' + s[ranked[k].r].substring(0, 60);
+return { hits: ranked.length, mismatch: mismatch, first: ranked.slice(0, 3).map(function (x) { return [x.rank, s[x.r].split('^')[1]]; }) };
+"""
+
+
+def page(folder, name):
+    """The site's page of that name with the extension the project gave its pages."""
+    for ext in (".htm", ".html"):
+        if os.path.exists(os.path.join(folder, name + ext)):
+            return name + ext
+    raise SystemExit("%s has no %s page" % (folder, name))
+
+
+def measure(folder, query, rounds):
+    from selenium.webdriver.support.ui import WebDriverWait
+    profile = tempfile.mkdtemp(prefix="qv-chromium-")
+    server = Server(folder)
+    out = {"query": query, "records": 0, "script_bytes": os.path.getsize(os.path.join(folder, "QVSearch.js")),
+           "results_page": [], "script_fetch": [], "engine": [], "scan": []}
+    driver = None
+    try:
+        driver = browser(profile)
+        driver.set_script_timeout(120)
+        driver.get(server.url(page(folder, "QVSearch")))
+        driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", query)
+        for _ in range(rounds):
+            driver.get(server.url(page(folder, "QVSearchResults")))
+            WebDriverWait(driver, 120).until(lambda d: d.execute_script("return document.readyState;") == "complete")
+            out["results_page"].append(driver.execute_script(
+                "var n = performance.getEntriesByType('navigation')[0]; return n.domInteractive - n.startTime;"))
+            # Of which the records' script in transfer (from the server or the cache).
+            out["script_fetch"].append(driver.execute_script(
+                "var r = performance.getEntriesByType('resource').filter(function (e) { return /QVSearch\\.js$/.test(e.name); })[0];"
+                " return r ? r.responseEnd - r.startTime : 0;"))
+            out["engine"].append(driver.execute_script(
+                "var t = performance.now(); jse_search(); var h = jse_results(); return performance.now() - t;"))
+            out["scan"].append(driver.execute_script(SCAN, query))
+        out["records"] = driver.execute_script("return s.length;")
+        out["found"] = driver.execute_script("return iFound;")
+        out["check"] = driver.execute_script(REFERENCE, query)
+    finally:
+        if driver:
+            driver.quit()
+        server.stop()
+        shutil.rmtree(profile, ignore_errors=True)
+    for k in ("results_page", "script_fetch", "engine", "scan"):
+        out[k + "_ms"] = statistics.median(out[k])
+    out["same_hits_and_ranks"] = out["check"]["mismatch"] is None
+    return out
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    folder, query = sys.argv[1], sys.argv[2]
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    out = measure(folder, query, rounds)
+    print(json.dumps(out))
+    sys.exit(0 if out["same_hits_and_ranks"] else 1)
+
+
+if __name__ == "__main__":
+    main()
