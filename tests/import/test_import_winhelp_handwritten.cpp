@@ -1,0 +1,124 @@
+// The WinHelp import from its menu command in the shown window, on sources as an author
+// writes them by hand in a word processor: no contents file, topics in the word processor's
+// footnote form, a browse sequence, a non-scrolling region, a topic without a context string.
+// Each page is saved once, and the author's later edits are saved without a warning.
+
+#include "ProjectFixture.h"
+#include "import/qv_ImportWinHelp.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Log.h"
+#include "platform/system/Paths.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+using namespace qv;
+
+namespace {
+
+// The word processor's form: a style sheet, footnote marks in a character style of their
+// own, each footnote a paragraph of the footnote style.
+const char *const kHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}"
+    "{\\f1\\fswiss\\fcharset0\\fprq2 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red0\\green128\\blue0;}"
+    "{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\f0\\fs24 \\snext0 Normal;}{\\s1\\keepn\\f1\\fs32\\b \\sbasedon0 \\snext0 heading 1;}"
+    "{\\*\\cs10 \\additive Default Paragraph Font;}{\\s15\\f0\\fs20 \\sbasedon0 \\snext15 footnote text;}"
+    "{\\*\\cs16 \\additive \\super \\sbasedon10 footnote reference;}}\r\n"
+    "\\widowctrl\\ftnbj\\aenddoc\\sectd\\linex0\\endnhere\r\n";
+
+QByteArray Foot(const char *mark, const char *text)
+{
+    return QByteArray("{\\cs16\\super ") + mark + "{\\footnote \\pard\\plain \\s15\\ql \\f0\\fs20 {\\cs16\\super " + mark + "} " +
+           text + "}}";
+}
+
+class WinHelpHandWrittenTest : public qv::test::ProjectTest {
+protected:
+    static void Write(const QString &file, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString WriteSources(const QString &folder)
+    {
+        Write(folder + QStringLiteral("/Manual.hpj"),
+              "; Written by hand\r\n[OPTIONS]\r\nTITLE=Hand Manual\r\nCOMPRESS=12 Hall Zeck\r\nERRORLOG=manual.err\r\n"
+              "LCID=0x409 0x0 0x0\r\nREPORT=Yes\r\n\r\n[FILES]\r\nmanual.rtf\r\n\r\n[MAP]\r\n#define IDH_INTRO 100\r\n"
+              "#define IDH_SETUP 200\r\n\r\n[WINDOWS]\r\nmain=\"Hand Manual\",,27904,(r14876671),(r12632256),f3\r\n\r\n"
+              "[CONFIG]\r\nBrowseButtons()\r\n");
+        QByteArray rtf = kHeader;
+        rtf += "\\pard\\plain \\s1\\keepn\\f1\\fs32\\b " + Foot("#", "IDH_INTRO") + Foot("$", "Introduction") +
+               Foot("K", "introduction;start") + Foot("+", "manual:010") + " Introduction\\par \\pard\\plain \\f0\\fs24 "
+               "Welcome to the manual. See {\\uldb Setting up}{\\v IDH_SETUP}.\\par \\page\r\n";
+        rtf += "\\pard\\plain \\s1\\keepn\\f1\\fs32\\b " + Foot("#", "IDH_SETUP") + Foot("$", "Setting up") +
+               Foot("K", "setup;installing") + Foot("+", "manual:020") + Foot(">", "main") +
+               " Setting up\\par \\pard\\plain \\f0\\fs24 Run the installer.\\par {\\b Note:} keep the key.\\par \\page\r\n";
+        rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_USING") + Foot("$", "Using the program") + Foot("K", "using") +
+               Foot("+", "manual:030") + Foot("!", "CloseSecondarys()") +
+               " Open a file and go on. Back to {\\uldb the introduction}{\\v IDH_INTRO}.\\par \\page\r\n";
+        rtf += "\\pard\\plain \\f0\\fs24 " + Foot("$", "Untitled note") + " A topic without a context string.\\par \\page\r\n";
+        rtf += "\\pard\\plain \\s1\\keepn\\f1\\fs32\\b " + Foot("#", "300 IDH_NUMBERED") + Foot("$", "Numbered") +
+               " Numbered\\par \\pard\\plain \\f0\\fs24 A numbered topic.\\par \\page\r\n";
+        rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_SETUP") + Foot("$", "Setting up again") + Foot("K", "setup") +
+               " The same context string twice.\\par \\page\r\n";
+        rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_LAST") + Foot("$", "Last") + " The end.\\par }";
+        Write(folder + QStringLiteral("/manual.rtf"), rtf);
+        return folder + QStringLiteral("/Manual.hpj");
+    }
+};
+
+TEST_F(WinHelpHandWrittenTest, FromTheMenuEachPageIsSavedOnceAndLaterEditsWithoutAWarning)
+{
+    TfrmMain &f = CreateShown();
+    const QString templates = Dir() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
+                            templates + QStringLiteral("/MasterDatabase.mdb")));
+    f.Settings.SetDirTemplates(templates);
+    const QString hpj = WriteSources(Dir() + QStringLiteral("/src"));
+    const QString folder = Dir() + QStringLiteral("/made");
+    qv::test::LogCapture log;
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &d) {
+        auto &w = static_cast<TfrmImportWinHelp &>(d);
+        w.ChooseHpj(hpj);
+        w.btnNextClick();
+        w.NewProject->fldProjectDir->setText(folder);
+        w.btnNextClick();
+        return w.result();
+    });
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    QAction *command = f.findChild<QAction *>(QStringLiteral("mnuImportWinHelp"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Manual.mdb"));
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0) << log.Lines().join(u'\n').toStdString();
+    for (const auto &box : answers->Seen())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+    const int pages = f.vtC->TotalCount();
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Saving Nonscroll")).size(), pages);
+
+    // The author goes on: each page, changed and left, is saved from what it was last read as.
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    for (PVirtualNode node = f.vtC->GetFirst(); node; node = f.vtC->GetNext(node)) {
+        f.vtC->ClearSelection();
+        f.vtC->SetSelected(node, true);
+        ASSERT_TRUE(f.vtC->SetFocusedNode(node));
+        QCoreApplication::processEvents();
+        f.rvScroll->SetModified(true);
+        f.BO_RV_MODIFIED = true;
+    }
+    f.vtC->SetFocusedNode(f.vtC->GetFirst());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0);
+    for (const auto &box : answers->Seen())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+}
+
+} // namespace
