@@ -10,9 +10,12 @@
 #include "data/qv_dm.h"
 #include "import/qv_HpjFile.h"
 #include "import/qv_ImportHost.h"
+#include "import/qv_ImportQuiet.h"
+#include "import/qv_PostBatch.h"
 #include "import/qv_WinHelpContents.h"
 #include "import/qv_WinHelpProject.h"
 #include "import/qv_WinHelpTopics.h"
+#include "pages/qv_RestorePoints.h"
 #include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -421,7 +424,15 @@ void TfrmImportWinHelp::btnFinishClick()
 
         const QString file = dm.CurrentProjectFile(); // a copy: opening forgets the current name first
         dm.OpenProjectDatabase(file, false);
-        m_host.SaveEveryContentsPage();
+        {
+            // Every page through the editors, with the window unpainted and the editors not
+            // laid out per page, and the pages' rows written in one journal, committed once
+            // their restore points are synced together.
+            TPostBatch batch(dm.db);
+            TRestorePointBatch points;
+            const TImportQuiet quiet(m_host.Main().DialogParent());
+            m_host.SaveEveryContentsPage();
+        }
         if (HlpSource)
             DeleteFolder(DecompileFolder());
         progress.hide();

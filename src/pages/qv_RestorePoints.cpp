@@ -1,11 +1,18 @@
 #include "pages/qv_RestorePoints.h"
 
+#include "common/qv_Log.h"
 #include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFile>
 #include "platform/system/CheckedFile.h"
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -21,7 +28,50 @@ void WriteWhole(const QString &path, const QByteArray &bytes, FileSync sync)
                         file.errorString());
 }
 
+TRestorePointBatch *g_restorePointBatch = nullptr;
+
 } // namespace
+
+QStringList SyncRestorePointFiles(const QStringList &files)
+{
+    QStringList failed;
+    const auto fail = [&failed](const QString &file) {
+        failed << file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    };
+    constexpr int kOpenAtOnce = 256;
+    for (qsizetype from = 0; from < files.size(); from += kOpenAtOnce) {
+        std::vector<std::pair<int, QString>> open;
+        for (qsizetype i = from; i < std::min<qsizetype>(files.size(), from + kOpenAtOnce); ++i) {
+            const int fd = ::open(QFile::encodeName(files[i]).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                fail(files[i]);
+                continue;
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            open.emplace_back(fd, files[i]);
+        }
+        for (const auto &[fd, name] : open) {
+            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                fail(name);
+            ::close(fd);
+        }
+    }
+    return failed;
+}
+
+TRestorePointBatch::TRestorePointBatch() : m_outer(std::exchange(g_restorePointBatch, this)) {}
+
+TRestorePointBatch::~TRestorePointBatch()
+{
+    g_restorePointBatch = m_outer;
+    try {
+        for (const QString &failure : SyncRestorePointFiles(m_files))
+            SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + failure);
+    } catch (...) {
+    }
+}
+
+TRestorePointBatch *TRestorePointBatch::Current() { return g_restorePointBatch; }
 
 QString RestorePointFolder(const QString &dataPath, RestorePointKind kind, int id)
 {

@@ -43,6 +43,34 @@ RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind
                                     const QByteArray &scrolling, const QByteArray &nonscrolling = {},
                                     FileSync sync = FileSync::Kept);
 
+// Restore-point files written without a sync (FileSync::Intermediate) made durable together:
+// the writeback of every file is started first and then waited for, so that many files cost
+// about one disk wait instead of one each. The files that could not be synced, each with the
+// reason ("<file>: <reason>").
+QStringList SyncRestorePointFiles(const QStringList &files);
+
+// While one lives (on the GUI thread), the page saves write their restore points without a
+// sync each and tell it the files; its end syncs them all at once. A run that saves many pages
+// in one journal keeps it alive around the saves and commits the pages only after it ended, so
+// that each restore point is on the disk before the page it stands before. One save alone (no
+// batch) syncs its own restore point, as the author expects of a save.
+class TRestorePointBatch {
+public:
+    TRestorePointBatch();
+    ~TRestorePointBatch();
+    TRestorePointBatch(const TRestorePointBatch &) = delete;
+    TRestorePointBatch &operator=(const TRestorePointBatch &) = delete;
+
+    // The innermost batch alive, or nullptr.
+    static TRestorePointBatch *Current();
+    void Written(const QStringList &files) { m_files += files; }
+    const QStringList &Files() const { return m_files; }
+
+private:
+    QStringList m_files;
+    TRestorePointBatch *m_outer;
+};
+
 // The two file names of a listed restore point (scrolling, non-scrolling; the second is
 // empty for a popup).
 QString RestorePointTwin(const QFileInfo &scrollingFile);

@@ -166,6 +166,21 @@ TEST_F(PageSaveTest, YesStoresThePageWithRestorePointsAndTheTickSavesWithoutAski
     EXPECT_FALSE(f.BO_RV_MODIFIED);
 }
 
+TEST_F(PageSaveTest, ASaveWithinARestorePointBatchWritesTheSamePointAndLeavesItsSyncToTheBatch)
+{
+    AnswererScope answers;
+    TfrmMain &f = Window();
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    TRestorePointBatch batch;
+    Type(f, QStringLiteral("neu "));
+    ASSERT_TRUE(f.vtC->MakeCurrent(Node(f, 2)));
+    EXPECT_EQ(TextOf(Stored(QStringLiteral("Topics"), QStringLiteral("RV"), 1)), QStringLiteral("neu Eins"));
+    const QFileInfoList points = ListRestorePoints(RestoreFolder(1), RestorePointKind::Topic);
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(qv::test::TempDirTest::ReadFile(points.first().filePath()), blobs[1]);
+    EXPECT_EQ(batch.Files(), QStringList({RestorePointTwin(points.first()), points.first().filePath()}));
+}
+
 TEST_F(PageSaveTest, AFailedSaveKeepsTheEditsTellsTheAuthorAndRefusesTheMove)
 {
     AnswererScope answers;

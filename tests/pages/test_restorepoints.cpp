@@ -109,4 +109,31 @@ TEST_F(RestorePointTest, ALoweredCountReplacesThePointAtThatPositionAndKeepsTheS
     EXPECT_EQ(ListRestorePoints(folder, RestorePointKind::Popup).size(), 7);
 }
 
+TEST_F(RestorePointTest, ABatchIsCurrentWhileItLivesAndItsFilesAreSyncedOrNamedWhenGone)
+{
+    EXPECT_EQ(TRestorePointBatch::Current(), nullptr);
+    const QString folder = RestorePointFolder(DataPath(), RestorePointKind::Topic, 3);
+    {
+        TRestorePointBatch outer;
+        EXPECT_EQ(TRestorePointBatch::Current(), &outer);
+        {
+            TRestorePointBatch inner;
+            EXPECT_EQ(TRestorePointBatch::Current(), &inner);
+        }
+        EXPECT_EQ(TRestorePointBatch::Current(), &outer);
+        const RestorePointWrite w =
+            WriteRestorePoint(folder, RestorePointKind::Topic, 5, 1, "scroll", "head", FileSync::Intermediate);
+        outer.Written(w.Written);
+        EXPECT_EQ(outer.Files(), w.Written);
+        // The files an unsynced write left are whole already; the sync only makes them durable.
+        EXPECT_EQ(ReadAll(folder + QStringLiteral("/TS00000001.qvr")), QByteArray("scroll"));
+        EXPECT_TRUE(SyncRestorePointFiles(w.Written).isEmpty());
+    }
+    EXPECT_EQ(TRestorePointBatch::Current(), nullptr);
+    const QString gone = folder + QStringLiteral("/TS0000FFFF.qvr");
+    const QStringList failed = SyncRestorePointFiles({folder + QStringLiteral("/TN00000001.qvr"), gone});
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().startsWith(gone + QStringLiteral(": "))) << failed.first().toStdString();
+}
+
 } // namespace

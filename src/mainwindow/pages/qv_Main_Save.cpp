@@ -398,8 +398,13 @@ void TfrmMain::SavePageRestorePoint(const QString &dataPath, RestorePointKind ki
     try {
         LogMessage(QStringLiteral("Saving Restore Point"));
         const uint32_t ticks = RestorePointTicks ? RestorePointTicks() : GetTickCount();
+        // Within a batch of saves the batch syncs the files together; a save alone syncs its own.
+        TRestorePointBatch *batch = TRestorePointBatch::Current();
         const RestorePointWrite w = WriteRestorePoint(RestorePointFolder(dataPath, kind, id), kind, I_RESTORE_POINT_COUNT,
-                                                      ticks, scrolling, nonscrolling);
+                                                      ticks, scrolling, nonscrolling,
+                                                      batch ? FileSync::Intermediate : FileSync::Kept);
+        if (batch)
+            batch->Written(w.Written);
         for (const QString &gone : w.Deleted)
             LogMessage(gone);
     } catch (const std::exception &e) {
