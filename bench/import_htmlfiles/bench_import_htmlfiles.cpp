@@ -5,6 +5,7 @@
 // be the same at both sizes.
 
 #include "../support/BenchMainWindow.h"
+#include "../import_htmlhelp_wizard/BenchPageRoundTrip.h"
 #include "data/qv_dm.h"
 #include "import/qv_ImportHtmlFiles.h"
 #include "import/qv_NewProjectStep.h"
@@ -212,6 +213,39 @@ void BM_HtmlReaderAlone(benchmark::State &state)
     state.counters["wizard_to_reader"] = floor > 0 ? g_wizardMs / floor : 0;
 }
 BENCHMARK(BM_HtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The reader with the work each page needs beyond reading it (the import loads every page
+// into the page editor and saves it): the page's round trip through an editor into a row.
+void BM_HtmlReaderAndPageSave(benchmark::State &state)
+{
+    const QString folder = Folder();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
+    double ms = 0, saveMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 save = 0;
+        {
+            bench::TPageRoundTrip pages(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_pages.db"));
+            for (const QString &file : files) {
+                QFile f(folder + QLatin1Char('/') + file);
+                f.open(QIODevice::ReadOnly);
+                RVDocument doc;
+                RVHtmlReader::LoadHTML(doc, f.readAll());
+                const qint64 before = t.nsecsElapsed();
+                pages.Page(doc);
+                save += t.nsecsElapsed() - before;
+            }
+        }
+        ms += double(t.nsecsElapsed()) / 1e6;
+        saveMs += double(save) / 1e6;
+    }
+    const double n = double(state.iterations()), floor = ms / n;
+    state.counters["floor_ms"] = floor;
+    state.counters["page_save_ms"] = saveMs / n;
+    state.counters["wizard_to_floor"] = floor > 0 ? g_wizardMs / floor : 0;
+}
+BENCHMARK(BM_HtmlReaderAndPageSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

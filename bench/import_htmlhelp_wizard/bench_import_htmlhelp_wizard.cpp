@@ -6,6 +6,7 @@
 // and of 300 KB pages (2): it should be the same at both sizes.
 
 #include "../support/BenchMainWindow.h"
+#include "BenchPageRoundTrip.h"
 #include "data/qv_dm.h"
 #include "import/qv_ChmExtract.h"
 #include "import/qv_ImportHtmlHelp.h"
@@ -241,6 +242,49 @@ void BM_ExtractAndHtmlReaderAlone(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExtractAndHtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The floor with the work each page needs beyond reading it (the import loads every page
+// into the page editor and saves it, which the reader alone leaves out): chmlib's
+// extract_chmLib, the HTML reader, and the page's round trip through an editor into a row.
+void BM_ExtractChmLibHtmlReaderAndPageSave(benchmark::State &state)
+{
+    const QString chm = Chm();
+    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired.chm");
+    QFile::remove(repaired);
+    QFile::copy(chm, repaired);
+    RepairChmHeader(repaired);
+    const QString out = QDir::tempPath() + QStringLiteral("/qv_bench_chm_chmlib");
+    double ms = 0, saveMs = 0;
+    for (auto _ : state) {
+        QDir(out).removeRecursively();
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(QStringLiteral("extract_chmLib"), {repaired, out});
+        p.waitForFinished(600000);
+        qint64 save = 0;
+        {
+            bench::TPageRoundTrip pages(QDir::tempPath() + QStringLiteral("/qv_bench_chm_pages.db"));
+            for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+                QFile in(out + QLatin1Char('/') + name);
+                in.open(QIODevice::ReadOnly);
+                RVDocument doc;
+                RVHtmlReader::LoadHTML(doc, in.readAll());
+                const qint64 before = t.nsecsElapsed();
+                pages.Page(doc);
+                save += t.nsecsElapsed() - before;
+            }
+        }
+        ms += double(t.nsecsElapsed()) / 1e6;
+        saveMs += double(save) / 1e6;
+    }
+    const double n = double(state.iterations()), floor = ms / n;
+    state.counters["floor_ms"] = floor;
+    state.counters["page_save_ms"] = saveMs / n;
+    state.counters["wizard_ms"] = g_wizardMs;
+    state.counters["wizard_to_floor"] = floor > 0 ? g_wizardMs / floor : 0;
+}
+BENCHMARK(BM_ExtractChmLibHtmlReaderAndPageSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
