@@ -17,11 +17,11 @@
 #include <QHash>
 #include <QObject>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace qv {
 
@@ -133,13 +133,10 @@ struct DocCompileState {
     DataSet *TrTopicsRow = nullptr;
     // The processed page, compressed, for its PreCompile row (the page stage fills it).
     QByteArray StoredPage;
-    // While the rounds of a page's embedded objects run: the tables that were laid out,
-    // fitted the page, and then had nothing in their cells changed by a round, so that the
-    // next round need not lay them out again (nullptr outside the rounds).
-    QSet<const RVTable *> *FittingTables = nullptr;
-    // Counts what the object rounds changed (a control replaced, deleted or resized, a
-    // table set to the page's width), so that a table can tell whether its cells changed.
-    int ObjectChanges = 0;
+    // While a page is built: the tables laid out and found to fit the page, each with its
+    // item as it was then. The object walk runs many times over a page; a table equal to
+    // the one that fitted fits without being laid out again (nullptr outside a page).
+    std::unordered_map<const RVTable *, RVItem> *FittingTables = nullptr;
     // rvAll at its last style clean-up (items, text, paragraph and list styles): the pages
     // only add to it, so a clean-up looks at what came since.
     struct {

@@ -285,32 +285,32 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
                 RVTable *table = item.Table.get();
                 const int limit = st.PdfPageWidth() - 100;
                 // A table already at the full width needs no layout in the later rounds, nor
-                // one that fitted and whose cells the last round left as they were.
-                bool fits = false;
+                // one equal to a table that fitted.
                 if (limit > 0 && table->BestWidth != -100) {
-                    fits = (st.FittingTables && st.FittingTables->contains(table)) || TableLaidOutWidth(level, i, st) <= limit;
+                    bool fits = false;
+                    if (st.FittingTables) {
+                        const auto known = st.FittingTables->find(table);
+                        fits = known != st.FittingTables->end() && known->second == item;
+                    }
                     if (!fits) {
+                        fits = TableLaidOutWidth(level, i, st) <= limit;
+                        if (st.FittingTables && fits)
+                            st.FittingTables->insert_or_assign(table, item);
+                    }
+                    if (!fits) {
+                        if (st.FittingTables)
+                            st.FittingTables->erase(table);
                         table->BestWidth = -100;
-                        ++st.ObjectChanges;
                     }
                 }
-                const int changesBefore = st.ObjectChanges;
                 for (int r = 0; r < table->RowCount(); ++r)
                     for (int c = 0; c < table->ColCount(); ++c)
                         if (RVTableCell *cell = table->Cell(r, c))
                             ProcessAllControls(cell->Doc, controlsFailed, st);
-                if (st.FittingTables) {
-                    if (fits && st.ObjectChanges == changesBefore)
-                        st.FittingTables->insert(table);
-                    else
-                        st.FittingTables->remove(table);
-                }
                 continue;
             }
             if (item.StyleNo != rvsControl || !item.Control)
                 continue;
-            // Whatever a control becomes (text, a picture, nothing), the level changed.
-            ++st.ObjectChanges;
             if (++loopCheck > 3000) {
                 LogMessage(QStringLiteral("iLoopCheck in ProcessAllControls exceeded"));
                 break;

@@ -329,14 +329,6 @@ bool ResolveEmbeddedObjects(DocCompileState &st)
 {
     st.boControlsFailed = false;
     st.boPageHasConditions = false;
-    // The rounds change nothing but the embedded objects, so a table that fitted stays
-    // fitting while nothing in it changes.
-    QSet<const RVTable *> fitting;
-    st.FittingTables = &fitting;
-    struct Forget {
-        DocCompileState &st;
-        ~Forget() { st.FittingTables = nullptr; }
-    } forget{st};
     for (int round = 0; round < 1000; ++round) {
         LogMessage(QStringLiteral("Removing Protection in case we are processing TR"));
         for (RVTextStyle &t : st.rvDOC.Style().TextStyles)
@@ -422,6 +414,13 @@ bool DoWeInsertHelpText(DocCompileState &st)
 
 TPageResult LoadPageAndProcess(DocCompileState &st)
 {
+    // The tables of this page found to fit, for the object walks that follow.
+    std::unordered_map<const RVTable *, RVItem> fitting;
+    st.FittingTables = &fitting;
+    struct Forget {
+        DocCompileState &st;
+        ~Forget() { st.FittingTables = nullptr; }
+    } forget{st};
     try {
         LogMessage(st.Pdf() ? QStringLiteral("BEGIN PDF LoadPageAndProcess") : QStringLiteral("LoadPageAndProcess"));
         st.PageBlobStream.clear();
