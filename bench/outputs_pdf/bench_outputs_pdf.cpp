@@ -3,7 +3,8 @@
 // paginations, drawing, outline, links) against QPdfWriter printing a QTextDocument of the
 // same text and pictures; the RTF compile (pagination, index, save) against
 // RVRtfWriter::SaveRTF alone of the same assembled document. Each ratio is a counter of the
-// compile; LibreOffice's load of the RTF is printed for reference.
+// compile; LibreOffice's load of the RTF is printed for reference. QV_BENCH_PAGES sets the
+// pages (500 when unset), for a second size: the costs are to grow with it, not its square.
 #include "common/KxIni.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
@@ -34,12 +35,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <iostream>
 
 namespace {
 
-constexpr int kPages = 500;
+const int kPages = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? std::max(1, qEnvironmentVariableIntValue("QV_BENCH_PAGES")) : 500;
 
 QImage Picture()
 {
@@ -247,7 +249,9 @@ void BM_CompileRtf(benchmark::State &state)
         seconds = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
     }
-    state.counters["pages"] = qv::I_DOC_PAGE_COUNT;
+    // The RTF's pages are the word processor's: the project's count is given instead.
+    state.counters["topics"] = kPages;
+    state.counters["topics_per_second"] = kPages / seconds;
     if (f.rtfWriterSeconds > 0)
         state.counters["ratio_to_rtf_writer"] = seconds / f.rtfWriterSeconds;
 }
