@@ -27,21 +27,73 @@
 #include "tools/qv_FindHost.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include <vector>
+#include <condition_variable>
 #include <QTabWidget>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace qv {
 
 namespace {
+
+// Restore points written without a sync of their own, synced on a thread of their own while
+// the walk goes on: the wait for the disk, once per file, overlaps the walk's work instead of
+// following it. Finish waits for the last and gives the files that could not be synced.
+class TFindRestorePointSyncer {
+public:
+    TFindRestorePointSyncer() : m_thread([this] { Run(); }) {}
+    ~TFindRestorePointSyncer() { Finish(); }
+    TFindRestorePointSyncer(const TFindRestorePointSyncer &) = delete;
+    TFindRestorePointSyncer &operator=(const TFindRestorePointSyncer &) = delete;
+
+    void Add(const QStringList &files)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue += files;
+        }
+        m_wake.notify_one();
+    }
+    QStringList Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_failures, {});
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            QStringList files;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_done || !m_queue.isEmpty(); });
+                if (m_queue.isEmpty())
+                    return;
+                files.swap(m_queue);
+            }
+            const QStringList failed = SyncRestorePointFiles(files);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failures += failed;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QStringList m_queue, m_failures;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 class TMainFindHost final : public TFindHost {
 public:
@@ -261,16 +313,25 @@ public:
     void BeginStoredWrites() override
     {
         m_ownTransaction = dm && dm->db.Connected() && !dm->db.InTransaction();
-        if (m_ownTransaction)
+        if (m_ownTransaction) {
             dm->db.BeginTrans();
+            m_syncer = std::make_unique<TFindRestorePointSyncer>();
+            // The pages the walk loads and saves through the editors sync theirs together too.
+            m_batch = std::make_unique<TRestorePointBatch>();
+        }
     }
 
     void EndStoredWrites() override
     {
-        if (m_row)
-            m_row->Close();
+        // The next walk may find another project open.
+        m_row.reset();
         // The restore points reach the disk before the pages they stand before.
-        SyncFilesToDisk(std::exchange(m_unsynced, {}));
+        m_batch.reset();
+        if (m_syncer) {
+            for (const QString &failure : m_syncer->Finish())
+                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + failure);
+            m_syncer.reset();
+        }
         if (!std::exchange(m_ownTransaction, false) || !dm)
             return;
         try {
@@ -287,8 +348,8 @@ public:
         }
     }
 
-    // As the topic saver takes one (a failed restore point does not stop the save), written
-    // without a sync of its own while the walk's writes are open.
+    // As the topic saver takes one (a failed restore point does not stop the save), synced by
+    // the syncer while the walk's writes are open.
     void SaveRestorePoint(int id, const QByteArray &scrolling, const QByteArray &nonscrolling)
     {
         if (m.I_RESTORE_POINT_COUNT <= 0)
@@ -299,39 +360,13 @@ public:
             const QString folder = RestorePointFolder(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id);
             const RestorePointWrite w = WriteRestorePoint(folder, RestorePointKind::Topic, m.I_RESTORE_POINT_COUNT, ticks,
                                                           scrolling, nonscrolling,
-                                                          m_ownTransaction ? FileSync::Intermediate : FileSync::Kept);
+                                                          m_syncer ? FileSync::Intermediate : FileSync::Kept);
             for (const QString &gone : w.Deleted)
                 LogMessage(gone);
-            if (m_ownTransaction)
-                m_unsynced += w.Written;
+            if (m_syncer)
+                m_syncer->Add(w.Written);
         } catch (const std::exception &e) {
             SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + What(e));
-        }
-    }
-
-    static void SyncFilesToDisk(const QStringList &files)
-    {
-        // Written back all at once first, then waited for: one wait per file costs a disk
-        // flush each.
-        constexpr int kBatch = 256;
-        for (int from = 0; from < files.size(); from += kBatch) {
-            std::vector<std::pair<int, QString>> open;
-            for (int i = from; i < std::min<int>(int(files.size()), from + kBatch); ++i) {
-                const int fd = ::open(QFile::encodeName(files[i]).constData(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0) {
-                    SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + files[i] + QStringLiteral(": ") +
-                                      QString::fromLocal8Bit(std::strerror(errno)));
-                    continue;
-                }
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                open.emplace_back(fd, files[i]);
-            }
-            for (const auto &[fd, name] : open) {
-                if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-                    SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + name + QStringLiteral(": ") +
-                                      QString::fromLocal8Bit(std::strerror(errno)));
-                ::close(fd);
-            }
         }
     }
 
@@ -431,7 +466,8 @@ private:
     std::unique_ptr<DataSet> m_row; // the stored page of the walk
     std::optional<int> m_ownBackColor;
     bool m_ownTransaction = false;
-    QStringList m_unsynced; // restore points written since BeginStoredWrites
+    std::unique_ptr<TFindRestorePointSyncer> m_syncer; // while the walk's writes are open
+    std::unique_ptr<TRestorePointBatch> m_batch;
 };
 
 } // namespace
