@@ -120,12 +120,28 @@ int THtmlText::ReplaceEvery(const QString &text, const QString &by)
     const QByteArray needle = Encode(text);
     if (needle.isEmpty())
         return 0;
+    // What Find and Put would do one after the other, in one pass: a file of thousands of
+    // pages (the Pocket PC file) would otherwise be moved once for every replacement.
+    QString t = by;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    t.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+    const QByteArray replacement = Encode(t);
     Top();
+    QByteArray out;
+    qsizetype from = 0, end = 0;
     int n = 0;
-    while (Find(needle)) {
-        Put(by);
-        ++n;
+    for (qsizetype at; (at = IndexOfNoCase(m_bytes, needle, from)) >= 0; from = at + needle.size(), ++n) {
+        if (n == 0)
+            out.reserve(m_bytes.size());
+        out.append(m_bytes.constData() + from, at - from);
+        out.append(replacement);
+        end = out.size();
     }
+    if (n == 0)
+        return 0;
+    out.append(m_bytes.constData() + from, m_bytes.size() - from);
+    m_bytes = std::move(out);
+    m_pos = m_selStart = m_selEnd = end;
     return n;
 }
 

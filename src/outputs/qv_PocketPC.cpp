@@ -338,6 +338,49 @@ private:
         return true;
     }
 
+    // Each page's marker becomes its anchor. The anchors come in the order of the pages, so
+    // each search goes on from the last one and the text is assembled in one pass (putting
+    // each anchor in place moved the whole file once per page); a marker found only before
+    // the position is looked for from the top, as a search from there would.
+    void PutPageAnchors(THtmlText &t)
+    {
+        const QByteArray &in = t.Bytes();
+        QByteArray out;
+        out.reserve(in.size() + qsizetype(run.PageAnchors.size()) * 40);
+        qsizetype from = 0;
+        for (size_t n = 0; n < run.PageAnchors.size(); ++n) {
+            if (run.PageAnchors[n].isEmpty())
+                continue;
+            const QByteArray marker = t.Encode(QStringLiteral("[$$ANCH%1]").arg(n));
+            const qsizetype at = THtmlText::IndexOfNoCase(in, marker, from);
+            if (at < 0) {
+                // Out of order: the rest goes the slow way, from the text as it stands.
+                out.append(in.constData() + from, in.size() - from);
+                THtmlText rest(t.CodePage());
+                rest.SetBytes(out);
+                rest.SetPosition(out.size() - (in.size() - from));
+                for (size_t m = n; m < run.PageAnchors.size(); ++m) {
+                    if (run.PageAnchors[m].isEmpty())
+                        continue;
+                    const QString other = QStringLiteral("[$$ANCH%1]").arg(m);
+                    if (!rest.Find(other)) {
+                        rest.Top();
+                        if (!rest.Find(other))
+                            continue;
+                    }
+                    rest.Put(run.PageAnchors[m]);
+                }
+                t.SetBytes(rest.Bytes());
+                return;
+            }
+            out.append(in.constData() + from, at - from);
+            out.append(t.Encode(run.PageAnchors[n]));
+            from = at + marker.size();
+        }
+        out.append(in.constData() + from, in.size() - from);
+        t.SetBytes(out);
+    }
+
     // Steps 8 to 10: the exported pages as the file's body.
     QByteArray ExportedPages()
     {
@@ -386,19 +429,7 @@ private:
         if (t.Find(QStringLiteral("</BODY></HTML>")))
             t.DeleteSelection();
 
-        // Anchors come in the order of the pages: each search goes on from the last one.
-        t.Top();
-        for (size_t n = 0; n < run.PageAnchors.size(); ++n) {
-            if (run.PageAnchors[n].isEmpty())
-                continue;
-            const QString marker = QStringLiteral("[$$ANCH%1]").arg(n);
-            if (!t.Find(marker)) {
-                t.Top();
-                if (!t.Find(marker))
-                    continue;
-            }
-            t.Put(run.PageAnchors[n]);
-        }
+        PutPageAnchors(t);
         LogMessage(QStringLiteral("Dealing with PegBreak Markers..."));
         t.ReplaceEvery(QStringLiteral("<DIV>[$PegHelpBreak]</DIV>"),
                        QStringLiteral("<BR>") + m_endLinks + QLatin1String(kRule) + QLatin1Char('\r') + QLatin1String(kTopicBreak));
@@ -535,8 +566,7 @@ bool TPocketPCCompile::Run()
     // 6.
     if (!Pages())
         return false;
-    // 7.
-    d.ReplaceVariables(run.rvPPC);
+    // 7. (The variables were replaced page by page while the pages were collected.)
     run.DeletePopupLinks(run.rvPPC);
     try {
         if (run.rvPPC.ItemCount() > 1 && run.rvPPC.GetItem(0).IsText() && run.rvPPC.GetItem(0).Text.trimmed().isEmpty())

@@ -104,6 +104,11 @@ bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocu
         LogMessage(QStringLiteral("InsertRVFFromStreamEd F8AN31 exception: ") + What(e));
     }
     ReplaceReservedVariables(staged, row, trRow);
+    // Page by page: in the collected document every marker would be looked for and put in
+    // place in all pages at once, and each variable's bound of replacements would hold for
+    // the whole file instead of each page (pages after the first few hundred kept their
+    // markers).
+    Dialog.ReplaceVariables(staged);
     return !IsRichViewEmpty(staged);
 }
 

@@ -188,6 +188,20 @@ TEST_F(PocketPCTest, EndOfPageLinks)
     EXPECT_TRUE(Text().contains("<A HREF=\"Help.htm#Contents\">Inhalt</A>"));
 }
 
+// The bound on one variable's replacements holds for each page, not for the whole file:
+// three pages of 150 markers each are all filled in.
+TEST_F(PocketPCTest, EveryPagesVariablesAreReplaced)
+{
+    AddVariable("[$Product]", {"Widget"}, true);
+    const QStringList markers(150, QStringLiteral("[$Product] here"));
+    for (const int page : {2, 3, 4})
+        SetPage(page, markers);
+    ASSERT_TRUE(Compile());
+    const QString text = Text();
+    EXPECT_FALSE(text.contains("[$Product]"));
+    EXPECT_EQ(text.count("Widget"), 450);
+}
+
 TEST_F(PocketPCTest, LinksLeadToAnchorsInTheOneFile)
 {
     Exec("INSERT INTO Links (LinkID, LinkToCS, LinkType, LinkFromCS, Bookmark) VALUES (1, 'Last_words', 'T', 'Installing', 'Top [2]');"
