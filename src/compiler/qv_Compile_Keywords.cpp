@@ -4,6 +4,7 @@
 
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"
+#include "data/qv_dm_PageKeywords.h"
 #include "platform/database/NoCase.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -104,10 +105,15 @@ struct TfrmCompile::TLookups {
     }
 };
 
-TfrmCompile::LookupScope::LookupScope(TfrmCompile &dialog) : m_dialog(dialog) { ++m_dialog.m_lookupScopes; }
+TfrmCompile::LookupScope::LookupScope(TfrmCompile &dialog) : m_dialog(dialog)
+{
+    ++m_dialog.m_lookupScopes;
+    HoldPageKeywords(m_dialog.m_dm, true);
+}
 
 TfrmCompile::LookupScope::~LookupScope()
 {
+    HoldPageKeywords(m_dialog.m_dm, false);
     if (--m_dialog.m_lookupScopes == 0)
         m_dialog.m_lookups.reset();
 }

@@ -6,6 +6,8 @@
 #include "common/qv_Log.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
+#include "data/qv_dm_PageKeywords.h"
+#include "platform/database/NoCase.h"
 #include "platform/system/Exception.h"
 
 namespace qv {
@@ -105,8 +107,49 @@ QString Tdm::GetUniqueContextString(const QString &candidate)
     return result;
 }
 
+namespace {
+
+// The keyword rows held for a compile (HoldPageKeywords): each page's keywords in the rows'
+// order, by the page's case-folded context string, as the query's collation matches it.
+struct THeldPageKeywords {
+    int holds = 0;
+    bool read = false;
+    QHash<QString, QStringList> byPage;
+};
+
+QHash<const Tdm *, THeldPageKeywords> &HeldPageKeywords()
+{
+    static QHash<const Tdm *, THeldPageKeywords> held;
+    return held;
+}
+
+} // namespace
+
+void HoldPageKeywords(Tdm &dm, bool hold)
+{
+    auto &held = HeldPageKeywords();
+    if (hold) {
+        ++held[&dm].holds;
+    } else if (const auto it = held.find(&dm); it != held.end() && --it->holds <= 0) {
+        held.erase(it);
+    }
+}
+
 QStringList Tdm::KeywordsOf(const QString &contextString)
 {
+    if (const auto it = HeldPageKeywords().find(this); it != HeldPageKeywords().end()) {
+        if (!it->read) {
+            it->read = true;
+            DataSet rows(&db);
+            rows.SetCommandText(QStringLiteral("select Keyword, ContextString from KeysTopics"));
+            rows.Open();
+            Field &keyword = rows.FieldByName(u"Keyword"), &page = rows.FieldByName(u"ContextString");
+            for (rows.First(); !rows.Eof(); rows.Next())
+                if (!page.IsNull())
+                    it->byPage[FoldCase(page.AsString())].append(keyword.AsString());
+        }
+        return it->byPage.value(FoldCase(contextString));
+    }
     qGeneric.Close();
     qGeneric.SetConnection(&db);
     qGeneric.SetCommandText(QStringLiteral("select * from KeysTopics where ContextString=:X"));

@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 
 #include "data/qv_PropertyNumbers.h"
+#include "data/qv_dm_PageKeywords.h"
 
 using namespace qv;
 using qv::test::DataTest;
@@ -85,6 +86,13 @@ TEST_F(DataTest, KeywordListsWithParentsAndTranslations)
     )")));
     EXPECT_EQ(dm->GetKeywords("p1", 0), QStringLiteral("Apple;Fruit:Pear"));
     EXPECT_EQ(dm->GetKeywords("empty", 0), QString());
+    {
+        // While a compile holds the keyword rows: the same lists, the page found without case.
+        HoldPageKeywords(*dm, true);
+        EXPECT_EQ(dm->GetKeywords("P1", 0), QStringLiteral("Apple;Fruit:Pear"));
+        EXPECT_EQ(dm->GetKeywords("empty", 0), QString());
+        HoldPageKeywords(*dm, false);
+    }
     // The parents are read once for many pages, yet follow the index as it changes: an
     // edit posted, a row deleted, the rows read again, and a keyword in other letter case.
     ASSERT_TRUE(dm->dsK.Locate("ID", 2));
