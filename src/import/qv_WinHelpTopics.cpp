@@ -230,6 +230,8 @@ QString GetRtfTitle(const QByteArray &fragment, int codePage)
 
 TWinHelpTopicReader::TWinHelpTopicReader(Tdm &dm, QString hpjPath) : m_dm(dm), m_hpj(std::move(hpjPath)) {}
 
+TWinHelpTopicReader::~TWinHelpTopicReader() = default;
+
 void TWinHelpTopicReader::Status(const QString &text)
 {
     if (Progress && Progress->labStatus)
@@ -290,6 +292,18 @@ bool TWinHelpTopicReader::ImportRtfBytes(const QByteArray &bytes)
         const int codePage = CodePage > 0 ? CodePage : FileCodePage(split.Header);
         m_carried = false;
         TPostBatch batch(m_dm.db);
+        struct FileDone {
+            TWinHelpTopicReader &r;
+            ~FileDone()
+            {
+                r.m_topicRows.reset();
+                r.m_popupRows.reset();
+                r.m_projectRowRead = false;
+            }
+        } fileDone{*this};
+        m_topicText = LoadStrWDef(QStringLiteral("IDS_TOPIC"), QStringLiteral("Topic")) + QStringLiteral(": ");
+        m_popupText = LoadStrWDef(QStringLiteral("IDS_POPUP"), QStringLiteral("Popup")) + QStringLiteral(": ");
+        const QString refText = LoadStrWV(QStringLiteral("IDS_TR_IMPORTING"), QStringLiteral("Ref#")) + QLatin1Char(' ');
         const QByteArray &body = split.Body;
         qsizetype bodyEnd = body.size();
         while (bodyEnd > 0 && QChar::fromLatin1(body[bodyEnd - 1]).isSpace())
@@ -316,7 +330,7 @@ bool TWinHelpTopicReader::ImportRtfBytes(const QByteArray &bytes)
                 while (pos < bodyEnd && QChar::fromLatin1(body[pos]).isSpace())
                     ++pos;
             }
-            Status(LoadStrWV(QStringLiteral("IDS_TR_IMPORTING"), QStringLiteral("Ref#")) + QLatin1Char(' ') + QString::number(pos));
+            Status(refText + QString::number(pos));
             const TPageData data = GetPageData(page, split.Header, codePage);
             if (data.Cancelled)
                 return false;
@@ -388,13 +402,17 @@ qint64 TWinHelpTopicReader::NextNumber(bool popup)
     // Posted at once, so that the next page sees it.
     DataSet &p = m_dm.ds;
     p.CheckBrowseMode();
-    p.Refresh();
+    // Read once a file: the post below reads the row back, and within the file's journal
+    // nobody else writes it.
+    if (!m_projectRowRead)
+        p.Refresh();
     p.First();
     const char16_t *field = popup ? u"NextPopupHelpID" : u"NextHelpID";
     const qint64 n = p.FieldByName(QStringView(field)).AsInt64() + 1;
     p.Edit();
     p.FieldByName(QStringView(field)).SetAsInt64(n);
     p.Post();
+    m_projectRowRead = true;
     return n;
 }
 
@@ -421,9 +439,14 @@ void TWinHelpTopicReader::StorePage(const TPageData &d, int codePage)
     QString title = PlainText(f.Title, codePage);
     const qint64 number = helpId ? *helpId : NextNumber(popup);
 
-    DataSet row(&m_dm.db);
-    row.SetCommandText(popup ? QStringLiteral("select * from Popups where ID = -1") : QStringLiteral("select * from Topics where ID = -1"));
-    row.Open();
+    std::unique_ptr<DataSet> &rows = popup ? m_popupRows : m_topicRows;
+    if (!rows) {
+        rows = std::make_unique<DataSet>(&m_dm.db);
+        rows->SetCommandText(popup ? QStringLiteral("select * from Popups where ID = -1")
+                                   : QStringLiteral("select * from Topics where ID = -1"));
+        rows->Open();
+    }
+    DataSet &row = *rows;
     row.Append();
     if (popup) {
         LogMessage(QStringLiteral("Adding POPUP, ") + title);
@@ -441,11 +464,11 @@ void TWinHelpTopicReader::StorePage(const TPageData &d, int codePage)
         }
         if (title.isEmpty())
             title = QStringLiteral("Popup");
-        Status(LoadStrWDef(QStringLiteral("IDS_POPUP"), QStringLiteral("Popup")) + QStringLiteral(": ") + title);
+        Status(m_popupText + title);
     } else {
         if (title.isEmpty())
             title = QStringLiteral("Topic");
-        Status(LoadStrWDef(QStringLiteral("IDS_TOPIC"), QStringLiteral("Topic")) + QStringLiteral(": ") + title);
+        Status(m_topicText + title);
         LogMessage(QStringLiteral("Working on Title: ") + title);
         QByteArray keys;
         for (const QByteArray &k : f.Key)

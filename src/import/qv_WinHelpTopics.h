@@ -11,9 +11,11 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace qv {
 
+class DataSet;
 class Tdm;
 class TfrmProgress;
 
@@ -46,6 +48,7 @@ class TWinHelpTopicReader {
 public:
     // hpjPath: the project file whose folder resolves the topic files' names.
     TWinHelpTopicReader(Tdm &dm, QString hpjPath);
+    ~TWinHelpTopicReader();
 
     const bool *Cancel = nullptr;        // the progress box's CancelPressed
     TfrmProgress *Progress = nullptr;    // hidden before a message, shows the status
@@ -76,6 +79,12 @@ private:
     Tdm &m_dm;
     QString m_hpj;
     bool m_carried = false;
+    // While one file is read (its pages in one journal, so no other author changes the
+    // project meanwhile): the rows the pages are appended to, whether the Project row the
+    // data module holds is as stored, and the status texts, each made once for the file.
+    std::unique_ptr<DataSet> m_topicRows, m_popupRows;
+    bool m_projectRowRead = false;
+    QString m_topicText, m_popupText;
 };
 
 } // namespace qv
