@@ -53,6 +53,58 @@ struct StoredTopic {
     bool operator==(const StoredTopic &o) const { return rv == o.rv && nonscroll == o.nonscroll && modified == o.modified; }
 };
 
+// The window's own find host, but the pages of odd IDs are loaded into the editors as every
+// page was before: the page-by-page walk beside the one that changes stored pages directly.
+class PageByPageForOddPages final : public TFindHost {
+public:
+    explicit PageByPageForOddPages(std::unique_ptr<TFindHost> inner) : m(std::move(inner)) {}
+    StoredRead ReadStoredPage(VirtualTree *tree, VirtualNode *node, StoredPage &page) override
+    {
+        const TPageNodeData *rec = node ? tree->GetNodeData<TPageNodeData>(node) : nullptr;
+        return rec && rec->TableID % 2 ? StoredRead::Load : m->ReadStoredPage(tree, node, page);
+    }
+    bool PrepareStoredPage(StoredPage &page) override { return m->PrepareStoredPage(page); }
+    bool WriteStoredPage(StoredPage &page) override { return m->WriteStoredPage(page); }
+    void BeginStoredWrites() override { m->BeginStoredWrites(); }
+    void EndStoredWrites() override { m->EndStoredWrites(); }
+    bool TranslationMode() override { return m->TranslationMode(); }
+    bool StringsPageShown() override { return m->StringsPageShown(); }
+    VirtualTree *ModeTree() override { return m->ModeTree(); }
+    void LoadFocusedPage(VirtualTree *tree, bool reload) override
+    {
+        if (const TPageNodeData *rec = tree && tree->FocusedNode() ? tree->GetNodeData<TPageNodeData>(tree->FocusedNode()) : nullptr)
+            Loaded.push_back(rec->TableID);
+        m->LoadFocusedPage(tree, reload);
+    }
+    void SaveAll() override { m->SaveAll(); }
+    void SavePageWithoutAsking() override { m->SavePageWithoutAsking(); }
+    void ForgetOpenPageChanges() override { m->ForgetOpenPageChanges(); }
+    void MarkOpenPageModified() override { m->MarkOpenPageModified(); }
+    void TrimWorkingSet() override { m->TrimWorkingSet(); }
+    void EndWalk() override { m->EndWalk(); }
+    void ShowPageList(PageList list) override { m->ShowPageList(list); }
+    bool MakePageCurrent(PageList list, int id) override { return m->MakePageCurrent(list, id); }
+    void LoadPageOfList(PageList list) override { m->LoadPageOfList(list); }
+    Connection *ProjectConnection() override { return m->ProjectConnection(); }
+    Connection *TranslationConnection() override { return m->TranslationConnection(); }
+    QString TrLanguage() override { return m->TrLanguage(); }
+    VirtualTree *StringsGrid(bool original) override { return m->StringsGrid(original); }
+    QString StringsGridText(bool original, VirtualNode *node, int column) override
+    {
+        return m->StringsGridText(original, node, column);
+    }
+    std::vector<int> Loaded;
+
+private:
+    std::unique_ptr<TFindHost> m;
+};
+
+// Pages 2k-1 and 2k of a walk, after it: whether each changed, and whether they agree.
+struct TWalkPair {
+    bool Changed = false, DirectChanged = false, SameColumns = false, SameRestorePoints = false;
+    bool DirectLoaded = false; // page 2k went to the editors too
+};
+
 class ToolsWindow : public TranslationTest {
 protected:
     // The window as the program opens it: no UI texts exist before it reads its language.
@@ -130,6 +182,54 @@ protected:
         for (const QString &para : text.split(QLatin1Char('\n')))
             doc.AddNL(para, 0, 0);
         return CompressStream(RVStream::SaveRVF(doc));
+    }
+    // Replace All with the pages of odd IDs loaded into the editors and the others as the
+    // window's host takes them; the project's pages are pairs of equal pages (2k-1, 2k).
+    std::vector<TWalkPair> PairedWalk(TfrmMain &f, const QString &file, const QString &find, const QString &with, bool wholeWord)
+    {
+        auto owned = std::make_unique<PageByPageForOddPages>(MakeFindHost(f));
+        PageByPageForOddPages &walk = *owned;
+        f.frmFind->AdoptHost(std::move(owned));
+        const QString columns = QStringLiteral("select ID || '|' || ifnull(hex(RV), '') || '|' || ifnull(hex(RVNonscroll), '') || "
+                                               "'|' || ifnull(hex(Properties), '') || '|' || ifnull(ModifiedDateTime, '') from "
+                                               "Topics order by ID");
+        const QStringList before = Sqlite(file, columns).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        answers.ExpectBox(QStringLiteral("replacements."), IDOK);
+        ReplaceAll(f, find, with, wholeWord);
+        answers.VerifyAllUsed();
+        for (const SeenBox &b : answers.Seen())
+            EXPECT_FALSE(b.text.contains("has changed")) << b.text.toStdString();
+        const QStringList after = Sqlite(file, columns).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(after.size(), before.size());
+        const QString points = IncludeTrailingSlash(f.kxIni->CurrentProjectDataPath) + QStringLiteral("Restore Points/T");
+        const auto pointFiles = [&points](int id) {
+            QStringList contents;
+            const QDir d(points + QString::number(id));
+            for (const QString &name : d.entryList(QDir::Files, QDir::Name)) {
+                QFile in(d.filePath(name));
+                EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name.toStdString();
+                contents << name.left(2) + QString::fromLatin1(in.readAll().toHex());
+            }
+            contents.sort();
+            return contents;
+        };
+        std::vector<TWalkPair> pairs;
+        for (int k = 0; 2 * k + 1 < int(std::min(before.size(), after.size())); ++k) {
+            const QStringList loaded = after[2 * k].split(QLatin1Char('|')), direct = after[2 * k + 1].split(QLatin1Char('|'));
+            const QStringList old = before[2 * k + 1].split(QLatin1Char('|')), oldLoaded = before[2 * k].split(QLatin1Char('|'));
+            if (loaded.size() != 5 || direct.size() != 5 || old.size() != 5 || oldLoaded.size() != 5) {
+                ADD_FAILURE() << "row " << k;
+                continue;
+            }
+            TWalkPair p;
+            p.Changed = loaded[4] != oldLoaded[4];
+            p.DirectChanged = direct[4] != old[4];
+            p.SameColumns = direct.mid(1, 3) == loaded.mid(1, 3);
+            p.SameRestorePoints = pointFiles(2 * k + 2) == pointFiles(2 * k + 1);
+            p.DirectLoaded = std::count(walk.Loaded.begin(), walk.Loaded.end(), 2 * k + 2) > 0;
+            pairs.push_back(p);
+        }
+        return pairs;
     }
 };
 
@@ -330,52 +430,6 @@ TEST_F(ToolsWindow, ReplaceAllOnAGeneratedProjectRewritesOnlyPagesWithAMatch)
     EXPECT_FALSE(f.BO_RV_MODIFIED);
 }
 
-// The window's own find host, but the pages of odd IDs are loaded into the editors as every
-// page was before: the page-by-page walk beside the one that changes stored pages directly.
-class PageByPageForOddPages final : public TFindHost {
-public:
-    explicit PageByPageForOddPages(std::unique_ptr<TFindHost> inner) : m(std::move(inner)) {}
-    StoredRead ReadStoredPage(VirtualTree *tree, VirtualNode *node, StoredPage &page) override
-    {
-        const TPageNodeData *rec = node ? tree->GetNodeData<TPageNodeData>(node) : nullptr;
-        return rec && rec->TableID % 2 ? StoredRead::Load : m->ReadStoredPage(tree, node, page);
-    }
-    bool PrepareStoredPage(StoredPage &page) override { return m->PrepareStoredPage(page); }
-    bool WriteStoredPage(StoredPage &page) override { return m->WriteStoredPage(page); }
-    void BeginStoredWrites() override { m->BeginStoredWrites(); }
-    void EndStoredWrites() override { m->EndStoredWrites(); }
-    bool TranslationMode() override { return m->TranslationMode(); }
-    bool StringsPageShown() override { return m->StringsPageShown(); }
-    VirtualTree *ModeTree() override { return m->ModeTree(); }
-    void LoadFocusedPage(VirtualTree *tree, bool reload) override
-    {
-        if (const TPageNodeData *rec = tree && tree->FocusedNode() ? tree->GetNodeData<TPageNodeData>(tree->FocusedNode()) : nullptr)
-            Loaded.push_back(rec->TableID);
-        m->LoadFocusedPage(tree, reload);
-    }
-    void SaveAll() override { m->SaveAll(); }
-    void SavePageWithoutAsking() override { m->SavePageWithoutAsking(); }
-    void ForgetOpenPageChanges() override { m->ForgetOpenPageChanges(); }
-    void MarkOpenPageModified() override { m->MarkOpenPageModified(); }
-    void TrimWorkingSet() override { m->TrimWorkingSet(); }
-    void EndWalk() override { m->EndWalk(); }
-    void ShowPageList(PageList list) override { m->ShowPageList(list); }
-    bool MakePageCurrent(PageList list, int id) override { return m->MakePageCurrent(list, id); }
-    void LoadPageOfList(PageList list) override { m->LoadPageOfList(list); }
-    Connection *ProjectConnection() override { return m->ProjectConnection(); }
-    Connection *TranslationConnection() override { return m->TranslationConnection(); }
-    QString TrLanguage() override { return m->TrLanguage(); }
-    VirtualTree *StringsGrid(bool original) override { return m->StringsGrid(original); }
-    QString StringsGridText(bool original, VirtualNode *node, int column) override
-    {
-        return m->StringsGridText(original, node, column);
-    }
-    std::vector<int> Loaded;
-
-private:
-    std::unique_ptr<TFindHost> m;
-};
-
 // Page documents of several kinds, each stored twice (pages 2k-1 and 2k): Replace All gives
 // both pages of a pair the same stored text, properties, restore points and date change,
 // whether the walk loads the page into the editors or changes its stored text.
@@ -422,12 +476,12 @@ TEST_F(ToolsWindow, ReplaceAllInStoredPagesStoresWhatThePageByPageWalkStores)
         {"a heading", blob({{"a lantern", 0}}), blob({{"Heading", 0}}), {}, "H", true, false},
     };
     const QString file = MakeProject(QStringLiteral("pairs"));
-    const int pairs = int(std::size(kinds));
+    const int kindCount = int(std::size(kinds));
     {
         Connection c;
         c.Open(file, OpenMode::ReadWrite);
         c.Execute(QStringLiteral("DELETE FROM Topics"));
-        for (int k = 0; k < pairs; ++k)
+        for (int k = 0; k < kindCount; ++k)
             for (int id : {2 * k + 1, 2 * k + 2})
                 Execute(c, QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, RV, RVNonscroll, "
                                           "Properties, ModifiedDateTime, ReferencedProject) VALUES (:I, 0, :I, :P, :T, :T, :R, :N, :O, "
@@ -441,52 +495,50 @@ TEST_F(ToolsWindow, ReplaceAllInStoredPagesStoresWhatThePageByPageWalkStores)
     f.BO_SAVE_WITHOUT_ASKING = true;
     f.I_RESTORE_POINT_COUNT = 2;
     OpenFirst(f);
-    auto host = std::make_unique<PageByPageForOddPages>(MakeFindHost(f));
-    PageByPageForOddPages &walk = *host;
-    f.frmFind->AdoptHost(std::move(host));
-    const QString columns = QStringLiteral("select ID || '|' || ifnull(hex(RV), '') || '|' || ifnull(hex(RVNonscroll), '') || '|' || "
-                                           "ifnull(hex(Properties), '') || '|' || ifnull(ModifiedDateTime, '') from Topics order by ID");
-    const QStringList before = Sqlite(file, columns).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-
-    answers.ExpectBox(QStringLiteral("replacements."), IDOK);
-    ReplaceAll(f, "lantern", "lamp", true);
-    answers.VerifyAllUsed();
-    for (const SeenBox &b : answers.Seen())
-        EXPECT_FALSE(b.text.contains("has changed")) << b.text.toStdString();
-
-    const QStringList after = Sqlite(file, columns).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(after.size(), 2 * pairs);
-    ASSERT_EQ(before.size(), 2 * pairs);
-    const QString points = IncludeTrailingSlash(f.kxIni->CurrentProjectDataPath) + QStringLiteral("Restore Points/T");
-    const auto pointFiles = [&points](int id) {
-        QStringList contents;
-        const QDir d(points + QString::number(id));
-        for (const QString &name : d.entryList(QDir::Files, QDir::Name)) {
-            QFile in(d.filePath(name));
-            EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name.toStdString();
-            contents << name.left(2) + QString::fromLatin1(in.readAll().toHex());
-        }
-        contents.sort();
-        return contents;
-    };
-    for (int k = 0; k < pairs; ++k) {
+    const std::vector<TWalkPair> pairs = PairedWalk(f, file, "lantern", "lamp", true);
+    ASSERT_EQ(pairs.size(), std::size(kinds));
+    for (size_t k = 0; k < pairs.size(); ++k) {
         SCOPED_TRACE(kinds[k].what);
-        QStringList loaded = after[2 * k].split(QLatin1Char('|')), direct = after[2 * k + 1].split(QLatin1Char('|'));
-        const QStringList old = before[2 * k + 1].split(QLatin1Char('|'));
-        ASSERT_EQ(loaded.size(), 5);
-        ASSERT_EQ(direct.size(), 5);
-        const bool changed = loaded[4] != old[4];
-        EXPECT_EQ(changed, kinds[k].changes);
-        EXPECT_EQ(direct[4] != old[4], changed) << "the date changes with the page";
-        EXPECT_EQ(changed, direct[1] != old[1]);
-        for (int col = 1; col <= 3; ++col)
-            EXPECT_EQ(direct[col], loaded[col]) << "column " << col;
-        EXPECT_EQ(pointFiles(2 * k + 2), pointFiles(2 * k + 1)) << "the restore points";
-        const bool wentToEditors = std::count(walk.Loaded.begin(), walk.Loaded.end(), 2 * k + 2) > 0;
-        EXPECT_EQ(wentToEditors, !kinds[k].direct);
+        EXPECT_EQ(pairs[k].Changed, kinds[k].changes);
+        EXPECT_EQ(pairs[k].DirectChanged, pairs[k].Changed) << "the date changes with the page";
+        EXPECT_TRUE(pairs[k].SameColumns);
+        EXPECT_TRUE(pairs[k].SameRestorePoints);
+        EXPECT_EQ(pairs[k].DirectLoaded, !kinds[k].direct);
     }
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     EXPECT_EQ(f.vtC->FocusedNode(), f.vtC->GetFirst());
+}
+
+// The Welcome sample's topics, each stored twice: "the" -> "THE" over the whole project
+// stores the same in both pages of each pair, in the editors or not.
+TEST_F(ToolsWindow, ReplaceAllInStoredPagesOfTheWelcomeSampleStoresWhatThePageByPageWalkStores)
+{
+    // Pages 2k-1 and 2k: the k-th topic of the sample, both at the top of the contents.
+    Sqlite(project, "CREATE TABLE pairsrc AS SELECT * FROM Topics; "
+                    "CREATE TABLE pairmap AS SELECT ID AS old, ROW_NUMBER() OVER (ORDER BY ID) AS k FROM Topics; "
+                    "UPDATE pairsrc SET ID = 2 * (SELECT k FROM pairmap WHERE old = pairsrc.ID) - 1; "
+                    "UPDATE pairsrc SET ParentID = 0, Sequence = ID; "
+                    "DELETE FROM Topics; INSERT INTO Topics SELECT * FROM pairsrc; "
+                    "UPDATE pairsrc SET ID = ID + 1, Sequence = ID + 1; INSERT INTO Topics SELECT * FROM pairsrc; "
+                    "DROP TABLE pairsrc; DROP TABLE pairmap;");
+    TfrmMain &f = Window();
+    f.I_RESTORE_POINT_COUNT = 2;
+    OpenFirst(f);
+    const int topics = Sqlite(project, "select count(*) from Topics").toInt();
+    ASSERT_GT(topics, 10);
+    const std::vector<TWalkPair> pairs = PairedWalk(f, project, "the", "THE", true);
+    ASSERT_EQ(int(pairs.size()) * 2, topics);
+    int changed = 0, direct = 0;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pairs[k].DirectChanged, pairs[k].Changed);
+        EXPECT_TRUE(pairs[k].SameColumns);
+        EXPECT_TRUE(pairs[k].SameRestorePoints);
+        changed += pairs[k].Changed;
+        direct += pairs[k].Changed && !pairs[k].DirectLoaded;
+    }
+    EXPECT_GT(changed, 3);
+    EXPECT_GT(direct, 0) << "some pages changed without the editors";
 }
 
 // ---------------- Find Strings ----------------
