@@ -1,7 +1,8 @@
 // The WinHelp import of a 1,000-page source (two topic files, a contents file of 20 books):
 // the whole wizard run in the main window (readers, contents, migration into page documents,
 // the save of every page through the editor) against the RTF reader loading the same two
-// topic files into documents. Compare within one run. QV_BENCH_PAGES sets the pages (1,000
+// topic files into documents, and against that plus the page work the import requires beyond
+// it (BM_RequiredPageWork). Compare within one run. QV_BENCH_PAGES sets the pages (1,000
 // when unset; a multiple of 40), for a second size; QV_BENCH_KEEP names a folder that gets a
 // copy of the last imported project, to compare runs by their dump.
 
@@ -9,7 +10,11 @@
 #include "data/qv_dm.h"
 #include "import/qv_ImportWinHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
+#include "pages/qv_PageBlob.h"
+#include "pages/qv_RestorePoints.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVRtfReader.h"
 
 #include <QDirIterator>
@@ -61,6 +66,7 @@ QByteArray Page(int i)
 
 struct Source {
     QString folder, hpj;
+    QByteArray header;
     QList<QByteArray> rtf;
 };
 
@@ -72,7 +78,7 @@ Source &Src()
     s.folder = QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_src");
     QDir(s.folder).removeRecursively();
     QDir().mkpath(s.folder);
-    const QByteArray header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
+    const QByteArray header = s.header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
                               "{\\stylesheet{\\s0 Normal;}}\r\n";
     QByteArray cnt = ":Base Big.hlp\r\n";
     for (int f = 0; f < 2; ++f) {
@@ -141,11 +147,59 @@ void BM_RtfReaderLoadsTheSameFiles(benchmark::State &state)
 }
 BENCHMARK(BM_RtfReaderLoadsTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// What the import must do for each page beyond reading the topic files, which the RTF reader
+// alone skips: the migration makes a page document of each page's RTF (read, saved as RVF,
+// zipped), and the save walk opens each page in the page editor and saves it from there
+// (unzipped, loaded, saved as RVF, zipped) after a restore point of the stored text (two
+// files a page, synced together at the end). The page's RTF is read whole, not as two regions.
+void BM_RequiredPageWork(benchmark::State &state)
+{
+    Source &s = Src();
+    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_points");
+    for (auto _ : state) {
+        QDir(folder).removeRecursively();
+        RichViewEdit editor;
+        QStringList written;
+        for (int i = 1; i <= kPages; ++i) {
+            RVDocument doc;
+            RVRtfReader::LoadRTF(doc, s.header + Page(i) + "}");
+            const QByteArray stored = CompressStream(RVStream::SaveRVF(doc));
+            written += WriteRestorePoint(RestorePointFolder(folder, RestorePointKind::Topic, i), RestorePointKind::Topic, 5,
+                                         uint32_t(i), stored, QByteArray(), FileSync::Intermediate)
+                           .Written;
+            editor.Clear();
+            editor.LoadRVF(UnCompressStream(stored));
+            benchmark::DoNotOptimize(CompressStream(editor.SaveRVF()));
+        }
+        SyncRestorePointFiles(written);
+    }
+    QDir(folder).removeRecursively();
+    state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RequiredPageWork)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Wall and processor time of the wizard over the RTF reader alone, and over the reader plus
+// the page work the import requires; the wall time is noise on a shared machine.
+void PrintRatios()
+{
+    const bench::TMeasured *wizard = bench::Measured("BM_WinHelpImportWizard");
+    const bench::TMeasured *reader = bench::Measured("BM_RtfReaderLoadsTheSameFiles");
+    const bench::TMeasured *required = bench::Measured("BM_RequiredPageWork");
+    if (!wizard || !reader || !required)
+        return;
+    std::printf("wizard / RTF reader: %.1f (processor %.1f)\n", wizard->RealSeconds / reader->RealSeconds,
+                wizard->CpuSeconds / reader->CpuSeconds);
+    std::printf("wizard / (RTF reader + required page work): %.1f (processor %.1f)\n",
+                wizard->RealSeconds / (reader->RealSeconds + required->RealSeconds),
+                wizard->CpuSeconds / (reader->CpuSeconds + required->CpuSeconds));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return qv::bench::BenchmarkMain(argc, argv, [] {
+        PrintRatios();
         QDir(Src().folder).removeRecursively();
         for (int i = 1; i < 10; ++i)
             QDir(QDir::tempPath() + QStringLiteral("/qv_bench_winhelp_out%1").arg(i)).removeRecursively();
