@@ -213,6 +213,9 @@ public:
     void LoadLanguage(const QString &name, QStringList &list);
     void LoadEnglish();
     void LoadInternationalStrings();
+    // The page counts of the Contents and Popups tabs (original and translated) from their trees.
+    void RefreshPageCountCaptions();
+    int TabPageCount(const QString &tab) const;
     void ReLoadOtherFormsInternationalStrings();
 
     // ---- notice panel and its fade ------------------------------------------------------

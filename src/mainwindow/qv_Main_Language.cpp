@@ -131,6 +131,28 @@ void TfrmMain::LoadEnglish()
     }
 }
 
+int TfrmMain::TabPageCount(const QString &tab) const
+{
+    VirtualTree *t = tab == u"tsC" ? vtC : tab == u"tsP" ? vtP : tab == u"tsTrContents" ? vtTrT : vtTrP;
+    return t ? t->TotalCount() : 0;
+}
+
+void TfrmMain::RefreshPageCountCaptions()
+{
+    try {
+        const TTexts Text;
+        for (const TTextRow &r : MainTextTable()) {
+            if (r.special != TTextSpecial::Count || !r.captionKey)
+                continue;
+            const QString name = QLatin1String(r.control);
+            if (QObject *control = m_controls.value(name))
+                SetCaption(control, Text(r.captionKey) + QStringLiteral(" (") + QString::number(TabPageCount(name)) + QLatin1Char(')'));
+        }
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("RefreshPageCountCaptions exception: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 void TfrmMain::LoadInternationalStrings()
 {
     BusyCursor busy;
@@ -141,10 +163,6 @@ void TfrmMain::LoadInternationalStrings()
             {QStringLiteral("btnApplyToChildPages"), QStringLiteral("&Apply all these Property settings to all Child pages")},
             {QStringLiteral("btnRefresh"), QStringLiteral("Refresh from Original")},
             {QStringLiteral("btnEditOriginal"), QStringLiteral("Edit the Original")},
-        };
-        auto countOf = [this](const QString &name) -> int {
-            VirtualTree *t = name == u"tsC" ? vtC : name == u"tsP" ? vtP : name == u"tsTrContents" ? vtTrT : vtTrP;
-            return t ? t->TotalCount() : 0;
         };
         // Copied texts are taken once their sources have received theirs: a second pass.
         for (int pass = 0; pass < 2; ++pass) {
@@ -163,7 +181,7 @@ void TfrmMain::LoadInternationalStrings()
                 if (r.captionKey) {
                     QString text = Text(r.captionKey);
                     if (r.special == TTextSpecial::Count)
-                        text += QStringLiteral(" (") + QString::number(countOf(name)) + QLatin1Char(')');
+                        text += QStringLiteral(" (") + QString::number(TabPageCount(name)) + QLatin1Char(')');
                     else if (r.special == TTextSpecial::Capitals)
                         text = CapitaliseAToZ(text);
                     text = QLatin1String(r.prefix ? r.prefix : "") + text + QLatin1String(r.suffix ? r.suffix : "");

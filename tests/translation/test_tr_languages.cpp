@@ -271,6 +271,8 @@ TEST_F(TrLanguages, DeletingMovesTheFocusAndRemovesTheFolderAndRows)
     EXPECT_TRUE(m.fldLID->text().isEmpty());
     EXPECT_EQ(Sqlite(project, QStringLiteral("select count(*) from TranslatedProject")), QStringLiteral("0"));
     EXPECT_TRUE(f.fldTrLanguage.isEmpty()) << "the loaded language went with it";
+    EXPECT_EQ(f.pcTrContents->tabText(f.pcTrContents->indexOf(f.tsTrContents)), QStringLiteral("Contents (0)"));
+    EXPECT_EQ(f.pcTrContents->tabText(f.pcTrContents->indexOf(f.tsTrPopups)), QStringLiteral("Popups (0)"));
     m.btnDeleteLanguage->click();
     m.btnOKClick();
     EXPECT_EQ(m.result(), 0);
@@ -329,6 +331,7 @@ TEST_F(TrLanguages, UnloadEmptiesTheLanguageAndKeepsTheDatabaseConnected)
     EXPECT_TRUE(f.fldTrLanguage.isEmpty());
     EXPECT_TRUE(f.GetProjectProperty(pp::LastTranslationLanguage).isEmpty());
     EXPECT_EQ(f.vtTrT->TotalCount(), 0);
+    EXPECT_EQ(f.pcTrContents->tabText(f.pcTrContents->indexOf(f.tsTrContents)), QStringLiteral("Contents (0)"));
     for (QWidget *tab : {f.tsTrHelpText, f.tsTrIndex, f.tsTrV, f.tsTrGeneral, f.tsTrDoc, f.tsTrWebsite, f.tsTrStrings, f.tsTrStatus})
         EXPECT_EQ(f.pcTranslations->tabIcon(f.pcTranslations->indexOf(tab)).cacheKey(), f.imgTr.value(0).cacheKey());
     EXPECT_FALSE(f.pcTranslations->isEnabled());

@@ -470,6 +470,8 @@ void TfrmMain::ClearTranslationSide()
     pcTranslations->setEnabled(false);
     if (QAction *a = Action(QStringLiteral("mnuPopTrUnloadthisLanguage")))
         a->setVisible(false);
+    // The emptied lists' tabs count nothing any more.
+    RefreshPageCountCaptions();
 }
 
 bool TfrmMain::ChangeTrContentsTab(QWidget *page)

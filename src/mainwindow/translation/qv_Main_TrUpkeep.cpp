@@ -132,6 +132,7 @@ void TfrmMain::mnuPopTrUnloadthisLanguageClick()
         btnSaveProjectClick();
         if (QAction *a = Action(QStringLiteral("mnuPopTrUnloadthisLanguage")))
             a->setVisible(false);
+        RefreshPageCountCaptions();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuPopTrUnloadthisLanguageClick exception: ") + What(e));
         SiMain().LogError(QStringLiteral("* EXCEPT mnuPopTrUnloadthisLanguageClick: ") + What(e));
