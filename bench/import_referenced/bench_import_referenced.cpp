@@ -1,5 +1,6 @@
 // Adding 2,000 referenced topics (each with two keywords and two links to check) through the
-// wizard, against sqlite copying the same rows with ATTACH and INSERT ... SELECT. Compare
+// wizard, against sqlite copying the same rows with ATTACH and INSERT ... SELECT, and against
+// that plus the work the wizard requires beyond the copy (BM_RequiredBeyondTheCopy). Compare
 // within one run. QV_BENCH_PAGES sets the topics (2,000 when unset), for a second size;
 // QV_BENCH_KEEP names a folder that gets a copy of the project and the wizard's log after the
 // wizard's last run, to compare runs by their dump.
@@ -13,6 +14,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichViewEdit.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,6 +27,7 @@ namespace {
 
 const int kTopics = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 2000;
 QString g_other;
+QString g_log; // the wizard's last log, as plain text
 
 void KeepProject(const QString &log)
 {
@@ -128,6 +131,7 @@ void BM_AddReferencedTopics(benchmark::State &state)
         state.ResumeTiming();
     }
     KeepProject(log);
+    g_log = log;
     state.counters["topics"] = kTopics;
 }
 BENCHMARK(BM_AddReferencedTopics)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -165,6 +169,52 @@ void BM_SqliteAttachInsert(benchmark::State &state)
 }
 BENCHMARK(BM_SqliteAttachInsert)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// What the wizard must do beyond copying the rows, which the copy skips: each added page's two
+// regions unzipped and read for their links, the log of the run shown in the log editor, and
+// the window's four trees reloaded with a page opened. (The clash tests of each page's HelpID
+// and context string and the keyword tests are left out: they cost the wizard a lookup each.)
+void BM_RequiredBeyondTheCopy(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const QByteArray text = PageText();
+    const QStringList lines = g_log.split(QLatin1Char('\n'));
+    for (auto _ : state) {
+        for (int i = 0; i < kTopics; ++i) {
+            RVDocument doc;
+            RVStream::LoadRVF(UnCompressStream(text), doc);
+            benchmark::DoNotOptimize(doc.ItemCount());
+        }
+        RichViewEdit log;
+        RVDocument doc(log.StylePtr());
+        for (const QString &line : lines)
+            doc.AddNL(line, 0, 0);
+        log.LoadDocument(doc);
+        log.Format();
+        f.LoadVContentsTree();
+        f.LoadVPopupsTree();
+        f.LoadVNavTree();
+        f.LoadVIndexTree();
+        f.ContentsTreeReady = true;
+        f.SelectFirstContentsNode();
+        f.vtCFocusChanged();
+    }
+}
+BENCHMARK(BM_RequiredBeyondTheCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 } // namespace
 
-int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }
+int main(int argc, char **argv)
+{
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        const bench::TMeasured *wizard = bench::Measured("BM_AddReferencedTopics");
+        const bench::TMeasured *copy = bench::Measured("BM_SqliteAttachInsert");
+        const bench::TMeasured *required = bench::Measured("BM_RequiredBeyondTheCopy");
+        if (!wizard || !copy || !required)
+            return;
+        std::printf("wizard / copy: %.1f (processor %.1f)\n", wizard->RealSeconds / copy->RealSeconds,
+                    wizard->CpuSeconds / copy->CpuSeconds);
+        std::printf("wizard / (copy + required work): %.1f (processor %.1f)\n",
+                    wizard->RealSeconds / (copy->RealSeconds + required->RealSeconds),
+                    wizard->CpuSeconds / (copy->CpuSeconds + required->CpuSeconds));
+    });
+}
