@@ -3,7 +3,9 @@
 // the same TranslatedProject and TranslatedStatus columns. The Documentation tab: its LoadFields
 // with six translated and six original documents of 1 MB each, and its SaveChanges with four of
 // them modified, against the document stream's own read and write of the same bytes plus a plain
-// sqlite3 read and update of the same blobs. Compare within one run.
+// sqlite3 read and update of the same blobs. Compare within one run. QV_BENCH_KEEP names a
+// folder that gets a copy of both databases after the General tab's rounds, to compare runs
+// by their dump.
 
 #include "../support/BenchMainWindow.h"
 #include "data/cascade/qv_Cascade.h"
@@ -17,6 +19,8 @@
 #include "translation/qv_MainTrDocMember.h"
 #include "translation/qv_MainTrGeneral.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -90,6 +94,19 @@ void Translate(TfrmMain &f)
 
 bench::MainWindowFixture &Shared() { return bench::SharedMainWindow("bench_tr_pages", MakeProject, int(mrNo), Translate); }
 
+void KeepDatabases()
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return;
+    QDir().mkpath(folder);
+    for (auto [db, name] : {std::pair{&dm->db, "project.db"}, std::pair{&dm->dbTr, "translation.db"}}) {
+        const QString file = QDir(folder).filePath(QLatin1String(name));
+        QFile::remove(file);
+        db->Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    }
+}
+
 bool Ready(benchmark::State &state)
 {
     bench::MainWindowFixture &fx = Shared();
@@ -116,6 +133,7 @@ void BM_GeneralLoadAndSave(benchmark::State &state)
         }
         benchmark::DoNotOptimize(frmMainTrGeneralTitles->rvTrCitation->ItemCount());
     }
+    KeepDatabases();
     state.counters["rounds"] = 500;
 }
 BENCHMARK(BM_GeneralLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);

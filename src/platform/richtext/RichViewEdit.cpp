@@ -673,7 +673,10 @@ void RichViewEdit::SetStyle(std::shared_ptr<RVStyle> style)
 
 void RichViewEdit::ForEachControl(const RVScope &scope, const std::function<void(int, int, RVControl *)> &fn) const
 {
-    const std::vector<RVMappedItem> where = m_map->Positions(scope);
+    // The positions as read since the last change (a load reads them once for its control
+    // tracking, its control actions and the owner's first walk); a copy, since fn may change
+    // the document and with it what was read.
+    const std::vector<RVMappedItem> where = PositionsOf(scope);
     for (size_t i = 0; i < where.size(); ++i) {
         const RVMappedItem &w = where[i];
         if (w.Table) {
