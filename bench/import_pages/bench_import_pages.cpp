@@ -1,6 +1,7 @@
 // Import Pages of all 10,000 topics of another project (each with a text of its own and a
 // link), against sqlite copying the same rows and blob columns with ATTACH and
-// INSERT ... SELECT. Compare within one run. QV_BENCH_PAGES sets the topics (10,000 when
+// INSERT ... SELECT, and against that plus the work the import requires beyond the copy
+// (BM_RequiredBeyondTheCopy). Compare within one run. QV_BENCH_PAGES sets the topics (10,000 when
 // unset), for a second size; QV_BENCH_KEEP names a folder that gets a copy of the project after
 // the import, to compare runs by their dump.
 
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +27,7 @@ namespace {
 
 const int kTopics = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 10000;
 QString g_source;
+std::vector<QByteArray> g_blobs; // the source topics' stored texts
 
 void KeepProject()
 {
@@ -59,6 +62,7 @@ QString MakeProjects(const QString &folder)
         item.Tag = QString::number(i);
         doc.AddItem(std::move(item));
         const QByteArray blob = CompressStream(RVStream::SaveRVF(doc));
+        g_blobs.push_back(blob);
         c.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType, RV) "
                                  "VALUES (:I, 0, :I, :T, :C, :I, 'T', :B)"),
                   {{QStringLiteral("I"), i}, {QStringLiteral("T"), QStringLiteral("Source topic %1").arg(i)},
@@ -117,6 +121,46 @@ void BM_SqliteAttachInsert(benchmark::State &state)
 }
 BENCHMARK(BM_SqliteAttachInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// What the import must do beyond copying rows and blobs, which the copy skips: each region of
+// each page unzipped, read, walked, saved as RVF and zipped again (the empty non-scrolling
+// region too), and the window's trees reloaded with a page open. (The links, variables and
+// conditions the walk makes the project's own are left out: they cost the import a lookup each.)
+void BM_RequiredBeyondTheCopy(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    for (auto _ : state) {
+        for (const QByteArray &blob : g_blobs)
+            for (const QByteArray &region : {QByteArray(), blob}) {
+                RVDocument doc;
+                if (!region.isEmpty())
+                    RVStream::LoadRVF(UnCompressStream(region), doc);
+                doc.DeleteUnusedStyles(true, true, true);
+                benchmark::DoNotOptimize(CompressStream(RVStream::SaveRVF(doc)));
+            }
+        f.LoadVContentsTree();
+        f.LoadVPopupsTree();
+        f.LoadVNavTree();
+        f.ContentsTreeReady = true;
+        f.SelectFirstContentsNode();
+        f.vtCFocusChanged();
+    }
+}
+BENCHMARK(BM_RequiredBeyondTheCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
-int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }
+int main(int argc, char **argv)
+{
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        const bench::TMeasured *import = bench::Measured("BM_ImportPages");
+        const bench::TMeasured *copy = bench::Measured("BM_SqliteAttachInsert");
+        const bench::TMeasured *required = bench::Measured("BM_RequiredBeyondTheCopy");
+        if (!import || !copy || !required)
+            return;
+        std::printf("import / copy: %.1f (processor %.1f)\n", import->RealSeconds / copy->RealSeconds,
+                    import->CpuSeconds / copy->CpuSeconds);
+        std::printf("import / (copy + required work): %.1f (processor %.1f)\n",
+                    import->RealSeconds / (copy->RealSeconds + required->RealSeconds),
+                    import->CpuSeconds / (copy->CpuSeconds + required->CpuSeconds));
+    });
+}
