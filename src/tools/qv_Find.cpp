@@ -925,7 +925,7 @@ TStoredReplace ReplaceInStoredText(RVDocument &doc, const QString &find, const Q
         return result;
     // A replacement of several lines makes paragraphs of its own in the editor.
     if (with.contains(QLatin1Char('\n')) || with.contains(QLatin1Char('\r'))) {
-        result.Followed = StoredTextMayMatch(doc, find, options & rvseoMatchCase) ? false : true;
+        result.Followed = !StoredTextMayMatch(doc, find, options & rvseoMatchCase);
         return result;
     }
     const bool matchCase = options & rvseoMatchCase, wholeWord = options & rvseoWholeWord;
@@ -957,10 +957,12 @@ TStoredReplace ReplaceInStoredText(RVDocument &doc, const QString &find, const Q
                 // Typed where the item starts, the text could join the item before it (the
                 // editor types in the style of the character before the caret) or, for a
                 // whole item, make one of its own.
-                if (off + int(find.size()) == n || (s > 0 && item.LineBreak))
-                    return result.Followed = false, result;
-                if (s > 0 && !with.isEmpty() && doc.GetItem(p.Items[s - 1]).StyleNo == item.StyleNo)
-                    return result.Followed = false, result;
+                const bool wholeItem = off + int(find.size()) == n, startsLine = s > 0 && item.LineBreak;
+                const bool joinsBefore = s > 0 && !with.isEmpty() && doc.GetItem(p.Items[s - 1]).StyleNo == item.StyleNo;
+                if (wholeItem || startsLine || joinsBefore) {
+                    result.Followed = false;
+                    return result;
+                }
             }
             item.Text = item.Text.left(off) + with + item.Text.mid(off + int(find.size()));
             p.Text.replace(a, b - a, typed);
