@@ -17,6 +17,10 @@
 #include <openssl/provider.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -42,6 +46,50 @@ bool IsPlainFlate(const PoDoFo::PdfDictionary &dict)
     if (filter->IsArray() && filter->GetArray().size() == 1 && filter->GetArray()[0].IsName())
         return filter->GetArray()[0].GetName() == PdfName("FlateDecode");
     return false;
+}
+
+// The pages of the document in order, found in one walk of its page tree: the library's
+// look-up of a page by its number walks the tree's kids up to it, the first time each page
+// is asked for, which made the outline and links of a long PDF cost the square of its pages.
+// Empty when the tree is not as a writer makes it (then the library's look-up serves).
+std::vector<std::unique_ptr<PoDoFo::PdfPage>> PagesInOrder(PoDoFo::PdfMemDocument &doc)
+{
+    using namespace PoDoFo;
+    std::vector<std::unique_ptr<PdfPage>> pages;
+    const PdfVecObjects &objects = doc.GetObjects();
+    std::deque<PdfObject *> parents;
+    bool sound = true;
+    std::function<void(PdfObject *, int)> walk = [&](PdfObject *node, int depth) {
+        const PdfObject *kids = node->GetDictionary().GetKey(PdfName("Kids"));
+        if (depth > 32 || !kids || !kids->IsArray()) {
+            sound = false;
+            return;
+        }
+        parents.push_back(node);
+        for (const PdfObject &k : kids->GetArray()) {
+            PdfObject *kid = k.IsReference() ? objects.GetObject(k.GetReference()) : nullptr;
+            const PdfObject *type = kid && kid->IsDictionary() ? kid->GetDictionary().GetKey(PdfName("Type")) : nullptr;
+            if (!type || !type->IsName()) {
+                sound = false;
+                break;
+            }
+            if (type->GetName() == PdfName("Pages"))
+                walk(kid, depth + 1);
+            else if (type->GetName() == PdfName("Page"))
+                pages.push_back(std::make_unique<PdfPage>(kid, parents));
+            else
+                sound = false;
+            if (!sound)
+                break;
+        }
+        parents.pop_back();
+    };
+    PdfObject *root = doc.GetPagesTree() ? doc.GetPagesTree()->GetObject() : nullptr;
+    if (root && root->IsDictionary())
+        walk(root, 0);
+    if (!sound || int(pages.size()) != doc.GetPageCount())
+        pages.clear();
+    return pages;
 }
 
 // The library writes its diagnostics (every trailer it reads, for one) to standard error;
@@ -245,9 +293,11 @@ QByteArray TPDFDocument::PostProcess(const QByteArray &painted)
         if (ViewerPreferences & vpCenterWindow)
             doc.SetCenterWindow();
 
+        const std::vector<std::unique_ptr<PdfPage>> pages = PagesInOrder(doc);
+        auto pageAt = [&](int index) { return pages.empty() ? doc.GetPage(index) : pages[size_t(index)].get(); };
         // A destination at the top of a page, offset canvas units down.
         auto destination = [&](int pageIndex, double offset) {
-            const PdfPage *page = doc.GetPage(std::clamp(pageIndex, 0, pageCount - 1));
+            const PdfPage *page = pageAt(std::clamp(pageIndex, 0, pageCount - 1));
             const double top = page->GetMediaBox().GetHeight() - offset * unit;
             return PdfDestination(page, 0, top, 0);
         };
@@ -291,7 +341,7 @@ QByteArray TPDFDocument::PostProcess(const QByteArray &painted)
         for (const Annotation &a : m_annotations) {
             if (a.Page < 0 || a.Page >= pageCount || (a.Url.isEmpty() && a.Target >= pageCount))
                 continue;
-            PdfPage *page = doc.GetPage(a.Page);
+            PdfPage *page = pageAt(a.Page);
             const double h = page->GetMediaBox().GetHeight();
             const PdfRect rect(a.Rect.left() * unit, h - a.Rect.bottom() * unit, a.Rect.width() * unit,
                                a.Rect.height() * unit);
