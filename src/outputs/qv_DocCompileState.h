@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -111,6 +112,12 @@ struct DocCompileState {
     QString PageTitle;
     int iPageIndex = 0;
     QStringList PageStartItems;
+    // PageStartItems read as numbers (up to the first that is none), for the list they were
+    // read from.
+    struct {
+        QStringList Of;
+        std::vector<int> Numbers;
+    } PageStartNumbers;
     int iTOCPageNumber = 0;
     // ID=page and ContextString=page (RTF: =bookmark number), built after pagination.
     QStringList SL_Pages, SL_ContextPages;

@@ -96,6 +96,7 @@ struct Candidate {
 bool AddEntries(DocCompileState &st, int codeStyle)
 {
     const bool pdf = st.Pdf(), rtf = st.RtfFile();
+    const TListValues contextPages(st.SL_ContextPages); // the page numbers, read once
     std::vector<Candidate> candidates;
     QHash<int, QString> ownKeyword;
     const std::vector<KeyRow> own = ReadKeys(&st.dm.db, false);
@@ -151,7 +152,7 @@ bool AddEntries(DocCompileState &st, int codeStyle)
         for (pages.First(); !pages.Eof(); pages.Next()) {
             ProcessMessages();
             // A page without a number (left out, or not found) gives no item.
-            const QString number = ListValue(st.SL_ContextPages, pages.FieldByName(u"ContextString").AsString());
+            const QString number = contextPages.Value(pages.FieldByName(u"ContextString").AsString());
             if (number.isEmpty())
                 continue;
             items << (rtf ? QStringLiteral("{\\field{\\*\\fldinst {PAGEREF p") + number + QStringLiteral(" \\\\h }}{\\fldrslt {}}}") : number);

@@ -95,7 +95,7 @@ QPageLayout::Orientation PdfOrientation() { return PDF_PAGE_ORIENTATION == 1 ? Q
 // The links of one drawn page, looked up once per link number.
 class LinkRectangles {
 public:
-    LinkRectangles(DocCompileState &st, const QRectF &drawRect) : m_st(st), m_drawRect(drawRect)
+    LinkRectangles(DocCompileState &st, const QRectF &drawRect) : m_st(st), m_drawRect(drawRect), m_contextPages(st.SL_ContextPages)
     {
         const QScreen *screen = QGuiApplication::primaryScreen();
         const double ppi = st.PdfDocument ? st.PdfDocument->Resolution : (screen ? screen->logicalDotsPerInch() : 96);
@@ -120,7 +120,7 @@ public:
                 if (!target.isEmpty())
                     pdf.AddURLAnnotation(rect, target);
             } else if (type == QLatin1String("T")) {
-                const QString page = ListValue(m_st.SL_ContextPages, target);
+                const QString page = m_contextPages.Value(target);
                 bool numeric = false;
                 const int pageNo = page.toInt(&numeric);
                 if (page.isEmpty() || !numeric)
@@ -152,6 +152,7 @@ private:
     QRectF m_drawRect;
     long m_topOffset = 0;
     QHash<int, std::pair<QString, QString>> m_links;
+    TListValues m_contextPages;
 };
 
 bool LinksWanted(DocCompileState &st)
@@ -279,6 +280,21 @@ QString ListValue(const QStringList &list, const QString &name)
     }
     return QString();
 }
+
+TListValues::TListValues(const QStringList &list)
+{
+    m_values.reserve(list.size());
+    for (const QString &entry : list) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString name = entry.left(eq).toCaseFolded();
+        if (!m_values.contains(name))
+            m_values.insert(name, entry.mid(eq + 1));
+    }
+}
+
+QString TListValues::Value(const QString &name) const { return m_values.value(name.toCaseFolded()); }
 
 bool SetPdfOptions(DocCompileState &st)
 {

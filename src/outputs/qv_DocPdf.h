@@ -3,6 +3,7 @@
 // mapping of link rectangles and the outline's parent rule.
 
 #include <QRectF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -36,5 +37,14 @@ int OutlineParentEntry(const std::vector<TContentsEntry> &nodes, int node, const
 // The value of a "name=value" list for a name, names compared without letter case as a
 // string list's lookup compares them; empty when the list has none.
 QString ListValue(const QStringList &list, const QString &name);
+// The same look-up for many names in one list: the list is read once.
+class TListValues {
+public:
+    explicit TListValues(const QStringList &list);
+    QString Value(const QString &name) const;
+
+private:
+    QHash<QString, QString> m_values; // by the name folded to one case; the first of a name
+};
 
 } // namespace qv

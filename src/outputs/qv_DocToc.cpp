@@ -200,17 +200,29 @@ int GetPageNumberForItem(int itemNo, DocCompileState &st)
 {
     try {
         LogMessage(QStringLiteral("GetPageNumberForItem: ") + QString::number(itemNo));
+        // The first items as numbers, read once for the many items asked about.
+        if (st.PageStartNumbers.Of != st.PageStartItems) {
+            st.PageStartNumbers.Of = st.PageStartItems;
+            st.PageStartNumbers.Numbers.clear();
+            for (const QString &entry : std::as_const(st.PageStartItems)) {
+                bool ok = false;
+                const int n = entry.toInt(&ok);
+                if (!ok)
+                    break; // the walk below stops there as it always did
+                st.PageStartNumbers.Numbers.push_back(n);
+            }
+        }
+        const std::vector<int> &starts = st.PageStartNumbers.Numbers;
         const int pages = int(st.PageStartItems.size());
         for (int p = 1; p <= pages; ++p) {
-            bool ok = false;
-            const int start = st.PageStartItems.at(p - 1).toInt(&ok);
-            if (!ok)
+            if (p > int(starts.size()))
                 throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(st.PageStartItems.at(p - 1)));
+            const int start = starts[size_t(p - 1)];
             int end = st.rvAll.ItemCount();
             if (p < pages) {
-                end = st.PageStartItems.at(p).toInt(&ok);
-                if (!ok)
+                if (p >= int(starts.size()))
                     throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(st.PageStartItems.at(p)));
+                end = starts[size_t(p)];
             }
             if (itemNo < end) {
                 LogMessage(QStringLiteral("Page=%1. iStart=%2 iEnd=%3").arg(p).arg(start).arg(end));
