@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -271,6 +272,13 @@ public:
     // The context strings of the keyword's index rows (KeysTopics, the keyword matched
     // without case), in the order of the rows.
     QStringList KeywordPages(const QString &keyword);
+    // The first page whose context string matches without case: its context string as
+    // stored and whether a switched-off condition leaves it out; nothing when there is none.
+    struct TPageRow {
+        QString ContextString;
+        bool Revised = false;
+    };
+    std::optional<TPageRow> PageNoCase(const QString &contextString);
 
     // While a scope lives (OK and every generator open one; they nest), the keyword filter,
     // the keywords' pages and the link addresses read the keyword and page rows once instead

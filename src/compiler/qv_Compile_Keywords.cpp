@@ -41,6 +41,7 @@ int ExclusionFlag(const QString &type)
 } // namespace
 
 struct TfrmCompile::TPageFacts {
+    QString ContextString;
     int Id = 0;
     bool Revised = false, ExternalOnly = false;
     std::array<bool, std::size(kExclusionFlags)> Flags{};
@@ -86,6 +87,7 @@ struct TfrmCompile::TLookups {
                 if (cs.IsNull())
                     continue;
                 TPageFacts p;
+                p.ContextString = cs.AsString();
                 p.Id = id.AsInteger();
                 p.Revised = revised.AsBoolean();
                 p.ExternalOnly = external.AsBoolean();
@@ -133,6 +135,17 @@ QStringList TfrmCompile::KeywordPages(const QString &keyword)
     if (!l->KeywordsRead)
         l->ReadKeywords(m_dm);
     return l->KeywordPages.value(FoldCase(keyword));
+}
+
+std::optional<TfrmCompile::TPageRow> TfrmCompile::PageNoCase(const QString &contextString)
+{
+    const std::shared_ptr<TLookups> l = Lookups();
+    if (!l->PagesRead)
+        l->ReadPages(m_dm);
+    const auto page = l->Folded.constFind(FoldCase(contextString));
+    if (page == l->Folded.cend())
+        return std::nullopt;
+    return TPageRow{page->ContextString, page->Revised};
 }
 
 bool TfrmCompile::ExternalOnlyPage(const QString &contextString)

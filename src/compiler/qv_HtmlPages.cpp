@@ -26,6 +26,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 #include "platform/zip/Zip.h"
 
@@ -36,6 +37,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -88,12 +93,45 @@ QString Field(DataSet &ds, const char16_t *name)
     return ds.FindField(QStringView(name)) ? ds.FieldByName(QStringView(name)).AsString() : QString();
 }
 
+// A web site's pages are what the author keeps, so they reach the disk before the compile
+// says it is done; but all together after the last one is written: every page's writing is
+// started first and then waited for, so the file system commits them in one go (a sync as
+// each page was written waited for the disk once per page). Raises with the message of a
+// page that cannot be synced.
+void SyncWebPages(const QStringList &files)
+{
+    std::vector<QByteArray> paths;
+    paths.reserve(size_t(files.size()));
+    for (const QString &f : files)
+        paths.push_back(QFile::encodeName(f));
+    for (const QByteArray &path : paths) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // told below
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const int fd = ::open(paths[i].constData(), O_RDONLY | O_CLOEXEC);
+        int errnum = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                errnum = errno;
+            ::close(fd);
+        }
+        if (errnum != 0)
+            throw std::runtime_error(WriteFailureMessage(files[qsizetype(i)], WriteErrorText(errnum)).toStdString());
+    }
+}
+
 struct PageLoop {
     THtmlHelpRun &run;
     TfrmCompile &d;
     Tdm &dm;
     TDataHost &mw;
     QString excludeField;
+    // The web site's pages written, synced when the loop ends.
+    QStringList webPages;
 
     explicit PageLoop(THtmlHelpRun &r)
         : run(r), d(r.Dialog), dm(r.dm), mw(r.MainWindow),
@@ -298,10 +336,13 @@ struct PageLoop {
 
         AssemblePageFile(run, page, nonscroll, text);
         AddPopupSupport(run, page, text);
-        // Help pages are work files of the compiled file; a web site's pages are the output.
+        // Help pages are work files of the compiled file; a web site's pages are the output,
+        // synced together when the loop ends.
         QString error;
-        if (!text.Save(page.File, run.Web ? FileSync::Kept : FileSync::Intermediate, &error))
+        if (!text.Save(page.File, FileSync::Intermediate, &error))
             throw std::runtime_error(error.toStdString());
+        if (run.Web)
+            webPages << page.File;
         run.Pause();
 
         d.AutoLink(page.File);
@@ -516,6 +557,7 @@ THtmlPhaseResult HtmlPageLoop(THtmlHelpRun &run)
     try {
         const THtmlPhaseResult result = loop.Run();
         commit();
+        SyncWebPages(loop.webPages);
         return result;
     } catch (...) {
         run.Dialog.WritingPagesPass = false;

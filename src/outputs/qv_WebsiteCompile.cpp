@@ -143,6 +143,9 @@ bool Interactive(const TfrmCompile &d) { return d.CommandLineTarget.isEmpty(); }
 
 bool CompileWebsiteOutput(TfrmCompile &d)
 {
+    // The keyword and page rows are read once for the pages, the search records and the
+    // keywords page.
+    const TfrmCompile::LookupScope lookups(d);
     // The INI's web-site keys decide the home page, Apple Mac support and full-text search
     // of steps 1-11 as well, not only the pages.
     if (!d.CommandLineIniFile.isEmpty())

@@ -33,23 +33,16 @@ QString HtmlText(QString text)
 // has no page to link to.
 std::optional<QString> FirstPageOf(TWebsiteRun &run, const QString &keyword)
 {
-    DataSet q(&run.dm.db);
-    q.SetCommandText(QStringLiteral("select * from KeysTopics where Keyword=:K"));
-    q.ParamByName(QStringLiteral("K")).SetValue(keyword);
-    q.Open();
-    if (q.IsEmpty())
+    // The compile's keyword and page rows, read once (not two queries per keyword).
+    const QStringList pages = run.Dialog.KeywordPages(keyword);
+    if (pages.isEmpty())
         return QString();
-    const QString cs = q.FieldByName(u"ContextString").AsString();
-    DataSet page(&run.dm.db);
-    page.SetCommandText(QStringLiteral("select ID, ContextString, Revised from Topics where ContextString=:C"));
-    page.ParamByName(QStringLiteral("C")).SetValue(cs);
-    page.Open();
-    if (page.IsEmpty())
+    const std::optional<TfrmCompile::TPageRow> page = run.Dialog.PageNoCase(pages.front());
+    if (!page)
         return QString();
-    if (page.FieldByName(u"Revised").AsBoolean())
+    if (page->Revised)
         return std::nullopt;
-    const QString context = page.FieldByName(u"ContextString").AsString();
-    return context.isEmpty() ? QString() : context + run.Ext;
+    return page->ContextString.isEmpty() ? QString() : page->ContextString + run.Ext;
 }
 
 QString PreparedKeyword(TWebsiteRun &run, const QString &keyword)
