@@ -6,6 +6,7 @@
 
 #include "../support/BenchMainWindow.h"
 #include "data/qv_dm.h"
+#include "data/qv_dm2.h"
 #include "import/qv_ProjectRegister.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "platform/database/Connection.h"
@@ -151,6 +152,38 @@ void BM_SqliteAttachUpdate(benchmark::State &state)
 }
 BENCHMARK(BM_SqliteAttachUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// What the refresh must do beyond updating the rows, which the update skips: the registered
+// projects opened again (each one's name and page counts read into the register), and the
+// window's contents and popups trees reloaded with a page open.
+void BM_RequiredBeyondTheUpdate(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    for (auto _ : state) {
+        if (dm2)
+            dm2->OpenReferencedProjects();
+        f.LoadVContentsTree();
+        f.LoadVPopupsTree();
+        f.ContentsTreeReady = true;
+        f.SelectFirstContentsNode();
+        f.vtCFocusChanged();
+    }
+}
+BENCHMARK(BM_RequiredBeyondTheUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 } // namespace
 
-int main(int argc, char **argv) { return qv::bench::BenchmarkMain(argc, argv); }
+int main(int argc, char **argv)
+{
+    return qv::bench::BenchmarkMain(argc, argv, [] {
+        const bench::TMeasured *refresh = bench::Measured("BM_RegisterRefresh");
+        const bench::TMeasured *update = bench::Measured("BM_SqliteAttachUpdate");
+        const bench::TMeasured *required = bench::Measured("BM_RequiredBeyondTheUpdate");
+        if (!refresh || !update || !required)
+            return;
+        std::printf("refresh / update: %.1f (processor %.1f)\n", refresh->RealSeconds / update->RealSeconds,
+                    refresh->CpuSeconds / update->CpuSeconds);
+        std::printf("refresh / (update + required work): %.1f (processor %.1f)\n",
+                    refresh->RealSeconds / (update->RealSeconds + required->RealSeconds),
+                    refresh->CpuSeconds / (update->CpuSeconds + required->CpuSeconds));
+    });
+}
