@@ -140,6 +140,24 @@ protected:
     QStringList opened;
 };
 
+TEST(DocPageLists, TheListReadOnceAnswersAsTheScanOfTheList)
+{
+    // Names without letter case, the first entry of a name, nothing for a name not there or
+    // an entry without "=", values that hold "=" themselves.
+    const QStringList list = {QStringLiteral("Setup=3"), QStringLiteral("setup=9"), QStringLiteral("Usage=4"),
+                              QStringLiteral("no equals"), QStringLiteral("=7"), QStringLiteral("Straße=5"),
+                              QStringLiteral("Formula=a=b")};
+    const TListValues once(list);
+    for (const QString &name : {QStringLiteral("Setup"), QStringLiteral("SETUP"), QStringLiteral("usage"),
+                                QStringLiteral("no equals"), QString(), QStringLiteral("STRASSE"), QStringLiteral("straße"),
+                                QStringLiteral("formula"), QStringLiteral("missing")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(once.Value(name), ListValue(list, name));
+    }
+    EXPECT_EQ(once.Value(QStringLiteral("setup")), QStringLiteral("3"));
+    EXPECT_EQ(once.Value(QStringLiteral("formula")), QStringLiteral("a=b"));
+}
+
 TEST_F(DocPdfTest, ContentsRowsNameThePagesTheirTitlesStandOn)
 {
     OpenBook();
