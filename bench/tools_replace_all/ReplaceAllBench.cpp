@@ -58,34 +58,10 @@ struct Bench {
 
 // QV_BENCH_PAGE_BY_PAGE=1: every page of the walk is loaded into the editors, as the walk did
 // before it changed stored pages directly (the window's own host otherwise).
-class TPageByPageHost final : public TFindHost {
+class TPageByPageHost final : public TFindHostRelay {
 public:
-    explicit TPageByPageHost(std::unique_ptr<TFindHost> inner) : m(std::move(inner)) {}
+    using TFindHostRelay::TFindHostRelay;
     StoredRead ReadStoredPage(VirtualTree *, VirtualNode *, StoredPage &) override { return StoredRead::Load; }
-    bool TranslationMode() override { return m->TranslationMode(); }
-    bool StringsPageShown() override { return m->StringsPageShown(); }
-    VirtualTree *ModeTree() override { return m->ModeTree(); }
-    void LoadFocusedPage(VirtualTree *tree, bool reload) override { m->LoadFocusedPage(tree, reload); }
-    void SaveAll() override { m->SaveAll(); }
-    void SavePageWithoutAsking() override { m->SavePageWithoutAsking(); }
-    void ForgetOpenPageChanges() override { m->ForgetOpenPageChanges(); }
-    void MarkOpenPageModified() override { m->MarkOpenPageModified(); }
-    void TrimWorkingSet() override { m->TrimWorkingSet(); }
-    void EndWalk() override { m->EndWalk(); }
-    void ShowPageList(PageList list) override { m->ShowPageList(list); }
-    bool MakePageCurrent(PageList list, int id) override { return m->MakePageCurrent(list, id); }
-    void LoadPageOfList(PageList list) override { m->LoadPageOfList(list); }
-    Connection *ProjectConnection() override { return m->ProjectConnection(); }
-    Connection *TranslationConnection() override { return m->TranslationConnection(); }
-    QString TrLanguage() override { return m->TrLanguage(); }
-    VirtualTree *StringsGrid(bool original) override { return m->StringsGrid(original); }
-    QString StringsGridText(bool original, VirtualNode *node, int column) override
-    {
-        return m->StringsGridText(original, node, column);
-    }
-
-private:
-    std::unique_ptr<TFindHost> m;
 };
 
 // QV_BENCH_KEEP names a folder that gets a copy of the project after each run of the window,

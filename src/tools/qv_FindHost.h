@@ -7,6 +7,8 @@
 #include "platform/richtext/RVDocument.h"
 
 #include <QString>
+#include <memory>
+#include <utility>
 
 namespace qv {
 
@@ -90,6 +92,45 @@ public:
     virtual VirtualTree *StringsGrid(bool original) = 0;
     // The text of a column of a grid row (columns as the Find Strings field list numbers them).
     virtual QString StringsGridText(bool original, VirtualNode *node, int column) = 0;
+};
+
+// A host that hands every call to another one: the base of a host that changes a few of its
+// answers (a benchmark or test that walks some pages the other way).
+class TFindHostRelay : public TFindHost {
+public:
+    explicit TFindHostRelay(std::unique_ptr<TFindHost> inner) : m_inner(std::move(inner)) {}
+    bool TranslationMode() override { return m_inner->TranslationMode(); }
+    bool StringsPageShown() override { return m_inner->StringsPageShown(); }
+    VirtualTree *ModeTree() override { return m_inner->ModeTree(); }
+    void LoadFocusedPage(VirtualTree *tree, bool reload) override { m_inner->LoadFocusedPage(tree, reload); }
+    void SaveAll() override { m_inner->SaveAll(); }
+    void SavePageWithoutAsking() override { m_inner->SavePageWithoutAsking(); }
+    void ForgetOpenPageChanges() override { m_inner->ForgetOpenPageChanges(); }
+    void MarkOpenPageModified() override { m_inner->MarkOpenPageModified(); }
+    void TrimWorkingSet() override { m_inner->TrimWorkingSet(); }
+    void EndWalk() override { m_inner->EndWalk(); }
+    StoredRead ReadStoredPage(VirtualTree *tree, VirtualNode *node, StoredPage &page) override
+    {
+        return m_inner->ReadStoredPage(tree, node, page);
+    }
+    bool PrepareStoredPage(StoredPage &page) override { return m_inner->PrepareStoredPage(page); }
+    bool WriteStoredPage(StoredPage &page) override { return m_inner->WriteStoredPage(page); }
+    void BeginStoredWrites() override { m_inner->BeginStoredWrites(); }
+    void EndStoredWrites() override { m_inner->EndStoredWrites(); }
+    void ShowPageList(PageList list) override { m_inner->ShowPageList(list); }
+    bool MakePageCurrent(PageList list, int id) override { return m_inner->MakePageCurrent(list, id); }
+    void LoadPageOfList(PageList list) override { m_inner->LoadPageOfList(list); }
+    Connection *ProjectConnection() override { return m_inner->ProjectConnection(); }
+    Connection *TranslationConnection() override { return m_inner->TranslationConnection(); }
+    QString TrLanguage() override { return m_inner->TrLanguage(); }
+    VirtualTree *StringsGrid(bool original) override { return m_inner->StringsGrid(original); }
+    QString StringsGridText(bool original, VirtualNode *node, int column) override
+    {
+        return m_inner->StringsGridText(original, node, column);
+    }
+
+private:
+    std::unique_ptr<TFindHost> m_inner;
 };
 
 } // namespace qv

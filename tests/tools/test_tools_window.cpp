@@ -55,48 +55,21 @@ struct StoredTopic {
 
 // The window's own find host, but the pages of odd IDs are loaded into the editors as every
 // page was before: the page-by-page walk beside the one that changes stored pages directly.
-class PageByPageForOddPages final : public TFindHost {
+class PageByPageForOddPages final : public TFindHostRelay {
 public:
-    explicit PageByPageForOddPages(std::unique_ptr<TFindHost> inner) : m(std::move(inner)) {}
+    using TFindHostRelay::TFindHostRelay;
     StoredRead ReadStoredPage(VirtualTree *tree, VirtualNode *node, StoredPage &page) override
     {
         const TPageNodeData *rec = node ? tree->GetNodeData<TPageNodeData>(node) : nullptr;
-        return rec && rec->TableID % 2 ? StoredRead::Load : m->ReadStoredPage(tree, node, page);
+        return rec && rec->TableID % 2 ? StoredRead::Load : TFindHostRelay::ReadStoredPage(tree, node, page);
     }
-    bool PrepareStoredPage(StoredPage &page) override { return m->PrepareStoredPage(page); }
-    bool WriteStoredPage(StoredPage &page) override { return m->WriteStoredPage(page); }
-    void BeginStoredWrites() override { m->BeginStoredWrites(); }
-    void EndStoredWrites() override { m->EndStoredWrites(); }
-    bool TranslationMode() override { return m->TranslationMode(); }
-    bool StringsPageShown() override { return m->StringsPageShown(); }
-    VirtualTree *ModeTree() override { return m->ModeTree(); }
     void LoadFocusedPage(VirtualTree *tree, bool reload) override
     {
         if (const TPageNodeData *rec = tree && tree->FocusedNode() ? tree->GetNodeData<TPageNodeData>(tree->FocusedNode()) : nullptr)
             Loaded.push_back(rec->TableID);
-        m->LoadFocusedPage(tree, reload);
-    }
-    void SaveAll() override { m->SaveAll(); }
-    void SavePageWithoutAsking() override { m->SavePageWithoutAsking(); }
-    void ForgetOpenPageChanges() override { m->ForgetOpenPageChanges(); }
-    void MarkOpenPageModified() override { m->MarkOpenPageModified(); }
-    void TrimWorkingSet() override { m->TrimWorkingSet(); }
-    void EndWalk() override { m->EndWalk(); }
-    void ShowPageList(PageList list) override { m->ShowPageList(list); }
-    bool MakePageCurrent(PageList list, int id) override { return m->MakePageCurrent(list, id); }
-    void LoadPageOfList(PageList list) override { m->LoadPageOfList(list); }
-    Connection *ProjectConnection() override { return m->ProjectConnection(); }
-    Connection *TranslationConnection() override { return m->TranslationConnection(); }
-    QString TrLanguage() override { return m->TrLanguage(); }
-    VirtualTree *StringsGrid(bool original) override { return m->StringsGrid(original); }
-    QString StringsGridText(bool original, VirtualNode *node, int column) override
-    {
-        return m->StringsGridText(original, node, column);
+        TFindHostRelay::LoadFocusedPage(tree, reload);
     }
     std::vector<int> Loaded;
-
-private:
-    std::unique_ptr<TFindHost> m;
 };
 
 // Pages 2k-1 and 2k of a walk, after it: whether each changed, and whether they agree.
