@@ -195,6 +195,26 @@ bool TSiClient::SetEnabled(bool on)
     return true;
 }
 
+namespace {
+
+// An entry's time, "yyyy-MM-dd HH:mm:ss.zzz": the part up to the seconds is formatted once a
+// second (formatting the whole time was most of a line's cost in a compile's thousands of
+// lines). Called under the file's lock.
+QString LogTimeStamp()
+{
+    static qint64 second = -1;
+    static QString upToSeconds;
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 ms = now.toMSecsSinceEpoch();
+    if (ms / 1000 != second) {
+        second = ms / 1000;
+        upToSeconds = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+    }
+    return upToSeconds + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
+}
+
+} // namespace
+
 void TSiClient::Write(TSiLevel level, const QString &kind, const QString &text)
 {
     if (!m_enabled)
@@ -202,7 +222,7 @@ void TSiClient::Write(TSiLevel level, const QString &kind, const QString &text)
     QMutexLocker lock(&fileMutex());
     if (!logFile())
         return;
-    QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QString entry = LogTimeStamp();
     entry += QStringLiteral(" [") + QLatin1String(levelName(level));
     if (kind != QLatin1String("Message"))
         entry += QLatin1Char('/') + kind;
