@@ -120,6 +120,7 @@ private:
     TPocketPCRun run;
     TDataHost &mw;
     QHash<int, bool> m_trRevised;
+    QHash<int, QString> m_shownTitles;
     QString m_endLinks;
 
     bool Unattended() const { return !d.CommandLineTarget.isEmpty(); }
@@ -212,11 +213,17 @@ private:
         return e.Revised || e.ExcludePocketPC;
     }
 
-    QString ShownTitle(const TContentsEntry &e) const
+    // Once per entry: the search keywords and the contents both show it.
+    QString ShownTitle(const TContentsEntry &e)
     {
+        const auto known = m_shownTitles.constFind(e.Id);
+        if (known != m_shownTitles.cend())
+            return *known;
         const TopicVariableFields fields{e.Title, e.HelpID, e.ContextString, QDateTime()};
-        return GetHtmlCodesForWideString(
+        const QString shown = GetHtmlCodesForWideString(
             d.ReplaceAllDmVariables(ReplaceTopicVariables(run.Translation ? e.TrTitle : e.Title, fields, HtmlRunNow())));
+        m_shownTitles.insert(e.Id, shown);
+        return shown;
     }
 
     QString Label(const char *marker, const char *key, const char *def)

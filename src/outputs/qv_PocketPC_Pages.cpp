@@ -107,8 +107,11 @@ bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocu
     // Page by page: in the collected document every marker would be looked for and put in
     // place in all pages at once, and each variable's bound of replacements would hold for
     // the whole file instead of each page (pages after the first few hundred kept their
-    // markers).
-    Dialog.ReplaceVariables(staged);
+    // markers). A region without a marker has nothing to replace.
+    bool marked = false;
+    ForEachTextItem(staged, [&marked](RVItem &item) { marked = marked || item.Text.contains(QLatin1String("[$")); });
+    if (marked)
+        Dialog.ReplaceVariables(staged);
     return !IsRichViewEmpty(staged);
 }
 
