@@ -13,6 +13,7 @@
 #include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
+#include "platform/database/NoCase.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RVControl.h"
@@ -389,10 +390,19 @@ void TfrmImportPages::ImportTopic(int tableId, int &sequence, TImportPagesRun &r
             dst.Cancel();
     }
     SiMain().LogMessage(QStringLiteral("Loading Nonscroll"));
-    WriteRegion(dst, newId, u"RVNonscroll",
-                ProcessRegion(src.FieldByName(tr ? u"RVNonscrollTranslation" : u"RVNonscroll").AsBytes(), cs, run));
+    const QByteArray nonscroll =
+        ProcessRegion(src.FieldByName(tr ? u"RVNonscrollTranslation" : u"RVNonscroll").AsBytes(), cs, run);
     SiMain().LogMessage(QStringLiteral("Loading Scroll"));
-    WriteRegion(dst, newId, u"RV", ProcessRegion(src.FieldByName(tr ? u"RVTranslation" : u"RV").AsBytes(), cs, run));
+    QByteArray scroll;
+    try {
+        scroll = ProcessRegion(src.FieldByName(tr ? u"RVTranslation" : u"RV").AsBytes(), cs, run);
+    } catch (...) {
+        // The processed header is stored all the same, as when each region was written alone.
+        WriteRegions(dst, newId, {{u"RVNonscroll", nonscroll}});
+        throw;
+    }
+    // Both regions in one write of the row.
+    WriteRegions(dst, newId, {{u"RVNonscroll", nonscroll}, {u"RV", scroll}});
 }
 
 void TfrmImportPages::ImportPopup(int tableId, TImportPagesRun &run)
@@ -445,17 +455,19 @@ void TfrmImportPages::ImportPopup(int tableId, TImportPagesRun &run)
             dst.Cancel();
     }
     SiMain().LogMessage(QStringLiteral("Loading Scroll"));
-    WriteRegion(dst, newId, u"RV", ProcessRegion(src.FieldByName(tr ? u"RVTranslation" : u"RV").AsBytes(), cs, run));
+    WriteRegions(dst, newId, {{u"RV", ProcessRegion(src.FieldByName(tr ? u"RVTranslation" : u"RV").AsBytes(), cs, run)}});
 }
 
-void TfrmImportPages::WriteRegion(DataSet &target, int newId, const char16_t *field, const QByteArray &blob)
+void TfrmImportPages::WriteRegions(DataSet &target, int newId,
+                                   std::initializer_list<std::pair<const char16_t *, QByteArray>> regions)
 {
     // The page's own posts leave its row current; a Locate would first index every row again,
     // a cost that grows with each page the run adds.
     if (target.FieldByName(u"ID").AsInteger() != newId && !target.Locate(QStringLiteral("ID"), newId))
         throw std::runtime_error("the new row " + std::to_string(newId) + " is gone");
     target.Edit();
-    target.FieldByName(QStringView(field)).SetAsBytes(blob);
+    for (const auto &[field, blob] : regions)
+        target.FieldByName(QStringView(field)).SetAsBytes(blob);
     target.Post();
 }
 
@@ -522,7 +534,7 @@ void TfrmImportPages::LinksStep(RVDocument &doc, const QString &newContextString
         const int linkId = item.Tag.trimmed().toInt(&ok);
         if (!ok)
             throw std::runtime_error("'" + item.Tag.toStdString() + "' is not a valid integer value");
-        {
+        if (newContextString.isEmpty()) {
             DataSet q(&dm->db);
             q.SetCommandText(QStringLiteral("select count(*) from Links where LinkID = :L and LinkFromCS = :C"));
             q.ParamByName(QStringLiteral("L")).SetValue(linkId);
@@ -531,6 +543,21 @@ void TfrmImportPages::LinksStep(RVDocument &doc, const QString &newContextString
             const bool handled = q.Fields(0).AsInteger() > 0;
             q.Close();
             if (handled)
+                return;
+        } else {
+            // The links of the project, read once a run instead of a query a link.
+            if (!run.LinksRead) {
+                DataSet q(&dm->db);
+                q.SetCommandText(QStringLiteral("select LinkID, LinkFromCS from Links"));
+                q.Open();
+                for (q.First(); !q.Eof(); q.Next())
+                    if (!q.Fields(1).IsNull())
+                        run.LinkFrom.insert(q.Fields(0).AsInteger(), FoldCase(q.Fields(1).AsString()));
+                q.Close();
+                run.LinksRead = true;
+            }
+            const auto from = run.LinkFrom.constFind(linkId);
+            if (from != run.LinkFrom.constEnd() && from.value() == FoldCase(newContextString))
                 return;
         }
         if (!links.Locate(QStringLiteral("LinkID"), linkId))
@@ -542,6 +569,8 @@ void TfrmImportPages::LinksStep(RVDocument &doc, const QString &newContextString
             throw std::runtime_error("the link could not be written");
         item.Tag = QString::number(newId);
         run.NewLinkIDs << newId;
+        if (run.LinksRead)
+            run.LinkFrom.insert(newId, FoldCase(newContextString));
         if (s(u"LinkType") == QLatin1String("X"))
             run.ExpandableLinks.insert(QString::number(linkId), QString::number(newId));
     });

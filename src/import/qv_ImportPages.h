@@ -10,7 +10,9 @@
 #include <QMap>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -50,6 +52,10 @@ struct TImportPagesRun {
     QHash<QString, QString> Renamed;        // lower-case old context string -> new one
     QList<int> NewLinkIDs;                  // the Links rows written by this run
     QHash<QString, int> FirstAt;            // source row ID -> its first place in SourceIDs
+    // The open project's links, LinkID -> LinkFromCS folded as the column compares it (rows
+    // without one left out), read on first use and told of the links the run adds.
+    QHash<int, QString> LinkFrom;
+    bool LinksRead = false;
     // The HelpIDs and context strings the open project's topics and popups hold (made on
     // first use), so that each page's clash test asks no query.
     std::shared_ptr<TTakenPageIds> TopicIds, PopupIds;
@@ -95,7 +101,7 @@ private:
     void MarkersStep(RVDocument &doc, TImportPagesRun &run);
     // New links to pages renamed in this run follow the new context strings.
     void RetargetLinks(const TImportPagesRun &run);
-    void WriteRegion(DataSet &target, int newId, const char16_t *field, const QByteArray &blob);
+    void WriteRegions(DataSet &target, int newId, std::initializer_list<std::pair<const char16_t *, QByteArray>> regions);
 
     TImportPagesHost &m_host;
     std::unique_ptr<Tdm2> m_source;
