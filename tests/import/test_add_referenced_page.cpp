@@ -460,6 +460,40 @@ TEST_F(AddReferencedTest, BelowWithoutAFocusedPageStaysAtTheTopAndTheSamePageTwi
     EXPECT_EQ(Value(QStringLiteral("select UsedTopics from ProjectRegister")), QStringLiteral("2"));
 }
 
+TEST_F(AddReferencedTest, PagesAddedEarlierInARunCountForTheLaterOnes)
+{
+    // Loose takes Second's HelpID and, in other letters, its context string; both pages carry
+    // one new keyword in two spellings; Loose's text links to Second.
+    sourceFile = Source();
+    registerId = Register(QStringLiteral("Other"), sourceFile);
+    {
+        Connection c;
+        c.Open(sourceFile);
+        const QByteArray linking = Rvf([](RVDocument &d) {
+            d.AddNL(QStringLiteral("See "), 0, 0);
+            AddLink(d, QStringLiteral("s"), 16);
+        });
+        c.Execute(QStringLiteral("UPDATE Topics SET ContextString = 'SECOND', HelpID = 201, RV = :B WHERE ID = 4"),
+                  {{QStringLiteral("B"), CompressStream(linking)}});
+        c.Execute(QStringLiteral("INSERT INTO Links (LinkID, LinkFromCS, LinkToCS, LinkType) VALUES (16, 'SECOND', 'Second', 'T')"));
+        c.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('New Word', 'second', 'x')"));
+        c.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('NEW WORD', 'second', 'x')"));
+        c.Close();
+    }
+    Opened();
+    Check(*form->vtC, {QStringLiteral("Second"), QStringLiteral("Loose")});
+    Finish(QStringLiteral("2"));
+    EXPECT_EQ(Row("Topics", "Second", "HelpID || '|' || ContextString"), QStringLiteral("201|second"));
+    EXPECT_NE(Row("Topics", "Loose", "HelpID"), QStringLiteral("201"));
+    EXPECT_NE(Row("Topics", "Loose", "ContextString").toLower(), QStringLiteral("second"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = 'new word'")), QStringLiteral("1"));
+    const QString log = form->LogText();
+    EXPECT_EQ(log.count(QStringLiteral("Added Keyword:")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("WARNING: HelpID \"201\", already exists in this Project.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("WARNING: The ContextString \"SECOND\", already exists in this Project.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Link to Topic \"Second'\" verified OK."))) << log.toStdString();
+}
+
 TEST_F(AddReferencedTest, FirstSequenceInAnEmptyProjectIsTwo)
 {
     dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
