@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 #include <QTest>
 
@@ -527,6 +528,9 @@ TEST_F(HtmlFilesTest, BadFilesEndTheImportAndKeepThePagesMade)
         EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString, ',') from Topics where ContextString like '%1_'").arg(name)), name + QStringLiteral("1"));
         // The page made last is saved, not only in the editors.
         EXPECT_EQ(Region(name + QStringLiteral(" 1"), "RV"), QStringLiteral("First text"));
+        // An import that stops leaves the window painting and its editors laid out.
+        EXPECT_TRUE(f.updatesEnabled());
+        EXPECT_GT(f.rvScroll->document()->pageSize().width(), 0);
     }
 }
 

@@ -21,12 +21,14 @@
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 using namespace qv;
 
@@ -301,6 +303,10 @@ TEST_F(HtmlHelpWizardTest, MenuCommandRunsTheWizardAndCleansUp)
     EXPECT_FALSE(QFileInfo::exists(unpack));
     EXPECT_EQ(f.vtC->TotalCount(), 6);
     EXPECT_EQ(f.I_CURRENTLY_LOADED_TOPIC_ID, Q(QStringLiteral("select ID from Topics where Title = 'Book'")).toInt());
+    // The walk's pause is over: the window paints and the open page is laid out.
+    EXPECT_TRUE(f.updatesEnabled());
+    EXPECT_GT(f.rvScroll->document()->pageSize().width(), 0);
+    EXPECT_GT(f.rvScroll->document()->documentLayout()->documentSize().height(), 0);
 }
 
 TEST_F(HtmlHelpWizardTest, PicturesFoundCopiedReusedAndRefused)
