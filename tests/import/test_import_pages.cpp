@@ -536,6 +536,23 @@ TEST_F(ImportPagesTest, TopicsGetFreeIdentifiersAndKeepTheirPlace)
         EXPECT_NE(ReadIniInteger(host.ini.IniFile, QStringLiteral("Preferences"), QLatin1String(key), -12345), -12345) << key;
 }
 
+TEST_F(ImportPagesTest, IdentifiersGivenEarlierInTheRunAreTakenForTheLaterPages)
+{
+    // Loose comes with Child's HelpID and, in other letters, its context string.
+    const QString file = Source();
+    {
+        Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("UPDATE Topics SET HelpID = 200, ContextString = 'CHILD' WHERE ID = 4"));
+        c.Close();
+    }
+    Import(file, {"Child", "Loose"}, {}, QStringLiteral("2 pages were imported."));
+    EXPECT_EQ(Row("Topics", "Child", "HelpID || ' ' || ContextString"), QStringLiteral("200 child"));
+    EXPECT_NE(Row("Topics", "Loose", "HelpID"), QStringLiteral("200"));
+    EXPECT_EQ(Row("Topics", "Loose", "BrowseID"), Row("Topics", "Loose", "HelpID"));
+    EXPECT_NE(Row("Topics", "Loose", "ContextString").toLower(), QStringLiteral("child"));
+}
+
 TEST_F(ImportPagesTest, ACheckedChildOfAnUncheckedParentGoesToTheTop)
 {
     Import(Source(), {"Other"}, {}, QStringLiteral("1 page was imported."));
