@@ -673,6 +673,10 @@ void RichViewEdit::SetStyle(std::shared_ptr<RVStyle> style)
 
 void RichViewEdit::ForEachControl(const RVScope &scope, const std::function<void(int, int, RVControl *)> &fn) const
 {
+    // Every control lives in the payload store (cells' too): a document whose store holds
+    // none has none to walk, and its items need not be read for them.
+    if (scope.IsRoot() && std::none_of(m_map->m_store.begin(), m_map->m_store.end(), [](const auto &e) { return bool(e.second.Control); }))
+        return;
     // The positions as read since the last change (a load reads them once for its control
     // tracking, its control actions and the owner's first walk); a copy, since fn may change
     // the document and with it what was read.

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextOption>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -85,10 +86,13 @@ void RichViewEdit::SetBackgroundPicture(const QImage &picture)
 }
 
 namespace {
-// The text format of a style, carrying over the item's identity and tag.
-QTextCharFormat StyledFormat(const RVStyle &st, int styleNo, const QTextFormat &old)
+// The text format of a style, carrying over the item's identity and tag. A walk over many
+// runs passes the style's format made once (made here otherwise).
+QTextCharFormat StyledFormat(const RVStyle &st, int styleNo, const QTextFormat &old, const QTextCharFormat *styleFormat = nullptr)
 {
-    QTextCharFormat f = st.TextStyles.IsEmpty() ? QTextCharFormat() : TextStyleCharFormat(st.TextStyles[styleNo]);
+    QTextCharFormat f = st.TextStyles.IsEmpty() ? QTextCharFormat()
+                        : styleFormat          ? *styleFormat
+                                               : TextStyleCharFormat(st.TextStyles[styleNo]);
     f.setProperty(rvfpStyleNo, styleNo);
     if (old.hasProperty(rvfpItemId))
         f.setProperty(rvfpItemId, old.property(rvfpItemId));
@@ -106,12 +110,29 @@ std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
     std::vector<FormatChange> changes;
     const RVStyle &st = Style();
     QHash<quint64, int> counters;
+    // The formats of the styles, each made once for the walk rather than once per run.
+    std::vector<std::optional<QTextCharFormat>> textFormats(size_t(qMax(0, st.TextStyles.Count())));
+    std::vector<std::optional<QTextBlockFormat>> paraFormats(size_t(qMax(0, st.ParaStyles.Count())));
+    const auto textFormat = [&](int s) -> const QTextCharFormat * {
+        if (s < 0 || size_t(s) >= textFormats.size())
+            return nullptr;
+        std::optional<QTextCharFormat> &made = textFormats[size_t(s)];
+        if (!made)
+            made = TextStyleCharFormat(st.TextStyles[s]);
+        return &*made;
+    };
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat bf = block.blockFormat();
         // Blocks Qt made around tables and in empty cells carry no paragraph style.
         if (bf.hasProperty(rvfpParaNo)) {
             const int p = st.ParaStyles.IsValid(bf.intProperty(rvfpParaNo)) ? bf.intProperty(rvfpParaNo) : 0;
-            QTextBlockFormat want = st.ParaStyles.IsValid(p) ? ParaStyleBlockFormat(st.ParaStyles[p]) : QTextBlockFormat();
+            QTextBlockFormat want;
+            if (st.ParaStyles.IsValid(p)) {
+                std::optional<QTextBlockFormat> &made = paraFormats[size_t(p)];
+                if (!made)
+                    made = ParaStyleBlockFormat(st.ParaStyles[p]);
+                want = *made;
+            }
             want.setProperty(rvfpParaNo, p);
             if (bf.hasProperty(QTextFormat::PageBreakPolicy))
                 want.setProperty(QTextFormat::PageBreakPolicy, bf.property(QTextFormat::PageBreakPolicy));
@@ -124,7 +145,7 @@ std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
                 continue;
             const int s = st.TextStyles.IsValid(bcf.intProperty(rvfpStyleNo)) ? bcf.intProperty(rvfpStyleNo) : 0;
             // Merged: in a table cell this format also holds the cell's own.
-            const QTextCharFormat want = StyledFormat(st, s, bcf);
+            const QTextCharFormat want = StyledFormat(st, s, bcf, textFormat(s));
             if (!(MergedStyleChars(bcf, want) == bcf))
                 changes.push_back({FormatChange::BlockChars, block.position(), block.position(), want});
             continue;
@@ -150,7 +171,7 @@ std::vector<RichViewEdit::FormatChange> RichViewEdit::OutdatedFormats() const
             if (!f.hasProperty(rvfpStyleNo))
                 continue;
             const int s = st.TextStyles.IsValid(f.intProperty(rvfpStyleNo)) ? f.intProperty(rvfpStyleNo) : 0;
-            const QTextCharFormat want = StyledFormat(st, s, f);
+            const QTextCharFormat want = StyledFormat(st, s, f, textFormat(s));
             if (!(want == f))
                 changes.push_back({FormatChange::Chars, frag.position(), frag.position() + frag.length(), want});
         }
