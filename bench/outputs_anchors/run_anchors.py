@@ -320,10 +320,11 @@ def search(runner, pages, query):
             r = json.loads(p.stdout.decode().strip().splitlines()[-1])
         except (ValueError, IndexError):
             raise RuntimeError("search_chromium.py failed:\n" + p.stderr.decode(errors="replace")[-3000:])
-        print("%6d  search, %-12s records %.1f MB, %d hits of %d | results page %6.1f ms, engine %6.1f ms | scan %5.1f ms |"
-              " results page / scan %5.1f, engine / scan %5.1f | same hits and ranks: %s | load %.1f" % (
-                  pages, label, r["script_bytes"] / 1e6, r["found"], r["records"], r["results_page_ms"], r["engine_ms"],
-                  r["scan_ms"], ratio(r["results_page_ms"], r["scan_ms"]), ratio(r["engine_ms"], r["scan_ms"]),
+        print("%6d  search, %-12s records %.1f MB, %d hits of %d | results page %6.1f ms (the page over one record %5.1f ms),"
+              " engine %6.1f ms | scan %5.1f ms | results page / scan %5.1f, engine / scan %5.1f | same hits and ranks: %s"
+              " | load %.1f" % (
+                  pages, label, r["script_bytes"] / 1e6, r["found"], r["records"], r["results_page_ms"], r["floor_ms"],
+                  r["engine_ms"], r["scan_ms"], ratio(r["results_page_ms"], r["scan_ms"]), ratio(r["engine_ms"], r["scan_ms"]),
                   "yes" if r["same_hits_and_ranks"] else "NO (%s)" % r["check"]["mismatch"], os.getloadavg()[0]), flush=True)
         results[label] = r
     return results

@@ -14,6 +14,10 @@ cookie the search form sets, and the results page is loaded `rounds` times. Meas
   scan          every term looked for with indexOf in each lower-cased record, the hits
                 collected: what a search must do at the least.
 
+  floor         the same results page over a copy of the site whose script holds one
+                record: what the browser takes for the page whatever the search does
+                (its navigation, the form, the scripts from the cache, the list written).
+
 The check: the plain scan's hits, each ranked as the engine's rules say (title, keywords
 and help text weights; the help text is the full-text field when the records carry it),
 sorted by rank with later records first among equal ranks, must be the engine's list
@@ -133,6 +137,32 @@ def page(folder, name):
     raise SystemExit("%s has no %s page" % (folder, name))
 
 
+def one_record_site(folder, into):
+    """The site's own files (not its pages) with a search script of one record."""
+    for name in os.listdir(folder):
+        if name.startswith("QV") and os.path.isfile(os.path.join(folder, name)):
+            shutil.copy(os.path.join(folder, name), into)
+    with open(os.path.join(folder, "QVSearch.js"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    first = next(l for l in lines if l.startswith(b"s["))
+    with open(os.path.join(into, "QVSearch.js"), "wb") as f:
+        f.write(b"\r\n".join([l for l in lines if not l.startswith(b"s[")][:5] + [first] +
+                              [l for l in lines if not l.startswith(b"s[")][5:]))
+
+
+def results_page_times(driver, server, folder, query, rounds):
+    from selenium.webdriver.support.ui import WebDriverWait
+    times = []
+    driver.get(server.url(page(folder, "QVSearch")))
+    driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", query)
+    for _ in range(rounds):
+        driver.get(server.url(page(folder, "QVSearchResults")))
+        WebDriverWait(driver, 120).until(lambda d: d.execute_script("return document.readyState;") == "complete")
+        times.append(driver.execute_script(
+            "var n = performance.getEntriesByType('navigation')[0]; return n.domInteractive - n.startTime;"))
+    return times
+
+
 def measure(folder, query, rounds):
     from selenium.webdriver.support.ui import WebDriverWait
     profile = tempfile.mkdtemp(prefix="qv-chromium-")
@@ -165,8 +195,24 @@ def measure(folder, query, rounds):
             driver.quit()
         server.stop()
         shutil.rmtree(profile, ignore_errors=True)
-    for k in ("results_page", "script_fetch", "engine", "scan"):
+    # The browser's floor: the same page over one record, in a browser of its own.
+    small = tempfile.mkdtemp(prefix="qv-one-record-")
+    profile = tempfile.mkdtemp(prefix="qv-chromium-")
+    driver = None
+    try:
+        one_record_site(folder, small)
+        server = Server(small)
+        driver = browser(profile)
+        out["floor"] = results_page_times(driver, server, small, query, rounds)
+    finally:
+        if driver:
+            driver.quit()
+        server.stop()
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(small, ignore_errors=True)
+    for k in ("results_page", "script_fetch", "engine", "scan", "floor"):
         out[k + "_ms"] = statistics.median(out[k])
+    out["results_page_less_floor_ms"] = out["results_page_ms"] - out["floor_ms"]
     out["same_hits_and_ranks"] = out["check"]["mismatch"] is None
     return out
 
