@@ -233,7 +233,10 @@ void RVEditorBase::ControlChanged(int itemNo)
     const int pos = m_editor->ObjectPosition(Scope(), itemNo);
     if (pos < 0)
         throw Exception(QStringLiteral("Item %1 is no control.").arg(itemNo));
+    // A new size or look moves no item: what was read of the positions stays current.
+    const bool positionsKept = m_editor->m_positionsValid;
     m_editor->Quietly([&] { m_editor->document()->markContentsDirty(pos, 1); });
+    m_editor->m_positionsValid = positionsKept;
     m_editor->viewport()->update();
 }
 

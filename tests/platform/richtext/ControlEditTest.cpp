@@ -414,6 +414,11 @@ TEST(EditorControls, ExtrasSetItemByItemReadTheDocumentOnce)
         if (i % 4 == 1 || i % 4 == 2)
             ed.SetItemExtraIntPropertyEd(i, rvepDeleteProtect, 1);
     EXPECT_LE(ed.Mapping().Reads() - before, 1);
+    // So does laying every control out again after its look changed.
+    const int relaid = ed.Mapping().Reads();
+    for (int i = 1; i < ed.ItemCount(); i += 4)
+        ed.ControlChanged(i);
+    EXPECT_LE(ed.Mapping().Reads() - relaid, 1);
 
     // Every item kept its place and took its protection.
     RichViewEdit fresh;
