@@ -93,37 +93,6 @@ QString Field(DataSet &ds, const char16_t *name)
     return ds.FindField(QStringView(name)) ? ds.FieldByName(QStringView(name)).AsString() : QString();
 }
 
-// A web site's pages are what the author keeps, so they reach the disk before the compile
-// says it is done; but all together after the last one is written: every page's writing is
-// started first and then waited for, so the file system commits them in one go (a sync as
-// each page was written waited for the disk once per page). Raises with the message of a
-// page that cannot be synced.
-void SyncWebPages(const QStringList &files)
-{
-    std::vector<QByteArray> paths;
-    paths.reserve(size_t(files.size()));
-    for (const QString &f : files)
-        paths.push_back(QFile::encodeName(f));
-    for (const QByteArray &path : paths) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue; // told below
-        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        ::close(fd);
-    }
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const int fd = ::open(paths[i].constData(), O_RDONLY | O_CLOEXEC);
-        int errnum = fd < 0 ? errno : 0;
-        if (fd >= 0) {
-            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-                errnum = errno;
-            ::close(fd);
-        }
-        if (errnum != 0)
-            throw std::runtime_error(WriteFailureMessage(files[qsizetype(i)], WriteErrorText(errnum)).toStdString());
-    }
-}
-
 struct PageLoop {
     THtmlHelpRun &run;
     TfrmCompile &d;
@@ -541,6 +510,32 @@ QList<int> OffConditionIds(THtmlHelpRun &run)
     return run.OffConditions;
 }
 
+void SyncWrittenFiles(const QStringList &files)
+{
+    std::vector<QByteArray> paths;
+    paths.reserve(size_t(files.size()));
+    for (const QString &f : files)
+        paths.push_back(QFile::encodeName(f));
+    for (const QByteArray &path : paths) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // told below
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const int fd = ::open(paths[i].constData(), O_RDONLY | O_CLOEXEC);
+        int errnum = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                errnum = errno;
+            ::close(fd);
+        }
+        if (errnum != 0)
+            throw std::runtime_error(WriteFailureMessage(files[qsizetype(i)], WriteErrorText(errnum)).toStdString());
+    }
+}
+
 THtmlPhaseResult HtmlPageLoop(THtmlHelpRun &run)
 {
     PageLoop loop(run);
@@ -557,7 +552,8 @@ THtmlPhaseResult HtmlPageLoop(THtmlHelpRun &run)
     try {
         const THtmlPhaseResult result = loop.Run();
         commit();
-        SyncWebPages(loop.webPages);
+        // A web site's pages are what the author keeps.
+        SyncWrittenFiles(loop.webPages);
         return result;
     } catch (...) {
         run.Dialog.WritingPagesPass = false;

@@ -23,6 +23,11 @@ class THtmlText;
 
 // The phases.
 THtmlPhaseResult HtmlPageLoop(THtmlHelpRun &run);
+// Files the author keeps, written unsynced one after another, reach the disk together: the
+// writing of every file is started first and then each is waited for, so the file system
+// commits them in one go (a sync as each was written waited for the disk once per file).
+// Raises with the message of a file that cannot be synced.
+void SyncWrittenFiles(const QStringList &files);
 THtmlPhaseResult HtmlFlyoverPopupPages(THtmlHelpRun &run);
 THtmlPhaseResult HtmlPopupPhases(THtmlHelpRun &run);
 

@@ -591,6 +591,9 @@ bool TPocketPCCompile::Run()
     // 13.
     out.Add(QStringLiteral("</BODY></HTML>"));
     const QString path = run.Folder + QLatin1Char('/') + run.FileName;
+    // The bitmaps the file shows are on disk before it is.
+    run.BitmapsToSync.removeDuplicates();
+    SyncWrittenFiles(run.BitmapsToSync);
     SaveBytes(path, out.Bytes());
     // 14.
     if (!Unattended() && d.xbxPPCDisplay->isChecked())

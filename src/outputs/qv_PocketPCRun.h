@@ -5,6 +5,7 @@
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVFormatCommon.h"
+#include "platform/system/CheckedFile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,6 +47,8 @@ public:
     std::vector<QString> PageAnchors;
     // The picture and size each bitmap of this compile was last written from.
     QHash<QString, QString> WrittenBitmaps;
+    // The bitmaps drawn, synced to disk together before the PegHelp file is written.
+    QStringList BitmapsToSync;
 
     // ---- Pages (the current page: dm.dsTGeneric, in translation also dm.dsTrT) ----
     void LoadPocketPCNonscroll(DataSet &row, DataSet *trRow);
@@ -61,7 +64,8 @@ public:
     // Writes the bitmap of the picture object and returns its tag.
     QString WriteImage(RVControl &image);
     // Source picture to a 24-bit Windows bitmap at the shown size; false (logged) on failure.
-    static bool LoadResizeThenSaveImage(const QString &source, const QString &bitmap, int width, int height);
+    static bool LoadResizeThenSaveImage(const QString &source, const QString &bitmap, int width, int height,
+                                        FileSync sync = FileSync::Kept);
 
 private:
     // One region of the current page staged, its reserved variables filled in.

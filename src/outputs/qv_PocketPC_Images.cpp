@@ -100,7 +100,7 @@ QString PocketPCImageTag(const RVControl &img, const QString &subFolder, const Q
            (style.isEmpty() ? QString() : QStringLiteral(" style=\"") + style + QLatin1Char('"')) + QLatin1Char('>') + linkEnd;
 }
 
-bool TPocketPCRun::LoadResizeThenSaveImage(const QString &source, const QString &bitmap, int width, int height)
+bool TPocketPCRun::LoadResizeThenSaveImage(const QString &source, const QString &bitmap, int width, int height, FileSync sync)
 {
     try {
         LogMessage(QStringLiteral("  Loading Image: ") + source);
@@ -114,7 +114,7 @@ bool TPocketPCRun::LoadResizeThenSaveImage(const QString &source, const QString 
         if (resampled.isNull())
             throw Exception(QStringLiteral("The picture could not be resampled to %1 x %2").arg(width).arg(height));
         QString error;
-        if (!SaveImageFile(resampled, bitmap, "BMP", -1, &error))
+        if (!SaveImageFile(resampled, bitmap, "BMP", -1, &error, sync))
             throw Exception(error);
         LogMessage(QStringLiteral("  Image converted to 2bp"));
         return true;
@@ -146,12 +146,15 @@ QString TPocketPCRun::WriteImage(RVControl &img)
         if (WrittenBitmaps.value(*bitmap) != made) {
             QDir().mkpath(QFileInfo(*bitmap).absolutePath());
             // A BMP shown at its own size is the bitmap already; everything else is redrawn.
-            const bool written = natural && ext == QLatin1String("bmp") ? CopyFile(*source, *bitmap)
-                                                                         : LoadResizeThenSaveImage(*source, *bitmap, width, height);
+            const bool copied = natural && ext == QLatin1String("bmp");
+            const bool written = copied ? CopyFile(*source, *bitmap)
+                                        : LoadResizeThenSaveImage(*source, *bitmap, width, height, FileSync::Intermediate);
             if (written)
                 WrittenBitmaps.insert(*bitmap, made);
             else
                 WrittenBitmaps.remove(*bitmap);
+            if (written && !copied)
+                BitmapsToSync << *bitmap;
         }
     } else {
         LogMessage(QStringLiteral("The picture is missing: ") + imageName);
