@@ -15,6 +15,7 @@
 #include "pages/qv_PageBlob.h"
 #include "pages/qv_RestorePoints.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Paths.h"
 #include "tools/qv_Find.h"
@@ -342,6 +343,52 @@ TEST_F(ToolsWindow, ReplaceAllThatFindsNothingLeavesTheOpenPageUnmodified)
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     EXPECT_FALSE(f.rvScroll->Modified());
     EXPECT_TRUE(Topics(project) == before);
+}
+
+// A match inside a table cell goes through the page editor, whose formatting actions follow
+// the caret into the cell while the replacement is typed: the run ends with the cell's text
+// replaced, in the open page and in a stored one.
+TEST_F(ToolsWindow, ReplaceAllInsideTableCellsReplacesTheCellText)
+{
+    const QString file = MakeProject(QStringLiteral("tables"));
+    const auto tablePage = [](const QString &before, const QString &cell) {
+        RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+        doc.AddNL(before, 0, 0);
+        auto table = std::make_unique<RVTable>(2, 2, doc.StylePtr());
+        table->Cell(0, 0)->Doc.AddNL(cell, 0, 0);
+        table->Cell(0, 1)->Doc.AddNL(QStringLiteral("second"), 0, 0);
+        table->Cell(1, 0)->Doc.AddNL(QStringLiteral("third"), 0, 0);
+        table->Cell(1, 1)->Doc.AddNL(QStringLiteral("a lantern again"), 0, 0);
+        doc.AddTable(std::move(table), 0);
+        doc.AddNL(QStringLiteral("after"), 0, 0);
+        return CompressStream(RVStream::SaveRVF(doc));
+    };
+    {
+        Connection c;
+        c.Open(file, OpenMode::ReadWrite);
+        c.Execute(QStringLiteral("DELETE FROM Topics"));
+        for (int id : {1, 2})
+            Execute(c, QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, RV, RVNonscroll, "
+                                      "ModifiedDateTime, ReferencedProject) VALUES (:I, 0, :I, 'T', :T, :T, :R, :N, "
+                                      "'2020-01-02 03:04:05', 0)"),
+                    {{"I", id}, {"T", QStringLiteral("page_%1").arg(id)},
+                     {"R", tablePage(QStringLiteral("Page %1").arg(id), QStringLiteral("the lantern in a cell"))},
+                     {"N", PageBlob(QStringLiteral("Heading %1").arg(id))}});
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Window();
+    f.BO_SAVE_WITHOUT_ASKING = true;
+    OpenFirst(f);
+    answers.ExpectBox(QStringLiteral("has made 4 replacements."), IDOK);
+    ReplaceAll(f, "lantern", "lamp", true);
+    answers.VerifyAllUsed();
+    f.SaveAll(nullptr);
+    for (const auto &[id, topic] : Topics(file)) {
+        const QString text = PlainOf(topic.rv);
+        EXPECT_FALSE(text.contains(QStringLiteral("lantern"))) << id << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("the lamp in a cell"))) << id << ": " << text.toStdString();
+    }
 }
 
 // A generated project with "save without asking" on: only the pages with a match are
