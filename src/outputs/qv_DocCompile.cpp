@@ -673,6 +673,9 @@ void ShowCompileError(DocCompileState &st, const QString &message)
 
 bool CompileDocumentOutput(TfrmCompile &dialog, TDocOutput output)
 {
+    // The index's keyword filter reads the keyword and page rows once for the compile, not
+    // once per keyword, also when the compile is started without the OK handler's scope.
+    const TfrmCompile::LookupScope lookups(dialog);
     DocCompileState st(dialog, output);
     st.PrintableDoc = output == TDocOutput::Rtf && !(dialog.cbxDocRtf && dialog.cbxDocRtf->isChecked());
     const QString routine = st.Pdf() ? QStringLiteral("CompilePDFMay2005") : QStringLiteral("CompileRtfJuly005");
