@@ -318,6 +318,67 @@ void Connection::ClearStatementCache()
     for (sqlite3_stmt *st : std::as_const(m_cache))
         sqlite3_finalize(st);
     m_cache.clear();
+    m_shapes.clear();
+}
+
+SchemaStamp Connection::ReadSchemaStamp()
+{
+    CheckConnected();
+    SchemaStamp stamp;
+    for (int i = 0;; ++i) {
+        const char *name = sqlite3_db_name(m_db, i);
+        if (!name)
+            break;
+        if (i >= 2) { // attached: another file may come under the same name
+            const char *file = sqlite3_db_filename(m_db, name);
+            stamp.databases += name;
+            stamp.databases += '\0';
+            stamp.databases += file ? file : "";
+            stamp.databases += '\0';
+        }
+        detail::Statement st(*this, QStringLiteral("PRAGMA %1.schema_version").arg(jetsql::SqlName(QString::fromUtf8(name))));
+        stamp.versions.push_back(st.Step() ? sqlite3_column_int64(st.get(), 0) : -1);
+    }
+    return stamp;
+}
+
+void Connection::RefreshSchema()
+{
+    CheckConnected();
+    // A statement is prepared from the schema SQLite read last, which another program may
+    // have changed since; reading each schema table checks and reloads it.
+    for (int i = 0;; ++i) {
+        const char *name = sqlite3_db_name(m_db, i);
+        if (!name)
+            break;
+        detail::Statement st(*this, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE 0")
+                                        .arg(jetsql::SqlName(QString::fromUtf8(name))));
+        st.Step();
+    }
+}
+
+std::shared_ptr<const detail::LoadShape> Connection::FindLoadShape(const QString &commandText, const SchemaStamp &stamp)
+{
+    if (!(stamp == m_shapeStamp)) {
+        m_shapes.clear();
+        m_shapeStamp = stamp;
+        return nullptr;
+    }
+    return m_shapes.value(commandText);
+}
+
+void Connection::KeepLoadShape(const QString &commandText, const SchemaStamp &stamp,
+                               std::shared_ptr<const detail::LoadShape> shape)
+{
+    if (!(stamp == m_shapeStamp)) {
+        m_shapes.clear();
+        m_shapeStamp = stamp;
+    }
+    // Command texts with their values written in come once each: the set starts again
+    // rather than growing with them.
+    if (m_shapes.size() >= 256)
+        m_shapes.clear();
+    m_shapes.insert(commandText, std::move(shape));
 }
 
 void Connection::BindParameters(sqlite3_stmt *st, const ParameterList &params) const

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -28,6 +29,17 @@ struct sqlite3_stmt;
 namespace qv {
 
 class DataSet;
+namespace detail {
+struct LoadShape;
+}
+
+// The schema versions of the databases of a connection (main, temp and each attached one, by
+// name and file): two equal stamps mean that no table, column or index changed in between.
+struct SchemaStamp {
+    std::vector<qint64> versions;
+    QByteArray databases;
+    bool operator==(const SchemaStamp &) const = default;
+};
 
 enum class OpenMode {
     ReadWrite, // the file must exist and be an SQLite database
@@ -112,6 +124,13 @@ public:
     [[noreturn]] void Fail(int rc, const QString &context) const;
     void CheckConnected() const;
     void BindParameters(sqlite3_stmt *st, const ParameterList &params) const;
+    // What DataSet found out about the query of a command text (its columns, their types,
+    // the key, the statement that reads the rows), kept as long as the schema stays the same.
+    SchemaStamp ReadSchemaStamp();
+    // Makes statements prepared from now on see the schema as the files hold it.
+    void RefreshSchema();
+    std::shared_ptr<const detail::LoadShape> FindLoadShape(const QString &commandText, const SchemaStamp &stamp);
+    void KeepLoadShape(const QString &commandText, const SchemaStamp &stamp, std::shared_ptr<const detail::LoadShape> shape);
 
 private:
     friend class DataSet;
@@ -134,6 +153,8 @@ private:
     int m_busyMs = 20000;
     std::vector<DataSet *> m_datasets;
     QHash<QString, sqlite3_stmt *> m_cache;
+    QHash<QString, std::shared_ptr<const detail::LoadShape>> m_shapes;
+    SchemaStamp m_shapeStamp;
 };
 
 // A statement with parameters kept for repeated use, as the data module's commands are.

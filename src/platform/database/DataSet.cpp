@@ -223,17 +223,36 @@ int DataSet::ExecSQL()
     return m_conn->Execute(m_commandText, m_params);
 }
 
-void DataSet::Load(bool keepPosition)
+namespace detail {
+
+// What a command text's query is, read from the schema once: the columns, their types, the
+// table and key for writing rows back, and the statement that reads the rows. The rows
+// themselves and the parameters' values are not part of it.
+struct LoadShape {
+    struct Column {
+        QString name, declared, table, origin;
+    };
+    QString sql; // the query in SQLite's dialect
+    std::vector<Column> cols;
+    std::vector<FieldType> types;
+    std::vector<bool> noCase, lazy;
+    bool single = false;
+    QString realTable, qualifier, fromSql, listSql, loadSql;
+    bool withRowid = false;
+    std::vector<int> resultCol;
+    int rowidCol = -1;
+    std::vector<int> keyFields;
+    bool keyIsRowid = true;
+};
+
+} // namespace detail
+
+namespace {
+
+std::shared_ptr<const detail::LoadShape> ReadLoadShape(Connection &conn, const QString &commandText)
 {
-    if (!m_conn)
-        throw DatabaseError(QStringLiteral("The dataset has no connection"));
-    m_conn->CheckConnected();
-
-    // Where to come back to after a refresh.
-    const qint64 keepRowid = keepPosition && CurrentRow() ? CurrentRow()->rowid : 0;
-    const int keepPos = m_pos;
-
-    QString text = m_commandText.trimmed();
+    auto out = std::make_shared<detail::LoadShape>();
+    QString text = commandText.trimmed();
     {
         int significant = 0;
         bool plainTable = false;
@@ -250,30 +269,28 @@ void DataSet::Load(bool keepPosition)
     }
     const jetsql::Statement st = jetsql::Translate(text);
     if (st.action != jetsql::Action::Plain || !st.returnsRows)
-        throw DatabaseError(QStringLiteral("The command text of a dataset must be a table or a query: %1").arg(m_commandText));
+        throw DatabaseError(QStringLiteral("The command text of a dataset must be a table or a query: %1").arg(commandText));
+    out->sql = st.sql;
 
-    struct Column {
-        QString name, declared, table, origin;
-    };
-    std::vector<Column> cols;
+    using Column = detail::LoadShape::Column;
+    std::vector<Column> &cols = out->cols;
     {
-        detail::Statement probe(*m_conn, st.sql, false);
+        detail::Statement probe(conn, st.sql, false);
         const int n = sqlite3_column_count(probe.get());
         if (n == 0)
-            throw DatabaseError(QStringLiteral("The query returns no columns: %1").arg(m_commandText));
+            throw DatabaseError(QStringLiteral("The query returns no columns: %1").arg(commandText));
         auto str = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
         for (int i = 0; i < n; ++i)
             cols.push_back({str(sqlite3_column_name(probe.get(), i)), str(sqlite3_column_decltype(probe.get(), i)),
                             str(sqlite3_column_table_name(probe.get(), i)), str(sqlite3_column_origin_name(probe.get(), i))});
     }
-
     // A query over one table is run with the rowid added and its blob and memo columns left
     // out, so that rows can be written back and page text is read only on demand.
     const jetsql::SelectShape shape = jetsql::AnalyzeSelect(st.sql);
     bool single = false;
     QString realTable, qualifier, fromSql;
     if (shape.singleTable) {
-        detail::Statement t(*m_conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+        detail::Statement t(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                                                     "COLLATE NOCASE"));
         t.Bind(1, shape.table);
         if (t.Step())
@@ -293,7 +310,7 @@ void DataSet::Load(bool keepPosition)
             const char *decl = nullptr, *coll = nullptr;
             int nn = 0, pk = 0, ai = 0;
             const QByteArray table = c.table.toUtf8();
-            if (sqlite3_table_column_metadata(m_conn->Handle(), nullptr, table.constData(), c.origin.toUtf8().constData(),
+            if (sqlite3_table_column_metadata(conn.Handle(), nullptr, table.constData(), c.origin.toUtf8().constData(),
                                               &decl, &coll, &nn, &pk, &ai)
                 == SQLITE_OK) {
                 noCase[i] = coll && QString::fromUtf8(coll).compare(u"NOCASE", Qt::CaseInsensitive) == 0;
@@ -349,7 +366,7 @@ void DataSet::Load(bool keepPosition)
         // not the rowid itself; otherwise the rowid.
         QStringList pkCols;
         QStringList pkTypes;
-        detail::Statement pk(*m_conn, QStringLiteral("SELECT name, type FROM pragma_table_info(?1) WHERE pk > 0 "
+        detail::Statement pk(conn, QStringLiteral("SELECT name, type FROM pragma_table_info(?1) WHERE pk > 0 "
                                                      "ORDER BY pk"));
         pk.Bind(1, realTable);
         while (pk.Step()) {
@@ -373,12 +390,62 @@ void DataSet::Load(bool keepPosition)
         }
     }
 
+
+    out->single = single;
+    out->realTable = realTable;
+    out->qualifier = qualifier;
+    out->fromSql = fromSql;
+    out->listSql = listSql;
+    out->loadSql = loadSql;
+    out->withRowid = withRowid;
+    out->resultCol = std::move(resultCol);
+    out->rowidCol = rowidCol;
+    out->keyFields = std::move(keyFields);
+    out->keyIsRowid = keyIsRowid;
+    out->types = std::move(types);
+    out->noCase = std::move(noCase);
+    out->lazy = std::move(lazy);
+    return out;
+}
+
+} // namespace
+
+void DataSet::Load(bool keepPosition)
+{
+    if (!m_conn)
+        throw DatabaseError(QStringLiteral("The dataset has no connection"));
+    m_conn->CheckConnected();
+
+    // Where to come back to after a refresh.
+    const qint64 keepRowid = keepPosition && CurrentRow() ? CurrentRow()->rowid : 0;
+    const int keepPos = m_pos;
+
+    // The same command text is opened again and again (a row by its ID, a value looked for):
+    // its shape is read from the schema once, and its statement stays prepared.
+    const SchemaStamp stamp = m_conn->ReadSchemaStamp();
+    std::shared_ptr<const detail::LoadShape> shape = m_conn->FindLoadShape(m_commandText, stamp);
+    const bool again = shape != nullptr;
+    if (!again) {
+        m_conn->RefreshSchema();
+        shape = ReadLoadShape(*m_conn, m_commandText);
+        m_conn->KeepLoadShape(m_commandText, stamp, shape);
+    }
+    const detail::LoadShape &sh = *shape;
+    const std::vector<detail::LoadShape::Column> &cols = sh.cols;
+    const std::vector<FieldType> &types = sh.types;
+    const std::vector<bool> &noCase = sh.noCase, &lazy = sh.lazy;
+    const bool single = sh.single;
+    const QString &loadSql = sh.loadSql;
+    const bool withRowid = sh.withRowid;
+    const std::vector<int> &resultCol = sh.resultCol;
+    const int rowidCol = sh.rowidCol;
+
     auto pool = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t(1) << 16, &BlockCache::Instance());
     std::vector<std::unique_ptr<Row>> rows;
     {
         ParameterList bound;
         const QString runSql = detail::UnicodeComparisons(loadSql, m_params, bound);
-        detail::Statement q(*m_conn, runSql, false);
+        detail::Statement q(*m_conn, runSql, again);
         m_conn->BindParameters(q.get(), runSql == loadSql ? m_params : bound);
         const int n = int(cols.size());
         while (q.Step()) {
@@ -455,14 +522,14 @@ void DataSet::Load(bool keepPosition)
     m_rows = std::move(rows); // the old rows go before the pool they live in
     m_pool = std::move(pool);
     m_singleTable = single;
-    m_table = realTable;
-    m_qualifier = qualifier;
-    m_fromSql = fromSql;
-    m_listSql = listSql;
-    m_resultCol = std::move(resultCol);
+    m_table = sh.realTable;
+    m_qualifier = sh.qualifier;
+    m_fromSql = sh.fromSql;
+    m_listSql = sh.listSql;
+    m_resultCol = resultCol;
     m_rowidCol = rowidCol;
-    m_keyFields = keyFields;
-    m_keyIsRowid = keyIsRowid;
+    m_keyFields = sh.keyFields;
+    m_keyIsRowid = sh.keyIsRowid;
     m_calcValues.assign(m_calcDefs.size(), std::monostate{});
     m_calcFor = nullptr;
     m_buffer.clear();
@@ -470,7 +537,7 @@ void DataSet::Load(bool keepPosition)
     m_editRow = nullptr;
     m_state = DataSetState::Browse;
     try {
-        OrderRowsUnicode(detail::PlainOrderBy(st.sql));
+        OrderRowsUnicode(detail::PlainOrderBy(sh.sql));
         ApplyFilterText(m_filter);
         ApplySortText(m_sort);
         RebuildView();

@@ -542,4 +542,70 @@ TEST_F(PagesTest, FieldsAreFoundByNameWithoutCaseAndOutliveAReopen)
     EXPECT_EQ(RawScalar(File(), "SELECT Title FROM Pages WHERE ID = 5").toString(), "Alpha");
 }
 
+// A command text is read from the schema once and its statement kept prepared: opening it
+// again must still follow every change of the schema, and two datasets of one text open at
+// once must each keep their own rows.
+TEST_F(PagesTest, ACommandOpenedAgainFollowsTheSchemaAndKeepsItsOwnRows)
+{
+    const QString text = QStringLiteral("select * from Pages where ParentID = :P");
+    DataSet a(&db), b(&db);
+    for (DataSet *d : {&a, &b})
+        d->SetCommandText(text);
+    a.ParamByName("P").SetValue(0);
+    a.Open();
+    b.ParamByName("P").SetValue(5);
+    b.Open();
+    a.Refresh();
+    EXPECT_EQ(a.RecordCount(), 3);
+    EXPECT_EQ(b.RecordCount(), 3);
+    EXPECT_EQ(a.FieldByName("Title").AsString(), QStringLiteral("äpfel"));
+    EXPECT_EQ(b.FieldByName("Title").AsString(), QStringLiteral("ωmega"));
+
+    // A column added through this connection, then one added by another program.
+    db.Execute(QStringLiteral("ALTER TABLE Pages ADD COLUMN Extra TEXT(10)"));
+    a.Requery();
+    ASSERT_NE(a.FindField("Extra"), nullptr);
+    EXPECT_EQ(a.FieldByName("Extra").Size(), 10);
+    RawExec(File(), QStringLiteral("ALTER TABLE Pages ADD COLUMN Other INTEGER"));
+    b.Requery();
+    EXPECT_NE(b.FindField("Other"), nullptr);
+    EXPECT_EQ(b.FieldCount(), a.FieldCount() + 1);
+
+    // Another program makes the table again with other types and another key: the text
+    // becomes a memo read on demand, and rows are written back by the new key.
+    a.Close();
+    b.Close();
+    RawExec(File(), QStringLiteral("DROP TABLE Pages; CREATE TABLE Pages (Code TEXT(5) PRIMARY KEY, ParentID INTEGER, "
+                                   "Title MEMO); INSERT INTO Pages VALUES ('k1', 0, 'memo text')"));
+    a.ParamByName("P").SetValue(0);
+    a.Open();
+    ASSERT_EQ(a.FieldCount(), 3);
+    EXPECT_EQ(a.FieldByName("Title").DataType(), FieldType::Memo);
+    EXPECT_EQ(a.FieldByName("Title").AsString(), QStringLiteral("memo text"));
+    a.Edit();
+    a.FieldByName("Title").SetAsString(QStringLiteral("changed"));
+    a.Post();
+    EXPECT_EQ(RawScalar(File(), "SELECT Title FROM Pages WHERE Code = 'k1'").toString(), "changed");
+
+    // A file attached under a name, then another file under the same name.
+    const QString one = PathOf(QStringLiteral("one.db")), two = PathOf(QStringLiteral("two.db"));
+    for (const QString &file : {one, two}) {
+        Connection made;
+        made.Open(file, OpenMode::Create);
+        made.ExecuteScript(file == one ? QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)")
+                                       : QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT); INSERT INTO T VALUES (2, 'b')"));
+    }
+    DataSet c(&db);
+    c.SetCommandText(QStringLiteral("select * from x.T"));
+    for (const QString &file : {one, two}) {
+        ASSERT_EQ(sqlite3_exec(db.Handle(), ("ATTACH '" + file.toUtf8() + "' AS x").constData(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        c.Open();
+        EXPECT_EQ(c.FieldCount(), file == one ? 1 : 2);
+        EXPECT_EQ(c.FieldByName("A").AsInteger(), file == one ? 1 : 2);
+        c.Close();
+        ASSERT_EQ(sqlite3_exec(db.Handle(), "DETACH x", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+}
+
 } // namespace
