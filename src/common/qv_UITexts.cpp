@@ -9,7 +9,9 @@
 #include "platform/system/CodePages.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
+#include <array>
 #include <exception>
 #include <memory>
 
@@ -117,16 +119,76 @@ bool LoadUILanguage(const QString &language)
 
 bool IsTextKey(const QString &text) { return text.startsWith(QLatin1String("IDS_"), Qt::CaseSensitive); }
 
-QString LookupUIText(const QStringList &list, const QString &key)
+namespace {
+
+// A key as a case-insensitive comparison sees it: each character folded, a lone surrogate
+// taken as the replacement character. Two keys compare equal exactly when these are equal.
+QString FoldedTextKey(QStringView key)
 {
-    for (const QString &line : list) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+    QString folded;
+    folded.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        char32_t c = key[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < key.size() && key[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), key[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        c = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            folded += QChar(QChar::highSurrogate(c));
+            folded += QChar(QChar::lowSurrogate(c));
+        } else {
+            folded += QChar(char16_t(c));
+        }
+    }
+    return folded;
+}
+
+// The line of each key of a text list (the first, when a key comes twice). Every text of the
+// interface is looked up by key, several times for each page shown, in tables of thousands of
+// lines: the lists are indexed once each. The index keeps a copy of its list: the copy shares
+// the list's data, so a list that changes (a language loaded, a line added) gets data of its
+// own and no longer matches.
+struct UITextIndex {
+    QStringList list;
+    QHash<QString, qsizetype> lines;
+};
+
+const UITextIndex &IndexOfUITexts(const QStringList &list)
+{
+    thread_local std::array<UITextIndex, 4> indexes;
+    thread_local size_t next = 0;
+    for (const UITextIndex &x : indexes)
+        if (x.list.constData() == list.constData() && x.list.size() == list.size())
+            return x;
+    UITextIndex &x = indexes[next];
+    next = (next + 1) % indexes.size();
+    x.list = list;
+    x.lines.clear();
+    x.lines.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const qsizetype eq = list[i].indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+        const QString key = FoldedTextKey(QStringView(list[i]).left(eq));
+        if (!x.lines.contains(key))
+            x.lines.insert(key, i);
     }
-    return QString();
+    return x;
+}
+
+} // namespace
+
+QString LookupUIText(const QStringList &list, const QString &key)
+{
+    if (list.isEmpty())
+        return QString();
+    const UITextIndex &x = IndexOfUITexts(list);
+    const auto it = x.lines.constFind(FoldedTextKey(key));
+    if (it == x.lines.constEnd())
+        return QString();
+    const QString &line = x.list[*it];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
 }
 
 QString LoadStrW(const QString &key)

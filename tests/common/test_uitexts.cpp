@@ -192,6 +192,47 @@ TEST_F(UITextsTest, LoadStrWFallsBackToEnglishForEmptyAndUnknown)
     EXPECT_EQ(LoadStrWDef(QStringLiteral("IDS_A"), QStringLiteral("d")), QStringLiteral("d")) << "no texts yet: the default";
 }
 
+// Lookups are answered from an index of the list: it must follow every change of the list
+// and find what the first-match rule over the lines finds, for keys in any letters.
+TEST_F(UITextsTest, LookupsFollowTheListAndMatchKeysAsTheLinesRuleDoes)
+{
+    ui = {QStringLiteral("IDS_A=one"), QStringLiteral("no equals sign"), QStringLiteral("=empty key"),
+          QStringLiteral("ids_a=second")};
+    EXPECT_EQ(LoadStrWDef(QStringLiteral("IDS_A"), QStringLiteral("d")), QStringLiteral("one"));
+    ui[0] = QStringLiteral("IDS_A=changed");
+    EXPECT_EQ(LoadStrWDef(QStringLiteral("IDS_A"), QStringLiteral("d")), QStringLiteral("changed"));
+    ui.removeFirst();
+    EXPECT_EQ(LoadStrWDef(QStringLiteral("IDS_A"), QStringLiteral("d")), QStringLiteral("second"));
+    ui << QStringLiteral("IDS_NEW=added");
+    EXPECT_EQ(LoadStrWDef(QStringLiteral("ids_new"), QStringLiteral("d")), QStringLiteral("added"));
+    EXPECT_EQ(LoadStrWDef(QString(), QStringLiteral("d")), QStringLiteral("empty key"));
+    // A language switch refills the same list.
+    UseEnglish();
+    EXPECT_EQ(LoadStrW(QStringLiteral("IDS_BEGIN")), QStringLiteral("BEGIN"));
+    ASSERT_TRUE(LoadUITextTable(QStringLiteral("French"), ui));
+    EXPECT_EQ(LoadStrW(QStringLiteral("IDS_BEGIN")), QStringLiteral("DEBUT"));
+
+    // Keys that fold alike in other scripts: Kelvin sign and K, final and capital sigma;
+    // sharp s is not "SS" to a case-insensitive comparison.
+    const QStringList lines = {QStringLiteral("IDS_\u212A=kelvin"), QStringLiteral("IDS_\u03C2=final sigma"),
+                               QStringLiteral("IDS_STRASSE=ss"),    QStringLiteral("IDS_STRA\u00DFE=sharp s"),
+                               QStringLiteral("IDS_\U0001D400=math bold A")};
+    const QStringList keys = {QStringLiteral("IDS_k"),      QStringLiteral("IDS_K"),         QStringLiteral("IDS_\u03A3"),
+                              QStringLiteral("IDS_\u03C3"), QStringLiteral("ids_strasse"),   QStringLiteral("IDS_STRA\u1E9EE"),
+                              QStringLiteral("IDS_STRA\u00DFE"), QStringLiteral("IDS_\U0001D400"), QStringLiteral("IDS_A")};
+    for (const QString &key : keys) {
+        QString linear;
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0) {
+                linear = line.mid(eq + 1);
+                break;
+            }
+        }
+        EXPECT_EQ(LookupUIText(lines, key), linear) << key.toStdString();
+    }
+}
+
 TEST_F(UITextsTest, PlaceholdersAreFilledByTheValueOrItsText)
 {
     UseEnglish();
