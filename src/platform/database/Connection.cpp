@@ -132,6 +132,9 @@ void Connection::Open(const QString &fileName, OpenMode mode)
     sqlite3_busy_timeout(db, m_busyMs);
     if ((rc = detail::RegisterSqlFunctions(db)) != SQLITE_OK)
         failOpen(QStringLiteral("functions"));
+    // A rolled-back change of the schema gives its version number back, and the next change
+    // takes the same number: what was read of the schema inside the transaction is dropped.
+    sqlite3_rollback_hook(db, [](void *self) { static_cast<Connection *>(self)->m_shapes.clear(); }, this);
 
     // Reading the schema is the first real access: a damaged file fails here.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -483,18 +486,23 @@ int Connection::Execute(const QString &sql, const ParameterList &params)
 {
     CheckConnected();
     const jetsql::Statement st = Translated(sql);
-    switch (st.action) {
-    case jetsql::Action::AddCounter:
-        AddCounterColumn(st.table, st.column);
-        return 0;
-    case jetsql::Action::AddPrimaryKey:
-        AddPrimaryKey(st.table, st.keyColumns);
-        return 0;
-    case jetsql::Action::WidenText:
-        WidenTextColumn(st.table, st.column, st.size);
-        return 0;
-    case jetsql::Action::Plain:
-        break;
+    try {
+        switch (st.action) {
+        case jetsql::Action::AddCounter:
+            AddCounterColumn(st.table, st.column);
+            return 0;
+        case jetsql::Action::AddPrimaryKey:
+            AddPrimaryKey(st.table, st.keyColumns);
+            return 0;
+        case jetsql::Action::WidenText:
+            WidenTextColumn(st.table, st.column, st.size);
+            return 0;
+        case jetsql::Action::Plain:
+            break;
+        }
+    } catch (...) {
+        m_shapes.clear(); // a table rebuilt in part was rolled back to its savepoint
+        throw;
     }
     ParameterList bound;
     const QString compared = detail::UnicodeComparisons(st.sql, params, bound);
@@ -534,6 +542,7 @@ void Connection::ExecuteScript(const QString &script)
         }
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO qv_script; RELEASE qv_script", nullptr, nullptr, nullptr);
+        m_shapes.clear();
         throw;
     }
     ExecPlain(QStringLiteral("RELEASE qv_script"));

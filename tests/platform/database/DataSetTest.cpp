@@ -587,6 +587,22 @@ TEST_F(PagesTest, ACommandOpenedAgainFollowsTheSchemaAndKeepsItsOwnRows)
     a.Post();
     EXPECT_EQ(RawScalar(File(), "SELECT Title FROM Pages WHERE Code = 'k1'").toString(), "changed");
 
+    // A column added in a transaction that is rolled back, then another one: the schema
+    // has the same version number both times (no dataset is open to be read again on the
+    // rollback).
+    ds.Close();
+    db.BeginTrans();
+    db.Execute(QStringLiteral("ALTER TABLE Pages ADD COLUMN Gone INTEGER"));
+    a.Requery();
+    EXPECT_NE(a.FindField("Gone"), nullptr);
+    a.Close();
+    db.RollbackTrans();
+    db.Execute(QStringLiteral("ALTER TABLE Pages ADD COLUMN Kept INTEGER"));
+    a.Open();
+    EXPECT_EQ(a.FindField("Gone"), nullptr);
+    EXPECT_NE(a.FindField("Kept"), nullptr);
+    a.Close();
+
     // A file attached under a name, then another file under the same name.
     const QString one = PathOf(QStringLiteral("one.db")), two = PathOf(QStringLiteral("two.db"));
     for (const QString &file : {one, two}) {
