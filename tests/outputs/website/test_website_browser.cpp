@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace qv::test {
@@ -15,19 +16,49 @@ namespace {
 
 class WebsiteBrowserTest : public WebsiteTest {
 protected:
-    // The browser script's findings; fails the test when it did not run.
+    // The browser script's findings; fails the test when it did not run. One script, started
+    // by the first test, serves every test of the program (Chromium starts once).
     QJsonObject Browse(const QString &scenario, const QStringList &arguments = {})
     {
         // QV_WEBSITE_KEEP=<folder> keeps a copy of the site the browser reads, to look at by hand.
         if (const QString keep = qEnvironmentVariable("QV_WEBSITE_KEEP"); !keep.isEmpty())
             QProcess::execute("cp", {"-r", host.ini.DirWeb, keep});
-        QProcess p;
-        p.start("/usr/bin/python3", QStringList{qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/outputs/website/website_browser.py"), scenario, host.ini.DirWeb, Shot()} + arguments);
-        EXPECT_TRUE(p.waitForFinished(180000));
-        const QByteArray out = p.readAllStandardOutput();
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
+        if (!s_browser) {
+            s_browser = new QProcess;
+            s_browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            s_browser->start("/usr/bin/python3", {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tests/outputs/website/website_browser.py"), "--serve"});
+            EXPECT_TRUE(s_browser->waitForStarted(30000));
+        }
+        QJsonArray request{scenario, host.ini.DirWeb, Shot()};
+        for (const QString &a : arguments)
+            request.append(a);
+        s_browser->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        QElapsedTimer waited;
+        waited.start();
+        while (!s_browser->canReadLine() && s_browser->state() != QProcess::NotRunning && waited.elapsed() < 180000)
+            s_browser->waitForReadyRead(1000);
+        if (!s_browser->canReadLine()) {
+            ADD_FAILURE() << "the browser script gave no answer (its errors are above)";
+            StopBrowser();
+            return {};
+        }
+        const QJsonObject answer = QJsonDocument::fromJson(s_browser->readLine().trimmed()).object();
+        EXPECT_FALSE(answer.contains("error")) << answer["error"].toString().toStdString();
+        return answer["result"].toObject();
     }
+    static void StopBrowser()
+    {
+        if (!s_browser)
+            return;
+        s_browser->closeWriteChannel();
+        if (!s_browser->waitForFinished(30000))
+            s_browser->kill();
+        s_browser->waitForFinished();
+        delete s_browser;
+        s_browser = nullptr;
+    }
+    static void TearDownTestSuite() { StopBrowser(); }
+    static inline QProcess *s_browser = nullptr;
     // Screenshots go beside the build's test output, where they can be looked at.
     static QString Shot()
     {

@@ -5,6 +5,10 @@ python3 -m http.server on 127.0.0.1 or opened from file://. Prints one JSON obje
 the browser showed; the C++ test asserts on it.
 
 Usage: website_browser.py <scenario> <site-folder> <screenshot-prefix> [arguments...]
+       website_browser.py --serve
+With --serve it reads one scenario a line from standard input, as a JSON array of the same
+arguments, and answers each with one line {"result": ...} or {"error": ...}: one Chromium serves
+every scenario of a test program, instead of starting (about two seconds) for each.
 """
 import json
 import os
@@ -52,7 +56,41 @@ class Server:
         self.proc.wait()
 
 
+class KeptBrowser:
+    """The browser of a serving run. A scenario's quit() leaves it open on an empty page, with
+    the windows, cookies and storage of the scenario gone, for the next one."""
+
+    def __init__(self, driver):
+        self.__dict__["_driver"] = driver
+
+    def __getattr__(self, name):
+        return getattr(self._driver, name)
+
+    def __setattr__(self, name, value):
+        setattr(self._driver, name, value)
+
+    def quit(self):
+        d = self._driver
+        for handle in d.window_handles[1:]:
+            d.switch_to.window(handle)
+            d.close()
+        d.switch_to.window(d.window_handles[0])
+        d.switch_to.default_content()
+        d.execute_script("try { localStorage.clear(); sessionStorage.clear(); } catch (e) {}")
+        d.delete_all_cookies()
+        d.get("about:blank")
+
+
+kept = None  # the browser a serving run keeps between scenarios
+
+
 def browser():
+    if kept is not None:
+        return kept
+    return new_browser()
+
+
+def new_browser():
     options = Options()
     for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,800", "--disable-dev-shm-usage"):
         options.add_argument(a)
@@ -549,7 +587,40 @@ def scenario_sample(folder, shot, args):
     return out
 
 
+def serve():
+    global kept
+    answers = sys.stdout
+    sys.stdout = sys.stderr  # whatever a scenario prints stays off the answers
+    try:
+        for line in sys.stdin:
+            if not line.strip():
+                continue
+            request = json.loads(line)
+            try:
+                if kept is None:
+                    kept = KeptBrowser(new_browser())
+                answer = {"result": globals()["scenario_" + request[0]](request[1], request[2], request[3:])}
+            except Exception:
+                import traceback
+                answer = {"error": traceback.format_exc()}
+                # A browser left in an unknown state serves no further scenario.
+                if kept is not None:
+                    try:
+                        kept._driver.quit()
+                    except Exception:
+                        pass
+                    kept = None
+            answers.write(json.dumps(answer) + "\n")
+            answers.flush()
+    finally:
+        if kept is not None:
+            kept._driver.quit()
+
+
 def main():
+    if sys.argv[1] == "--serve":
+        serve()
+        return
     scenario, folder, shot = sys.argv[1], sys.argv[2], sys.argv[3]
     result = globals()["scenario_" + scenario](folder, shot, sys.argv[4:])
     print(json.dumps(result))
