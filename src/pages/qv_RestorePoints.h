@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 
 namespace qv {
 
@@ -65,6 +66,8 @@ public:
     static TRestorePointBatch *Current();
     void Written(const QStringList &files) { m_files += files; }
     const QStringList &Files() const { return m_files; }
+    // The files written so far, no longer the batch's to sync (a caller that syncs them itself).
+    QStringList TakeFiles() { return std::exchange(m_files, {}); }
 
 private:
     QStringList m_files;

@@ -348,26 +348,14 @@ public:
         }
     }
 
-    // As the topic saver takes one (a failed restore point does not stop the save), synced by
-    // the syncer while the walk's writes are open.
+    // As the topic saver takes one (a failed restore point does not stop the save); its files
+    // go to the syncer while the walk's writes are open.
     void SaveRestorePoint(int id, const QByteArray &scrolling, const QByteArray &nonscrolling)
     {
-        if (m.I_RESTORE_POINT_COUNT <= 0)
-            return;
-        try {
-            LogMessage(QStringLiteral("Saving Restore Point"));
-            const uint32_t ticks = m.RestorePointTicks ? m.RestorePointTicks() : GetTickCount();
-            const QString folder = RestorePointFolder(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id);
-            const RestorePointWrite w = WriteRestorePoint(folder, RestorePointKind::Topic, m.I_RESTORE_POINT_COUNT, ticks,
-                                                          scrolling, nonscrolling,
-                                                          m_syncer ? FileSync::Intermediate : FileSync::Kept);
-            for (const QString &gone : w.Deleted)
-                LogMessage(gone);
-            if (m_syncer)
-                m_syncer->Add(w.Written);
-        } catch (const std::exception &e) {
-            SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + What(e));
-        }
+        m.SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id, scrolling,
+                               nonscrolling);
+        if (m_syncer && m_batch)
+            m_syncer->Add(m_batch->TakeFiles());
     }
 
     void ShowPageList(PageList list) override
