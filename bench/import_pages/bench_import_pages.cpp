@@ -29,17 +29,6 @@ const int kTopics = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVa
 QString g_source;
 std::vector<QByteArray> g_blobs; // the source topics' stored texts
 
-void KeepProject()
-{
-    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
-    if (folder.isEmpty() || !dm)
-        return;
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("pages.db"));
-    QFile::remove(file);
-    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
-}
-
 QString MakeProjects(const QString &folder)
 {
     g_source = bench::CopyMasterProject(folder + QStringLiteral("/source"), QStringLiteral("Source"));
@@ -91,7 +80,7 @@ void BM_ImportPages(benchmark::State &state)
         pages->Trees->btnCheckAllClick();
         pages->btnOKClick();
     }
-    KeepProject();
+    bench::KeepOpenProject(QStringLiteral("pages"));
     state.counters["topics"] = kTopics;
 }
 BENCHMARK(BM_ImportPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -31,13 +31,9 @@ QString g_log; // the wizard's last log, as plain text
 
 void KeepProject(const QString &log)
 {
-    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
-    if (folder.isEmpty() || !dm)
+    const QString folder = bench::KeepOpenProject(QStringLiteral("referenced"));
+    if (folder.isEmpty())
         return;
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("referenced.db"));
-    QFile::remove(file);
-    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
     QFile out(QDir(folder).filePath(QStringLiteral("referenced_log.txt")));
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     out.write(log.toUtf8());

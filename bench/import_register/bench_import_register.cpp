@@ -24,17 +24,6 @@ constexpr int kProjects = 10;
 const int kTopicsEach = qEnvironmentVariableIsSet("QV_BENCH_PAGES") ? qEnvironmentVariableIntValue("QV_BENCH_PAGES") : 500;
 const int kPopupsEach = std::max(1, kTopicsEach / 5);
 
-void KeepProject()
-{
-    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
-    if (folder.isEmpty() || !dm)
-        return;
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("register.db"));
-    QFile::remove(file);
-    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
-}
-
 const char *const kTopicColumns[] = {
     "PageType", "Title", "SearchKeys", "HLPContentsJump", "CHMContentsJump", "MarkAsNew", "Filter", "Level", "MergeFile",
     "ModifiedDateTime", "Completed", "PrimaryEditor", "ExternalOnly", "BrowseName", "Version", "CompileFor", "Revised",
@@ -109,7 +98,7 @@ void BM_RegisterRefresh(benchmark::State &state)
         }
         reg->btnRefreshClick();
     }
-    KeepProject();
+    bench::KeepOpenProject(QStringLiteral("register"));
     state.counters["referencing pages"] = kProjects * (kTopicsEach + kPopupsEach);
 }
 BENCHMARK(BM_RegisterRefresh)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -33,13 +33,9 @@ constexpr int kBooks = 20;
 // The imported database, and the count and bytes of the restore points its save walk wrote.
 void KeepProject()
 {
-    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
-    if (folder.isEmpty() || !dm)
+    const QString folder = bench::KeepOpenProject(QStringLiteral("winhelp"));
+    if (folder.isEmpty())
         return;
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("winhelp.db"));
-    QFile::remove(file);
-    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
     QFile list(QDir(folder).filePath(QStringLiteral("winhelp_restore_points.txt")));
     list.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const QString root = QFileInfo(dm->CurrentProjectFile()).absolutePath() + QStringLiteral("/Restore Points");

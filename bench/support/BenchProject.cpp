@@ -1,5 +1,7 @@
 #include "BenchProject.h"
 
+#include "data/qv_dm.h"
+
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/system/SystemInfo.h"
@@ -10,6 +12,18 @@
 #include <QFileInfo>
 
 namespace qv::bench {
+
+QString KeepOpenProject(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
+    if (folder.isEmpty() || !dm)
+        return {};
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".db"));
+    QFile::remove(file);
+    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    return folder;
+}
 
 QString CopyProjectTo(const QString &source, const QString &file)
 {

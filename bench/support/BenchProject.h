@@ -18,6 +18,9 @@ namespace qv::bench {
 
 // A writable copy of the project source at file (its folder made, an old file replaced).
 QString CopyProjectTo(const QString &source, const QString &file);
+// With QV_BENCH_KEEP naming a folder: a copy of the open project there as <name>.db, to
+// compare runs by their dump; the folder, or empty when nothing is kept.
+QString KeepOpenProject(const QString &name);
 // The same of the program's empty project.
 QString CopyMasterProjectTo(const QString &file);
 // The same at folder/<name>.mdb.
