@@ -1,10 +1,13 @@
 // Replace All of one word over every page of the project (1,000 and, with QV_BENCH_LONG=1,
 // 10,000 topics, both regions, about 8 KB of page document each, the word in every page)
 // through the real Edit > Replace command, against reading, inflating, QString::replace,
-// deflating and writing back the same blobs with plain sqlite3 and zlib. The program prints
-// the ratio of the two at each size; the counter "pages/s" gives the rate, "replacements" what
-// the run reported, "questions" the dialogs it showed. Each changed page also gets its restore
-// point, which the plain rewrite does not write.
+// deflating and writing back the same blobs with plain sqlite3 and zlib. Each changed page
+// also gets its restore point (a folder and two files), which the plain rewrite does not
+// write; a second floor writes the same restore-point bytes beside the plain rewrite and syncs
+// them before its commit. The program prints the ratios to both floors at each size, real
+// time and CPU time (every thread of the process), with the load average; the counter
+// "pages/s" gives the rate, "replacements" what the run reported, "questions" the dialogs it
+// showed. Each run works in a project folder of its own (see Bench).
 
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
@@ -30,7 +33,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -41,18 +51,40 @@ namespace {
 const QString kWord = QStringLiteral("lantern");
 const QString kWith = QStringLiteral("lamp");
 
-// The program's home folder and the project, made on first use.
+// The program's home folder, made on first use, and the folders of the runs, kept until the
+// program ends. On a file system without a journal (ext4 so made) creating an inode steps
+// over every inode of its group freed in the last minutes, so folders removed between runs
+// would slow the runs after them, and one run's folder beside the files another program just
+// removed would pay for those: the runs' folders are kept until the end, and the home is
+// marked as a top of a tree (chattr +T), so that the system places each run's folder (its
+// name random) in an inode group of its own with room to spare, as it places a user's folder.
 struct Bench {
     QTemporaryDir home;
-    QString project;
+    std::vector<std::unique_ptr<QTemporaryDir>> runs;
     Bench()
     {
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_DOCUMENTS_DIR");
-        const QString folder = home.path() + QStringLiteral("/Replace");
-        QDir().mkpath(folder);
-        project = folder + QStringLiteral("/Replace.mdb");
-        qv::bench::CopyMasterProjectTo(project);
+        const int fd = ::open(QFile::encodeName(home.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_TOPDIR_FL;
+            (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags); // elsewhere only the placement differs
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The project of one run in a folder of its own (its restore points go beside it).
+struct RunProject {
+    QTemporaryDir &folder;
+    QString file;
+    explicit RunProject(Bench &b)
+        : folder(*b.runs.emplace_back(std::make_unique<QTemporaryDir>(b.home.filePath(QStringLiteral("Replace-XXXXXX")))))
+    {
+        file = folder.filePath(QStringLiteral("Replace.mdb"));
+        qv::bench::CopyMasterProjectTo(file);
     }
 };
 
@@ -139,8 +171,9 @@ void BM_ReplaceAll(benchmark::State &state)
     int kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        FillTopics(b.project, topics, body, header);
-        std::unique_ptr<TfrmMain> f = OpenWindow(b.project);
+        auto run = std::make_unique<RunProject>(b);
+        FillTopics(run->file, topics, body, header);
+        std::unique_ptr<TfrmMain> f = OpenWindow(run->file);
         if (!dm || !dm->db.Connected() || f->vtC->TotalCount() != topics) {
             failure = QStringLiteral("the project did not open with its topics");
             state.ResumeTiming();
@@ -179,48 +212,108 @@ void BM_ReplaceAll(benchmark::State &state)
     qv::bench::AnswerQuestions(IDOK, mrCancel);
 }
 
-// The floor: every topic's two blobs read, inflated, the word replaced in the RVF text as a
-// QString, deflated and written back in one transaction.
-void BM_PlainReplace(benchmark::State &state)
+// Starts the writeback of every file, then waits for each: about one disk wait for them all.
+bool SyncFiles(const std::vector<QByteArray> &files)
+{
+    bool ok = true;
+    for (size_t from = 0; from < files.size(); from += 256) {
+        std::vector<int> open;
+        for (size_t i = from; i < std::min(files.size(), from + 256); ++i) {
+            const int fd = ::open(files[i].constData(), O_RDONLY | O_CLOEXEC);
+            ok = ok && fd >= 0;
+            if (fd >= 0) {
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                open.push_back(fd);
+            }
+        }
+        for (int fd : open) {
+            ok = ::fdatasync(fd) == 0 && ok;
+            ::close(fd);
+        }
+    }
+    return ok;
+}
+
+bool WriteNewFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// The floors: every topic's two blobs read, inflated, the word replaced in the RVF text as a
+// QString, deflated and written back in one transaction. With restorePoints, each topic's old
+// blobs are also written as its restore point (its folder made, the two files created and
+// written whole under their names) and the files synced before the commit.
+void PlainReplace(benchmark::State &state, bool restorePoints)
 {
     const int topics = int(state.range(0));
     Bench &b = qv::bench::Shared<Bench>();
     const QByteArray body = PageBlob(8000, 4), header = PageBlob(600, 1);
-    FillTopics(b.project, topics, body, header);
-    const QByteArray path = QFile::encodeName(b.project);
     qint64 found = 0;
+    QString failure;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<RunProject>(b);
+        FillTopics(run->file, topics, body, header);
+        const QByteArray path = QFile::encodeName(run->file);
+        const QByteArray points = QFile::encodeName(run->folder.filePath(QStringLiteral("Restore Points")));
+        std::vector<QByteArray> written;
+        state.ResumeTiming();
         found = 0;
+        if (restorePoints && ::mkdir(points.constData(), 0777) != 0)
+            failure = QStringLiteral("could not make the restore-point folder");
         sqlite3 *db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *read = nullptr, *write = nullptr;
         sqlite3_prepare_v2(db, "select ID, RV, RVNonscroll from Topics", -1, &read, nullptr);
         sqlite3_prepare_v2(db, "update Topics set RV = ?1, RVNonscroll = ?2 where ID = ?3", -1, &write, nullptr);
+        const uint32_t stamp = 0x00C0FFEE;
         while (sqlite3_step(read) == SQLITE_ROW) {
-            QByteArray out[2];
+            const int id = sqlite3_column_int(read, 0);
+            QByteArray old[2], out[2];
             for (int c = 0; c < 2; ++c) {
-                const QByteArray blob(static_cast<const char *>(sqlite3_column_blob(read, c + 1)), sqlite3_column_bytes(read, c + 1));
+                old[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(read, c + 1)), sqlite3_column_bytes(read, c + 1));
+                const QByteArray &blob = old[c];
                 int start = 0, length = 0;
                 QString text = QString::fromUtf8(qv::bench::Inflate(blob, start, length));
                 found += text.count(kWord);
                 text.replace(kWord, kWith);
                 out[c] = blob.left(start) + qv::bench::Deflate(text.toUtf8()) + blob.mid(start + length);
             }
+            if (restorePoints) {
+                const QByteArray folder = points + "/T" + QByteArray::number(id);
+                const QByteArray name = QByteArray::number(stamp + uint32_t(id), 16).toUpper().rightJustified(8, '0') + ".qvr";
+                const QByteArray nonscrolling = folder + "/TN" + name, scrolling = folder + "/TS" + name;
+                if (::mkdir(folder.constData(), 0777) != 0 || !WriteNewFile(nonscrolling, old[1]) || !WriteNewFile(scrolling, old[0]))
+                    failure = QStringLiteral("could not write a restore point: ") + QString::fromLocal8Bit(std::strerror(errno));
+                written.push_back(nonscrolling);
+                written.push_back(scrolling);
+            }
             sqlite3_bind_blob(write, 1, out[0].constData(), int(out[0].size()), SQLITE_TRANSIENT);
             sqlite3_bind_blob(write, 2, out[1].constData(), int(out[1].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(write, 3, sqlite3_column_int(read, 0));
+            sqlite3_bind_int(write, 3, id);
             sqlite3_step(write);
             sqlite3_reset(write);
         }
         sqlite3_finalize(read);
         sqlite3_finalize(write);
+        if (restorePoints && !SyncFiles(written))
+            failure = QStringLiteral("could not sync the restore points");
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
+    if (!failure.isEmpty())
+        state.SkipWithError(qPrintable(failure));
     state.counters["replacements"] = double(found);
     state.counters["pages/s"] = benchmark::Counter(double(topics) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_PlainReplace(benchmark::State &state) { PlainReplace(state, false); }
+void BM_PlainReplaceWithRestorePoints(benchmark::State &state) { PlainReplace(state, true); }
 
 } // namespace
 
@@ -232,19 +325,28 @@ int main(int argc, char **argv)
     std::vector<int64_t> sizes = {1000};
     if (qEnvironmentVariableIsSet("QV_BENCH_LONG"))
         sizes.push_back(10000);
-    for (auto [name, fn] : {std::pair{"BM_ReplaceAll", &BM_ReplaceAll}, std::pair{"BM_PlainReplace", &BM_PlainReplace}}) {
+    for (auto [name, fn] : {std::pair{"BM_ReplaceAll", &BM_ReplaceAll}, std::pair{"BM_PlainReplace", &BM_PlainReplace},
+                            std::pair{"BM_PlainReplaceWithRestorePoints", &BM_PlainReplaceWithRestorePoints}}) {
         auto *b = benchmark::RegisterBenchmark(name, fn);
         for (int64_t n : sizes)
             b->Arg(n);
-        b->Unit(benchmark::kMillisecond)->Iterations(1);
+        // The restore points are synced on a thread of their own: its time is the run's too.
+        b->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
     }
     return qv::bench::BenchmarkMain(argc, argv, [sizes] {
+        QFile loadavg(QStringLiteral("/proc/loadavg"));
+        const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
         for (int64_t n : sizes) {
-            const std::string a = "BM_ReplaceAll/" + std::to_string(n), floor = "BM_PlainReplace/" + std::to_string(n);
-            const qv::bench::TMeasured *x = qv::bench::Measured(a), *y = qv::bench::Measured(floor);
-            if (x && y && y->RealSeconds > 0 && y->CpuSeconds > 0)
-                std::printf("Replace All of %lld pages: %.1fx the plain rewrite (real time), %.1fx (CPU)\n", (long long)n,
-                            x->RealSeconds / y->RealSeconds, x->CpuSeconds / y->CpuSeconds);
+            const std::string a = "BM_ReplaceAll/" + std::to_string(n);
+            const qv::bench::TMeasured *x = qv::bench::Measured(a);
+            for (auto [floor, what] : {std::pair{"BM_PlainReplace/", "the plain rewrite"},
+                                       std::pair{"BM_PlainReplaceWithRestorePoints/", "the plain rewrite + its restore points"}}) {
+                const qv::bench::TMeasured *y = qv::bench::Measured(floor + std::to_string(n));
+                if (x && y && y->RealSeconds > 0 && y->CpuSeconds > 0)
+                    std::printf("Replace All of %lld pages: %.1fx %s (real time), %.1fx (CPU)\n", (long long)n, x->RealSeconds / y->RealSeconds,
+                                what, x->CpuSeconds / y->CpuSeconds);
+            }
         }
+        std::printf("Load average at the end: %s\n", load.constData());
     });
 }
