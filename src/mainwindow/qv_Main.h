@@ -943,6 +943,8 @@ public:
     // Empty while a dictionary is open; else why spelling is off (names the package).
     QString SpellingUnavailableMessage;
     void StartSpelling(const QString &uiLanguage);
+    // The spelling an unattended run left out, once the window stays open for a person.
+    void StartDeferredSpelling();
     void mnuSpellClick();
     void mnuSpellAllTopicsClick();
     void rvScrollSpellingCheck(const QString &word, bool &misspelled, int styleNo);

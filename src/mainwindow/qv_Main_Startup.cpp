@@ -245,8 +245,11 @@ void TfrmMain::FormCreate()
                     a->setVisible(l == u"English" && Beside(ProgramDir, "Roget.adt"));
             }
         }
-        // The dictionary and thesaurus of the language, live spelling of the page editors.
-        StartSpelling(Settings.Language);
+        // The dictionary and thesaurus of the language, live spelling of the page editors. A
+        // run without a person checks no spelling: the dictionary is loaded only if the window
+        // stays open for one (StartDeferredSpelling).
+        if (!Unattended)
+            StartSpelling(Settings.Language);
         LogMessage(QStringLiteral("GUI Language = ") + Settings.Language + QStringLiteral(", ") +
                    FormattingActionsLanguage);
         BO_SPLIT_TR = true;
@@ -602,6 +605,7 @@ void TfrmMain::FormShow()
             return;
         }
         // 17. The normal start.
+        StartDeferredSpelling();
         LogMessage(QStringLiteral("Checking if we need to load Welcome page"));
         if (ReadI("Settings", "WelcomeScreen", -1) == 1) {
             LogMessage(QStringLiteral("  Loading Help File"));
@@ -704,6 +708,14 @@ void TfrmMain::RunUnattendedCompile()
     ForceMemoryFreedom();
     if (!stayOpen)
         Terminate(UnattendedExitCode);
+    else
+        StartDeferredSpelling();
+}
+
+void TfrmMain::StartDeferredSpelling()
+{
+    if (!RVAddictSpell31)
+        StartSpelling(Settings.Language);
 }
 
 void TfrmMain::Terminate(int exitCode)

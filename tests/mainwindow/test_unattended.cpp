@@ -2,6 +2,7 @@
 #include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_CompileIni.h"
 #include "mainwindow/qv_CompileRunner.h"
+#include "platform/spell/Spell.h"
 
 #include <QFile>
 
@@ -81,13 +82,19 @@ TEST_F(UnattendedTest, IniWithPdfAndNoCloseKeyCompilesOnceAndEnds)
     EXPECT_EQ(f.UnattendedReport, QStringList({QStringLiteral("pdf: /out/pdf")}));
     // The project is closed before the end: the logon slot and locks are given back.
     EXPECT_FALSE(dm->db.Connected());
+    // No one types in the window of the run: no dictionary is loaded for it.
+    EXPECT_FALSE(f.RVAddictSpell31);
 }
 
 TEST_F(UnattendedTest, CloseAfterCompileNStaysOpen)
 {
-    Run({WriteIni("FormatToCompileTo=pdf\r\nSecondCompile=rtf\r\nCloseAfterCompile=N\r\n", MakeProject())});
+    TfrmMain &f = Run({WriteIni("FormatToCompileTo=pdf\r\nSecondCompile=rtf\r\nCloseAfterCompile=N\r\n", MakeProject())});
     EXPECT_EQ(runner.targets, QStringList({QStringLiteral("pdf"), QStringLiteral("rtf")}));
     EXPECT_FALSE(Ended());
+    // The window stays for a person: its page editors check spelling as at a normal start.
+    ASSERT_TRUE(f.RVAddictSpell31);
+    EXPECT_EQ(f.RVAddictSpell31.get(), SharedSpellChecker());
+    EXPECT_TRUE(f.PopupSpellChecker);
 }
 
 TEST_F(UnattendedTest, UnknownAndFailedTargetsAreReportedAndGiveANonZeroCode)
