@@ -1,5 +1,6 @@
 #include "mainwindow/qv_Startup.h"
 
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 #include "mainwindow/qv_CommandLine.h"
 #include "mainwindow/qv_CompileDialogRunner.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qv {
 
@@ -212,6 +214,17 @@ int RunProgram(int argc, char **argv)
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("START: EXCEPTION - ") + QString::fromUtf8(e.what()));
         rc = ExitFatalError;
+    }
+    if (main && main->Unattended && app.Terminated()) {
+        // An unattended run that ended by itself leaves here: its project and the other
+        // databases are closed, the log and the report are written out, and the exit code is
+        // the run's. Taking the window's thousand widgets apart one by one (each hidden first)
+        // would only give back memory the process exit gives back anyway.
+        main->FormDestroy();
+        LogMessage(QStringLiteral("Unattended run ended, exit code ") + QString::number(rc));
+        FlushDiagnosticLog();
+        std::fflush(nullptr);
+        std::_Exit(rc);
     }
     SetMainWindow(nullptr);
     main.reset();

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace qv;
 using qv::test::MainWindowTest;
@@ -327,6 +328,32 @@ TEST_F(UnattendedRunTest, ProjectsWhoseNamesHoldPathCharactersOpenAndCompile)
         if (c.outputName.startsWith(u'-')) {
             // chmcmd is given the project file as a name, not as an option.
             EXPECT_TRUE(log.contains(QStringLiteral(" ./-dash.hhp"))) << log.toStdString();
+        }
+    }
+}
+
+TEST_F(UnattendedRunTest, ARunThatEndsByItselfLeavesItsProjectClosedAndItsLogWritten)
+{
+    // The run leaves without taking its window apart: what it wrote must be out all the same.
+    const QString project = Sample(QStringLiteral("ends"));
+    const RunResult r = RunProgram({project, QStringLiteral("-compile=pocketpc")}, {}, Program());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    const QString line = r.out.trimmed();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("pocketpc: ") + Dir() + QStringLiteral("/ends/PocketPC/"))) << line.toStdString();
+    // The report's line is among the log's last entries, which wait in memory for their batch.
+    EXPECT_TRUE(Log().contains(line)) << Log().toStdString();
+    // The logon slot the run took is given back.
+    QFile settings(Dir() + QStringLiteral("/ends/Welcome.HelpSettings"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray bytes = settings.readAll();
+    const QString text = bytes.startsWith("\xff\xfe") ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                                                           (bytes.size() - 2) / 2)
+                                                      : QString::fromUtf8(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("User01="))) << text.toStdString();
+    for (const QString &l : text.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts)) {
+        if (l.startsWith(u"User")) {
+            EXPECT_TRUE(l.section(u'=', 1).trimmed().isEmpty()) << l.toStdString();
         }
     }
 }
