@@ -388,8 +388,12 @@ void TfrmMainProps::UpdateConditionStatus()
             colour = QStringLiteral("red");
             break;
         }
+        // A style sheet set again, even the same, polishes the label anew: every page load
+        // (an import's walk loads each page) paid for it.
+        const QString sheet = QStringLiteral("color: %1;").arg(colour);
         for (QLabel *l : {labStatus1, labStatus2})
-            l->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+            if (l->styleSheet() != sheet)
+                l->setStyleSheet(sheet);
         const bool excluded = Status == TConditionStatus::Excluded;
         const bool topic = CurrentIsTopic();
         DataSet &row = CurrentRow();
