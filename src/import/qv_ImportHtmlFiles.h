@@ -67,7 +67,8 @@ public:
     // Save All, then the focused contents page loaded again.
     virtual void FinishImport() = 0;
     // While on, every page saved is one this import made, stored empty until that save: the
-    // save keeps no restore point of it (one would bring back nothing).
+    // save keeps no restore point of it (one would bring back nothing). The window's page
+    // controls may then wait for the walk's end to follow the page last loaded.
     virtual void NewPagesOnly(bool on) { (void)on; }
 };
 

@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace qv {
 
 namespace {
@@ -359,10 +361,13 @@ public:
     {
         if (on == m_held)
             return;
-        if (on)
+        if (on) {
             m_restorePoints = std::exchange(m.I_RESTORE_POINT_COUNT, 0);
-        else
+            m_controls.emplace();
+        } else {
             m.I_RESTORE_POINT_COUNT = m_restorePoints;
+            m_controls.reset();
+        }
         m_held = on;
     }
 
@@ -370,6 +375,7 @@ private:
     TfrmMain &m;
     bool m_held = false;
     int m_restorePoints = 0;
+    std::optional<TPagePropertyControlsHold> m_controls;
 };
 
 // The wizard owns its host, so that it lives exactly as long as the wizard.

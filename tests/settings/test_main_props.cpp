@@ -9,6 +9,7 @@
 #include "pages/qv_PageNodeData.h"
 #include "platform/tree/VirtualTree.h"
 #include "mainwindow/settings/qv_ChangePageKeys.h"
+#include "mainwindow/import/qv_MainImport.h"
 #include "mainwindow/settings/qv_MainProps.h"
 #include "settings/qv_FlyoverPopups.h"
 #include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
@@ -755,6 +756,50 @@ TEST_F(PageTabsTest, PopupShowsOnlyItsBackgroundAndExternalSettings)
     w.fldPPBrowseName->setText("seq");
     w.fldPPBrowseNameChange();
     EXPECT_EQ(Query("select count(*) from Topics where BrowseName='seq'"), "0");
+}
+
+// An import's page walk holds the controls: each topic load asks for them off and on again,
+// and only what the last load asked for is applied, when the walk ends. They end as the same
+// loads leave them without the hold, with the panel shown (not held then) or not.
+TEST_F(PageTabsTest, HeldPageControlsEndAsTheLastLoadLeavesThem)
+{
+    TfrmMain &f = Window();
+    TfrmMainPropsHtmlHelp &h = *frmMainPropsHtmlHelp;
+    ShowTab(frmMainProps->tsPPHtml);
+    const auto state = [&h] {
+        QStringList s{h.grpPPBackColor->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")};
+        for (QWidget *w : {static_cast<QWidget *>(h.fldPPImage), static_cast<QWidget *>(h.fldPPWindow)})
+            s << w->palette().color(QPalette::Base).name() << w->palette().color(QPalette::Disabled, QPalette::Base).name();
+        return s.join(QLatin1Char(' '));
+    };
+    // Page 2 locked: its load leaves the controls off.
+    f.vtC->GetNodeData<TPageNodeData>(f.GetNodeWithID(f.vtC, 2))->Locked = true;
+    for (QWidget *tab : {f.tsRvEdit, f.tsProperties}) {
+        SCOPED_TRACE(tab == f.tsRvEdit ? "panel hidden" : "panel shown");
+        f.pcRtf->setCurrentWidget(tab);
+        Open(f, 2);
+        const QString locked = state();
+        Open(f, 1);
+        const QString editable = state();
+        ASSERT_NE(locked, editable);
+        {
+            const TPagePropertyControlsHold hold;
+            Open(f, 2);
+            EXPECT_EQ(state(), tab == f.tsRvEdit ? editable : locked);
+        }
+        EXPECT_EQ(state(), locked);
+        {
+            const TPagePropertyControlsHold hold; // nothing loaded: nothing changes
+        }
+        EXPECT_EQ(state(), locked);
+        {
+            const TPagePropertyControlsHold hold;
+            Open(f, 1);
+            Open(f, 2);
+            Open(f, 3);
+        }
+        EXPECT_EQ(state(), editable);
+    }
 }
 
 TEST_F(PageTabsTest, ColourPickedWithTheOverrideOffIsStoredButNotShown)

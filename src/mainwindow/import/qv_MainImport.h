@@ -23,6 +23,17 @@ bool CreateBasicProject(TfrmMain &window, const TNewProjectRequest &request);
 // The window as the import wizards see it (one per window, made on first use).
 TImportHost &ImportHost(TfrmMain &window);
 
+// For the life of an import's page walk: the page property controls take only the state the
+// last page asked for, once, when the walk ends (each page load disabled and enabled them,
+// a tenth of a page's cost).
+class TPagePropertyControlsHold {
+public:
+    TPagePropertyControlsHold();
+    ~TPagePropertyControlsHold();
+    TPagePropertyControlsHold(const TPagePropertyControlsHold &) = delete;
+    TPagePropertyControlsHold &operator=(const TPagePropertyControlsHold &) = delete;
+};
+
 // Opens, marks changed and saves every page of the contents tree in tree order, then
 // collapses the tree and opens its first page.
 void SaveEveryContentsPage(TfrmMain &window);

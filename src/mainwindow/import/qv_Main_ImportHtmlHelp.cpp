@@ -35,6 +35,7 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
         } restorePoints{f.I_RESTORE_POINT_COUNT, f.I_RESTORE_POINT_COUNT};
         f.I_RESTORE_POINT_COUNT = 0;
         const TImportQuiet quiet(&f);
+        const TPagePropertyControlsHold controls;
         VirtualTree &tree = *f.vtC;
         const int count = tree.TotalCount();
         PVirtualNode node = tree.GetFirst();

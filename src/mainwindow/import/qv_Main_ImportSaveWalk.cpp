@@ -6,6 +6,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "mainwindow/import/qv_MainImport.h"
+#include "mainwindow/settings/qv_MainProps.h"
 #include "pages/qv_PageNodeData.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -15,9 +16,22 @@
 
 namespace qv {
 
+TPagePropertyControlsHold::TPagePropertyControlsHold()
+{
+    if (frmMainProps)
+        frmMainProps->HoldPagePropertyControls(true);
+}
+
+TPagePropertyControlsHold::~TPagePropertyControlsHold()
+{
+    if (frmMainProps)
+        frmMainProps->HoldPagePropertyControls(false);
+}
+
 void SaveEveryContentsPage(TfrmMain &f)
 {
     try {
+        const TPagePropertyControlsHold controls;
         f.pcLeft->setCurrentWidget(f.tsC);
         VirtualTree &tree = *f.vtC;
         for (PVirtualNode node = tree.GetFirst(); node; node = tree.GetNext(node)) {

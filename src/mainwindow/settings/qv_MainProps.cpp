@@ -33,6 +33,8 @@
 #include <QMenu>
 #include <QAction>
 
+#include <utility>
+
 namespace qv {
 
 TfrmMainProps *frmMainProps = nullptr;
@@ -322,8 +324,26 @@ void TfrmMainProps::pcPropertiesTabClick(int index)
     }
 }
 
+void TfrmMainProps::HoldPagePropertyControls(bool hold)
+{
+    if (hold == m_controlsHeld)
+        return;
+    // While the panel shows, each load writes the tabs' fields between its two requests and
+    // reads their state: those loads keep the controls' every change.
+    if (hold && m_main.pcRtf && m_main.pcRtf->currentWidget() == m_main.tsProperties)
+        return;
+    m_controlsHeld = hold;
+    if (!hold && std::exchange(m_controlsAsked, false))
+        EnablePagePropertyControls(m_controlsEnabled);
+}
+
 void TfrmMainProps::EnablePagePropertyControls(bool enabled)
 {
+    if (m_controlsHeld) {
+        m_controlsAsked = true;
+        m_controlsEnabled = enabled;
+        return;
+    }
     try {
         for (QWidget *w : std::initializer_list<QWidget *>{m_html.grpPPBackColor, m_html.cobPPColor, m_html.grpPPBackImage,
                                                            m_html.fldPPBackImage, m_html.grpPPExternal,

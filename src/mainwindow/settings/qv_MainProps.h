@@ -65,6 +65,10 @@ public:
     void pcPropertiesChange(int index);
     void pcPropertiesTabClick(int index);
     void EnablePagePropertyControls(bool enabled);
+    // While held (an import's page walk, which loads every page and disables the controls
+    // for each load), the controls take only the state asked for last, when the hold ends;
+    // not while the panel is shown.
+    void HoldPagePropertyControls(bool hold);
     void ShowHeadingIsEditable(bool visible);
     void AssignWindowNames();
     void btnAddKeywordClick();
@@ -114,6 +118,7 @@ private:
     TfrmMainPropsGeneral &m_general;
     TfrmMainPropsHtmlHelp &m_html;
     TfrmMainPropsWinHelp &m_winhelp;
+    bool m_controlsHeld = false, m_controlsAsked = false, m_controlsEnabled = true;
 };
 
 class TfrmMainPropsGeneral : public QWidget {
