@@ -96,9 +96,9 @@ public:
     StoredRead ReadStoredPage(VirtualTree *, VirtualNode *, StoredPage &) override { return StoredRead::Load; }
 };
 
-// QV_BENCH_KEEP names a folder that gets a copy of the project after each run of the window,
-// to compare runs by their dump.
-void KeepProject(int topics)
+// QV_BENCH_KEEP names a folder that gets a copy of the project and of its restore points
+// after each run of the window, to compare runs by their dump and their files.
+void KeepProject(int topics, const QString &runFolder)
 {
     const QString folder = qEnvironmentVariable("QV_BENCH_KEEP");
     if (folder.isEmpty() || !dm || !dm->db.Connected())
@@ -107,6 +107,14 @@ void KeepProject(int topics)
     const QString file = QDir(folder).filePath(QStringLiteral("replace_all_%1.db").arg(topics));
     QFile::remove(file);
     dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    const QString points = QDir(folder).filePath(QStringLiteral("replace_all_%1_restore_points").arg(topics));
+    QDir(points).removeRecursively();
+    const QDir from(runFolder + QStringLiteral("/Restore Points"));
+    for (const QString &page : from.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir().mkpath(points + u'/' + page);
+        for (const QString &name : QDir(from.filePath(page)).entryList(QDir::Files))
+            QFile::copy(from.filePath(page + u'/' + name), points + u'/' + page + u'/' + name);
+    }
 }
 
 // A page region of about 8 KB whose text holds the word `times` times.
@@ -200,7 +208,7 @@ void BM_ReplaceAll(benchmark::State &state)
         state.counters["questions"] = questions;
         if (!m.hasMatch() || m.captured(1).toInt() != topics * 5)
             failure = QStringLiteral("unexpected summary: ") + summary;
-        KeepProject(topics);
+        KeepProject(topics, run->folder.path());
         f.reset();
         state.ResumeTiming();
     }

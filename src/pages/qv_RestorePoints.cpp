@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -112,9 +113,14 @@ RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind
     RestorePointWrite result;
     if (count <= 0)
         return result;
-    if (!QDir().mkpath(folder))
+    // A folder made here holds nothing yet: no point to rotate out, every stamp free. A page's
+    // first restore point (every page of a project-wide run) so needs neither a listing nor a
+    // look for its names.
+    const QByteArray folderPath = QFile::encodeName(folder);
+    const bool made = ::mkdir(folderPath.constData(), 0777) == 0;
+    if (!made && !QDir().mkpath(folder))
         throw Exception(QStringLiteral("Could not create the folder ") + folder);
-    const QFileInfoList files = ListRestorePoints(folder, kind);
+    const QFileInfoList files = made ? QFileInfoList() : ListRestorePoints(folder, kind);
     if (files.size() >= count) {
         const QFileInfo &victim = files.at(count - 1);
         if (QFile::remove(victim.filePath()))
@@ -132,7 +138,7 @@ RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind
             return dir.exists(QStringLiteral("PS") + text);
         return dir.exists(QStringLiteral("TS") + text) || dir.exists(QStringLiteral("TN") + text);
     };
-    for (int guard = 0; taken(stamp); ++guard) {
+    for (int guard = 0; !made && taken(stamp); ++guard) {
         if (guard > 1000000)
             throw Exception(QStringLiteral("No free restore point name in ") + folder);
         ++stamp;

@@ -193,13 +193,14 @@ public:
         if (!rec || rec->TableID <= 0 || rec->TableID == m.I_V5_CURRENTLY_LOADED_TOPIC_ID)
             return StoredRead::Load;
         try {
-            if (!m_row)
+            if (!m_row) {
                 m_row = std::make_unique<DataSet>(&dm->db);
+                // What the loader looks at and the saver writes; parsed once for the walk.
+                m_row->SetCommandText(QStringLiteral("SELECT ID, PageType, Properties, ImageIndex, ReferencedProject, RV, "
+                                                     "RVNonscroll, ModifiedDateTime FROM Topics WHERE ID = :X"));
+            }
             DataSet &q = *m_row;
             q.Close();
-            // What the loader looks at and the saver writes.
-            q.SetCommandText(QStringLiteral("SELECT ID, PageType, Properties, ImageIndex, ReferencedProject, RV, RVNonscroll, "
-                                            "ModifiedDateTime FROM Topics WHERE ID = :X"));
             q.ParamByName(QStringLiteral("X")).SetValue(rec->TableID);
             q.Open();
             // A page gone meanwhile is told of by the loader.
