@@ -695,6 +695,10 @@ void TfrmImportHtmlFiles::btnFinishClick()
             TImportHtmlFilesHost &host;
             ~NewPages() { host.NewPagesOnly(false); }
         } newPages{m_host};
+        TPacedStatus status([this](const QString &text) {
+            Progress->labStatus->setText(text);
+            Progress->repaint();
+        });
         int index = 0;
         for (PVirtualNode node = vt->GetFirst(); node; node = vt->GetNext(node), ++index) {
             ProcessMessages();
@@ -708,8 +712,7 @@ void TfrmImportHtmlFiles::btnFinishClick()
             }
             const auto *d = vt->GetNodeData<TPageNodeData>(node);
             current = d->ContextString;
-            Progress->labStatus->setText(LoadStrW(QStringLiteral("IDS_IMPORTING")) + current);
-            Progress->repaint();
+            status(LoadStrW(QStringLiteral("IDS_IMPORTING")) + current);
             const QString path = folder + QLatin1Char('/') + current;
             LogMessage(QStringLiteral("IMH: ") + QString::number(index) + QStringLiteral(" ws=") + path);
             ImportSourceFile = path;

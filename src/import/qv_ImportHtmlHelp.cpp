@@ -12,6 +12,7 @@
 #include "import/qv_ImportHtmlHelpDecompile.h"
 #include "import/qv_ImportHtmlHelpPages.h"
 #include "import/qv_ImportHtmlHelpSource.h"
+#include "import/qv_ImportQuiet.h"
 #include "import/qv_PostBatch.h"
 #include "host/qv_MainHost.h"
 #include "platform/forms/Dialogs.h"
@@ -242,10 +243,10 @@ void TfrmImportHtmlHelp::btnFinishClick()
         progress.labStatus->setText(QStringLiteral("Extracting Topics..."));
         progress.show();
         ProcessMessages();
-        Source.Status = [&progress](const QString &text) {
+        Source.Status = TPacedStatus([&progress](const QString &text) {
             progress.labStatus->setText(text);
             ProcessMessages();
-        };
+        });
         TNewProjectRequest request = NewProject->Request();
         request.RestoreTemplate = true;
         request.Progress = &progress;

@@ -1,4 +1,5 @@
 #include "import/qv_ImportHtmlHelpDecompile.h"
+#include "import/qv_ImportQuiet.h"
 
 #include "common/qv_Log.h"
 #include "common/qv_Progress.h"
@@ -268,13 +269,14 @@ void TfrmImportHtmlHelpDecompile::btnTraverseTreeClick()
     const QString folder = UnpackFolder.isEmpty() ? ProjectsFolder + QStringLiteral("~decompiled001") : UnpackFolder;
     Memo1->clear();
     BusyCursor busy;
-    const QStringList files = m_extractor.Extract(folder, [this](const QString &s) {
+    TPacedStatus status([this](const QString &s) {
         if (m_progress) {
             m_progress->labStatus->setText(s);
             m_progress->repaint();
         }
         ProcessMessages();
     });
+    const QStringList files = m_extractor.Extract(folder, status);
     Memo1->setPlainText(files.join(QLatin1Char('\n')));
     m_hex.SetData(m_extractor.LastData());
     delete m_progress;

@@ -42,4 +42,18 @@ TImportQuiet::~TImportQuiet()
         m_window->setUpdatesEnabled(m_updates);
 }
 
+TPacedStatus::TPacedStatus(std::function<void(const QString &)> show, int intervalMs)
+    : m_show(std::move(show)), m_interval(intervalMs)
+{
+}
+
+void TPacedStatus::operator()(const QString &text)
+{
+    if (m_shown.isValid() && !m_shown.hasExpired(m_interval))
+        return;
+    m_shown.start();
+    if (m_show)
+        m_show(text);
+}
+
 } // namespace qv

@@ -7,8 +7,11 @@
 // progress box (a window of its own) still repaints; the walk's end lays the editors out
 // once and repaints the window.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSizeF>
+#include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +35,20 @@ private:
     bool m_updates = true;
     std::vector<std::pair<QPointer<QTextEdit>, QSizeF>> m_editors;
     std::vector<QPointer<RVActionSet>> m_actions;
+};
+
+// The status line of a walk that names every file or page it takes: shown (which paints the
+// progress box) for the first, then at most every `intervalMs`; painting it for each of a
+// thousand pages was a tenth of an import, and no one reads thirty names a second.
+class TPacedStatus {
+public:
+    explicit TPacedStatus(std::function<void(const QString &)> show, int intervalMs = 40);
+    void operator()(const QString &text);
+
+private:
+    std::function<void(const QString &)> m_show;
+    int m_interval;
+    QElapsedTimer m_shown;
 };
 
 } // namespace qv
