@@ -97,9 +97,14 @@ var arIncluded = new Array();
 })();
 
 // A term as a case-insensitive pattern; a term that is no valid expression ("c++", "(")
-// is looked for as it stands.
+// is looked for as it stands. A term of characters that have no case ("12", "1.2") matches
+// the same without the flag, and is then looked for as plain text by the browser's fast
+// search instead of a case-folding scan of every record; escapes and classes can stand
+// for letters ("\101", "[0-Z]"), so a term with either keeps the flag.
 function jse_pattern(term) {
   try {
+    var t = String(term);
+    if (t.indexOf("\\") < 0 && t.indexOf("[") < 0 && t.toLowerCase() === t && t.toUpperCase() === t) return new RegExp(t);
     return new RegExp(term, "i");
   } catch (e) {
     return new RegExp(String(term).replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "i");

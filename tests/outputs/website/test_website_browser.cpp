@@ -353,5 +353,27 @@ TEST_F(WebsiteBrowserTest, EngineMatchesAndRanksAsTheRulesSay)
     EXPECT_TRUE(none["html"].toString().startsWith("Your search did not match any documents.<br>"));
 }
 
+// A term without letters is matched without folding case, a term with letters with it;
+// either is still a regular expression, and only a term's letters match their other case.
+TEST_F(WebsiteBrowserTest, TermsWithAndWithoutLettersMatchAlike)
+{
+    ASSERT_TRUE(Compile());
+    const QJsonArray records{"Version 1.2^v12.htm^Changes in version 1.2^^", "VERSION 1X2^v1x2.htm^Upper case^^",
+                             "Release 12^r12.htm^Twelve^^"};
+    const QStringList queries{"1.2", "1x2", "12", "1\\.2", "1[.]2"};
+    QStringList arguments{QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact))};
+    arguments << queries;
+    const QJsonObject r = Browse("engine_over", arguments);
+    auto hits = [&](const QString &q) { return Strings(r[q].toObject()["hits"]); };
+    // The point stands for any character: 15 + 1 + 60 and 15 + 1 + 0.
+    EXPECT_EQ(hits("1.2"), (QStringList{"v12.htm:76", "v1x2.htm:16"}));
+    // A letter in the term: its other case matches too.
+    EXPECT_EQ(hits("1x2"), QStringList{"v1x2.htm:16"});
+    // Found in the file name only: 0 + 1 + 0.
+    EXPECT_EQ(hits("12"), (QStringList{"r12.htm:16", "v12.htm:1"}));
+    EXPECT_EQ(hits("1\\.2"), QStringList{"v12.htm:76"});
+    EXPECT_EQ(hits("1[.]2"), QStringList{"v12.htm:76"});
+}
+
 } // namespace
 } // namespace qv::test

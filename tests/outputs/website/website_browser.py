@@ -191,29 +191,43 @@ def scenario_file(folder, shot, args):
     return out
 
 
-def scenario_engine(folder, shot, args):
-    """Runs the generated engine over a fixture record list: args are the queries."""
+ENGINE_RECORDS = ["Help basics^basics.htm^How to get help and print it^help^",
+                  "Printing^printing.htm^Printing pages and help^print^",
+                  "C++ notes^cpp.htm^Notes on c++ and other tools^^",
+                  "Tools^tools.htm^Help for help tools^^"]
+
+
+def run_engine(folder, records, queries):
+    """The generated engine over a record list of the caller's: each query's hits (file and
+    rank), their number and the result list's HTML."""
     out = {}
     server = Server(folder)
     driver = browser()
     try:
         driver.get(server.url("QVSearchResults.htm"))
         wait(driver, lambda: driver.execute_script("return typeof jse_search === 'function';"))
-        for q in args:
+        for q in queries:
             out[q] = driver.execute_script("""
-                s = ["Help basics^basics.htm^How to get help and print it^help^",
-                     "Printing^printing.htm^Printing pages and help^print^",
-                     "C++ notes^cpp.htm^Notes on c++ and other tools^^",
-                     "Tools^tools.htm^Help for help tools^^"];
+                s = arguments[1];
                 boFTS = 0; iTitlePercentage = 15; iKeywordsPercentage = 25; iHelpTextPercentage = 60;
                 bRankShown = 1; sRankCaption = "Rank:"; sRankSymbol = "%";
                 d = arguments[0]; jse_search();
                 var hits = []; for (var i = 0; i < arFound.length; ++i) hits.push(arFound[i].split("^")[2] + ":" + arFound[i].split("^")[0]);
-                return {found: iFound, hits: hits, html: jse_results()};""", q)
+                return {found: iFound, hits: hits, html: jse_results()};""", q, records)
     finally:
         driver.quit()
         server.stop()
     return out
+
+
+def scenario_engine(folder, shot, args):
+    """Runs the generated engine over a fixture record list: args are the queries."""
+    return run_engine(folder, ENGINE_RECORDS, args)
+
+
+def scenario_engine_over(folder, shot, args):
+    """The engine over the records given as a JSON list (args[0]); the rest are the queries."""
+    return run_engine(folder, json.loads(args[0]), args[1:])
 
 
 def frame(driver, name, expected_file=None):
