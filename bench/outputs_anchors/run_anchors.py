@@ -326,6 +326,10 @@ def search(runner, pages, query):
                   pages, label, r["script_bytes"] / 1e6, r["found"], r["records"], r["results_page_ms"], r["floor_ms"],
                   r["engine_ms"], r["scan_ms"], ratio(r["results_page_ms"], r["scan_ms"]), ratio(r["engine_ms"], r["scan_ms"]),
                   "yes" if r["same_hits_and_ranks"] else "NO (%s)" % r["check"]["mismatch"], os.getloadavg()[0]), flush=True)
+        print("%6d  search, %-12s visits: first %6.1f ms, second %6.1f ms, later %6.1f ms | over one record: first %5.1f ms,"
+              " second %5.1f ms, later %5.1f ms" % (pages, label, r["first_visit_ms"], r["second_visit_ms"], r["later_visits_ms"],
+                                                    r["floor_first_visit_ms"], r["floor_second_visit_ms"], r["floor_later_visits_ms"]),
+              flush=True)
         results[label] = r
     return results
 

@@ -18,6 +18,13 @@ cookie the search form sets, and the results page is loaded `rounds` times. Meas
                 record: what the browser takes for the page whatever the search does
                 (its navigation, the form, the scripts from the cache, the list written).
 
+Each round is one visit of the same browser, and the visits differ: the first fetches and
+compiles the records' script; on the second the browser also writes the compiled script
+to its cache (the profile shows it as v8.produceCache); later visits read it from there.
+Besides the medians of all rounds, the first visit, the second and the median of the later
+ones are given for the results page and the floor (first_visit_ms, second_visit_ms,
+later_visits_ms, and floor_ the same).
+
 The check: the plain scan's hits, each ranked as the engine's rules say (title, keywords
 and help text weights; the help text is the full-text field when the records carry it),
 sorted by rank with later records first among equal ranks, must be the engine's list
@@ -213,6 +220,11 @@ def measure(folder, query, rounds):
     for k in ("results_page", "script_fetch", "engine", "scan", "floor"):
         out[k + "_ms"] = statistics.median(out[k])
     out["results_page_less_floor_ms"] = out["results_page_ms"] - out["floor_ms"]
+    for prefix, key in (("", "results_page"), ("floor_", "floor")):
+        rounds = out[key]
+        out[prefix + "first_visit_ms"] = rounds[0]
+        out[prefix + "second_visit_ms"] = rounds[1] if len(rounds) > 1 else None
+        out[prefix + "later_visits_ms"] = statistics.median(rounds[2:]) if len(rounds) > 2 else None
     out["same_hits_and_ranks"] = out["check"]["mismatch"] is None
     return out
 
