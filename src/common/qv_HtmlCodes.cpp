@@ -8,8 +8,27 @@
 
 namespace qv {
 
+namespace {
+
+// Printable ASCII that the export writes as it stands (no entity, no space pair, no marker
+// bracket): most titles and keywords, which a compile asks for a thousand times.
+bool WrittenAsItStands(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x20 || u > 0x7E || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'[' || u == u'\\' ||
+            u == u'~' || (u == u' ' && i + 1 < text.size() && text[i + 1] == u' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString GetHtmlCodesForWideString(const QString &text)
 {
+    if (WrittenAsItStands(text))
+        return text;
     SiMain().LogMessage(QStringLiteral("GetHtmlCodesForWideString"));
     static const QString kStart = QStringLiteral("[$XTITLE$]");
     static const QString kEnd = QStringLiteral("[$XTITELEND$]");

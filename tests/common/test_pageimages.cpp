@@ -172,8 +172,16 @@ TEST(HtmlCodes, TextComesOutAsTheHtmlExportWritesIt)
         {u"Café", u"Café"},          // in the ANSI page: kept as it is
         {u"Жук", u"&#1046;&#1091;&#1082;"}, // outside it: character references
         {u"", u""},
+        {u" Topic 12, part (a): 50% off! ", u" Topic 12, part (a): 50% off! "},
+        {u"say \"two\"  words", u"say &quot;two&quot;&nbsp; words"},
+        {u"tab\there", u"tab&nbsp;&nbsp;&nbsp;&nbsp;here"},
+        {u"bell\u0007gone", u"bellgone"},
+        {u"cut[$XTITELEND$]here", u"cut"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(qv::GetHtmlCodesForWideString(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
             << QString::fromUtf16(c.text).toStdString();
+    // A long title is not broken into lines.
+    const QString longTitle = QStringLiteral("keyword 00042 ").repeated(150).trimmed();
+    EXPECT_EQ(qv::GetHtmlCodesForWideString(longTitle), longTitle);
 }
