@@ -56,6 +56,12 @@ TPocketPCRun::TPocketPCRun(TfrmCompile &dialog)
 
 void TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataSet *trRow)
 {
+    // Most regions hold no marker: the values (dates in the locale's words) are made only for
+    // one that does.
+    bool marked = false;
+    ForEachTextItem(doc, [&marked](RVItem &item) { marked = marked || item.Text.contains(QLatin1String("[$")); });
+    if (!marked)
+        return;
     const QDateTime now = HtmlRunNow();
     const QDateTime modified = row.FieldByName(u"ModifiedDateTime").AsDateTime();
     const QLocale locale;
@@ -91,7 +97,6 @@ bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocu
             // Not a zip: the blob is used as it stands.
         }
         if (!unzipped.isEmpty()) {
-            LogMessage(QStringLiteral("Loading newly UnCompressed data"));
             blob = unzipped;
         } else {
             LogMessage(QStringLiteral("Data is not compressed so leaving it as is"));
@@ -119,7 +124,6 @@ void TPocketPCRun::LoadPocketPCNonscroll(DataSet &row, DataSet *trRow)
 {
     if (!IncludeNonscroll)
         return;
-    LogMessage(QStringLiteral("  Nonscroll"));
     RVDocument staged;
     if (!StageRegion(row, trRow, false, staged))
         return;
@@ -129,7 +133,6 @@ void TPocketPCRun::LoadPocketPCNonscroll(DataSet &row, DataSet *trRow)
 
 void TPocketPCRun::LoadPocketPCScroll(DataSet &row, DataSet *trRow)
 {
-    LogMessage(QStringLiteral("  Scroll"));
     RVDocument staged;
     if (StageRegion(row, trRow, true, staged))
         rvPPC.AppendDocument(staged, true);
@@ -138,7 +141,6 @@ void TPocketPCRun::LoadPocketPCScroll(DataSet &row, DataSet *trRow)
 
 void TPocketPCRun::DeletePopupLinks(RVDocument &doc)
 {
-    LogMessage(QStringLiteral("DeletePopupLinks"));
     DataSet &links = dm.dsLinks;
     try {
         RVStyle &style = doc.Style();
