@@ -316,6 +316,13 @@ void RemoveEmptyFirstLines(RichViewEdit &editor)
 {
     for (int pass = 0; pass < 2; ++pass) {
         try {
+            // The items as last read tell whether there is a line to remove; only then is the
+            // document read again and loaded without it.
+            if (editor.ItemCount() <= 1)
+                return;
+            const RVItem &head = editor.GetItem(0);
+            if (!head.ParaStart || !head.IsText() || !head.Text.isEmpty())
+                return;
             RVDocument doc = editor.GetDocument();
             if (doc.ItemCount() <= 1)
                 return;
