@@ -5,9 +5,10 @@
 // also gets its restore point (a folder and two files), which the plain rewrite does not
 // write; a second floor writes the same restore-point bytes beside the plain rewrite and syncs
 // them before its commit. The program prints the ratios to both floors at each size, real
-// time and CPU time (every thread of the process), with the load average; the counter
+// time and CPU time (of the process), with the load average; the counter
 // "pages/s" gives the rate, "replacements" what the run reported, "questions" the dialogs it
-// showed. Each run works in a project folder of its own (see Bench).
+// showed. Each run works in a project folder of its own (see Bench) and starts with nothing
+// left to write on its disk.
 
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
@@ -87,6 +88,18 @@ struct RunProject {
         qv::bench::CopyMasterProjectTo(file);
     }
 };
+
+// What the set-up and other programs left unwritten on the run folder's file system written
+// before the timing starts, so that a sync of the file system in the run waits for the run's
+// own writes only (other programs' writes meanwhile still count).
+void SettleDisk(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::syncfs(fd);
+        ::close(fd);
+    }
+}
 
 // QV_BENCH_PAGE_BY_PAGE=1: every page of the walk is loaded into the editors, as the walk did
 // before it changed stored pages directly (the window's own host otherwise).
@@ -200,6 +213,7 @@ void BM_ReplaceAll(benchmark::State &state)
         w.xbxJustCurrentTopic->setChecked(false);
         questions = 0;
         summary.clear();
+        SettleDisk(run->folder.path());
         state.ResumeTiming();
         w.btnReplaceAll->click();
         state.PauseTiming();
@@ -220,25 +234,15 @@ void BM_ReplaceAll(benchmark::State &state)
     qv::bench::AnswerQuestions(IDOK, mrCancel);
 }
 
-// Starts the writeback of every file, then waits for each: about one disk wait for them all.
+// The files' file system synced once: their data, inodes and folders on the disk.
 bool SyncFiles(const std::vector<QByteArray> &files)
 {
-    bool ok = true;
-    for (size_t from = 0; from < files.size(); from += 256) {
-        std::vector<int> open;
-        for (size_t i = from; i < std::min(files.size(), from + 256); ++i) {
-            const int fd = ::open(files[i].constData(), O_RDONLY | O_CLOEXEC);
-            ok = ok && fd >= 0;
-            if (fd >= 0) {
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                open.push_back(fd);
-            }
-        }
-        for (int fd : open) {
-            ok = ::fdatasync(fd) == 0 && ok;
-            ::close(fd);
-        }
-    }
+    if (files.empty())
+        return true;
+    const int fd = ::open(files.front().constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
     return ok;
 }
 
@@ -254,7 +258,7 @@ bool WriteNewFile(const QByteArray &path, const QByteArray &bytes)
 // The floors: every topic's two blobs read, inflated, the word replaced in the RVF text as a
 // QString, deflated and written back in one transaction. With restorePoints, each topic's old
 // blobs are also written as its restore point (its folder made, the two files created and
-// written whole under their names) and the files synced before the commit.
+// written whole under their names) and their file system synced once before the commit.
 void PlainReplace(benchmark::State &state, bool restorePoints)
 {
     const int topics = int(state.range(0));
@@ -269,6 +273,7 @@ void PlainReplace(benchmark::State &state, bool restorePoints)
         const QByteArray path = QFile::encodeName(run->file);
         const QByteArray points = QFile::encodeName(run->folder.filePath(QStringLiteral("Restore Points")));
         std::vector<QByteArray> written;
+        SettleDisk(run->folder.path());
         state.ResumeTiming();
         found = 0;
         if (restorePoints && ::mkdir(points.constData(), 0777) != 0)
@@ -338,7 +343,8 @@ int main(int argc, char **argv)
         auto *b = benchmark::RegisterBenchmark(name, fn);
         for (int64_t n : sizes)
             b->Arg(n);
-        // The restore points are synced on a thread of their own: its time is the run's too.
+        // The CPU time of every thread of the process (the system's own writeback threads,
+        // which do the work of a sync of the file system, are not the process's).
         b->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
     }
     return qv::bench::BenchmarkMain(argc, argv, [sizes] {

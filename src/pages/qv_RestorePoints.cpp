@@ -33,19 +33,22 @@ TRestorePointBatch *g_restorePointBatch = nullptr;
 
 } // namespace
 
-QStringList SyncRestorePointFiles(const QStringList &files)
+namespace {
+
+QString FailureOf(const QString &file, int errnum) { return file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errnum)); }
+
+// Each file synced: the writeback of all started first, then each waited for, which flushes
+// the disk's cache once per file.
+QStringList SyncEachFile(const QStringList &files)
 {
     QStringList failed;
-    const auto fail = [&failed](const QString &file) {
-        failed << file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-    };
     constexpr int kOpenAtOnce = 256;
     for (qsizetype from = 0; from < files.size(); from += kOpenAtOnce) {
         std::vector<std::pair<int, QString>> open;
         for (qsizetype i = from; i < std::min<qsizetype>(files.size(), from + kOpenAtOnce); ++i) {
             const int fd = ::open(QFile::encodeName(files[i]).constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
-                fail(files[i]);
+                failed << FailureOf(files[i], errno);
                 continue;
             }
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -53,11 +56,53 @@ QStringList SyncRestorePointFiles(const QStringList &files)
         }
         for (const auto &[fd, name] : open) {
             if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-                fail(name);
+                failed << FailureOf(name, errno);
             ::close(fd);
         }
     }
     return failed;
+}
+
+// The file systems that hold the files synced whole, once each: their data, their inodes and
+// their folders' entries reach the disk with one flush of its cache.
+QStringList SyncFileSystemsOf(const QStringList &files)
+{
+    QStringList failed;
+    std::vector<std::pair<dev_t, qsizetype>> present; // the device of each file found
+    std::vector<std::pair<dev_t, qsizetype>> systems; // a file of each device
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(files[i]).constData(), &st) != 0) {
+            failed << FailureOf(files[i], errno);
+            continue;
+        }
+        present.emplace_back(st.st_dev, i);
+        if (std::none_of(systems.begin(), systems.end(), [&](const auto &s) { return s.first == st.st_dev; }))
+            systems.emplace_back(st.st_dev, i);
+    }
+    for (const auto &[dev, first] : systems) {
+        const int fd = ::open(QFile::encodeName(files[first]).constData(), O_RDONLY | O_CLOEXEC);
+        int errnum = fd < 0 ? errno : 0;
+        if (fd >= 0 && ::syncfs(fd) != 0 && errno != EROFS)
+            errnum = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (errnum != 0)
+            for (const auto &[d, i] : present)
+                if (d == dev)
+                    failed << FailureOf(files[i], errnum);
+    }
+    return failed;
+}
+
+} // namespace
+
+QStringList SyncRestorePointFiles(const QStringList &files)
+{
+    // From this many files on, one sync of their file system, a flush of the disk's cache
+    // for them all, is far cheaper than a flush for each (thousands in a project-wide run).
+    constexpr qsizetype kWholeFileSystemFrom = 64;
+    return files.size() >= kWholeFileSystemFrom ? SyncFileSystemsOf(files) : SyncEachFile(files);
 }
 
 TRestorePointBatch::TRestorePointBatch() : m_outer(std::exchange(g_restorePointBatch, this)) {}

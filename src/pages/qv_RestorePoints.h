@@ -44,10 +44,12 @@ RestorePointWrite WriteRestorePoint(const QString &folder, RestorePointKind kind
                                     const QByteArray &scrolling, const QByteArray &nonscrolling = {},
                                     FileSync sync = FileSync::Kept);
 
-// Restore-point files written without a sync (FileSync::Intermediate) made durable together:
-// the writeback of every file is started first and then waited for, so that many files cost
-// about one disk wait instead of one each. The files that could not be synced, each with the
-// reason ("<file>: <reason>").
+// Restore-point files written without a sync (FileSync::Intermediate) made durable together.
+// A few are synced each (the writeback of all started first, then each waited for); many, as
+// a project-wide run writes, by one sync of the file system that holds them, which flushes
+// the disk's cache once instead of once per file (it also writes what else is pending on that
+// file system). The files that could not be synced or are gone, each with the reason
+// ("<file>: <reason>").
 QStringList SyncRestorePointFiles(const QStringList &files);
 
 // While one lives (on the GUI thread), the page saves write their restore points without a
@@ -66,8 +68,6 @@ public:
     static TRestorePointBatch *Current();
     void Written(const QStringList &files) { m_files += files; }
     const QStringList &Files() const { return m_files; }
-    // The files written so far, no longer the batch's to sync (a caller that syncs them itself).
-    QStringList TakeFiles() { return std::exchange(m_files, {}); }
 
 private:
     QStringList m_files;

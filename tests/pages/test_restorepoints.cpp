@@ -134,6 +134,18 @@ TEST_F(RestorePointTest, ABatchIsCurrentWhileItLivesAndItsFilesAreSyncedOrNamedW
     const QStringList failed = SyncRestorePointFiles({folder + QStringLiteral("/TN00000001.qvr"), gone});
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(failed.first().startsWith(gone + QStringLiteral(": "))) << failed.first().toStdString();
+
+    // As many as a project-wide run writes go through one sync of their file system; one gone
+    // meanwhile is still named, and only it.
+    QStringList many;
+    for (int id = 1; id <= 100; ++id)
+        many += WriteRestorePoint(RestorePointFolder(DataPath(), RestorePointKind::Topic, 100 + id), RestorePointKind::Topic, 5,
+                                  uint32_t(id), "s", "n", FileSync::Intermediate)
+                    .Written;
+    ASSERT_TRUE(QFile::remove(many[77]));
+    const QStringList manyFailed = SyncRestorePointFiles(many);
+    ASSERT_EQ(manyFailed.size(), 1);
+    EXPECT_TRUE(manyFailed.first().startsWith(many[77] + QStringLiteral(": "))) << manyFailed.first().toStdString();
 }
 
 } // namespace

@@ -27,73 +27,14 @@
 #include "tools/qv_FindHost.h"
 
 #include <QDateTime>
-#include <condition_variable>
 #include <QTabWidget>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace qv {
 
 namespace {
-
-// Restore points written without a sync of their own, synced on a thread of their own while
-// the walk goes on: the wait for the disk, once per file, overlaps the walk's work instead of
-// following it. Finish waits for the last and gives the files that could not be synced.
-class TFindRestorePointSyncer {
-public:
-    TFindRestorePointSyncer() : m_thread([this] { Run(); }) {}
-    ~TFindRestorePointSyncer() { Finish(); }
-    TFindRestorePointSyncer(const TFindRestorePointSyncer &) = delete;
-    TFindRestorePointSyncer &operator=(const TFindRestorePointSyncer &) = delete;
-
-    void Add(const QStringList &files)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue += files;
-        }
-        m_wake.notify_one();
-    }
-    QStringList Finish()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return std::exchange(m_failures, {});
-    }
-
-private:
-    void Run()
-    {
-        for (;;) {
-            QStringList files;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_done || !m_queue.isEmpty(); });
-                if (m_queue.isEmpty())
-                    return;
-                files.swap(m_queue);
-            }
-            const QStringList failed = SyncRestorePointFiles(files);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_failures += failed;
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    QStringList m_queue, m_failures;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 class TMainFindHost final : public TFindHost {
 public:
@@ -316,8 +257,8 @@ public:
         m_ownTransaction = dm && dm->db.Connected() && !dm->db.InTransaction();
         if (m_ownTransaction) {
             dm->db.BeginTrans();
-            m_syncer = std::make_unique<TFindRestorePointSyncer>();
-            // The pages the walk loads and saves through the editors sync theirs together too.
+            // Every restore point of the walk, stored pages' and those the editors save, is
+            // written unsynced and synced with the others when the writes end.
             m_batch = std::make_unique<TRestorePointBatch>();
         }
     }
@@ -328,11 +269,6 @@ public:
         m_row.reset();
         // The restore points reach the disk before the pages they stand before.
         m_batch.reset();
-        if (m_syncer) {
-            for (const QString &failure : m_syncer->Finish())
-                SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + failure);
-            m_syncer.reset();
-        }
         if (!std::exchange(m_ownTransaction, false) || !dm)
             return;
         try {
@@ -349,14 +285,12 @@ public:
         }
     }
 
-    // As the topic saver takes one (a failed restore point does not stop the save); its files
-    // go to the syncer while the walk's writes are open.
+    // As the topic saver takes one (a failed restore point does not stop the save); within the
+    // walk's writes its files join the batch.
     void SaveRestorePoint(int id, const QByteArray &scrolling, const QByteArray &nonscrolling)
     {
         m.SavePageRestorePoint(kxIni ? kxIni->CurrentProjectDataPath : QString(), RestorePointKind::Topic, id, scrolling,
                                nonscrolling);
-        if (m_syncer && m_batch)
-            m_syncer->Add(m_batch->TakeFiles());
     }
 
     void ShowPageList(PageList list) override
@@ -455,7 +389,6 @@ private:
     std::unique_ptr<DataSet> m_row; // the stored page of the walk
     std::optional<int> m_ownBackColor;
     bool m_ownTransaction = false;
-    std::unique_ptr<TFindRestorePointSyncer> m_syncer; // while the walk's writes are open
     std::unique_ptr<TRestorePointBatch> m_batch;
 };
 
