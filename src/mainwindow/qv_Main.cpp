@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +135,57 @@ const char *const kHiddenAtStart[] = {
     "imgLocked", "imgUnlocked", "pnlNoticeHeading", "pnlTranslate", "pnlDatePicker", "statusShared",
     "statusEditConflict", "mnuDiagnosis", "mnuTranslationSizeOfPages", "mnuImagesReport", "mnuThesaurus"};
 
-QIcon StandardIcon(QStyle::StandardPixmap p) { return QApplication::style()->standardIcon(p); }
+// An icon made when it is first drawn or measured, not when the window is built: a run
+// without a person never draws the window's buttons, and each standard icon is read from
+// three picture files.
+class TDeferredIconEngine final : public QIconEngine {
+public:
+    explicit TDeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().actualSize(size, mode, state);
+    }
+    // The size asked for is in device pixels already.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Made().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return Made().availableSizes(mode, state); }
+    QString iconName() override { return Made().name(); }
+    // Only icons that exist are deferred.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TDeferredIconEngine"); }
+    QIconEngine *clone() const override { return new TDeferredIconEngine(*this); }
+
+private:
+    const QIcon &Made()
+    {
+        if (m_make) {
+            m_icon = m_make();
+            m_make = nullptr;
+        }
+        return m_icon;
+    }
+    std::function<QIcon()> m_make;
+    QIcon m_icon;
+};
+
+QIcon Deferred(std::function<QIcon()> make) { return QIcon(new TDeferredIconEngine(std::move(make))); }
+
+QIcon StandardIcon(QStyle::StandardPixmap p)
+{
+    return Deferred([p] { return QApplication::style()->standardIcon(p); });
+}
+
+QIcon LetterIcon(const QString &name, const QString &text);
 
 // A small icon for a tool button, from the standard set where one fits, else a letter.
 QIcon ButtonIcon(const QString &name)
@@ -174,6 +225,11 @@ QIcon ButtonIcon(const QString &name)
         text = letters.value(QStringLiteral("btn") + name.mid(5), text);
     if (text.isEmpty())
         return {};
+    return Deferred([name, text] { return LetterIcon(name, text); });
+}
+
+QIcon LetterIcon(const QString &name, const QString &text)
+{
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
