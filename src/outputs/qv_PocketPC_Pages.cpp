@@ -216,7 +216,6 @@ void TPocketPCRun::rvPPCSaveComponentToFile(RVControl *saveMe, RVSaveFormat form
 
 void TPocketPCRun::rvPPCURLNeeded(const RVDocument &doc, int itemNo, QString &target)
 {
-    LogMessage(QStringLiteral("rvPPCURLNeeded"));
     try {
         const QString tag = doc.GetItemTag(itemNo).trimmed();
         target.clear();
@@ -224,7 +223,6 @@ void TPocketPCRun::rvPPCURLNeeded(const RVDocument &doc, int itemNo, QString &ta
             SiMain().LogWarning(QStringLiteral("Compile URL needed - INVALID url for id:") + QString::number(itemNo));
             return;
         }
-        LogMessage(QStringLiteral("LinkID=") + tag);
         DataSet &links = dm.dsLinks;
         bool ok = false;
         const int linkId = tag.toInt(&ok);
@@ -246,7 +244,7 @@ void TPocketPCRun::rvPPCURLNeeded(const RVDocument &doc, int itemNo, QString &ta
             else
                 target = FileName + QLatin1Char('#') + linkTo;
         }
-        LogMessage(QStringLiteral("URL=") + target);
+        LogMessage(QStringLiteral("rvPPCURLNeeded LinkID=") + tag + QStringLiteral(" URL=") + target);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("rvPPCURLNeeded exception: ") + What(e));
     }

@@ -398,3 +398,14 @@ TEST_F(PocketPCTest, CancelStopsWithNothingSaved)
     EXPECT_FALSE(QFileInfo::exists(Out("Help.htm")));
     EXPECT_FALSE(dialog->pnlProgress->isVisible());
 }
+
+TEST_F(PocketPCTest, AnotherAuthorCanChangeTheProjectAsSoonAsTheCompileEnds)
+{
+    // The compile holds the file's read lock while it reads the pages; none is left behind.
+    ASSERT_TRUE(Compile());
+    Connection other;
+    other.Open(dmod->db.FileName());
+    other.SetBusyTimeout(0);
+    EXPECT_NO_THROW(other.Execute(QStringLiteral("UPDATE Topics SET Title = Title")));
+    other.Close();
+}
