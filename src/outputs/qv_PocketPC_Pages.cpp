@@ -22,6 +22,9 @@
 #include <QCheckBox>
 #include <QLocale>
 
+#include <iterator>
+#include <optional>
+
 namespace qv {
 
 namespace {
@@ -56,30 +59,43 @@ TPocketPCRun::TPocketPCRun(TfrmCompile &dialog)
 
 void TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataSet *trRow)
 {
-    // Most regions hold no marker: the values (dates in the locale's words) are made only for
-    // one that does.
-    bool marked = false;
-    ForEachTextItem(doc, [&marked](RVItem &item) { marked = marked || item.Text.contains(QLatin1String("[$")); });
-    if (!marked)
-        return;
-    const QDateTime now = HtmlRunNow();
-    const QDateTime modified = row.FieldByName(u"ModifiedDateTime").AsDateTime();
+    // Each value is made when its marker is first met: most regions hold none, or only the
+    // project's own variables, and the dates in the locale's words cost most.
+    static const QString markers[] = {QStringLiteral("[$TITLE]"),         QStringLiteral("[$HELPID]"),
+                                      QStringLiteral("[$CONTEXT_STRING]"), QStringLiteral("[$TODAY]"),
+                                      QStringLiteral("[$TIME]"),           QStringLiteral("[$DATE_AND_TIME]"),
+                                      QStringLiteral("[$DATE_LAST_MODIFIED]"), QStringLiteral("[$DATE_AND_TIME_LAST_MODIFIED]")};
     const QLocale locale;
-    const std::pair<QString, QString> values[] = {
-        {QStringLiteral("[$TITLE]"), Translation && trRow ? PageRowText(*trRow, u"TranslatedTitle") : PageRowText(row, u"Title")},
-        {QStringLiteral("[$HELPID]"), PageRowText(row, u"HelpID")},
-        {QStringLiteral("[$CONTEXT_STRING]"), PageRowText(row, u"ContextString")},
-        {QStringLiteral("[$TODAY]"), locale.toString(now.date(), QLocale::ShortFormat)},
-        {QStringLiteral("[$TIME]"), locale.toString(now.time(), QLocale::LongFormat)},
-        {QStringLiteral("[$DATE_AND_TIME]"), locale.toString(now, QLocale::ShortFormat)},
-        {QStringLiteral("[$DATE_LAST_MODIFIED]"), modified.isValid() ? locale.toString(modified.date(), QLocale::ShortFormat) : QString()},
-        {QStringLiteral("[$DATE_AND_TIME_LAST_MODIFIED]"), modified.isValid() ? locale.toString(modified, QLocale::ShortFormat) : QString()},
+    const QDateTime now = HtmlRunNow();
+    std::optional<QDateTime> modified;
+    auto lastModified = [&]() -> const QDateTime & {
+        if (!modified)
+            modified = row.FieldByName(u"ModifiedDateTime").AsDateTime();
+        return *modified;
     };
+    auto make = [&](size_t i) -> QString {
+        switch (i) {
+        case 0: return Translation && trRow ? PageRowText(*trRow, u"TranslatedTitle") : PageRowText(row, u"Title");
+        case 1: return PageRowText(row, u"HelpID");
+        case 2: return PageRowText(row, u"ContextString");
+        case 3: return locale.toString(now.date(), QLocale::ShortFormat);
+        case 4: return locale.toString(now.time(), QLocale::LongFormat);
+        case 5: return locale.toString(now, QLocale::ShortFormat);
+        case 6: return lastModified().isValid() ? locale.toString(lastModified().date(), QLocale::ShortFormat) : QString();
+        default: return lastModified().isValid() ? locale.toString(lastModified(), QLocale::ShortFormat) : QString();
+        }
+    };
+    std::optional<QString> values[std::size(markers)];
     ForEachTextItem(doc, [&](RVItem &item) {
         if (!item.Text.contains(QLatin1String("[$")))
             return;
-        for (const auto &[variable, value] : values)
-            item.Text.replace(variable, value, Qt::CaseInsensitive);
+        for (size_t i = 0; i < std::size(markers); ++i) {
+            if (!item.Text.contains(markers[i], Qt::CaseInsensitive))
+                continue;
+            if (!values[i])
+                values[i] = make(i);
+            item.Text.replace(markers[i], *values[i], Qt::CaseInsensitive);
+        }
     });
 }
 

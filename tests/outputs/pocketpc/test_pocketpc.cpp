@@ -5,9 +5,11 @@
 #include "PocketPCFixture.h"
 
 #include "LogCapture.h"
+#include "compiler/qv_HtmlPages.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -408,4 +410,24 @@ TEST_F(PocketPCTest, AnotherAuthorCanChangeTheProjectAsSoonAsTheCompileEnds)
     other.SetBusyTimeout(0);
     EXPECT_NO_THROW(other.Execute(QStringLiteral("UPDATE Topics SET Title = Title")));
     other.Close();
+}
+
+TEST_F(PocketPCTest, ThePagesOwnFieldsReplaceTheirMarkersInAnyLetters)
+{
+    SetPage(2, {QStringLiteral("[$title] is [$HELPID] at [$Context_String] on [$TODAY]."), QStringLiteral("No marker here.")},
+            {QStringLiteral("Heading [$TITLE]")});
+    dialog->xbxIncludeNonscroll->setChecked(true);
+    ASSERT_TRUE(Compile());
+    DataSet row(&dmod->db);
+    row.SetCommandText(QStringLiteral("select Title, HelpID, ContextString from Topics where ID = 2"));
+    row.Open();
+    const QString title = row.FieldByName(u"Title").AsString();
+    const QString line = title + QStringLiteral(" is ") + row.FieldByName(u"HelpID").AsString() + QStringLiteral(" at ") +
+                         row.FieldByName(u"ContextString").AsString() + QStringLiteral(" on ") +
+                         QLocale().toString(HtmlRunNow().date(), QLocale::ShortFormat) + QLatin1Char('.');
+    const QString text = Text();
+    EXPECT_TRUE(text.contains(line.toHtmlEscaped())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Heading ") + title.toHtmlEscaped())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("No marker here.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[$"), Qt::CaseInsensitive));
 }
