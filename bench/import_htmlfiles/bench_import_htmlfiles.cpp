@@ -1,8 +1,8 @@
 // The HTML files import of 500 pages through the wizard in the main window (titles, the
 // conversion, each page made, both regions, pictures, links and the saves) against reading
 // the same files with the HTML reader alone. Compare within one run. The cost per kilobyte of
-// page is measured for pages of 3 KB and of 300 KB (a link every 100 bytes or so): it should
-// be the same at both sizes.
+// page is measured for pages of 3 KB and of 300 KB (a link every 100 bytes or so), and the
+// cost per page for manuals of 50 and of 500 pages: each should be the same at both sizes.
 
 #include "../support/BenchMainWindow.h"
 #include "../import_htmlhelp_wizard/BenchPageRoundTrip.h"
@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -28,27 +29,31 @@ namespace {
 
 constexpr int kPages = 500;
 
-QString Folder()
+// A folder of `pages` files like those of a small manual: a title, a picture, eight
+// paragraphs with a link to the next page each, an anchor.
+QString ManualFolder(const QString &folder, int pages)
 {
-    static QString folder;
-    if (!folder.isEmpty())
-        return folder;
-    folder = QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_src");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder + QStringLiteral("/img"));
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     image.save(folder + QStringLiteral("/img/logo.png"));
-    for (int i = 1; i <= kPages; ++i) {
+    for (int i = 1; i <= pages; ++i) {
         const QByteArray n = QByteArray::number(i);
         QFile f(folder + QStringLiteral("/page%1.htm").arg(i, 3, 10, QLatin1Char('0')));
         f.open(QIODevice::WriteOnly);
         QByteArray body = "<html><head><title>Page " + n + "</title></head><body><h1>Page " + n + "</h1><p><img src=\"img/logo.png\"></p>";
         for (int k = 0; k < 8; ++k)
             body += "<p>Paragraph " + QByteArray::number(k) + " of page " + n + " explains a <b>feature</b>; see <a href=\"page" +
-                    QByteArray::number(i % kPages + 1).rightJustified(3, '0') + ".htm\">the next page</a>.</p>";
+                    QByteArray::number(i % pages + 1).rightJustified(3, '0') + ".htm\">the next page</a>.</p>";
         f.write(body + "<a name=\"end\"></a></body></html>");
     }
+    return folder;
+}
+
+QString Folder()
+{
+    static const QString folder = ManualFolder(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_src"), kPages);
     return folder;
 }
 
@@ -142,6 +147,18 @@ double ImportFolder(TfrmMain &f, const QString &folder, int run, int expected)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A folder of one page that is all but empty: its import is the fixed cost of any import.
+QString EmptyFolder()
+{
+    const QString empty = QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_empty");
+    QDir(empty).removeRecursively();
+    QDir().mkpath(empty);
+    QFile e(empty + QStringLiteral("/empty.htm"));
+    e.open(QIODevice::WriteOnly);
+    e.write("<html><body><p>x</p></body></html>");
+    return empty;
+}
+
 // Pages of 3 KB (100 of them) and of 300 KB (2): the cost per kilobyte, less the cost of an
 // import of one empty page (the new project, the trees), at each size.
 void BM_HtmlFilesPerKilobyte(benchmark::State &state)
@@ -149,14 +166,7 @@ void BM_HtmlFilesPerKilobyte(benchmark::State &state)
     TfrmMain &f = *Shared().frm;
     const int kb = int(state.range(0)), pages = kb >= 100 ? 2 : 100;
     const QString folder = SizedFolder(kb, pages);
-    const QString empty = QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_empty");
-    QDir(empty).removeRecursively();
-    QDir().mkpath(empty);
-    {
-        QFile e(empty + QStringLiteral("/empty.htm"));
-        e.open(QIODevice::WriteOnly);
-        e.write("<html><body><p>x</p></body></html>");
-    }
+    const QString empty = EmptyFolder();
     static int run = 0;
     f.BO_IMPORTING = true;
     const double fixed = ImportFolder(f, empty, ++run, 1);
@@ -190,6 +200,33 @@ void BM_HtmlFilesPerKilobyte(benchmark::State &state)
     state.counters["ratio_to_reader"] = reader > 0 ? (total / n - fixed) / (reader / n) : 0;
 }
 BENCHMARK(BM_HtmlFilesPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Manuals of 50 and of 500 pages: the cost per page, less the cost of an import of one
+// empty page, should be the same at both sizes (no step may grow with the pages made before).
+void BM_HtmlFilesPerPage(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const int pages = int(state.range(0));
+    const QString folder = ManualFolder(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_n%1").arg(pages), pages);
+    const QString empty = EmptyFolder();
+    static int run = 20;
+    f.BO_IMPORTING = true;
+    // The quickest of a few runs: on a shared machine one slow run would be all of a small
+    // import's figure.
+    double fixed = 1e300, best = 1e300;
+    for (int i = 0; i < 3; ++i)
+        fixed = std::min(fixed, ImportFolder(f, empty, ++run, 1));
+    for (auto _ : state) {
+        const double ms = ImportFolder(f, folder, ++run, pages);
+        if (ms < 0)
+            state.SkipWithError("the import did not finish");
+        best = std::min(best, ms);
+    }
+    f.BO_IMPORTING = false;
+    state.counters["fixed_ms"] = fixed;
+    state.counters["ms_per_page"] = (best - fixed) / pages;
+}
+BENCHMARK(BM_HtmlFilesPerPage)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_HtmlReaderAlone(benchmark::State &state)
 {
@@ -257,7 +294,7 @@ int main(int argc, char **argv)
             return;
         for (int i = 1; i < 10; ++i)
             QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(i)).removeRecursively();
-        for (int i = 1; i < 20; ++i)
+        for (int i = 1; i < 40; ++i)
             QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_sized%1").arg(i)).removeRecursively();
     });
 }

@@ -371,9 +371,15 @@ public:
         if (on) {
             m_restorePoints = std::exchange(m.I_RESTORE_POINT_COUNT, 0);
             m_controls.emplace();
+            // The contents view takes the new rows once, when the walk ends: each page's own
+            // update reset the view and laid out every row again (n² rows for n pages).
+            m.vtC->BeginUpdate();
         } else {
             m.I_RESTORE_POINT_COUNT = m_restorePoints;
             m_controls.reset();
+            m.vtC->EndUpdate();
+            if (PVirtualNode node = m.vtC->FocusedNode())
+                m.vtC->ScrollIntoView(node);
         }
         m_held = on;
     }
