@@ -81,12 +81,20 @@ public:
     }
     QByteArray Bytes() const
     {
-        QList<QByteArray> lines = m_lines;
-        if (!lines.isEmpty() && lines.front().trimmed().isEmpty())
-            lines.removeFirst();
-        QByteArray out = m_utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-        for (const QByteArray &l : lines)
-            out += l + "\r\n";
+        // The file is assembled once in a buffer of its size (the body is one line of
+        // megabytes, which a copy of the lines and a temporary per line moved twice more).
+        const qsizetype first = !m_lines.isEmpty() && m_lines.front().trimmed().isEmpty() ? 1 : 0;
+        qsizetype size = 3;
+        for (qsizetype i = first; i < m_lines.size(); ++i)
+            size += m_lines[i].size() + 2;
+        QByteArray out;
+        out.reserve(size);
+        if (m_utf8)
+            out += "\xEF\xBB\xBF";
+        for (qsizetype i = first; i < m_lines.size(); ++i) {
+            out += m_lines[i];
+            out += "\r\n";
+        }
         return out;
     }
 
