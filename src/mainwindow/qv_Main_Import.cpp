@@ -456,8 +456,9 @@ void ImportHtmlFilePage(TfrmMain &f, const THtmlFilePage &page)
             f.ImportedImageNames[page.BackgroundEntry].clear();
     }
 
+    // The pictures' pass formats the page first (formatting here as well scanned the whole
+    // page once more, and read it again afterwards).
     LogMessage(QStringLiteral("IMH:   Scanning for Images"));
-    scroll.Format();
     MoveCursorToBOF(scroll);
     ProcessMessages();
     LogMessage(QStringLiteral("IMH:   SaveAllImportedImages2"));

@@ -85,7 +85,8 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                 if (!f.ImportedImageNames.isEmpty())
                     f.ImportedImageNames.first().clear();
             }
-            f.rvScroll->Format();
+            // The pictures' pass formats the page first: a format here as well scanned the
+            // whole page once more, and read it again afterwards.
             if (f.rvScroll->ItemCount() > 0)
                 f.rvScroll->SetCaret(0, 0);
             f.SaveAllImportedImages2();
