@@ -705,11 +705,13 @@ void TfrmMain::RunUnattendedCompile()
         }
     }
     ProcessMessages();
-    ForceMemoryFreedom();
-    if (!stayOpen)
+    if (!stayOpen) {
+        // The process gives its memory back as it ends.
         Terminate(UnattendedExitCode);
-    else
+    } else {
+        ForceMemoryFreedom();
         StartDeferredSpelling();
+    }
 }
 
 void TfrmMain::StartDeferredSpelling()
