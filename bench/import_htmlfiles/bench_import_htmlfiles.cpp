@@ -253,29 +253,39 @@ BENCHMARK(BM_HtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 // The reader with the work each page needs beyond reading it (the import loads every page
 // into the page editor and saves it): the page's round trip through an editor into a row.
+// One run of the reader with each page's round trip through an editor into a row;
+// milliseconds, and those of the round trips alone in `saveMs`.
+double ReaderAndPageSaveMs(const QString &folder, const QStringList &files, double *saveMs = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 save = 0;
+    {
+        bench::TPageRoundTrip pages(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_pages.db"));
+        for (const QString &file : files) {
+            QFile f(folder + QLatin1Char('/') + file);
+            f.open(QIODevice::ReadOnly);
+            RVDocument doc;
+            RVHtmlReader::LoadHTML(doc, f.readAll());
+            const qint64 before = t.nsecsElapsed();
+            pages.Page(doc);
+            save += t.nsecsElapsed() - before;
+        }
+    }
+    if (saveMs)
+        *saveMs = double(save) / 1e6;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void BM_HtmlReaderAndPageSave(benchmark::State &state)
 {
     const QString folder = Folder();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
     double ms = 0, saveMs = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        qint64 save = 0;
-        {
-            bench::TPageRoundTrip pages(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_pages.db"));
-            for (const QString &file : files) {
-                QFile f(folder + QLatin1Char('/') + file);
-                f.open(QIODevice::ReadOnly);
-                RVDocument doc;
-                RVHtmlReader::LoadHTML(doc, f.readAll());
-                const qint64 before = t.nsecsElapsed();
-                pages.Page(doc);
-                save += t.nsecsElapsed() - before;
-            }
-        }
-        ms += double(t.nsecsElapsed()) / 1e6;
-        saveMs += double(save) / 1e6;
+        double save = 0;
+        ms += ReaderAndPageSaveMs(folder, files, &save);
+        saveMs += save;
     }
     const double n = double(state.iterations()), floor = ms / n;
     state.counters["floor_ms"] = floor;
@@ -283,6 +293,33 @@ void BM_HtmlReaderAndPageSave(benchmark::State &state)
     state.counters["wizard_to_floor"] = floor > 0 ? g_wizardMs / floor : 0;
 }
 BENCHMARK(BM_HtmlReaderAndPageSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The 500-file import and its floor (reader and page saves) taken in turns, the quickest of
+// each counted: on a shared machine a busy minute slows the window's work more than the
+// floor's, and the benchmarks above run minutes apart.
+void BM_HtmlFilesImportBesideFloor(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const QString folder = Folder();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
+    static int run = 40;
+    double floor = 1e300, wizard = 1e300;
+    f.BO_IMPORTING = true;
+    for (auto _ : state) {
+        floor = std::min(floor, ReaderAndPageSaveMs(folder, files));
+        const double ms = ImportFolder(f, folder, ++run, kPages);
+        if (ms < 0) {
+            state.SkipWithError("the import did not finish");
+            break;
+        }
+        wizard = std::min(wizard, ms);
+    }
+    f.BO_IMPORTING = false;
+    state.counters["floor_ms"] = floor;
+    state.counters["wizard_ms"] = wizard;
+    state.counters["wizard_to_floor"] = wizard / floor;
+}
+BENCHMARK(BM_HtmlFilesImportBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
@@ -294,7 +331,7 @@ int main(int argc, char **argv)
             return;
         for (int i = 1; i < 10; ++i)
             QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(i)).removeRecursively();
-        for (int i = 1; i < 40; ++i)
+        for (int i = 1; i < 50; ++i)
             QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_sized%1").arg(i)).removeRecursively();
     });
 }

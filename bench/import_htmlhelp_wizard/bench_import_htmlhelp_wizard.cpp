@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -186,39 +187,76 @@ void BM_HtmlHelpPerKilobyte(benchmark::State &state)
 }
 BENCHMARK(BM_HtmlHelpPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The 1,000-page file with its header repaired, as chmlib's reader needs it.
+QString RepairedChm()
+{
+    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired.chm");
+    QFile::remove(repaired);
+    QFile::copy(Chm(), repaired);
+    RepairChmHeader(repaired);
+    return repaired;
+}
+
+// One run of the floor: extract_chmLib on the repaired file and the HTML reader on each page
+// it wrote; milliseconds.
+double ChmLibAndReaderMs(const QString &repaired)
+{
+    const QString out = QDir::tempPath() + QStringLiteral("/qv_bench_chm_chmlib");
+    QDir(out).removeRecursively();
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("extract_chmLib"), {repaired, out});
+    p.waitForFinished(600000);
+    for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+        QFile in(out + QLatin1Char('/') + name);
+        in.open(QIODevice::ReadOnly);
+        RVDocument doc;
+        RVHtmlReader::LoadHTML(doc, in.readAll());
+        benchmark::DoNotOptimize(doc.ItemCount());
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // The floor of the 1,000-page import: chmlib's extract_chmLib on the file (its header repaired
 // as every reader needs it) and the HTML reader on each page it wrote.
 void BM_ExtractChmLibAndHtmlReader(benchmark::State &state)
 {
-    const QString chm = Chm();
-    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired.chm");
-    QFile::remove(repaired);
-    QFile::copy(chm, repaired);
-    RepairChmHeader(repaired);
-    const QString out = QDir::tempPath() + QStringLiteral("/qv_bench_chm_chmlib");
+    const QString repaired = RepairedChm();
     double ms = 0;
-    for (auto _ : state) {
-        QDir(out).removeRecursively();
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.start(QStringLiteral("extract_chmLib"), {repaired, out});
-        p.waitForFinished(600000);
-        for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
-            QFile in(out + QLatin1Char('/') + name);
-            in.open(QIODevice::ReadOnly);
-            RVDocument doc;
-            RVHtmlReader::LoadHTML(doc, in.readAll());
-            benchmark::DoNotOptimize(doc.ItemCount());
-        }
-        ms += double(t.nsecsElapsed()) / 1e6;
-    }
+    for (auto _ : state)
+        ms += ChmLibAndReaderMs(repaired);
     const double floor = ms / double(state.iterations());
     state.counters["floor_ms"] = floor;
     state.counters["wizard_ms"] = g_wizardMs;
     state.counters["wizard_to_floor"] = floor > 0 ? g_wizardMs / floor : 0;
 }
 BENCHMARK(BM_ExtractChmLibAndHtmlReader)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The import and its floor taken in turns, the quickest of each counted: on a shared machine
+// a busy minute slows the window's work more than the floor's, and the two benchmarks above
+// run minutes apart.
+void BM_HtmlHelpImportBesideFloor(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const QString chm = Chm(), repaired = RepairedChm();
+    double floor = 1e300, wizard = 1e300;
+    f.BO_IMPORTING = true;
+    for (auto _ : state) {
+        floor = std::min(floor, ChmLibAndReaderMs(repaired));
+        const double ms = ImportChm(f, chm);
+        if (ms < 0) {
+            state.SkipWithError("the import did not finish");
+            break;
+        }
+        wizard = std::min(wizard, ms);
+    }
+    f.BO_IMPORTING = false;
+    state.counters["floor_ms"] = floor;
+    state.counters["wizard_ms"] = wizard;
+    state.counters["wizard_to_floor"] = wizard / floor;
+}
+BENCHMARK(BM_HtmlHelpImportBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ExtractAndHtmlReaderAlone(benchmark::State &state)
 {
@@ -248,11 +286,7 @@ BENCHMARK(BM_ExtractAndHtmlReaderAlone)->Unit(benchmark::kMillisecond)->Iteratio
 // extract_chmLib, the HTML reader, and the page's round trip through an editor into a row.
 void BM_ExtractChmLibHtmlReaderAndPageSave(benchmark::State &state)
 {
-    const QString chm = Chm();
-    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired.chm");
-    QFile::remove(repaired);
-    QFile::copy(chm, repaired);
-    RepairChmHeader(repaired);
+    const QString repaired = RepairedChm();
     const QString out = QDir::tempPath() + QStringLiteral("/qv_bench_chm_chmlib");
     double ms = 0, saveMs = 0;
     for (auto _ : state) {
