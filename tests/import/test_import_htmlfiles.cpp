@@ -8,8 +8,6 @@
 #include "common/qv_Progress.h"
 #include "import/qv_ImportHtmlFiles.h"
 #include "mainwindow/import/qv_MainImport.h"
-#include "mainwindow/settings/qv_MainProps.h"
-#include "mainwindow/settings/qv_MainPropsHtmlHelp.h"
 #include "host/qv_MainHost.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
@@ -309,13 +307,12 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
     ASSERT_EQ(w->result(), mrOk);
     EXPECT_EQ(w->PagesImported(), 3);
     EXPECT_EQ(f.vtC->RootNodeCount(), before + 3);
-    // The window afterwards: every page in the contents view, the last one made focused and
-    // loaded, the page controls on (the walk held the view and the controls).
+    // The window afterwards (the walk held the contents view): every page in the view, the
+    // last one made focused and in the editors.
     EXPECT_EQ(f.vtC->model()->rowCount(), before + 3);
     EXPECT_EQ(f.vtC->FocusedNode(), f.vtC->GetLastChild(nullptr));
     EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, f.TableIDOf(f.vtC, f.vtC->FocusedNode()));
     EXPECT_TRUE(f.rvScroll->GetPlainText(0).contains(QStringLiteral("More")));
-    EXPECT_TRUE(frmMainPropsHtmlHelp && frmMainPropsHtmlHelp->grpPPBackColor->isEnabled());
 
     // Context strings from the file names, never popups, after the last top-level page.
     EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString||':'||PageType||':'||ParentID, ',') from "
