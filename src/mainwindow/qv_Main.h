@@ -943,8 +943,9 @@ public:
     // Empty while a dictionary is open; else why spelling is off (names the package).
     QString SpellingUnavailableMessage;
     void StartSpelling(const QString &uiLanguage);
-    // The spelling an unattended run left out, once the window stays open for a person.
-    void StartDeferredSpelling();
+    // What an unattended run left out of its start (the spelling, the translation pages in
+    // their places), once the window stays open for a person.
+    void FinishDeferredStart();
     void mnuSpellClick();
     void mnuSpellAllTopicsClick();
     void rvScrollSpellingCheck(const QString &word, bool &misspelled, int styleNo);

@@ -247,7 +247,7 @@ void TfrmMain::FormCreate()
         }
         // The dictionary and thesaurus of the language, live spelling of the page editors. A
         // run without a person checks no spelling: the dictionary is loaded only if the window
-        // stays open for one (StartDeferredSpelling).
+        // stays open for one (FinishDeferredStart).
         if (!Unattended)
             StartSpelling(Settings.Language);
         LogMessage(QStringLiteral("GUI Language = ") + Settings.Language + QStringLiteral(", ") +
@@ -357,7 +357,9 @@ void TfrmMain::FormCreate()
         // 27.
         Diag(DiagnosticMode, QStringLiteral("MAIN:010 - Loading Controls"));
         LogMessage(QStringLiteral("  LoadControls"));
-        if (pcMain->isTabVisible(pcMain->indexOf(tsTranslations))) {
+        // A run without a person shows no translation page: they are put in their places
+        // when a translation is loaded, or when the window stays open (FinishDeferredStart).
+        if (!Unattended && pcMain->isTabVisible(pcMain->indexOf(tsTranslations))) {
             LogMessage(QStringLiteral("MASTER - loading Tr Controls"));
             LoadTrControls();
         }
@@ -605,7 +607,7 @@ void TfrmMain::FormShow()
             return;
         }
         // 17. The normal start.
-        StartDeferredSpelling();
+        FinishDeferredStart();
         LogMessage(QStringLiteral("Checking if we need to load Welcome page"));
         if (ReadI("Settings", "WelcomeScreen", -1) == 1) {
             LogMessage(QStringLiteral("  Loading Help File"));
@@ -710,14 +712,16 @@ void TfrmMain::RunUnattendedCompile()
         Terminate(UnattendedExitCode);
     } else {
         ForceMemoryFreedom();
-        StartDeferredSpelling();
+        FinishDeferredStart();
     }
 }
 
-void TfrmMain::StartDeferredSpelling()
+void TfrmMain::FinishDeferredStart()
 {
     if (!RVAddictSpell31)
         StartSpelling(Settings.Language);
+    if (!BO_TR_CONTROLS_LOADED && pcMain->isTabVisible(pcMain->indexOf(tsTranslations)))
+        LoadTrControls();
 }
 
 void TfrmMain::Terminate(int exitCode)

@@ -82,8 +82,10 @@ TEST_F(UnattendedTest, IniWithPdfAndNoCloseKeyCompilesOnceAndEnds)
     EXPECT_EQ(f.UnattendedReport, QStringList({QStringLiteral("pdf: /out/pdf")}));
     // The project is closed before the end: the logon slot and locks are given back.
     EXPECT_FALSE(dm->db.Connected());
-    // No one types in the window of the run: no dictionary is loaded for it.
+    // No one types in the window of the run or looks at its translation pages: no dictionary
+    // is loaded for it, the pages are not put in their places.
     EXPECT_FALSE(f.RVAddictSpell31);
+    EXPECT_FALSE(f.BO_TR_CONTROLS_LOADED);
 }
 
 TEST_F(UnattendedTest, CloseAfterCompileNStaysOpen)
@@ -95,6 +97,8 @@ TEST_F(UnattendedTest, CloseAfterCompileNStaysOpen)
     ASSERT_TRUE(f.RVAddictSpell31);
     EXPECT_EQ(f.RVAddictSpell31.get(), SharedSpellChecker());
     EXPECT_TRUE(f.PopupSpellChecker);
+    ASSERT_TRUE(f.pcMain->isTabVisible(f.pcMain->indexOf(f.tsTranslations)));
+    EXPECT_TRUE(f.BO_TR_CONTROLS_LOADED);
 }
 
 TEST_F(UnattendedTest, UnknownAndFailedTargetsAreReportedAndGiveANonZeroCode)

@@ -670,3 +670,23 @@ TEST(TrStatusRules, SectionHelpTextAndWholeTranslationIcons)
 }
 
 } // namespace
+
+// A run without a person leaves the translation pages out of their places until a translation
+// is loaded: the INI's language loads with its pages in place, as at a normal start.
+TEST_F(TrMode, AnUnattendedRunThatLoadsALanguageHasItsTranslationPagesInPlace)
+{
+    GermanWelcome();
+    frm.reset();
+    const QString ini = Dir() + QStringLiteral("/run.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Compile Options]\r\nFormatToCompileTo=pocketpc\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=" +
+            project.toUtf8() + "\r\n[Translations]\r\nLanguageToLoad=German\r\n");
+    f.close();
+    TfrmMain &run = Create({ini});
+    EXPECT_FALSE(run.BO_TR_CONTROLS_LOADED);
+    run.FormShow();
+    EXPECT_EQ(run.fldTrLanguage, QStringLiteral("German"));
+    EXPECT_TRUE(run.BO_TR_CONTROLS_LOADED);
+    EXPECT_TRUE(TApplication::Instance()->Terminated());
+}
