@@ -338,6 +338,43 @@ void RemoveEmptyFirstLines(RichViewEdit &editor)
     }
 }
 
+// The selected first paragraph goes, with the empty line its text would leave, in one load of
+// the rest: deleting the text and then removing that line read and loaded the page a second
+// time. Only where that is the same page: the selection is the whole first paragraph of the
+// page itself, nothing in it is protected, and what follows is a paragraph that is not an
+// empty line (one more of those would go too). False leaves the editor as it was.
+bool DropSelectedFirstParagraph(RichViewEdit &editor)
+{
+    if (editor.isReadOnly() || &editor.InnermostEditor() != static_cast<RVEditorBase *>(&editor))
+        return false;
+    int si, so, ei, eo;
+    editor.GetSelectionBounds(si, so, ei, eo, true);
+    if (si != 0 || ei < 0 || ei + 1 >= editor.ItemCount() || so != editor.GetOffsBeforeItem(0) ||
+        eo != editor.GetOffsAfterItem(ei))
+        return false;
+    const RVStyle &sheet = editor.Style();
+    const auto isProtected = [&](int styleNo) {
+        return sheet.TextStyles.IsValid(styleNo) && sheet.TextStyles[styleNo].Protection != 0;
+    };
+    for (int i = 0; i <= ei; ++i) {
+        const RVItem &item = editor.GetItem(i);
+        if (item.StyleNo == rvsTable)
+            return false;
+        if (item.IsText() ? isProtected(item.StyleNo)
+                          : (item.StyleNo == rvsTab ? isProtected(item.ExtraInt.value(0, 0))
+                                                    : item.ExtraInt.value(rvepDeleteProtect, 0) != 0))
+            return false;
+    }
+    const RVItem &next = editor.GetItem(ei + 1);
+    if (!next.ParaStart || (next.IsText() && next.Text.isEmpty()))
+        return false;
+    RVDocument doc = editor.GetDocument();
+    doc.DeleteItems(0, ei + 1);
+    editor.LoadDocument(doc);
+    editor.Format();
+    return true;
+}
+
 class TMainImportHtmlFilesHost : public TImportHtmlFilesHost {
 public:
     explicit TMainImportHtmlFilesHost(TfrmMain &window) : m(window) {}
@@ -483,9 +520,11 @@ void ImportHtmlFilePage(TfrmMain &f, const THtmlFilePage &page)
             nonscroll.LoadRVF(first);
             nonscroll.Format();
             nonscroll.SetModified(true);
-            scroll.DeleteSelection();
-            scroll.Format();
-            RemoveEmptyFirstLines(scroll);
+            if (!DropSelectedFirstParagraph(scroll)) {
+                scroll.DeleteSelection();
+                scroll.Format();
+                RemoveEmptyFirstLines(scroll);
+            }
             scroll.SetModified(true);
         }
     }

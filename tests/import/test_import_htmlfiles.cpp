@@ -411,6 +411,11 @@ TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
         {"other", Page("<h1>Heading</h1><p>Body text</p>"), true, "Heading", "Body text"},
         {"single", Page("Only words"), true, "", "Only words"},
         {"oneempty", Page("<p></p><h1>H1</h1><p>Rest</p>"), true, "H1", "Rest"},
+        // What follows the heading once it has gone: empty lines, a table, a line break.
+        {"emptyafter", Page("<h1>Heading</h1><p></p><p>Body text</p>"), true, "Heading", "Body text"},
+        {"twoemptyafter", Page("<h1>Heading</h1><p></p><p></p><p>Body text</p>"), true, "Heading", "Body text"},
+        {"tableafter", Page("<h1>Heading</h1><table><tr><td>Cell</td></tr></table><p>After</p>"), true, "Heading", "Cell"},
+        {"twolines", Page("<h1>Head<br>line</h1><p>Body text</p>"), true, "Head line", "Body text"},
         {"off", Page("<h1>Heading</h1><p>Body text</p>"), false, "", "Heading"},
         {"ownoff", own, false, "", "Own header"},
     };
