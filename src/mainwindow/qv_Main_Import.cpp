@@ -23,7 +23,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -39,6 +43,28 @@ struct TImporting {
     ~TImporting() { m_flag = false; }
     bool &m_flag;
 };
+
+// Whether a topic or a popup has the context string, compared as the columns compare: one
+// statement for both tables instead of a data set of each table's matching rows opened for
+// every name tried.
+bool ContextStringTaken(Connection &db, const QString &cs)
+{
+    sqlite3_stmt *st = nullptr;
+    const char *sql = "SELECT EXISTS (SELECT 1 FROM Topics WHERE ContextString = ?1) "
+                      "OR EXISTS (SELECT 1 FROM Popups WHERE ContextString = ?1)";
+    const QByteArray value = cs.toUtf8();
+    int rc = sqlite3_prepare_v2(db.Handle(), sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const bool taken = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+    const QString error = rc == SQLITE_ROW ? QString() : QString::fromUtf8(sqlite3_errmsg(db.Handle()));
+    sqlite3_finalize(st);
+    if (!error.isNull())
+        throw Exception(error);
+    return taken;
+}
 
 } // namespace
 
@@ -200,10 +226,7 @@ void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         QString base = dot < 0 ? name : name.left(dot);
         base.replace(QLatin1Char(' '), QLatin1Char('_'));
-        auto taken = [&](const QString &cs) {
-            return dm->LocateW(QStringLiteral("Topics"), QStringLiteral("ContextString"), cs) ||
-                   dm->LocateW(QStringLiteral("Popups"), QStringLiteral("ContextString"), cs);
-        };
+        auto taken = [&](const QString &cs) { return ContextStringTaken(dm->db, cs); };
         QString cs = base;
         for (int n = 1; taken(cs); ++n)
             cs = base + QString::number(n);
@@ -411,9 +434,20 @@ public:
             // The contents view takes the new rows once, when the walk ends: each page's own
             // update reset the view and laid out every row again (n² rows for n pages).
             m.vtC->BeginUpdate();
+            // The status line is laid out once, when the walk ends: a page in Unicode shows
+            // its label, the next page's load hides it, and each showing laid out the window.
+            if (QLayout *line = m.barStatus ? m.barStatus->layout() : nullptr) {
+                line->setEnabled(false);
+                m_statusLine = line;
+            }
         } else {
             m.I_RESTORE_POINT_COUNT = m_restorePoints;
             m_controls.reset();
+            if (m_statusLine) {
+                m_statusLine->setEnabled(true);
+                m_statusLine->invalidate();
+                m_statusLine->activate();
+            }
             m.vtC->EndUpdate();
             if (PVirtualNode node = m.vtC->FocusedNode())
                 m.vtC->ScrollIntoView(node);
@@ -426,6 +460,7 @@ private:
     bool m_held = false;
     int m_restorePoints = 0;
     std::optional<TPagePropertyControlsHold> m_controls;
+    QPointer<QLayout> m_statusLine;
 };
 
 // The wizard owns its host, so that it lives exactly as long as the wizard.

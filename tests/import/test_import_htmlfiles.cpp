@@ -396,6 +396,19 @@ TEST_F(HtmlFilesTest, DottedFileNamesAndAddressesLinkWhereTheyShould)
     EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (%1)").arg(f.vtC->TotalCount()));
 }
 
+// A file's name that a popup holds, in any letters, gives its page the next free name.
+TEST_F(HtmlFilesTest, ContextStringsOfPopupsAreTaken)
+{
+    TfrmMain &f = Shown();
+    const QString folder = Dir() + QStringLiteral("/popupnames");
+    Write(folder + QStringLiteral("/tip.htm"), Page("<p>Tip</p>", "<title>Tip</title>"));
+    dm->db.Execute(QStringLiteral("insert into Popups (Title, ContextString) values ('Tip', 'TIP'), ('Tip 1', 'tip1')"));
+    auto w = Wizard(f, folder);
+    RunToFinish(*w);
+    ASSERT_EQ(w->result(), mrOk);
+    EXPECT_EQ(Q(QStringLiteral("select ContextString from Topics where Title = 'Tip'")), QStringLiteral("tip2"));
+}
+
 TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
 {
     struct Case {
