@@ -17,6 +17,8 @@ int RefreshTable(Tdm &dm, const QString &table, bool popup, const QList<TConditi
     // The table name comes from code, never from data.
     d.SetCommandText(QStringLiteral("select ID, BuildTags, Revised from %1").arg(table));
     d.Open();
+    // One query for the lists of every row, not one (and a taking of the file's lock) a row.
+    d.LoadColumn(u"BuildTags");
     int count = 0;
     for (d.First(); !d.Eof(); d.Next()) {
         ProcessMessages();
@@ -47,10 +49,12 @@ int RefreshAllPagesConditionMarks(Tdm &dm, const ConditionMarkChanged &changed)
         const QList<TConditionUse> off = ReadConditions(dm);
         count += RefreshTable(dm, QStringLiteral("Topics"), false, off, changed);
         count += RefreshTable(dm, QStringLiteral("Popups"), true, off, changed);
-        // The datasets the trees and the compilers read see the new marks.
-        for (DataSet *ds : {&dm.dsT, &dm.dsTGeneric, &dm.dsP})
-            if (ds->Active())
-                ds->Refresh();
+        // The datasets the trees and the compilers read see the new marks (when there are any:
+        // each is read again whole).
+        if (count > 0)
+            for (DataSet *ds : {&dm.dsT, &dm.dsTGeneric, &dm.dsP})
+                if (ds->Active())
+                    ds->Refresh();
     } catch (const std::exception &e) {
         LogErrorLine(QStringLiteral("btnRefreshClick"), QString::fromUtf8(e.what()));
     }

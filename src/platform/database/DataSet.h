@@ -185,6 +185,10 @@ public:
     // 0-based position of the row being inserted (before the row now at that position) or
     // edited; -1 while browsing.
     int EditRowIndex() const;
+    // Reads a blob or memo field, which each row otherwise reads when it is first asked for
+    // (a statement and a taking of the file's lock a row), for every row in one query. A row
+    // that another user deleted meanwhile is left to be read, and fail, as before.
+    void LoadColumn(QAnyStringView name);
 
 private:
     friend class Field;

@@ -231,6 +231,27 @@ void DataSet::LoadLazy(Row &row, int index)
     row.cells[size_t(index)] = detail::CellFromColumn(st.get(), 0);
 }
 
+void DataSet::LoadColumn(QAnyStringView name)
+{
+    CheckActive();
+    const Field &f = FieldByName(name);
+    const int index = f.m_index;
+    // The rows are found by the key a lone read uses.
+    if (!f.m_lazy || !m_singleTable || !m_keyIsRowid)
+        return;
+    QHash<qint64, Row *> waiting;
+    for (const auto &row : m_rows)
+        if (std::holds_alternative<detail::Unloaded>(row->cells[size_t(index)]))
+            waiting.insert(row->rowid, row.get());
+    if (waiting.isEmpty())
+        return;
+    detail::Statement st(*m_conn, QStringLiteral("SELECT rowid, %1 FROM %2")
+                                      .arg(jetsql::SqlName(f.m_origin), jetsql::SqlName(m_table)));
+    while (!waiting.isEmpty() && st.Step())
+        if (Row *row = waiting.take(sqlite3_column_int64(st.get(), 0)))
+            row->cells[size_t(index)] = detail::CellFromColumn(st.get(), 1);
+}
+
 namespace {
 
 // A Yes/No field is never Null in the file: clearing it stores false.

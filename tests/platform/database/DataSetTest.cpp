@@ -400,6 +400,27 @@ TEST_F(PagesTest, BlobsAreReadOnlyWhenAskedFor)
     EXPECT_THROW(ds.FieldByName("Body").LoadFromFile(PathOf("none.bin")), DatabaseError);
 }
 
+TEST_F(PagesTest, AColumnReadForEveryRowAtOnceGivesWhatEachRowWouldRead)
+{
+    RawExec(File(), "UPDATE Pages SET Body = x'6E6577', Notes = 'Notiz \xc3\xbc' WHERE ID = 1");
+    RawExec(File(), "DELETE FROM Pages WHERE ID = 6");
+    ds.LoadColumn("Body");
+    ds.LoadColumn("notes");
+    // What the file holds from now on is not read: the values were read above.
+    RawExec(File(), "UPDATE Pages SET Body = x'6F6C64', Notes = 'later'");
+    const QByteArray bodies[] = {"new", "page text of Zeta", {}, {}, "page text of alpha"};
+    for (int id = 1; id <= 5; ++id) {
+        ASSERT_TRUE(ds.Locate("ID", id, {}));
+        EXPECT_EQ(ds.FieldByName("Body").IsNull(), id == 3 || id == 4) << id;
+        EXPECT_EQ(ds.FieldByName("Body").AsBytes(), bodies[id - 1]) << id;
+        EXPECT_EQ(ds.FieldByName("Notes").AsString(), id == 1 ? QStringLiteral("Notiz ü") : QString()) << id;
+    }
+    // The row another user deleted is read, and fails, as a lone read does.
+    ASSERT_TRUE(ds.Locate("ID", 6, {}));
+    EXPECT_THROW(ds.FieldByName("Body").AsBytes(), DatabaseError);
+    EXPECT_THROW(ds.LoadColumn("Missing"), DatabaseError);
+}
+
 TEST_F(PagesTest, EventsRunAndBeforeEventsCancelSilently)
 {
     int scrolls = 0, posts = 0, deletes = 0;
