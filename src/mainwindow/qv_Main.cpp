@@ -263,6 +263,8 @@ QWidget *Holder(QWidget *parent, const QString &name, bool vertical = false)
 
 } // namespace
 
+QIcon DeferredStandardIcon(int standardPixmap) { return StandardIcon(QStyle::StandardPixmap(standardPixmap)); }
+
 void TFadePanel::paintEvent(QPaintEvent *event)
 {
     if (Frame.isNull()) {

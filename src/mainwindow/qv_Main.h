@@ -99,6 +99,9 @@ extern QString NoticeText;
 extern TfrmMain *frmMain;
 // Puts back the message box and dialog answers that an unattended run replaced.
 void RemoveUnattendedAnswers();
+// A standard icon of the style, made when it is first drawn or measured (a run without a
+// person draws none); the style's number as QStyle::StandardPixmap.
+QIcon DeferredStandardIcon(int standardPixmap);
 
 // The notice panel: paints the captured frame while a fade runs.
 class TFadePanel : public QWidget {

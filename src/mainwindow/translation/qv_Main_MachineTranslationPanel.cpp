@@ -16,7 +16,6 @@
 #include "translation/qv_TranslateOnline.h"
 #include "translation/qv_TranslatePanel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -159,7 +158,7 @@ void TfrmMain::BuildTranslatePanel()
     captionRow->addWidget(labTrPanelCaption, 1);
     btnTrPanelClose = new QToolButton(pnlTranslate);
     Register(btnTrPanelClose, QStringLiteral("btnTrPanelClose"));
-    btnTrPanelClose->setIcon(QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    btnTrPanelClose->setIcon(DeferredStandardIcon(QStyle::SP_TitleBarCloseButton));
     btnTrPanelClose->setAutoRaise(true);
     captionRow->addWidget(btnTrPanelClose);
     connect(btnTrPanelClose, &QToolButton::clicked, pnlTranslate, &QWidget::hide);
@@ -170,7 +169,7 @@ void TfrmMain::BuildTranslatePanel()
         auto *b = new QToolButton(pnlTranslate);
         Register(b, QLatin1String(name));
         b->setToolTip(hint);
-        b->setIcon(QApplication::style()->standardIcon(icon));
+        b->setIcon(DeferredStandardIcon(icon));
         b->setAutoRaise(true);
         return b;
     };
@@ -253,9 +252,6 @@ void TfrmMain::BuildTranslatePanel()
     pnlTranslate->adjustSize();
     pnlTranslate->hide();
 
-    for (const TPanelLanguage &l : kPanelLanguages)
-        imgFlags.append(Badge(QLatin1String(l.Code)));
-
     connect(btnTranslateString, &QToolButton::clicked, this, &TfrmMain::btnTranslateStringClick);
     connect(btnAssignPair, &QPushButton::clicked, this, &TfrmMain::btnAssignPairClick);
     connect(btnTrSettings, &QToolButton::clicked, this, &TfrmMain::btnTrSettingsClick);
@@ -275,6 +271,10 @@ void TfrmMain::LoadTranslateLanguages()
 {
     for (QComboBox *c : {cmdTranslateFrom, cmdTranslateTo})
         c->clear();
+    // The badges are drawn when the lists are first filled: most starts never show them.
+    if (imgFlags.isEmpty())
+        for (const TPanelLanguage &l : kPanelLanguages)
+            imgFlags.append(Badge(QLatin1String(l.Code)));
     for (int i = 0; i < int(std::size(kPanelLanguages)); ++i)
         cmdTranslateFrom->addItem(imgFlags.value(i), PanelLanguageName(kPanelLanguages[i]));
     cmdTranslateFrom->setCurrentIndex(8);
