@@ -23,6 +23,12 @@ TImportQuiet::TImportQuiet(QWidget *window) : m_window(window)
         m_editors.emplace_back(editor, doc->pageSize());
         doc->setPageSize(QSizeF(0, 0));
     }
+    // Checked once, when the walk ends, in what the editors then hold.
+    for (RichViewEdit *editor : window->findChildren<RichViewEdit *>())
+        if (editor->LiveSpelling()) {
+            editor->SetLiveSpelling(false);
+            m_spelling.emplace_back(editor);
+        }
     // The formatting buttons follow the caret of the page being made only once it is done.
     for (RVActionSet *actions : window->findChildren<RVActionSet *>()) {
         actions->SetHeld(true);
@@ -38,6 +44,9 @@ TImportQuiet::~TImportQuiet()
     for (const auto &[editor, size] : m_editors)
         if (editor && editor->document() && editor->document()->pageSize().isNull())
             editor->document()->setPageSize(size);
+    for (const QPointer<RichViewEdit> &editor : m_spelling)
+        if (editor)
+            editor->SetLiveSpelling(true);
     if (m_window)
         m_window->setUpdatesEnabled(m_updates);
 }

@@ -3,7 +3,9 @@
 // editors) without the window repainting each page behind the progress box, and without the
 // editors laying out their whole document again after every change of a link, a picture or
 // a bookmark (each layout cost the length of the page, so a long page cost its square), nor
-// the formatting buttons taking the caret's state after each of those changes. The
+// the formatting buttons taking the caret's state after each of those changes, nor the live
+// spelling checking each paragraph again after every such change (no one sees its marks
+// until the walk is over). The
 // progress box (a window of its own) still repaints; the walk's end lays the editors out
 // once and repaints the window.
 
@@ -21,6 +23,7 @@ class QWidget;
 namespace qv {
 
 class RVActionSet;
+class RichViewEdit;
 
 class TImportQuiet {
 public:
@@ -35,6 +38,7 @@ private:
     bool m_updates = true;
     std::vector<std::pair<QPointer<QTextEdit>, QSizeF>> m_editors;
     std::vector<QPointer<RVActionSet>> m_actions;
+    std::vector<QPointer<RichViewEdit>> m_spelling;
 };
 
 // The status line of a walk that names every file or page it takes: shown (which paints the

@@ -313,6 +313,9 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
     EXPECT_EQ(f.vtC->FocusedNode(), f.vtC->GetLastChild(nullptr));
     EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, f.TableIDOf(f.vtC, f.vtC->FocusedNode()));
     EXPECT_TRUE(f.rvScroll->GetPlainText(0).contains(QStringLiteral("More")));
+    // The walk checked no spelling; the editors do again once it is over.
+    EXPECT_TRUE(f.rvScroll->LiveSpelling());
+    EXPECT_TRUE(f.rvNonscroll->LiveSpelling());
 
     // Context strings from the file names, never popups, after the last top-level page.
     EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString||':'||PageType||':'||ParentID, ',') from "
