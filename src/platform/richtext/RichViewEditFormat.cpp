@@ -203,11 +203,16 @@ void RichViewEdit::Format()
 void RichViewEdit::FormatUnguarded()
 {
     const bool modified = Modified();
+    // A format that finds every format current moves no item: what was read of the positions
+    // stays current (a caret put at the start after each format read the whole page again).
+    const bool positionsKept = m_positionsValid;
+    bool changed = false;
     Quietly([&] {
         document()->setDocumentMargin(qBound(0, Layout.LeftMargin, 1000));
         ApplyBackground();
         const std::vector<FormatChange> changes = OutdatedFormats();
         if (!changes.empty()) {
+            changed = true;
             // A new look of text is no edit of its own: with undo steps it joins the last one,
             // without any it leaves none.
             const bool hadSteps = document()->isUndoAvailable();
@@ -224,6 +229,8 @@ void RichViewEdit::FormatUnguarded()
         // Sizes of pictures and controls are asked again.
         document()->markContentsDirty(0, document()->characterCount());
     });
+    if (!changed)
+        m_positionsValid = positionsKept;
     SetModified(modified);
     CaretMoved();
 }

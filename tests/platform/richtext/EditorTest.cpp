@@ -394,3 +394,30 @@ TEST(RichViewEdit, ItemAccessorsReadTheDocumentOnceAndFollowChanges)
     EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
     EXPECT_EQ(ItemFacts(*cell), DocumentFacts(ed.Mapping().Read(cell->Scope())));
 }
+
+// A format that finds every format current keeps what was read of the positions (a caret put
+// at the start after it does not read the page again); one that changes formats reads anew.
+TEST(RichViewEdit, FormatKeepsThePositionsReadUnlessItChangesFormats)
+{
+    RichViewEdit ed;
+    RVDocument doc(Sheet());
+    for (int i = 0; i < 50; ++i) {
+        doc.AddNL(QStringLiteral("plain %1 ").arg(i), 0, 0);
+        doc.AddNL(QStringLiteral("link %1").arg(i), 1, -1);
+    }
+    ed.LoadDocument(doc);
+    ASSERT_EQ(ed.ItemCount(), 100);
+    const int before = ed.Mapping().Reads();
+    ed.Format();
+    ed.SetSelectionBounds(0, 0, 0, 0);
+    EXPECT_EQ(ed.ItemCount(), 100);
+    EXPECT_EQ(ed.Mapping().Reads(), before);
+    EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
+
+    ed.Style().TextStyles[1].Size += 4;
+    ed.Format();
+    ed.SetSelectionBounds(3, 2, 3, 2);
+    EXPECT_EQ(ed.GetCurrentItemNo(), 3);
+    EXPECT_EQ(ed.GetOffsetInCurrentItem(), 2);
+    EXPECT_EQ(ItemFacts(ed), DocumentFacts(ed.Mapping().Read()));
+}
