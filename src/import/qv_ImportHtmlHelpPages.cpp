@@ -228,8 +228,7 @@ bool THtmlHelpPageImport::LoadScrollRegion(RichViewEdit &editor, const THtmlHelp
                                            const QString &tempFolder)
 {
     try {
-        editor.Clear();
-        editor.Format();
+        editor.Clear(); // an empty page, whose format the load below makes anew
         if (!page.Scroll.isEmpty())
             editor.LoadRVF(page.Scroll);
         editor.Format();

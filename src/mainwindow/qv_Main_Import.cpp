@@ -499,8 +499,8 @@ void ImportHtmlFilePage(TfrmMain &f, const THtmlFilePage &page)
     const int id = f.TableIDOf(f.vtC, f.vtC->FocusedNode());
     RichViewEdit &scroll = *f.rvScroll, &nonscroll = *f.rvNonscroll;
     scroll.Clear();
+    // Formatted by the pictures' pass below: a freshly loaded page holds no outdated format.
     scroll.LoadRVF(page.Scroll);
-    scroll.Format();
     RemoveEmptyFirstLines(scroll);
 
     LogMessage(QStringLiteral("IMH:   Adjusting [$#ALC]"));
@@ -534,8 +534,9 @@ void ImportHtmlFilePage(TfrmMain &f, const THtmlFilePage &page)
     MoveCursorToBOF(scroll);
     ProcessMessages();
     LogMessage(QStringLiteral("IMH:   SaveAllImportedImages2"));
+    // Once formatted by the pictures' pass is enough: a picture put in makes no format
+    // outdated, and what is laid out waits for the walk's end anyway.
     f.SaveAllImportedImages2();
-    scroll.Format();
     MoveCursorToBOF(scroll);
 
     LogMessage(QStringLiteral("IMH:   Converting Links"));

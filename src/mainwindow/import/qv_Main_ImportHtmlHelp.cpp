@@ -89,8 +89,9 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
             // whole page once more, and read it again afterwards.
             if (f.rvScroll->ItemCount() > 0)
                 f.rvScroll->SetCaret(0, 0);
+            // Once formatted by the pictures' pass is enough: a picture put in makes no
+            // format outdated, and what is laid out waits for the walk's end anyway.
             f.SaveAllImportedImages2();
-            f.rvScroll->Format();
             f.mBookmarks = pages.Lists.Bookmarks;
             t.Locate(QStringLiteral("ID"), id);
             f.ConvertImportedLinks(pages.BaseFolder());
