@@ -29,7 +29,11 @@ TImportQuiet::TImportQuiet(QWidget *window) : m_window(window)
             editor->SetLiveSpelling(false);
             m_spelling.emplace_back(editor);
         }
-    // The formatting buttons follow the caret of the page being made only once it is done.
+    for (RichViewEdit *editor : window->findChildren<RichViewEdit *>())
+        if (editor->OnCurTextStyleChanged)
+            m_styleBoxes.push_back({editor, std::exchange(editor->OnCurTextStyleChanged, nullptr), editor->CurTextStyleNo()});
+    // The style boxes and the formatting buttons follow the caret of the page being made only
+    // once it is done.
     for (RVActionSet *actions : window->findChildren<RVActionSet *>()) {
         actions->SetHeld(true);
         m_actions.emplace_back(actions);
@@ -47,6 +51,13 @@ TImportQuiet::~TImportQuiet()
     for (const QPointer<RichViewEdit> &editor : m_spelling)
         if (editor)
             editor->SetLiveSpelling(true);
+    // Told once, if the caret's style is not the one it had.
+    for (HeldStyleBoxes &held : m_styleBoxes)
+        if (held.editor && !held.editor->OnCurTextStyleChanged) {
+            held.editor->OnCurTextStyleChanged = std::move(held.changed);
+            if (held.editor->CurTextStyleNo() != held.style)
+                held.editor->OnCurTextStyleChanged();
+        }
     if (m_window)
         m_window->setUpdatesEnabled(m_updates);
 }

@@ -3,7 +3,8 @@
 // editors) without the window repainting each page behind the progress box, and without the
 // editors laying out their whole document again after every change of a link, a picture or
 // a bookmark (each layout cost the length of the page, so a long page cost its square), nor
-// the formatting buttons taking the caret's state after each of those changes, nor the live
+// the formatting buttons and the style boxes taking the caret's state after each of those
+// changes, nor the live
 // spelling checking each paragraph again after every such change (no one sees its marks
 // until the walk is over). The
 // progress box (a window of its own) still repaints; the walk's end lays the editors out
@@ -39,6 +40,12 @@ private:
     std::vector<std::pair<QPointer<QTextEdit>, QSizeF>> m_editors;
     std::vector<QPointer<RVActionSet>> m_actions;
     std::vector<QPointer<RichViewEdit>> m_spelling;
+    struct HeldStyleBoxes {
+        QPointer<RichViewEdit> editor;
+        std::function<void()> changed;
+        int style; // the caret's text style when the walk began
+    };
+    std::vector<HeldStyleBoxes> m_styleBoxes;
 };
 
 // The status line of a walk that names every file or page it takes: shown (which paints the

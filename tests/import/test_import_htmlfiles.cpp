@@ -316,6 +316,10 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
     // The walk checked no spelling; the editors do again once it is over.
     EXPECT_TRUE(f.rvScroll->LiveSpelling());
     EXPECT_TRUE(f.rvNonscroll->LiveSpelling());
+    // The style boxes show the caret's style, as the walk let them follow it only at its end.
+    ASSERT_TRUE(f.ActiveEditor);
+    EXPECT_TRUE(f.ActiveEditor->OnCurTextStyleChanged);
+    EXPECT_EQ(f.cmbFont->currentText(), f.ActiveEditor->Style().TextStyles[f.ActiveEditor->CurTextStyleNo()].FontName);
 
     // Context strings from the file names, never popups, after the last top-level page.
     EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString||':'||PageType||':'||ParentID, ',') from "
