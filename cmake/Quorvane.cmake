@@ -38,8 +38,12 @@ endif()
 # so that the Qt and standard headers, which are most of every run's work, are read once per
 # batch instead of once per file. The batch files name their sources relative to the source
 # tree, so that they read the same in every clone and the compiler cache finds them.
+# Sixteen files a batch: measured on a fresh clone, a compiler run's fixed part (the shared
+# precompiled header, the tree's own headers, the inline code every file instantiates) is
+# about 2.5 s, paid once per batch. A target may keep smaller batches (target property
+# QV_UNITY_BATCH), e.g. while its files still share helper names.
 option(QV_UNITY "Compile each target's sources in batches" ON)
-set(QV_UNITY_BATCH 8 CACHE STRING "Source files per batch of the unity build")
+set(QV_UNITY_FILES 16 CACHE STRING "Source files per batch of the unity build")
 
 # Called at the end of the configure run (see qv_target_done), when every target_sources of the
 # target has been seen.
@@ -52,6 +56,10 @@ function(qv_unity_now target)
   set(count 0)
   set(index 0)
   set(unity_files)
+  get_target_property(size ${target} QV_UNITY_BATCH)
+  if(NOT size)
+    set(size ${QV_UNITY_FILES})
+  endif()
   list(APPEND sources "")
   foreach(s IN LISTS sources)
     set(flush FALSE)
@@ -66,7 +74,7 @@ function(qv_unity_now target)
         list(APPEND batch "${abs}")
         string(APPEND text "#include \"${rel}\"\n")
         math(EXPR count "${count} + 1")
-        if(count EQUAL QV_UNITY_BATCH)
+        if(count EQUAL size)
           set(flush TRUE)
         endif()
       endif()

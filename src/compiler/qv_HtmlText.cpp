@@ -10,14 +10,14 @@ namespace qv {
 
 namespace {
 
-inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+inline char HtmlLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 bool EqualNoCaseAt(const QByteArray &hay, qsizetype at, const QByteArray &needle)
 {
     const char *h = hay.constData() + at;
     const char *n = needle.constData();
     for (qsizetype i = 0; i < needle.size(); ++i)
-        if (Lower(h[i]) != Lower(n[i]))
+        if (HtmlLower(h[i]) != HtmlLower(n[i]))
             return false;
     return true;
 }
@@ -29,7 +29,7 @@ qsizetype THtmlText::IndexOfNoCase(const QByteArray &hay, const QByteArray &need
     if (needle.isEmpty() || from < 0)
         return -1;
     const qsizetype last = hay.size() - needle.size();
-    const char first = Lower(needle.at(0));
+    const char first = HtmlLower(needle.at(0));
     const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
     const char *data = hay.constData();
     for (qsizetype i = from; i <= last; ++i) {

@@ -40,12 +40,12 @@ namespace {
 
 const QString kRecentSection = QStringLiteral("RecentlyUsedLinks");
 const QString kPrefs = QStringLiteral("Preferences");
-constexpr int kHelpContext = 10163;
+constexpr int kHelpContextEditLink = 10163;
 constexpr int kMaxShownRecent = 19;  // keys "0" to "18"
 constexpr int kMaxStoredRecent = 20; // key "0" and up to 19 more
 const QColor kSortColumnColor(0xF7, 0xF7, 0xF7); // 16250871
 
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString EditLinkIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 const char *const kKindKeys[4] = {"IDS_TOPIC", "IDS_POPUP", "IDS_INTERNET", "IDS_MACRO"};
 const char *const kKindDefaults[4] = {"Topic", "Popup", "Internet", "Macro"};
@@ -562,7 +562,7 @@ void TfrmEditLink::FormCreate()
             cbxType->addItem(m_kindImages[k],
                              LoadStrWDef(QString::fromLatin1(kKindKeys[k]), QString::fromLatin1(kKindDefaults[k])));
         }
-        int last = ReadIniInteger(IniFile(), QStringLiteral("IDE"), QStringLiteral("LinkLastTypeUsed"), 0);
+        int last = ReadIniInteger(EditLinkIniFile(), QStringLiteral("IDE"), QStringLiteral("LinkLastTypeUsed"), 0);
         if (last < 0 || last > 3) // -1 and anything that is not one of the four kinds
             last = 0;
         cbxType->setCurrentIndex(last);
@@ -600,7 +600,7 @@ void TfrmEditLink::FormCreate()
         for (QScreen *s : QGuiApplication::screens())
             if (s != QGuiApplication::primaryScreen())
                 screens.append(s->geometry());
-        const QString ini = IniFile();
+        const QString ini = EditLinkIniFile();
         const int height = ReadIniInteger(ini, kPrefs, QStringLiteral("EditLinkHeight"), 504);
         const int width = ReadIniInteger(ini, kPrefs, QStringLiteral("EditLinkWidth"), 692);
         const int topPos = ReadIniInteger(ini, kPrefs, QStringLiteral("EditLinkTop"), 0);
@@ -662,7 +662,7 @@ void TfrmEditLink::FormActivate() { ApplyPosition(); }
 void TfrmEditLink::FillRecentList()
 {
     cmbRecent->clear();
-    const QString ini = IniFile();
+    const QString ini = EditLinkIniFile();
     for (int i = 0; i < kMaxShownRecent; ++i) {
         const QString value = ReadIniString(ini, kRecentSection, QString::number(i), QString());
         if (value.isEmpty())
@@ -1005,7 +1005,7 @@ void TfrmEditLink::LoadTargetAnchors()
 void TfrmEditLink::btnOKClick()
 {
     try {
-        const QString ini = IniFile();
+        const QString ini = EditLinkIniFile();
         WriteIniInteger(ini, kPrefs, QStringLiteral("EditLinkHeight"), height());
         WriteIniInteger(ini, kPrefs, QStringLiteral("EditLinkWidth"), width());
         WriteIniInteger(ini, kPrefs, QStringLiteral("EditLinkTop"), y());
@@ -1048,7 +1048,7 @@ void TfrmEditLink::btnOKClick()
     }
 }
 
-void TfrmEditLink::btnHelpClick() { ShowProgramHelp(kHelpContext, this); }
+void TfrmEditLink::btnHelpClick() { ShowProgramHelp(kHelpContextEditLink, this); }
 
 void TfrmEditLink::FormDestroy()
 {

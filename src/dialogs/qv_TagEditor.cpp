@@ -36,7 +36,7 @@ namespace qv {
 namespace {
 
 // The English text stands in when no table is loaded, so no message goes out empty.
-QString Key(const char *k, const char *def)
+QString TagKey(const char *k, const char *def)
 {
     const QString s = LoadStrWDef(QString::fromLatin1(k), QString::fromLatin1(def));
     return s.isEmpty() ? QString::fromLatin1(def) : s;
@@ -47,19 +47,19 @@ int PageIndex(THHKind kind) { return kind == THHKind::ALinkName ? 0 : int(kind);
 QString CaptionOf(THHKind kind)
 {
     switch (kind) {
-    case THHKind::Tag: return Key("IDS_TAG_EDITOR_CAPTION", "Tag Editor");
-    case THHKind::ShortCut: return Key("IDS_SHORT_CUT", "Short Cut");
-    case THHKind::RelatedTopics: return Key("IDS_RELATED_TOPICS", "Related Topics");
-    case THHKind::CloseWindow: return Key("IDS_CLOSE_WINDOW", "Close Window");
-    case THHKind::ALinkSearch: return Key("IDS_ALINK_SEARCH", "ALink Search");
-    case THHKind::KLink: return Key("IDS_KEYWORD_SEARCH", "Keyword Search");
-    case THHKind::Splash: return Key("IDS_SPLASH_SCREEN", "Splash Screen");
-    case THHKind::WinHelp: return Key("IDS_WINHELP_TOPIC", "WinHelp Topic");
-    case THHKind::Index: return Key("IDS_INDEX", "Index");
-    case THHKind::TCard: return Key("IDS_TRAINING_CARD", "Training Card");
+    case THHKind::Tag: return TagKey("IDS_TAG_EDITOR_CAPTION", "Tag Editor");
+    case THHKind::ShortCut: return TagKey("IDS_SHORT_CUT", "Short Cut");
+    case THHKind::RelatedTopics: return TagKey("IDS_RELATED_TOPICS", "Related Topics");
+    case THHKind::CloseWindow: return TagKey("IDS_CLOSE_WINDOW", "Close Window");
+    case THHKind::ALinkSearch: return TagKey("IDS_ALINK_SEARCH", "ALink Search");
+    case THHKind::KLink: return TagKey("IDS_KEYWORD_SEARCH", "Keyword Search");
+    case THHKind::Splash: return TagKey("IDS_SPLASH_SCREEN", "Splash Screen");
+    case THHKind::WinHelp: return TagKey("IDS_WINHELP_TOPIC", "WinHelp Topic");
+    case THHKind::Index: return TagKey("IDS_INDEX", "Index");
+    case THHKind::TCard: return TagKey("IDS_TRAINING_CARD", "Training Card");
     case THHKind::ALinkName: break;
     }
-    return Key("IDS_TAG_EDITOR_CAPTION", "Tag Editor");
+    return TagKey("IDS_TAG_EDITOR_CAPTION", "Tag Editor");
 }
 
 QLineEdit *Edit(QWidget *parent) { return new QLineEdit(parent); }
@@ -151,7 +151,7 @@ QStringList WinHelpTestArguments(bool popup, const QString &window, const QStrin
 TfrmEditRelatedTopic::TfrmEditRelatedTopic(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEditRelatedTopic"));
-    setWindowTitle(Key("IDS_RELATED_TOPIC", "Related Topic"));
+    setWindowTitle(TagKey("IDS_RELATED_TOPIC", "Related Topic"));
     auto *top = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     fldTopic = Edit(this);
@@ -162,15 +162,15 @@ TfrmEditRelatedTopic::TfrmEditRelatedTopic(QWidget *parent) : QDialog(parent)
     topicRow->addWidget(btnTopic);
     fldTitle = Edit(this);
     fldAlt = Edit(this);
-    form->addRow(Key("IDS_TOPIC", "Topic") + QLatin1Char(':'), topicRow);
-    form->addRow(Key("IDS_TITLE", "Title") + QLatin1Char(':'), fldTitle);
-    form->addRow(Key("IDS_ALT_URL", "Alternative URL") + QLatin1Char(':'), fldAlt);
+    form->addRow(TagKey("IDS_TOPIC", "Topic") + QLatin1Char(':'), topicRow);
+    form->addRow(TagKey("IDS_TITLE", "Title") + QLatin1Char(':'), fldTitle);
+    form->addRow(TagKey("IDS_ALT_URL", "Alternative URL") + QLatin1Char(':'), fldAlt);
     top->addLayout(form);
     auto *buttons = new QHBoxLayout;
-    btnHelp = new QPushButton(Key("IDS_HELP", "Help"), this);
-    btnHelp->setToolTip(Key("IDS_HELP", "Help"));
-    btnOK = new QPushButton(Key("IDS_OK", "OK"), this);
-    btnCancel = new QPushButton(Key("IDS_CANCEL", "Cancel"), this);
+    btnHelp = new QPushButton(TagKey("IDS_HELP", "Help"), this);
+    btnHelp->setToolTip(TagKey("IDS_HELP", "Help"));
+    btnOK = new QPushButton(TagKey("IDS_OK", "OK"), this);
+    btnCancel = new QPushButton(TagKey("IDS_CANCEL", "Cancel"), this);
     buttons->addWidget(btnHelp);
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -189,10 +189,10 @@ TfrmEditRelatedTopic::TfrmEditRelatedTopic(QWidget *parent) : QDialog(parent)
 void TfrmEditRelatedTopic::btnOKClick()
 {
     if (fldTopic->text().trimmed().isEmpty()) {
-        MessageBox(Key("IDS_SELECT_TOPIC_LINK", "Please select a Topic to link this %s too. You can click the ellipsis "
+        MessageBox(TagKey("IDS_SELECT_TOPIC_LINK", "Please select a Topic to link this %s too. You can click the ellipsis "
                                                 "button to choose a Topic. Thank you.")
-                       .replace(QStringLiteral("%s"), Key("IDS_RELATED_TOPIC", "Related Topic")),
-                   Key("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+                       .replace(QStringLiteral("%s"), TagKey("IDS_RELATED_TOPIC", "Related Topic")),
+                   TagKey("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
         fldTopic->setFocus();
         return;
     }
@@ -229,8 +229,8 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
                            const QString &group, std::function<void()> add, std::function<void()> edit,
                            std::function<void()> del) {
         auto *l = qobject_cast<QVBoxLayout *>(page->layout());
-        menu = new QCheckBox(Key("IDS_ON_A_POPUP_MENU", "On a Popup Menu"), page);
-        force = new QCheckBox(Key("IDS_FORCE_DIALOG_OR_MENU", "Force Dialog or menu"), page);
+        menu = new QCheckBox(TagKey("IDS_ON_A_POPUP_MENU", "On a Popup Menu"), page);
+        force = new QCheckBox(TagKey("IDS_FORCE_DIALOG_OR_MENU", "Force Dialog or menu"), page);
         l->addWidget(menu);
         l->addWidget(force);
         auto *grp = new QGroupBox(group, page);
@@ -238,9 +238,9 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         list = new QListWidget(grp);
         gl->addWidget(list);
         auto *bl = new QVBoxLayout;
-        auto *a = new QPushButton(QStringLiteral("&") + Key("IDS_ADD", "Add"), grp);
-        auto *e = new QPushButton(QStringLiteral("&") + Key("IDS_EDIT", "Edit"), grp);
-        auto *d = new QPushButton(Key("IDS_DELETE", "Delete"), grp);
+        auto *a = new QPushButton(QStringLiteral("&") + TagKey("IDS_ADD", "Add"), grp);
+        auto *e = new QPushButton(QStringLiteral("&") + TagKey("IDS_EDIT", "Edit"), grp);
+        auto *d = new QPushButton(TagKey("IDS_DELETE", "Delete"), grp);
         bl->addWidget(a);
         bl->addWidget(e);
         bl->addWidget(d);
@@ -275,11 +275,11 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
     editSCProgram->setObjectName(QStringLiteral("editSCProgram"));
     editSCParameters = Edit(tsProgram);
     editSCClass = Edit(tsProgram);
-    fp->addRow(Key("IDS_PROGRAM", "Program") + QLatin1Char(':'),
+    fp->addRow(TagKey("IDS_PROGRAM", "Program") + QLatin1Char(':'),
                WithBrowse(editSCProgram, tsProgram, this, [this] { editSCProgramButtonClick(); }));
-    fp->addRow(Key("IDS_PARAMETERS", "Parameters") + QLatin1Char(':'), editSCParameters);
-    fp->addRow(Key("IDS_CLASS", "Class") + QLatin1Char(':'), editSCClass);
-    pcShortCut->addTab(tsProgram, Key("IDS_PROGRAM", "Program"));
+    fp->addRow(TagKey("IDS_PARAMETERS", "Parameters") + QLatin1Char(':'), editSCParameters);
+    fp->addRow(TagKey("IDS_CLASS", "Class") + QLatin1Char(':'), editSCClass);
+    pcShortCut->addTab(tsProgram, TagKey("IDS_PROGRAM", "Program"));
     auto *tsMessages = new QWidget(pcShortCut);
     auto *fm = new QFormLayout(tsMessages);
     cbxSCMessage = new QComboBox(tsMessages);
@@ -288,17 +288,17 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
     editSCWparam = Edit(tsMessages);
     editSCLparam = Edit(tsMessages);
     editSCErrorFile = Edit(tsMessages);
-    fm->addRow(Key("IDS_MESSAGE", "Message") + QLatin1Char(':'), cbxSCMessage);
+    fm->addRow(TagKey("IDS_MESSAGE", "Message") + QLatin1Char(':'), cbxSCMessage);
     fm->addRow(QStringLiteral("WPARAM:"), editSCWparam);
     fm->addRow(QStringLiteral("LPARAM:"), editSCLparam);
-    fm->addRow(Key("IDS_ON_ERROR_SHOW_PAGE", "On Error, show this page:"), editSCErrorFile);
-    pcShortCut->addTab(tsMessages, Key("IDS_WINDOWS_MESSAGES", "Windows Messages"));
+    fm->addRow(TagKey("IDS_ON_ERROR_SHOW_PAGE", "On Error, show this page:"), editSCErrorFile);
+    pcShortCut->addTab(tsMessages, TagKey("IDS_WINDOWS_MESSAGES", "Windows Messages"));
     tsShortCut->layout()->addWidget(pcShortCut);
 
     // Related Topics.
     QWidget *tsRelatedTopics = newPage("tsRelatedTopics");
     tsRelatedTopics->layout()->addWidget(MakeButtonOptions(tsRelatedTopics, optRT));
-    listPage(tsRelatedTopics, xboxMenu, xboxForceMenu, listRT, Key("IDS_RELATED_TOPICS", "Related Topics"),
+    listPage(tsRelatedTopics, xboxMenu, xboxForceMenu, listRT, TagKey("IDS_RELATED_TOPICS", "Related Topics"),
              [this] { btnRTAddClick(); }, [this] { btnRTEditClick(); }, [this] { btnRTDeleteClick(); });
 
     // Close Window.
@@ -312,15 +312,15 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         QWidget *page = newPage(alink ? "tsALink" : "tsKeywordSearch");
         page->layout()->addWidget(MakeButtonOptions(page, alink ? optAL : optKS));
         if (alink)
-            listPage(page, xboxALMenu, xboxALForceMenu, listALinks, Key("IDS_RELATED_TOPICS", "Related Topics"),
+            listPage(page, xboxALMenu, xboxALForceMenu, listALinks, TagKey("IDS_RELATED_TOPICS", "Related Topics"),
                      [this] { btnALAddClick(); }, [this] { btnALEditClick(); }, [this] { btnALDeleteClick(); });
         else
-            listPage(page, xboxKSMenu, xboxKSForceMenu, listKS, Key("IDS_KEYWORDS", "Keywords"),
+            listPage(page, xboxKSMenu, xboxKSForceMenu, listKS, TagKey("IDS_KEYWORDS", "Keywords"),
                      [this] { btnKSAddClick(); }, [this] { btnKSEditClick(); }, [this] { btnKSDeleteClick(); });
         auto *row = new QFormLayout;
         QLineEdit *&chm = alink ? editALinkChmFile : editKSChmFile;
         chm = Edit(page);
-        row->addRow(Key("IDS_OPTIONAL_CHM_FILE", "Optional .CHM File:"), chm);
+        row->addRow(TagKey("IDS_OPTIONAL_CHM_FILE", "Optional .CHM File:"), chm);
         qobject_cast<QVBoxLayout *>(page->layout())->addLayout(row);
     }
 
@@ -341,9 +341,9 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         cboxDelay->setCurrentIndex(-1);
         auto *d = new QHBoxLayout;
         d->addWidget(cboxDelay);
-        d->addWidget(new QLabel(Key("IDS_SECONDS", "seconds"), tsSplash));
-        f->addRow(Key("IDS_SPLASH_SCREEN_BITMAP", "Splash Screen Bitmap:"), r);
-        f->addRow(Key("IDS_SPLASH_DELAY", "Display Splash Screen for:"), d);
+        d->addWidget(new QLabel(TagKey("IDS_SECONDS", "seconds"), tsSplash));
+        f->addRow(TagKey("IDS_SPLASH_SCREEN_BITMAP", "Splash Screen Bitmap:"), r);
+        f->addRow(TagKey("IDS_SPLASH_DELAY", "Display Splash Screen for:"), d);
         qobject_cast<QVBoxLayout *>(tsSplash->layout())->addLayout(f);
         qobject_cast<QVBoxLayout *>(tsSplash->layout())->addStretch();
     }
@@ -352,10 +352,10 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
     QWidget *tsWinHelp = newPage("tsWinHelp");
     {
         tsWinHelp->layout()->addWidget(MakeButtonOptions(tsWinHelp, optWT));
-        auto *grp = new QGroupBox(Key("IDS_WINHELP_DISPLAY_OPTIONS", "WinHelp Display Options"), tsWinHelp);
+        auto *grp = new QGroupBox(TagKey("IDS_WINHELP_DISPLAY_OPTIONS", "WinHelp Display Options"), tsWinHelp);
         auto *g = new QFormLayout(grp);
-        rbtnWTPopup = new QRadioButton(Key("IDS_POPUP", "Popup"), grp);
-        rbtnWTInWindow = new QRadioButton(Key("IDS_TOPIC", "Topic"), grp);
+        rbtnWTPopup = new QRadioButton(TagKey("IDS_POPUP", "Popup"), grp);
+        rbtnWTInWindow = new QRadioButton(TagKey("IDS_TOPIC", "Topic"), grp);
         rbtnWTInWindow->setChecked(true);
         editWWindow = new QComboBox(grp);
         g->addRow(rbtnWTPopup);
@@ -363,10 +363,10 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         editWTHelpFile = Edit(grp);
         editWTHelpFile->setObjectName(QStringLiteral("editWTHelpFile"));
         editWTHelpID = Edit(grp);
-        g->addRow(Key("IDS_HELP_FILENAME", ".HLP File Name:"),
+        g->addRow(TagKey("IDS_HELP_FILENAME", ".HLP File Name:"),
                   WithBrowse(editWTHelpFile, grp, this, [this] { editWTHelpFileButtonClick(); }));
         g->addRow(QStringLiteral("HelpID:"), editWTHelpID);
-        btnTestWinHelp = new QPushButton(QStringLiteral("&") + Key("IDS_TEST", "Test"), grp);
+        btnTestWinHelp = new QPushButton(QStringLiteral("&") + TagKey("IDS_TEST", "Test"), grp);
         connect(btnTestWinHelp, &QPushButton::clicked, this, [this] { btnTestWinHelpClick(); });
         g->addRow(QString(), btnTestWinHelp);
         tsWinHelp->layout()->addWidget(grp);
@@ -380,11 +380,11 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         editIndexPath->setObjectName(QStringLiteral("editIndexPath"));
         editIndexWidth = Edit(tsIndex);
         editIndexHeight = Edit(tsIndex);
-        cbxIndexDimensionsPercentage = new QCheckBox(Key("IDS_DIMENSIONS_IN_PERCENTAGES", "Dimensions are Percentages"), tsIndex);
-        f->addRow(Key("IDS_INDEX_HHK_FILE", "Index (.hhk) file:"),
+        cbxIndexDimensionsPercentage = new QCheckBox(TagKey("IDS_DIMENSIONS_IN_PERCENTAGES", "Dimensions are Percentages"), tsIndex);
+        f->addRow(TagKey("IDS_INDEX_HHK_FILE", "Index (.hhk) file:"),
                   WithBrowse(editIndexPath, tsIndex, this, [this] { editIndexPathButtonClick(); }));
-        f->addRow(Key("IDS_WIDTH", "Width") + QLatin1Char(':'), editIndexWidth);
-        f->addRow(Key("IDS_HEIGHT", "Height") + QLatin1Char(':'), editIndexHeight);
+        f->addRow(TagKey("IDS_WIDTH", "Width") + QLatin1Char(':'), editIndexWidth);
+        f->addRow(TagKey("IDS_HEIGHT", "Height") + QLatin1Char(':'), editIndexHeight);
         f->addRow(QString(), cbxIndexDimensionsPercentage);
         qobject_cast<QVBoxLayout *>(tsIndex->layout())->addLayout(f);
         qobject_cast<QVBoxLayout *>(tsIndex->layout())->addStretch();
@@ -397,17 +397,17 @@ TfrmTagEditor::TfrmTagEditor(QWidget *parent) : QDialog(parent)
         auto *f = new QFormLayout;
         editTCwparam = Edit(tsTCard);
         editTClparam = Edit(tsTCard);
-        f->addRow(Key("IDS_WPARAM_NUMBER", "WPARAM Number:"), editTCwparam);
-        f->addRow(Key("IDS_WPARAM_NUMBER_STRING", "LPARAM Number/String:"), editTClparam);
+        f->addRow(TagKey("IDS_WPARAM_NUMBER", "WPARAM Number:"), editTCwparam);
+        f->addRow(TagKey("IDS_WPARAM_NUMBER_STRING", "LPARAM Number/String:"), editTClparam);
         qobject_cast<QVBoxLayout *>(tsTCard->layout())->addLayout(f);
         qobject_cast<QVBoxLayout *>(tsTCard->layout())->addStretch();
     }
 
     auto *buttons = new QHBoxLayout;
-    btnHelp = new QPushButton(Key("IDS_HELP", "Help"), this);
-    btnHelp->setToolTip(Key("IDS_HELP", "Help"));
-    btnOK = new QPushButton(Key("IDS_OK", "OK"), this);
-    btnCancel = new QPushButton(Key("IDS_CANCEL", "Cancel"), this);
+    btnHelp = new QPushButton(TagKey("IDS_HELP", "Help"), this);
+    btnHelp->setToolTip(TagKey("IDS_HELP", "Help"));
+    btnOK = new QPushButton(TagKey("IDS_OK", "OK"), this);
+    btnCancel = new QPushButton(TagKey("IDS_CANCEL", "Cancel"), this);
     buttons->addWidget(btnHelp);
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -425,24 +425,24 @@ QWidget *TfrmTagEditor::MakeButtonOptions(QWidget *page, TTagButtonOptions &o)
     auto *box = new QWidget(page);
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
-    auto *grpDisplay = new QGroupBox(Key("IDS_DISPLAY_OPTIONS", "Display Options"), box);
+    auto *grpDisplay = new QGroupBox(TagKey("IDS_DISPLAY_OPTIONS", "Display Options"), box);
     auto *gd = new QVBoxLayout(grpDisplay);
-    o.rbtnHidden = new QRadioButton(Key("IDS_HIDDEN", "Hidden"), grpDisplay);
-    o.rbtnAsButton = new QRadioButton(Key("IDS_AS_A_BUTTON", "As a Button"), grpDisplay);
+    o.rbtnHidden = new QRadioButton(TagKey("IDS_HIDDEN", "Hidden"), grpDisplay);
+    o.rbtnAsButton = new QRadioButton(TagKey("IDS_AS_A_BUTTON", "As a Button"), grpDisplay);
     o.rbtnAsButton->setChecked(true);
     gd->addWidget(o.rbtnHidden);
     gd->addWidget(o.rbtnAsButton);
-    auto *grpButton = new QGroupBox(Key("IDS_BUTTON_OPTIONS", "Button Options"), box);
+    auto *grpButton = new QGroupBox(TagKey("IDS_BUTTON_OPTIONS", "Button Options"), box);
     auto *gb = new QGridLayout(grpButton);
     auto *kinds = new QButtonGroup(grpButton);
-    o.rbtnCaption = new QRadioButton(Key("IDS_CAPTION", "Caption"), grpButton);
-    o.rbtnBitmap = new QRadioButton(Key("IDS_BITMAP", "Bitmap"), grpButton);
-    o.rbtnIcon = new QRadioButton(Key("IDS_ICON", "Icon"), grpButton);
+    o.rbtnCaption = new QRadioButton(TagKey("IDS_CAPTION", "Caption"), grpButton);
+    o.rbtnBitmap = new QRadioButton(TagKey("IDS_BITMAP", "Bitmap"), grpButton);
+    o.rbtnIcon = new QRadioButton(TagKey("IDS_ICON", "Icon"), grpButton);
     kinds->addButton(o.rbtnCaption);
     kinds->addButton(o.rbtnBitmap);
     kinds->addButton(o.rbtnIcon);
     o.rbtnCaption->setChecked(true);
-    o.labButton = new QLabel(Key("IDS_CAPTION", "Caption") + QLatin1Char(':'), grpButton);
+    o.labButton = new QLabel(TagKey("IDS_CAPTION", "Caption") + QLatin1Char(':'), grpButton);
     o.editButton = new QLineEdit(grpButton);
     o.btnBrowse = new QToolButton(grpButton);
     o.btnBrowse->setText(QStringLiteral("..."));
@@ -459,8 +459,8 @@ QWidget *TfrmTagEditor::MakeButtonOptions(QWidget *page, TTagButtonOptions &o)
     auto relabel = [opt] {
         const bool caption = opt->rbtnCaption->isChecked();
         opt->btnBrowse->setVisible(!caption);
-        opt->labButton->setText((caption ? Key("IDS_CAPTION", "Caption")
-                                         : opt->rbtnBitmap->isChecked() ? Key("IDS_BITMAP", "Bitmap") : Key("IDS_ICON", "Icon"))
+        opt->labButton->setText((caption ? TagKey("IDS_CAPTION", "Caption")
+                                         : opt->rbtnBitmap->isChecked() ? TagKey("IDS_BITMAP", "Bitmap") : TagKey("IDS_ICON", "Icon"))
                                 + QLatin1Char(':'));
     };
     for (QRadioButton *b : {o.rbtnCaption, o.rbtnBitmap, o.rbtnIcon})
@@ -503,12 +503,12 @@ void TfrmTagEditor::OpenExisting(THHKind kind, const QStringList &lines)
     if (m_kind == THHKind::Tag)
         FocusTagText();
     else if (m_kind == THHKind::ShortCut)
-        setWindowTitle(Key("IDS_SHORTCUT", "ShortCut"));
+        setWindowTitle(TagKey("IDS_SHORTCUT", "ShortCut"));
 }
 
 void TfrmTagEditor::btnTestWinHelpClick()
 {
-    const QString text = Key("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you");
+    const QString text = TagKey("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you");
     if (editWTHelpFile->text().isEmpty()) {
         Warn(text, editWTHelpFile);
         return;
@@ -519,7 +519,7 @@ void TfrmTagEditor::btnTestWinHelpClick()
     }
     if (WinHelpViewer.isEmpty()) {
         MessageBox(QStringLiteral("No program for showing WinHelp (.hlp) files is set up, so the topic cannot be tested."),
-                   Key("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
+                   TagKey("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     const QStringList args = WinHelpTestArguments(rbtnWTPopup->isChecked(), editWWindow->currentText(),
@@ -704,7 +704,7 @@ void TfrmTagEditor::LoadFields(const THHTagFields &f)
 
 bool TfrmTagEditor::Warn(const QString &text, QWidget *focus)
 {
-    MessageBox(text, Key("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+    MessageBox(text, TagKey("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
     if (focus)
         focus->setFocus();
     return false;
@@ -713,18 +713,18 @@ bool TfrmTagEditor::Warn(const QString &text, QWidget *focus)
 bool TfrmTagEditor::CheckPage()
 {
     auto noEntries = [](const QString &what) {
-        return Key("IDS_NO_RELATED_TOPICS_ADDED", "There are no %s. Please add some or select Cancel. Thank you.")
+        return TagKey("IDS_NO_RELATED_TOPICS_ADDED", "There are no %s. Please add some or select Cancel. Thank you.")
             .replace(QStringLiteral("%s"), what);
     };
     if (m_kind == THHKind::RelatedTopics && listRT->count() == 0)
-        return Warn(noEntries(Key("IDS_RELATED_TOPICS", "Related Topics")), nullptr);
+        return Warn(noEntries(TagKey("IDS_RELATED_TOPICS", "Related Topics")), nullptr);
     if (m_kind == THHKind::KLink && listKS->count() == 0)
-        return Warn(noEntries(Key("IDS_KEYWORDS", "Keywords")), nullptr);
+        return Warn(noEntries(TagKey("IDS_KEYWORDS", "Keywords")), nullptr);
     if (m_kind == THHKind::ALinkSearch && listALinks->count() == 0)
         return Warn(noEntries(QStringLiteral("ALinks")), nullptr);
     if (const TTagButtonOptions *o = ActiveOptions()) {
         if (o->rbtnAsButton->isChecked() && !o->rbtnCaption->isChecked() && o->editButton->text().isEmpty())
-            return Warn(Key("IDS_HHWIZ_SELECT_BTN_IMAGE",
+            return Warn(TagKey("IDS_HHWIZ_SELECT_BTN_IMAGE",
                             "Your options suggest that you want to use an image on your button but you have not yet "
                             "selected one. Please use the ellipsis button to the right of the field to help you."),
                         o->editButton);
@@ -732,24 +732,24 @@ bool TfrmTagEditor::CheckPage()
     switch (m_kind) {
     case THHKind::WinHelp:
         if (editWTHelpFile->text().isEmpty())
-            return Warn(Key("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you"), editWTHelpFile);
+            return Warn(TagKey("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you"), editWTHelpFile);
         if (editWTHelpID->text().isEmpty())
-            return Warn(Key("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you"), editWTHelpID);
+            return Warn(TagKey("IDS_SELECT_WINHELP_AND_ID", "Please select a WinHelp file and a HelpID. Thank you"), editWTHelpID);
         break;
     case THHKind::ShortCut:
         if (editSCProgram->text().isEmpty()) {
             pcShortCut->setCurrentIndex(0);
-            return Warn(Key("IDS_HHWIZ_SELECT_PROGRAM", "Please enter a Program such as CALC.EXE or press Cancel to exit."),
+            return Warn(TagKey("IDS_HHWIZ_SELECT_PROGRAM", "Please enter a Program such as CALC.EXE or press Cancel to exit."),
                         editSCProgram);
         }
         break;
     case THHKind::Index:
         if (editIndexPath->text().isEmpty())
-            return Warn(Key("IDS_SELECT_INDEX_OR_CANCEL", "Please select an Index File or select Cancel. Thank you."), editIndexPath);
+            return Warn(TagKey("IDS_SELECT_INDEX_OR_CANCEL", "Please select an Index File or select Cancel. Thank you."), editIndexPath);
         break;
     case THHKind::Splash:
         if (editSplash->text().isEmpty())
-            return Warn(Key("IDS_SELECT_IMAGE", "Select an Image"), editSplash);
+            return Warn(TagKey("IDS_SELECT_IMAGE", "Select an Image"), editSplash);
         break;
     default: break;
     }
@@ -811,7 +811,7 @@ void TfrmTagEditor::btnRTEditClick()
 {
     try {
         if (listRT->count() == 0) {
-            MessageBox(Key("IDS_NOTHING_TO_EDIT", "There is nothing to edit."), Key("IDS_INFORMATION", "Information"), MB_OK);
+            MessageBox(TagKey("IDS_NOTHING_TO_EDIT", "There is nothing to edit."), TagKey("IDS_INFORMATION", "Information"), MB_OK);
             return;
         }
         int i = listRT->currentRow();
@@ -833,7 +833,7 @@ void TfrmTagEditor::btnRTEditClick()
 void TfrmTagEditor::btnRTDeleteClick()
 {
     if (listRT->count() == 0) {
-        MessageBox(Key("IDS_NOTHING_TO_DELETE", "There is nothing to delete."), Key("IDS_INFORMATION", "Information"), MB_OK);
+        MessageBox(TagKey("IDS_NOTHING_TO_DELETE", "There is nothing to delete."), TagKey("IDS_INFORMATION", "Information"), MB_OK);
         return;
     }
     const int i = listRT->currentRow();
@@ -847,7 +847,7 @@ void TfrmTagEditor::btnRTDeleteClick()
 bool TfrmTagEditor::Prompt(bool alink, QString &text)
 {
     TfrmGetResponse dlg(this);
-    const QString caption = alink ? QStringLiteral("ALink") : Key("IDS_KEYWORD", "Keyword");
+    const QString caption = alink ? QStringLiteral("ALink") : TagKey("IDS_KEYWORD", "Keyword");
     dlg.setWindowTitle(caption);
     dlg.lblTitle->setText(caption + QLatin1Char(':'));
     dlg.btnHelp->setVisible(false);
@@ -868,7 +868,7 @@ void TfrmTagEditor::ListAdd(QListWidget *list, bool alink)
 void TfrmTagEditor::ListEdit(QListWidget *list, bool alink)
 {
     if (list->count() == 0) {
-        MessageBox(Key("IDS_NOTHING_TO_EDIT", "There is nothing to edit."), Key("IDS_INFORMATION", "Information"), MB_OK);
+        MessageBox(TagKey("IDS_NOTHING_TO_EDIT", "There is nothing to edit."), TagKey("IDS_INFORMATION", "Information"), MB_OK);
         return;
     }
     int i = list->currentRow();
@@ -884,7 +884,7 @@ void TfrmTagEditor::ListEdit(QListWidget *list, bool alink)
 void TfrmTagEditor::ListDelete(QListWidget *list)
 {
     if (list->count() == 0) {
-        MessageBox(Key("IDS_NOTHING_TO_DELETE", "There is nothing to delete."), Key("IDS_INFORMATION", "Information"), MB_OK);
+        MessageBox(TagKey("IDS_NOTHING_TO_DELETE", "There is nothing to delete."), TagKey("IDS_INFORMATION", "Information"), MB_OK);
         return;
     }
     const int i = list->currentRow();
@@ -903,18 +903,18 @@ void TfrmTagEditor::TakeButtonImage(const QString &file)
     const TPlacedImage placed = PlaceTagImage(file, rt, DirHtmlHelp, list);
     if (!placed.Error.isEmpty()) {
         LogMessage(placed.Error);
-        MessageBox(placed.Error, Key("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+        MessageBox(placed.Error, TagKey("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
         return;
     }
     o->editButton->setText(placed.FieldText);
     if (rt && list != before && WriteHhpFiles)
         WriteHhpFiles(list);
     if (placed.Notice)
-        MessageBox(Key("IDS_HHWIZ_SPLASH_INFO",
+        MessageBox(TagKey("IDS_HHWIZ_SPLASH_INFO",
                        "Your Image has been copied to your HtmlHelp directory, not your Images directory as you may "
                        "expect. HtmlHelp does not compile this image within the .CHM file so you will need to ship "
                        "this file along with your .CHM file."),
-                   Key("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
+                   TagKey("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmTagEditor::editSCButtonButtonClick()
@@ -925,7 +925,7 @@ void TfrmTagEditor::editSCButtonButtonClick()
             return;
         FileDialogOptions opt;
         const bool bitmap = o->rbtnBitmap->isChecked();
-        opt.title = bitmap ? Key("IDS_SELECT_BITMAP", "Select a Bitmap") : Key("IDS_SELECT_ICON", "Select an Icon");
+        opt.title = bitmap ? TagKey("IDS_SELECT_BITMAP", "Select a Bitmap") : TagKey("IDS_SELECT_ICON", "Select an Icon");
         opt.filter = bitmap ? QStringLiteral("Bitmaps (*.bmp)|*.bmp") : QStringLiteral("Icons (*.ico)|*.ico");
         opt.initialDir = DirHtmlHelp;
         opt.fileName = o->editButton->text();
@@ -942,7 +942,7 @@ void TfrmTagEditor::editSplashButtonClick()
 {
     try {
         FileDialogOptions opt;
-        opt.title = Key("IDS_SELECT_BITMAP", "Select a Bitmap");
+        opt.title = TagKey("IDS_SELECT_BITMAP", "Select a Bitmap");
         opt.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
         opt.initialDir = DirHtmlHelp;
         opt.fileName = editSplash->text();
@@ -953,13 +953,13 @@ void TfrmTagEditor::editSplashButtonClick()
         QString unused;
         const TPlacedImage placed = PlaceTagImage(file, false, DirHtmlHelp, unused);
         if (!placed.Error.isEmpty()) {
-            MessageBox(placed.Error, Key("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
+            MessageBox(placed.Error, TagKey("IDS_WARNING", "Warning"), MB_OK | MB_ICONWARNING);
             return;
         }
         editSplash->setText(placed.FieldText);
         if (placed.Notice)
-            MessageBox(Key("IDS_HHWIZ_SPLASH_INFO", "Your Image has been copied to your HtmlHelp directory."),
-                       Key("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(TagKey("IDS_HHWIZ_SPLASH_INFO", "Your Image has been copied to your HtmlHelp directory."),
+                       TagKey("IDS_INFORMATION", "Information"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("editSplashButtonClick exception: ") + QString::fromUtf8(e.what()));
     }
@@ -991,19 +991,19 @@ bool TfrmTagEditor::PickFile(const QString &title, const QString &filter, QLineE
 void TfrmTagEditor::editSCProgramButtonClick()
 {
     // "|" between the filters: the two-entry list the system dialog shows.
-    PickFile(Key("IDS_SELECT_PROGRAM", "Select a Program"), QStringLiteral("All (*.*)|*.*|Executables (*.exe)|*.exe"),
+    PickFile(TagKey("IDS_SELECT_PROGRAM", "Select a Program"), QStringLiteral("All (*.*)|*.*|Executables (*.exe)|*.exe"),
              editSCProgram, true, QStringLiteral("editSCProgramButtonClick"));
 }
 
 void TfrmTagEditor::editWTHelpFileButtonClick()
 {
-    PickFile(Key("IDS_SELECT_WINHELP_FILE", "Select a WinHelp File"), QStringLiteral("Help Files (*.hlp)|*.hlp"),
+    PickFile(TagKey("IDS_SELECT_WINHELP_FILE", "Select a WinHelp File"), QStringLiteral("Help Files (*.hlp)|*.hlp"),
              editWTHelpFile, false, QStringLiteral("editWTHelpFileButtonClick"));
 }
 
 void TfrmTagEditor::editIndexPathButtonClick()
 {
-    PickFile(Key("IDS_SELECT_INDEX_FILE", "Select an Index File"), QStringLiteral("Index File (*.hhk)|*.hhk"),
+    PickFile(TagKey("IDS_SELECT_INDEX_FILE", "Select an Index File"), QStringLiteral("Index File (*.hhk)|*.hhk"),
              editIndexPath, false, QStringLiteral("editIndexPathButtonClick"));
 }
 

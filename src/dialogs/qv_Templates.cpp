@@ -43,7 +43,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kHelpContext = 10384;
+constexpr int kHelpContextTemplates = 10384;
 
 void LogFailure(const QString &routine, const std::exception &e)
 {
@@ -459,7 +459,7 @@ void TfrmTemplates::btnCloseClick()
     done(mrCancel);
 }
 
-void TfrmTemplates::btnHelpClick() { ShowProgramHelp(kHelpContext, this); }
+void TfrmTemplates::btnHelpClick() { ShowProgramHelp(kHelpContextTemplates, this); }
 
 void TfrmTemplates::FocusEntry(int row) { vt->setCurrentRow(row); }
 

@@ -35,7 +35,7 @@ namespace qv {
 namespace {
 
 constexpr int kHelpContextVariables = 10226;
-constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kVariableIdRole = Qt::UserRole + 1;
 
 QString TextOr(const QString &key, const QString &def)
 {
@@ -187,7 +187,7 @@ void TfrmVariables::FormShow()
 qint64 TfrmVariables::EntryID(int row) const
 {
     const QListWidgetItem *item = vtV->item(row);
-    return item ? item->data(kIdRole).toLongLong() : -1;
+    return item ? item->data(kVariableIdRole).toLongLong() : -1;
 }
 
 void TfrmVariables::LoadVTree()
@@ -202,7 +202,7 @@ void TfrmVariables::LoadVTree()
             list.Open();
             for (list.First(); !list.Eof(); list.Next()) {
                 auto *item = new QListWidgetItem(list.FieldByName(u"Variable").AsString(), vtV);
-                item->setData(kIdRole, list.FieldByName(u"ID").AsInt64());
+                item->setData(kVariableIdRole, list.FieldByName(u"ID").AsInt64());
             }
         }
         CurrentID = -1;
@@ -397,7 +397,7 @@ void TfrmVariables::btnAddVariableClick()
         m_dsV.Post();
         const qint64 id = m_dsV.FieldByName(u"ID").AsInt64();
         auto *item = new QListWidgetItem(placeholder);
-        item->setData(kIdRole, id);
+        item->setData(kVariableIdRole, id);
         {
             const QSignalBlocker block(vtV);
             vtV->addItem(item);

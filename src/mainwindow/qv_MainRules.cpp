@@ -4,7 +4,7 @@
 
 namespace qv {
 namespace {
-bool Beside(const QString &dir, const char *name) { return QFile::exists(dir + QLatin1Char('/') + QLatin1String(name)); }
+bool RuleFileBeside(const QString &dir, const char *name) { return QFile::exists(dir + QLatin1Char('/') + QLatin1String(name)); }
 } // namespace
 
 QString ChooseUILanguage(const QString &stored, const QString &programDir)
@@ -26,7 +26,7 @@ QString ChooseUILanguage(const QString &stored, const QString &programDir)
                    {"Hungarian.txt", "Hungarian"}};
     QString language = QStringLiteral("English");
     for (const auto &m : markers)
-        if (Beside(programDir, m.file))
+        if (RuleFileBeside(programDir, m.file))
             language = QLatin1String(m.language);
     return language;
 }
@@ -40,7 +40,7 @@ QString DictionaryForMarkers(const QString &programDir)
                    {"French.txt", "fr_FR"}, {"Polish.txt", "pl_PL"},  {"Hungarian.txt", "hu_HU"}};
     QString dictionary = QStringLiteral("en_US");
     for (const auto &m : markers)
-        if (Beside(programDir, m.file))
+        if (RuleFileBeside(programDir, m.file))
             dictionary = QLatin1String(m.dictionary);
     return dictionary;
 }

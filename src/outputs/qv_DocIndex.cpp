@@ -25,8 +25,8 @@ namespace qv {
 
 namespace {
 
-constexpr int kTitleStyle = 0, kLetterStyle = 1, kEntryStyle = 2;
-const QString kIndentUnit = QStringLiteral("    ");
+constexpr int kIndexTitleStyle = 0, kLetterStyle = 1, kEntryStyle = 2;
+const QString kIndexIndentUnit = QStringLiteral("    ");
 
 void SetIndexStyle(RVStyle &sheet, int n, const QString &font, int size, int color, bool bold, bool italic, bool underline)
 {
@@ -45,7 +45,7 @@ void SetIndexStyle(RVStyle &sheet, int n, const QString &font, int size, int col
     s.Unicode = true;
 }
 
-int ParaOfAlignment(int align) { return align == 0 ? 0 : align == 1 ? 2 : align == 2 ? 3 : -1; }
+int IndexParaOfAlignment(int align) { return align == 0 ? 0 : align == 1 ? 2 : align == 2 ? 3 : -1; }
 
 // The "all included" test of the RTF and printable index: no condition switched off and no
 // page left out of this output that keywords point to.
@@ -159,7 +159,7 @@ bool AddEntries(DocCompileState &st, int codeStyle)
         }
         if (needPages && items.isEmpty())
             continue;
-        const QString text = (indent ? kIndentUnit.repeated(std::max(0, c.Level)) : QString()) + c.Text;
+        const QString text = (indent ? kIndexIndentUnit.repeated(std::max(0, c.Level)) : QString()) + c.Text;
         const QString list = QStringLiteral("  ") + items.join(QStringLiteral(", "));
         if (rtf) {
             st.rvIndex.AddNL(text, kEntryStyle, 0);
@@ -185,18 +185,18 @@ void RunAddIndex(DocCompileState &st)
                       st.DocInt(f("Color"), 0, trStyles), st.DocBool(f("StyleBold"), trStyles),
                       st.DocBool(f("StyleItalic"), trStyles), st.DocBool(f("StyleUnderline"), trStyles));
     };
-    style(kTitleStyle, "K");
+    style(kIndexTitleStyle, "K");
     style(kLetterStyle, "KAH");
     style(kEntryStyle, "KW");
     const int codeStyle = st.RtfFile() ? RtfCodeStyle(sheet) : -1;
 
     // The title: only when the project's own title is set, also for a translation.
     if (!st.DocString(u"KTitle").isEmpty()) {
-        const int para = ParaOfAlignment(st.DocInt(u"KAlignment"));
+        const int para = IndexParaOfAlignment(st.DocInt(u"KAlignment"));
         QString title = st.boTranslation ? st.DocString(u"KTitleTranslated", true) : st.DocString(u"KTitle");
         title = ReplaceTopicVariables(title, TopicVariableFields());
         title = pdf ? st.Dialog.ReplaceAllDmVariables(title) : st.Dialog.ReplaceDmVariables(title);
-        st.rvIndex.AddNL(title, kTitleStyle, para < 0 ? 0 : para);
+        st.rvIndex.AddNL(title, kIndexTitleStyle, para < 0 ? 0 : para);
         st.rvIndex.AddNL(QString(), kEntryStyle, para < 0 ? 0 : para);
         try {
             AppendDocumentTo(st.rvAll, st.rvIndex);

@@ -33,7 +33,7 @@ namespace qv {
 
 namespace {
 
-void HideProgress(DocCompileState &st)
+void RtfHideProgress(DocCompileState &st)
 {
     if (st.Dialog.pnlProgress)
         st.Dialog.pnlProgress->hide();
@@ -53,7 +53,7 @@ void Paginate(DocCompileState &st)
 // full"), shown below the usual text so that the author knows which of its causes it was.
 void CouldNotSave(DocCompileState &st, const QString &path, const QString &reason)
 {
-    HideProgress(st);
+    RtfHideProgress(st);
     QString text = LoadStrWV(QStringLiteral("IDS_FILE_COULD_NOT_BE_SAVED"), QDir::toNativeSeparators(path));
     if (!reason.isEmpty())
         text += QStringLiteral("\n\n") + reason;
@@ -95,7 +95,7 @@ bool SaveRtfFile(DocCompileState &st)
         return false;
     }
     LogMessage(QStringLiteral("Opening MS Word"));
-    HideProgress(st);
+    RtfHideProgress(st);
     if (st.UnattendedTarget().isEmpty() && st.CommandLineIniFile().isEmpty()) {
         st.Host.BringToFront();
         ShellOpen(path);
@@ -122,7 +122,7 @@ bool SavePrintable(DocCompileState &st)
         return false;
     }
     LogMessage(QStringLiteral("Previewing"));
-    HideProgress(st);
+    RtfHideProgress(st);
     st.Host.BringToFront();
     if (st.UnattendedTarget().isEmpty() && st.CommandLineIniFile().isEmpty())
         st.Host.PrintPreview(st.RVPrint, st.RvScroll);

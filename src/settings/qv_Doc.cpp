@@ -44,10 +44,10 @@ template <class T> T *Named(T *w, const QString &name)
     return w;
 }
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
-QString Colon(const char *key) { return Text(key) + QLatin1Char(':'); }
+QString DocText(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString DocColon(const char *key) { return DocText(key) + QLatin1Char(':'); }
 
-bool WholeNumber(const QString &text, int &value)
+bool DocWholeNumber(const QString &text, int &value)
 {
     bool ok = false;
     value = text.trimmed().toInt(&ok);
@@ -208,9 +208,9 @@ TDocStyleGroup::TDocStyleGroup(QWidget *parent, const Spec &spec) : m_spec(spec)
 
 void TDocStyleGroup::SetTexts()
 {
-    labFont->setText(Colon("IDS_FONT"));
-    labSize->setText(Colon("IDS_SIZE"));
-    labColor->setText(Colon("IDS_COLOR"));
+    labFont->setText(DocColon("IDS_FONT"));
+    labSize->setText(DocColon("IDS_SIZE"));
+    labColor->setText(DocColon("IDS_COLOR"));
 }
 
 void TDocStyleGroup::Load(DataSet &doc)
@@ -246,7 +246,7 @@ void TDocStyleGroup::Store(DataSet &doc) const
     int n = 0;
     if (size.isEmpty())
         field("Size").Clear();
-    else if (WholeNumber(size, n))
+    else if (DocWholeNumber(size, n))
         field("Size").SetAsInteger(n);
     else
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(size));
@@ -287,7 +287,7 @@ bool TDocStyleGroup::SizeIsValid() const
 {
     const QString text = cmbSize->currentText().trimmed();
     int n = 0;
-    return text.isEmpty() || WholeNumber(text, n);
+    return text.isEmpty() || DocWholeNumber(text, n);
 }
 
 void TDocStyleGroup::ApplyTo(QLabel &label, int fallbackSize, bool strict) const
@@ -296,7 +296,7 @@ void TDocStyleGroup::ApplyTo(QLabel &label, int fallbackSize, bool strict) const
     f.setFamily(cmbFont->currentText());
     int size = 0;
     const QString sizeText = (m_spec.TypedSize || cmbSize->currentIndex() >= 0) ? cmbSize->currentText() : QString();
-    if (WholeNumber(sizeText, size) && size > 0)
+    if (DocWholeNumber(sizeText, size) && size > 0)
         f.setPointSize(size);
     else if (fallbackSize > 0)
         f.setPointSize(fallbackSize);
@@ -659,7 +659,7 @@ void TfrmDoc::FormCreate()
 
 void TfrmDoc::ApplyTexts()
 {
-    setWindowTitle(Text("IDS_DOC_OPTIONS"));
+    setWindowTitle(DocText("IDS_DOC_OPTIONS"));
     const std::pair<QWidget *, const char *> plain[] = {
         {btnWinHelp, "IDS_LAYOUT"},         {btnFrontCover, "IDS_FRONT_COVER"},
         {btnForeword, "IDS_FOREWORD"},      {btnTOC, "IDS_TOC"},
@@ -674,21 +674,21 @@ void TfrmDoc::ApplyTexts()
         {btnOK, "IDS_OK"},                  {btnCancel, "IDS_CANCEL"}};
     for (const auto &[w, key] : plain) {
         if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(Text(key));
+            l->setText(DocText(key));
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(Text(key));
+            b->setText(DocText(key));
         else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(Text(key));
+            g->setTitle(DocText(key));
     }
-    labTocTitleCaption->setText(Colon("IDS_TITLE"));
-    labKTitleCaption->setText(Colon("IDS_TITLE"));
+    labTocTitleCaption->setText(DocColon("IDS_TITLE"));
+    labKTitleCaption->setText(DocColon("IDS_TITLE"));
     for (TDocStyleGroup *group : {TOCTitle.get(), TOCH.get(), TOCT.get(), K.get(), KAH.get(), KW.get()})
         group->SetTexts();
     btnHelp->setText(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
     formatBar->SetHints();
-    btnPrintPreview->setToolTip(Text("IDS_PRINT_PAGE_PREVIEW"));
-    btnHLine->setToolTip(Text("IDS_HORIZONTAL_LINE_HINT"));
-    btnImage->setToolTip(Text("IDS_INSERT_IMAGE_HINT"));
+    btnPrintPreview->setToolTip(DocText("IDS_PRINT_PAGE_PREVIEW"));
+    btnHLine->setToolTip(DocText("IDS_HORIZONTAL_LINE_HINT"));
+    btnImage->setToolTip(DocText("IDS_INSERT_IMAGE_HINT"));
     // As wide as its translated caption plus the box.
     grpUseAH->setMinimumWidth(QVGetLabelWidth(grpUseAH->text()) + 22);
 }
@@ -714,7 +714,7 @@ void TfrmDoc::ShowDocumentTab(QWidget *tab, QPushButton *button, const char *cap
 {
     pcMain->setCurrentWidget(tsRV);
     pcRV->setCurrentWidget(tab);
-    labRvPage->setText(Text(captionKey));
+    labRvPage->setText(DocText(captionKey));
     ShowPage(button);
 }
 

@@ -45,7 +45,7 @@ int WholeNumberOr(const QString &text, int fallback)
     return DocStoreWholeNumber(text, n) ? n : fallback;
 }
 
-QString YesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); }
+QString DocYesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
 // Moves a page form's top panel into its host panel and hides whatever else lies there.
 void Embed(QWidget *panel, QWidget *host)
@@ -372,11 +372,11 @@ void TfrmDoc::btnOKClick()
         const bool portrait = l.xbxPortrait->isChecked();
         m_host.SetProjectProperty(pp::PrintOrientation, portrait ? QStringLiteral("0") : QStringLiteral("1"));
         PDF_PAGE_ORIENTATION = portrait ? 0 : 1;
-        m_host.SetProjectProperty(pp::PrintHeadingsNewPage, YesNo(h.xbxAddPageBreakAfterHeading->isChecked()));
-        m_host.SetProjectProperty(pp::PrintTopicsNewPage, YesNo(h.xbxAddPageBreakAfterTopic->isChecked()));
+        m_host.SetProjectProperty(pp::PrintHeadingsNewPage, DocYesNo(h.xbxAddPageBreakAfterHeading->isChecked()));
+        m_host.SetProjectProperty(pp::PrintTopicsNewPage, DocYesNo(h.xbxAddPageBreakAfterTopic->isChecked()));
         m_host.SetProjectProperty(pp::FirstTopicNewPage,
                                   h.xbxFirstTopicAfterHeadingStartsNewPage->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-        m_host.SetProjectProperty(pp::PrintNoHeadingTitles, YesNo(h.xbxDoNotAddHeadings->isChecked()));
+        m_host.SetProjectProperty(pp::PrintNoHeadingTitles, DocYesNo(h.xbxDoNotAddHeadings->isChecked()));
         m_host.SetProjectProperty(pp::PrintFooterPosition, h.fldFooterVPos->text());
         m_host.SetProjectProperty(pp::PrintHeaderPosition, h.fldHeaderVPos->text());
         accept();

@@ -90,7 +90,7 @@ QComboBox *FontBox(QWidget *parent)
 }
 
 // A row of controls inside a group box.
-template <class... W> void Row(QGroupBox *g, W *...w)
+template <class... W> void BoxRow(QGroupBox *g, W *...w)
 {
     auto *l = new QHBoxLayout(g);
     (l->addWidget(w), ...);
@@ -198,32 +198,32 @@ TfrmFormatGlobalChanges::TfrmFormatGlobalChanges(QWidget *parent) : QDialog(pare
     grpReplaceFontSettings = new QGroupBox(tsFindText);
     grpFindFont = CheckGroup(grpFontSettings);
     cmbFindFontname = FontBox(grpFindFont);
-    Row(grpFindFont, cmbFindFontname);
+    BoxRow(grpFindFont, cmbFindFontname);
     grpFindSize = CheckGroup(grpFontSettings);
     cmbFindSize = SizeBox(grpFindSize);
-    Row(grpFindSize, cmbFindSize);
+    BoxRow(grpFindSize, cmbFindSize);
     grpFindColor = CheckGroup(grpFontSettings);
     cobFindColor = new TColorBox(grpFindColor);
-    Row(grpFindColor, cobFindColor);
+    BoxRow(grpFindColor, cobFindColor);
     grpFindOptions = CheckGroup(grpFontSettings);
     btnFindBold = Toggle(grpFindOptions, QStringLiteral("B"));
     btnFindItalic = Toggle(grpFindOptions, QStringLiteral("I"));
     btnFindUnderline = Toggle(grpFindOptions, QStringLiteral("U"));
-    Row(grpFindOptions, btnFindBold, btnFindItalic, btnFindUnderline);
+    BoxRow(grpFindOptions, btnFindBold, btnFindItalic, btnFindUnderline);
     grpReplaceFont = CheckGroup(grpReplaceFontSettings);
     cmbReplaceFontname = FontBox(grpReplaceFont);
-    Row(grpReplaceFont, cmbReplaceFontname);
+    BoxRow(grpReplaceFont, cmbReplaceFontname);
     grpReplaceSize = CheckGroup(grpReplaceFontSettings);
     cmbReplaceSize = SizeBox(grpReplaceSize);
-    Row(grpReplaceSize, cmbReplaceSize);
+    BoxRow(grpReplaceSize, cmbReplaceSize);
     grpReplaceColor = CheckGroup(grpReplaceFontSettings);
     cobReplaceColor = new TColorBox(grpReplaceColor);
-    Row(grpReplaceColor, cobReplaceColor);
+    BoxRow(grpReplaceColor, cobReplaceColor);
     grpReplaceOptions = CheckGroup(grpReplaceFontSettings);
     btnReplaceBold = Toggle(grpReplaceOptions, QStringLiteral("B"));
     btnReplaceItalic = Toggle(grpReplaceOptions, QStringLiteral("I"));
     btnReplaceUnderline = Toggle(grpReplaceOptions, QStringLiteral("U"));
-    Row(grpReplaceOptions, btnReplaceBold, btnReplaceItalic, btnReplaceUnderline);
+    BoxRow(grpReplaceOptions, btnReplaceBold, btnReplaceItalic, btnReplaceUnderline);
     xbxFindTextNonscroll = new QCheckBox(grpFontSettings);
     xbxFindTextScroll = new QCheckBox(grpFontSettings);
     labSelectStyleName = new QLabel(grpReplaceFontSettings);
@@ -265,14 +265,14 @@ TfrmFormatGlobalChanges::TfrmFormatGlobalChanges(QWidget *parent) : QDialog(pare
         for (QToolButton *b : {l, c, r, j})
             grp->addButton(b, id++);
         l->setChecked(true);
-        Row(g, l, c, r, j);
+        BoxRow(g, l, c, r, j);
         return grp;
     };
     grpFindAlignment = CheckGroup(grpPFind);
     m_findAlign = alignRow(grpFindAlignment, btnAlignLeft, btnAlignCenter, btnAlignRight, btnAlignJustify);
     grpFindBackColor = CheckGroup(grpPFind);
     cobBackColor = new TColorBox(grpFindBackColor);
-    Row(grpFindBackColor, cobBackColor);
+    BoxRow(grpFindBackColor, cobBackColor);
     auto numbers = [](QGroupBox *g, std::initializer_list<QSpinBox *> spins, std::initializer_list<QLabel *> labels,
                       QComboBox *extra, QLabel *extraLabel) {
         auto *grid = new QGridLayout(g);
@@ -304,7 +304,7 @@ TfrmFormatGlobalChanges::TfrmFormatGlobalChanges(QWidget *parent) : QDialog(pare
     m_replaceAlign = alignRow(grpReplaceAlignment, btnReAlignLeft, btnReAlignCenter, btnReAlignRight, btnReAlignJustify);
     grpReplaceBackColor = CheckGroup(grpReplaceParaSettings);
     cobReBackColor = new TColorBox(grpReplaceBackColor);
-    Row(grpReplaceBackColor, cobReBackColor);
+    BoxRow(grpReplaceBackColor, cobReBackColor);
     grpReplaceIndents = CheckGroup(grpReplaceParaSettings);
     btnReIndentLeft = Spin(grpReplaceIndents);
     btnReIndentRight = Spin(grpReplaceIndents);

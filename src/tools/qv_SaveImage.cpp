@@ -33,7 +33,7 @@ namespace qv {
 
 namespace {
 
-void LogFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
+void SaveImageLogFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
 
 // A text by key; the English default while no interface texts are loaded.
 QString SaveImageText(const char *key, const char *def)
@@ -322,7 +322,7 @@ void TfrmSaveImage::FormShow()
             xbxTypeClick(last);
         }
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("FormShow"), e);
+        SaveImageLogFailure(QStringLiteral("FormShow"), e);
     }
 }
 
@@ -343,7 +343,7 @@ void TfrmSaveImage::xbxTypeClick(int type)
             name = name.left(std::max<qsizetype>(0, name.size() - 3)) + ext;
         fldFilename->setText(name);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("xbxTypeClick"), e);
+        SaveImageLogFailure(QStringLiteral("xbxTypeClick"), e);
     }
 }
 
@@ -367,7 +367,7 @@ bool TfrmSaveImage::WriteNewFile(const QString &source, const QString &sourceTyp
         written = kConversions[from][targetType](source, part) && QFileInfo(part).isFile() && QFileInfo(part).size() > 0;
     } catch (const std::exception &e) {
         reason = What(e);
-        LogFailure(QStringLiteral("btnOKClick"), e);
+        SaveImageLogFailure(QStringLiteral("btnOKClick"), e);
     }
     if (written) {
         std::error_code ec;
@@ -475,7 +475,7 @@ void TfrmSaveImage::btnOKClick()
         SaveLayout(true);
         done(mrOk);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnOKClick"), e);
+        SaveImageLogFailure(QStringLiteral("btnOKClick"), e);
     }
 }
 
@@ -508,7 +508,7 @@ void TfrmSaveImage::btnSelectNewImageClick()
             WriteIniInteger(IniFile, kIDE, QStringLiteral("LastImageFileView"), checked);
         UseNewImage(chooser.ChosenFile());
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnSelectNewImageClick"), e);
+        SaveImageLogFailure(QStringLiteral("btnSelectNewImageClick"), e);
     }
 }
 
@@ -562,7 +562,7 @@ void TfrmSaveImage::btnReplaceClick()
         SaveLayout(false);
         done(mrOk);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnReplaceClick"), e);
+        SaveImageLogFailure(QStringLiteral("btnReplaceClick"), e);
     }
 }
 

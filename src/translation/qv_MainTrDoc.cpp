@@ -18,8 +18,8 @@ TfrmMainTrDoc *frmMainTrDoc = nullptr;
 
 namespace {
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-bool RowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+bool TrDocEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool TrDocRowThere(const DataSet *ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
 // The three PDF texts: translation edit, original edit, their fields.
 struct TPdfText {
@@ -191,7 +191,7 @@ void TfrmMainTrDoc::LoadFields()
             if (page)
                 page->LoadFields();
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocRowThere(doc))
             return;
         MiscStatus.Show(doc->FieldByName(u"MiscStatusIndex").AsInteger());
         for (const TPdfText &t : kPdfTexts) {
@@ -206,14 +206,14 @@ void TfrmMainTrDoc::SaveChanges()
 {
     Guard(QStringLiteral("TfrmMainTrDoc.SaveChanges"), [&] {
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocRowThere(doc))
             return;
-        if (!Editing(*doc))
+        if (!TrDocEditing(*doc))
             doc->Edit();
         for (TTrPage *page : SaveOrder(Host()))
             if (page)
                 page->SaveChanges();
-        if (!Editing(*doc))
+        if (!TrDocEditing(*doc))
             doc->Edit();
         for (const TPdfText &t : kPdfTexts)
             doc->FieldByName(t.TranslationField).SetAsString((this->*t.Translation)->text());
@@ -225,7 +225,7 @@ void TfrmMainTrDoc::SaveChanges()
 bool TfrmMainTrDoc::HasUnsavedEdits()
 {
     DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-    if (!RowThere(doc))
+    if (!TrDocRowThere(doc))
         return false;
     for (const TPdfText &t : kPdfTexts)
         if ((this->*t.Translation)->text() != doc->FieldByName(t.TranslationField).AsString())
@@ -240,7 +240,7 @@ void TfrmMainTrDoc::UpdateStatuss()
 {
     Guard(QStringLiteral("TfrmMainTrDoc.UpdateStatuss"), [&] {
         DataSet *doc = TrDataSet(Host(), "dsTrDoc");
-        if (!RowThere(doc))
+        if (!TrDocRowThere(doc))
             return;
         const auto value = [&](const char16_t *field) { return doc->FieldByName(field).AsInteger(); };
         const struct {

@@ -52,7 +52,7 @@ std::vector<TTrTextRow> WebRows()
     };
 }
 
-void ToTop(RichViewEdit &editor)
+void TrWebToTop(RichViewEdit &editor)
 {
     if (QScrollBar *bar = editor.verticalScrollBar())
         bar->setValue(bar->minimum());
@@ -149,14 +149,14 @@ void TfrmMainTrWeb::LoadFields()
         LogMessage(QStringLiteral("Loading rvTrWeb"));
         InsertTrDocument(*rvTrWeb, web->FieldByName(u"RVTranslated").AsBytes(), 71);
         rvTrWeb->Format();
-        ToTop(*rvTrWeb);
+        TrWebToTop(*rvTrWeb);
         rvTrWeb->ClearUndo();
         rvTrWeb->SetModified(false);
         LogMessage(QStringLiteral("Loading rvTrWebOriginal"));
         rvTrWebOriginal->setReadOnly(false);
         InsertTrDocument(*rvTrWebOriginal, web->FieldByName(u"RVOriginal").AsBytes(), 72);
         rvTrWebOriginal->Format();
-        ToTop(*rvTrWebOriginal);
+        TrWebToTop(*rvTrWebOriginal);
         rvTrWebOriginal->ClearUndo();
         rvTrWebOriginal->SetModified(false);
         rvTrWebOriginal->setReadOnly(true);

@@ -8,12 +8,12 @@ using namespace qv;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 1, 2), QTime(3, 4));
+const QDateTime kHeadersNow(QDate(2026, 1, 2), QTime(3, 4));
 
 THelpContextHeaders Made(const THelpContextHeaders::Switches &s, bool withPages = true)
 {
     THelpContextHeaders h;
-    h.Start(s, "MyHelp", "Quorvane", kNow);
+    h.Start(s, "MyHelp", "Quorvane", kHeadersNow);
     if (withPages) {
         h.AddPage("Installing", 10);
         h.AddPage("First_steps", 20);

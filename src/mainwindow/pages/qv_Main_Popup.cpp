@@ -22,7 +22,7 @@ namespace qv {
 namespace {
 
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool PopupEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 bool MoveTo(DataSet &ds, int id) { return ds.FieldByName(u"ID").AsInteger() == id || ds.Locate(QStringLiteral("ID"), id); }
 
@@ -117,7 +117,7 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         try {
             if (!BO_PAGE_REFERENCED) {
                 LogMessage(QStringLiteral("dm.dsP.Requery BEGIN"));
-                if (!Editing(ds))
+                if (!PopupEditing(ds))
                     ds.Requery();
                 LogMessage(QStringLiteral("dm.dsP.Requery END"));
                 MoveTo(ds, id);
@@ -223,7 +223,7 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
             MoveTo(ds, id);
             // A referenced popup belongs to its own project: nothing is written into it.
             const auto fill = [&ds](const char16_t *field, const QVariant &value) {
-                if (!Editing(ds))
+                if (!PopupEditing(ds))
                     ds.Edit();
                 ds.FieldByName(field).SetValue(value);
                 ds.Post();

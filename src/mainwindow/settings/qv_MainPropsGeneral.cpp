@@ -37,7 +37,7 @@ namespace qv {
 
 namespace {
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString GeneralText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 template <class T> T *Named(QWidget *parent, const char *name)
 {
@@ -197,24 +197,24 @@ TfrmMainPropsGeneral::TfrmMainPropsGeneral(TfrmMain &main, QWidget *parent) : QW
 void TfrmMainPropsGeneral::LoadInternationalStrings()
 {
     try {
-        labTitle->setText(Text("IDS_TITLE") + QLatin1Char(':'));
-        labPageType->setText(Text("IDS_PAGE_TYPE") + QLatin1Char(':'));
-        labLastUpdated->setText(Text("IDS_LAST_UPDATED") + QLatin1Char(':'));
-        xbxGhost->setText(Text("IDS_GHOST_TOPIC_NOTE"));
-        grpExcludes->setTitle(Text("IDS_EXCLUDE_COMPILING_TO_THESE_FORMATS"));
-        xbxWebsiteHelp->setText(Text("IDS_WEBSITE_HELP"));
-        xbxPrintableDoc->setText(Text("IDS_PRINTABLE_DOCUMENT"));
+        labTitle->setText(GeneralText("IDS_TITLE") + QLatin1Char(':'));
+        labPageType->setText(GeneralText("IDS_PAGE_TYPE") + QLatin1Char(':'));
+        labLastUpdated->setText(GeneralText("IDS_LAST_UPDATED") + QLatin1Char(':'));
+        xbxGhost->setText(GeneralText("IDS_GHOST_TOPIC_NOTE"));
+        grpExcludes->setTitle(GeneralText("IDS_EXCLUDE_COMPILING_TO_THESE_FORMATS"));
+        xbxWebsiteHelp->setText(GeneralText("IDS_WEBSITE_HELP"));
+        xbxPrintableDoc->setText(GeneralText("IDS_PRINTABLE_DOCUMENT"));
         xbxRtf->setText(LoadStrWDef(QStringLiteral("IDS_RTF_DOCUMENT"), QStringLiteral("RTF Document")));
-        xbxPocketPC->setText(Text("IDS_POCKETPC_HELP"));
-        xbxLock->setText(Text("IDS_LOCK_THIS_PAGE"));
-        xbxDocNoNewPage->setText(Text("IDS_PROP_DO_NOT_START_TOPIC_DOC_NEW_PAGE"));
-        xbxAutoLinkIgnoreThisPage->setText(Text("IDS_TELL_AUTOLINKING_TO_IGNORE_THIS_PAGE"));
+        xbxPocketPC->setText(GeneralText("IDS_POCKETPC_HELP"));
+        xbxLock->setText(GeneralText("IDS_LOCK_THIS_PAGE"));
+        xbxDocNoNewPage->setText(GeneralText("IDS_PROP_DO_NOT_START_TOPIC_DOC_NEW_PAGE"));
+        xbxAutoLinkIgnoreThisPage->setText(GeneralText("IDS_TELL_AUTOLINKING_TO_IGNORE_THIS_PAGE"));
         // Back to English the buttons take their own captions again, as they had before any
         // table was read (the panel is made before the language is known).
         const bool english = !kxIni || kxIni->Language.isEmpty() ||
                              kxIni->Language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0;
         for (const auto &b : LanguageButtons)
-            (this->*b.Button)->setText(english ? QString::fromUtf8(b.English) : Text(b.Key));
+            (this->*b.Button)->setText(english ? QString::fromUtf8(b.English) : GeneralText(b.Key));
         btnCheckAll->setText(LoadStrWDef(QStringLiteral("IDS_CHECK_ALL"), QStringLiteral("Check All")));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmMainPropsGeneral.LoadInternationalStrings exception: ") + What(e));
@@ -234,7 +234,7 @@ bool TfrmMainPropsGeneral::AutoLinkOffered() const
 {
     if (fldPPPageType->currentIndex() == 0)
         return true;
-    return fldPPPageType->currentText() == Text("IDS_HEADING") &&
+    return fldPPPageType->currentText() == GeneralText("IDS_HEADING") &&
            m_main.Props.rvPageProperties.Get(gp::HeadingEditable) == QLatin1String("Yes");
 }
 
@@ -277,10 +277,10 @@ void TfrmMainPropsGeneral::LoadPageRow(bool isTopic, DataSet &row)
         fldPPPageType->clear();
         const QString type = isTopic ? row.FieldByName(u"PageType").AsString() : QString();
         if (isTopic && type != QLatin1String("I")) {
-            fldPPPageType->addItems({Text("IDS_TOPIC"), Text("IDS_HEADING")});
+            fldPPPageType->addItems({GeneralText("IDS_TOPIC"), GeneralText("IDS_HEADING")});
             fldPPPageType->setCurrentIndex(type == QLatin1String("T") ? 0 : type == QLatin1String("H") ? 1 : -1);
         } else {
-            fldPPPageType->addItem(isTopic ? Text("IDS_MERGE") : Text("IDS_POPUP"));
+            fldPPPageType->addItem(isTopic ? GeneralText("IDS_MERGE") : GeneralText("IDS_POPUP"));
             fldPPPageType->setCurrentIndex(0);
         }
         fldPPTitle->setText(row.FieldByName(u"Title").AsString());
@@ -575,7 +575,7 @@ void TfrmMainPropsGeneral::btnRefreshClick()
             LogMessage(QStringLiteral("btnRefreshClick: ") + why);
             MessageBox(LoadStrWDef(QStringLiteral("IDS_ORIGINAL_NOT_FOUND"),
                                    QStringLiteral("The original of this page could not be found, so nothing was refreshed.")),
-                       Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
+                       GeneralText("IDS_WARNING"), MB_OK | MB_ICONWARNING);
         };
         DataSet &reg = FreshRegister();
         if (registerId <= 0 || !reg.Locate(QStringLiteral("ID"), registerId))
@@ -773,7 +773,7 @@ bool TfrmMainPropsGeneral::StoreNewContextString(bool topic, int pageId, const Q
         MessageBox(LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING_NOT_CHANGED"),
                                QStringLiteral("The Context String could not be changed; nothing was changed.")) +
                        QStringLiteral("\n\n") + What(e),
-                   Text("IDS_WARNING"), MB_OK | MB_ICONWARNING);
+                   GeneralText("IDS_WARNING"), MB_OK | MB_ICONWARNING);
         return false;
     }
 }
