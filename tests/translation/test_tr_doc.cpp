@@ -37,7 +37,7 @@ using namespace qv::test;
 
 namespace {
 
-QByteArray Rvf(const QString &text, int unusedStyles = 0)
+QByteArray DocRvf(const QString &text, int unusedStyles = 0)
 {
     RichViewEdit ed;
     for (int i = 0; i < unusedStyles; ++i) {
@@ -48,13 +48,13 @@ QByteArray Rvf(const QString &text, int unusedStyles = 0)
     return ed.SaveRVF();
 }
 
-QString Text(RichViewEdit &ed) { return ed.GetPlainText().trimmed(); }
+QString DocText(RichViewEdit &ed) { return ed.GetPlainText().trimmed(); }
 
 bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
-class TRecordingPage : public TTrPage {
+class TDocRecordingPage : public TTrPage {
 public:
-    TRecordingPage(QString name, QStringList &calls, std::function<void()> probe = {})
+    TDocRecordingPage(QString name, QStringList &calls, std::function<void()> probe = {})
         : m_name(std::move(name)), m_calls(calls), m_probe(std::move(probe))
     {
     }
@@ -252,11 +252,11 @@ TEST_F(TrDoc, TheContainerLoadsAndSavesItsPagesInTheirOrders)
                     QString::number(d.PDFStatus.Pressed()) + QLatin1Char('|') +
                     (Editing(dm->dsTrDoc) ? QStringLiteral("edit") : QStringLiteral("browse"));
     };
-    std::vector<std::unique_ptr<TRecordingPage>> doubles;
+    std::vector<std::unique_ptr<TDocRecordingPage>> doubles;
     const char *forms[] = {"TfrmMainTrDocHeaderFooter", "TfrmMainTrDocFC", "TfrmMainTrDocFW", "TfrmMainTrDocAppendix",
                            "TfrmMainTrDocBC", "TfrmMainTrDocTitles"};
     for (const char *form : forms) {
-        doubles.push_back(std::make_unique<TRecordingPage>(QLatin1String(form).mid(13), calls, probe));
+        doubles.push_back(std::make_unique<TDocRecordingPage>(QLatin1String(form).mid(13), calls, probe));
         f.TrPages().Register(QLatin1String(form), doubles.back().get());
     }
     d.fldTrPDFTitle->clear();
@@ -312,7 +312,7 @@ TEST_F(TrDoc, WithoutRowsForTheLanguageSaveAllWritesNothingForThesePages)
 TEST_F(TrDoc, DocumentsAreWrittenWhenModifiedAndTheTopSectionOnEverySave)
 {
     Open();
-    const QByteArray fc = Rvf(QStringLiteral("Titelseite"), 1), top = Rvf(QStringLiteral("Kopfbereich"), 2);
+    const QByteArray fc = DocRvf(QStringLiteral("Titelseite"), 1), top = DocRvf(QStringLiteral("Kopfbereich"), 2);
     SetDoc({{u"FrontCoverTranslated", fc}});
     SetDoc({{u"RVTranslated", top}}, true);
     frmMainTrDoc->SaveChanges();
@@ -322,7 +322,7 @@ TEST_F(TrDoc, DocumentsAreWrittenWhenModifiedAndTheTopSectionOnEverySave)
     EXPECT_LT(stored.size(), top.size()) << "rewritten without its unused styles";
     RichViewEdit back;
     back.LoadRVF(stored);
-    EXPECT_EQ(Text(back), QStringLiteral("Kopfbereich"));
+    EXPECT_EQ(DocText(back), QStringLiteral("Kopfbereich"));
     EXPECT_EQ(back.Style().TextStyles.Count(), 1);
 
     RichViewEdit &tr = *frmMainTrDocFC->Translation();
@@ -330,7 +330,7 @@ TEST_F(TrDoc, DocumentsAreWrittenWhenModifiedAndTheTopSectionOnEverySave)
     tr.InsertText(QStringLiteral("Neue "));
     frmMainTrDoc->SaveChanges();
     back.LoadRVF(TrBlob("TranslatedDocumentation", "FrontCoverTranslated"));
-    EXPECT_EQ(Text(back), QStringLiteral("Neue Titelseite"));
+    EXPECT_EQ(DocText(back), QStringLiteral("Neue Titelseite"));
     EXPECT_EQ(back.Style().TextStyles.Count(), 1);
 }
 
@@ -338,7 +338,7 @@ TEST_F(TrDoc, AHugeFrontCoverIsReducedAndWrittenBackAndDamagedDocumentsLeaveEmpt
 {
     Open();
     // Grown to just over the limit with styles nobody uses.
-    QByteArray huge = Rvf(QStringLiteral("Deckblatt"), 1);
+    QByteArray huge = DocRvf(QStringLiteral("Deckblatt"), 1);
     int pad = 100001 - huge.size();
     for (int step = 0; step < 6 && huge.size() != 100001; ++step) {
         RichViewEdit ed;
@@ -361,13 +361,13 @@ TEST_F(TrDoc, AHugeFrontCoverIsReducedAndWrittenBackAndDamagedDocumentsLeaveEmpt
 
     log.Clear();
     SetDoc({{u"FrontCoverTranslated", QByteArray("kaputt")}});
-    SetDoc({{u"RVOriginal", QByteArray("auch kaputt")}, {u"RVTranslated", Rvf(QStringLiteral("heil"))}}, true);
+    SetDoc({{u"RVOriginal", QByteArray("auch kaputt")}, {u"RVTranslated", DocRvf(QStringLiteral("heil"))}}, true);
     EXPECT_TRUE(log.Contains(QStringLiteral("InsertRVFFromStreamEd F8AN80 exception: ")));
     EXPECT_TRUE(log.Contains(QStringLiteral("* EXCEPT InsertRVFFromStreamEd F8AN80: ")));
     EXPECT_TRUE(log.Contains(QStringLiteral("InsertRVFFromStreamEd F8AN72 exception: ")));
     EXPECT_TRUE(frmMainTrDocFC->Translation()->IsEmptyDocument());
     EXPECT_TRUE(frmMainTrWeb->rvTrWebOriginal->IsEmptyDocument());
-    EXPECT_EQ(Text(*frmMainTrWeb->rvTrWeb), QStringLiteral("heil"));
+    EXPECT_EQ(DocText(*frmMainTrWeb->rvTrWeb), QStringLiteral("heil"));
 }
 
 TEST_F(TrDoc, SizesThatAreNoNumbersSaveTheirDefaultsAndStoredFontsAndSizesAreKept)
@@ -437,10 +437,10 @@ TEST_F(TrDoc, EveryCopyButtonCopiesItsOwnOriginal)
         c.translation->SetModified(false);
         answers.ExpectBox(QStringLiteral("This will copy the Original text"), IDNO, QStringLiteral("Please Confirm"));
         c.button->click();
-        EXPECT_EQ(Text(*c.translation), QStringLiteral("Übersetzung"));
+        EXPECT_EQ(DocText(*c.translation), QStringLiteral("Übersetzung"));
         answers.ExpectBox(QStringLiteral("This will copy the Original text"), IDYES, QStringLiteral("Please Confirm"));
         c.button->click();
-        EXPECT_EQ(Text(*c.translation), own) << c.button->objectName().toStdString();
+        EXPECT_EQ(DocText(*c.translation), own) << c.button->objectName().toStdString();
         EXPECT_TRUE(c.translation->Modified());
     }
 }
@@ -517,7 +517,7 @@ TEST_F(TrDoc, TheWebsitePageLoadsItsTopSectionOnItsColour)
     } colours[] = {{"#FFEECC", QColor(0xFF, 0xEE, 0xCC)}, {"FFEECC", QColor(0xFF, 0xEE, 0xCC)}, {"nonsense", QColor(0, 0, 0)}};
     for (const auto &c : colours) {
         LogCapture log;
-        SetDoc({{u"BackColor", QLatin1String(c.text)}, {u"RVTranslated", Rvf(QStringLiteral("oben"))}}, true);
+        SetDoc({{u"BackColor", QLatin1String(c.text)}, {u"RVTranslated", DocRvf(QStringLiteral("oben"))}}, true);
         EXPECT_TRUE(log.Contains(QStringLiteral("Loading rvTrWeb")));
         EXPECT_TRUE(log.Contains(QStringLiteral("Loading rvTrWebOriginal")));
         for (RichViewEdit *ed : {w.rvTrWeb, w.rvTrWebOriginal})
@@ -561,10 +561,10 @@ TEST_F(TrDoc, ScreenshotOfTheDocumentationAndWebsiteTabs)
     logo.save(folder + QStringLiteral("/logo.png"));
     SetDoc({{u"FrontCoverTranslated", ImagesDocument({{QStringLiteral("logo.png"), {360, 120}, 1}})},
             {u"FrontCoverOriginal", ImagesDocument({{QStringLiteral("logo.png"), {360, 120}, 1}})},
-            {u"HeaderOriginal", Rvf(QStringLiteral("Welcome to the Quorvane help"))},
+            {u"HeaderOriginal", DocRvf(QStringLiteral("Welcome to the Quorvane help"))},
             {u"HeaderTranslated", QByteArray()}});
-    SetDoc({{u"BackColor", QStringLiteral("#FFEECC")}, {u"RVOriginal", Rvf(QStringLiteral("Top of every page"))},
-            {u"RVTranslated", Rvf(QStringLiteral("Oben auf jeder Seite"))}},
+    SetDoc({{u"BackColor", QStringLiteral("#FFEECC")}, {u"RVOriginal", DocRvf(QStringLiteral("Top of every page"))},
+            {u"RVTranslated", DocRvf(QStringLiteral("Oben auf jeder Seite"))}},
            true);
     f.activateWindow();
     const QString stem = qEnvironmentVariable("QV_SCREENSHOT");
@@ -586,7 +586,7 @@ TEST_F(TrDoc, ScreenshotOfTheDocumentationAndWebsiteTabs)
             frmMainTrDocHeaderFooter->HeaderStatus.Button(2)->click();
             answers.ExpectBox(QStringLiteral("This will copy the Original text"), IDYES, QStringLiteral("Please Confirm"));
             frmMainTrDocHeaderFooter->btnCopyOriginalToTrDocHeader->click();
-            EXPECT_EQ(Text(*frmMainTrDocHeaderFooter->rvTrHeader), QStringLiteral("Welcome to the Quorvane help"));
+            EXPECT_EQ(DocText(*frmMainTrDocHeaderFooter->rvTrHeader), QStringLiteral("Welcome to the Quorvane help"));
         }
         shoot(QLatin1String(t.name));
     }
