@@ -4,6 +4,8 @@
 
 #include "tools/qv_ReportImages.h"
 
+#include "QStringPrinter.h"
+
 #include "common/KxIni.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
@@ -25,7 +27,7 @@
 namespace qv::test {
 namespace {
 
-class Host : public TImagesReportHost {
+class ReportHost : public TImagesReportHost {
 public:
     QString folder;
     bool saveOk = true;
@@ -133,7 +135,7 @@ protected:
     static void WriteBytes(const QString &file, int size) { QFile f(file); f.open(QIODevice::WriteOnly); f.write(QByteArray(size, 'x')); }
 
     ScriptedAnswerer &answers = ScriptedAnswerer::Global();
-    Host host;
+    ReportHost host;
     TIniSettings ini;
     TDataHost dataHost;
     std::unique_ptr<Tdm> data;
@@ -255,5 +257,3 @@ TEST_F(ImagesReport, ShowingSelectsTheOpenersPageAndARefreshRebuildsEveryPage)
 } // namespace
 } // namespace qv::test
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

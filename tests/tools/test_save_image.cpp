@@ -4,6 +4,8 @@
 
 #include "tools/qv_SaveImage.h"
 
+#include "QStringPrinter.h"
+
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Pictures.h"
 #include "common/qv_UITexts.h"
@@ -287,5 +289,3 @@ TEST_F(SaveImage, ReplaceCopiesANewFileOnlyWhenTheFolderLacksItsName)
 } // namespace
 } // namespace qv::test
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
