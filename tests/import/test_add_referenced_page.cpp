@@ -75,7 +75,7 @@ QByteArray Rvf(const std::function<void(RVDocument &)> &fill)
     fill(doc);
     return RVStream::SaveRVF(doc);
 }
-void AddLink(RVDocument &doc, const QString &text, int linkId)
+void AddReferencedLink(RVDocument &doc, const QString &text, int linkId)
 {
     RVItem item = RVItem::MakeText(text, 1, 0, false);
     item.Tag = QString::number(linkId);
@@ -160,10 +160,10 @@ protected:
                            "INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('fresh', 'child', 'Child');\n"));
         childRvf = Rvf([](RVDocument &d) {
             d.AddNL(QStringLiteral("Use [$Product] here "), 0, 0);
-            AddLink(d, QStringLiteral("t"), 11);
-            AddLink(d, QStringLiteral("n"), 12);
-            AddLink(d, QStringLiteral("i"), 14);
-            AddLink(d, QStringLiteral("x"), 99); // no row
+            AddReferencedLink(d, QStringLiteral("t"), 11);
+            AddReferencedLink(d, QStringLiteral("n"), 12);
+            AddReferencedLink(d, QStringLiteral("i"), 14);
+            AddReferencedLink(d, QStringLiteral("x"), 99); // no row
             auto table = std::make_unique<RVTable>(1, 2, d.StylePtr());
             RVItem cellLink = RVItem::MakeText(QStringLiteral("p"), 1, 0, true);
             cellLink.Tag = QStringLiteral("13");
@@ -471,7 +471,7 @@ TEST_F(AddReferencedTest, PagesAddedEarlierInARunCountForTheLaterOnes)
         c.Open(sourceFile);
         const QByteArray linking = Rvf([](RVDocument &d) {
             d.AddNL(QStringLiteral("See "), 0, 0);
-            AddLink(d, QStringLiteral("s"), 16);
+            AddReferencedLink(d, QStringLiteral("s"), 16);
         });
         c.Execute(QStringLiteral("UPDATE Topics SET ContextString = 'SECOND', HelpID = 201, RV = :B WHERE ID = 4"),
                   {{QStringLiteral("B"), CompressStream(linking)}});

@@ -39,7 +39,7 @@ using namespace qv;
 
 namespace {
 
-QByteArray Png(QColor colour, int w = 4, int h = 4)
+QByteArray HtmlFilesPng(QColor colour, int w = 4, int h = 4)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
@@ -287,9 +287,9 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
 {
     TfrmMain &f = Shown();
     const QString folder = Dir() + QStringLiteral("/pages");
-    Write(folder + QStringLiteral("/img/a.gif"), Png(Qt::red));
-    Write(folder + QStringLiteral("/img/bg.gif"), Png(Qt::gray));
-    Write(Dir() + QStringLiteral("/secret.gif"), Png(Qt::green));
+    Write(folder + QStringLiteral("/img/a.gif"), HtmlFilesPng(Qt::red));
+    Write(folder + QStringLiteral("/img/bg.gif"), HtmlFilesPng(Qt::gray));
+    Write(Dir() + QStringLiteral("/secret.gif"), HtmlFilesPng(Qt::green));
     Write(folder + QStringLiteral("/my page.htm"),
           Page("<p>First words</p><p>Go <a href=\"b.htm#x\">to b</a> or <a href=\"http://example.org/\">the web</a>"
                "<a name=\"here\"></a></p><p><img src=\"missing.gif\" width=\"30\" height=\"20\"> <img src=\"./img/a.gif\"></p>",
@@ -344,7 +344,7 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
 
     // Pictures: copied into the images folder; missing and outside the folder: placeholders.
     const QString shared = f.kxIni->DirSharedImages;
-    EXPECT_EQ(ReadFile(shared + QStringLiteral("/a.gif")), Png(Qt::red));
+    EXPECT_EQ(ReadFile(shared + QStringLiteral("/a.gif")), HtmlFilesPng(Qt::red));
     EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/secret.gif"))) << "a picture outside the folder is refused";
     RVDocument page;
     RVStream::LoadRVF(UnCompressStream(Blob(QStringLiteral("select RV from Topics where ContextString = 'my_page'"))), page);
@@ -367,7 +367,7 @@ TEST_F(HtmlFilesTest, PagesLinksAnchorsAndPictures)
     f.Host().LoadCompilingPageProperties(withBackground);
     EXPECT_EQ(f.Host().GetPageProperty(18), QStringLiteral("Yes"));
     EXPECT_EQ(f.Host().GetPageProperty(19), QStringLiteral("bg.gif"));
-    EXPECT_EQ(ReadFile(shared + QStringLiteral("/bg.gif")), Png(Qt::gray));
+    EXPECT_EQ(ReadFile(shared + QStringLiteral("/bg.gif")), HtmlFilesPng(Qt::gray));
 }
 
 // Manuals whose file names hold dots: a page's context string and the links to it come from
@@ -638,8 +638,8 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     f.Settings.SetDirTemplates(templates);
 
     const QString folder = Dir() + QStringLiteral("/Seiten für Hilfe");
-    Write(folder + QStringLiteral("/img/logo.png"), Png(Qt::blue, 8, 8));
-    Write(folder + QStringLiteral("/img/bg.png"), Png(Qt::lightGray));
+    Write(folder + QStringLiteral("/img/logo.png"), HtmlFilesPng(Qt::blue, 8, 8));
+    Write(folder + QStringLiteral("/img/bg.png"), HtmlFilesPng(Qt::lightGray));
     Write(folder + QStringLiteral("/index.htm"),
           Page("<h1>Welcome to the Guide</h1><p><img src=\"./img/logo.png\"> Start here.</p>"
                "<p>See the <a href=\"overview.htm\">overview</a> and <a href=\"faq.htm#q2\">question two</a>.</p>",
@@ -693,7 +693,7 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     EXPECT_TRUE(index.contains(QStringLiteral("href=\"overview.html\"")));
     EXPECT_TRUE(index.contains(QStringLiteral("href=\"faq.html#q2\"")));
     EXPECT_TRUE(index.contains(QStringLiteral("src=\"Images/logo.png\"")));
-    EXPECT_EQ(ReadFile(to + QStringLiteral("/Images/logo.png")), Png(Qt::blue, 8, 8));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/Images/logo.png")), HtmlFilesPng(Qt::blue, 8, 8));
     EXPECT_TRUE(overview.contains(QStringLiteral("<TITLE>Überblick</TITLE>"))) << overview.toStdString();
     EXPECT_TRUE(overview.contains(QStringLiteral("href=\"index.html\"")));
     EXPECT_TRUE(faq.contains(QStringLiteral("<TITLE>FAQ</TITLE>"))) << "a page without a title element takes its file's name";
@@ -756,7 +756,7 @@ TEST_F(HtmlFilesTest, TheWelcomeSamplesHtmlHelpPagesComeBackWithTheirLinks)
 TEST_F(HtmlFilesTest, APageLibreOfficeWroteKeepsItsHeadingTableAndPicture)
 {
     QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui");
-    const QByteArray png = Png(Qt::red, 8, 8);
+    const QByteArray png = HtmlFilesPng(Qt::red, 8, 8);
     const QString source = Dir() + QStringLiteral("/lo");
     Write(source + QStringLiteral("/guide.rtf"),
           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s1 heading 1;}}"

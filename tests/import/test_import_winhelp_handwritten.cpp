@@ -20,7 +20,7 @@ namespace {
 
 // The word processor's form: a style sheet, footnote marks in a character style of their
 // own, each footnote a paragraph of the footnote style.
-const char *const kHeader =
+const char *const kHandwrittenHeader =
     "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}"
     "{\\f1\\fswiss\\fcharset0\\fprq2 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red0\\green128\\blue0;}"
     "{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\f0\\fs24 \\snext0 Normal;}{\\s1\\keepn\\f1\\fs32\\b \\sbasedon0 \\snext0 heading 1;}"
@@ -50,7 +50,7 @@ protected:
               "LCID=0x409 0x0 0x0\r\nREPORT=Yes\r\n\r\n[FILES]\r\nmanual.rtf\r\n\r\n[MAP]\r\n#define IDH_INTRO 100\r\n"
               "#define IDH_SETUP 200\r\n\r\n[WINDOWS]\r\nmain=\"Hand Manual\",,27904,(r14876671),(r12632256),f3\r\n\r\n"
               "[CONFIG]\r\nBrowseButtons()\r\n");
-        QByteArray rtf = kHeader;
+        QByteArray rtf = kHandwrittenHeader;
         rtf += "\\pard\\plain \\s1\\keepn\\f1\\fs32\\b " + Foot("#", "IDH_INTRO") + Foot("$", "Introduction") +
                Foot("K", "introduction;start") + Foot("+", "manual:010") + " Introduction\\par \\pard\\plain \\f0\\fs24 "
                "Welcome to the manual. See {\\uldb Setting up}{\\v IDH_SETUP}.\\par \\page\r\n";
