@@ -13,7 +13,8 @@ limit=${QV_BENCH_LIMIT:-900}
 jobs=${QV_BENCH_JOBS:-$(( $(nproc) / 2 ))}
 [ "$jobs" -ge 2 ] || jobs=2
 logs=$(mktemp -d)
-export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR=$PWD logs limit
+# QV_BENCH_ONCE: the slowest programs take their smallest sizes and one iteration (BenchOnce.h).
+export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR=$PWD QV_BENCH_ONCE=1 logs limit
 
 one() {
   local p=$1 name start rc

@@ -9,10 +9,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
+#include "BenchOnce.h"
 
 namespace {
 
-constexpr int kBaseKeys = 20000;
+const int kBaseKeys = qv::bench::Sized(20000, 200);
 
 QString WriteSettings(const QString &folder, int keys)
 {

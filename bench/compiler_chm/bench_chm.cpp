@@ -8,6 +8,7 @@
 #include "compiler/qv_HtmlHelpCompile.h"
 #include "BenchCompile.h"
 #include "BenchMain.h"
+#include "BenchOnce.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -35,7 +36,8 @@ double ChildCpuMs()
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
 }
 
-constexpr int kHeadings = 50, kPerHeading = 20, kPages = kHeadings * kPerHeading;
+using qv::bench::Sized;
+const int kHeadings = Sized(50, 5), kPerHeading = Sized(20, 4), kPages = kHeadings * kPerHeading;
 
 struct Fixture : qv::bench::TBenchCompile {
     qint64 pagesNs = 0, listsNs = 0, compileNs = 0;
@@ -118,7 +120,7 @@ void BM_HtmlHelpThousandPages(benchmark::State &state)
     state.counters["chmcmd_cpu_ms"] = chmcmdCpu;
     state.counters["cpu_generation_per_chmcmd"] = generationCpu / chmcmdCpu;
 }
-BENCHMARK(BM_HtmlHelpThousandPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HtmlHelpThousandPages)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
 
 // The two list files alone, on the same project.
 void BM_ContentsFile(benchmark::State &state)
@@ -128,7 +130,7 @@ void BM_ContentsFile(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(f.dialog->SaveHtmlHelpContents(file));
 }
-BENCHMARK(BM_ContentsFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContentsFile)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
 
 void BM_IndexFile(benchmark::State &state)
 {
@@ -137,7 +139,7 @@ void BM_IndexFile(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(f.dialog->SaveHtmlHelpIndex(file));
 }
-BENCHMARK(BM_IndexFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexFile)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/system/SystemInfo.h"
 #include "BenchCompile.h"
 #include "BenchMain.h"
+#include "BenchOnce.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr int kPages = 1000, kPhrases = 2000, kPageBytes = 20 * 1024, kImages = 1000, kSpots = 10;
+using qv::bench::Sized;
+const int kPages = Sized(1000, 20), kPhrases = Sized(2000, 40), kPageBytes = 20 * 1024, kImages = Sized(1000, 20),
+          kSpots = 10;
 
 QStringList CustomPhrases()
 {
@@ -111,7 +114,7 @@ void BM_AutoLinkPages(benchmark::State &state)
             f.dialog->AutoLink(file);
     }
 }
-BENCHMARK(BM_AutoLinkPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AutoLinkPages)->Unit(benchmark::kMillisecond)->Iterations(Sized(2, 1));
 
 // Every phrase searched over every page's bytes, nothing judged or inserted.
 void BM_IndexOfPhrases(benchmark::State &state)
@@ -126,7 +129,7 @@ void BM_IndexOfPhrases(benchmark::State &state)
         benchmark::DoNotOptimize(hits);
     }
 }
-BENCHMARK(BM_IndexOfPhrases)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IndexOfPhrases)->Unit(benchmark::kMillisecond)->Iterations(Sized(2, 1));
 
 void BM_ExportHotImages(benchmark::State &state)
 {
@@ -140,7 +143,7 @@ void BM_ExportHotImages(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_ExportHotImages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportHotImages)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
 
 void BM_PlainCopyOfTheImages(benchmark::State &state)
 {
@@ -154,7 +157,7 @@ void BM_PlainCopyOfTheImages(benchmark::State &state)
             QFile::copy(f.ini.DirSharedImages + name, out + name);
         }
 }
-BENCHMARK(BM_PlainCopyOfTheImages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCopyOfTheImages)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 // 450 MB of files between runs.
 
 #include "BenchMain.h"
+#include "BenchOnce.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = qv::bench::Sized(10000, 100);
 constexpr int kBlobBytes = 20 * 1024;
 const char *const kQuery = "select * from Topics order by ParentID, Sequence";
 
@@ -232,10 +233,10 @@ void DataSetWalk(benchmark::State &state, bool cachedFields)
 void BM_DataSetByName(benchmark::State &state) { DataSetWalk(state, false); }
 void BM_DataSetFieldRefs(benchmark::State &state) { DataSetWalk(state, true); }
 
-BENCHMARK(BM_HandWrittenQString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HandWrittenRawText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DataSetByName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DataSetFieldRefs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HandWrittenQString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(qv::bench::Once() ? 0.001 : 2.0);
+BENCHMARK(BM_HandWrittenRawText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(qv::bench::Once() ? 0.001 : 2.0);
+BENCHMARK(BM_DataSetByName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(qv::bench::Once() ? 0.001 : 2.0);
+BENCHMARK(BM_DataSetFieldRefs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(qv::bench::Once() ? 0.001 : 2.0);
 
 void PrintRatios()
 {

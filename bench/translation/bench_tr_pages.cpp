@@ -8,6 +8,7 @@
 // by their dump.
 
 #include "../support/BenchMainWindow.h"
+#include "../support/BenchOnce.h"
 #include "data/cascade/qv_Cascade.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
@@ -32,8 +33,9 @@ namespace {
 
 // QV_BENCH_CITATION_KB sets the citation's and header's size (200 KB when unset), for a second size.
 const int kCitationBytes =
-    (qEnvironmentVariableIsSet("QV_BENCH_CITATION_KB") ? qEnvironmentVariableIntValue("QV_BENCH_CITATION_KB") : 200) * 1024;
-constexpr int kDocumentBytes = 1024 * 1024;
+    (qEnvironmentVariableIsSet("QV_BENCH_CITATION_KB") ? qEnvironmentVariableIntValue("QV_BENCH_CITATION_KB")
+                                                       : bench::Sized(200, 2)) * 1024;
+const int kDocumentBytes = bench::Sized(1024, 8) * 1024;
 
 QByteArray PlainText(int bytes)
 {
@@ -136,7 +138,7 @@ void BM_GeneralLoadAndSave(benchmark::State &state)
     KeepDatabases();
     state.counters["rounds"] = 500;
 }
-BENCHMARK(BM_GeneralLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GeneralLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(2, 1));
 
 void BM_PlainSqliteGeneralColumns(benchmark::State &state)
 {
@@ -179,7 +181,7 @@ void BM_PlainSqliteGeneralColumns(benchmark::State &state)
     sqlite3_close(dbTr);
     state.counters["rounds"] = 500;
 }
-BENCHMARK(BM_PlainSqliteGeneralColumns)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainSqliteGeneralColumns)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(2, 1));
 
 // The editors' part of the same rounds on its own: the translated citation, the original and
 // the HTML header loaded into editors as plain text and laid out, the citation taken back as
@@ -201,7 +203,7 @@ void BM_GeneralEditorsAlone(benchmark::State &state)
     }
     state.counters["rounds"] = 500;
 }
-BENCHMARK(BM_GeneralEditorsAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GeneralEditorsAlone)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(2, 1));
 
 // ---- the Documentation tab ---------------------------------------------------------------------
 
@@ -224,7 +226,7 @@ void BM_DocumentationLoadAndSave(benchmark::State &state)
     }
     state.counters["documents"] = 12;
 }
-BENCHMARK(BM_DocumentationLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DocumentationLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(3, 1));
 
 void BM_StreamAndSqliteOfTheSameDocuments(benchmark::State &state)
 {
@@ -267,7 +269,7 @@ void BM_StreamAndSqliteOfTheSameDocuments(benchmark::State &state)
     sqlite3_close(db);
     state.counters["documents"] = 12;
 }
-BENCHMARK(BM_StreamAndSqliteOfTheSameDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamAndSqliteOfTheSameDocuments)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(3, 1));
 
 } // namespace
 

@@ -25,11 +25,13 @@
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
+#include "BenchOnce.h"
 #include <sqlite3.h>
 
 namespace {
 
-constexpr int kTopics = 10000;
+using qv::bench::Sized;
+const int kTopics = Sized(10000, 100);
 
 QByteArray Document(int seed)
 {
@@ -263,13 +265,13 @@ void BM_PlainXmlRead(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kTopics), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ReturnPackage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainReturnCopyAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PackageImport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainUpdateFrom)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_XmlPageImport)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_XmlPageParseOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlainXmlRead)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReturnPackage)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
+BENCHMARK(BM_PlainReturnCopyAndZip)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
+BENCHMARK(BM_PackageImport)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
+BENCHMARK(BM_PlainUpdateFrom)->Unit(benchmark::kMillisecond)->Iterations(Sized(3, 1));
+BENCHMARK(BM_XmlPageImport)->Unit(benchmark::kMillisecond)->Iterations(Sized(2, 1));
+BENCHMARK(BM_XmlPageParseOnly)->Unit(benchmark::kMillisecond)->Iterations(Sized(2, 1));
+BENCHMARK(BM_PlainXmlRead)->Unit(benchmark::kMillisecond)->Iterations(Sized(2, 1));
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // Run with QV_SOURCE_DIR pointing at the source tree.
 
 #include "../support/BenchMainWindow.h"
+#include "../support/BenchOnce.h"
 #include "TestServers.h"
 #include "data/cascade/qv_Cascade.h"
 #include "data/qv_dm.h"
@@ -28,7 +29,7 @@ using namespace qv;
 
 namespace {
 
-constexpr int Strings = 2000;
+const int Strings = bench::Sized(2000, 20);
 QTemporaryDir g_serverDir;
 std::unique_ptr<test::TTestServer> g_server;
 TMachineTranslationSettings g_settings;
