@@ -294,20 +294,23 @@ void BM_HtmlReaderAndPageSave(benchmark::State &state)
 }
 BENCHMARK(BM_HtmlReaderAndPageSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The 500-file import and its floor (reader and page saves) taken in turns, the quickest of
-// each counted: on a shared machine a busy minute slows the window's work more than the
-// floor's, and the benchmarks above run minutes apart.
+// The import and its floor (reader and page saves) taken in turns, the quickest of each
+// counted: on a shared machine a busy minute slows the window's work more than the floor's,
+// and the benchmarks above run minutes apart. Manuals of 50 and of 500 files: the ratio
+// should be the same at both.
 void BM_HtmlFilesImportBesideFloor(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
-    const QString folder = Folder();
+    const int pages = int(state.range(0));
+    const QString folder =
+        pages == kPages ? Folder() : ManualFolder(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_n%1").arg(pages), pages);
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
     static int run = 40;
     double floor = 1e300, wizard = 1e300;
     f.BO_IMPORTING = true;
     for (auto _ : state) {
         floor = std::min(floor, ReaderAndPageSaveMs(folder, files));
-        const double ms = ImportFolder(f, folder, ++run, kPages);
+        const double ms = ImportFolder(f, folder, ++run, pages);
         if (ms < 0) {
             state.SkipWithError("the import did not finish");
             break;
@@ -319,7 +322,7 @@ void BM_HtmlFilesImportBesideFloor(benchmark::State &state)
     state.counters["wizard_ms"] = wizard;
     state.counters["wizard_to_floor"] = wizard / floor;
 }
-BENCHMARK(BM_HtmlFilesImportBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_HtmlFilesImportBesideFloor)->Arg(50)->Arg(kPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

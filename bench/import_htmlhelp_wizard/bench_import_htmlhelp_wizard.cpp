@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -69,23 +70,25 @@ QString SizedChm(int kb, int pages)
     return folder + QStringLiteral("/Sized.chm");
 }
 
-QString Chm()
+// A compiled file of `pages` pages like those of a small manual (1,000 unless told).
+QString Chm(int pages = kPages)
 {
-    static QString chm;
-    if (!chm.isEmpty())
-        return chm;
-    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_chm_src");
+    static QMap<int, QString> made;
+    if (made.contains(pages))
+        return made[pages];
+    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_chm_src") +
+                           (pages == kPages ? QString() : QString::number(pages));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QByteArray hhc = "<HTML><HEAD></HEAD><BODY>\n<UL>\n", files;
-    for (int i = 1; i <= kPages; ++i) {
+    for (int i = 1; i <= pages; ++i) {
         const QByteArray n = QByteArray::number(i);
         QFile f(folder + QStringLiteral("/p%1.htm").arg(i));
         f.open(QIODevice::WriteOnly);
         QByteArray body = "<html><body><h1>Page " + n + "</h1>";
         for (int k = 0; k < 8; ++k)
             body += "<p>Paragraph " + QByteArray::number(k) + " of page " + n + " explains a <b>feature</b>; see <a href=\"p" +
-                    QByteArray::number(i % kPages + 1) + ".htm\">the next page</a>.</p>";
+                    QByteArray::number(i % pages + 1) + ".htm\">the next page</a>.</p>";
         f.write(body + "</body></html>");
         hhc += "<LI> <OBJECT type=\"text/sitemap\">\n  <param name=\"Name\" value=\"Page " + n + "\">\n  <param name=\"Local\" value=\"p" +
                n + ".htm\">\n  </OBJECT>\n";
@@ -102,8 +105,7 @@ QString Chm()
     p.setWorkingDirectory(folder);
     p.start(QStringLiteral("chmcmd"), {QStringLiteral("Big.hhp")});
     p.waitForFinished(600000);
-    chm = folder + QStringLiteral("/Big.chm");
-    return chm;
+    return made[pages] = folder + QStringLiteral("/Big.chm");
 }
 
 bench::MainWindowFixture &Shared()
@@ -187,12 +189,13 @@ void BM_HtmlHelpPerKilobyte(benchmark::State &state)
 }
 BENCHMARK(BM_HtmlHelpPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The 1,000-page file with its header repaired, as chmlib's reader needs it.
-QString RepairedChm()
+// The file of `pages` pages with its header repaired, as chmlib's reader needs it.
+QString RepairedChm(int pages = kPages)
 {
-    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired.chm");
+    const QString repaired = QDir::tempPath() + QStringLiteral("/qv_bench_chm_repaired") +
+                             (pages == kPages ? QString() : QString::number(pages)) + QStringLiteral(".chm");
     QFile::remove(repaired);
-    QFile::copy(Chm(), repaired);
+    QFile::copy(Chm(pages), repaired);
     RepairChmHeader(repaired);
     return repaired;
 }
@@ -235,11 +238,12 @@ BENCHMARK(BM_ExtractChmLibAndHtmlReader)->Unit(benchmark::kMillisecond)->Iterati
 
 // The import and its floor taken in turns, the quickest of each counted: on a shared machine
 // a busy minute slows the window's work more than the floor's, and the two benchmarks above
-// run minutes apart.
+// run minutes apart. Files of 100 and of 1,000 pages: the ratio should be the same at both.
 void BM_HtmlHelpImportBesideFloor(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
-    const QString chm = Chm(), repaired = RepairedChm();
+    const int pages = int(state.range(0));
+    const QString chm = Chm(pages), repaired = RepairedChm(pages);
     double floor = 1e300, wizard = 1e300;
     f.BO_IMPORTING = true;
     for (auto _ : state) {
@@ -256,7 +260,7 @@ void BM_HtmlHelpImportBesideFloor(benchmark::State &state)
     state.counters["wizard_ms"] = wizard;
     state.counters["wizard_to_floor"] = wizard / floor;
 }
-BENCHMARK(BM_HtmlHelpImportBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_HtmlHelpImportBesideFloor)->Arg(100)->Arg(kPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ExtractAndHtmlReaderAlone(benchmark::State &state)
 {
