@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 namespace qv::test {
 namespace {
@@ -419,7 +420,9 @@ TEST_F(TrImportTest, ScreenshotBothBranches)
     TfrmTrImport f(main, window);
     f.show();
     f.activateWindow();
-    QCoreApplication::processEvents();
+    // The branch boxes act only on a click in a box that has the focus, which a window gets
+    // only once it is active; the display activates it when it likes.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.fldFilename->setText(PathOf(QStringLiteral("Manual-French All.zip")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/TrImportPackage.png")));
