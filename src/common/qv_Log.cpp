@@ -204,11 +204,11 @@ QString LogTimeStamp()
 {
     static qint64 second = -1;
     static QString upToSeconds;
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 ms = now.toMSecsSinceEpoch();
+    // The clock alone for each line; the local time (a time-zone lookup) once a second.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     if (ms / 1000 != second) {
         second = ms / 1000;
-        upToSeconds = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+        upToSeconds = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
     }
     return upToSeconds + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
 }

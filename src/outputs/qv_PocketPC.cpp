@@ -396,6 +396,7 @@ private:
                     run.LoadPocketPCScroll(row, tr);
                 }
             }
+            LogMessage(QStringLiteral("NEXT TOPIC"));
         }
         return true;
     }
@@ -632,7 +633,6 @@ bool TPocketPCCompile::Run()
     if (!Pages())
         return false;
     // 7. (The variables were replaced page by page while the pages were collected.)
-    LogMessage(QStringLiteral("DeletePopupLinks"));
     run.DeletePopupLinks(run.rvPPC);
     try {
         if (run.rvPPC.ItemCount() > 1 && run.rvPPC.GetItem(0).IsText() && run.rvPPC.GetItem(0).Text.trimmed().isEmpty())

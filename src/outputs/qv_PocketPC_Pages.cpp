@@ -113,6 +113,7 @@ bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocu
             // Not a zip: the blob is used as it stands.
         }
         if (!unzipped.isEmpty()) {
+            LogMessage(QStringLiteral("Loading newly UnCompressed data"));
             blob = unzipped;
         } else {
             LogMessage(QStringLiteral("Data is not compressed so leaving it as is"));
@@ -140,6 +141,7 @@ void TPocketPCRun::LoadPocketPCNonscroll(DataSet &row, DataSet *trRow)
 {
     if (!IncludeNonscroll)
         return;
+    LogMessage(QStringLiteral("  Nonscroll"));
     RVDocument staged;
     if (!StageRegion(row, trRow, false, staged))
         return;
@@ -149,6 +151,7 @@ void TPocketPCRun::LoadPocketPCNonscroll(DataSet &row, DataSet *trRow)
 
 void TPocketPCRun::LoadPocketPCScroll(DataSet &row, DataSet *trRow)
 {
+    LogMessage(QStringLiteral("  Scroll"));
     RVDocument staged;
     if (StageRegion(row, trRow, true, staged))
         rvPPC.AppendDocument(staged, true);
@@ -157,6 +160,7 @@ void TPocketPCRun::LoadPocketPCScroll(DataSet &row, DataSet *trRow)
 
 void TPocketPCRun::DeletePopupLinks(RVDocument &doc)
 {
+    LogMessage(QStringLiteral("DeletePopupLinks"));
     DataSet &links = dm.dsLinks;
     try {
         RVStyle &style = doc.Style();
@@ -232,6 +236,7 @@ void TPocketPCRun::rvPPCSaveComponentToFile(RVControl *saveMe, RVSaveFormat form
 
 void TPocketPCRun::rvPPCURLNeeded(const RVDocument &doc, int itemNo, QString &target)
 {
+    LogMessage(QStringLiteral("rvPPCURLNeeded"));
     try {
         const QString tag = doc.GetItemTag(itemNo).trimmed();
         target.clear();
@@ -239,6 +244,7 @@ void TPocketPCRun::rvPPCURLNeeded(const RVDocument &doc, int itemNo, QString &ta
             SiMain().LogWarning(QStringLiteral("Compile URL needed - INVALID url for id:") + QString::number(itemNo));
             return;
         }
+        LogMessage(QStringLiteral("LinkID=") + tag);
         DataSet &links = dm.dsLinks;
         bool ok = false;
         const int linkId = tag.toInt(&ok);
@@ -260,7 +266,7 @@ void TPocketPCRun::rvPPCURLNeeded(const RVDocument &doc, int itemNo, QString &ta
             else
                 target = FileName + QLatin1Char('#') + linkTo;
         }
-        LogMessage(QStringLiteral("rvPPCURLNeeded LinkID=") + tag + QStringLiteral(" URL=") + target);
+        LogMessage(QStringLiteral("URL=") + target);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("rvPPCURLNeeded exception: ") + What(e));
     }
