@@ -23,6 +23,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
+#include "platform/database/Connection.h"
 #include "editor/qv_EditorSwitches.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/images/Resample.h"
@@ -35,7 +36,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -48,8 +48,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-
-#include <sqlite3.h>
 
 namespace qv {
 
@@ -119,49 +117,6 @@ void Refuse(TfrmCompile &d, const QString &text)
     d.CompileWarning(text);
     MessageBox(text, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
-
-// The regions of the pages are read a field at a time (a text's fields wait until they are
-// asked for), and each read alone took the project file's lock, looked at the file and let
-// the lock go again: a third of the reading. One read statement left open holds the lock
-// across the pages instead; it is let go a few times a second, so that another author's
-// change waits no longer than that.
-class TPagesReadLock {
-public:
-    explicit TPagesReadLock(Connection &db) : m_db(db.Connected() ? db.Handle() : nullptr) { Take(); }
-    ~TPagesReadLock()
-    {
-        if (m_st)
-            sqlite3_finalize(m_st);
-    }
-    TPagesReadLock(const TPagesReadLock &) = delete;
-    TPagesReadLock &operator=(const TPagesReadLock &) = delete;
-    void LetOthersIn()
-    {
-        if (m_st && m_held.hasExpired(kHoldMs)) {
-            sqlite3_reset(m_st);
-            Take();
-        }
-    }
-
-private:
-    static constexpr qint64 kHoldMs = 200;
-    void Take()
-    {
-        if (!m_db)
-            return;
-        if (!m_st && sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master", -1, &m_st, nullptr) != SQLITE_OK) {
-            m_st = nullptr;
-            return;
-        }
-        // Busy or empty: the reads take the lock one by one, as without this.
-        if (sqlite3_step(m_st) != SQLITE_ROW)
-            sqlite3_reset(m_st);
-        m_held.start();
-    }
-    sqlite3 *m_db;
-    sqlite3_stmt *m_st = nullptr;
-    QElapsedTimer m_held;
-};
 
 class TPocketPCCompile {
 public:
@@ -355,7 +310,8 @@ private:
         DataSet *trRows = run.Translation ? &dm.dsTrT : nullptr;
         TPropertyStore &props = mw.Props.rvPageProperties;
         int number = -1;
-        TPagesReadLock lock(dm.db);
+        // The regions are read a field at a time: one read lock across the pages.
+        ReadScope lock(dm.db);
         for (const TCompileHost::ContentsNode &node : d.Host().ContentsTreeOrder()) {
             ++number;
             lock.LetOthersIn();
@@ -594,7 +550,7 @@ bool TPocketPCCompile::Run()
         BO_HTML_CONVERT_TO_ANSI = true;
     ReadTranslationFlags();
     const TContentsTree tree = [this] {
-        TPagesReadLock lock(run.dm.db);
+        ReadScope lock(run.dm.db);
         return TContentsTree::Load(d, run.Translation);
     }();
     TPegHelpLines out(run.Utf8, AnsiCodePage());

@@ -720,4 +720,36 @@ int Command::Execute()
     return m_connection->Execute(m_sql, m_params);
 }
 
+ReadScope::ReadScope(Connection &db, int holdMs) : m_db(db.Connected() ? db.Handle() : nullptr), m_holdMs(holdMs)
+{
+    Take();
+}
+
+ReadScope::~ReadScope()
+{
+    if (m_st)
+        sqlite3_finalize(m_st);
+}
+
+void ReadScope::LetOthersIn()
+{
+    if (m_st && m_held.hasExpired(m_holdMs)) {
+        sqlite3_reset(m_st);
+        Take();
+    }
+}
+
+void ReadScope::Take()
+{
+    if (!m_db)
+        return;
+    if (!m_st && sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master", -1, &m_st, nullptr) != SQLITE_OK) {
+        m_st = nullptr;
+        return;
+    }
+    if (sqlite3_step(m_st) != SQLITE_ROW)
+        sqlite3_reset(m_st);
+    m_held.start();
+}
+
 } // namespace qv

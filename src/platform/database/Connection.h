@@ -16,6 +16,7 @@
 #include "platform/database/Field.h"
 #include "platform/database/Parameters.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -155,6 +156,27 @@ private:
     QHash<QString, sqlite3_stmt *> m_cache;
     QHash<QString, std::shared_ptr<const detail::LoadShape>> m_shapes;
     SchemaStamp m_shapeStamp;
+};
+
+// For a walk that reads many rows a field at a time (the fields of a text wait until they are
+// asked for): each such read alone takes the file's lock, looks at the file and lets the lock
+// go again. One read statement kept open holds the lock across the walk instead; LetOthersIn
+// lets it go when it has been held `holdMs`, so that another author's change waits no longer.
+// Where the lock cannot be had (busy, no connection) the reads take it one by one, as without.
+class ReadScope {
+public:
+    explicit ReadScope(Connection &db, int holdMs = 200);
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+    void LetOthersIn();
+
+private:
+    void Take();
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st = nullptr;
+    int m_holdMs;
+    QElapsedTimer m_held;
 };
 
 // A statement with parameters kept for repeated use, as the data module's commands are.
