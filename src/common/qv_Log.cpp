@@ -8,8 +8,10 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -145,9 +147,7 @@ const char *levelName(TSiLevel l)
 // Registers the file as a sink of the platform's dispatch once.
 void ensureSink()
 {
-    static const int handle = AddLogSink([](const QString &line) {
-        Si().Write(t_pending.level, QString::fromLatin1(t_pending.kind), line);
-    });
+    static const int handle = AddLogSink([](const QString &line) { Si().Write(t_pending.level, t_pending.kind, line); });
     (void)handle;
 }
 
@@ -197,37 +197,95 @@ bool TSiClient::SetEnabled(bool on)
 
 namespace {
 
-// An entry's time, "yyyy-MM-dd HH:mm:ss.zzz": the part up to the seconds is formatted once a
-// second (formatting the whole time was most of a line's cost in a compile's thousands of
-// lines). Called under the file's lock.
-QString LogTimeStamp()
+// An entry's time, "yyyy-MM-dd HH:mm:ss.zzz", written at p (23 bytes): the part up to the
+// seconds is formatted once a second (formatting the whole time was most of a line's cost in
+// a compile's thousands of lines). Called under the file's lock.
+char *PutLogTimeStamp(char *p)
 {
     static qint64 second = -1;
-    static QString upToSeconds;
+    static char upToSeconds[20];
     // The clock alone for each line; the local time (a time-zone lookup) once a second.
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     if (ms / 1000 != second) {
         second = ms / 1000;
-        upToSeconds = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+        const QByteArray text = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")).toLatin1();
+        std::memset(upToSeconds, ' ', sizeof upToSeconds);
+        std::memcpy(upToSeconds, text.constData(), std::min<size_t>(size_t(text.size()), sizeof upToSeconds));
     }
-    return upToSeconds + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
+    std::memcpy(p, upToSeconds, sizeof upToSeconds);
+    p += sizeof upToSeconds;
+    const int z = int(ms % 1000);
+    *p++ = char('0' + z / 100);
+    *p++ = char('0' + z / 10 % 10);
+    *p++ = char('0' + z % 10);
+    return p;
+}
+
+// The text in UTF-8 at p, which has room for three bytes a UTF-16 unit; returns the end.
+// Nearly every line is ASCII, which is copied as it stands.
+char *PutUtf8(char *p, const QString &text)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] >= 0x80) {
+            const QByteArray rest = QStringView(text).mid(i).toUtf8();
+            std::memcpy(p, rest.constData(), size_t(rest.size()));
+            return p + rest.size();
+        }
+        *p++ = char(s[i]);
+    }
+    return p;
 }
 
 } // namespace
 
 void TSiClient::Write(TSiLevel level, const QString &kind, const QString &text)
 {
+    Write(level, kind.toLatin1().constData(), text);
+}
+
+void TSiClient::Write(TSiLevel level, const char *kind, const QString &text)
+{
     if (!m_enabled)
         return;
     QMutexLocker lock(&fileMutex());
     if (!logFile())
         return;
-    QString entry = LogTimeStamp();
-    entry += QStringLiteral(" [") + QLatin1String(levelName(level));
-    if (kind != QLatin1String("Message"))
-        entry += QLatin1Char('/') + kind;
-    entry += QStringLiteral("] ") + text + QLatin1Char('\n');
-    appendLocked(entry.toUtf8());
+    const char *levelText = levelName(level);
+    const bool showKind = std::strcmp(kind, "Message") != 0;
+    const size_t kindLength = showKind ? std::strlen(kind) + 1 : 0;
+    // The entry is put together in the batch itself: "<time> [<level>[/<kind>]] <text>\n".
+    const size_t most = 23 + 2 + std::strlen(levelText) + kindLength + 2 + 3 * size_t(text.size()) + 1;
+    if (most > kPendingSize) {
+        QByteArray entry(qsizetype(most), Qt::Uninitialized);
+        char *p = entry.data();
+        p = PutLogTimeStamp(p);
+        p += std::sprintf(p, " [%s%s%s] ", levelText, showKind ? "/" : "", showKind ? kind : "");
+        p = PutUtf8(p, text);
+        *p++ = '\n';
+        entry.resize(p - entry.constData());
+        appendLocked(entry);
+    } else {
+        if (g_pendingUsed.load() + most > kPendingSize)
+            writePendingLocked();
+        char *const begin = g_pending + g_pendingUsed.load();
+        char *p = PutLogTimeStamp(begin);
+        *p++ = ' ';
+        *p++ = '[';
+        for (const char *c = levelText; *c; ++c)
+            *p++ = *c;
+        if (showKind) {
+            *p++ = '/';
+            for (const char *c = kind; *c; ++c)
+                *p++ = *c;
+        }
+        *p++ = ']';
+        *p++ = ' ';
+        p = PutUtf8(p, text);
+        *p++ = '\n';
+        g_pendingUsed.store(g_pendingUsed.load() + size_t(p - begin));
+    }
     // An error is what support reads the log for, and what follows it may not go well.
     if (level == TSiLevel::Error || !sinceFlush().isValid() || sinceFlush().hasExpired(1000))
         writePendingLocked();

@@ -32,6 +32,7 @@ public:
 
     // Writes one rendered entry to the file when on (used by the session and the sink).
     void Write(TSiLevel level, const QString &kind, const QString &text);
+    void Write(TSiLevel level, const char *kind, const QString &text);
 
 private:
     QString m_connections;

@@ -125,6 +125,32 @@ TEST_F(DiagnosticLogTest, EntriesCarryTheirLevelAndKind)
     EXPECT_EQ(e[9], QStringLiteral("[Message] from platform code"));
 }
 
+TEST_F(DiagnosticLogTest, EntriesOfAnyLettersAndLengthAreWrittenWholeWithTheirTime)
+{
+    ASSERT_TRUE(StartDiagnosticLog(folder, 1));
+    const QString letters = QStringLiteral("Gr\u00f6\u00dfe \u2014 \u65e5\u672c \U0001F600 end");
+    // Longer than the batch the entries wait in, ASCII and not.
+    const QString longAscii = QString(40000, QLatin1Char('a')) + QStringLiteral("|tail");
+    const QString longLetters = QString(12000, QChar(0x65e5)) + QStringLiteral("|tail");
+    SiMain().LogMessage(letters);
+    SiMain().LogMessage(longAscii);
+    SiMain().LogWarning(longLetters);
+    for (int i = 0; i < 3000; ++i) // several batches
+        SiMain().LogMessage(QStringLiteral("line %1 \u00e9").arg(i));
+    const QStringList lines = Current().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\["));
+    for (const QString &l : lines)
+        EXPECT_TRUE(stamp.match(l).hasMatch()) << qPrintable(l.left(80));
+    const QStringList e = Entries();
+    const qsizetype at = e.indexOf(QStringLiteral("[Message] ") + letters);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(e.size(), at + 3003);
+    EXPECT_EQ(e[at + 1], QStringLiteral("[Message] ") + longAscii);
+    EXPECT_EQ(e[at + 2], QStringLiteral("[Warning] ") + longLetters);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(e[at + 3 + i], QStringLiteral("[Message] line %1 \u00e9").arg(i));
+}
+
 TEST_F(DiagnosticLogTest, WriteLogLineIsTheSameForEveryModeAndLogDisabledWritesNothing)
 {
     ASSERT_TRUE(StartDiagnosticLog(folder, 1));

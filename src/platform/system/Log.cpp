@@ -3,17 +3,23 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <map>
+#include <memory>
 
 namespace qv {
 namespace {
+using SinkMap = std::map<int, LogSink>;
+
 QMutex &sinkMutex()
 {
     static QMutex m;
     return m;
 }
-std::map<int, LogSink> &sinks()
+// The sinks as an unchanging snapshot: a line takes a reference to the current one instead of
+// copying every sink (a compile logs tens of thousands of lines), and a sink may still add or
+// remove sinks while it is called.
+std::shared_ptr<const SinkMap> &sinks()
 {
-    static std::map<int, LogSink> s;
+    static std::shared_ptr<const SinkMap> s = std::make_shared<const SinkMap>();
     return s;
 }
 int nextHandle = 1;
@@ -23,24 +29,28 @@ int AddLogSink(LogSink sink)
 {
     QMutexLocker lock(&sinkMutex());
     const int h = nextHandle++;
-    sinks().emplace(h, std::move(sink));
+    auto next = std::make_shared<SinkMap>(*sinks());
+    next->emplace(h, std::move(sink));
+    sinks() = std::move(next);
     return h;
 }
 
 void RemoveLogSink(int handle)
 {
     QMutexLocker lock(&sinkMutex());
-    sinks().erase(handle);
+    auto next = std::make_shared<SinkMap>(*sinks());
+    next->erase(handle);
+    sinks() = std::move(next);
 }
 
 void LogLine(const QString &line)
 {
-    std::map<int, LogSink> copy;
+    std::shared_ptr<const SinkMap> current;
     {
         QMutexLocker lock(&sinkMutex());
-        copy = sinks();
+        current = sinks();
     }
-    for (auto &[h, s] : copy)
+    for (const auto &[h, s] : *current)
         s(line);
 }
 
