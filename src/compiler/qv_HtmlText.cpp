@@ -4,6 +4,9 @@
 #include "platform/system/CodePages.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <iterator>
 #include "platform/system/CheckedFile.h"
 
 namespace qv {
@@ -28,14 +31,33 @@ qsizetype THtmlText::IndexOfNoCase(const QByteArray &hay, const QByteArray &need
 {
     if (needle.isEmpty() || from < 0)
         return -1;
-    const qsizetype last = hay.size() - needle.size();
-    const char first = HtmlLower(needle.at(0));
-    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+    const qsizetype n = needle.size();
+    const qsizetype last = hay.size() - n;
     const char *data = hay.constData();
-    for (qsizetype i = from; i <= last; ++i) {
-        const char c = data[i];
-        if ((c == first || c == firstUpper) && EqualNoCaseAt(hay, i, needle))
+    if (n < 4) {
+        const char first = HtmlLower(needle.at(0));
+        const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+        for (qsizetype i = from; i <= last; ++i) {
+            const char c = data[i];
+            if ((c == first || c == firstUpper) && EqualNoCaseAt(hay, i, needle))
+                return i;
+        }
+        return -1;
+    }
+    if (from > last)
+        return -1;
+    // Skipping by the byte under the needle's end (case folded): the markers looked for in
+    // a file of thousands of pages are long, and most steps jump their whole length.
+    qsizetype skip[256];
+    std::fill(std::begin(skip), std::end(skip), n);
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        skip[uchar(HtmlLower(needle[i]))] = n - 1 - i;
+    const char end = HtmlLower(needle[n - 1]);
+    for (qsizetype i = from; i <= last;) {
+        const char c = HtmlLower(data[i + n - 1]);
+        if (c == end && EqualNoCaseAt(hay, i, needle))
             return i;
+        i += skip[uchar(c)];
     }
     return -1;
 }

@@ -295,8 +295,9 @@ private:
         out.Add(QLatin1String(kTopicBreak));
     }
 
-    // Step 6: every included page into the collected document. False when cancelled.
-    bool Pages()
+    // Step 6: every included page into the collected document, in the order of the tree the
+    // contents were made from. False when cancelled.
+    bool Pages(const TContentsTree &tree)
     {
         Tdm &dm = run.dm;
         run.PageAnchors.clear();
@@ -312,7 +313,7 @@ private:
         int number = -1;
         // The regions are read a field at a time: one read lock across the pages.
         ReadScope lock(dm.db);
-        for (const TCompileHost::ContentsNode &node : d.Host().ContentsTreeOrder()) {
+        for (const TContentsEntry &node : tree.Nodes) {
             ++number;
             lock.LetOthersIn();
             run.PageAnchors.resize(size_t(number) + 1);
@@ -321,15 +322,15 @@ private:
                 LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
                 return false;
             }
-            const auto found = rows.constFind(node.TableID);
+            const auto found = rows.constFind(node.Id);
             if (found == rows.constEnd()) {
-                SiMain().LogError(QStringLiteral("Could not find ID:") + QString::number(node.TableID));
+                SiMain().LogError(QStringLiteral("Could not find ID:") + QString::number(node.Id));
                 continue;
             }
             row.GotoBookmark(*found);
             LogMessage(QStringLiteral("CURRENT HTML PAGE BEING PROCESSED = ") + row.FieldByName(u"Title").AsString());
             DataSet *tr = nullptr;
-            if (trRows && trRows->Active() && trRows->Locate(QStringLiteral("ID"), node.TableID))
+            if (trRows && trRows->Active() && trRows->Locate(QStringLiteral("ID"), node.Id))
                 tr = trRows;
             props.LoadFromUtf16(row.FieldByName(u"Properties").AsBytes());
             props.InitialisePageStore(TPropertyStore::PageStoreFill::Empty);
@@ -338,7 +339,7 @@ private:
                 mw.Props.rvTranslationPageProperties.NormaliseTranslationPageStore();
             }
             // In translation the translated row decides; a page without one is not left out.
-            const bool excluded = run.Translation ? tr && (m_trRevised.value(node.TableID) || tr->FieldByName(u"ExcludePocketPC").AsBoolean())
+            const bool excluded = run.Translation ? tr && (m_trRevised.value(node.Id) || tr->FieldByName(u"ExcludePocketPC").AsBoolean())
                                                   : node.Revised || row.FieldByName(u"ExcludePocketPC").AsBoolean();
             if (!excluded) {
                 const QString title = tr ? RowText(*tr, u"TranslatedTitle") : row.FieldByName(u"Title").AsString();
@@ -586,7 +587,7 @@ bool TPocketPCCompile::Run()
     if (autoContents)
         Contents(tree, out);
     // 6.
-    if (!Pages())
+    if (!Pages(tree))
         return false;
     // 7. (The variables were replaced page by page while the pages were collected.)
     run.DeletePopupLinks(run.rvPPC);

@@ -70,7 +70,8 @@ public:
 private:
     // One region of the current page staged, its reserved variables filled in.
     bool StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocument &staged);
-    void ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataSet *trRow);
+    // Whether a marker ("[$") is left in the document afterwards.
+    bool ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataSet *trRow);
 };
 
 } // namespace qv

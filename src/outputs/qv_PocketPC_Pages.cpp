@@ -49,6 +49,17 @@ void ForEachTextItem(RVDocument &doc, const F &f)
     }
 }
 
+// Whether the text holds the start of a marker ("[$"). Most items hold none: the search
+// for the bracket alone is the quick one.
+bool HoldsPageMarker(const QString &text)
+{
+    const QStringView v(text);
+    for (qsizetype at = v.indexOf(u'['); at >= 0; at = v.indexOf(u'[', at + 1))
+        if (at + 1 < v.size() && v[at + 1] == u'$')
+            return true;
+    return false;
+}
+
 } // namespace
 
 TPocketPCRun::TPocketPCRun(TfrmCompile &dialog)
@@ -57,7 +68,7 @@ TPocketPCRun::TPocketPCRun(TfrmCompile &dialog)
 {
 }
 
-void TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataSet *trRow)
+bool TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataSet *trRow)
 {
     // Each value is made when its marker is first met: most regions hold none, or only the
     // project's own variables, and the dates in the locale's words cost most.
@@ -86,8 +97,9 @@ void TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataS
         }
     };
     std::optional<QString> values[std::size(markers)];
+    bool marked = false;
     ForEachTextItem(doc, [&](RVItem &item) {
-        if (!item.Text.contains(QLatin1String("[$")))
+        if (!HoldsPageMarker(item.Text))
             return;
         for (size_t i = 0; i < std::size(markers); ++i) {
             if (!item.Text.contains(markers[i], Qt::CaseInsensitive))
@@ -96,7 +108,9 @@ void TPocketPCRun::ReplaceReservedVariables(RVDocument &doc, DataSet &row, DataS
                 values[i] = make(i);
             item.Text.replace(markers[i], *values[i], Qt::CaseInsensitive);
         }
+        marked = marked || HoldsPageMarker(item.Text);
     });
+    return marked;
 }
 
 bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocument &staged)
@@ -125,14 +139,11 @@ bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocu
         staged = RVDocument(std::make_shared<RVStyle>());
         LogMessage(QStringLiteral("InsertRVFFromStreamEd F8AN31 exception: ") + What(e));
     }
-    ReplaceReservedVariables(staged, row, trRow);
     // Page by page: in the collected document every marker would be looked for and put in
     // place in all pages at once, and each variable's bound of replacements would hold for
     // the whole file instead of each page (pages after the first few hundred kept their
-    // markers). A region without a marker has nothing to replace.
-    bool marked = false;
-    ForEachTextItem(staged, [&marked](RVItem &item) { marked = marked || item.Text.contains(QLatin1String("[$")); });
-    if (marked)
+    // markers). A region without a marker left has nothing to replace.
+    if (ReplaceReservedVariables(staged, row, trRow))
         Dialog.ReplaceVariables(staged);
     return !IsRichViewEmpty(staged);
 }
@@ -145,7 +156,7 @@ void TPocketPCRun::LoadPocketPCNonscroll(DataSet &row, DataSet *trRow)
     RVDocument staged;
     if (!StageRegion(row, trRow, false, staged))
         return;
-    rvPPC.AppendDocument(staged, true);
+    rvPPC.AppendDocument(std::move(staged), true);
     rvPPC.AddNL(QString(), 0, 0);
 }
 
@@ -154,7 +165,7 @@ void TPocketPCRun::LoadPocketPCScroll(DataSet &row, DataSet *trRow)
     LogMessage(QStringLiteral("  Scroll"));
     RVDocument staged;
     if (StageRegion(row, trRow, true, staged))
-        rvPPC.AppendDocument(staged, true);
+        rvPPC.AppendDocument(std::move(staged), true);
     rvPPC.AddNL(QStringLiteral("[$PegHelpBreak]"), 0, 0);
 }
 

@@ -322,6 +322,19 @@ void RVDocument::AppendDocument(const RVDocument &other, bool styleSheetsDiffer)
         m_items.front().ParaStart = true;
 }
 
+void RVDocument::AppendDocument(RVDocument &&other, bool styleSheetsDiffer)
+{
+    std::vector<RVItem> items = std::move(other.m_items);
+    other.m_items.clear();
+    if (styleSheetsDiffer && other.m_style != m_style)
+        StyleMap(*other.m_style, *m_style).Apply(items);
+    for (auto &item : items)
+        AdoptTable(item);
+    m_items.insert(m_items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    if (!m_items.empty())
+        m_items.front().ParaStart = true;
+}
+
 static void ClampItems(std::vector<RVItem> &items, const RVStyle &style)
 {
     const int texts = style.TextStyles.Count(), paras = style.ParaStyles.Count(), lists = style.ListStyles.Count();

@@ -109,6 +109,8 @@ public:
     // to the first equal style here, or is appended (the style merging of pasting).
     // The first item continues the last paragraph unless it starts one.
     void AppendDocument(const RVDocument &other, bool styleSheetsDiffer);
+    // The same with the other document's items moved, not copied; it is left empty.
+    void AppendDocument(RVDocument &&other, bool styleSheetsDiffer);
     // ---- Model-level find and insert (RVDocumentEdit.cpp), for code that changes many
     // documents without an editor ----
     struct TextMatch {

@@ -6,11 +6,13 @@
 
 #include "LogCapture.h"
 #include "compiler/qv_HtmlPages.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -430,4 +432,26 @@ TEST_F(PocketPCTest, ThePagesOwnFieldsReplaceTheirMarkersInAnyLetters)
     EXPECT_TRUE(text.contains(QStringLiteral("Heading ") + title.toHtmlEscaped())) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("No marker here.")));
     EXPECT_FALSE(text.contains(QStringLiteral("[$"), Qt::CaseInsensitive));
+}
+
+// A page's own field may hold a project variable: what the reserved marker brings in is
+// replaced too, in the text and in a table cell, while a page without markers is kept as it is.
+TEST_F(PocketPCTest, VariablesThatThePagesOwnFieldsBringAreReplaced)
+{
+    AddVariable("[$Product]", {"Widget"}, true);
+    Exec("UPDATE Topics SET Title = 'About [$Product]' WHERE ID = 2;");
+    RVDocument page = Paragraphs({QStringLiteral("[$TITLE] at once.")});
+    auto table = std::make_unique<RVTable>(1, 1);
+    table->Cell(0, 0)->Doc.AddNL(QStringLiteral("Cell: [$Title]"), 0, 0);
+    page.AddTable(std::move(table));
+    SetPageDoc(2, page);
+    Requery();
+    ASSERT_TRUE(Compile());
+    const QString text = Text();
+    // The content comes as a run of its own: the words are read without the tags.
+    const QString words = QString(text).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    EXPECT_TRUE(words.contains(QStringLiteral("About Widget at once."))) << text.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Cell: About Widget"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Your first steps.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[$"))) << text.toStdString();
 }

@@ -144,3 +144,48 @@ TEST(RVTable, MergeRefusesBlocksThatCutASpan)
     RVTable copy = t;
     EXPECT_TRUE(copy == t);
 }
+
+// Appending a document that is given up moves its items: the result is the copying append's,
+// styles merged or taken as they are, and the tables take the target's sheet.
+TEST(RVDocument, AppendingByMoveGivesWhatTheCopyGives)
+{
+    struct Case {
+        const char *name;
+        bool sharedSheet;
+        bool styleSheetsDiffer;
+    };
+    const Case cases[] = {{"own sheet, styles merged", false, true},
+                          {"own sheet, numbers taken as they are", false, false},
+                          {"the target's sheet", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = [] {
+            RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+            RVTextStyle red = doc.Style().TextStyles[0];
+            red.Color = kColorRed;
+            doc.AddNL(QStringLiteral("before"), doc.Style().TextStyles.Add(red), 0);
+            return doc;
+        };
+        auto source = [&c](const RVDocument &into) {
+            RVDocument doc = MakeFullDocument();
+            if (c.sharedSheet)
+                doc.SetStyle(into.StylePtr());
+            return doc;
+        };
+        RVDocument copied = target(), moved = target();
+        const RVDocument fromCopy = source(copied);
+        RVDocument fromMove = source(moved);
+        copied.AppendDocument(fromCopy, c.styleSheetsDiffer);
+        moved.AppendDocument(std::move(fromMove), c.styleSheetsDiffer);
+        EXPECT_TRUE(moved == copied);
+        EXPECT_TRUE(moved.Style() == copied.Style());
+        EXPECT_TRUE(fromMove.IsEmpty());
+        int tables = 0;
+        for (int i = 0; i < moved.ItemCount(); ++i)
+            if (RVTable *t = moved.GetTable(i)) {
+                ++tables;
+                EXPECT_EQ(t->Cell(0, 0)->Doc.StylePtr(), moved.StylePtr());
+            }
+        EXPECT_EQ(tables, 1);
+    }
+}
