@@ -45,16 +45,36 @@ const std::vector<TTrDockRow> &TrDockTable()
     return rows;
 }
 
-void TTrPageRegistry::Register(const QString &form, TTrPage *page)
+void TTrPageRegistry::MakeOnFirstUse(std::function<void(TTrPageRegistry &)> make) { m_make = std::move(make); }
+
+void TTrPageRegistry::MakeNow() const
 {
-    Unregister(form);
+    if (!m_make)
+        return;
+    // Cleared first: a page being made may look for the pages made before it.
+    const auto make = std::move(m_make);
+    m_make = nullptr;
+    make(const_cast<TTrPageRegistry &>(*this));
+}
+
+void TTrPageRegistry::Add(const QString &form, TTrPage *page)
+{
+    std::erase_if(m_pages, [&form](const auto &p) { return p.first == form; });
     if (page)
         m_pages.emplace_back(form, page);
 }
 
+void TTrPageRegistry::Register(const QString &form, TTrPage *page)
+{
+    // A page registered over one still to be made replaces it, as it would a made one.
+    MakeNow();
+    Add(form, page);
+}
+
 void TTrPageRegistry::Own(const QString &form, std::unique_ptr<TTrPage> page)
 {
-    Register(form, page.get());
+    MakeNow();
+    Add(form, page.get());
     if (page)
         m_owned.push_back(std::move(page));
 }
@@ -69,11 +89,13 @@ QWidget *TTrPage::Control(const QString &name)
 
 void TTrPageRegistry::Unregister(const QString &form)
 {
+    MakeNow();
     std::erase_if(m_pages, [&form](const auto &p) { return p.first == form; });
 }
 
 TTrPage *TTrPageRegistry::Find(const QString &form) const
 {
+    MakeNow();
     for (const auto &[name, page] : m_pages)
         if (name == form)
             return page;
@@ -82,6 +104,7 @@ TTrPage *TTrPageRegistry::Find(const QString &form) const
 
 void TTrPageRegistry::Dock(const DockHooks &hooks)
 {
+    MakeNow();
     for (const TTrDockRow &row : TrDockTable()) {
         if (hooks.Log)
             hooks.Log(row.LogLine);
@@ -129,6 +152,7 @@ void TTrPageRegistry::Dock(const DockHooks &hooks)
 
 void TTrPageRegistry::SaveChanges()
 {
+    MakeNow();
     for (const char *form : {"TfrmMainTrGeneral", "TfrmMainTrDoc", "TfrmMainTrIndex", "TfrmMainTrV", "TfrmMainTrWeb",
                              "TfrmMainTrStrings"})
         if (TTrPage *page = Find(QLatin1String(form)))
@@ -149,6 +173,7 @@ void TTrPageRegistry::UpdateStatuss(const QString &form)
 
 void TTrPageRegistry::AssignRevisionComboItems(const QStringList &revisions)
 {
+    MakeNow();
     for (const char *form : {"TfrmMainTrV", "TfrmMainTrStrings", "TfrmMainTrGeneralW"})
         if (TTrPage *page = Find(QLatin1String(form)))
             page->AssignRevisionComboItems(revisions);
@@ -156,6 +181,7 @@ void TTrPageRegistry::AssignRevisionComboItems(const QStringList &revisions)
 
 void TTrPageRegistry::ClearFields(const QStringList &forms)
 {
+    MakeNow();
     for (const QString &form : forms)
         if (TTrPage *page = Find(form))
             page->ClearFields();
@@ -163,6 +189,7 @@ void TTrPageRegistry::ClearFields(const QStringList &forms)
 
 void TTrPageRegistry::LoadInternationalStrings()
 {
+    // Pages still to be made load the strings as they are made.
     for (const auto &[name, page] : m_pages)
         page->LoadInternationalStrings();
 }
@@ -176,6 +203,7 @@ void TTrPageRegistry::SetRTL(const QStringList &forms)
 
 bool TTrPageRegistry::HasUnsavedEdits() const
 {
+    MakeNow();
     for (const auto &[name, page] : m_pages)
         if (page->HasUnsavedEdits())
             return true;
@@ -184,6 +212,7 @@ bool TTrPageRegistry::HasUnsavedEdits() const
 
 void TTrPageRegistry::LanguageLoaded()
 {
+    MakeNow();
     for (const auto &[name, page] : m_pages)
         page->LanguageLoaded();
 }

@@ -71,13 +71,20 @@ const std::vector<TTrDockRow> &TrDockTable();
 
 class TTrPageRegistry {
 public:
+    // The pages that make comes to register are made when a page is first asked for (found,
+    // docked, filled, saved, registered over), not before: a run without a person never
+    // shows them. The program's strings need no pages made: each page loads them as it is
+    // made.
+    void MakeOnFirstUse(std::function<void(TTrPageRegistry &)> make);
+    bool Made() const { return !m_make; }
+
     // Pages are owned by whoever made them; a page registered again replaces the first.
     void Register(const QString &form, TTrPage *page);
     // Registers a page the registry keeps until it goes (the window's own pages).
     void Own(const QString &form, std::unique_ptr<TTrPage> page);
     void Unregister(const QString &form);
     TTrPage *Find(const QString &form) const;
-    bool Empty() const { return m_pages.empty(); }
+    bool Empty() const { return m_pages.empty() && !m_make; }
 
     struct DockHooks {
         std::function<void(const QString &line)> Log;
@@ -105,12 +112,16 @@ public:
     void LanguageLoaded();
 
 private:
+    void MakeNow() const;
+    void Add(const QString &form, TTrPage *page);
+
     std::vector<std::pair<QString, TTrPage *>> m_pages;
     std::vector<std::unique_ptr<TTrPage>> m_owned;
+    mutable std::function<void(TTrPageRegistry &)> m_make;
 };
 
-// Makes the window's translation pages, one of each class, and registers them (the main
-// window's creation calls it once).
+// Makes the window's translation pages, one of each class, and registers them (once, when
+// the main window's registry first needs them).
 void CreateTranslationPages(TTrPageHost &host, TTrPageRegistry &registry);
 
 } // namespace qv

@@ -5,7 +5,10 @@
 #include "TranslationFixture.h"
 
 #include "LogCapture.h"
+#include "common/qv_UITexts.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrDoc.h"
+#include "translation/qv_MainTrGeneral.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrStatus.h"
 #include "tools/qv_WordCount.h"
@@ -689,4 +692,107 @@ TEST_F(TrMode, AnUnattendedRunThatLoadsALanguageHasItsTranslationPagesInPlace)
     EXPECT_EQ(run.fldTrLanguage, QStringLiteral("German"));
     EXPECT_TRUE(run.BO_TR_CONTROLS_LOADED);
     EXPECT_TRUE(TApplication::Instance()->Terminated());
+}
+
+namespace {
+
+// A page that counts the times it is given the program's strings.
+struct TMadePage : TTrPage {
+    QWidget root;
+    int strings = 0;
+    QWidget *RootPanel() override { return &root; }
+    void LoadInternationalStrings() override { ++strings; }
+};
+
+} // namespace
+
+// The window's translation pages are made when something first asks for one, once; the
+// program's strings alone make none, since every page loads them as it is made.
+TEST(TrPagesOnFirstUse, EachWayInMakesThePagesOnceAndTheStringsMakeNone)
+{
+    const struct {
+        const char *name;
+        std::function<void(TTrPageRegistry &)> use;
+        bool makes;
+    } cases[] = {
+        {"strings", [](TTrPageRegistry &r) { r.LoadInternationalStrings(); }, false},
+        {"empty", [](TTrPageRegistry &r) { EXPECT_FALSE(r.Empty()); }, false},
+        {"find", [](TTrPageRegistry &r) { EXPECT_NE(r.Find(QStringLiteral("B")), nullptr); }, true},
+        {"dock", [](TTrPageRegistry &r) { r.Dock({}); }, true},
+        {"load", [](TTrPageRegistry &r) { r.LoadFields(QStringLiteral("A")); }, true},
+        {"status", [](TTrPageRegistry &r) { r.UpdateStatuss(QStringLiteral("A")); }, true},
+        {"save", [](TTrPageRegistry &r) { r.SaveChanges(); }, true},
+        {"unsaved", [](TTrPageRegistry &r) { EXPECT_FALSE(r.HasUnsavedEdits()); }, true},
+        {"clear", [](TTrPageRegistry &r) { r.ClearFields({QStringLiteral("A")}); }, true},
+        {"rtl", [](TTrPageRegistry &r) { r.SetRTL({QStringLiteral("A")}); }, true},
+        {"revisions", [](TTrPageRegistry &r) { r.AssignRevisionComboItems({}); }, true},
+        {"loaded", [](TTrPageRegistry &r) { r.LanguageLoaded(); }, true},
+        {"unregister", [](TTrPageRegistry &r) { r.Unregister(QStringLiteral("A")); }, true},
+    };
+    for (const auto &c : cases) {
+        TTrPageRegistry pages;
+        int made = 0;
+        TTrPage *foundWhileMaking = nullptr;
+        pages.MakeOnFirstUse([&](TTrPageRegistry &r) {
+            ++made;
+            r.Own(QStringLiteral("A"), std::make_unique<TMadePage>());
+            foundWhileMaking = r.Find(QStringLiteral("A"));
+            r.Own(QStringLiteral("B"), std::make_unique<TMadePage>());
+        });
+        c.use(pages);
+        c.use(pages);
+        EXPECT_EQ(made, c.makes ? 1 : 0) << c.name;
+        EXPECT_EQ(pages.Made(), c.makes) << c.name;
+        if (c.makes)
+            EXPECT_NE(foundWhileMaking, nullptr) << c.name;
+    }
+
+    // A page registered over one still to be made takes its place, as over a made one.
+    TTrPageRegistry pages;
+    TMadePage own;
+    pages.MakeOnFirstUse([](TTrPageRegistry &r) { r.Own(QStringLiteral("A"), std::make_unique<TMadePage>()); });
+    pages.Register(QStringLiteral("A"), &own);
+    EXPECT_EQ(pages.Find(QStringLiteral("A")), &own);
+    // The strings reach the made pages only.
+    pages.LoadInternationalStrings();
+    EXPECT_EQ(own.strings, 1);
+}
+
+// A window makes its translation pages only when something first asks for one: a start for a
+// person puts them in their places at once, an unattended start leaves them unmade until they
+// are docked, and then they have the program's strings all the same.
+TEST_F(TrMode, TheTranslationPagesAreMadeWhenFirstDockedWithTheProgramsStrings)
+{
+    GermanWelcome();
+    frm.reset();
+    const QString ini = Dir() + QStringLiteral("/nolanguage.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Compile Options]\r\nFormatToCompileTo=pocketpc\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=" +
+               project.toUtf8() + "\r\n");
+    file.close();
+    for (const bool unattended : {false, true}) {
+        frm = std::make_unique<TfrmMain>();
+        frm->ProgramDir = programDir;
+        TfrmMain &f = *frm;
+        EXPECT_FALSE(f.TrPages().Made());
+        EXPECT_EQ(frmMainTrGeneralAuthor, nullptr);
+        EXPECT_EQ(frmMainTrDoc, nullptr);
+        if (unattended)
+            f.Arguments = {ini};
+        f.FormCreate();
+        EXPECT_EQ(f.TrPages().Made(), !unattended);
+        EXPECT_EQ(frmMainTrDoc == nullptr, unattended);
+        if (unattended)
+            f.LoadTrControls();
+        EXPECT_TRUE(f.TrPages().Made());
+        ASSERT_NE(frmMainTrGeneralAuthor, nullptr);
+        ASSERT_NE(frmMainTrDoc, nullptr);
+        EXPECT_FALSE(frmMainTrGeneralAuthor->xbxTrR2L->text().isEmpty());
+        EXPECT_EQ(frmMainTrGeneralAuthor->xbxTrR2L->text(), LoadStrW(QStringLiteral("IDS_RIGHT_TO_LEFT")));
+        EXPECT_EQ(frmMainTrDoc->RootPanel()->parentWidget(), f.Control(QStringLiteral("pnlMainTrDocParent")));
+        EXPECT_EQ(frmMainTrGeneralAuthor->RootPanel()->parentWidget(),
+                  frmMainTrGeneral->HostPanel(QStringLiteral("pnlTrGeneralAuthorParent")));
+        frm.reset();
+    }
 }

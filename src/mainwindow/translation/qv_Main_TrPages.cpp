@@ -1,4 +1,4 @@
-// The translation pages as the window sees them: it makes them with itself, and answers what
+// The translation pages as the window sees them: it makes them when first needed, and answers what
 // they ask of it (data, status pictures, shared style sheets, its own controls of the
 // right-to-left switch, the conversion image of the pictures).
 
@@ -125,7 +125,8 @@ void TfrmMain::CreateTrPages()
     rvsFooter = UnicodeSheet();
     RvSUnicode = UnicodeSheet();
     m_trPageHost = std::make_unique<TMainTrPageHost>(*this);
-    CreateTranslationPages(*m_trPageHost, TrPages());
+    // An unattended compile never reaches the pages; the first thing that does makes them.
+    TrPages().MakeOnFirstUse([this](TTrPageRegistry &pages) { CreateTranslationPages(*m_trPageHost, pages); });
 }
 
 } // namespace qv
