@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <vector>
 #include "platform/system/CheckedFile.h"
 
 namespace qv {
@@ -46,7 +48,30 @@ qsizetype THtmlText::IndexOfNoCase(const QByteArray &hay, const QByteArray &need
     }
     if (from > last)
         return -1;
-    // Skipping by the byte under the needle's end (case folded): the markers looked for in
+    // A byte that is no letter matches only itself, and most needles (the writers' markers)
+    // hold one that the HTML around them seldom has: the places of that byte are found
+    // with memchr and only they are compared.
+    qsizetype anchor = -1;
+    for (qsizetype i = 0; i < n && anchor < 0; ++i) {
+        const char c = needle[i];
+        if (HtmlLower(c) == c && !(c >= 'a' && c <= 'z') && !std::strchr("<>/=\" \r\n\t", c))
+            anchor = i;
+    }
+    if (anchor >= 0) {
+        const char key = needle[anchor];
+        const char *const stop = data + last + anchor + 1;
+        for (const char *p = data + from + anchor; p < stop;) {
+            const char *hit = static_cast<const char *>(std::memchr(p, key, size_t(stop - p)));
+            if (!hit)
+                return -1;
+            const qsizetype at = hit - data - anchor;
+            if (EqualNoCaseAt(hay, at, needle))
+                return at;
+            p = hit + 1;
+        }
+        return -1;
+    }
+    // Otherwise: skipping by the byte under the needle's end (case folded): the markers looked for in
     // a file of thousands of pages are long, and most steps jump their whole length.
     qsizetype skip[256];
     std::fill(std::begin(skip), std::end(skip), n);
@@ -149,22 +174,25 @@ int THtmlText::ReplaceEvery(const QString &text, const QString &by)
     t.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
     const QByteArray replacement = Encode(t);
     Top();
+    // The matches first, so that the new text is made in one buffer of its final size.
+    std::vector<qsizetype> matches;
+    for (qsizetype at, from = 0; (at = IndexOfNoCase(m_bytes, needle, from)) >= 0; from = at + needle.size())
+        matches.push_back(at);
+    if (matches.empty())
+        return 0;
     QByteArray out;
+    out.reserve(m_bytes.size() + qsizetype(matches.size()) * (replacement.size() - needle.size()));
     qsizetype from = 0, end = 0;
-    int n = 0;
-    for (qsizetype at; (at = IndexOfNoCase(m_bytes, needle, from)) >= 0; from = at + needle.size(), ++n) {
-        if (n == 0)
-            out.reserve(m_bytes.size());
+    for (const qsizetype at : matches) {
         out.append(m_bytes.constData() + from, at - from);
         out.append(replacement);
         end = out.size();
+        from = at + needle.size();
     }
-    if (n == 0)
-        return 0;
     out.append(m_bytes.constData() + from, m_bytes.size() - from);
     m_bytes = std::move(out);
     m_pos = m_selStart = m_selEnd = end;
-    return n;
+    return int(matches.size());
 }
 
 void THtmlText::DeleteSelection()

@@ -354,8 +354,21 @@ private:
                 }
             }
             LogMessage(QStringLiteral("NEXT TOPIC"));
+            ReserveForTheRest(size_t(number) + 1, tree.Nodes.size());
         }
         return true;
+    }
+
+    // Room for the pages still to come at the rate of those collected so far: the collected
+    // document holds every item of every page, and growing it step by step moved all of them
+    // again at each step.
+    void ReserveForTheRest(size_t done, size_t total)
+    {
+        std::vector<RVItem> &items = run.rvPPC.Items();
+        if (done < 8 || done >= total || items.capacity() - items.size() > items.size() / done * 2)
+            return;
+        const size_t estimate = items.size() + items.size() / done * (total - done) * 11 / 10 + 64;
+        items.reserve(std::max(estimate, items.capacity() + items.capacity() / 2));
     }
 
     // Each page's marker becomes its anchor. The anchors come in the order of the pages, so

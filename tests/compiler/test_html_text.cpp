@@ -35,6 +35,8 @@ TEST(HtmlText, IndexOfNoCaseFindsTheFirstMatchFromThePosition)
         {"abab abab", "abab", 5, 5},       // from the match itself
         {"abab abab", "abab", 6, -1},      // from inside the last one
         {"[$$ANCH1][$$ANCH10]", "[$$ANCH10]", 0, 9},
+        {"[[[[$a]", "[$A]", 0, 3},          // the rare byte many times before the match
+        {"x[$a]", "[$A]", 2, -1},
         {"end: </BODY></HTML>", "</body></html>", 0, 5},
         {"short", "longer needle", 0, -1},
         {"\xC3\xA9t\xC3\xA9 [$X$IF_CON7]", "[$x$if_con7]", 0, 6}, // bytes of UTF-8 beside the match
