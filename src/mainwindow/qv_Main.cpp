@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QHeaderView>
 #include <QLabel>
@@ -264,6 +265,13 @@ QWidget *Holder(QWidget *parent, const QString &name, bool vertical = false)
 } // namespace
 
 QIcon DeferredStandardIcon(int standardPixmap) { return StandardIcon(QStyle::StandardPixmap(standardPixmap)); }
+
+QIcon DeferredFileIcon(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return {};
+    return Deferred([file] { return QIcon(file); });
+}
 
 void TFadePanel::paintEvent(QPaintEvent *event)
 {

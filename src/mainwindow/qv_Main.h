@@ -102,6 +102,9 @@ void RemoveUnattendedAnswers();
 // A standard icon of the style, made when it is first drawn or measured (a run without a
 // person draws none); the style's number as QStyle::StandardPixmap.
 QIcon DeferredStandardIcon(int standardPixmap);
+// A picture file's icon, read when it is first drawn or measured; a file that is not there
+// gives the null icon at once, as reading it would.
+QIcon DeferredFileIcon(const QString &file);
 
 // The notice panel: paints the captured frame while a fade runs.
 class TFadePanel : public QWidget {

@@ -502,6 +502,28 @@ TEST_F(PageXml, ThePropertiesTabFillsItsTabInFrontOnce)
 }
 
 // Run under Xvfb by its own entry: the XML tab as the author sees it.
+// The view's line-number margin is measured when the view first shows, with the view's own
+// fixed-pitch font, as wide as six digits.
+TEST_F(PageXml, TheXmlViewShowsItsLineNumbersInAMarginSixDigitsWide)
+{
+    TfrmMain &f = Original();
+    QsciScintilla reference;
+    reference.setLexer(f.fldXML->lexer());
+    reference.setMarginType(0, QsciScintilla::NumberMargin);
+    reference.setMarginWidth(0, QStringLiteral("999999"));
+    ASSERT_GT(reference.marginWidth(0), 0);
+    f.pcRtf->setCurrentWidget(f.tsXML);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.fldXML->marginWidth(0), reference.marginWidth(0));
+    EXPECT_EQ(f.fldXML->marginType(0), QsciScintilla::NumberMargin);
+    // Shown again, it keeps its width.
+    f.pcRtf->setCurrentWidget(f.tsRvEdit);
+    f.pcRtf->setCurrentWidget(f.tsXML);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.fldXML->marginWidth(0), reference.marginWidth(0));
+    reference.setLexer(nullptr);
+}
+
 TEST_F(PageXml, ScreenshotOfTheXmlTab)
 {
     TfrmMain &f = Original();

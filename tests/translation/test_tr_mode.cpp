@@ -796,3 +796,28 @@ TEST_F(TrMode, TheTranslationPagesAreMadeWhenFirstDockedWithTheProgramsStrings)
         frm.reset();
     }
 }
+
+// The status pictures are read when first drawn, and draw as the picture files do; a file
+// that is not there is the null icon, as it was when every picture was read at the start.
+TEST_F(TrMode, TheStatusPicturesDrawAsTheirFiles)
+{
+    TfrmMain &f = Create();
+    const QString folder = ProgramFolder() + QStringLiteral("/Images/Views/");
+    const struct {
+        const QList<QIcon> &icons;
+        const char *pattern;
+        int count;
+    } sets[] = {{f.imgTr, "tr%1.png", 13}, {f.imgTrUp, "trup%1.png", 8}};
+    for (const auto &set : sets) {
+        ASSERT_EQ(set.icons.size(), set.count) << set.pattern;
+        for (int n = 0; n < set.count; ++n) {
+            const QString file = folder + QString::fromLatin1(set.pattern).arg(n, 2, 10, QLatin1Char('0'));
+            const QIcon read(file);
+            ASSERT_FALSE(read.isNull()) << file.toStdString();
+            EXPECT_FALSE(set.icons[n].isNull()) << file.toStdString();
+            for (const int size : {16, 24})
+                EXPECT_EQ(set.icons[n].pixmap(size).toImage(), read.pixmap(size).toImage()) << file.toStdString() << " " << size;
+        }
+    }
+    EXPECT_TRUE(DeferredFileIcon(folder + QStringLiteral("not-there.png")).isNull());
+}

@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -88,6 +89,27 @@ public:
     QCheckBox *xbxMatchCase = nullptr;
 };
 
+// Gives the XML view its line-number margin when it is first shown: measuring the margin
+// loads the view's fixed-pitch font, and a run without a person never shows the view.
+class TXmlMarginOnFirstShow final : public QObject {
+public:
+    explicit TXmlMarginOnFirstShow(QsciScintilla *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view && event->type() == QEvent::Show) {
+            m_view->removeEventFilter(this);
+            m_view->setMarginWidth(0, QStringLiteral("999999"));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QsciScintilla *m_view;
+};
+
 } // namespace
 
 // ---- building ----------------------------------------------------------------------------
@@ -144,7 +166,7 @@ void TfrmMain::BuildPageXmlParts()
     fldXML->setUtf8(true);
     fldXML->setMarginType(0, QsciScintilla::NumberMargin);
     fldXML->setMarginLineNumbers(0, true);
-    fldXML->setMarginWidth(0, QStringLiteral("999999"));
+    new TXmlMarginOnFirstShow(fldXML);
     fldXML->setFolding(QsciScintilla::BoxedTreeFoldStyle);
     lay->addWidget(fldXML, 1);
 

@@ -48,13 +48,14 @@ int Sign(qint64 d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 void TfrmMain::LoadTrStatusImages()
 {
     // Drawn beside the program at build time: tr00..tr12 by status, trup00..trup07 for the buttons.
+    // Each is read when first drawn: a run without a person draws none of them.
     const QString folder = ProgramFolder() + QStringLiteral("/Images/Views/");
     imgTr.clear();
     for (int n = 0; n <= 12; ++n)
-        imgTr.append(QIcon(folder + QStringLiteral("tr%1.png").arg(n, 2, 10, QLatin1Char('0'))));
+        imgTr.append(DeferredFileIcon(folder + QStringLiteral("tr%1.png").arg(n, 2, 10, QLatin1Char('0'))));
     imgTrUp.clear();
     for (int n = 0; n <= 7; ++n)
-        imgTrUp.append(QIcon(folder + QStringLiteral("trup%1.png").arg(n, 2, 10, QLatin1Char('0'))));
+        imgTrUp.append(DeferredFileIcon(folder + QStringLiteral("trup%1.png").arg(n, 2, 10, QLatin1Char('0'))));
     for (VirtualTree *t : {vtTrC, vtTrT, vtTrP})
         t->SetImages(imgTr);
 }
