@@ -7,6 +7,7 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
 
@@ -21,6 +22,45 @@ namespace {
 // bounded, and so is the number of passes over a plain text.
 constexpr int kMaxReplacementsPerVariable = 401;
 constexpr int kMaxPlainTextPasses = 20;
+
+bool VariablesDocHolds(const RVDocument &doc, QChar c);
+
+// Whether a text item of the item (of its cells, for a table) holds the character.
+bool VariablesItemHolds(const RVItem &item, QChar c)
+{
+    if (item.IsText())
+        return QStringView(item.Text).contains(c);
+    if (item.Table)
+        for (int r = 0; r < item.Table->RowCount(); ++r)
+            for (int col = 0; col < item.Table->ColCount(); ++col)
+                if (const RVTableCell *cell = item.Table->Cell(r, col); cell && VariablesDocHolds(cell->Doc, c))
+                    return true;
+    return false;
+}
+
+bool VariablesDocHolds(const RVDocument &doc, QChar c)
+{
+    for (const RVItem &item : doc.Items())
+        if (VariablesItemHolds(item, c))
+            return true;
+    return false;
+}
+
+// The first item at or after `from` that holds the character, itself or in a table cell;
+// -1 when none does. A marker starting with a character that has no letter case is found
+// (letter case ignored) only where that character is, and this search is the quick one:
+// the search for the marker starts there, and most pages have no such character after
+// their last marker.
+int VariablesFirstItemHolding(const RVDocument &doc, QChar c, int from)
+{
+    const std::vector<RVItem> &items = doc.Items();
+    for (size_t i = size_t(std::max(from, 0)); i < items.size(); ++i)
+        if (VariablesItemHolds(items[i], c))
+            return int(i);
+    return -1;
+}
+
+bool HasNoLetterCase(QChar c) { return c.unicode() < 0x80 && !c.isLetter(); }
 } // namespace
 
 std::vector<TfrmCompile::VariableRow> TfrmCompile::VariableRows()
@@ -91,6 +131,13 @@ struct TfrmCompile::PreparedContent {
 bool TfrmCompile::ReplaceOne(RVDocument &doc, const VariableRow &row, std::unique_ptr<PreparedContent> &prepared,
                              std::pair<int, int> &from, const QString &page)
 {
+    if (HasNoLetterCase(row.Marker.front())) {
+        const int first = VariablesFirstItemHolding(doc, row.Marker.front(), from.first);
+        if (first < 0)
+            return false;
+        if (first > from.first)
+            from = {first, 0};
+    }
     const RVDocument::TextMatch m = doc.FindText(row.Marker, from.first, from.second);
     if (!m)
         return false;

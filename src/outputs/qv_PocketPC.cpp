@@ -29,6 +29,7 @@
 #include "platform/images/Resample.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/CheckedImageFile.h"
 #include "platform/system/CodePages.h"
 #include "platform/system/Exception.h"
@@ -77,23 +78,19 @@ public:
             m_lines.push_back(QByteArray());
         m_lines.back() += bytes;
     }
-    QByteArray Bytes() const
+    // The file, its lines written one after the other (the body is one line of megabytes,
+    // which putting the file together in one buffer first copied once more).
+    void Write(const QString &path) const
     {
-        // The file is assembled once in a buffer of its size (the body is one line of
-        // megabytes, which a copy of the lines and a temporary per line moved twice more).
         const qsizetype first = !m_lines.isEmpty() && m_lines.front().trimmed().isEmpty() ? 1 : 0;
-        qsizetype size = 3;
-        for (qsizetype i = first; i < m_lines.size(); ++i)
-            size += m_lines[i].size() + 2;
-        QByteArray out;
-        out.reserve(size);
-        if (m_utf8)
-            out += "\xEF\xBB\xBF";
-        for (qsizetype i = first; i < m_lines.size(); ++i) {
-            out += m_lines[i];
-            out += "\r\n";
-        }
-        return out;
+        CheckedFile f(path);
+        bool ok = f.open(QIODevice::WriteOnly);
+        if (ok && m_utf8)
+            ok = f.write("\xEF\xBB\xBF", 3) == 3;
+        for (qsizetype i = first; ok && i < m_lines.size(); ++i)
+            ok = f.write(m_lines[i]) == m_lines[i].size() && f.write("\r\n", 2) == 2;
+        if (!ok || !f.commit())
+            throw Exception(f.FailureMessage());
     }
 
 private:
@@ -493,6 +490,8 @@ private:
             }
         }
         QByteArray body = t.Bytes();
+        // The text lets its bytes go, so that cutting the line ends copies nothing.
+        t.SetBytes(QByteArray());
         while (body.startsWith("\r\n"))
             body.remove(0, 2);
         while (body.endsWith("\r\n"))
@@ -623,7 +622,7 @@ bool TPocketPCCompile::Run()
     // The bitmaps the file shows are on disk before it is.
     run.BitmapsToSync.removeDuplicates();
     SyncWrittenFiles(run.BitmapsToSync);
-    SaveBytes(path, out.Bytes());
+    out.Write(path);
     // 14.
     if (!Unattended() && d.xbxPPCDisplay->isChecked())
         ShellOpen(path, &d);

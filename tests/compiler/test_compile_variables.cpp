@@ -135,3 +135,36 @@ TEST_F(VariablesTest, MarkersInTableCellsAndProtectedTextAreReplaced)
     dialog->ReplaceVariables(editor);
     EXPECT_EQ(editor.GetPlainText(), "ed Quill");
 }
+
+// Wherever a marker stands (after text with other brackets, in a cell after the text, again
+// after a table, in other letters) it is found, and brackets that are no marker stay.
+TEST_F(VariablesTest, MarkersAreFoundWhereverTheyStandOnThePage)
+{
+    AddVariable("[$Name]", {"Quill"}, true);
+    AddVariable("Ver#", {"9"}, true);
+    struct Case {
+        QStringList paragraphs;
+        QString cell; // a table after the paragraphs, then "after [$NAME]"
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"no bracket", "a [ b", "end [$NAME]"}, {}, {"no bracket", "a [ b", "end Quill"}},
+        {{"[$name] first", "nothing", "[$Name] last"}, {}, {"Quill first", "nothing", "Quill last"}},
+        {{"[$Name] x [", "[ [$ y"}, {}, {"Quill x [", "[ [$ y"}},
+        {{"top"}, "in [$Name]", {"top", "in Quill", "after Quill"}},
+        {{"top [$Name]"}, "plain cell", {"top Quill", "plain cell", "after Quill"}},
+        {{"see ver# now", "and VER#"}, {}, {"see 9 now", "and 9"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paragraphs.join(" | ").toStdString());
+        RVDocument page = Page(c.paragraphs);
+        if (!c.cell.isEmpty()) {
+            auto table = std::make_unique<RVTable>(1, 1);
+            table->Cell(0, 0)->Doc.AddNL(c.cell, 0, 0);
+            page.AddTable(std::move(table));
+            page.AddNL("after [$NAME]", 0, 0);
+        }
+        dialog->ReplaceVariables(page);
+        EXPECT_EQ(Paragraphs(page), c.expected);
+    }
+}
