@@ -37,6 +37,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -130,6 +131,18 @@ private:
     QString m_endLinks;
 
     bool Unattended() const { return !d.CommandLineTarget.isEmpty(); }
+
+    // In the loops over pages and entries the messages (Cancel, the status line) are
+    // processed every few milliseconds, not for every entry: processing them cost more
+    // than many a small page.
+    QElapsedTimer m_messages;
+    void ProcessMessagesNowAndThen()
+    {
+        if (m_messages.isValid() && m_messages.elapsed() < 10)
+            return;
+        ProcessMessages();
+        m_messages.start();
+    }
 
     void ApplyUnattendedSettings()
     {
@@ -276,7 +289,7 @@ private:
         out.Add(s.Prefix);
         LogMessage(QStringLiteral("Auto creating contents"));
         for (const TContentsEntry &e : tree.Nodes) {
-            ProcessMessages();
+            ProcessMessagesNowAndThen();
             if (!e.HasRow || Excluded(e))
                 continue;
             const QString indent = QStringLiteral("&nbsp;").repeated(e.Level);
@@ -314,7 +327,7 @@ private:
             ++number;
             lock.LetOthersIn();
             run.PageAnchors.resize(size_t(number) + 1);
-            ProcessMessages();
+            ProcessMessagesNowAndThen();
             if (d.CancelRequested) {
                 LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
                 return false;
@@ -469,7 +482,7 @@ private:
         DataSet &conditions = run.dm.dsConditions;
         if (conditions.Active() && THtmlText::IndexOfNoCase(t.Bytes(), "[$X$IF_CON", 0) >= 0) {
             for (conditions.First(); !conditions.Eof(); conditions.Next()) {
-                ProcessMessages();
+                ProcessMessagesNowAndThen();
                 const QString id = conditions.FieldByName(u"ID").AsString();
                 const QString m = QStringLiteral("[$X$IF_CON") + id + QLatin1Char(']');
                 const QString e = QStringLiteral("[$X$END_CON") + id + QLatin1Char(']');
@@ -522,7 +535,7 @@ private:
             byId.insert(r.Id, &r);
         const KeyTree tree = BuildTree(rows, false);
         for (const int n : tree.Order()) {
-            ProcessMessages();
+            ProcessMessagesNowAndThen();
             const KeyNode &node = tree.Nodes[size_t(n)];
             LogMessage(QStringLiteral("CURRENT Keywords BEING PROCESSED = ") + node.Text);
             if (!d.IncludeKeyword(node.Text, QStringLiteral("PocketPC")))
@@ -574,7 +587,7 @@ bool TPocketPCCompile::Run()
     out.Add(QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Htm-Help\" CONTENT=\"") + f + QStringLiteral("#Main_Contents\">"));
     if (d.xbxPPCKeywords->isChecked()) {
         for (const TContentsEntry &e : tree.Nodes) {
-            ProcessMessages();
+            ProcessMessagesNowAndThen();
             if (!e.HasRow || Excluded(e) || !IsType(e.PageType, "T"))
                 continue;
             const QString k = GetHtmlCodesForWideString(run.dm.GetKeywords(e.ContextString, run.Translation ? 1 : 0));
