@@ -1153,6 +1153,11 @@ public:
     TfrmMainTrStrings *frmMainTrStrings = nullptr;
     VirtualTree *TrStringsList = nullptr, *ProjectStringsList = nullptr; // vtTrS and vtS of the strings page
     void CreateTrListPages();
+    // What the window gives the list pages once they are made: their XML import and export
+    // commands, and the strings page's machine translation.
+    void WireTrListPagesImport();
+    void WireTrListPagesExport();
+    void WireTrStringsTranslation();
     TTrListHost &TrListHost();
     // Next and Previous on the shown list page; false when no list page shows.
     bool TrListMoveToNeighbour(bool forward);

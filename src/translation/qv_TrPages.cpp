@@ -47,7 +47,7 @@ const std::vector<TTrDockRow> &TrDockTable()
 
 void TTrPageRegistry::MakeOnFirstUse(std::function<void(TTrPageRegistry &)> make) { m_make = std::move(make); }
 
-void TTrPageRegistry::MakeNow() const
+void TTrPageRegistry::Make() const
 {
     if (!m_make)
         return;
@@ -67,13 +67,13 @@ void TTrPageRegistry::Add(const QString &form, TTrPage *page)
 void TTrPageRegistry::Register(const QString &form, TTrPage *page)
 {
     // A page registered over one still to be made replaces it, as it would a made one.
-    MakeNow();
+    Make();
     Add(form, page);
 }
 
 void TTrPageRegistry::Own(const QString &form, std::unique_ptr<TTrPage> page)
 {
-    MakeNow();
+    Make();
     Add(form, page.get());
     if (page)
         m_owned.push_back(std::move(page));
@@ -89,13 +89,13 @@ QWidget *TTrPage::Control(const QString &name)
 
 void TTrPageRegistry::Unregister(const QString &form)
 {
-    MakeNow();
+    Make();
     std::erase_if(m_pages, [&form](const auto &p) { return p.first == form; });
 }
 
 TTrPage *TTrPageRegistry::Find(const QString &form) const
 {
-    MakeNow();
+    Make();
     for (const auto &[name, page] : m_pages)
         if (name == form)
             return page;
@@ -104,7 +104,7 @@ TTrPage *TTrPageRegistry::Find(const QString &form) const
 
 void TTrPageRegistry::Dock(const DockHooks &hooks)
 {
-    MakeNow();
+    Make();
     for (const TTrDockRow &row : TrDockTable()) {
         if (hooks.Log)
             hooks.Log(row.LogLine);
@@ -152,7 +152,7 @@ void TTrPageRegistry::Dock(const DockHooks &hooks)
 
 void TTrPageRegistry::SaveChanges()
 {
-    MakeNow();
+    Make();
     for (const char *form : {"TfrmMainTrGeneral", "TfrmMainTrDoc", "TfrmMainTrIndex", "TfrmMainTrV", "TfrmMainTrWeb",
                              "TfrmMainTrStrings"})
         if (TTrPage *page = Find(QLatin1String(form)))
@@ -173,7 +173,7 @@ void TTrPageRegistry::UpdateStatuss(const QString &form)
 
 void TTrPageRegistry::AssignRevisionComboItems(const QStringList &revisions)
 {
-    MakeNow();
+    Make();
     for (const char *form : {"TfrmMainTrV", "TfrmMainTrStrings", "TfrmMainTrGeneralW"})
         if (TTrPage *page = Find(QLatin1String(form)))
             page->AssignRevisionComboItems(revisions);
@@ -181,7 +181,7 @@ void TTrPageRegistry::AssignRevisionComboItems(const QStringList &revisions)
 
 void TTrPageRegistry::ClearFields(const QStringList &forms)
 {
-    MakeNow();
+    Make();
     for (const QString &form : forms)
         if (TTrPage *page = Find(form))
             page->ClearFields();
@@ -203,7 +203,7 @@ void TTrPageRegistry::SetRTL(const QStringList &forms)
 
 bool TTrPageRegistry::HasUnsavedEdits() const
 {
-    MakeNow();
+    Make();
     for (const auto &[name, page] : m_pages)
         if (page->HasUnsavedEdits())
             return true;
@@ -212,7 +212,7 @@ bool TTrPageRegistry::HasUnsavedEdits() const
 
 void TTrPageRegistry::LanguageLoaded()
 {
-    MakeNow();
+    Make();
     for (const auto &[name, page] : m_pages)
         page->LanguageLoaded();
 }

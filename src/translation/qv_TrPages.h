@@ -76,6 +76,8 @@ public:
     // shows them. The program's strings need no pages made: each page loads them as it is
     // made.
     void MakeOnFirstUse(std::function<void(TTrPageRegistry &)> make);
+    // Makes the pages now if they are still to be made.
+    void Make() const;
     bool Made() const { return !m_make; }
 
     // Pages are owned by whoever made them; a page registered again replaces the first.
@@ -112,7 +114,6 @@ public:
     void LanguageLoaded();
 
 private:
-    void MakeNow() const;
     void Add(const QString &form, TTrPage *page);
 
     std::vector<std::pair<QString, TTrPage *>> m_pages;

@@ -9,6 +9,10 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_MainTrDoc.h"
 #include "translation/qv_MainTrGeneral.h"
+#include "translation/qv_MainTrGeneralW.h"
+#include "translation/qv_MainTrIndex.h"
+#include "translation/qv_MainTrStrings.h"
+#include "translation/qv_MainTrV.h"
 #include "translation/qv_TrPages.h"
 #include "translation/qv_TrStatus.h"
 #include "tools/qv_WordCount.h"
@@ -778,6 +782,8 @@ TEST_F(TrMode, TheTranslationPagesAreMadeWhenFirstDockedWithTheProgramsStrings)
         EXPECT_FALSE(f.TrPages().Made());
         EXPECT_EQ(frmMainTrGeneralAuthor, nullptr);
         EXPECT_EQ(frmMainTrDoc, nullptr);
+        EXPECT_EQ(f.frmMainTrIndex, nullptr);
+        EXPECT_EQ(f.frmMainTrStrings, nullptr);
         if (unattended)
             f.Arguments = {ini};
         f.FormCreate();
@@ -793,6 +799,18 @@ TEST_F(TrMode, TheTranslationPagesAreMadeWhenFirstDockedWithTheProgramsStrings)
         EXPECT_EQ(frmMainTrDoc->RootPanel()->parentWidget(), f.Control(QStringLiteral("pnlMainTrDocParent")));
         EXPECT_EQ(frmMainTrGeneralAuthor->RootPanel()->parentWidget(),
                   frmMainTrGeneral->HostPanel(QStringLiteral("pnlTrGeneralAuthorParent")));
+        // The list pages are made, docked and given the window's commands with the others.
+        ASSERT_TRUE(f.frmMainTrIndex && f.frmMainTrV && f.frmMainTrGeneralW && f.frmMainTrStrings);
+        EXPECT_EQ(f.frmMainTrIndex->parentWidget(), f.Control(QStringLiteral("pnlMainTrIndexParent")));
+        EXPECT_EQ(f.frmMainTrStrings->parentWidget(), f.Control(QStringLiteral("pnlMainTrStringsParent")));
+        EXPECT_EQ(f.frmMainTrGeneralW->parentWidget(), frmMainTrGeneral->HostPanel(QStringLiteral("pnlTrGeneralWParent")));
+        for (QAction *a : {f.frmMainTrIndex->mnuTrIExportToXML, f.frmMainTrIndex->mnuTrIImportFromXML,
+                           f.frmMainTrStrings->mnuTrExportToXML, f.frmMainTrStrings->mnuTrImportFromXML})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(f.frmMainTrStrings->btnTranslateString->isEnabled());
+        EXPECT_TRUE(f.frmMainTrStrings->btnCheckTranslation->isEnabled());
+        EXPECT_EQ(f.Control(QStringLiteral("rvNotes")), f.frmMainTrStrings->rvNotes);
+        EXPECT_EQ(f.TrStringsList, f.frmMainTrStrings->vtTrS);
         frm.reset();
     }
 }

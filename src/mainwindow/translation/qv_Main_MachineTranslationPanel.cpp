@@ -318,6 +318,7 @@ void TfrmMain::btnTranslateStringClick()
 
 void TfrmMain::btnAssignPairClick()
 {
+    TrPages().Make();
     if (cmbCurrentTrField->currentIndex() == 0 && frmMainTrStrings)
         frmMainTrStrings->fldTrStringTranslated->setText(mTranslation->toPlainText());
 }
@@ -456,7 +457,11 @@ void TfrmMain::BuildMachineTranslationCommands()
     connect(mnuTranslate, &QMenu::aboutToShow, this, &TfrmMain::mnuTranslateClick);
     connect(mnuTranslationSettings, &QAction::triggered, this, &TfrmMain::mnuTranslationSettingsClick);
     connect(mnuTranslateAllStrings, &QAction::triggered, this, &TfrmMain::mnuTranslateAllStringsClick);
+}
 
+// The strings page's two machine-translation buttons work on the window's translation panel.
+void TfrmMain::WireTrStringsTranslation()
+{
     if (frmMainTrStrings) {
         auto *panel = new TMainTranslatePanel(*this);
         frmMainTrStrings->SetTranslateCommands([this, panel] { frmMainTrStrings->btnTranslateStringClick(*panel); },

@@ -52,11 +52,6 @@ void TfrmMain::ConnectTrReturnAndImport()
     for (const char *name : {"mnuTrImportFromXML", "mnuTr2ImportFromXML"})
         if (QAction *a = Action(QLatin1String(name)))
             connect(a, &QAction::triggered, this, [this] { mnuTrImportFromXMLClick(); });
-    // The index and strings pages' "Import from XML"; their export item is the export's to set.
-    if (frmMainTrIndex)
-        frmMainTrIndex->SetXmlCommands({}, [this] { mnuPopTrIImportFromXMLClick(); });
-    if (frmMainTrStrings)
-        frmMainTrStrings->SetXmlCommands({}, [this] { mnuTrStringsImportFromXMLClick(); });
     RegisterCommandForm(QStringLiteral("TfrmTrToCustomer"), [this](QWidget *parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmTrToCustomer>(Host(), parent);
     });
@@ -97,6 +92,15 @@ void TfrmMain::mnuTrImportClick()
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuTrImportClick exception: ") + QString::fromUtf8(e.what()));
     }
+}
+
+// The index and strings pages' "Import from XML"; their export item is the export's to set.
+void TfrmMain::WireTrListPagesImport()
+{
+    if (frmMainTrIndex)
+        frmMainTrIndex->SetXmlCommands({}, [this] { mnuPopTrIImportFromXMLClick(); });
+    if (frmMainTrStrings)
+        frmMainTrStrings->SetXmlCommands({}, [this] { mnuTrStringsImportFromXMLClick(); });
 }
 
 } // namespace qv

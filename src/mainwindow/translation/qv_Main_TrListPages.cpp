@@ -1,6 +1,6 @@
 // The list-shaped translation pages of translation mode (index, variables, windows): made
-// with the window, registered for docking, filled by the window's list loaders, and what they
-// use of the window.
+// with the other translation pages when first needed, registered for docking, filled by the
+// window's list loaders, and what they use of the window.
 
 #include "mainwindow/qv_Main.h"
 

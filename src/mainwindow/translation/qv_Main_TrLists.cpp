@@ -131,8 +131,8 @@ void TfrmMain::ConnectTranslatedLists()
                 cell = Bgr(kExcludedRowColor);
         };
     }
-    // The list pages take the status pictures loaded above.
-    CreateTrListPages();
+    // The list pages, which take the status pictures loaded above, are made with the other
+    // translation pages when first needed (CreateTrPages).
 }
 
 void TfrmMain::vtTrTGetText(VirtualTree *sender, PVirtualNode node, int column, QString &text)

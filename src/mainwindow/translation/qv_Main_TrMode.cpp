@@ -60,6 +60,7 @@ public:
     void SaveChanges() override
     {
         // Save All writes the focused project string although its list did not change.
+        m.TrPages().Make();
         if (m.frmMainTrStrings)
             m.frmMainTrStrings->ForceStringSave = true;
         m.TrPages().SaveChanges();

@@ -125,8 +125,15 @@ void TfrmMain::CreateTrPages()
     rvsFooter = UnicodeSheet();
     RvSUnicode = UnicodeSheet();
     m_trPageHost = std::make_unique<TMainTrPageHost>(*this);
-    // An unattended compile never reaches the pages; the first thing that does makes them.
-    TrPages().MakeOnFirstUse([this](TTrPageRegistry &pages) { CreateTranslationPages(*m_trPageHost, pages); });
+    // An unattended compile never reaches the pages; the first thing that does makes them,
+    // the list pages first (they register first, as when they were made with the window).
+    TrPages().MakeOnFirstUse([this](TTrPageRegistry &pages) {
+        CreateTrListPages();
+        WireTrListPagesImport();
+        WireTrListPagesExport();
+        WireTrStringsTranslation();
+        CreateTranslationPages(*m_trPageHost, pages);
+    });
 }
 
 } // namespace qv

@@ -88,8 +88,20 @@ void TfrmMain::ConnectTrXmlExport()
     for (const char *name : {"mnuTrExportToXML", "mnuTr2ExportToXML"})
         if (QAction *a = Action(QLatin1String(name)))
             connect(a, &QAction::triggered, this, [this] { mnuTrExportToXMLClick(); });
-    // The index and strings pages' "Export to XML" (and their "Import from XML", which the
-    // import's wiring gives them too: the pages take both commands at once).
+    if (popTrT) {
+        // The contents commands and the line below them belong to the topics list only.
+        if (QAction *print = Action(QStringLiteral("popTrTPrintTranslationList"))) {
+            N_TrTContents = popTrT->insertSeparator(print);
+            Register(N_TrTContents, QStringLiteral("N_TrTContents"));
+        }
+        connect(popTrT, &QMenu::aboutToShow, this, [this] { popTrTPopup(); });
+    }
+}
+
+// The index and strings pages' "Export to XML" (and their "Import from XML", which the
+// import's wiring gives them too: the pages take both commands at once).
+void TfrmMain::WireTrListPagesExport()
+{
     if (frmMainTrIndex)
         frmMainTrIndex->SetXmlCommands(
             [this] {
@@ -113,14 +125,6 @@ void TfrmMain::ConnectTrXmlExport()
                 }
             },
             [this] { mnuTrStringsImportFromXMLClick(); });
-    if (popTrT) {
-        // The contents commands and the line below them belong to the topics list only.
-        if (QAction *print = Action(QStringLiteral("popTrTPrintTranslationList"))) {
-            N_TrTContents = popTrT->insertSeparator(print);
-            Register(N_TrTContents, QStringLiteral("N_TrTContents"));
-        }
-        connect(popTrT, &QMenu::aboutToShow, this, [this] { popTrTPopup(); });
-    }
 }
 
 void TfrmMain::popTrTPopup()
