@@ -12,6 +12,7 @@
 #include "platform/system/Exception.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QStringDecoder>
 
@@ -186,9 +187,16 @@ void TfrmCompile::ReplaceVariables(RVDocument &doc, const QString &page)
 {
     SiMain().EnterMethod(QStringLiteral("ReplaceVariables"));
     int total = 0;
+    // Messages are processed every few milliseconds: a compile replaces the variables of
+    // every page, and processing them for each variable of each page cost more than most
+    // replacements.
+    static QElapsedTimer sinceMessages;
     try {
         for (const VariableRow &row : VariableRows()) {
-            ProcessMessages();
+            if (!sinceMessages.isValid() || sinceMessages.elapsed() >= 10) {
+                ProcessMessages();
+                sinceMessages.start();
+            }
             LogMessage(QStringLiteral("Searching for: ") + row.Marker);
             int count = 0;
             std::unique_ptr<PreparedContent> prepared;

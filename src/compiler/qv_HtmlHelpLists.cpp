@@ -162,7 +162,7 @@ QStringList PagePropertyItems(const QByteArray &blob)
     return store.Items();
 }
 
-TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
+TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation, bool properties)
 {
     Tdm &dm = dialog.DataModule();
     TContentsTree t;
@@ -171,7 +171,8 @@ TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
         DataSet q(&dm.db);
         q.SetCommandText(QStringLiteral("select ID, ParentID, PageType, Title, ContextString, ImageIndex, HelpID, Revised, "
                                         "ExcludeHtmlHelp, ExcludeWxWidgets, ExcludeWebsiteHelp, ExcludePocketPC, ExcludePDF, "
-                                        "ExcludeRTF, ExcludePrintable, Properties from Topics"));
+                                        "ExcludeRTF, ExcludePrintable") +
+                         QLatin1String(properties ? ", Properties from Topics" : " from Topics"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             TContentsEntry e;
@@ -191,7 +192,8 @@ TContentsTree TContentsTree::Load(TfrmCompile &dialog, bool translation)
             e.ExcludePDF = q.FieldByName(u"ExcludePDF").AsBoolean();
             e.ExcludeRTF = q.FieldByName(u"ExcludeRTF").AsBoolean();
             e.ExcludePrintable = q.FieldByName(u"ExcludePrintable").AsBoolean();
-            e.Properties = PagePropertyItems(q.FieldByName(u"Properties").AsBytes());
+            if (properties)
+                e.Properties = PagePropertyItems(q.FieldByName(u"Properties").AsBytes());
             rows.insert(e.Id, e);
         }
     }

@@ -78,8 +78,9 @@ public:
     static constexpr int kRoot = -1; // the invisible root: children, no record
     static constexpr int kNil = -2;  // above the root
     // The main window's contents tree in display order, with the Topics rows; with
-    // translation also the rows of the current language.
-    static TContentsTree Load(TfrmCompile &dialog, bool translation);
+    // translation also the rows of the current language. Without properties the entries'
+    // Properties stay empty (an output that reads none need not read every page's).
+    static TContentsTree Load(TfrmCompile &dialog, bool translation, bool properties = true);
     std::vector<TContentsEntry> Nodes;
     std::vector<int> RootChildren;
 

@@ -577,7 +577,8 @@ bool TPocketPCCompile::Run()
     ReadTranslationFlags();
     const TContentsTree tree = [this] {
         ReadScope lock(run.dm.db);
-        return TContentsTree::Load(d, run.Translation);
+        // The pages' properties are read with each page.
+        return TContentsTree::Load(d, run.Translation, false);
     }();
     TPegHelpLines out(run.Utf8, AnsiCodePage());
     const QString f = GetHtmlCodesForWideString(run.FileName);
