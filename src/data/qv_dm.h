@@ -64,6 +64,10 @@ public:
     const QString &CurrentProjectFile() const { return m_projectFile; }
     // Wait before the second connection attempt (milliseconds).
     int ConnectRetryDelayMs = 1000;
+    // Set while the program opens the project only to compile it and then end, with no one at
+    // the window: what only the window's commands read (the KeysTopics datasets, the text of
+    // the first page in the editors) is not loaded.
+    bool OpeningForCompileOnly = false;
 
     // Structure checks (run while opening).
     void CheckProjectTableStructure();

@@ -449,8 +449,15 @@ void Tdm::OpenTables(bool newDatabase)
     reopen(dsK, "ParentID, Sequence");
     reopen(dsLinks, "LinkID");
     reopen(dsStyles, "StyleType, StyleName");
-    reopen(dsKT, nullptr);
-    reopen(dsIPBFN, nullptr);
+    // No compile reads the index's page rows through these two; the window's index commands
+    // (and a version-2 migration) open them when they are closed.
+    if (OpeningForCompileOnly) {
+        dsKT.Close();
+        dsIPBFN.Close();
+    } else {
+        reopen(dsKT, nullptr);
+        reopen(dsIPBFN, nullptr);
+    }
     dsV.Close();
     dsV.Open();
     CheckVariablesTableStructure();
@@ -555,6 +562,7 @@ bool Tdm::OpenProjectDatabase(const QString &requested, bool newDatabase)
         result = false;
     }
     SiMain().LeaveMethod(block);
+    OpeningForCompileOnly = false; // a later open in the same run is a full one
     if (result) {
         SiMain().LogMessage(QStringLiteral("Open Project END"));
         m_host.HideSplash();

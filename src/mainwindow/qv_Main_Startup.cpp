@@ -534,6 +534,12 @@ void TfrmMain::FormShow()
                 }
             }
             WriteFailureWatch openWrites;
+            // A run that compiles and ends shows its window to no one (a language to load
+            // fills the translation side from the open page and trees: opened in full).
+            if (dm && QFileInfo(project).isFile())
+                dm->OpeningForCompileOnly = !target.isEmpty() && ini.LanguageToLoad.trimmed().isEmpty() &&
+                                            (CommandLine.Mode == TCommandLineMode::IniFile ? ini.CloseAfterCompile
+                                                                                           : !CommandLine.StayOpen);
             if (!QFileInfo(project).isFile()) {
                 WriteLogLine(QStringLiteral("LastProject does not exist, trying to Recover"), 3);
                 RecoverFromDatabaseOpenProblem();

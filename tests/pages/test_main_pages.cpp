@@ -152,4 +152,44 @@ TEST_F(MainWindowTest, LoadTopicDecidesWhatTheEditorsShow)
     EXPECT_FALSE(f.NoticePanel(QStringLiteral("pnlNoTopicsYet"))->isHidden());
 }
 
+TEST_F(MainWindowTest, AProjectOpenedOnlyToBeCompiledLeavesOutWhatOnlyTheWindowReads)
+{
+    TfrmMain &f = CreateShown();
+    ReplaceTopics({{1, 0}, {2, 1}});
+    RichViewEdit source;
+    source.setPlainText(QStringLiteral("Hallo"));
+    dm->db.Execute(QStringLiteral("UPDATE Topics SET RV = :B WHERE ID = 1"), {{QStringLiteral("B"), CompressStream(source.SaveRVF())}});
+    dm->db.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('k', 'c', 't')"));
+    const QString project = dm->CurrentProjectFile();
+    const struct {
+        const char *what;
+        bool compileOnly;
+        bool indexRowsOpen;
+        QString text;
+    } cases[] = {
+        {"opened for the window", false, true, QStringLiteral("Hallo")},
+        {"opened for one compile", true, false, QString()},
+        {"opened for the window again", false, true, QStringLiteral("Hallo")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        f.Props.rvPageProperties.Clear();
+        dm->OpeningForCompileOnly = c.compileOnly;
+        ASSERT_TRUE(dm->OpenProjectDatabase(project, false));
+        EXPECT_FALSE(dm->OpeningForCompileOnly); // a later open is a full one
+        EXPECT_EQ(dm->dsKT.Active(), c.indexRowsOpen);
+        EXPECT_EQ(dm->dsIPBFN.Active(), c.indexRowsOpen);
+        EXPECT_EQ(f.rvScroll->toPlainText(), c.text);
+        // What a compile reads is there either way: the datasets, the first page as the
+        // current page with its properties, the trees.
+        for (DataSet *d : {&dm->dsT, &dm->dsTGeneric, &dm->dsK, &dm->dsLinks, &dm->dsP, &dm->dsV})
+            EXPECT_TRUE(d->Active());
+        EXPECT_EQ(f.CurrentTopicID, 1);
+        EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 1);
+        EXPECT_EQ(f.FocusedContentsPageID(), 1);
+        EXPECT_EQ(f.Props.rvPageProperties.Count(), 33);
+        EXPECT_EQ(f.vtC->TotalCount(), 2);
+    }
+}
+
 } // namespace

@@ -218,8 +218,13 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
         bool saveAfterLoad = false;
         if (type == QLatin1String("T") || editableHeading) {
             ApplyProjectBackgroundColors();
-            bool damaged = LoadPageBlob(rvNonscroll, dm->qT.FieldByName(u"RVNonscroll").AsBytes());
-            damaged = LoadPageBlob(rvScroll, dm->qT.FieldByName(u"RV").AsBytes()) || damaged;
+            // A project opened only to be compiled shows no page: the editors, laid out for
+            // the screen, stay empty (no compile reads them; each page is read from its row).
+            bool damaged = false;
+            if (!dm->OpeningForCompileOnly) {
+                damaged = LoadPageBlob(rvNonscroll, dm->qT.FieldByName(u"RVNonscroll").AsBytes());
+                damaged = LoadPageBlob(rvScroll, dm->qT.FieldByName(u"RV").AsBytes()) || damaged;
+            }
             BO_PAGE_UNREADABLE = damaged;
             rvNonscroll->SetModified(false);
             rvScroll->SetModified(false);
