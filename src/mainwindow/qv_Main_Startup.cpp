@@ -437,8 +437,12 @@ void TfrmMain::FormShow()
         LogMessage(QStringLiteral("PixelsPerInch=") + QString::number(logicalDpiY()));
         CommandLine.Value.clear();
         CommandLine = TCommandLine::Parse(Arguments);
-        pcMain->setCurrentWidget(tsTranslations);
-        pcMain->setCurrentWidget(tsContentsTopics);
+        // The Translations tab is shown once and left, so that its controls are laid out before
+        // a person reaches them; a run without a person never shows it.
+        if (!Unattended) {
+            pcMain->setCurrentWidget(tsTranslations);
+            pcMain->setCurrentWidget(tsContentsTopics);
+        }
         ProcessMessages();
         try {
             WindowsUserName = GetWindowsUserName();
