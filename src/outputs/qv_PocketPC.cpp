@@ -321,6 +321,7 @@ private:
         DataSet *trRows = run.Translation ? &dm.dsTrT : nullptr;
         TPropertyStore &props = mw.Props.rvPageProperties;
         int number = -1;
+        const QString processing = LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")) + QLatin1Char(' ');
         // The regions are read a field at a time: one read lock across the pages.
         ReadScope lock(dm.db);
         for (const TContentsEntry &node : tree.Nodes) {
@@ -353,7 +354,7 @@ private:
                                                   : node.Revised || row.FieldByName(u"ExcludePocketPC").AsBoolean();
             if (!excluded) {
                 const QString title = tr ? RowText(*tr, u"TranslatedTitle") : row.FieldByName(u"Title").AsString();
-                d.labStatus->setText(LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")) + QLatin1Char(' ') + title);
+                d.labStatus->setText(processing + title);
                 const bool topic = IsType(row.FieldByName(u"PageType").AsString(), "T");
                 if (topic || props.Get(22) == QLatin1String("Yes")) {
                     run.rvPPC.AddNL(QStringLiteral("[$$ANCH%1]").arg(number), 0, 0);

@@ -4,6 +4,7 @@
 #include "HtmlListsFixture.h"
 #include "SitemapReader.h"
 
+#include "compiler/qv_HtmlHelpLists.h"
 #include "pages/qv_PageTrees.h"
 #include "platform/tree/VirtualTree.h"
 
@@ -450,4 +451,28 @@ TEST_F(TrListsTest, RussianTranslationIsWrittenInItsCodePage)
     EXPECT_TRUE(hhk.contains("value=\"" + WideToCodePage(QString::fromUtf8("Установка ''x''"), 1251) + "\""));
     EXPECT_TRUE(dialog->PostProcessHHKFile(Out("Tr.hhk")));
     EXPECT_EQ(Read(Out("Tr.hhk")), hhk) << "a balanced index stays as written";
+}
+
+// Read without the pages' properties, the tree has the same entries in the same shape and
+// only the properties empty.
+TEST_F(ContentsTest, TheTreeReadWithoutPropertiesHasTheSameEntries)
+{
+    Pages("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, PageType, ImageIndex, HelpID, ExcludePocketPC) VALUES "
+          "(1, 0, 1, 'Book', 'Book', 'H', 3, 0, 0), (2, 1, 1, 'Inside', 'Inside', 'T', 0, 12, 1), (3, 0, 2, 'After', 'After', 'T', 0, 0, 0);");
+    SetPageProperties(2, {{22, "Yes"}});
+    const TContentsTree full = TContentsTree::Load(*dialog, false);
+    const TContentsTree bare = TContentsTree::Load(*dialog, false, false);
+    ASSERT_EQ(full.Nodes.size(), 3u);
+    ASSERT_EQ(bare.Nodes.size(), full.Nodes.size());
+    EXPECT_EQ(bare.RootChildren, full.RootChildren);
+    EXPECT_EQ(full.Nodes[1].Properties.value(22), "Yes");
+    for (size_t i = 0; i < full.Nodes.size(); ++i) {
+        const TContentsEntry &a = full.Nodes[i], &b = bare.Nodes[i];
+        SCOPED_TRACE(a.Title.toStdString());
+        EXPECT_TRUE(b.Properties.isEmpty());
+        EXPECT_EQ(std::tie(b.Id, b.Parent, b.Children, b.Level, b.HasRow, b.Revised, b.PageType, b.Title, b.ContextString, b.ImageIndex,
+                           b.HelpID, b.ExcludePocketPC),
+                  std::tie(a.Id, a.Parent, a.Children, a.Level, a.HasRow, a.Revised, a.PageType, a.Title, a.ContextString, a.ImageIndex,
+                           a.HelpID, a.ExcludePocketPC));
+    }
 }
