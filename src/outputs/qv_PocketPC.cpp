@@ -324,6 +324,22 @@ private:
         const QString processing = LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")) + QLatin1Char(' ');
         // The regions are read a field at a time: one read lock across the pages.
         ReadScope lock(dm.db);
+        // The pages' properties and regions, each column read for every row in one query
+        // instead of one query per page and field.
+        auto loadColumn = [](DataSet &ds, const char16_t *name) {
+            if (ds.Active() && ds.FindField(QStringView(name)))
+                ds.LoadColumn(QStringView(name));
+        };
+        loadColumn(row, u"Properties");
+        if (!run.Translation) {
+            loadColumn(row, u"RV");
+            if (run.IncludeNonscroll)
+                loadColumn(row, u"RVNonscroll");
+        } else if (trRows) {
+            loadColumn(*trRows, u"RVTranslation");
+            if (run.IncludeNonscroll)
+                loadColumn(*trRows, u"RVNonscrollTranslation");
+        }
         for (const TContentsEntry &node : tree.Nodes) {
             ++number;
             lock.LetOthersIn();

@@ -455,3 +455,42 @@ TEST_F(PocketPCTest, VariablesThatThePagesOwnFieldsBringAreReplaced)
     EXPECT_TRUE(text.contains(QStringLiteral("Your first steps.")));
     EXPECT_FALSE(text.contains(QStringLiteral("[$"))) << text.toStdString();
 }
+
+// In translation every page's regions come from its translated row, read for all pages at
+// once, and the file goes to the translation's folder.
+TEST_F(PocketPCTest, TranslatedRegionsFillTheTranslationsFile)
+{
+    const QString trFolder = PathOf("tr") + "/";
+    {
+        Connection create;
+        create.Open(PathOf("tr.db"), OpenMode::Create);
+        create.ExecuteScript("CREATE TABLE TranslatedTopics (ID INTEGER, TrLanguage TEXT, TranslatedTitle TEXT, ContextString TEXT,"
+                             " RVTranslation BLOB, RVNonscrollTranslation BLOB, TranslationProperties TEXT,"
+                             " ExcludeHtmlHelp BOOLEAN DEFAULT 0, ExcludeWxWidgets BOOLEAN DEFAULT 0, ExcludeWebsiteHelp BOOLEAN DEFAULT 0,"
+                             " ExcludePocketPC BOOLEAN DEFAULT 0, ExcludePDF BOOLEAN DEFAULT 0, ExcludeRTF BOOLEAN DEFAULT 0,"
+                             " ExcludePrintable BOOLEAN DEFAULT 0);");
+        for (const int id : {2, 3, 4})
+            create.Execute("INSERT INTO TranslatedTopics (ID, TrLanguage, TranslatedTitle, RVTranslation, RVNonscrollTranslation, ExcludePocketPC)"
+                           " VALUES (:I, 'German', :T, :R, :N, :X)",
+                           {{"I", id}, {"T", QString("Seite %1").arg(id)}, {"R", PageBlob(Paragraphs({QString("Deutscher Text %1").arg(id)}))},
+                            {"N", id == 3 ? PageBlob(Paragraphs({"Kopf 3"})) : QByteArray()}, {"X", id == 4}});
+    }
+    dmod->dbTr.Open(PathOf("tr.db"));
+    dmod->dsTrT.SetConnection(&dmod->dbTr);
+    dmod->dsTrT.SetCommandText("select * from TranslatedTopics");
+    dmod->dsTrT.Open();
+    host.ini.CurrentTrProjectDataPath = trFolder;
+    host.ini.DirTrSharedImages = trFolder + "Images";
+    QDir().mkpath(host.ini.DirTrSharedImages);
+    dialog->xbxCompileTr->setChecked(true);
+    dialog->xbxIncludeNonscroll->setChecked(true);
+    ASSERT_TRUE(Compile());
+    QFile f(trFolder + "PocketPC/Help.htm");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    for (const char *words : {"Deutscher Text 2", "Kopf 3", "Deutscher Text 3"})
+        EXPECT_TRUE(text.contains(words)) << words << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf("Kopf 3"), text.indexOf("Deutscher Text 3")) << "the fixed region comes first";
+    EXPECT_FALSE(text.contains("Deutscher Text 4")) << "the translation leaves the page out";
+    EXPECT_FALSE(text.contains("To install, run setup.")) << "no region of the project's own language";
+}
