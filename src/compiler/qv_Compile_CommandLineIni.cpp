@@ -8,6 +8,7 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/ProfileIni.h"
 
 namespace qv {
 
@@ -43,7 +44,9 @@ bool TranslationMode(const QString &ini)
 
 void ApplyExclusions(DataSet &rows, const QString &ini, const QString &section, const char *field)
 {
-    if (!rows.Active())
+    // An INI without lines in the section changes no row: the rows are not walked (a look-up
+    // and the messages for every page of the project).
+    if (!rows.Active() || GetPrivateProfileSection(section, ini).isEmpty())
         return;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         ProcessMessages();
