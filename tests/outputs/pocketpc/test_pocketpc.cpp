@@ -8,6 +8,7 @@
 #include "compiler/qv_HtmlPages.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CheckedFile.h"
 
 #include <QDir>
 #include <QLocale>
@@ -493,4 +494,25 @@ TEST_F(PocketPCTest, TranslatedRegionsFillTheTranslationsFile)
     EXPECT_LT(text.indexOf("Kopf 3"), text.indexOf("Deutscher Text 3")) << "the fixed region comes first";
     EXPECT_FALSE(text.contains("Deutscher Text 4")) << "the translation leaves the page out";
     EXPECT_FALSE(text.contains("To install, run setup.")) << "no region of the project's own language";
+}
+
+// The disk is full when the file is written: the compile fails and logs which file could not
+// be written and why, and the file of the last compile stays as it was, with no work file beside it.
+TEST_F(PocketPCTest, AFullDiskFailsTheCompileAndKeepsTheLastFile)
+{
+    ASSERT_TRUE(Compile());
+    const QByteArray last = Read(Out("Help.htm"));
+    ASSERT_FALSE(last.isEmpty());
+    SetPage(2, {"Written on a full disk."});
+    CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    LogCapture log;
+    const bool made = Compile();
+    CheckedFile::SetWriteFunctionForTesting(nullptr);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(log.Contains("CompilePocketPC exception: The file " + Out("Help.htm") + " could not be written: the disk is full"));
+    EXPECT_EQ(Read(Out("Help.htm")), last);
+    EXPECT_EQ(QDir(Folder()).entryList({"Help.htm*", ".Help.htm*"}, QDir::Files | QDir::Hidden), QStringList{"Help.htm"});
 }
