@@ -200,6 +200,18 @@ QString RepairedChm(int pages = kPages)
     return repaired;
 }
 
+// chmlib's extract_chmLib on the repaired file into the folder; the pages it wrote.
+QStringList ExtractWithChmLib(const QString &repaired, const QString &out)
+{
+    QProcess p;
+    p.start(QStringLiteral("extract_chmLib"), {repaired, out});
+    p.waitForFinished(600000);
+    QStringList pages;
+    for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files))
+        pages << out + QLatin1Char('/') + name;
+    return pages;
+}
+
 // One run of the floor: extract_chmLib on the repaired file and the HTML reader on each page
 // it wrote; milliseconds.
 double ChmLibAndReaderMs(const QString &repaired)
@@ -208,11 +220,8 @@ double ChmLibAndReaderMs(const QString &repaired)
     QDir(out).removeRecursively();
     QElapsedTimer t;
     t.start();
-    QProcess p;
-    p.start(QStringLiteral("extract_chmLib"), {repaired, out});
-    p.waitForFinished(600000);
-    for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
-        QFile in(out + QLatin1Char('/') + name);
+    for (const QString &page : ExtractWithChmLib(repaired, out)) {
+        QFile in(page);
         in.open(QIODevice::ReadOnly);
         RVDocument doc;
         RVHtmlReader::LoadHTML(doc, in.readAll());
@@ -297,14 +306,12 @@ void BM_ExtractChmLibHtmlReaderAndPageSave(benchmark::State &state)
         QDir(out).removeRecursively();
         QElapsedTimer t;
         t.start();
-        QProcess p;
-        p.start(QStringLiteral("extract_chmLib"), {repaired, out});
-        p.waitForFinished(600000);
+        const QStringList written = ExtractWithChmLib(repaired, out);
         qint64 save = 0;
         {
             bench::TPageRoundTrip pages(QDir::tempPath() + QStringLiteral("/qv_bench_chm_pages.db"));
-            for (const QString &name : QDir(out).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
-                QFile in(out + QLatin1Char('/') + name);
+            for (const QString &page : written) {
+                QFile in(page);
                 in.open(QIODevice::ReadOnly);
                 RVDocument doc;
                 RVHtmlReader::LoadHTML(doc, in.readAll());

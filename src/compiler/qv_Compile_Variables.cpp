@@ -12,7 +12,6 @@
 #include "platform/system/Exception.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QStringDecoder>
 
@@ -187,16 +186,11 @@ void TfrmCompile::ReplaceVariables(RVDocument &doc, const QString &page)
 {
     SiMain().EnterMethod(QStringLiteral("ReplaceVariables"));
     int total = 0;
-    // Messages are processed every few milliseconds: a compile replaces the variables of
-    // every page, and processing them for each variable of each page cost more than most
-    // replacements.
-    static QElapsedTimer sinceMessages;
+    // A compile replaces the variables of every page: the messages run now and then.
+    static TMessagePump messages;
     try {
         for (const VariableRow &row : VariableRows()) {
-            if (!sinceMessages.isValid() || sinceMessages.elapsed() >= 10) {
-                ProcessMessages();
-                sinceMessages.start();
-            }
+            messages.NowAndThen();
             LogMessage(QStringLiteral("Searching for: ") + row.Marker);
             int count = 0;
             std::unique_ptr<PreparedContent> prepared;

@@ -37,7 +37,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -132,17 +131,8 @@ private:
 
     bool Unattended() const { return !d.CommandLineTarget.isEmpty(); }
 
-    // In the loops over pages and entries the messages (Cancel, the status line) are
-    // processed every few milliseconds, not for every entry: processing them cost more
-    // than many a small page.
-    QElapsedTimer m_messages;
-    void ProcessMessagesNowAndThen()
-    {
-        if (m_messages.isValid() && m_messages.elapsed() < 10)
-            return;
-        ProcessMessages();
-        m_messages.start();
-    }
+    // The loops over pages and entries let Cancel and the status line through now and then.
+    TMessagePump m_messages;
 
     void ApplyUnattendedSettings()
     {
@@ -289,7 +279,7 @@ private:
         out.Add(s.Prefix);
         LogMessage(QStringLiteral("Auto creating contents"));
         for (const TContentsEntry &e : tree.Nodes) {
-            ProcessMessagesNowAndThen();
+            m_messages.NowAndThen();
             if (!e.HasRow || Excluded(e))
                 continue;
             const QString indent = QStringLiteral("&nbsp;").repeated(e.Level);
@@ -344,7 +334,7 @@ private:
             ++number;
             lock.LetOthersIn();
             run.PageAnchors.resize(size_t(number) + 1);
-            ProcessMessagesNowAndThen();
+            m_messages.NowAndThen();
             if (d.CancelRequested) {
                 LogMessage(QStringLiteral("USER PRESSED CANCEL on Progress screen"));
                 return false;
@@ -381,21 +371,8 @@ private:
                 }
             }
             LogMessage(QStringLiteral("NEXT TOPIC"));
-            ReserveForTheRest(size_t(number) + 1, tree.Nodes.size());
         }
         return true;
-    }
-
-    // Room for the pages still to come at the rate of those collected so far: the collected
-    // document holds every item of every page, and growing it step by step moved all of them
-    // again at each step.
-    void ReserveForTheRest(size_t done, size_t total)
-    {
-        std::vector<RVItem> &items = run.rvPPC.Items();
-        if (done < 8 || done >= total || items.capacity() - items.size() > items.size() / done * 2)
-            return;
-        const size_t estimate = items.size() + items.size() / done * (total - done) * 11 / 10 + 64;
-        items.reserve(std::max(estimate, items.capacity() + items.capacity() / 2));
     }
 
     // Each page's marker becomes its anchor. The anchors come in the order of the pages, so
@@ -499,7 +476,7 @@ private:
         DataSet &conditions = run.dm.dsConditions;
         if (conditions.Active() && THtmlText::IndexOfNoCase(t.Bytes(), "[$X$IF_CON", 0) >= 0) {
             for (conditions.First(); !conditions.Eof(); conditions.Next()) {
-                ProcessMessagesNowAndThen();
+                m_messages.NowAndThen();
                 const QString id = conditions.FieldByName(u"ID").AsString();
                 const QString m = QStringLiteral("[$X$IF_CON") + id + QLatin1Char(']');
                 const QString e = QStringLiteral("[$X$END_CON") + id + QLatin1Char(']');
@@ -552,7 +529,7 @@ private:
             byId.insert(r.Id, &r);
         const KeyTree tree = BuildTree(rows, false);
         for (const int n : tree.Order()) {
-            ProcessMessagesNowAndThen();
+            m_messages.NowAndThen();
             const KeyNode &node = tree.Nodes[size_t(n)];
             LogMessage(QStringLiteral("CURRENT Keywords BEING PROCESSED = ") + node.Text);
             if (!d.IncludeKeyword(node.Text, QStringLiteral("PocketPC")))
@@ -605,7 +582,7 @@ bool TPocketPCCompile::Run()
     out.Add(QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Htm-Help\" CONTENT=\"") + f + QStringLiteral("#Main_Contents\">"));
     if (d.xbxPPCKeywords->isChecked()) {
         for (const TContentsEntry &e : tree.Nodes) {
-            ProcessMessagesNowAndThen();
+            m_messages.NowAndThen();
             if (!e.HasRow || Excluded(e) || !IsType(e.PageType, "T"))
                 continue;
             const QString k = GetHtmlCodesForWideString(run.dm.GetKeywords(e.ContextString, run.Translation ? 1 : 0));

@@ -102,6 +102,14 @@ ModalHook CurrentModalHook() { return modalHook(); }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void TMessagePump::NowAndThen()
+{
+    if (m_since.isValid() && m_since.elapsed() < 10)
+        return;
+    ProcessMessages();
+    m_since.start();
+}
+
 BusyCursor::BusyCursor()
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -2,6 +2,7 @@
 // Message boxes and modal dialogs. Every box and every modal dialog of the system goes
 // through here, so that tests can replace the user with a scripted answerer.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 
@@ -65,6 +66,16 @@ ModalHook CurrentModalHook();
 
 // Lets pending events run during a long operation on the GUI thread.
 void ProcessMessages();
+
+// For the steps of a long loop (pages, entries, variables): the events run at most every
+// few milliseconds, not at every step, since processing them cost more than many a step.
+class TMessagePump {
+public:
+    void NowAndThen();
+
+private:
+    QElapsedTimer m_since;
+};
 
 // Shows the busy cursor for its lifetime; nests.
 class BusyCursor {

@@ -311,23 +311,20 @@ struct StyleMap {
 
 void RVDocument::AppendDocument(const RVDocument &other, bool styleSheetsDiffer)
 {
-    std::vector<RVItem> items = other.m_items;
-    if (styleSheetsDiffer && other.m_style != m_style)
-        StyleMap(*other.m_style, *m_style).Apply(items);
-    for (auto &item : items) {
-        AdoptTable(item);
-        m_items.push_back(std::move(item));
-    }
-    if (!m_items.empty())
-        m_items.front().ParaStart = true;
+    AppendItems(std::vector<RVItem>(other.m_items), other.m_style, styleSheetsDiffer);
 }
 
 void RVDocument::AppendDocument(RVDocument &&other, bool styleSheetsDiffer)
 {
     std::vector<RVItem> items = std::move(other.m_items);
     other.m_items.clear();
-    if (styleSheetsDiffer && other.m_style != m_style)
-        StyleMap(*other.m_style, *m_style).Apply(items);
+    AppendItems(std::move(items), other.m_style, styleSheetsDiffer);
+}
+
+void RVDocument::AppendItems(std::vector<RVItem> &&items, const std::shared_ptr<RVStyle> &sheet, bool styleSheetsDiffer)
+{
+    if (styleSheetsDiffer && sheet != m_style)
+        StyleMap(*sheet, *m_style).Apply(items);
     for (auto &item : items)
         AdoptTable(item);
     m_items.insert(m_items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));

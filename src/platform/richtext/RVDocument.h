@@ -177,6 +177,8 @@ public:
 private:
     void NotifyDestroy(int first, int count);
     void AdoptTable(RVItem &item);
+    // The items of a document of that sheet appended, their styles mapped when the sheets differ.
+    void AppendItems(std::vector<RVItem> &&items, const std::shared_ptr<RVStyle> &sheet, bool styleSheetsDiffer);
     int ParaForAppend(int paraNo) const;
     std::shared_ptr<RVStyle> m_style;
     bool m_styleCopyOnWrite = false;
