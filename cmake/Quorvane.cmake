@@ -248,6 +248,20 @@ function(qv_add_test_entry name program)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_qv_env}" TIMEOUT 1800)
 endfunction()
 
+# qv_add_x11_test_entry(<name> <program target> <gtest filter>): the on-screen tests of a program
+# once more on a real X server (xvfb-run), with the environment every test gets (the sanitizers'
+# settings among it). Nothing when xvfb-run is missing.
+function(qv_add_x11_test_entry name program filter)
+  find_program(QV_XVFB_RUN xvfb-run)
+  if(NOT QV_XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${QV_XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set(_qv_env "QT_QPA_PLATFORM=xcb" "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${QV_SANITIZER_TEST_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_qv_env}" TIMEOUT 600)
+endfunction()
+
 # The GoogleTest suites a list of test sources defines, as a --gtest_filter pattern.
 function(qv_gtest_suites out)
   set(suites)
@@ -429,16 +443,12 @@ function(qv_finish_test_group program)
     list(REMOVE_DUPLICATES DEPENDS)
     add_dependencies(${program} ${DEPENDS})
   endif()
-  find_program(QV_XVFB_RUN xvfb-run)
   foreach(name ${ENTRIES})
     get_property(filter GLOBAL PROPERTY ${g}_FILTER_${name})
     qv_add_test_entry(${name} ${program} --gtest_filter=${filter})
     get_property(x11 GLOBAL PROPERTY ${g}_X11_${name})
-    if(x11 AND QV_XVFB_RUN)
-      add_test(NAME ${name}_x11
-        COMMAND ${QV_XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${program}> --gtest_filter=${x11})
-      set_tests_properties(${name}_x11 PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=xcb;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 600)
+    if(x11)
+      qv_add_x11_test_entry(${name}_x11 ${program} ${x11})
     endif()
   endforeach()
 endfunction()

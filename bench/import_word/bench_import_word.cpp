@@ -7,7 +7,10 @@
 #include "import/qv_ImportWord.h"
 #include "mainwindow/qv_CommandForms.h"
 #include "platform/richtext/formats/RVOfficeConverter.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Process.h"
+
+#include <QTemporaryDir>
 
 #include <QUrl>
 #include <benchmark/benchmark.h>
@@ -20,7 +23,12 @@ namespace {
 
 constexpr int kPages = 200;
 
-QString Folder() { return QDir::tempPath() + QStringLiteral("/qv_bench_import_word"); }
+// A folder of this run's own: two runs at once must not empty each other's document.
+QString Folder()
+{
+    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qv_bench_import_word-XXXXXX"));
+    return dir.path();
+}
 
 // The document, written once as RTF and converted to .docx by LibreOffice.
 QString Docx()
@@ -28,8 +36,6 @@ QString Docx()
     static QString docx;
     if (!docx.isEmpty() || RVOfficeConverter::Program().isEmpty())
         return docx;
-    QDir(Folder()).removeRecursively();
-    QDir().mkpath(Folder());
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
     for (int i = 1; i <= kPages; ++i) {
         rtf += "{\\b Page " + QByteArray::number(i) + "}\\par\n";
@@ -40,15 +46,15 @@ QString Docx()
             rtf += "\\page\n";
     }
     rtf += "}";
-    QFile f(Folder() + QStringLiteral("/big.rtf"));
-    f.open(QIODevice::WriteOnly);
-    f.write(rtf);
-    f.close();
+    const QString rtfFile = Folder() + QStringLiteral("/big.rtf");
+    QString error;
+    if (!WriteFileBytes(rtfFile, rtf, &error))
+        qFatal("bench_import_word: %s", qPrintable(error));
     QTemporaryDir profile;
     RunAndWait(RVOfficeConverter::Program(),
                {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
-                QStringLiteral("--outdir"), Folder(), f.fileName()},
+                QStringLiteral("--outdir"), Folder(), rtfFile},
                QString(), 300000);
     if (QFile::exists(Folder() + QStringLiteral("/big.docx")))
         docx = Folder() + QStringLiteral("/big.docx");

@@ -21,7 +21,8 @@ QString KeepOpenProject(const QString &name)
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(name + QStringLiteral(".db"));
     QFile::remove(file);
-    dm->db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    // The path is bound, not pasted: a quote in the folder's name would end the statement.
+    dm->db.Execute(QStringLiteral("VACUUM INTO :F"), {{QStringLiteral("F"), file}});
     return folder;
 }
 
@@ -29,7 +30,8 @@ QString CopyProjectTo(const QString &source, const QString &file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(file);
-    QFile::copy(source, file);
+    if (!QFile::copy(source, file))
+        qFatal("Could not copy %s to %s", qPrintable(source), qPrintable(file));
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file;
 }

@@ -9,6 +9,13 @@
 namespace qv {
 
 namespace {
+// Written in one form that reads back under any locale (authors with different locales share a
+// project's settings file); files written before hold the writer's short formats, which are read
+// as a fallback under the reader's locale.
+constexpr auto kDateForm = "yyyy-MM-dd";
+constexpr auto kTimeForm = "HH:mm:ss";
+constexpr auto kDateTimeForm = "yyyy-MM-dd'T'HH:mm:ss";
+
 // The user's short formats with the year written in full: a two-digit year would read back
 // in the wrong century.
 QString fullYear(QString format)
@@ -17,9 +24,15 @@ QString fullYear(QString format)
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
 }
-QString dateFormat() { return fullYear(QLocale().dateFormat(QLocale::ShortFormat)); }
-QString timeFormat() { return QLocale().timeFormat(QLocale::ShortFormat); }
-QString dateTimeFormat() { return fullYear(QLocale().dateTimeFormat(QLocale::ShortFormat)); }
+
+// The fixed form first, then the locale's short form with the year in full, which earlier
+// versions wrote.
+template <typename T, typename Parse>
+T readAnyForm(const QString &s, const char *fixed, const QString &localForm, Parse parse)
+{
+    const T v = parse(QLocale::c(), s, QString::fromLatin1(fixed));
+    return v.isValid() ? v : parse(QLocale(), s, localForm);
+}
 } // namespace
 
 int TCustomIniFileW::ReadInteger(const QString &section, const QString &key, int def)
@@ -57,30 +70,36 @@ int TCustomIniFileW::ReadBinaryStream(const QString &section, const QString &key
 
 QDate TCustomIniFileW::ReadDate(const QString &section, const QString &key, const QDate &def)
 {
-    const QString s = ReadString(section, key, QString());
-    const QDate d = QLocale().toDate(s, dateFormat());
+    const QString s = ReadString(section, key, QString()).trimmed();
+    const QDate d = readAnyForm<QDate>(s, kDateForm, fullYear(QLocale().dateFormat(QLocale::ShortFormat)),
+                                       [](const QLocale &l, const QString &t, const QString &f) { return l.toDate(t, f); });
     return (s.isEmpty() || !d.isValid()) ? def : d;
 }
 
 QDateTime TCustomIniFileW::ReadDateTime(const QString &section, const QString &key, const QDateTime &def)
 {
-    const QString s = ReadString(section, key, QString());
-    const QDateTime d = QLocale().toDateTime(s, dateTimeFormat());
+    const QString s = ReadString(section, key, QString()).trimmed();
+    const QDateTime d =
+        readAnyForm<QDateTime>(s, kDateTimeForm, fullYear(QLocale().dateTimeFormat(QLocale::ShortFormat)),
+                               [](const QLocale &l, const QString &t, const QString &f) { return l.toDateTime(t, f); });
     return (s.isEmpty() || !d.isValid()) ? def : d;
 }
 
 double TCustomIniFileW::ReadFloat(const QString &section, const QString &key, double def)
 {
-    const QString s = ReadString(section, key, QString());
+    const QString s = ReadString(section, key, QString()).trimmed();
     bool ok = false;
-    const double v = QLocale().toDouble(s, &ok);
+    double v = QLocale::c().toDouble(s, &ok);
+    if (!ok)
+        v = QLocale().toDouble(s, &ok);
     return ok ? v : def;
 }
 
 QTime TCustomIniFileW::ReadTime(const QString &section, const QString &key, const QTime &def)
 {
-    const QString s = ReadString(section, key, QString());
-    const QTime t = QLocale().toTime(s, timeFormat());
+    const QString s = ReadString(section, key, QString()).trimmed();
+    const QTime t = readAnyForm<QTime>(s, kTimeForm, QLocale().timeFormat(QLocale::ShortFormat),
+                                       [](const QLocale &l, const QString &x, const QString &f) { return l.toTime(x, f); });
     return (s.isEmpty() || !t.isValid()) ? def : t;
 }
 
@@ -91,22 +110,22 @@ void TCustomIniFileW::WriteBinaryStream(const QString &section, const QString &k
 
 void TCustomIniFileW::WriteDate(const QString &section, const QString &key, const QDate &value)
 {
-    WriteString(section, key, QLocale().toString(value, dateFormat()));
+    WriteString(section, key, value.toString(QLatin1String(kDateForm)));
 }
 
 void TCustomIniFileW::WriteDateTime(const QString &section, const QString &key, const QDateTime &value)
 {
-    WriteString(section, key, QLocale().toString(value, dateTimeFormat()));
+    WriteString(section, key, value.toString(QLatin1String(kDateTimeForm)));
 }
 
 void TCustomIniFileW::WriteFloat(const QString &section, const QString &key, double value)
 {
-    WriteString(section, key, QLocale().toString(value, 'g', 15));
+    WriteString(section, key, QString::number(value, 'g', 17));
 }
 
 void TCustomIniFileW::WriteTime(const QString &section, const QString &key, const QTime &value)
 {
-    WriteString(section, key, QLocale().toString(value, timeFormat()));
+    WriteString(section, key, value.toString(QLatin1String(kTimeForm)));
 }
 
 QString TCustomIniFileW::FirstSectionName()
@@ -151,7 +170,8 @@ TIniFileW::~TIniFileW()
 
 void TIniFileW::DeleteFile()
 {
-    QFile::remove(FileName());
+    if (QFile::exists(FileName()) && !QFile::remove(FileName()))
+        throw EIniFileException(QStringLiteral("Unable to delete %1").arg(FileName()));
     FileDeleted();
 }
 
@@ -210,7 +230,8 @@ void TIniFileW::EraseSection(const QString &section)
 void TIniFileW::DeleteKey(const QString &section, const QString &key)
 {
     ProfileIni f = ini(FileName());
-    f.DeleteKey(section, key);
+    if (!f.DeleteKey(section, key))
+        unableToWrite(FileName());
 }
 
 } // namespace qv

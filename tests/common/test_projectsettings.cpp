@@ -206,7 +206,7 @@ TEST_F(ProjectSettingsTest, TheUnicodeIniFileOffersSectionsValuesAndBinaryData)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Website"), QStringLiteral("Width"), -1), -1);
 }
 
-TEST_F(ProjectSettingsTest, DatesTimesAndNumbersRoundTripInTheUsersFormats)
+TEST_F(ProjectSettingsTest, DatesTimesAndNumbersReadBackUnderAnyLocale)
 {
     // A locale whose short date has a two-digit year.
     const QLocale saved;
@@ -228,7 +228,32 @@ TEST_F(ProjectSettingsTest, DatesTimesAndNumbersRoundTripInTheUsersFormats)
     EXPECT_EQ(ini.ReadDate(QStringLiteral("PDF"), QStringLiteral("Bad"), def), def);
     EXPECT_EQ(ini.ReadDate(QStringLiteral("PDF"), QStringLiteral("Missing"), def), def);
     EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("PDF"), QStringLiteral("Bad"), 2.5), 2.5);
+
+    // Another author's locale reads the same values: the written form is not the locale's.
+    ini.WriteFloat(QStringLiteral("PDF"), QStringLiteral("Wide"), 12345.75);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ini.ReadDate(QStringLiteral("Backup Preferences"), QStringLiteral("Last"), QDate()), date);
+    EXPECT_EQ(ini.ReadTime(QStringLiteral("Backup Preferences"), QStringLiteral("At"), QTime()), time);
+    EXPECT_EQ(ini.ReadDateTime(QStringLiteral("Backup Preferences"), QStringLiteral("When"), QDateTime()), when);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("PDF"), QStringLiteral("Zoom"), 0), 1.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("PDF"), QStringLiteral("Wide"), 0), 12345.75);
+
+    // Files of earlier versions hold the writer's short forms; under that locale they still read.
+    const QLocale de;
+    ini.WriteString(QStringLiteral("Old"), QStringLiteral("Last"), de.toString(date, QStringLiteral("dd.MM.yyyy")));
+    ini.WriteString(QStringLiteral("Old"), QStringLiteral("At"), de.toString(time, de.timeFormat(QLocale::ShortFormat)));
+    ini.WriteString(QStringLiteral("Old"), QStringLiteral("Zoom"), QStringLiteral("1,25"));
+    EXPECT_EQ(ini.ReadDate(QStringLiteral("Old"), QStringLiteral("Last"), QDate()), date);
+    EXPECT_EQ(ini.ReadTime(QStringLiteral("Old"), QStringLiteral("At"), QTime()), time);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("Old"), QStringLiteral("Zoom"), 0), 1.25);
     QLocale::setDefault(saved);
+
+    // Deleting a key of a file that cannot be written says so instead of passing as done.
+    QFile::setPermissions(ini.FileName(), QFile::ReadOwner);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(ini.DeleteKey(QStringLiteral("PDF"), QStringLiteral("Zoom")), EIniFileException);
+    }
+    QFile::setPermissions(ini.FileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(WideStringList, SortedListsFindIgnoreOrRefuseDuplicates)

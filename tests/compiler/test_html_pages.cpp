@@ -125,7 +125,7 @@ TEST_F(PagesTest, BadInputWritesNothingOutsideAndGoesOn)
 {
     Exec("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES"
          " (6, 0, 3, 'Evil', '..\\evil', 60, 'T'), (7, 0, 4, 'Absolute', '/tmp/abs', 70, 'T'), (8, 0, 5, 'Drive', 'C:\\x', 80, 'T');");
-    SetBlob(3, "RV", QByteArray("PK\x03\x04 not really a zip archive", 32));
+    SetBlob(3, "RV", QByteArrayLiteral("PK\x03\x04 not really a zip archive"));
     Requery();
     Tree().extra.push_back({999, false});
     LogCapture log;

@@ -21,10 +21,16 @@ using namespace qv;
 
 namespace {
 
-// QObject::receivers is protected; the count is all this check needs.
+// QObject::receivers is protected; the count is all this check needs. The member is named through
+// a derived class (where it is accessible) and called on the object as a QObject, which is
+// defined behaviour, unlike a cast of the object to a class it is not.
 class Receivers : public QObject {
 public:
-    static int Of(const QObject *o, const char *signal) { return static_cast<const Receivers *>(o)->receivers(signal); }
+    static int Of(const QObject *o, const char *signal)
+    {
+        constexpr auto receivers = &Receivers::receivers;
+        return (o->*receivers)(signal);
+    }
 };
 
 // Connections the menus and groups make for themselves do not count as a handler.
