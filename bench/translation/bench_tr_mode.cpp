@@ -84,7 +84,6 @@ QString MakeProject(const QString &folder)
 // Both languages cascaded and every translated page given its title and documents.
 void Translate(TfrmMain &f)
 {
-    f.MessagePanelPause = [](int) {};
     const QByteArray heading = CompressStream(Rvf(QStringLiteral("Überschrift der Seite")));
     const QByteArray text = CompressStream(Rvf(QString(QStringLiteral("Der übersetzte Text der Seite. ")).repeated(40)));
     for (const auto &[language, lcid] : {std::pair{"German", "0x0407"}, std::pair{"French", "0x040C"}}) {

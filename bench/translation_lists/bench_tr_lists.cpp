@@ -56,7 +56,6 @@ QString MakeProject(const QString &folder)
 
 void Translate(TfrmMain &f)
 {
-    f.MessagePanelPause = [](int) {};
     TCascade cascade(*dm);
     if (!cascade.CascadeTrChangesSPLIT(QStringLiteral("German"), QStringLiteral("1.0"), QString(), true, QStringLiteral("0x0407")))
         std::fprintf(stderr, "the cascade failed\n");

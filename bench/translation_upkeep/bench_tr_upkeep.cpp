@@ -51,7 +51,6 @@ QString MakeProject(const QString &folder)
 
 void Translate(TfrmMain &f)
 {
-    f.MessagePanelPause = [](int) {};
     const QByteArray text = CompressStream(Rvf(QString(QStringLiteral("Der übersetzte Text der Seite. ")).repeated(40)));
     TCascade cascade(*dm);
     if (!cascade.CascadeTrChangesSPLIT(QStringLiteral("German"), QStringLiteral("1.0"), QString(), true, QStringLiteral("0x0407")))

@@ -2,6 +2,11 @@
 
 #include "platform/system/ProfileIni.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
 namespace qv {
 
 QString ReadIniString(const QString &file, const QString &section, const QString &key, const QString &def)
@@ -69,6 +74,36 @@ bool ReadBoolFromIni(const QString &file, const QString &section, const QString 
     if (!ParseIniInteger(v, &n))
         return def;
     return n != 0;
+}
+
+} // namespace qv
+
+namespace qv {
+
+bool WaitForIniValueChange(const QString &file, const QString &section, const QString &key, const QString &was,
+                           int timeoutMs)
+{
+    auto changed = [&] { return ReadIniString(file, section, key, QString()) != was; };
+    if (changed())
+        return true;
+    QEventLoop loop;
+    // The folder too: a file written under a temporary name and renamed is a new file.
+    QFileSystemWatcher watcher({QFileInfo(file).absolutePath()});
+    if (QFileInfo::exists(file))
+        watcher.addPath(file);
+    auto check = [&] {
+        if (QFileInfo::exists(file) && !watcher.files().contains(file))
+            watcher.addPath(file);
+        // A write within the cached read's millisecond and of its size would look unchanged.
+        FlushProfileCache();
+        if (changed())
+            loop.quit();
+    };
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, check);
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, check);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return changed();
 }
 
 } // namespace qv

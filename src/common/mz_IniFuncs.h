@@ -23,4 +23,10 @@ bool ReadBoolFromIni(const QString &file, const QString &section, const QString 
 // hexadecimal digits, or an optionally signed decimal number; anything else is not a number.
 bool ParseIniInteger(const QString &text, int *value);
 
+// Runs the window's events until another process has written a value other than `was` under
+// [section] key of the file, or until timeoutMs has passed: true when the value changed. Woken
+// by the file's changes, not by polling.
+bool WaitForIniValueChange(const QString &file, const QString &section, const QString &key, const QString &was,
+                           int timeoutMs);
+
 } // namespace qv

@@ -1218,8 +1218,9 @@ public:
     // Replaces the check of the translation's compacted copy (a test makes it fail).
     std::function<QString(const QString &original, const QString &copy)> TrCompactCheck;
     bool m_trEnableClick = false; // an Enable Options box is being clicked by the author
-    // HideMessagePanel's pause of "Completed" (tests make it instant).
-    std::function<void(int ms)> MessagePanelPause;
+    // Hides the message panel half a second after it said "Completed", without holding the
+    // window meanwhile; a panel shown again before then stays.
+    QTimer *m_messagePanelHide = nullptr;
     // The translation pages docked into the tab, by form name.
     TTrPageRegistry &TrPages();
     // Makes the translation pages with the window (translation/qv_Main_TrPages.cpp) and
@@ -1334,9 +1335,8 @@ public:
     void popTrOrigPasteClick(RichViewEdit *original);
     void btnRefreshClick();
     void btnEditOriginalClick();
-    // Tests: the program Edit the Original starts (empty: this program) and its wait.
+    // Tests: the program Edit the Original starts (empty: this program).
     QString EditOriginalProgram;
-    std::function<void(int ms)> EditOriginalPause;
     void mnuTrPopRestoretoanearlierPointClick();
     void TrExclusionClick(const char *boxName);
     void xbxDoNotSendToTranslatorClick();

@@ -400,7 +400,6 @@ TEST_F(MainPropsTest, EditTheOriginalPassesAnArgumentListAndKeepsTheLastProject)
         SetIni("IDE", "LastProject", QStringLiteral("/changed.mdb"));
         return true;
     };
-    frmMainPropsGeneral->EditOriginalWaitSteps = 1;
     frmMainPropsGeneral->btnEditOriginalClick();
     EXPECT_EQ(got, (QStringList{"/x/\"; rm -rf o.mdb", "-opentopic=12"}));
     FlushProfileCache();

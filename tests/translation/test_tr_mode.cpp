@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -326,7 +328,7 @@ TEST_F(TrMode, LoadTrControlsLogsTheTableOnceAndDocksTheRegisteredPage)
     page.root.setParent(nullptr);
 }
 
-TEST_F(TrMode, TheMessagePanelIsCentredAndSaysCompletedForHalfASecond)
+TEST_F(TrMode, TheMessagePanelIsCentredAndSaysCompletedForHalfASecondWithoutHoldingTheWindow)
 {
     TfrmMain &f = Create();
     f.show();
@@ -340,30 +342,32 @@ TEST_F(TrMode, TheMessagePanelIsCentredAndSaysCompletedForHalfASecond)
         EXPECT_EQ(f.pnlMessages->width(), width);
         EXPECT_EQ(f.pnlMessages->x(), f.pcMain->width() / 2 - width / 2);
         EXPECT_EQ(f.pnlMessages->property("GradientColorStop").toInt(), 16750950);
-        QString during;
-        bool visibleDuring = false;
-        int paused = 0;
-        f.MessagePanelPause = [&](int ms) {
-            paused = ms;
-            during = f.labMsgPanelCaption->text();
-            visibleDuring = !f.pnlMessages->isHidden();
-        };
+        // "Completed" stands while the window goes on, and goes after half a second.
+        QElapsedTimer shown;
+        shown.start();
         f.HideMessagePanel();
-        EXPECT_EQ(paused, 500);
-        EXPECT_EQ(during, LoadStrW(QStringLiteral("IDS_COMPLETED")));
-        EXPECT_TRUE(visibleDuring);
-        EXPECT_TRUE(f.pnlMessages->isHidden());
+        EXPECT_EQ(f.labMsgPanelCaption->text(), LoadStrW(QStringLiteral("IDS_COMPLETED")));
+        EXPECT_FALSE(f.pnlMessages->isHidden());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.pnlMessages->isHidden(); }, 5000));
+        EXPECT_GE(shown.elapsed(), 450);
     }
+    // Shown again before the half second is over, it stays.
+    f.ShowMessagePanel(QStringLiteral("first"));
+    f.HideMessagePanel();
+    f.ShowMessagePanel(QStringLiteral("second"));
+    EXPECT_FALSE(f.m_messagePanelHide->isActive());
+    EXPECT_FALSE(f.pnlMessages->isHidden());
+    EXPECT_EQ(f.labMsgPanelCaption->text(), QStringLiteral("second"));
+    f.HideMessagePanel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.pnlMessages->isHidden(); }, 5000));
     // The language load shows it while the Translations tab is active.
     AddGerman(f);
     f.pcMain->setCurrentWidget(f.tsTranslations);
-    QStringList captions;
-    f.MessagePanelPause = [&](int) { captions << f.labMsgPanelCaption->text(); };
     LogCapture log;
     f.fldTrLanguage = QStringLiteral("German");
     dm->LoadTranslationLanguage(QStringLiteral("German"));
-    EXPECT_EQ(captions, QStringList{LoadStrW(QStringLiteral("IDS_COMPLETED"))});
-    EXPECT_TRUE(f.pnlMessages->isHidden());
+    EXPECT_EQ(f.labMsgPanelCaption->text(), LoadStrW(QStringLiteral("IDS_COMPLETED")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.pnlMessages->isHidden(); }, 5000));
     EXPECT_TRUE(f.Action(QStringLiteral("mnuPopTrUnloadthisLanguage"))->isVisible());
 }
 

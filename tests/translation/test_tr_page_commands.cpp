@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QElapsedTimer>
 
 using namespace qv;
 using namespace qv::test;
@@ -301,15 +303,15 @@ TEST_F(TrPageCommands, EditTheOriginalStartsTheProgramWithAnArgumentList)
     Reopen(kPage);
     f.fldTrLanguage = QStringLiteral("Brazilian Portuguese");
     f.EditOriginalProgram = Stub();
-    int waits = 0;
-    f.EditOriginalPause = [&waits](int) {
-        ++waits;
-        // The second instance records its own project meanwhile.
+    // The second instance records its own project while the window waits for it.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer::singleShot(50, [] {
         WriteIniString(kxIni->IniFile, QStringLiteral("IDE"), QStringLiteral("LastProject"), QStringLiteral("/elsewhere.mdb"));
-    };
+    });
     f.btnEditOriginalClick();
+    EXPECT_LT(waited.elapsed(), 5000) << "the wait ends when the other instance has written its project";
     EXPECT_EQ(StubArgs(), other + QStringLiteral("Other.mdb\n-opentrtopic=12:Brazilian_Portuguese"));
-    EXPECT_EQ(waits, 100);
     EXPECT_EQ(Ini("IDE", "LastProject"), project);
     f.fldTrLanguage = QStringLiteral("German");
 }

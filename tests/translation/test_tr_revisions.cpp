@@ -30,7 +30,6 @@ protected:
         TfrmMain &f = GermanWelcome();
         f.pcMain->setCurrentWidget(f.tsTranslations);
         f.BO_SAVE_WITHOUT_ASKING = true;
-        f.MessagePanelPause = [](int) {};
         QCoreApplication::processEvents();
         return f;
     }

@@ -164,9 +164,10 @@ public:
     // The title is renamed by the page commands: the contents entry's or the popup's rename.
     void fldPPTitleButtonClick(QChar typed = QChar(), int caret = -1);
     // Edit the Original's start of the second instance (program, arguments); replaceable
-    // for tests, as is the wait that follows it.
+    // for tests. The wait that follows ends when the second instance has recorded its project,
+    // or after this long.
     std::function<bool(const QString &, const QStringList &)> StartDetached;
-    int EditOriginalWaitSteps = 100;
+    int EditOriginalWaitMs = 10000;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -636,10 +636,8 @@ void TfrmMainPropsGeneral::btnEditOriginalClick()
         const QStringList arguments{FileArgument(path), (CurrentIsTopic() ? QStringLiteral("-opentopic=") : QStringLiteral("-openpopup=")) +
                                               row.FieldByName(u"ReferencedID").AsString()};
         StartDetached(QCoreApplication::applicationFilePath(), arguments);
-        for (int i = 0; i < EditOriginalWaitSteps; ++i) {
-            ProcessMessages();
-            QThread::msleep(100);
-        }
+        // The second instance records its project as the last one; this one's is put back then.
+        WaitForIniValueChange(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject, EditOriginalWaitMs);
         WriteIniString(settings, QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + What(e));

@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace qv {
@@ -350,6 +351,8 @@ void TfrmMain::ShowMessagePanel(const QString &text)
     pnlMessages->setProperty("GradientColorStop", 16750950);
     pnlMessages->setStyleSheet(
         QStringLiteral("#pnlMessages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #6699ff); }"));
+    if (m_messagePanelHide)
+        m_messagePanelHide->stop();
     pnlMessages->show();
     pnlMessages->raise();
 }
@@ -362,12 +365,13 @@ void TfrmMain::HideMessagePanel()
     labMsgPanelCaption->setText(LoadStrW(QStringLiteral("IDS_COMPLETED")));
     labMsgPanelCaption->adjustSize();
     pnlMessages->repaint();
-    ProcessMessages();
-    if (MessagePanelPause)
-        MessagePanelPause(500);
-    else
-        QThread::msleep(500);
-    pnlMessages->hide();
+    if (!m_messagePanelHide) {
+        m_messagePanelHide = new QTimer(this);
+        m_messagePanelHide->setSingleShot(true);
+        m_messagePanelHide->setInterval(500);
+        connect(m_messagePanelHide, &QTimer::timeout, pnlMessages, &QWidget::hide);
+    }
+    m_messagePanelHide->start();
 }
 
 void TfrmMain::ShowUnloadLanguageCommand()

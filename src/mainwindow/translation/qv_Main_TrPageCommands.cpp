@@ -284,14 +284,8 @@ void TfrmMain::btnEditOriginalClick()
         if (!QProcess::startDetached(program, {database, sw}))
             throw Exception(QStringLiteral("\"%1\" could not be started").arg(program));
         LogMessage(QStringLiteral("closing"));
-        // The second instance records its project as the last one meanwhile.
-        for (int i = 0; i < 100; ++i) {
-            ProcessMessages();
-            if (EditOriginalPause)
-                EditOriginalPause(100);
-            else
-                QThread::msleep(100);
-        }
+        // The second instance records its project as the last one; this one's is put back then.
+        WaitForIniValueChange(TrPageCommandsIniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject, 10000);
         WriteIniString(TrPageCommandsIniFile(), QStringLiteral("IDE"), QStringLiteral("LastProject"), lastProject);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("btnEditOriginalClick exception: ") + What(e));
