@@ -227,6 +227,8 @@ public:
     // ---- notice panel and its fade ------------------------------------------------------
     void ShowNoticePanel();
     void ShowFadingPanel();
+    // The read-only notice, which starts to fade a moment later while the window goes on.
+    void FlashNoticePanel();
     void BuildFadeFrames();
     void StartFadeThread();
     void DrawNextFadeFrame();

@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 
@@ -141,12 +141,13 @@ void TfrmMain::rvScrollKeyUp()
 {
     if (!rvScroll->isReadOnly() || pnlFade->isVisible())
         return;
+    FlashNoticePanel();
+}
+
+void TfrmMain::FlashNoticePanel()
+{
     ShowNoticePanel();
-    for (int i = 0; i < 6; ++i) {
-        QThread::msleep(20);
-        ProcessMessages();
-    }
-    ShowFadingPanel();
+    QTimer::singleShot(120, this, [this] { ShowFadingPanel(); });
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,6 @@
 #include "platform/richtext/RichViewEdit.h"
 
 #include <QTabWidget>
-#include <QThread>
 #include <exception>
 
 namespace qv {
@@ -57,12 +56,7 @@ void TfrmMain::OleContainerActivate(RVControl *container)
         if (!translations && ActiveEditor && ActiveEditor->isReadOnly()) {
             if (pnlFade->isVisible())
                 return;
-            ShowNoticePanel();
-            for (int i = 0; i < 6; ++i) {
-                QThread::msleep(20);
-                ProcessMessages();
-            }
-            ShowFadingPanel();
+            FlashNoticePanel();
         }
         if (container != CurrentOleContainer)
             CloseCurrentOleContainer();

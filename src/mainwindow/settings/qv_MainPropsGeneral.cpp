@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 
 namespace qv {

@@ -36,7 +36,6 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QThread>
 
 namespace qv {
 
