@@ -70,6 +70,21 @@ QByteArray CheckedTempName(const QString &finalName)
     return QFile::encodeName(name);
 }
 
+// The folder's entry of a file that was just renamed reaches the disk only with the folder:
+// without this a crash after the rename can leave the old name, or none. A file system that
+// cannot sync a folder (EINVAL) has nothing to lose here.
+int SyncFolderOf(const QString &fileName)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    int result = 0;
+    if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS)
+        result = errno;
+    ::close(dir);
+    return result;
+}
+
 } // namespace
 
 QString WriteErrorText(int errnum)
@@ -303,6 +318,15 @@ bool CheckedFile::commit()
         Fail(errno);
     if (!m_failed && ::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_finalName).constData()) != 0)
         Fail(errno);
+    if (!m_failed && m_sync == FileSync::Kept) {
+        if (const int err = SyncFolderOf(m_finalName)) {
+            // The new file stands under its name; only its folder entry may not be on disk yet.
+            Fail(err);
+            m_tempName.clear();
+            QIODevice::close();
+            return false;
+        }
+    }
     if (m_failed) {
         Discard();
         return false;
@@ -344,6 +368,35 @@ void WriteFileBytesOrThrow(const QString &fileName, const QByteArray &bytes, Fil
     QString error;
     if (!WriteFileBytes(fileName, bytes, &error, sync))
         throw Exception(error);
+}
+
+bool CommitWrittenFile(const QString &tempName, const QString &finalName, FileSync sync, QString *error)
+{
+    auto fail = [&](int err) {
+        if (error)
+            *error = WriteFailureMessage(finalName, WriteErrorText(err));
+        ::unlink(QFile::encodeName(tempName).constData());
+        return false;
+    };
+    if (sync == FileSync::Kept) {
+        const int fd = ::open(QFile::encodeName(tempName).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(errno);
+        const int err = (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ? errno : 0;
+        ::close(fd);
+        if (err)
+            return fail(err);
+    }
+    // One step: the old file stays whole until the new one replaces it.
+    if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(finalName).constData()) != 0)
+        return fail(errno);
+    if (sync == FileSync::Kept)
+        if (const int err = SyncFolderOf(finalName)) {
+            if (error)
+                *error = WriteFailureMessage(finalName, WriteErrorText(err));
+            return false;
+        }
+    return true;
 }
 
 } // namespace qv

@@ -88,6 +88,12 @@ private:
 // The whole file in one call; false with *error set to the full message.
 bool WriteFileBytes(const QString &fileName, const QByteArray &bytes, QString *error = nullptr,
                     FileSync sync = FileSync::Kept);
+// A file that a library wrote under tempName (an archive) takes finalName as a checked file
+// takes its name: synced first when kept, renamed over the old file in one step (which stays
+// whole until then), and its folder synced. False with *error set to the full message; the
+// temporary file is removed when it could not take the name.
+bool CommitWrittenFile(const QString &tempName, const QString &finalName, FileSync sync = FileSync::Kept,
+                       QString *error = nullptr);
 // The same, raising qv::Exception with that message.
 void WriteFileBytesOrThrow(const QString &fileName, const QByteArray &bytes, FileSync sync = FileSync::Kept);
 // Collects the failures of every checked file (open, write, sync, rename) while it lives, on

@@ -404,8 +404,12 @@ void writeArchive(const QString &archivePath, const std::vector<PackItem> &items
         zip_discard(z);
         QFile f(tmp);
         static const char eocd[22] = {'P', 'K', 5, 6};
-        if (!f.open(QIODevice::WriteOnly) || f.write(eocd, 22) != 22)
+        // flush(): a buffered write to a full disk fails only there.
+        if (!f.open(QIODevice::WriteOnly) || f.write(eocd, 22) != 22 || !f.flush()) {
+            f.close();
+            QFile::remove(tmp);
             throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
+        }
         f.close();
     } else if (zip_close(z) != 0) {
         const QString msg = QString::fromUtf8(zip_strerror(z));
@@ -417,11 +421,9 @@ void writeArchive(const QString &archivePath, const std::vector<PackItem> &items
         QFile::remove(tmp);
         throw ZipError(QStringLiteral("Cannot set the mode of \"%1\"").arg(archivePath));
     }
-    QFile::remove(archivePath);
-    if (!QFile::rename(tmp, archivePath)) {
-        QFile::remove(tmp);
-        throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
-    }
+    QString error;
+    if (!CommitWrittenFile(tmp, archivePath, FileSync::Kept, &error))
+        throw ZipError(error);
 }
 
 // The files beneath folder (sorted), less the archive being written.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <cerrno>
@@ -141,6 +142,26 @@ TEST_F(CheckedFileTest, AWrittenFileReplacesTheOldOneWithItsPermissions)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(PathOf(QStringLiteral("fresh.txt"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// An archive a library wrote under a work name takes its final name in one step: the old file
+// stays whole until then, and a name that cannot be taken is reported and leaves no work file.
+TEST_F(CheckedFileTest, AFileWrittenElsewhereTakesItsNameInOneStep)
+{
+    const QString target = WriteFile(QStringLiteral("Backup.zip"), "old archive");
+    const QString work = WriteFile(QStringLiteral("Backup.zip.part"), "new archive");
+    QString error;
+    EXPECT_TRUE(CommitWrittenFile(work, target, FileSync::Kept, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(target), QByteArray("new archive"));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("Backup.zip")});
+
+    // A folder stands under the final name: nothing replaces it, the work file goes.
+    ASSERT_TRUE(QDir(Dir()).mkpath(QStringLiteral("Taken.zip/inside")));
+    const QString work2 = WriteFile(QStringLiteral("Taken.zip.part"), "bytes");
+    EXPECT_FALSE(CommitWrittenFile(work2, PathOf(QStringLiteral("Taken.zip")), FileSync::Kept, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Taken.zip"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work2));
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("Taken.zip/inside"))).isDir());
 }
 
 TEST_F(CheckedFileTest, AFileGivenUpOrLeftOpenChangesNothing)
