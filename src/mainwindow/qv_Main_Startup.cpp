@@ -5,6 +5,7 @@
 
 #include "dialogs/qv_InsertImage.h"
 
+#include "common/qv_RunMarker.h"
 #include "common/qv_generic.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
@@ -610,6 +611,12 @@ void TfrmMain::FormShow()
             CommandLine.Value.clear();
         }
 
+        // A long run of an earlier start that was cut short is named now: its work may be half done.
+        const QStringList unfinished = TRunMarker::TakeUnfinished();
+        if (Unattended)
+            for (const QString &text : unfinished)
+                WriteUnattendedLine(QStringLiteral("Warning: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+
         // 16. The unattended compile.
         if (!target.isEmpty()) {
             RunUnattendedCompile();
@@ -618,6 +625,12 @@ void TfrmMain::FormShow()
         }
         // 17. The normal start.
         FinishDeferredStart();
+        // Over the window, once it stands.
+        if (!Unattended && !unfinished.isEmpty())
+            QTimer::singleShot(0, this, [unfinished] {
+                for (const QString &text : unfinished)
+                    WideMessageBox(QStringLiteral("IDS_WARNING"), text, QString(), MB_OK | MB_ICONWARNING);
+            });
         LogMessage(QStringLiteral("Checking if we need to load Welcome page"));
         if (ReadI("Settings", "WelcomeScreen", -1) == 1) {
             LogMessage(QStringLiteral("  Loading Help File"));

@@ -1,6 +1,7 @@
 #include "translation/qv_TrExportPackage.h"
 
 #include "common/qv_Log.h"
+#include "common/qv_RunMarker.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_ProjectFolders.h"
@@ -176,6 +177,29 @@ TTrPackageResult TTrPackageExport::Run()
         result.Outcome = TrPackageOutcome::Refused;
         return result;
     }
+    // The package's database and images are made in a work folder of their own and reach the
+    // target folder only inside the finished package: a run cut short leaves no file under
+    // the name of a finished one, and the next start says that no package was made.
+    const TRunMarker running(QStringLiteral("IDS_RUN_UNFINISHED_TR_PACKAGE"),
+                             m_req.ProjectName + QStringLiteral(" (") + m_req.TargetFolder + QLatin1Char(')'));
+    const QString work = m_req.TargetFolder + QStringLiteral("/.") + dbName + QStringLiteral(".work");
+    // A run that ends without its package (cancelled, refused, failed) leaves the partly filled
+    // database in the target folder, where the translator's tools look for it.
+    struct WorkFolder {
+        QString path, database, kept;
+        bool packaged = false;
+        ~WorkFolder()
+        {
+            if (!packaged && QFileInfo::exists(database) && !ReplaceFileAtomically(database, kept))
+                Log(QStringLiteral("The package database %1 could not be moved to %2").arg(database, kept));
+            if (QFileInfo(path).isDir() && !QDir(path).removeRecursively())
+                Log(QStringLiteral("The work folder %1 could not be removed").arg(path));
+        }
+    } workFolder{work, work + QLatin1Char('/') + dbName, *dbPath};
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work))
+        throw Exception(QStringLiteral("The folder %1 could not be made").arg(work));
+    const QString &dbFile = workFolder.database;
     result.DatabaseFile = *dbPath;
 
     // The template is copied byte for byte.
@@ -184,17 +208,17 @@ TTrPackageResult TTrPackageExport::Run()
         result.Outcome = TrPackageOutcome::Refused;
         return result;
     }
-    if (!FileCopy(m_req.TemplateFile, *dbPath))
+    if (!FileCopy(m_req.TemplateFile, dbFile))
         throw Exception(QStringLiteral("The template %1 could not be copied to %2").arg(m_req.TemplateFile, *dbPath));
     // The package holds the project's texts: it is as private as the project database.
     const QFileDevice::Permissions mode = PackageMode(m_dm.db.FileName());
-    QFile(*dbPath).setPermissions(mode);
+    QFile(dbFile).setPermissions(mode);
     ProcessMessages();
     Log(QStringLiteral("Export: ") + *dbPath);
 
     {
         auto module = std::make_unique<Tdm2>(m_dm);
-        if (!module->OpenProjectDatabase(*dbPath)) {
+        if (!module->OpenProjectDatabase(dbFile)) {
             result.Outcome = TrPackageOutcome::Refused;
             return result;
         }
@@ -227,8 +251,9 @@ TTrPackageResult TTrPackageExport::Run()
         return result;
     }
 
-    const QString imagesZip = m_req.TargetFolder + QStringLiteral("/Images.zip");
-    QFile::remove(imagesZip);
+    // Earlier versions made the images archive in the target folder itself.
+    QFile::remove(m_req.TargetFolder + QStringLiteral("/Images.zip"));
+    const QString imagesZip = work + QStringLiteral("/Images.zip");
     Log(QStringLiteral("Calling ZIP"));
     // Members named relative to the translation data folder: "Images/a.png". A language
     // without an images folder gets an empty archive, so the data zip always has two members.
@@ -238,14 +263,13 @@ TTrPackageResult TTrPackageExport::Run()
 
     const QString zipName = TrPackageZipName(m_req.Revision);
     const QString dataZip = m_req.TargetFolder + QLatin1Char('/') + zipName;
-    QFile::remove(dataZip);
     Log(QStringLiteral("Calling ZIP 2"));
-    const ZipPackResult packed = ZipFiles(m_req.TargetFolder, {dbName, QStringLiteral("Images.zip")}, dataZip, 6, mode);
+    // The archive replaces an earlier package only once it is whole.
+    const ZipPackResult packed = ZipFiles(work, {dbName, QStringLiteral("Images.zip")}, dataZip, 6, mode);
     if (packed.added.size() != 2)
         throw Exception(QStringLiteral("The package %1 could not be given both of its files").arg(dataZip));
     Log(QStringLiteral("Calling ZIP 2 Finished"));
-    QFile::remove(imagesZip);
-    QFile::remove(*dbPath);
+    workFolder.packaged = true;
     Log(QStringLiteral("Zipped: ") + dataZip);
     result.DataZip = dataZip;
     result.Outcome = result.LostRows > 0 ? TrPackageOutcome::RowsLost : TrPackageOutcome::Done;

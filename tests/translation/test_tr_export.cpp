@@ -141,6 +141,8 @@ TEST_F(TrExport, AllRowsGiveTrDataZipWithTheDatabaseThenTheImagesAndEveryRowOfTh
     ExportPackage(*form);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(FilesIn(target), QStringList{QStringLiteral("TrData.zip")});
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("TrData.zip")})
+        << "no work file or folder is left beside the package";
     // As private as the project database (0600), whatever the umask.
     EXPECT_EQ(QFile::permissions(target + QStringLiteral("/TrData.zip")), QFile::permissions(project));
     EXPECT_FALSE(QFile::permissions(target + QStringLiteral("/TrData.zip")) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));

@@ -8,6 +8,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
 #include "common/qv_Progress.h"
+#include "common/qv_RunMarker.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
@@ -34,6 +35,8 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <optional>
 
 namespace qv {
 
@@ -245,6 +248,9 @@ void TfrmMain::ImportXMLTranslation(TfrmTrImport &form)
         }
 
         BusyCursor busy;
+        // The set is written section by section: a run cut short is named at the next start.
+        std::optional<TRunMarker> running;
+        running.emplace(QStringLiteral("IDS_RUN_UNFINISHED_TR_XML_IMPORT"), language + QStringLiteral(" (") + project + QLatin1Char(')'));
         progress->SetTitle(LoadStrW(QStringLiteral("IDS_IMPORTING")));
         progress->labStatus->setText(LoadStrW(QStringLiteral("IDS_SAVING_CHANGES")));
         progress->show();
@@ -301,6 +307,7 @@ void TfrmMain::ImportXMLTranslation(TfrmTrImport &form)
         if (dm->dsTr.Active())
             dm->dsTr.Requery();
         dm->LoadTranslationLanguage(language);
+        running.reset();
         UpdateTrStatusIcons();
         if (pcMain && tsTranslations)
             pcMain->setCurrentWidget(tsTranslations);
