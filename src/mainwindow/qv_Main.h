@@ -229,6 +229,7 @@ public:
     void ShowFadingPanel();
     // The read-only notice, which starts to fade a moment later while the window goes on.
     void FlashNoticePanel();
+    bool m_fadeStartPending = false;
     void BuildFadeFrames();
     void StartFadeThread();
     void DrawNextFadeFrame();

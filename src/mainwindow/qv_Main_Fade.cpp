@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+
+#include <utility>
 #include <chrono>
 #include <cmath>
 
@@ -127,6 +129,7 @@ void TfrmMain::DrawNextFadeFrame()
 
 void TfrmMain::StopFadeThread()
 {
+    m_fadeStartPending = false;
     {
         std::lock_guard<std::mutex> lock(m_fadeMutex);
         FadeActive = false;
@@ -147,7 +150,12 @@ void TfrmMain::rvScrollKeyUp()
 void TfrmMain::FlashNoticePanel()
 {
     ShowNoticePanel();
-    QTimer::singleShot(120, this, [this] { ShowFadingPanel(); });
+    m_fadeStartPending = true;
+    QTimer::singleShot(120, this, [this] {
+        // A fade stopped meanwhile (the window closing) does not start again.
+        if (std::exchange(m_fadeStartPending, false))
+            ShowFadingPanel();
+    });
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

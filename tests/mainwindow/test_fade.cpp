@@ -27,7 +27,8 @@ TEST_F(FadeTest, AKeyInAReadOnlyEditorShowsTheNoticeAndFadesItIn15Frames)
     EXPECT_EQ(f.labTopWhite->text(), QStringLiteral("This page is Locked (Read Only)"));
     EXPECT_EQ(f.labTopShadow->text(), f.labTopWhite->text());
     EXPECT_EQ(f.FadeInterval, 92);
-    EXPECT_TRUE(f.FadeActive);
+    // The fade starts a moment later, the window going on meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(f.FadeActive, 2000);
     EXPECT_FALSE(f.FadeFrames.isNull());
     EXPECT_EQ(f.FadeFrames.size(), QSize(576 * 15, 54));
     // Keys while the notice is up change nothing and neither restart nor prolong the fade.
@@ -68,6 +69,17 @@ TEST_F(FadeTest, AnEditablePageNeverShowsTheNotice)
     EXPECT_FALSE(f.FadeThreadRunning);
 }
 
+TEST_F(FadeTest, ClosingBeforeTheFadeStartsStartsNone)
+{
+    TfrmMain &f = ShownReadOnly();
+    QTest::keyClick(f.rvScroll, Qt::Key_A);
+    EXPECT_TRUE(f.pnlFade->isVisible());
+    f.StopFadeThread();
+    QTest::qWait(300);
+    EXPECT_FALSE(f.FadeThreadRunning);
+    EXPECT_FALSE(f.FadeActive);
+}
+
 TEST_F(FadeTest, AHiddenPanelStartsNoWorker)
 {
     TfrmMain &f = ShownReadOnly();
@@ -80,7 +92,7 @@ TEST_F(FadeTest, ClosingMidFadeEndsTheWorkerWithoutDrawing)
 {
     TfrmMain &f = ShownReadOnly();
     QTest::keyClick(f.rvScroll, Qt::Key_A);
-    ASSERT_TRUE(f.FadeThreadRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(f.FadeThreadRunning, 2000);
     QTest::qWait(250);
     const int drawn = f.FadeFramesDrawn;
     EXPECT_LT(drawn, 15);
