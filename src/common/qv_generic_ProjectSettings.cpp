@@ -85,21 +85,13 @@ bool ConvertTextFileToUnicode(const QString &path)
 
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char *>(out.utf16()), out.size() * 2);
-    const QString temp = path + QLatin1Char('~');
-    {
-        QFile t(temp);
-        if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate) || t.write(bytes) != bytes.size() || !t.flush()) {
-            t.close();
-            QFile::remove(temp);
-            return false;
-        }
-    }
-    // One rename replaces the original; until it succeeds the original stays as it was.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    // Written whole and synced under a work name, then one rename: until it succeeds the
+    // original stays as it was.
+    QString error;
+    if (WriteFileBytes(path, bytes, &error))
+        return true;
+    LogMessage(error);
+    return false;
 }
 
 void ConvertProjectSettingsFileToUnicode() { ConvertProjectSettingsFileToUnicode(CurrentProjectName()); }

@@ -480,10 +480,10 @@ void WriteAutoLinkReport(THtmlHelpRun &run)
         return;
     const QString folder = IncludeTrailingSlash(base) + QStringLiteral("Reports");
     QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("/AutoLinkLog.txt"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write((QStringLiteral("  AutoLinking completed: ") + ShortDateTime(Now()) + QStringLiteral("\r\n")).toUtf8());
-    f.close();
+    QString error;
+    if (!WriteFileBytes(folder + QStringLiteral("/AutoLinkLog.txt"),
+                        (QStringLiteral("  AutoLinking completed: ") + ShortDateTime(Now()) + QStringLiteral("\r\n")).toUtf8(), &error))
+        LogMessage(error); // the report of a finished step; the compile's own files are checked where written
     run.Pause();
 }
 

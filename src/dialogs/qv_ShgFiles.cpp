@@ -187,9 +187,7 @@ QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &meta
     if (dir.isValid()) {
         const QString in = dir.filePath(QStringLiteral("picture.wmf"));
         const QString out = dir.filePath(QStringLiteral("picture.png"));
-        QFile f(in);
-        if (f.open(QIODevice::WriteOnly) && f.write(placeableHeader + metafile) > 0) {
-            f.close();
+        if (WriteFileBytes(in, placeableHeader + metafile, nullptr, FileSync::Intermediate)) {
             QProcess p;
             p.start(program, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(width),
                               QStringLiteral("--maxheight=%1").arg(height), QStringLiteral("-o"), FileArgument(out),

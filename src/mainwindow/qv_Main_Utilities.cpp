@@ -15,6 +15,7 @@
 #include "mainwindow/qv_SendLog.h"
 #include "mainwindow/qv_Splash.h"
 #include "pages/qv_PageProperties.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "settings/qv_Doc.h"
@@ -408,9 +409,9 @@ void TfrmMain::mnuDumpPropertiesFieldsClick()
             return;
         const QString folder = IncludeTrailingSlash(kxIni->CurrentProjectDataPath) + QStringLiteral("Dump of Property Fields/");
         auto writeText = [](const QString &file, const QStringList &items) {
-            QFile f(file);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(items.join(QStringLiteral("\r\n")).toUtf8());
+            QString error;
+            if (!WriteFileBytes(file, items.join(QStringLiteral("\r\n")).toUtf8(), &error))
+                throw Exception(error);
         };
         DataSet &t = dm->dsT;
         for (t.First(); !t.Eof(); t.Next()) {

@@ -11,6 +11,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
@@ -63,8 +64,11 @@ QString PatternDelimiter(TDataHost &data, int property, bool import)
 
 bool WriteWhole(const QString &file, const QByteArray &bytes)
 {
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    QString error;
+    if (WriteFileBytes(file, bytes, &error))
+        return true;
+    LogMessage(error);
+    return false;
 }
 
 QString ExportFolderSetting(TDataHost &data)

@@ -6,6 +6,7 @@
 #include "common/qv_generic.h"
 #include "compiler/qv_HhpFile.h"
 #include "data/qv_dm.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -290,10 +291,7 @@ QByteArray PassThroughTempFile(const QByteArray &blob)
 {
     if (WS_TEMPFILE.isEmpty())
         WS_TEMPFILE = MakeTempFileName();
-    const auto write = [&](const QString &file) {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(blob) == blob.size();
-    };
+    const auto write = [&](const QString &file) { return WriteFileBytes(file, blob, nullptr, FileSync::Intermediate); };
     if (!write(WS_TEMPFILE)) {
         // The second name is tried once and stays in use.
         WS_TEMPFILE = MakeTempFileName2();

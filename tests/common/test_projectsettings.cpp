@@ -7,11 +7,15 @@
 
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/ProfileIni.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QLocale>
+#include <cerrno>
 #include <unistd.h>
 
 using namespace qv;
@@ -119,11 +123,17 @@ TEST_F(ProjectSettingsTest, AFailedReplacementLeavesTheOriginalAndNoMarker)
 {
     const QByteArray original("[Multi-Users]\r\nUser01=Ann\r\n");
     WriteSettings(original);
-    // A folder where the copy would go makes the copy impossible.
-    WriteFile(kProject + QStringLiteral(".HelpSettings~/keep"), "x");
+    // A full disk makes the converted copy impossible.
+    CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    qv::test::LogCapture log;
     ConvertProjectSettingsFileToUnicode();
+    CheckedFile::SetWriteFunctionForTesting(nullptr);
     EXPECT_EQ(ReadFile(file), original);
-    EXPECT_EQ(ReadFile(file + QStringLiteral("~/keep")), QByteArray("x"));
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()}) << "no work file is left";
+    EXPECT_TRUE(log.Contains(QStringLiteral("the disk is full")));
     EXPECT_EQ(Marker(), QStringLiteral("No"));
     EXPECT_FALSE(ConvertTextFileToUnicode(PathOf(QStringLiteral("missing.txt"))));
 }
