@@ -6,6 +6,7 @@
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
+#include "common/qv_generic.h"
 #include "common/qv_PageImages.h"
 #include "common/qv_Pictures.h"
 #include "common/qv_UITexts.h"
@@ -377,9 +378,10 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
             if (!natural && ResizeImages)
                 written = LoadResizeThenSaveImage(*source, *dest, width, height);
             if (!written) {
-                // A failed resample still leaves the picture the page names.
-                QFile::remove(*dest);
-                QFile::copy(*source, *dest);
+                // A failed resample still leaves the picture the page names; the checked copy
+                // replaces it whole, and a copy the disk could not take fails the compile.
+                if (!CopyFileOverwrite(*source, *dest))
+                    LogMessage(QStringLiteral("The picture %1 could not be copied to %2").arg(*source, *dest));
             }
             WrittenImages.insert(*dest, made);
             if (toJpeg) {

@@ -3,6 +3,7 @@
 
 #include "common/KxIni.h"
 #include "common/qv_Log.h"
+#include "common/qv_generic.h"
 #include "compiler/qv_Compile_ExportPaths.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyStore.h"
@@ -60,8 +61,10 @@ QString TfrmCompile::ExpandableParagraphAddress(DataSet &links)
     for (const QString &name : {closed, open}) {
         const std::optional<QString> source = ExportJoin(from, name), dest = ExportJoin(to, name);
         if (source && dest && !QFileInfo::exists(*dest)) {
+            // Through the checked writer: a copy the disk could not take fails the compile.
             QDir().mkpath(QFileInfo(*dest).absolutePath());
-            QFile::copy(*source, *dest);
+            if (!CopyFileOverwrite(*source, *dest))
+                LogMessage(QStringLiteral("The picture %1 could not be copied to %2").arg(*source, *dest));
         }
     }
     AddHtmlHelpImageFile(QStringLiteral("Images/") + closed);
