@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <utility>
 
 using namespace qv;
 using qv::test::MainWindowTest;
@@ -93,4 +94,39 @@ TEST_F(MainWindowTest, HostSaveAllWritesTheOpenPageWithoutAsking)
     row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
     row.Open();
     EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the typed text is in the page's row";
+}
+
+// An exception that is no standard one, escaping the save, is said to the author and leaves
+// no "already saving" behind: the next save goes ahead and stores the page.
+TEST_F(MainWindowTest, ASaveCutShortByAnyExceptionIsReportedAndTheNextSaveRuns)
+{
+    TfrmMain &f = CreateShown();
+    ReplaceTopics({{1, 0}});
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
+    f.vtCFocusChanged();
+    f.rvScroll->moveCursor(QTextCursor::Start);
+    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    bool thrown = false;
+    dm->ds.BeforePost = [&](DataSet &) {
+        if (!std::exchange(thrown, true))
+            throw 42;
+    };
+    {
+        qv::test::AnswererScope answerer;
+        answerer->ExpectBox(QStringLiteral("an unexpected error"), IDOK);
+        f.actSaveExecute();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(f.BO_SAVE_RUNNING);
+    {
+        qv::test::AnswererScope answerer;
+        EXPECT_TRUE(f.Host().SaveAll());
+    }
+    dm->ds.BeforePost = nullptr;
+    DataSet row(&dm->db);
+    row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
+    row.Open();
+    EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the second save stored the page";
 }

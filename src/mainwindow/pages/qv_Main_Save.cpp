@@ -420,10 +420,21 @@ void TfrmMain::btnSaveProjectClick(QObject *sender) { SaveAll(sender); }
 
 void TfrmMain::actSaveExecute()
 {
+    // Save All reports what it could not store itself; what escapes it is said here, so that
+    // a save that did not happen never passes for one that did.
+    QString reason;
     try {
         btnSaveProjectClick(this);
+        return;
+    } catch (const std::exception &e) {
+        reason = ReasonOf(e);
     } catch (...) {
+        reason = QStringLiteral("an unexpected error");
     }
+    LogMessage(QStringLiteral("actSaveExecute: ") + reason);
+    MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), reason,
+                           QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")),
+               LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
 
 bool TfrmMain::SaveAll(QObject *sender)
@@ -440,6 +451,12 @@ bool TfrmMain::SaveAll(QObject *sender)
     // The flag tells of this run only: a Cancel of long ago stops nothing that saves now.
     BO_SAVE_CANCELLED = false;
     BO_SAVE_RUNNING = true;
+    // However this run ends (a return or any exception), the next save is not refused as
+    // "already saving".
+    struct RunningFlag {
+        bool &flag;
+        ~RunningFlag() { flag = false; }
+    } running{BO_SAVE_RUNNING};
     const bool saveButton = sender && sender == Control(QStringLiteral("btnSaveProject"));
     const bool addButton = sender && sender == Control(QStringLiteral("btnContentsAdd"));
     try {
