@@ -21,12 +21,12 @@
 namespace qv {
 namespace {
 
-constexpr auto CI = Qt::CaseInsensitive;
+constexpr auto ImagesCI = Qt::CaseInsensitive;
 
 // The value of one attribute inside a tag's text (quoted or not); null when absent.
 QString AttributeOf(QStringView tag, QStringView name)
 {
-    for (qsizetype at = tag.indexOf(name, 0, CI); at >= 0; at = tag.indexOf(name, at + 1, CI)) {
+    for (qsizetype at = tag.indexOf(name, 0, ImagesCI); at >= 0; at = tag.indexOf(name, at + 1, ImagesCI)) {
         if (at > 0 && !tag.at(at - 1).isSpace())
             continue;
         qsizetype p = at + name.size();
@@ -54,7 +54,7 @@ QString AttributeOf(QStringView tag, QStringView name)
 QList<QStringView> StartTags(QStringView text, QStringView open)
 {
     QList<QStringView> out;
-    for (qsizetype at = text.indexOf(open, 0, CI); at >= 0; at = text.indexOf(open, at + 1, CI)) {
+    for (qsizetype at = text.indexOf(open, 0, ImagesCI); at >= 0; at = text.indexOf(open, at + 1, ImagesCI)) {
         const qsizetype after = at + open.size();
         if (after < text.size() && !text.at(after).isSpace() && text.at(after) != QLatin1Char('>'))
             continue;
@@ -81,14 +81,14 @@ QList<int> Numbers(const QString &coords)
 bool IsOutsideLink(const QString &link)
 {
     for (const char *p : {"http:", "https:", "www.", "JavaScript:", "mailto:", "ftp:"})
-        if (link.contains(QLatin1String(p), CI))
+        if (link.contains(QLatin1String(p), ImagesCI))
             return true;
     return false;
 }
 
 QString PageLink(const QString &link)
 {
-    const qsizetype htm = link.indexOf(QLatin1String(".htm"), 0, CI);
+    const qsizetype htm = link.indexOf(QLatin1String(".htm"), 0, ImagesCI);
     if (htm < 0)
         return link;
     const qsizetype hash = link.indexOf(QLatin1Char('#'), htm);
@@ -174,7 +174,7 @@ QList<ImageMapHotSpot> ReadImageMapHotSpots(const QString &html, const QString &
     for (QStringView img : StartTags(html, u"<IMG")) {
         const QString src = QUrl::fromPercentEncoding(AttributeOf(img, u"SRC").toUtf8());
         const QString file = src.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
-        if (file.compare(imageFileName, CI) != 0 && !img.contains(encoded, CI))
+        if (file.compare(imageFileName, ImagesCI) != 0 && !img.contains(encoded, ImagesCI))
             continue;
         mapName = AttributeOf(img, u"USEMAP").trimmed();
         break;
@@ -183,15 +183,15 @@ QList<ImageMapHotSpot> ReadImageMapHotSpots(const QString &html, const QString &
         mapName.remove(0, 1);
     if (mapName.isEmpty())
         return out;
-    for (qsizetype at = html.indexOf(QLatin1String("<MAP"), 0, CI); at >= 0;
-         at = html.indexOf(QLatin1String("<MAP"), at + 1, CI)) {
+    for (qsizetype at = html.indexOf(QLatin1String("<MAP"), 0, ImagesCI); at >= 0;
+         at = html.indexOf(QLatin1String("<MAP"), at + 1, ImagesCI)) {
         const qsizetype gt = html.indexOf(QLatin1Char('>'), at);
         if (gt < 0)
             break;
         const QStringView tag = QStringView(html).mid(at, gt - at + 1);
-        if (AttributeOf(tag, u"NAME").compare(mapName, CI) != 0 && AttributeOf(tag, u"ID").compare(mapName, CI) != 0)
+        if (AttributeOf(tag, u"NAME").compare(mapName, ImagesCI) != 0 && AttributeOf(tag, u"ID").compare(mapName, ImagesCI) != 0)
             continue;
-        qsizetype end = html.indexOf(QLatin1String("</MAP>"), gt, CI);
+        qsizetype end = html.indexOf(QLatin1String("</MAP>"), gt, ImagesCI);
         if (end < 0)
             end = html.size();
         for (QStringView area : StartTags(QStringView(html).mid(gt + 1, end - gt - 1), u"<AREA"))

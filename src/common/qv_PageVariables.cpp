@@ -51,7 +51,7 @@ QString DateAndTime(const QDateTime &dt)
     return s;
 }
 
-QString ValueOf(Var var, const TopicVariableFields &page, const QDateTime &now)
+QString VariableValueOf(Var var, const TopicVariableFields &page, const QDateTime &now)
 {
     switch (var) {
     case Var::Title: return page.Title;
@@ -127,7 +127,7 @@ QString ReplaceTopicVariables(const QString &text, const TopicVariableFields &pa
                 break;
             }
         if (hit) {
-            out += ValueOf(hit->var, page, now);
+            out += VariableValueOf(hit->var, page, now);
             from = at + qsizetype(qstrlen(hit->text));
         } else {
             out += QLatin1String("[$");

@@ -93,7 +93,7 @@ QString OutputName(const QString &source, const QString &destination, Target tar
 }
 
 // The one conversion every public function is made of. Returns the file written.
-QString Convert(const QString &source, const QString &destination, Target target, const char *logPrefix)
+QString ConvertPicture(const QString &source, const QString &destination, Target target, const char *logPrefix)
 {
     const QString out = OutputName(source, destination, target);
     SavePicture(LoadPicture(source), out, target);
@@ -106,7 +106,7 @@ bool Guarded(const char *routine, const QString &source, const QString &destinat
              const char *logPrefix)
 {
     try {
-        Convert(source, destination, target, logPrefix);
+        ConvertPicture(source, destination, target, logPrefix);
         return true;
     } catch (const Exception &e) {
         LogException(QLatin1String(routine), e.Message());
@@ -145,23 +145,23 @@ QString GetFileExtUpper(const QString &fileName)
 
 void ConvertBmpToPng(const QString &source, const QString &destination)
 {
-    Convert(source, destination, Target::Png, nullptr);
+    ConvertPicture(source, destination, Target::Png, nullptr);
 }
 
 void ConvertBmpToGif(const QString &source, const QString &destination)
 {
-    Convert(source, destination, Target::Gif, "Converted bmp2Gif: ");
+    ConvertPicture(source, destination, Target::Gif, "Converted bmp2Gif: ");
 }
 
 void ConvertGifToBmp(const QString &source, const QString &destination)
 {
-    Convert(source, destination, Target::Bmp, "Converted GifToBmp: ");
+    ConvertPicture(source, destination, Target::Bmp, "Converted GifToBmp: ");
 }
 
 bool ConvertBmpToJpg(const QString &source, const QString &destination)
 {
     try {
-        Convert(source, RequiredDestination(destination), Target::Jpg, nullptr);
+        ConvertPicture(source, RequiredDestination(destination), Target::Jpg, nullptr);
         return true;
     } catch (const std::exception &e) {
         LogException(QStringLiteral("ConvertBmpToJpg"), QString::fromUtf8(e.what()));
@@ -245,7 +245,7 @@ QString ConvertGraphic(const QString &folder, const QString &name, QString *erro
             logPrefix = "Converted GifToBmp: ";
         else if (type == QLatin1String("PNG"))
             logPrefix = "Converted PngToBmp: ";
-        Convert(*found, {}, Target::Bmp, logPrefix);
+        ConvertPicture(*found, {}, Target::Bmp, logPrefix);
         return ChangeFileExt3(relative, QStringLiteral("bmp"));
     } catch (const std::exception &e) {
         const QString msg = QString::fromUtf8(e.what());

@@ -46,7 +46,7 @@ THtmlCompileSeams &Seams()
 
 QDateTime Now() { return Seams().Now ? Seams().Now() : QDateTime::currentDateTime(); }
 
-int Warn(QWidget *owner, const char *key, const QString &value = QString())
+int CompileWarn(QWidget *owner, const char *key, const QString &value = QString())
 {
     return WideMessageBox(QStringLiteral("IDS_WARNING"), QLatin1String(key), value, MB_OK | MB_ICONWARNING, owner);
 }
@@ -80,7 +80,7 @@ QStringList BlobLines(DataSet &ds, const char16_t *field)
     return HhpBlobLines(ds.FieldByName(field).AsBytes());
 }
 
-QString TextOf(DataSet &ds, const char16_t *field)
+QString CompileTextOf(DataSet &ds, const char16_t *field)
 {
     if (!ds.Active() || ds.IsEmpty() || !ds.FindField(QString::fromUtf16(field)))
         return {};
@@ -192,7 +192,7 @@ void ShowProgress(THtmlHelpRun &run)
 }
 
 // Keys of an unattended compile's INI file for the target.
-void ApplyUnattendedOptions(THtmlHelpRun &run)
+void ApplyUnattendedHtmlHelpOptions(THtmlHelpRun &run)
 {
     TfrmCompile &d = run.Dialog;
     const QString ini = d.CommandLineIniFile;
@@ -389,7 +389,7 @@ bool SaveOrWarn(THtmlHelpRun &run, const QStringList &lines, const QString &path
     if (THelpContextHeaders::SaveLines(lines, path))
         return true;
     run.Pause();
-    Warn(&run.Dialog, "IDS_FILE_COULD_NOT_BE_SAVED", path);
+    CompileWarn(&run.Dialog, "IDS_FILE_COULD_NOT_BE_SAVED", path);
     return false;
 }
 
@@ -451,14 +451,14 @@ bool FinishProjectFile(THtmlHelpRun &run)
     LogMessage(QStringLiteral("Saving Project file: ") + path);
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), LoadStrW(QStringLiteral("IDS_PROJECT"))) + QStringLiteral("..."));
     const bool utf8 = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
-    const QString charset = run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : run.MainWindow.GetProjectProperty(pp::HelpCharset);
+    const QString charset = run.Tr ? CompileTextOf(run.dm.dsTr, u"FontCharset") : run.MainWindow.GetProjectProperty(pp::HelpCharset);
     const int codePage = CodePageOfCharsetName(charset);
     const bool saved = run.Hhp.Save(path, codePage, utf8);
     run.Pause();
     if (!saved) {
         // Going on would compile whatever project file lies there.
         d.pnlProgress->setVisible(false);
-        Warn(&d, "IDS_FILE_COULD_NOT_BE_SAVED", path);
+        CompileWarn(&d, "IDS_FILE_COULD_NOT_BE_SAVED", path);
         return false;
     }
     if (THhpProjectFile::CompiledFileOf(path, codePage, utf8).contains(QLatin1Char('?'))) {
@@ -522,7 +522,7 @@ bool Prepare(THtmlHelpRun &run)
         if (Ahead().dialog == &d && Ahead().webPages == web)
             Ahead() = AppliedAhead{};
         else
-            ApplyUnattendedOptions(run);
+            ApplyUnattendedHtmlHelpOptions(run);
     }
     run.Tr = d.xbxCompileTr->isChecked();
     // 3.
@@ -564,7 +564,7 @@ bool Prepare(THtmlHelpRun &run)
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.xbxAnsi->isChecked() ? 1 : 0);
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.xbxAnsiWebsite->isChecked() ? 1 : 0);
     mw.SetProjectProperty(pp::InternationalCharset, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
-    run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? TextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(pp::HelpCharset))
+    run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? CompileTextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(pp::HelpCharset))
                                      : QString();
     if (run.kx) {
         run.Ext = run.kx->DefaultHtmlExtension;
@@ -625,7 +625,7 @@ void ApplyUnattendedOptionsAhead(TfrmCompile &dialog, int webPages)
     Ahead().dialog = &dialog;
     Ahead().webPages = webPages;
     THtmlHelpRun run(dialog, webPages);
-    ApplyUnattendedOptions(run);
+    ApplyUnattendedHtmlHelpOptions(run);
 }
 
 void SetHtmlCompileSeams(THtmlCompileSeams seams) { Seams() = std::move(seams); }
@@ -759,14 +759,14 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
                                    QLatin1String("True");
             head.WxTarget = run.Wx;
             if (run.Tr) {
-                head.TrFontName = TextOf(run.dm.dsTr, u"FontName");
-                head.TrFontSize = TextOf(run.dm.dsTr, u"FontSize");
-                head.TrFontCharset = TextOf(run.dm.dsTr, u"FontCharset");
-                head.TrLID = TextOf(run.dm.dsTr, u"LID");
-                head.TrLanguage = TextOf(run.dm.dsTr, u"TrLanguage");
+                head.TrFontName = CompileTextOf(run.dm.dsTr, u"FontName");
+                head.TrFontSize = CompileTextOf(run.dm.dsTr, u"FontSize");
+                head.TrFontCharset = CompileTextOf(run.dm.dsTr, u"FontCharset");
+                head.TrLID = CompileTextOf(run.dm.dsTr, u"LID");
+                head.TrLanguage = CompileTextOf(run.dm.dsTr, u"TrLanguage");
             }
             head.DefaultTopic = DefaultTopic(run, ReadPages(run.dm, ExcludeField(run)));
-            head.Title = ReplaceTitleVariables(run, run.Tr ? TextOf(run.dm.dsTr, u"TranslatedHelpTitle") : mw.fldHelpTitle);
+            head.Title = ReplaceTitleVariables(run, run.Tr ? CompileTextOf(run.dm.dsTr, u"TranslatedHelpTitle") : mw.fldHelpTitle);
             head.HhpOptions = BlobLines(run.dm.ds, u"HhpOptions");
             head.Windows = WindowRows(run);
             const bool unicodeBook = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();

@@ -33,7 +33,7 @@ QDateTime ListNow() { return HtmlCompileSeams().Now ? HtmlCompileSeams().Now() :
 
 QString Indent(int level) { return QString(2 * (level + 1), QLatin1Char(' ')); }
 
-QString Prop(const TContentsEntry &e, int n) { return n < e.Properties.size() ? e.Properties.at(n) : QString(); }
+QString ContentsProp(const TContentsEntry &e, int n) { return n < e.Properties.size() ? e.Properties.at(n) : QString(); }
 
 QString TrimLeft(const QString &s)
 {
@@ -224,7 +224,7 @@ struct ContentsWriter {
 
     QString ExternalFile(const TContentsEntry &e) const
     {
-        const QString raw = Prop(e, 21);
+        const QString raw = ContentsProp(e, 21);
         try {
             const QString v = ToListCodePage(raw, enc).toUpper().trimmed();
             QString value;
@@ -252,20 +252,20 @@ struct ContentsWriter {
         Add(in + QStringLiteral(" <param name=\"Name\" value=\"") + Name(e) + QStringLiteral("\">"));
         QString local;
         bool withLocal = false;
-        if (Prop(e, 20) == QLatin1String("Yes")) {
+        if (ContentsProp(e, 20) == QLatin1String("Yes")) {
             local = ExternalFile(e);
             withLocal = true;
-        } else if (!heading || Prop(e, 22) == QLatin1String("Yes")) {
+        } else if (!heading || ContentsProp(e, 22) == QLatin1String("Yes")) {
             local = e.ContextString + ext;
             withLocal = true;
         }
         if (withLocal)
             Add(in + QStringLiteral(" <param name=\"Local\" value=\"") + local + QStringLiteral("\">"));
-        if (const QString url = Cleaned(Prop(e, 14)); !url.isEmpty())
+        if (const QString url = Cleaned(ContentsProp(e, 14)); !url.isEmpty())
             Add(in + QStringLiteral(" <param name=\"URL\" value=\"") + url + QStringLiteral("\">"));
-        if (const QString frame = TrimLeft(Prop(e, 15)); !frame.isEmpty())
+        if (const QString frame = TrimLeft(ContentsProp(e, 15)); !frame.isEmpty())
             Add(in + QStringLiteral(" <param name=\"FrameName\" value=\"") + frame + QStringLiteral("\">"));
-        if (const QString window = Cleaned(Prop(e, 13)); !window.isEmpty())
+        if (const QString window = Cleaned(ContentsProp(e, 13)); !window.isEmpty())
             Add(in + QStringLiteral(" <param name=\"WindowName\" value=\"") + (merged ? QStringLiteral("$global_") : QString()) + window +
                 QStringLiteral("\">"));
         const int img = e.ImageIndex;

@@ -30,7 +30,7 @@ struct PageRow {
     QByteArray properties;
 };
 
-QHash<int, PageRow> ReadPages(Tdm &dm)
+QHash<int, PageRow> ReadContentsPages(Tdm &dm)
 {
     QHash<int, PageRow> pages;
     DataSet d(&dm.db);
@@ -83,7 +83,7 @@ bool TWinHelpCompile::SaveWinHelpContents(const QString &fileName)
             }
         }
 
-        const QHash<int, PageRow> pages = ReadPages(m_dm);
+        const QHash<int, PageRow> pages = ReadContentsPages(m_dm);
         for (const TCompileHost::ContentsNode &node : m_dialog.Host().ContentsTreeOrder()) {
             const auto it = pages.find(node.TableID);
             if (it == pages.end())

@@ -29,7 +29,7 @@ constexpr int kHelpContextExpandableParagraph = 10257;
 constexpr int kPropHiddenImage = 21;
 constexpr int kPropVisibleImage = 22;
 
-void LogFailure(const char *routine, const std::exception &e)
+void LogExpandableFailure(const char *routine, const std::exception &e)
 {
     SiMain().LogError(QString::fromLatin1(routine) + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
 }
@@ -195,7 +195,7 @@ void TfrmExpandableParagraph::FormCreate()
         if (noteHeight >= 40)
             setFixedSize(460, 520 + noteHeight - 39);
     } catch (const std::exception &e) {
-        LogFailure("FormCreate", e);
+        LogExpandableFailure("FormCreate", e);
     }
 }
 
@@ -241,7 +241,7 @@ void TfrmExpandableParagraph::FormShow()
                 item->setIcon(QIcon(*file));
         }
     } catch (const std::exception &e) {
-        LogFailure("FormShow", e);
+        LogExpandableFailure("FormShow", e);
     }
 }
 
@@ -272,7 +272,7 @@ void TfrmExpandableParagraph::Browse(QLineEdit *box, QLabel *preview, int proper
             SetProjectProperty(property, name);
         LoadPreview(preview, chosen);
     } catch (const std::exception &e) {
-        LogFailure("fldHiddenImageButtonClick", e);
+        LogExpandableFailure("fldHiddenImageButtonClick", e);
     }
 }
 
@@ -292,7 +292,7 @@ void TfrmExpandableParagraph::LoadQuickImage(const QString &hidden, const QStrin
             LoadPreview(imgVisible, *file);
         }
     } catch (const std::exception &e) {
-        LogFailure("LoadQuickImage", e);
+        LogExpandableFailure("LoadQuickImage", e);
     }
 }
 
@@ -302,7 +302,7 @@ void TfrmExpandableParagraph::listImagesSelectItem(QListWidgetItem *item)
         if (item)
             LoadQuickImage(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString());
     } catch (const std::exception &e) {
-        LogFailure("listImagesSelectItem", e);
+        LogExpandableFailure("listImagesSelectItem", e);
     }
 }
 

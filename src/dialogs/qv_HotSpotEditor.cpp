@@ -48,7 +48,7 @@ constexpr int kDefaultPopupWidth = 250;
 QString Key(const char *k) { return LoadStrW(QString::fromLatin1(k)); }
 
 // The keyed text with the value filled in; a table without the key still names the value.
-QString KeyedText(const char *key, const char *english, const QString &value)
+QString HotSpotKeyedText(const char *key, const char *english, const QString &value)
 {
     QString text = Key(key);
     if (!text.contains(QStringLiteral("%s")))
@@ -759,7 +759,7 @@ void TfrmHotSpotEditor::btnOKClick()
             if (!unfit.isEmpty()) {
                 error = QStringLiteral("the hotspot target \"%1\" cannot be written in code page %2, so no SHG file was written for %3")
                             .arg(unfit).arg(cp).arg(target);
-                told = KeyedText("IDS_SHG_TEXT_NOT_IN_CODE_PAGE",
+                told = HotSpotKeyedText("IDS_SHG_TEXT_NOT_IN_CODE_PAGE",
                                  "No WinHelp hotspot picture was written: the hotspot target %s holds characters that "
                                  "the project's ANSI code page cannot hold. The page keeps its hotspots.",
                                  QStringLiteral("\"%1\"").arg(unfit));
@@ -770,7 +770,7 @@ void TfrmHotSpotEditor::btnOKClick()
                 else if (WriteShgFile(target, HotSpotTable, dib, cp, error))
                     m_writtenShg = target;
                 if (!error.isEmpty())
-                    told = KeyedText("IDS_SHG_NOT_WRITTEN",
+                    told = HotSpotKeyedText("IDS_SHG_NOT_WRITTEN",
                                      "The WinHelp hotspot picture %s could not be written. The page keeps its hotspots.",
                                      target) + QStringLiteral("\n\n") + error;
             }

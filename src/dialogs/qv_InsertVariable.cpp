@@ -21,7 +21,7 @@
 namespace qv {
 
 namespace {
-constexpr int kHelpContext = 10226;
+constexpr int kInsertVariableHelpContext = 10226;
 constexpr int kIdRole = Qt::UserRole + 1;
 } // namespace
 
@@ -163,6 +163,6 @@ void TfrmInsertVariable::btnOKClick()
     }
 }
 
-void TfrmInsertVariable::btnHelpClick() { ShowProgramHelp(kHelpContext, this); }
+void TfrmInsertVariable::btnHelpClick() { ShowProgramHelp(kInsertVariableHelpContext, this); }
 
 } // namespace qv

@@ -18,7 +18,7 @@ const char *const kSuggestions[] = {"mnuPopSpellSuggest1", "mnuPopSpellSuggest2"
                                     "mnuPopSpellSuggest7", "mnuPopSpellSuggest8", "mnuPopSpellSuggest9",
                                     "mnuPopSpellSuggest10"};
 
-QString CaptionOf(const char *key, const char *english)
+QString SpellingCaptionOf(const char *key, const char *english)
 {
     const QString text = LoadStrWDef(QLatin1String(key), QLatin1String(english));
     return text.isEmpty() ? QLatin1String(english) : text;
@@ -51,9 +51,9 @@ void TfrmTemplates::BuildSpellingMenu()
         connect(a, &QAction::triggered, this, [this, a] { mnuPopSpellSuggest1Click(a); });
     }
     separator("N1");
-    add("mnuPopSpellAddtoDictionary", CaptionOf("IDS_ADD_TO_DICTIONARY", "Add to Dictionary"),
+    add("mnuPopSpellAddtoDictionary", SpellingCaptionOf("IDS_ADD_TO_DICTIONARY", "Add to Dictionary"),
         [this] { mnuPopSpellAddtoDictionaryClick(); });
-    add("mnuPopSpellIgnoreAll", CaptionOf("IDS_IGNORE_ALL", "Ignore All"),
+    add("mnuPopSpellIgnoreAll", SpellingCaptionOf("IDS_IGNORE_ALL", "Ignore All"),
         [this] { mnuPopSpellIgnoreAllClick(); });
     separator("N2");
     add("InsertTitleVariable1", QStringLiteral("Insert [Title] Variable"), [this] { InsertTitleVariable1Click(); });

@@ -103,7 +103,7 @@ void Box(const char *titleKey, const char *titleDef, const char *key, const char
     (void)titleDef;
 }
 
-void CopyColumns(DataSet &from, DataSet &to, std::initializer_list<const char *> names)
+void CopyReferencedColumns(DataSet &from, DataSet &to, std::initializer_list<const char *> names)
 {
     for (const char *n : names) {
         Field *f = from.FindField(QLatin1String(n));
@@ -113,17 +113,17 @@ void CopyColumns(DataSet &from, DataSet &to, std::initializer_list<const char *>
     }
 }
 
-const std::initializer_list<const char *> kExclusions = {"ExcludeHtmlHelp", "ExcludeWinHelp",   "ExcludeWebsiteHelp",
+const std::initializer_list<const char *> kReferencedExclusions = {"ExcludeHtmlHelp", "ExcludeWinHelp",   "ExcludeWebsiteHelp",
                                                          "ExcludePrintable", "ExcludeRTF",       "ExcludePDF",
                                                          "ExcludePocketPC", "ExcludeEBook",     "StatusIndex"};
 
-bool IsControl(const RVItem &item, const char *className)
+bool IsReferencedControl(const RVItem &item, const char *className)
 {
     return item.StyleNo == rvsControl && item.Control && item.Control->ClassName() == QLatin1String(className);
 }
 
 // Every item of the document and of its table cells, at any depth.
-void EachItem(RVDocument &doc, const std::function<void(RVDocument &, RVItem &)> &visit)
+void EachReferencedItem(RVDocument &doc, const std::function<void(RVDocument &, RVItem &)> &visit)
 {
     for (int i = 0; i < doc.ItemCount(); ++i) {
         RVItem &item = doc.GetItem(i);
@@ -131,7 +131,7 @@ void EachItem(RVDocument &doc, const std::function<void(RVDocument &, RVItem &)>
             for (int r = 0; r < item.Table->RowCount(); ++r)
                 for (int c = 0; c < item.Table->ColCount(); ++c)
                     if (RVTableCell *cell = item.Table->Cell(r, c))
-                        EachItem(cell->Doc, visit);
+                        EachReferencedItem(cell->Doc, visit);
             continue;
         }
         visit(doc, item);
@@ -989,7 +989,7 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob, TRun &run)
         doc.Clear();
     }
     DataSet &links = m_source->dsA;
-    EachItem(doc, [&](RVDocument &d, RVItem &item) {
+    EachReferencedItem(doc, [&](RVDocument &d, RVItem &item) {
         if (!item.IsText() || !d.Style().TextStyles.IsValid(item.StyleNo) || !d.Style().TextStyles[item.StyleNo].Jump)
             return;
         bool ok = false;
@@ -1017,7 +1017,7 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob, TRun &run)
         }
     });
     bool variables = false;
-    EachItem(doc, [&](RVDocument &, RVItem &item) {
+    EachReferencedItem(doc, [&](RVDocument &, RVItem &item) {
         if (item.IsText() && item.Text.contains(QLatin1String("[$")))
             variables = true;
     });
@@ -1026,13 +1026,13 @@ void TfrmAddReferencedPage::CheckText(const QByteArray &blob, TRun &run)
                  "WARNING: This Page uses Variables which may not exist in the current Project. Please check that Variables "
                  "in this Project match what you expect from your Referenced Project."),
             lsWarning);
-    EachItem(doc, [&](RVDocument &, RVItem &item) {
-        if (IsControl(item, "TCondition")) {
+    EachReferencedItem(doc, [&](RVDocument &, RVItem &item) {
+        if (IsReferencedControl(item, "TCondition")) {
             Log(Text("IDS_REFERENCED_PROJECT_CONDITIONS_CHECK",
                      "WARNING: This Page uses Conditions. Conditions are Project Specific and cannot work across different "
                      "Projects."),
                 lsWarning);
-        } else if (IsControl(item, "TqvHotImage")) {
+        } else if (IsReferencedControl(item, "TqvHotImage")) {
             QString name = item.Text;
             if (name.isEmpty())
                 name = item.Control->StringProp(QStringLiteral("ImageName"));
@@ -1085,7 +1085,7 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
         dst.Open();
     dst.Append();
     dst.FieldByName(u"ImageIndex").SetAsInteger(55);
-    CopyColumns(src, dst, {"PageType", "Title"});
+    CopyReferencedColumns(src, dst, {"PageType", "Title"});
     dst.FieldByName(u"HelpID").SetAsInt64(helpId);
     dst.FieldByName(u"ParentID").SetAsInteger(0);
     dst.FieldByName(u"Sequence").SetAsInteger(run.Sequence++);
@@ -1109,15 +1109,15 @@ void TfrmAddReferencedPage::AddTopic(int tableId, TRun &run)
             dst.FieldByName(u"ParentID").SetAsInteger(run.NewIDs.value(parent));
         else if (parent == 0 && xbxBelow->isChecked() && ParentTableID > 0)
             dst.FieldByName(u"ParentID").SetAsInteger(ParentTableID);
-        CopyColumns(src, dst, {"Filename", "SearchKeys", "HLPContentsJump", "CHMContentsJump", "MarkAsNew", "Filter", "Level",
+        CopyReferencedColumns(src, dst, {"Filename", "SearchKeys", "HLPContentsJump", "CHMContentsJump", "MarkAsNew", "Filter", "Level",
                                "MergeFile", "ModifiedDateTime", "Completed", "PrimaryEditor"});
         dst.FieldByName(u"ReadOnly").SetAsBoolean(true);
-        CopyColumns(src, dst, {"ExternalOnly", "BrowseName", "Version", "CompileFor", "Revised", "UserFlag", "UserField",
+        CopyReferencedColumns(src, dst, {"ExternalOnly", "BrowseName", "Version", "CompileFor", "Revised", "UserFlag", "UserField",
                                "RtfNeedsWriting", "HtmlNeedsWriting", "Properties", "Rtf", "RtfNonscroll", "RtfPrepared", "Html",
                                "HtmlNonscroll", "HtmlPrepared", "Bookmarks", "RV", "RVNonscroll", "BuildTags"});
         dst.Post();
         dst.Edit();
-        CopyColumns(src, dst, kExclusions);
+        CopyReferencedColumns(src, dst, kReferencedExclusions);
         dst.Post();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("Import Topic exception CONTINUING: ") + What(e));
@@ -1199,13 +1199,13 @@ void TfrmAddReferencedPage::AddPopup(int tableId, TRun &run)
         if (dst.FieldByName(u"ID").AsInteger() != newId && !dst.Locate(QStringLiteral("ID"), newId))
             throw std::runtime_error("the new row is gone");
         dst.Edit();
-        CopyColumns(src, dst, {"Filename", "SearchKeys", "Filter", "ModifiedDateTime", "Completed", "PrimaryEditor", "PlainText",
+        CopyReferencedColumns(src, dst, {"Filename", "SearchKeys", "Filter", "ModifiedDateTime", "Completed", "PrimaryEditor", "PlainText",
                                "ReadOnly", "ExternalOnly", "Version", "CompileFor", "Revised", "UserFlag", "UserField",
                                "RtfNeedsWriting", "HtmlNeedsWriting", "Properties", "Rtf", "RtfPrepared", "Html", "Plain",
                                "Bookmarks", "RV", "RVNonscroll", "BuildTags"});
         dst.Post();
         dst.Edit();
-        CopyColumns(src, dst, kExclusions);
+        CopyReferencedColumns(src, dst, kReferencedExclusions);
         dst.Post();
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("Import Popup exception CONTINUING: ") + What(e));

@@ -16,7 +16,7 @@
 namespace qv {
 
 namespace {
-QString WithoutTrailingSlash(QString folder)
+QString StepWithoutTrailingSlash(QString folder)
 {
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
@@ -114,7 +114,7 @@ void TNewProjectStep::fldProjectDirButtonClick()
 
 QString TNewProjectStep::ProjectFile() const
 {
-    return WithoutTrailingSlash(fldProjectDir->text().trimmed()) + QLatin1Char('/') + fldProjectName->text().trimmed() +
+    return StepWithoutTrailingSlash(fldProjectDir->text().trimmed()) + QLatin1Char('/') + fldProjectName->text().trimmed() +
            QStringLiteral(".mdb");
 }
 
@@ -135,7 +135,7 @@ bool TNewProjectStep::Check()
 TNewProjectRequest TNewProjectStep::Request() const
 {
     TNewProjectRequest r;
-    r.Folder = WithoutTrailingSlash(fldProjectDir->text().trimmed());
+    r.Folder = StepWithoutTrailingSlash(fldProjectDir->text().trimmed());
     r.Name = fldProjectName->text().trimmed();
     r.Title = fldTitle->text().trimmed();
     return r;

@@ -19,9 +19,9 @@ namespace qv {
 
 namespace {
 
-void LogFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
+void LogPickFailure(const QString &routine, const std::exception &e) { SiMain().LogError(routine + QStringLiteral(" exception: ") + What(e)); }
 
-QString Text(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
+QString PickText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
 // The tint of the popups list's sort column.
 const QColor kSortColumnColor(247, 247, 247);
@@ -76,8 +76,8 @@ TPagePickingTrees::TPagePickingTrees(QWidget *parent) : QWidget(parent)
     tsContents->setObjectName(QStringLiteral("tsContents"));
     tsPopups = new QWidget;
     tsPopups->setObjectName(QStringLiteral("tsPopups"));
-    pcPages->addTab(tsContents, Text("IDS_CONTENTS", "Contents"));
-    pcPages->addTab(tsPopups, Text("IDS_POPUPS", "Popups"));
+    pcPages->addTab(tsContents, PickText("IDS_CONTENTS", "Contents"));
+    pcPages->addTab(tsPopups, PickText("IDS_POPUPS", "Popups"));
 
     vtC = new VirtualTree(tsContents);
     vtC->setObjectName(QStringLiteral("vtC"));
@@ -97,7 +97,7 @@ TPagePickingTrees::TPagePickingTrees(QWidget *parent) : QWidget(parent)
             if (i >= 0)
                 index = i;
         } catch (const std::exception &e) {
-            LogFailure(QStringLiteral("vtCGetImageIndex"), e);
+            LogPickFailure(QStringLiteral("vtCGetImageIndex"), e);
         }
     };
     vtC->OnCompareNodes = [](VirtualTree *t, PVirtualNode a, PVirtualNode b, int, int &result) {
@@ -115,7 +115,7 @@ TPagePickingTrees::TPagePickingTrees(QWidget *parent) : QWidget(parent)
             if (result == 0 && title.size() < typed.size())
                 result = -1;
         } catch (const std::exception &e) {
-            LogFailure(QStringLiteral("vtCIncrementalSearch"), e);
+            LogPickFailure(QStringLiteral("vtCIncrementalSearch"), e);
         }
     };
     vtC->OnDblClick = [this](VirtualTree *) {
@@ -130,7 +130,7 @@ TPagePickingTrees::TPagePickingTrees(QWidget *parent) : QWidget(parent)
     vtP->SetGridLines(true);
     vtP->SetFullRowSelect(true);
     vtP->SetToggleOnDblClick(false);
-    vtP->Header.AddColumn(Text("IDS_POPUP_TITLE", "Popup Title"), 266);
+    vtP->Header.AddColumn(PickText("IDS_POPUP_TITLE", "Popup Title"), 266);
     vtP->Header.AddColumn(QStringLiteral("HelpID"), 78, Qt::AlignRight);
     vtP->Header.AddColumn(QStringLiteral("Context String"), 281);
     vtP->Header.SetVisible(true);
@@ -166,12 +166,12 @@ TPagePickingTrees::TPagePickingTrees(QWidget *parent) : QWidget(parent)
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    btnCheckAll = button("btnCheckAll", Text("IDS_MULTI_DELETE_CHECK_ALL", "All Pages"), &TPagePickingTrees::btnCheckAllClick);
+    btnCheckAll = button("btnCheckAll", PickText("IDS_MULTI_DELETE_CHECK_ALL", "All Pages"), &TPagePickingTrees::btnCheckAllClick);
     btnUnCheckAll =
-        button("btnUnCheckAll", Text("IDS_MULTI_DELETE_UNCHECK", "Un-check All Pages"), &TPagePickingTrees::btnUnCheckAllClick);
-    btnExpandAll = button("btnExpandAll", Text("IDS_EXPAND_ALL", "Expand All"), &TPagePickingTrees::btnExpandAllClick);
+        button("btnUnCheckAll", PickText("IDS_MULTI_DELETE_UNCHECK", "Un-check All Pages"), &TPagePickingTrees::btnUnCheckAllClick);
+    btnExpandAll = button("btnExpandAll", PickText("IDS_EXPAND_ALL", "Expand All"), &TPagePickingTrees::btnExpandAllClick);
     btnCollapseAll =
-        button("btnCollapseAll", Text("IDS_COLLAPSE_ALL", "Collapse All"), &TPagePickingTrees::btnCollapseAllClick);
+        button("btnCollapseAll", PickText("IDS_COLLAPSE_ALL", "Collapse All"), &TPagePickingTrees::btnCollapseAllClick);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnCheckAll);
@@ -213,7 +213,7 @@ void TPagePickingTrees::vtdbInitNode(TPageNodeData &rec, DataSet &ds, int loadMo
         Bool(ds, "ExcludeEBook", rec.ExcludeEBook);
         Bool(ds, "Completed", rec.Locked);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("vtdbInitNode"), e);
+        LogPickFailure(QStringLiteral("vtdbInitNode"), e);
     }
 }
 
@@ -273,7 +273,7 @@ bool TPagePickingTrees::Load(Tdm2 &source, bool translation)
         Fill(*vtC, ds, translation ? lmTrContents : lmProjectContents);
         ds.Close();
         result = true;
-        pcPages->setTabText(0, PagePickTabCaption(Text("IDS_CONTENTS", "Contents"), vtC->TotalCount()));
+        pcPages->setTabText(0, PagePickTabCaption(PickText("IDS_CONTENTS", "Contents"), vtC->TotalCount()));
 
         ds.SetCommandText(translation ? QStringLiteral("select * from TranslatedPopups order by TranslatedTitle")
                                       : QStringLiteral("select * from Popups order by Title"));
@@ -281,9 +281,9 @@ bool TPagePickingTrees::Load(Tdm2 &source, bool translation)
         Fill(*vtP, ds, translation ? lmTrPopups : lmProjectPopups);
         ds.Close();
         vtP->SortTree(vtP->Header.SortColumn() < 0 ? 0 : vtP->Header.SortColumn(), vtP->Header.SortDirection());
-        pcPages->setTabText(1, PagePickTabCaption(Text("IDS_POPUPS", "Popups"), vtP->TotalCount()));
+        pcPages->setTabText(1, PagePickTabCaption(PickText("IDS_POPUPS", "Popups"), vtP->TotalCount()));
     } catch (const std::exception &e) {
-        LogFailure(routine, e);
+        LogPickFailure(routine, e);
         ds.Close();
         QApplication::restoreOverrideCursor();
     }
@@ -329,7 +329,7 @@ int TPagePickingTrees::vtPCompareNodes(PVirtualNode a, PVirtualNode b, int colum
         default: return ComparePickTitles(x->Title, y->Title);
         }
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("vtPCompareNodes"), e);
+        LogPickFailure(QStringLiteral("vtPCompareNodes"), e);
         return 0;
     }
 }
@@ -340,7 +340,7 @@ void TPagePickingTrees::vtPHeaderClick(int column, Qt::MouseButton button)
         if (button == Qt::LeftButton)
             SortByHeaderClick(*vtP, column, kSortColumnColor);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("vtPHeaderClick"), e);
+        LogPickFailure(QStringLiteral("vtPHeaderClick"), e);
     }
 }
 
@@ -382,7 +382,7 @@ void TPagePickingTrees::btnCheckAllClick()
     try {
         SetAllChecks(true);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnCheckAllClick"), e);
+        LogPickFailure(QStringLiteral("btnCheckAllClick"), e);
     }
 }
 
@@ -391,7 +391,7 @@ void TPagePickingTrees::btnUnCheckAllClick()
     try {
         SetAllChecks(false);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnUnCheckAllClick"), e);
+        LogPickFailure(QStringLiteral("btnUnCheckAllClick"), e);
     }
 }
 

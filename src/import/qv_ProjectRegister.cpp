@@ -39,18 +39,18 @@ namespace qv {
 
 namespace {
 
-constexpr int kHelpContext = 10395;
+constexpr int kRegisterHelpContext = 10395;
 constexpr int kHeightShort = 333, kHeightTall = 428, kHeightTallFrom = 400;
 const char *const kSection = "Preferences";
 const char *const kRefreshKey = "RefreshReferencedPagesWhenProjectOpens";
 
-const QString kMissing = QStringLiteral(
+const QString kRegisterMissing = QStringLiteral(
     "At least one of the Projects in the Registry cannot be found. Please check that the Project folders have not "
     "changed. Problem Projects are in red.");
 
-QString IniFile(TMainHost &host) { return host.Data().kxIni ? host.Data().kxIni->IniFile : QString(); }
+QString RegisterIniFile(TMainHost &host) { return host.Data().kxIni ? host.Data().kxIni->IniFile : QString(); }
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString RegisterText(const char *key) { return LoadStrW(QLatin1String(key)); }
 
 // A count column as decimal text, empty when null.
 QString CountText(DataSet &ds, const char16_t *field)
@@ -237,31 +237,31 @@ void TfrmProjectRegister::FormShow()
         btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
         ClearDetails();
         LoadVTree();
-        setWindowTitle(Text("IDS_PROJECT_REGISTER"));
-        labRegistered->setText(Text("IDS_REGISTERED_PROJECTS"));
-        labSelectedProject->setText(Text("IDS_SELECTED_PROJECT"));
-        labDateAdded->setText(Text("IDS_DATE_ADDED"));
-        labFolderPath->setText(Text("IDS_FOLDER_PATH"));
-        labAvailableTopics->setText(Text("IDS_AVAILABLE_TOPICS"));
-        labAvailablePopups->setText(Text("IDS_AVAILABLE_POPUPS"));
-        labUsedTopics->setText(Text("IDS_USED_TOPICS"));
-        labUsedPopups->setText(Text("IDS_USED_POPUPS"));
-        btnAdd->setText(QStringLiteral("&") + Text("IDS_ADD"));
-        btnRemove->setText(Text("IDS_REMOVE"));
-        btnRefresh->setText(Text("IDS_REFRESH"));
-        btnClose->setText(Text("IDS_CLOSE"));
-        btnPreferences->setText(Text("IDS_SHOW_PREFERENCES"));
+        setWindowTitle(RegisterText("IDS_PROJECT_REGISTER"));
+        labRegistered->setText(RegisterText("IDS_REGISTERED_PROJECTS"));
+        labSelectedProject->setText(RegisterText("IDS_SELECTED_PROJECT"));
+        labDateAdded->setText(RegisterText("IDS_DATE_ADDED"));
+        labFolderPath->setText(RegisterText("IDS_FOLDER_PATH"));
+        labAvailableTopics->setText(RegisterText("IDS_AVAILABLE_TOPICS"));
+        labAvailablePopups->setText(RegisterText("IDS_AVAILABLE_POPUPS"));
+        labUsedTopics->setText(RegisterText("IDS_USED_TOPICS"));
+        labUsedPopups->setText(RegisterText("IDS_USED_POPUPS"));
+        btnAdd->setText(QStringLiteral("&") + RegisterText("IDS_ADD"));
+        btnRemove->setText(RegisterText("IDS_REMOVE"));
+        btnRefresh->setText(RegisterText("IDS_REFRESH"));
+        btnClose->setText(RegisterText("IDS_CLOSE"));
+        btnPreferences->setText(RegisterText("IDS_SHOW_PREFERENCES"));
         btnEditPath->setText(LoadStrWDef(QStringLiteral("IDS_EDIT_PATH"), QStringLiteral("Edit Path")));
-        grpPreferences->setTitle(Text("IDS_PREFERENCES"));
-        xbxRefreshWhenOpening->setText(Text("IDS_REFRESH_PAGES_WHEN_OPENING_PROJECT"));
-        xbxRefreshTranslatedOnLoad->setText(Text("IDS_REFRESH_LANG_FIRST_LOAD"));
+        grpPreferences->setTitle(RegisterText("IDS_PREFERENCES"));
+        xbxRefreshWhenOpening->setText(RegisterText("IDS_REFRESH_PAGES_WHEN_OPENING_PROJECT"));
+        xbxRefreshTranslatedOnLoad->setText(RegisterText("IDS_REFRESH_LANG_FIRST_LOAD"));
         xbxUseLocal->setText(LoadStrWDef(QStringLiteral("IDS_USE_LOCAL_IF_REFERENCED_UNAVAILABLE"),
                                          QStringLiteral("Notify me if a Referenced Project is unavailable")));
         grpPreferences->setVisible(false);
         resize(width(), kHeightShort);
 
         TMainHost &main = m_host.Main();
-        xbxRefreshWhenOpening->setChecked(ReadIniInteger(IniFile(main), QLatin1String(kSection), QLatin1String(kRefreshKey), 1) != 0);
+        xbxRefreshWhenOpening->setChecked(ReadIniInteger(RegisterIniFile(main), QLatin1String(kSection), QLatin1String(kRefreshKey), 1) != 0);
         TDataHost &data = main.Data();
         xbxRefreshTranslatedOnLoad->setChecked(
             data.GetProjectProperty(pp::RefreshReferencedTranslations).trimmed() == QLatin1String("Yes"));
@@ -316,7 +316,7 @@ void TfrmProjectRegister::LoadVTree()
                 vtVFocusChanged(first);
         }
         if (missing)
-            MessageBox(kMissing, Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(kRegisterMissing, RegisterText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         if (vtV->IsUpdating())
             vtV->EndUpdate();
@@ -379,7 +379,7 @@ bool TfrmProjectRegister::ChooseProject(QString &file)
 bool TfrmProjectRegister::Refused(const QString &file)
 {
     TMainHost &main = m_host.Main();
-    QString current = ReadIniString(IniFile(main), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
+    QString current = ReadIniString(RegisterIniFile(main), QStringLiteral("IDE"), QStringLiteral("LastProject"), QString());
     if (current.isEmpty())
         current = main.ProjectFile();
     if (SameFile(file, current) || SameFile(file, main.ProjectFile())) {
@@ -463,7 +463,7 @@ void TfrmProjectRegister::btnAddVariableClick()
         if (dm->dsRegister.State() == DataSetState::Insert)
             dm->dsRegister.Cancel();
         LogMessage(QStringLiteral("btnAddProjectToRegisterClick exception: ") + What(e));
-        MessageBox(QStringLiteral("Sorry, but that Project could not be added. ") + What(e), Text("IDS_INFORMATION"),
+        MessageBox(QStringLiteral("Sorry, but that Project could not be added. ") + What(e), RegisterText("IDS_INFORMATION"),
                    MB_OK | MB_ICONINFORMATION);
     }
 }
@@ -504,7 +504,7 @@ void TfrmProjectRegister::btnDeleteVariableClick()
                                    {{QStringLiteral("I"), row}});
                 } catch (const std::exception &e) {
                     LogMessage(QLatin1String(log) + What(e));
-                    MessageBox(QLatin1String(problem) + What(e), Text("IDS_INFORMATION"), MB_OK | MB_ICONWARNING);
+                    MessageBox(QLatin1String(problem) + What(e), RegisterText("IDS_INFORMATION"), MB_OK | MB_ICONWARNING);
                     if (ds.Active())
                         ds.Requery();
                     return false;
@@ -612,7 +612,7 @@ void TfrmProjectRegister::btnRefreshClick()
 void TfrmProjectRegister::btnPreferencesClick()
 {
     if (height() >= kHeightTallFrom) {
-        btnPreferences->setText(Text("IDS_SHOW_PREFERENCES"));
+        btnPreferences->setText(RegisterText("IDS_SHOW_PREFERENCES"));
         grpPreferences->setVisible(false);
         resize(width(), kHeightShort);
     } else {
@@ -624,12 +624,12 @@ void TfrmProjectRegister::btnPreferencesClick()
 
 void TfrmProjectRegister::btnCloseClick()
 {
-    WriteIniInteger(IniFile(m_host.Main()), QLatin1String(kSection), QLatin1String(kRefreshKey),
+    WriteIniInteger(RegisterIniFile(m_host.Main()), QLatin1String(kSection), QLatin1String(kRefreshKey),
                     xbxRefreshWhenOpening->isChecked() ? 1 : 0);
     accept();
 }
 
-void TfrmProjectRegister::btnHelpClick() { m_host.Main().ShowHelpContext(kHelpContext); }
+void TfrmProjectRegister::btnHelpClick() { m_host.Main().ShowHelpContext(kRegisterHelpContext); }
 
 void TfrmProjectRegister::FormClose()
 {

@@ -25,7 +25,7 @@ bool Skipped(const QString &line)
     return line.isEmpty() || line.startsWith(QLatin1Char(':')) || line.startsWith(QLatin1Char(';'));
 }
 
-void OpenOn(Tdm &dm, DataSet &ds, const QString &sql)
+void OpenContentsOn(Tdm &dm, DataSet &ds, const QString &sql)
 {
     ds.Close();
     ds.SetConnection(&dm.db);
@@ -114,7 +114,7 @@ void TWinHelpContents::ReadInContentsLines(QStringList lines)
             lines.removeFirst();
         TPostBatch batch(m_dm.db);
         DataSet &x = m_dm.dsX;
-        OpenOn(m_dm, x, QStringLiteral("select * from Topics"));
+        OpenContentsOn(m_dm, x, QStringLiteral("select * from Topics"));
         qint64 highest = 0;
         int sequence = kUnlisted;
         for (x.First(); !x.Eof(); x.Next()) {
@@ -188,7 +188,7 @@ void TWinHelpContents::MarkUnlisted()
     try {
         TPostBatch batch(m_dm.db);
         DataSet &x = m_dm.dsX;
-        OpenOn(m_dm, x, QStringLiteral("select * from Topics"));
+        OpenContentsOn(m_dm, x, QStringLiteral("select * from Topics"));
         for (x.First(); !x.Eof(); x.Next()) {
             if (x.FieldByName(u"Sequence").AsInteger() < kUnlisted)
                 continue;
@@ -212,7 +212,7 @@ void TWinHelpContents::SequenceContentsTree(const std::vector<int> &treeOrder)
     try {
         TPostBatch batch(m_dm.db);
         DataSet &x = m_dm.dsX;
-        OpenOn(m_dm, x, QStringLiteral("select * from Topics"));
+        OpenContentsOn(m_dm, x, QStringLiteral("select * from Topics"));
         int count = 0;
         for (int id : treeOrder) {
             if (x.Locate(QStringLiteral("ID"), id)) {

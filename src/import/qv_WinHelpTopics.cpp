@@ -25,7 +25,7 @@ constexpr qsizetype kBraceLimit = 4000000;
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The "}" closing the group whose "{" is at `open`, counting no further than the limit.
-qsizetype GroupEnd(const QByteArray &t, qsizetype open)
+qsizetype TopicGroupEnd(const QByteArray &t, qsizetype open)
 {
     int depth = 0;
     const qsizetype last = std::min(t.size(), kBraceLimit);
@@ -126,7 +126,7 @@ QString PlainText(const QByteArray &value, int codePage)
     return value.contains('\\') ? GetRtfTitle(value, codePage) : Decode(value, codePage).trimmed();
 }
 
-std::optional<qint64> WholeNumber(const QByteArray &v)
+std::optional<qint64> TopicWholeNumber(const QByteArray &v)
 {
     bool ok = false;
     const qint64 n = v.trimmed().toLongLong(&ok);
@@ -193,7 +193,7 @@ TRtfSplit WinHelpImportPreprocessRtf2(const QByteArray &file)
         if (at < 0 || (within > 0 && at - end >= within))
             return;
         const qsizetype open = fromGroup ? c.lastIndexOf('{', at) : at;
-        const qsizetype close = open >= 0 ? GroupEnd(c, open) : -1;
+        const qsizetype close = open >= 0 ? TopicGroupEnd(c, open) : -1;
         if (close > end)
             end = close;
     };
@@ -425,12 +425,12 @@ void TWinHelpTopicReader::StorePage(const TPageData &d, int codePage)
     if (f.Hash.size() == 1) {
         cs = f.Hash[0];
     } else if (f.Hash.size() >= 2) {
-        if (const auto first = WholeNumber(f.Hash[0])) {
+        if (const auto first = TopicWholeNumber(f.Hash[0])) {
             helpId = first;
             cs = f.Hash[1];
         } else {
             cs = f.Hash[0];
-            helpId = WholeNumber(f.Hash[1]);
+            helpId = TopicWholeNumber(f.Hash[1]);
         }
     }
     if (cs.trimmed().isEmpty())
@@ -479,7 +479,7 @@ void TWinHelpTopicReader::StorePage(const TPageData &d, int codePage)
         row.FieldByName(u"ImageIndex").SetAsInteger(9);
         row.FieldByName(u"ParentID").SetAsInteger(0);
         row.FieldByName(u"BrowseName").SetAsString(Decode(f.BrowseName, codePage));
-        if (const auto browse = WholeNumber(f.BrowseNumber))
+        if (const auto browse = TopicWholeNumber(f.BrowseNumber))
             row.FieldByName(u"BrowseID").SetAsInt64(*browse);
         if (!d.Nonscroll.isEmpty()) {
             Status(QStringLiteral("Saving Nonscroll..."));

@@ -88,7 +88,7 @@ QPixmap ExamplePicture(int kind)
     return p;
 }
 
-QLabel *Text(QWidget *parent, const char *name, QVBoxLayout *into, bool bold = false)
+QLabel *PopupsText(QWidget *parent, const char *name, QVBoxLayout *into, bool bold = false)
 {
     auto *l = Named(new QLabel(parent), name);
     l->setWordWrap(true);
@@ -153,38 +153,38 @@ THhpPopupsPage::THhpPopupsPage(TfrmHHP &dialog) : QObject(&dialog), m_dialog(dia
     };
     QVBoxLayout *t = nullptr;
     tsHtmlPopups = explanation("tsHtmlPopups", imgHtml, "imgHtml", 0, t);
-    labHHExample = Text(tsHtmlPopups, "labHHExample", t, true);
-    labH1 = Text(tsHtmlPopups, "labH1", t, true);
-    labH2 = Text(tsHtmlPopups, "labH2", t);
-    labH3 = Text(tsHtmlPopups, "labH3", t, true);
-    labH4 = Text(tsHtmlPopups, "labH4", t);
-    labH5 = Text(tsHtmlPopups, "labH5", t);
-    labH6 = Text(tsHtmlPopups, "labH6", t);
+    labHHExample = PopupsText(tsHtmlPopups, "labHHExample", t, true);
+    labH1 = PopupsText(tsHtmlPopups, "labH1", t, true);
+    labH2 = PopupsText(tsHtmlPopups, "labH2", t);
+    labH3 = PopupsText(tsHtmlPopups, "labH3", t, true);
+    labH4 = PopupsText(tsHtmlPopups, "labH4", t);
+    labH5 = PopupsText(tsHtmlPopups, "labH5", t);
+    labH6 = PopupsText(tsHtmlPopups, "labH6", t);
     t->addStretch(1);
     tsTextPopups = explanation("tsTextPopups", imgText, "imgText", 1, t);
-    labTextPopupsExample = Text(tsTextPopups, "labTextPopupsExample", t, true);
-    labT1 = Text(tsTextPopups, "labT1", t, true);
-    labT2 = Text(tsTextPopups, "labT2", t);
-    labT3 = Text(tsTextPopups, "labT3", t, true);
-    labT4 = Text(tsTextPopups, "labT4", t);
+    labTextPopupsExample = PopupsText(tsTextPopups, "labTextPopupsExample", t, true);
+    labT1 = PopupsText(tsTextPopups, "labT1", t, true);
+    labT2 = PopupsText(tsTextPopups, "labT2", t);
+    labT3 = PopupsText(tsTextPopups, "labT3", t, true);
+    labT4 = PopupsText(tsTextPopups, "labT4", t);
     t->addStretch(1);
     tsWinHelpPopups = explanation("tsWinHelpPopups", imgWinHelp, "imgWinHelp", 2, t);
-    labWinHelpExample = Text(tsWinHelpPopups, "labWinHelpExample", t, true);
-    labW1 = Text(tsWinHelpPopups, "labW1", t, true);
-    labW2 = Text(tsWinHelpPopups, "labW2", t);
-    labW3 = Text(tsWinHelpPopups, "labW3", t, true);
-    labW4 = Text(tsWinHelpPopups, "labW4", t);
-    labW5 = Text(tsWinHelpPopups, "labW5", t);
+    labWinHelpExample = PopupsText(tsWinHelpPopups, "labWinHelpExample", t, true);
+    labW1 = PopupsText(tsWinHelpPopups, "labW1", t, true);
+    labW2 = PopupsText(tsWinHelpPopups, "labW2", t);
+    labW3 = PopupsText(tsWinHelpPopups, "labW3", t, true);
+    labW4 = PopupsText(tsWinHelpPopups, "labW4", t);
+    labW5 = PopupsText(tsWinHelpPopups, "labW5", t);
     t->addStretch(1);
     tsFlyoverPopups = explanation("tsFlyoverPopups", Image2, "Image2", 3, t);
-    labFlyoverPopupsExample = Text(tsFlyoverPopups, "labFlyoverPopupsExample", t, true);
-    labFlyoverAdvantages = Text(tsFlyoverPopups, "labFlyoverAdvantages", t, true);
-    labFlyoverAdvantage1 = Text(tsFlyoverPopups, "labFlyoverAdvantage1", t);
-    labFlyoverAdvantage2 = Text(tsFlyoverPopups, "labFlyoverAdvantage2", t);
-    labFlyoverAdvantage3 = Text(tsFlyoverPopups, "labFlyoverAdvantage3", t);
-    labFlyoverDisadvantages = Text(tsFlyoverPopups, "labFlyoverDisadvantages", t, true);
-    labFlyoverDisadvantage1 = Text(tsFlyoverPopups, "labFlyoverDisadvantage1", t);
-    labFlyoverDisadvantage2 = Text(tsFlyoverPopups, "labFlyoverDisadvantage2", t);
+    labFlyoverPopupsExample = PopupsText(tsFlyoverPopups, "labFlyoverPopupsExample", t, true);
+    labFlyoverAdvantages = PopupsText(tsFlyoverPopups, "labFlyoverAdvantages", t, true);
+    labFlyoverAdvantage1 = PopupsText(tsFlyoverPopups, "labFlyoverAdvantage1", t);
+    labFlyoverAdvantage2 = PopupsText(tsFlyoverPopups, "labFlyoverAdvantage2", t);
+    labFlyoverAdvantage3 = PopupsText(tsFlyoverPopups, "labFlyoverAdvantage3", t);
+    labFlyoverDisadvantages = PopupsText(tsFlyoverPopups, "labFlyoverDisadvantages", t, true);
+    labFlyoverDisadvantage1 = PopupsText(tsFlyoverPopups, "labFlyoverDisadvantage1", t);
+    labFlyoverDisadvantage2 = PopupsText(tsFlyoverPopups, "labFlyoverDisadvantage2", t);
     // The preview area is laid out by position: top 102 is where the arrow starts.
     auto *area = Named(new QWidget(tsFlyoverPopups), "pnlFlyoverPreviewArea");
     area->setFixedSize(360, 200);

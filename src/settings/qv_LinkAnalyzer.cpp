@@ -21,7 +21,7 @@ namespace {
 const QString kPreferences = QStringLiteral("Preferences");
 const QString kBrokenOnly = QStringLiteral("ReportOnBrokenLinksOnly");
 
-QLabel *Label(QWidget *parent, const char *name, const QString &text)
+QLabel *AnalyzerLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -37,14 +37,14 @@ TfrmLinkAnalyzer::TfrmLinkAnalyzer(const QString &settingsFile, QWidget *parent)
     setWindowTitle(QStringLiteral("Link Analyzer"));
     auto *lay = new QVBoxLayout(this);
     // The built-in English captions stay wherever a text cannot be set.
-    labThis = Label(this, "labThis",
+    labThis = AnalyzerLabel(this, "labThis",
                     QStringLiteral("This feature will check all the links in your Project. All links to Topics and Popups are "
                                    "verified."));
-    labUrls = Label(this, "labUrls", QStringLiteral("Internet links and links between external help files are not verified."));
-    labReferenced = Label(this, "labReferenced", QStringLiteral("Pages referenced from other Projects are not verified."));
-    labDisplayOnscreen = Label(this, "labDisplayOnscreen", QStringLiteral("This report will be displayed on-screen when finished."));
-    labReportsFolder = Label(this, "labReportsFolder", QStringLiteral("It will also be saved in the Reports folder of your PROJECT."));
-    labClickLoadReport = Label(this, "labClickLoadReport", QString());
+    labUrls = AnalyzerLabel(this, "labUrls", QStringLiteral("Internet links and links between external help files are not verified."));
+    labReferenced = AnalyzerLabel(this, "labReferenced", QStringLiteral("Pages referenced from other Projects are not verified."));
+    labDisplayOnscreen = AnalyzerLabel(this, "labDisplayOnscreen", QStringLiteral("This report will be displayed on-screen when finished."));
+    labReportsFolder = AnalyzerLabel(this, "labReportsFolder", QStringLiteral("It will also be saved in the Reports folder of your PROJECT."));
+    labClickLoadReport = AnalyzerLabel(this, "labClickLoadReport", QString());
     labClickLoadReport->setTextFormat(Qt::RichText);
     labClickLoadReport->setCursor(Qt::PointingHandCursor);
     labClickLoadReport->setText(QStringLiteral("<a href=\"#\">Click here to view the last report</a>"));

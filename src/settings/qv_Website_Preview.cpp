@@ -107,7 +107,7 @@ QPixmap HighlightExample(bool phrase)
 QString ImagePath(const QString &name) { return WebImagesFolder() + QLatin1Char('/') + name; }
 
 // Loads a picture of the web-site images folder into the labels; a missing file leaves them.
-void LoadPicture(const QString &name, std::initializer_list<QLabel *> labels)
+void LoadPreviewPicture(const QString &name, std::initializer_list<QLabel *> labels)
 {
     if (name.isEmpty() || !QFileInfo(ImagePath(name)).isFile())
         return;
@@ -294,9 +294,9 @@ void TfrmWebsite::BuildModel(bool fromControls)
     SetLabelLook(labCopyright, pick("CopyrightFont", fldCFont->currentText()),
                  Size(pick("CopyrightSize", fldCSize->text()), fromControls), HtmlToColor(pick("CopyrightColor", fldCColor->text())));
     // 5.
-    LoadPicture(pick("ImageOpen", fldImageOpen->text()), {imgOpen});
-    LoadPicture(pick("ImageClosed", fldImageClosed->text()), {imgClosed});
-    LoadPicture(pick("ImageTopic", fldImageTopic->text()), {imgTopic, imgTopic2});
+    LoadPreviewPicture(pick("ImageOpen", fldImageOpen->text()), {imgOpen});
+    LoadPreviewPicture(pick("ImageClosed", fldImageClosed->text()), {imgClosed});
+    LoadPreviewPicture(pick("ImageTopic", fldImageTopic->text()), {imgTopic, imgTopic2});
     // 6.
     const TColor top = fromControls ? cobBackColor->Selected() : HtmlToColor(stored("TopBackColor"));
     rvV->SetBackgroundColor(int(top));
@@ -327,7 +327,7 @@ void TfrmWebsite::BuildModel(bool fromControls)
             img->setPixmap(QPixmap());
             img->resize(0, 0);
         } else {
-            LoadPicture(name, {img});
+            LoadPreviewPicture(name, {img});
         }
     }
     // 9.

@@ -63,7 +63,7 @@ struct THourglass {
     ~THourglass() { QApplication::restoreOverrideCursor(); }
 };
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &text)
+QPushButton *StatusButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -162,17 +162,17 @@ TfrmStatusImages::TfrmStatusImages(TDataHost &host, Tdm *dm, QWidget *owner) : Q
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
 
-    btnSave = Button(this, "btnSave", QStringLiteral("&Save Changes"));
-    btnNewImageList = Button(this, "btnNewImageList", QStringLiteral("&New Image List"));
-    btnRenameImageList = Button(this, "btnRenameImageList", QStringLiteral("&Rename Image List"));
-    btnDeleteImageList = Button(this, "btnDeleteImageList", QStringLiteral("&Delete Image List"));
-    btnEnableStatusImages = Button(this, "btnEnableStatusImages", QStringLiteral("&Enable Status Images"));
-    btnPreview = Button(this, "btnPreview", QStringLiteral("Pre&view the current Image List"));
-    btnResetAll = Button(this, "btnResetAll", QStringLiteral("Reset &All Pages to one Status"));
-    btnOK = Button(this, "btnOK", QStringLiteral("&OK"));
+    btnSave = StatusButton(this, "btnSave", QStringLiteral("&Save Changes"));
+    btnNewImageList = StatusButton(this, "btnNewImageList", QStringLiteral("&New Image List"));
+    btnRenameImageList = StatusButton(this, "btnRenameImageList", QStringLiteral("&Rename Image List"));
+    btnDeleteImageList = StatusButton(this, "btnDeleteImageList", QStringLiteral("&Delete Image List"));
+    btnEnableStatusImages = StatusButton(this, "btnEnableStatusImages", QStringLiteral("&Enable Status Images"));
+    btnPreview = StatusButton(this, "btnPreview", QStringLiteral("Pre&view the current Image List"));
+    btnResetAll = StatusButton(this, "btnResetAll", QStringLiteral("Reset &All Pages to one Status"));
+    btnOK = StatusButton(this, "btnOK", QStringLiteral("&OK"));
     btnOK->setDefault(true);
-    btnCancel = Button(this, "btnCancel", QStringLiteral("&Cancel"));
-    btnHelp = Button(this, "btnHelp", QStringLiteral("?"));
+    btnCancel = StatusButton(this, "btnCancel", QStringLiteral("&Cancel"));
+    btnHelp = StatusButton(this, "btnHelp", QStringLiteral("?"));
 
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(labFolder);

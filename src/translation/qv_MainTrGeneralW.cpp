@@ -49,7 +49,7 @@ QLineEdit *MakeField(QWidget *parent, const char *name, bool original)
     return e;
 }
 
-QLabel *Label(QWidget *parent, const char *name, const char *text)
+QLabel *GeneralWLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *l = new QLabel(QLatin1String(text), parent);
     l->setObjectName(QLatin1String(name));
@@ -69,20 +69,20 @@ TfrmMainTrGeneralW::TfrmMainTrGeneralW(TTrListHost &host, QWidget *parent) : QWi
     btnTrWStatusGreen = L.StatusButtons[2];
     labTranslation = TrHeading(this, QStringLiteral("labTranslation"), QStringLiteral("TRANSLATION"));
     labOriginal = TrHeading(this, QStringLiteral("labOriginal"), QStringLiteral("ORIGINAL"));
-    labWindowTitle = Label(this, "labWindowTitle", "Window Title:");
-    labOrigWindowTitle = Label(this, "labOrigWindowTitle", "Window Title:");
+    labWindowTitle = GeneralWLabel(this, "labWindowTitle", "Window Title:");
+    labOrigWindowTitle = GeneralWLabel(this, "labOrigWindowTitle", "Window Title:");
     fldTrWTitle = MakeField(this, "fldTrWTitle", false);
     fldTrWTitleOriginal = MakeField(this, "fldTrWTitleOriginal", true);
     grpHtmlHelpSpecific = new QGroupBox(QStringLiteral("HtmlHelp Specific"), this);
     grpHtmlHelpSpecific->setObjectName(QStringLiteral("grpHtmlHelpSpecific"));
     grpOrigHtmlHelpSpecific = new QGroupBox(QStringLiteral("HtmlHelp Specific"), this);
     grpOrigHtmlHelpSpecific->setObjectName(QStringLiteral("grpOrigHtmlHelpSpecific"));
-    labCustom1Cap = Label(grpHtmlHelpSpecific, "labCustom1Cap", "Custom Button 1 Caption:");
-    labCustom2Cap = Label(grpHtmlHelpSpecific, "labCustom2Cap", "Custom Button 2 Caption:");
+    labCustom1Cap = GeneralWLabel(grpHtmlHelpSpecific, "labCustom1Cap", "Custom Button 1 Caption:");
+    labCustom2Cap = GeneralWLabel(grpHtmlHelpSpecific, "labCustom2Cap", "Custom Button 2 Caption:");
     fldTrWB1 = MakeField(grpHtmlHelpSpecific, "fldTrWB1", false);
     fldTrWB2 = MakeField(grpHtmlHelpSpecific, "fldTrWB2", false);
-    labOrigCustom1Cap = Label(grpOrigHtmlHelpSpecific, "labOrigCustom1Cap", "Custom Button 1 Caption:");
-    labOrigCustom2Cap = Label(grpOrigHtmlHelpSpecific, "labOrigCustom2Cap", "Custom Button 2 Caption:");
+    labOrigCustom1Cap = GeneralWLabel(grpOrigHtmlHelpSpecific, "labOrigCustom1Cap", "Custom Button 1 Caption:");
+    labOrigCustom2Cap = GeneralWLabel(grpOrigHtmlHelpSpecific, "labOrigCustom2Cap", "Custom Button 2 Caption:");
     fldTrWB1Original = MakeField(grpOrigHtmlHelpSpecific, "fldTrWB1Original", true);
     fldTrWB2Original = MakeField(grpOrigHtmlHelpSpecific, "fldTrWB2Original", true);
     for (auto [grp, l1, f1, l2, f2] :

@@ -22,9 +22,6 @@
 namespace qv {
 
 namespace {
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 int Show(TfrmMainTrStrings &page, TfrmAddString &dialog)
 {
     return page.ShowAddString ? page.ShowAddString(dialog) : ShowModal(dialog);
@@ -63,7 +60,7 @@ void TfrmMainTrStrings::vtSChange(VirtualNode *node)
         if (!S.Synch())
             return;
         DataSet &ds = *S.Data();
-        LogMessage(QStringLiteral("vtSChange: Saving ") + Quoted(ds.FieldByName(u"StringID").AsString()));
+        LogMessage(QStringLiteral("vtSChange: Saving \"%1\"").arg(ds.FieldByName(u"StringID").AsString()));
         if (fldString->text() != ds.FieldByName(u"String").AsString()) {
             TTrListPage::EditRow(ds);
             ds.FieldByName(u"String").SetAsString(fldString->text());

@@ -18,6 +18,7 @@
 #include "platform/zip/Zip.h"
 #include "tools/qv_BackupZip.h"
 #include "translation/qv_TrReturnPackage.h"
+#include "translation/qv_TrSqlite.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -42,34 +43,10 @@ namespace qv {
 
 namespace {
 
-
 const QString kWorkName = QStringLiteral("MasterImport.mdb");
 // A database file begins so; a smaller one holds not even its first page.
 const QByteArray kSqliteHead("SQLite format 3\0", 16);
 constexpr qint64 kMinPackageBytes = 512;
-
-struct StmtDeleter {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
-Stmt Prepare(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        throw Exception(why + QStringLiteral(" (") + sql + QLatin1Char(')'));
-    }
-    return Stmt(st);
-}
-
-QString Text(sqlite3_stmt *st, int column)
-{
-    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-    return t ? QString::fromUtf8(t) : QString();
-}
 
 // One package table: the columns written into the translation, how its destination row is
 // found, and the box for a row that is gone.
@@ -177,8 +154,8 @@ void TTrPackageImporter::Line(const QString &text) const
 
 QString TTrPackageImporter::FirstValue(const QString &table, const QString &column) const
 {
-    Stmt st = Prepare(m_package.Handle(), QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid LIMIT 1").arg(column, table));
-    return sqlite3_step(st.get()) == SQLITE_ROW ? Text(st.get(), 0) : QString();
+    TrStmt st = PrepareTrStmt(m_package.Handle(), QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid LIMIT 1").arg(column, table));
+    return sqlite3_step(st.get()) == SQLITE_ROW ? TrColumnText(st.get(), 0) : QString();
 }
 
 QString TTrPackageImporter::PackageProject() const { return FirstValue(QStringLiteral("TranslatedProject"), QStringLiteral("Project")); }
@@ -240,7 +217,7 @@ bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResul
     QStringList quoted;
     for (const QString &c : read)
         quoted << QLatin1Char('"') + c + QLatin1Char('"');
-    Stmt src = Prepare(m_package.Handle(),
+    TrStmt src = PrepareTrStmt(m_package.Handle(),
                        QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(quoted.join(QLatin1Char(',')), table));
     QStringList sets;
     for (int i = 0; i < spec->Columns.size(); ++i)
@@ -250,7 +227,7 @@ bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResul
                                : QStringLiteral("rowid = (SELECT rowid FROM \"%1\" WHERE TrLanguage = ?%2 ORDER BY rowid LIMIT 1)")
                                      .arg(table)
                                      .arg(langParam);
-    Stmt upd = Prepare(dest.Handle(), QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where));
+    TrStmt upd = PrepareTrStmt(dest.Handle(), QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where));
     const QByteArray language = m_language.toUtf8();
 
     const int titleColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedTitle")));
@@ -265,11 +242,11 @@ bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResul
         while ((rc = sqlite3_step(src.get())) == SQLITE_ROW) {
             QString status;
             if (table == QLatin1String("TranslatedProject"))
-                status = Text(src.get(), helpTitleColumn) + QStringLiteral("...");
+                status = TrColumnText(src.get(), helpTitleColumn) + QStringLiteral("...");
             else if (table == QLatin1String("TranslatedStrings"))
-                status = Text(src.get(), stringColumn);
+                status = TrColumnText(src.get(), stringColumn);
             else if (table == QLatin1String("TranslatedTopics"))
-                status = Text(src.get(), titleColumn) + QStringLiteral("...");
+                status = TrColumnText(src.get(), titleColumn) + QStringLiteral("...");
             else
                 status = importing + LoadStrW(spec->StatusKey);
             if (OnRow && !OnRow(status)) {
@@ -293,7 +270,7 @@ bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResul
             ++result.RowsMissing;
             if (spec->MissingKey.isEmpty())
                 continue;
-            QString value = Text(src.get(), int(read.size()) - 1);
+            QString value = TrColumnText(src.get(), int(read.size()) - 1);
             if (table == QLatin1String("TranslatedStrings"))
                 value = QLatin1Char('[') + value + QLatin1Char(']');
             if (OnMissingRow)

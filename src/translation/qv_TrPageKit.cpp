@@ -29,8 +29,6 @@ namespace qv {
 namespace {
 
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 void ToTop(RichViewEdit &editor)
 {
     if (QScrollBar *bar = editor.verticalScrollBar())

@@ -4,6 +4,7 @@
 #include "common/qv_UITexts.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Exception.h"
+#include "translation/qv_TrSqlite.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -13,34 +14,6 @@
 #include <memory>
 
 namespace qv {
-
-namespace {
-
-
-struct StmtDeleter {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
-Stmt Prepare(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        throw Exception(why + QStringLiteral(" (") + sql + QLatin1Char(')'));
-    }
-    return Stmt(st);
-}
-
-QString Quoted(const QString &name)
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-} // namespace
 
 const std::vector<TTrReturnTable> &TrReturnPackageTables()
 {
@@ -220,13 +193,13 @@ bool TTrReturnPackageWriter::CopyTable(const TTrReturnTable &t, TTrReturnPackage
 
     // The revision is a bound value compared exactly, whatever it holds.
     const bool byRevision = t.ByRevision && !m_revision.isEmpty();
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE TrLanguage = ?1").arg(Quoted(t.Name));
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE TrLanguage = ?1").arg(TrSqlName(t.Name));
     if (byRevision)
         sql += QStringLiteral(" AND TrRevision = ?2 COLLATE BINARY");
     sql += QStringLiteral(" ORDER BY rowid");
     // The language header lives in the project database whether or not the rest is split off.
     Connection &source = t.Name == QLatin1String("TranslatedProject") ? m_project : m_source;
-    Stmt read = Prepare(source.Handle(), sql);
+    TrStmt read = PrepareTrStmt(source.Handle(), sql);
     const QByteArray language = m_language.toUtf8(), revision = m_revision.toUtf8();
     sqlite3_bind_text(read.get(), 1, language.constData(), int(language.size()), SQLITE_TRANSIENT);
     if (byRevision)
@@ -253,14 +226,14 @@ bool TTrReturnPackageWriter::CopyTable(const TTrReturnTable &t, TTrReturnPackage
         if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             idColumn = i;
         from.push_back(i);
-        names << Quoted(name);
+        names << TrSqlName(name);
     }
     QStringList marks;
     for (int i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?%1").arg(i + 1);
     sqlite3 *work = m_work.Handle();
-    Stmt write = Prepare(work, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(Quoted(t.Name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    TrStmt write = PrepareTrStmt(work, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(TrSqlName(t.Name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     const bool popups = t.Name == QLatin1String("TranslatedPopups");
 
     m_work.BeginTrans();

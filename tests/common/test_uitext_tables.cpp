@@ -18,7 +18,7 @@ const char *const kTranslated[] = {"French", "German", "Italian", "Spanish", "Po
                                    "ChineseTraditional"};
 
 // A table as the resources hold it: UTF-16LE with a byte-order mark, CR LF lines.
-QByteArray Table(const QStringList &lines, bool theEnd)
+QByteArray TableFile(const QStringList &lines, bool theEnd)
 {
     QString text = lines.join(QStringLiteral("\r\n"));
     if (theEnd)
@@ -85,10 +85,10 @@ protected:
         for (int i = 0; i < 10; ++i)
             english << QStringLiteral("IDS_K%1=Text %1").arg(i);
         english << QStringLiteral("IDS_VALUE=The size is: %s");
-        WriteFile(QStringLiteral("English.txt"), Table(english, true));
+        WriteFile(QStringLiteral("English.txt"), TableFile(english, true));
         for (const char *language : kTranslated)
-            WriteFile(QString::fromLatin1(language) + QStringLiteral(".txt"), Table({}, false));
-        WriteFile(QStringLiteral("French.txt"), Table(french, frenchTheEnd));
+            WriteFile(QString::fromLatin1(language) + QStringLiteral(".txt"), TableFile({}, false));
+        WriteFile(QStringLiteral("French.txt"), TableFile(french, frenchTheEnd));
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("python3"),

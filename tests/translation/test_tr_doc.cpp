@@ -50,7 +50,6 @@ QByteArray DocRvf(const QString &text, int unusedStyles = 0)
 
 QString DocText(RichViewEdit &ed) { return ed.GetPlainText().trimmed(); }
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 class TDocRecordingPage : public TTrPage {
 public:

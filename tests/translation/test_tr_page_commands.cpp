@@ -30,7 +30,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kPage = 3;
+constexpr int kCommandsPage = 3;
 
 class TrPageCommands : public TranslationTest {
 protected:
@@ -40,7 +40,7 @@ protected:
         f.pcMain->setCurrentWidget(f.tsTranslations);
         f.BO_SAVE_WITHOUT_ASKING = true;
         QCoreApplication::processEvents();
-        Reopen(kPage);
+        Reopen(kCommandsPage);
         return f;
     }
     void Reopen(int id)
@@ -159,20 +159,20 @@ TEST_F(TrPageCommands, AnExclusionClickWritesAtOnceAndMarksBothListsALoadWritesN
     box->click();
     EXPECT_EQ(TrQuery(QStringLiteral("select ExcludeHtmlHelp from TranslatedTopics where ID=3")), QStringLiteral("True"));
     for (VirtualTree *t : {f.vtTrT, f.vtTrC})
-        if (TPageNodeData *rec = Rec(t, Entry(t, kPage))) {
+        if (TPageNodeData *rec = Rec(t, Entry(t, kCommandsPage))) {
             EXPECT_TRUE(rec->ExcludeHtmlHelp);
         }
-    ASSERT_TRUE(Rec(f.vtTrT, Entry(f.vtTrT, kPage)));
+    ASSERT_TRUE(Rec(f.vtTrT, Entry(f.vtTrT, kCommandsPage)));
 
     // Loading other pages fills the box from their rows and writes nothing.
     Reopen(2);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(TrQuery(QStringLiteral("select count(*) from TranslatedTopics where ExcludeHtmlHelp")), QStringLiteral("1"));
-    Reopen(kPage);
+    Reopen(kCommandsPage);
     EXPECT_TRUE(box->isChecked());
     box->click();
     EXPECT_EQ(TrQuery(QStringLiteral("select ExcludeHtmlHelp from TranslatedTopics where ID=3")), QStringLiteral("False"));
-    EXPECT_FALSE(Rec(f.vtTrT, Entry(f.vtTrT, kPage))->ExcludeHtmlHelp);
+    EXPECT_FALSE(Rec(f.vtTrT, Entry(f.vtTrT, kCommandsPage))->ExcludeHtmlHelp);
 }
 
 TEST_F(TrPageCommands, TheDoNotSendMarkIsATranslationPagePropertyThePackageExportReads)
@@ -187,7 +187,7 @@ TEST_F(TrPageCommands, TheDoNotSendMarkIsATranslationPagePropertyThePackageExpor
     EXPECT_FALSE(TrPageKeptFromTranslator(TrQuery(QStringLiteral("select TranslationProperties from TranslatedTopics where ID=2"))));
     Reopen(2);
     EXPECT_FALSE(box->isChecked());
-    Reopen(kPage);
+    Reopen(kCommandsPage);
     EXPECT_TRUE(box->isChecked());
     box->click();
     EXPECT_FALSE(TrPageKeptFromTranslator(TrQuery(QStringLiteral("select TranslationProperties from TranslatedTopics where ID=3"))));
@@ -263,7 +263,7 @@ TEST_F(TrPageCommands, RestoreOffersTheNewestPointsOfTheTranslatedPage)
     answers.ExpectBox(QStringLiteral("There are no Restore Points for this Topic."), IDOK);
     f.mnuTrPopRestoretoanearlierPointClick();
 
-    const QString folder = RestorePointFolder(kxIni->CurrentTrProjectDataPath, RestorePointKind::Topic, kPage);
+    const QString folder = RestorePointFolder(kxIni->CurrentTrProjectDataPath, RestorePointKind::Topic, kCommandsPage);
     EXPECT_TRUE(folder.startsWith(kxIni->CurrentTrProjectDataPath));
     const QDateTime base = QDateTime::currentDateTime().addDays(-1);
     for (int i = 1; i <= 10; ++i) {
@@ -300,7 +300,7 @@ TEST_F(TrPageCommands, EditTheOriginalStartsTheProgramWithAnArgumentList)
     dm->dsRegister.Requery();
     Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET ReferencedProject = 78, ReferencedID = 12 WHERE ID = 3"), {});
     dm->dsTrT.Requery();
-    Reopen(kPage);
+    Reopen(kCommandsPage);
     f.fldTrLanguage = QStringLiteral("Brazilian Portuguese");
     f.EditOriginalProgram = Stub();
     // The second instance records its own project while the window waits for it.
@@ -342,22 +342,22 @@ TEST_F(TrPageCommands, RefreshCopiesTheSourceTranslationOfAReferencedTopic)
     // A missing source row: nothing changes, the page is loaded again.
     Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET ReferencedProject = 79, ReferencedID = 999 WHERE ID = 3"), {});
     dm->dsTrT.Requery();
-    Reopen(kPage);
+    Reopen(kCommandsPage);
     const QString title = TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=3"));
     f.btnRefreshClick();
     EXPECT_EQ(TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=3")), title);
-    EXPECT_EQ(f.I_TR_CURRENT_TOPIC_ID, kPage);
+    EXPECT_EQ(f.I_TR_CURRENT_TOPIC_ID, kCommandsPage);
 
     Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedTopics SET ReferencedID = 2 WHERE ID = 3"), {});
     dm->dsTrT.Requery();
-    Reopen(kPage);
+    Reopen(kCommandsPage);
     const QString scroll2 = TrQuery(QStringLiteral("select hex(RVTranslation) from TranslatedTopics where ID=2"));
     f.btnRefreshClick();
     EXPECT_EQ(TrQuery(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=3")), QStringLiteral("Quelle"));
     EXPECT_EQ(TrQuery(QStringLiteral("select TranslatedSearchKeys from TranslatedTopics where ID=3")), QStringLiteral("quellwort"));
     EXPECT_EQ(TrQuery(QStringLiteral("select StatusIndex from TranslatedTopics where ID=3")), QStringLiteral("11"));
     EXPECT_EQ(TrQuery(QStringLiteral("select hex(RVTranslation) from TranslatedTopics where ID=3")), scroll2);
-    EXPECT_EQ(f.I_TR_CURRENT_TOPIC_ID, kPage);
+    EXPECT_EQ(f.I_TR_CURRENT_TOPIC_ID, kCommandsPage);
     EXPECT_EQ(f.fldTrTitle, QStringLiteral("Quelle"));
     EXPECT_TRUE(f.rvTrScroll->isReadOnly());
 }

@@ -1,6 +1,6 @@
 // The translation XML export: the section writers over entries and documents handed in, and
 // the whole set from the Export to Translator dialog on the German Welcome project; files are
-// checked with xmllint, Python's ElementTree and zipfile, and read back with the readers.
+// checked with xmllint, ExportPython's ElementTree and zipfile, and read back with the readers.
 
 #include "TranslationFixture.h"
 #include "LogCapture.h"
@@ -33,7 +33,7 @@
 namespace qv::test {
 namespace {
 
-QString Lint(const QString &file)
+QString ExportLint(const QString &file)
 {
     QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
@@ -41,7 +41,7 @@ QString Lint(const QString &file)
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(" (failed)");
 }
 
-QJsonObject Python(const QString &file)
+QJsonObject ExportPython(const QString &file)
 {
     static const char *script = R"PY(
 import json, sys, xml.etree.ElementTree as ET
@@ -81,7 +81,7 @@ RVDocument Doc(const QString &text)
     return d;
 }
 
-QString DocText(const RVDocument &d) { return d.GetPlainText(80).trimmed(); }
+QString ExportDocText(const RVDocument &d) { return d.GetPlainText(80).trimmed(); }
 
 class TrXmlExport : public TranslationTest {
 protected:
@@ -160,16 +160,16 @@ TEST_F(TrXmlExport, DocumentFilesHoldTheConvertedDocumentsUnderTheirElements)
     docs.WebsiteTopSection = &web;
     const QString doc = Out(QStringLiteral("doc.xml"));
     WriteTrDocumentationXml(doc, QStringLiteral("Manual"), QStringLiteral("French"), docs, true);
-    EXPECT_EQ(Lint(doc), QString());
-    EXPECT_EQ(Python(doc)[QStringLiteral("children")].toArray(),
+    EXPECT_EQ(ExportLint(doc), QString());
+    EXPECT_EQ(ExportPython(doc)[QStringLiteral("children")].toArray(),
               QJsonArray({"header", "footer", "frontcover", "foreword", "appendix", "backcover", "websitetopsection"}));
     const TTrXmlDocumentFile back = TTrXmlDocumentFile::ReadFromFile(doc);
     ASSERT_TRUE(back.Child(QStringLiteral("footer")) && back.Child(QStringLiteral("footer"))->HasDocument);
-    EXPECT_EQ(DocText(back.Child(QStringLiteral("footer"))->Doc), QStringLiteral("Fuß"));
+    EXPECT_EQ(ExportDocText(back.Child(QStringLiteral("footer"))->Doc), QStringLiteral("Fuß"));
     for (const RVTextStyle &s : back.Child(QStringLiteral("footer"))->Doc.Style().TextStyles)
         EXPECT_TRUE(s.Unicode);
     WriteTrDocumentationXml(doc, QStringLiteral("Manual"), QStringLiteral("French"), docs, false);
-    EXPECT_EQ(Python(doc)[QStringLiteral("children")].toArray().size(), 6);
+    EXPECT_EQ(ExportPython(doc)[QStringLiteral("children")].toArray().size(), 6);
 
     // Variables: one element per row of the revision, named after the row's ID, in row order.
     std::vector<TTrXmlVariable> vars = {{12, QStringLiteral("1.0"), RVStream::SaveRVF(Doc(QStringLiteral("zwölf")))},
@@ -177,11 +177,11 @@ TEST_F(TrXmlExport, DocumentFilesHoldTheConvertedDocumentsUnderTheirElements)
                                         {4, QStringLiteral("1.0"), QByteArray()}};
     const QString var = Out(QStringLiteral("vars.xml"));
     WriteTrVariablesXml(var, QStringLiteral("Manual"), QStringLiteral("French"), vars, QString());
-    EXPECT_EQ(Lint(var), QString());
-    EXPECT_EQ(Python(var)[QStringLiteral("children")].toArray(), QJsonArray({"variable12", "variable3", "variable4"}));
+    EXPECT_EQ(ExportLint(var), QString());
+    EXPECT_EQ(ExportPython(var)[QStringLiteral("children")].toArray(), QJsonArray({"variable12", "variable3", "variable4"}));
     WriteTrVariablesXml(var, QStringLiteral("Manual"), QStringLiteral("French"), vars, QStringLiteral("1.0"));
-    EXPECT_EQ(Python(var)[QStringLiteral("children")].toArray(), QJsonArray({"variable12", "variable4"}));
-    EXPECT_EQ(DocText(TTrXmlDocumentFile::ReadFromFile(var).Child(QStringLiteral("variable12"))->Doc), QStringLiteral("zwölf"));
+    EXPECT_EQ(ExportPython(var)[QStringLiteral("children")].toArray(), QJsonArray({"variable12", "variable4"}));
+    EXPECT_EQ(ExportDocText(TTrXmlDocumentFile::ReadFromFile(var).Child(QStringLiteral("variable12"))->Doc), QStringLiteral("zwölf"));
 
     // Page files: a popup carries its titles, a topic only the project and language.
     const QByteArray scroll = CompressStream(RVStream::SaveRVF(Doc(QStringLiteral("Text"))));
@@ -191,14 +191,14 @@ TEST_F(TrXmlExport, DocumentFilesHoldTheConvertedDocumentsUnderTheirElements)
                    QByteArray(), scroll);
     WriteTrPageXml(topic, QStringLiteral("Manual"), QStringLiteral("French"), false, QStringLiteral("Orig"), QStringLiteral("Trad"),
                    nonscroll, scroll);
-    EXPECT_EQ(Python(popup)[QStringLiteral("attributes")].toArray(),
+    EXPECT_EQ(ExportPython(popup)[QStringLiteral("attributes")].toArray(),
               QJsonArray({QJsonArray({"project", "Manual"}), QJsonArray({"language", "French"}),
                           QJsonArray({"originaltitle", "Orig"}), QJsonArray({"translatedtitle", "Trad"})}));
-    EXPECT_EQ(Python(popup)[QStringLiteral("children")].toArray(), QJsonArray({"helptextscroll"}));
-    EXPECT_EQ(Python(topic)[QStringLiteral("attributes")].toArray(),
+    EXPECT_EQ(ExportPython(popup)[QStringLiteral("children")].toArray(), QJsonArray({"helptextscroll"}));
+    EXPECT_EQ(ExportPython(topic)[QStringLiteral("attributes")].toArray(),
               QJsonArray({QJsonArray({"project", "Manual"}), QJsonArray({"language", "French"})}));
-    EXPECT_EQ(Python(topic)[QStringLiteral("children")].toArray(), QJsonArray({"helptextnonscroll", "helptextscroll"}));
-    EXPECT_EQ(DocText(TTrXmlDocumentFile::ReadFromFile(topic).Child(QStringLiteral("helptextnonscroll"))->Doc), QStringLiteral("Titel"));
+    EXPECT_EQ(ExportPython(topic)[QStringLiteral("children")].toArray(), QJsonArray({"helptextnonscroll", "helptextscroll"}));
+    EXPECT_EQ(ExportDocText(TTrXmlDocumentFile::ReadFromFile(topic).Child(QStringLiteral("helptextnonscroll"))->Doc), QStringLiteral("Titel"));
     EXPECT_THROW(WriteTrPageXml(topic, QStringLiteral("M"), QStringLiteral("F"), false, {}, {}, QByteArray("PK\x03\x04broken", 10), scroll),
                  std::exception);
 }
@@ -239,7 +239,7 @@ TEST_F(TrXmlExport, ASetReplacesItsFilesOnlyWhenCommittedAndStopsAtAPageThatCann
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), QByteArray("new"));
     EXPECT_EQ(QFile::permissions(kept), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    EXPECT_EQ(Lint(Out(QStringLiteral("one.xml"))), QString());
+    EXPECT_EQ(ExportLint(Out(QStringLiteral("one.xml"))), QString());
     EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("two.xml"))));
     EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("three.xml"))));
     QStringList left = QDir(Dir() + QStringLiteral("/xml")).entryList(QDir::Files);
@@ -360,15 +360,15 @@ TEST_F(TrXmlSet, TheWholeSetFromTheDialogHasEverySectionAndPageAndAZipBesideIt)
 
     for (const QString &name : expected) {
         if (name.startsWith(u'[') && !name.startsWith(QStringLiteral("[Welcome]"))) {
-            EXPECT_EQ(Lint(folder + QLatin1Char('/') + name), QString()) << name.toStdString();
+            EXPECT_EQ(ExportLint(folder + QLatin1Char('/') + name), QString()) << name.toStdString();
         }
     }
-    EXPECT_EQ(Lint(folder + QLatin1Char('/') + Section("IDS_DOCUMENTATION")), QString());
+    EXPECT_EQ(ExportLint(folder + QLatin1Char('/') + Section("IDS_DOCUMENTATION")), QString());
     QJsonArray variables;
     for (dm->dsTrVar.First(); !dm->dsTrVar.Eof(); dm->dsTrVar.Next())
         variables.append(QStringLiteral("variable") + dm->dsTrVar.FieldByName(u"ID").AsString());
     EXPECT_TRUE(variables.contains(QStringLiteral("variable12")));
-    EXPECT_EQ(Python(folder + QLatin1Char('/') + Section("IDS_VARIABLES"))[QStringLiteral("children")].toArray(), variables);
+    EXPECT_EQ(ExportPython(folder + QLatin1Char('/') + Section("IDS_VARIABLES"))[QStringLiteral("children")].toArray(), variables);
     EXPECT_TRUE(Utf8(folder + QLatin1Char('/') + Section("IDS_STRINGS")).contains(QStringLiteral("<string id=\"S1\">Fisch &amp; Pommes</string>")));
     EXPECT_TRUE(Utf8(folder + QLatin1Char('/') + Section("IDS_PROJECT_SETTINGS")).contains(QStringLiteral("<websitetoctitle>")));
     EXPECT_EQ(ReadIniString(f.Settings.IniFile, QStringLiteral("Welcome"), QStringLiteral("German ExportToTranslatorFolder"), QString()), folder);
@@ -377,8 +377,8 @@ TEST_F(TrXmlSet, TheWholeSetFromTheDialogHasEverySectionAndPageAndAZipBesideIt)
     t.First();
     const QString first = folder + QStringLiteral("/[Topic] ") + t.FieldByName(u"ContextString").AsString() + QStringLiteral(".xml");
     const TTrXmlDocumentFile back = TTrXmlDocumentFile::ReadFromFile(first);
-    EXPECT_EQ(DocText(back.Child(QStringLiteral("helptextscroll"))->Doc),
-              DocText(TrXmlDocumentOfBlob(t.FieldByName(u"RVTranslation").AsBytes())));
+    EXPECT_EQ(ExportDocText(back.Child(QStringLiteral("helptextscroll"))->Doc),
+              ExportDocText(TrXmlDocumentOfBlob(t.FieldByName(u"RVTranslation").AsBytes())));
 }
 
 TEST_F(TrXmlSet, ASectionThatCannotBeWrittenIsNamedAndTheOthersAreStillWritten)

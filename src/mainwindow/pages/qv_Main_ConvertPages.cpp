@@ -37,7 +37,7 @@ void ConvertPagesSetTabCount(QTabWidget *tabs, QWidget *page, const char *key, c
                                                   QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));
 }
 
-void Info(const QString &keyOrText)
+void ConvertInfo(const QString &keyOrText)
 {
     WideMessageBox(QStringLiteral("IDS_INFORMATION"), keyOrText, QString(), MB_OK | MB_ICONINFORMATION);
 }
@@ -84,11 +84,11 @@ void TfrmMain::btnTopicToPopupClick(QObject *)
             return;
         const QStringList parts = row.first().toString().split(QLatin1Char('\t'));
         if (vtC->HasChildren(node)) {
-            Info(QStringLiteral("IDS_MSG_SELECT_SINGLE_TOPIC"));
+            ConvertInfo(QStringLiteral("IDS_MSG_SELECT_SINGLE_TOPIC"));
             return;
         }
         if (parts.value(0) != QLatin1String("T")) {
-            Info(QStringLiteral("IDS_MSG_SELECT_TOPIC_ONLY"));
+            ConvertInfo(QStringLiteral("IDS_MSG_SELECT_TOPIC_ONLY"));
             return;
         }
         if (parts.value(1).toInt() > 0) {
@@ -368,7 +368,7 @@ void TfrmMain::popPConvertAllPopupsToTopicsClick(QObject *)
                                       "These popups need to be deleted manually."),
                        LoadStrWDef(QStringLiteral("IDS_INFORMATION"), QStringLiteral("Information")), MB_OK | MB_ICONINFORMATION);
         else
-            Info(QStringLiteral("IDS_ALL_POPUPS_CONVERTED"));
+            ConvertInfo(QStringLiteral("IDS_ALL_POPUPS_CONVERTED"));
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("popPConvertAllPopupsToTopicsClick exception: ") + QString::fromUtf8(e.what()));
     }

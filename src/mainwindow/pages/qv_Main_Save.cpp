@@ -30,8 +30,6 @@ namespace qv {
 namespace {
 
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 // A page's row written in one edit: `write` fills its regions, the save's time is stamped;
 // a failure cancels the edit and goes on to the caller.
 void PostPageRow(DataSet &ds, const std::function<void()> &write)

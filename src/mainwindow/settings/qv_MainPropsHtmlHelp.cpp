@@ -46,8 +46,6 @@ void Paint(QWidget *w, bool enabled)
     w->setPalette(pal);
 }
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 // A labelled row of a group: caption on the left, the field (and its button) on the right.
 void AddRow(QGridLayout *grid, QLabel *label, QWidget *field, QWidget *button = nullptr)
 {

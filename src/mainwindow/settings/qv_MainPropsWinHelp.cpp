@@ -54,7 +54,7 @@ template <class T> T *Row(QGroupBox *g, QLabel *&label, const char *labelName, c
     return w;
 }
 
-QGroupBox *Group(QWidget *parent, const char *name)
+QGroupBox *WinHelpGroup(QWidget *parent, const char *name)
 {
     auto *g = PropsWinHelpNamed<QGroupBox>(parent, name);
     auto *grid = new QGridLayout(g);
@@ -69,7 +69,7 @@ TfrmMainPropsWinHelp::TfrmMainPropsWinHelp(TfrmMain &main, QWidget *parent) : QW
     setObjectName(QStringLiteral("frmMainPropsWinHelp"));
     pnlWinHelp = PropsWinHelpNamed<QWidget>(this, "pnlWinHelp");
     auto *lay = new QVBoxLayout(pnlWinHelp);
-    grpContents = Group(pnlWinHelp, "grpContents");
+    grpContents = WinHelpGroup(pnlWinHelp, "grpContents");
     btnPP32HelpFile = PropsWinHelpNamed<QToolButton>(grpContents, "btnPP32HelpFile");
     btnPP32HelpFile->setText(QStringLiteral("..."));
     fldPP32HelpFile = Row<QLineEdit>(grpContents, labHelpFile, "labHelpFile", "fldPP32HelpFile", btnPP32HelpFile);
@@ -79,7 +79,7 @@ TfrmMainPropsWinHelp::TfrmMainPropsWinHelp(TfrmMain &main, QWidget *parent) : QW
     fldPP32Window->setMaxVisibleItems(4);
     fldPP32Macro = Row<QLineEdit>(grpContents, labMacro, "labMacro", "fldPP32Macro");
     lay->addWidget(grpContents);
-    grpFootnotes = Group(pnlWinHelp, "grpFootnotes");
+    grpFootnotes = WinHelpGroup(pnlWinHelp, "grpFootnotes");
     fldPPBrowseName = Row<QLineEdit>(grpFootnotes, labBrowseName, "labBrowseName", "fldPPBrowseName");
     fldPPBrowseID = Row<QLineEdit>(grpFootnotes, labBrowseID, "labBrowseID", "fldPPBrowseID");
     fldPPAFootnote = Row<QLineEdit>(grpFootnotes, labAFootnote, "labAFootnote", "fldPPAFootnote");

@@ -30,8 +30,8 @@ namespace qv {
 
 namespace {
 
-QString Text(const char *key) { return LoadStrW(QLatin1String(key)); }
-QString With(const char *key, const QString &value) { return Text(key).replace(QStringLiteral("%s"), value); }
+QString ConditionText(const char *key) { return LoadStrW(QLatin1String(key)); }
+QString With(const char *key, const QString &value) { return ConditionText(key).replace(QStringLiteral("%s"), value); }
 
 // The page IDs the nodes of a page tree stand for, with their nodes.
 QHash<int, QList<VirtualNode *>> NodesByPage(VirtualTree *tree)
@@ -373,18 +373,18 @@ void TfrmMainProps::UpdateConditionStatus()
         QString colour;
         switch (Status) {
         case TConditionStatus::NoConditions:
-            labStatus1->setText(Text("IDS_CONDITIONS_STATUS_NONE1"));
-            labStatus2->setText(Text("IDS_CONDITIONS_STATUS_NONE2"));
+            labStatus1->setText(ConditionText("IDS_CONDITIONS_STATUS_NONE1"));
+            labStatus2->setText(ConditionText("IDS_CONDITIONS_STATUS_NONE2"));
             colour = QStringLiteral("navy");
             break;
         case TConditionStatus::Included:
-            labStatus1->setText(Text("IDS_CONDITIONS_STATUS_INCLUDE1"));
-            labStatus2->setText(Text("IDS_CONDITIONS_STATUS_NONE2"));
+            labStatus1->setText(ConditionText("IDS_CONDITIONS_STATUS_INCLUDE1"));
+            labStatus2->setText(ConditionText("IDS_CONDITIONS_STATUS_NONE2"));
             colour = QStringLiteral("green");
             break;
         case TConditionStatus::Excluded:
-            labStatus1->setText(Text("IDS_CONDITIONS_STATUS_INCLUDE1"));
-            labStatus2->setText(Text("IDS_CONDITIONS_STATUS_EXCLUDE2"));
+            labStatus1->setText(ConditionText("IDS_CONDITIONS_STATUS_INCLUDE1"));
+            labStatus2->setText(ConditionText("IDS_CONDITIONS_STATUS_EXCLUDE2"));
             colour = QStringLiteral("red");
             break;
         }
@@ -417,12 +417,12 @@ void TfrmMainProps::mnuPopAddClick()
         if (vtCon->TotalCount() == 0)
             return;
         if (!vtCon->FocusedNode()) {
-            MessageBox(Text("IDS_SELECT_CONDITION_TO_ADD"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(ConditionText("IDS_SELECT_CONDITION_TO_ADD"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
             return;
         }
         const QString name = FocusedConditionName();
         if (ListHasCondition(rvC, name)) {
-            MessageBox(Text("IDS_CONDITION_ALREADY_APPLIED"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(ConditionText("IDS_CONDITION_ALREADY_APPLIED"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
             return;
         }
         const bool topic = CurrentIsTopic();
@@ -475,7 +475,7 @@ void TfrmMainProps::mnuPopAddBelowClick()
         if (vtCon->TotalCount() == 0 || !CurrentIsTopic())
             return;
         if (!vtCon->FocusedNode()) {
-            MessageBox(Text("IDS_SELECT_CONDITION_TO_ADD"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(ConditionText("IDS_SELECT_CONDITION_TO_ADD"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
             return;
         }
         const QString name = FocusedConditionName();
@@ -523,7 +523,7 @@ void TfrmMainProps::mnuPopAddBelowClick()
         }
         RefreshAllPages();
         if (!below.isEmpty())
-            MessageBox(With("IDS_CONDITION_ADDED_PAGES_BELOW", QString::number(below.size())), Text("IDS_INFORMATION"),
+            MessageBox(With("IDS_CONDITION_ADDED_PAGES_BELOW", QString::number(below.size())), ConditionText("IDS_INFORMATION"),
                        MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuPopAddBelow exception: ") + What(e));
@@ -535,7 +535,7 @@ void TfrmMainProps::mnuPopAddtoAllPagesClick()
     if (vtCon->TotalCount() == 0)
         return;
     if (!vtCon->FocusedNode()) {
-        MessageBox(Text("IDS_SELECT_CONDITION_TO_ADD"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+        MessageBox(ConditionText("IDS_SELECT_CONDITION_TO_ADD"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     AddConditionToAllPages(FocusedConditionName());
@@ -544,7 +544,7 @@ void TfrmMainProps::mnuPopAddtoAllPagesClick()
 void TfrmMainProps::AddConditionToAllPages(const QString &name)
 {
     try {
-        if (MessageBox(With("IDS_CONDITION_ADD_ALL_PAGES", name), Text("IDS_CONFIRM"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (MessageBox(With("IDS_CONDITION_ADD_ALL_PAGES", name), ConditionText("IDS_CONFIRM"), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         BusyCursor busy;
         const QList<TConditionUse> conditions = ReadConditions(*dm);
@@ -579,7 +579,7 @@ void TfrmMainProps::AddConditionToAllPages(const QString &name)
             if (d->Active())
                 d->Refresh();
         CurrentIsTopic() ? LoadV5TopicConTree(dm->qT) : LoadTopicConTree();
-        MessageBox(Text("IDS_CONDITON_GLOBALLY_ADDED"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+        MessageBox(ConditionText("IDS_CONDITON_GLOBALLY_ADDED"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmConditions.btnGloballyAdd exception: ") + What(e));
     }
@@ -592,7 +592,7 @@ void TfrmMainProps::mnuPopRemoveClick()
             return;
         VirtualNode *node = vtTCon->GetFirstSelected();
         if (!node) {
-            MessageBox(Text("IDS_SELECT_CONDITION_TO_REMOVE"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(ConditionText("IDS_SELECT_CONDITION_TO_REMOVE"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
             return;
         }
         const QString name = vtTCon->Text(node);
@@ -625,7 +625,7 @@ void TfrmMainProps::mnuPopRemoveBelowClick()
             return;
         VirtualNode *node = vtTCon->GetFirstSelected();
         if (!node) {
-            MessageBox(Text("IDS_SELECT_CONDITION_TO_REMOVE"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+            MessageBox(ConditionText("IDS_SELECT_CONDITION_TO_REMOVE"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
             return;
         }
         const QString name = vtTCon->Text(node);
@@ -649,7 +649,7 @@ void TfrmMainProps::mnuPopRemoveBelowClick()
         RefreshAllPages();
         if (!below.isEmpty())
             MessageBox(With("IDS_CONDITION_REMOVED_PAGES_BELOW", QString::number(below.size())),
-                       Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+                       ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("mnuPopRemoveBelowClick exception: ") + What(e));
     }
@@ -661,7 +661,7 @@ void TfrmMainProps::mnuPopRemoveAllClick()
         return;
     VirtualNode *node = vtTCon->GetFirstSelected();
     if (!node) {
-        MessageBox(Text("IDS_SELECT_CONDITION_TO_REMOVE"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+        MessageBox(ConditionText("IDS_SELECT_CONDITION_TO_REMOVE"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     RemoveConditionFromAllPages(vtTCon->Text(node));
@@ -670,7 +670,7 @@ void TfrmMainProps::mnuPopRemoveAllClick()
 void TfrmMainProps::RemoveConditionFromAllPages(const QString &name)
 {
     try {
-        if (MessageBox(With("IDS_CONDITION_GLOBALLY_REMOVE", name), Text("IDS_CONFIRM"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (MessageBox(With("IDS_CONDITION_GLOBALLY_REMOVE", name), ConditionText("IDS_CONFIRM"), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         LogMessage(QStringLiteral("TfrmMainProps.RemoveFromAll - Conditions"));
         BusyCursor busy;
@@ -705,7 +705,7 @@ void TfrmMainProps::RemoveConditionFromAllPages(const QString &name)
             if (d->Active())
                 d->Refresh();
         CurrentIsTopic() ? LoadV5TopicConTree(dm->qT) : LoadTopicConTree();
-        MessageBox(Text("IDS_CONDITION_GLOBALLY_REMOVED"), Text("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
+        MessageBox(ConditionText("IDS_CONDITION_GLOBALLY_REMOVED"), ConditionText("IDS_INFORMATION"), MB_OK | MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmConditions.btnGloballyRemove exception: ") + What(e));
     }

@@ -37,8 +37,6 @@ namespace qv {
 namespace {
 
 QString TrCascadeIniFile() { return kxIni ? kxIni->IniFile : QString(); }
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 // A click on a lock image runs its handler.
 class TClickFilter : public QObject {
 public:

@@ -33,12 +33,12 @@ namespace {
 
 QString TrLinksIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
-bool IsLinkStyle(const RichViewEdit &ed, int styleNo)
+bool IsTrLinkStyle(const RichViewEdit &ed, int styleNo)
 {
     return styleNo >= 0 && ed.Style().TextStyles.IsValid(styleNo) && ed.Style().TextStyles[styleNo].Jump;
 }
 
-void SetShown(TfrmMain &f, const char *name, bool shown)
+void SetTrShown(TfrmMain &f, const char *name, bool shown)
 {
     if (QAction *a = f.Action(QLatin1String(name)))
         a->setVisible(shown);
@@ -105,7 +105,7 @@ void TfrmMain::ConnectTrLinks()
             connect(reset, &QAction::triggered, this, [this] { mnuPopTrResetImagetoOriginalSizeClick(); });
         }
         for (const char *name : {"mnuPopTrBarImage", "mnuPopTrDeleteImage", "mnuPopTrResetImagetoOriginalSize", "mnuPopTrReplaceImage"})
-            SetShown(*this, name, false);
+            SetTrShown(*this, name, false);
         connect(popTrRv, &QMenu::aboutToShow, this, [this] { popTrRvPopup(); });
         rvTrScroll->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(rvTrScroll, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -128,7 +128,7 @@ void TfrmMain::rvTrScrollRVDblClick(RichViewEdit *)
             return;
         RVEditorBase &scope = ed->InnermostEditor();
         const int item = scope.GetCurrentItemNo();
-        if (item < 0 || !IsLinkStyle(*ed, scope.GetItemStyle(item)))
+        if (item < 0 || !IsTrLinkStyle(*ed, scope.GetItemStyle(item)))
             return;
         const bool ctrl = CtrlKeyHeld ? CtrlKeyHeld() : IsCtrlKeyDown();
         if (ctrl) {
@@ -185,7 +185,7 @@ void TfrmMain::rvTrScrollRVDblClick(RichViewEdit *)
         QList<int> emptied;
         for (int i = first; i >= 0 && i <= last && i < sel.ItemCount(); ++i) {
             LogMessage(sel.GetItemText(i));
-            if (!IsLinkStyle(*ed, sel.GetItemStyle(i)))
+            if (!IsTrLinkStyle(*ed, sel.GetItemStyle(i)))
                 continue;
             const QString itemTag = sel.GetItemTag(i);
             LogMessage(QStringLiteral(" - pc=") + itemTag);
@@ -216,7 +216,7 @@ void TfrmMain::rvTrScrollMouseMove(RVEditorBase *editor, int itemNo)
     if (!BO_FormLoaded || !editor || itemNo < 0)
         return;
     try {
-        if (IsLinkStyle(editor->Editor(), editor->GetItemStyle(itemNo)))
+        if (IsTrLinkStyle(editor->Editor(), editor->GetItemStyle(itemNo)))
             labStatus->setText(LoadStrWDef(QStringLiteral("IDS_DBLCLICK_LINK_TO_TRANSLATE"),
                                            QStringLiteral("You can double-click a Link to translate it")));
     } catch (const std::exception &e) {
@@ -233,11 +233,11 @@ void TfrmMain::popTrRvPopup()
 {
     try {
         for (const char *name : {"mnuPopTrImportFromXML", "mnuPopTrExportToXML", "N66"})
-            SetShown(*this, name, true);
+            SetTrShown(*this, name, true);
         if (QAction *restore = Action(QStringLiteral("mnuTrPopRestoretoanearlierPoint")))
             restore->setEnabled(GetProjectProperty(150).trimmed().toInt() > 0);
         for (const char *name : {"mnuPopTrBarImage", "mnuPopTrDeleteImage", "mnuPopTrResetImagetoOriginalSize", "mnuPopTrReplaceImage"})
-            SetShown(*this, name, false);
+            SetTrShown(*this, name, false);
         RichViewEdit *ed = ActiveTrEditor;
         if (!ed)
             return;
@@ -246,19 +246,19 @@ void TfrmMain::popTrRvPopup()
         auto *image = item >= 0 && scope.GetItemStyle(item) == rvsControl ? dynamic_cast<TqvHotImage *>(scope.GetItemControl(item))
                                                                           : nullptr;
         if (image) {
-            SetShown(*this, "mnuPopTrBarImage", true);
-            SetShown(*this, "mnuPopTrReplaceImage", true);
+            SetTrShown(*this, "mnuPopTrBarImage", true);
+            SetTrShown(*this, "mnuPopTrReplaceImage", true);
             if (UnprotectedEditing()) {
-                SetShown(*this, "mnuPopTrDeleteImage", true);
-                SetShown(*this, "mnuPopTrResetImagetoOriginalSize", true);
+                SetTrShown(*this, "mnuPopTrDeleteImage", true);
+                SetTrShown(*this, "mnuPopTrResetImagetoOriginalSize", true);
             }
             const qlonglong actualW = image->IntProp(QStringLiteral("ActualWidth")), w = image->IntProp(QStringLiteral("Width"));
             const qlonglong actualH = image->IntProp(QStringLiteral("ActualHeight")), h = image->IntProp(QStringLiteral("Height"));
             LogMessage(QStringLiteral("ActualWidth=") + QString::number(actualW) + QStringLiteral(" Width=") + QString::number(w));
             if (actualW != w || actualH != h)
-                SetShown(*this, "mnuPopTrResetImagetoOriginalSize", true);
+                SetTrShown(*this, "mnuPopTrResetImagetoOriginalSize", true);
         } else if (QAction *unlink = Action(QStringLiteral("mnuPopTrDeleteLink"))) {
-            unlink->setEnabled(IsLinkStyle(*ed, scope.GetCurrentTextStyle()));
+            unlink->setEnabled(IsTrLinkStyle(*ed, scope.GetCurrentTextStyle()));
         }
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("popTrRvPopup exception: ") + What(e));

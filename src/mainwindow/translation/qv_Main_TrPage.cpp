@@ -34,8 +34,6 @@ namespace qv {
 namespace {
 
 
-bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 // Puts the row into edit mode and assigns the title its own value: the row is due for saving.
 void TouchRow(DataSet &row)
 {

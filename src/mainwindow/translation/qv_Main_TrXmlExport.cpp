@@ -37,7 +37,7 @@ namespace qv {
 
 namespace {
 
-QString Text(DataSet &ds, const char *field)
+QString XmlExportText(DataSet &ds, const char *field)
 {
     if (!ds.Active() || ds.IsEmpty())
         return QString();
@@ -146,13 +146,13 @@ bool TfrmMain::ExportGeneralSettingsToXML(const QString &file, const QString &re
         TTrXmlGeneralSettings s;
         if (d.dsTrW.Active())
             for (d.dsTrW.First(); !d.dsTrW.Eof(); d.dsTrW.Next())
-                s.Windows.push_back({d.dsTrW.FieldByName(u"ID").AsInt64(), Text(d.dsTrW, "TrRevision"),
-                                     Text(d.dsTrW, "TranslatedTitle"), Text(d.dsTrW, "TranslatedHJump1Caption"),
-                                     Text(d.dsTrW, "TranslatedHJump2Caption")});
+                s.Windows.push_back({d.dsTrW.FieldByName(u"ID").AsInt64(), XmlExportText(d.dsTrW, "TrRevision"),
+                                     XmlExportText(d.dsTrW, "TranslatedTitle"), XmlExportText(d.dsTrW, "TranslatedHJump1Caption"),
+                                     XmlExportText(d.dsTrW, "TranslatedHJump2Caption")});
         // dsTr holds every language's header row; the language's own is the one written.
         if (d.dsTr.Active() && d.dsTr.Locate(QStringLiteral("TrLanguage"), fldTrLanguage.Text(), LocateOption::CaseInsensitive)) {
-            s.ProjectTitle = Text(d.dsTr, "TranslatedHelpTitle");
-            s.Copyright = Text(d.dsTr, "TranslatedCopyright");
+            s.ProjectTitle = XmlExportText(d.dsTr, "TranslatedHelpTitle");
+            s.Copyright = XmlExportText(d.dsTr, "TranslatedCopyright");
             // The citation editor of the general titles page; its stored document when the
             // page is not there (Save All has just written the one into the other).
             RichViewEdit *citation = nullptr;
@@ -163,13 +163,13 @@ bool TfrmMain::ExportGeneralSettingsToXML(const QString &file, const QString &re
             else if (Field *f = d.dsTr.FindField(QStringLiteral("HpjCitationTranslated")); f && !f->IsNull())
                 s.Citation = TrCitationPlainText(TrXmlDocumentOfBlob(f->AsBytes()));
         }
-        s.TocTitle = Text(d.dsTrDoc, "TOCTitleTranslated");
-        s.IndexTitle = Text(d.dsTrDoc, "KTitleTranslated");
-        s.PdfTitle = Text(d.dsTrDoc, "PDFTitleTranslated");
-        s.PdfSubject = Text(d.dsTrDoc, "PDFSubjectTranslated");
-        s.PdfKeywords = Text(d.dsTrDoc, "PDFKeywordsTranslated");
-        s.WebsiteTocTitle = Text(d.dsTrWeb, "TitleTextTranslated");
-        s.WebsiteCopyright = Text(d.dsTrWeb, "CopyrightTextTranslated");
+        s.TocTitle = XmlExportText(d.dsTrDoc, "TOCTitleTranslated");
+        s.IndexTitle = XmlExportText(d.dsTrDoc, "KTitleTranslated");
+        s.PdfTitle = XmlExportText(d.dsTrDoc, "PDFTitleTranslated");
+        s.PdfSubject = XmlExportText(d.dsTrDoc, "PDFSubjectTranslated");
+        s.PdfKeywords = XmlExportText(d.dsTrDoc, "PDFKeywordsTranslated");
+        s.WebsiteTocTitle = XmlExportText(d.dsTrWeb, "TitleTextTranslated");
+        s.WebsiteCopyright = XmlExportText(d.dsTrWeb, "CopyrightTextTranslated");
         WriteTrGeneralSettingsXml(file, fldProject, fldTrLanguage.Text(), s, revision, website);
         return true;
     } catch (const std::exception &e) {
@@ -209,7 +209,7 @@ bool TfrmMain::ExportIndexToXML(RichViewEdit *work, const QString &file, bool qu
         if (k.Active())
             for (k.First(); !k.Eof(); k.Next()) {
                 ProcessMessages();
-                entries.push_back({k.FieldByName(u"ID").AsString(), Text(k, "KeywordTranslated"), Text(k, "TrRevision")});
+                entries.push_back({k.FieldByName(u"ID").AsString(), XmlExportText(k, "KeywordTranslated"), XmlExportText(k, "TrRevision")});
             }
         WriteTrEntriesXml(file, fldProject, fldTrLanguage.Text(), QStringLiteral("indexentry"), entries);
         if (!quiet)
@@ -230,7 +230,7 @@ bool TfrmMain::ExportStringsToXML(const QString &file, const QString &revision, 
         if (s.Active())
             for (s.First(); !s.Eof(); s.Next()) {
                 ProcessMessages();
-                entries.push_back({Text(s, "StringID"), Text(s, "TranslatedString"), Text(s, "TrRevision")});
+                entries.push_back({XmlExportText(s, "StringID"), XmlExportText(s, "TranslatedString"), XmlExportText(s, "TrRevision")});
             }
         WriteTrEntriesXml(file, fldProject, fldTrLanguage.Text(), QStringLiteral("string"), entries, revision);
         if (!quiet)
@@ -290,7 +290,7 @@ bool TfrmMain::ExportTrVariablesToXML(const QString &file, const QString &revisi
         DataSet &v = DataModule->dsTrVar;
         if (v.Active())
             for (v.First(); !v.Eof(); v.Next())
-                rows.push_back({v.FieldByName(u"ID").AsInt64(), Text(v, "TrRevision"),
+                rows.push_back({v.FieldByName(u"ID").AsInt64(), XmlExportText(v, "TrRevision"),
                                 v.FieldByName(u"ReplaceWithTranslated").AsBytes()});
         WriteTrVariablesXml(file, fldProject, fldTrLanguage.Text(), rows, revision);
         return true;

@@ -305,4 +305,7 @@ private:
     std::vector<std::unique_ptr<KeyIndex>> m_indexes;
 };
 
+// A row being edited or inserted, not yet posted.
+inline bool Editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+
 } // namespace qv

@@ -25,7 +25,7 @@ QString CodePointText(char32_t cp)
     return QString::fromUcs4(&cp, 1);
 }
 
-QString Literal(const QString &text)
+QString SqlLiteral(const QString &text)
 {
     QString t = text;
     t.replace(u'\'', QStringLiteral("''"));
@@ -190,8 +190,8 @@ QString UnicodeComparisons(const QString &sql, const ParameterList &params, Para
             for (const TextRange &r : FoldedRanges(text)) {
                 QString loText, hiText;
                 if (value->kind == Token::String) {
-                    loText = Literal(r.lo);
-                    hiText = Literal(r.hi);
+                    loText = SqlLiteral(r.lo);
+                    hiText = SqlLiteral(r.hi);
                 } else {
                     ++extra;
                     loText = QStringLiteral(":qv_lo%1").arg(extra);

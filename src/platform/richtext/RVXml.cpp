@@ -140,7 +140,7 @@ std::optional<int> ElementKind(QStringView name)
 
 // ---- control bodies: the typed property list every registered class stores ----
 
-enum PropType : quint8 { ptBool = 1, ptInt = 2, ptDouble = 3, ptWide = 4, ptBytes = 5, ptStrings = 6 };
+enum XmlPropType : quint8 { ptBool = 1, ptInt = 2, ptDouble = 3, ptWide = 4, ptBytes = 5, ptStrings = 6 };
 
 struct TypedProp {
     QString Name;
@@ -1045,7 +1045,7 @@ private:
     bool m_started = false, m_pendingEnd = false, m_rootDone = false;
 };
 
-using Loaded = RVLoadedDocument;
+using XmlLoaded = RVLoadedDocument;
 
 // The document reader over a token source R: Qt's reader (QtTokens) or the plain one.
 template <typename R>
@@ -1188,13 +1188,13 @@ public:
         return result.decoded;
     }
 
-    Loaded Document()
+    XmlLoaded Document()
     {
         TakeAttributes();
         if (Int(u"version", 1, 1, 1000000) > RVXml::kVersion)
             Fail(QStringLiteral("the document has version %1; this program reads up to version %2")
                      .arg(Int(u"version", 1)).arg(RVXml::kVersion));
-        Loaded out;
+        XmlLoaded out;
         bool items = false;
         while (NextChild()) {
             if (r.name() == eLayout && !out.hasLayout && !out.hasStyles && !items) {
@@ -1579,14 +1579,14 @@ private:
 };
 
 // Nothing of the target changes before the whole element has been read.
-void Commit(Loaded &&loaded, RVDocument &target, const RVXmlReadOptions &options)
+void Commit(XmlLoaded &&loaded, RVDocument &target, const RVXmlReadOptions &options)
 {
     std::move(loaded).MoveInto(target, options.LoadStyles, options.LoadLayout, options.OnControlAction);
 }
 
 // A file whose root is <document>, read up to its end.
 template <typename R>
-Loaded ReadFile(R &tokens, const RVXmlReadOptions &options)
+XmlLoaded ReadFile(R &tokens, const RVXmlReadOptions &options)
 {
     int t = tokens.Next();
     while (t == QXmlStreamReader::StartDocument || (t == QXmlStreamReader::Characters && tokens.isWhitespace()))
@@ -1595,7 +1595,7 @@ Loaded ReadFile(R &tokens, const RVXmlReadOptions &options)
         tokens.Fail(QStringLiteral("no root element"));
     if (tokens.name() != RVXml::kDocumentElement)
         tokens.Fail(QStringLiteral("a <document> element was expected"));
-    Loaded loaded = In<R>(tokens, options).Document();
+    XmlLoaded loaded = In<R>(tokens, options).Document();
     for (t = tokens.Next(); t != QXmlStreamReader::EndDocument; t = tokens.Next())
         if (!(t == QXmlStreamReader::Characters && tokens.isWhitespace()))
             tokens.Fail(QStringLiteral("data after the root element"));
@@ -1988,7 +1988,7 @@ void RVXml::ReadXml(QXmlStreamReader &reader, RVDocument &target, const RVXmlRea
 
 void RVXml::ReadXml(const QByteArray &xml, RVDocument &target, const RVXmlReadOptions &options)
 {
-    std::optional<Loaded> loaded;
+    std::optional<XmlLoaded> loaded;
     if (options.PlainReader) {
         try {
             PlainTokens plain(xml);
