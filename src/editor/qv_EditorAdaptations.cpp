@@ -8,6 +8,7 @@
 #include "editor/zelButtonPanel.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/formats/RVClipboardReader.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
@@ -92,6 +93,8 @@ void InstallEditorAdaptations()
     RVRtfWriter::SetOptionsHook([](RVRtfSaveOptions &o) { ApplyOutputSwitches(o); });
     RVHtmlWriter::SetOptionsHook([](RVHtmlSaveOptions &o) { ApplyOutputSwitches(o); });
     RVPrint::SetHeaderFooterRule(&HeaderFooterOnPage);
+    // Text from word processors and browsers pastes formatted.
+    RVClipboardReader::Install();
     RichViewEdit::SetDefaultLoadControl(&LoadOldAnchorButton);
     RichViewEdit::SetFailureHook([](const QString &, const QString &) {
         MessageBox(FormattingFailedMessage(), QString(), MB_OK);

@@ -2,7 +2,8 @@
 // What the program changes in the rich-text editor of every page document: its own control
 // classes instead of the plain property bags, its text item class, the output switches in
 // every RTF and HTML save and every print, anchors of older versions loaded as tool
-// buttons, and one message for a failed formatting change.
+// buttons, pastes of RTF and HTML from other programs, and one message for a failed
+// formatting change.
 
 #include <QByteArray>
 #include <QString>

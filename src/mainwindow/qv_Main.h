@@ -755,6 +755,9 @@ public:
     void SaveAllImportedImages2();
     void EnumerateImages(RVEditorBase &scope);
     void ConvertImportedLinks(const QString &importFolder);
+    // The link items of an editor whose tags are addresses or file names as another program
+    // wrote them get rows of Links (by the HTML import's rules) and those rows' IDs as tags.
+    void ConvertLinkTags(RichViewEdit &editor, const QString &importFolder, const QString &current);
     void ConvertImage1BitmapToPNG(const QString &fileName);
     void ConvertPNGToImage1Bitmap(const QString &fileName);
     void ConvertImage1BitmapToJpg(const QString &fileName);

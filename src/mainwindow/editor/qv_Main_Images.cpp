@@ -546,6 +546,45 @@ ImportedLink RetargetImportedLink(QString target, const QString &importFolder, c
 }
 } // namespace
 
+void TfrmMain::ConvertLinkTags(RichViewEdit &editor, const QString &importFolder, const QString &current)
+{
+    if (!dm)
+        return;
+    const RVStyle &st = editor.Style();
+    // Each scope is read once: its items as they were before any tag of this walk.
+    std::function<void(RVEditorBase &)> walk = [&](RVEditorBase &scope) {
+        const RVDocument doc = scope.GetDocument();
+        for (int i = 0; i < doc.ItemCount(); ++i) {
+            const int style = doc.GetItemStyle(i);
+            if (style == rvsTable) {
+                const RVTable *table = doc.Items()[size_t(i)].Table.get();
+                for (int r = 0; table && r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (table->Cell(r, c))
+                            if (RVEditorBase *cell = scope.CellEditor(i, r, c))
+                                walk(*cell);
+                continue;
+            }
+            const bool link = style == rvsHotPicture || (style >= 0 && st.TextStyles.IsValid(style) && st.TextStyles[style].Jump);
+            if (!link)
+                continue;
+            const QString tag = doc.GetItemTag(i);
+            if (tag.isEmpty()) {
+                scope.SetItemTagEd(i, QString());
+                continue;
+            }
+            const ImportedLink l = RetargetImportedLink(tag, importFolder, current);
+            const int id = dm->GetNewLinkID(current, l.Target, l.Type, QString(), QString(), QString(), l.Anchor,
+                                            QStringLiteral("250"));
+            LogMessage(l.Target);
+            // A row that could not be written leaves the text unlinked: a tag "0" would be a
+            // link to nothing.
+            scope.SetItemTagEd(i, id > 0 ? QString::number(id) : QString());
+        }
+    };
+    walk(editor);
+}
+
 void TfrmMain::ConvertImportedLinks(const QString &importFolder)
 {
     LogMessage(QStringLiteral("ConvertImportedLinks: ") + importFolder);
@@ -553,37 +592,7 @@ void TfrmMain::ConvertImportedLinks(const QString &importFolder)
         if (!dm)
             return;
         const QString current = dm->dsT.Active() && !dm->dsT.Eof() ? dm->dsT.FieldByName(u"ContextString").AsString() : QString();
-        const RVStyle &st = rvScroll->Style();
-        // Each scope is read once: its items as they were before any tag of this walk.
-        std::function<void(RVEditorBase &)> walk = [&](RVEditorBase &scope) {
-            const RVDocument doc = scope.GetDocument();
-            for (int i = 0; i < doc.ItemCount(); ++i) {
-                const int style = doc.GetItemStyle(i);
-                if (style == rvsTable) {
-                    const RVTable *table = doc.Items()[size_t(i)].Table.get();
-                    for (int r = 0; table && r < table->RowCount(); ++r)
-                        for (int c = 0; c < table->ColCount(); ++c)
-                            if (table->Cell(r, c))
-                                if (RVEditorBase *cell = scope.CellEditor(i, r, c))
-                                    walk(*cell);
-                    continue;
-                }
-                const bool link = style == rvsHotPicture || (style >= 0 && st.TextStyles.IsValid(style) && st.TextStyles[style].Jump);
-                if (!link)
-                    continue;
-                const QString tag = doc.GetItemTag(i);
-                if (tag.isEmpty()) {
-                    scope.SetItemTagEd(i, QString());
-                    continue;
-                }
-                const ImportedLink l = RetargetImportedLink(tag, importFolder, current);
-                const int id = dm->GetNewLinkID(current, l.Target, l.Type, QString(), QString(), QString(), l.Anchor,
-                                                QStringLiteral("250"));
-                LogMessage(l.Target);
-                scope.SetItemTagEd(i, QString::number(id));
-            }
-        };
-        walk(*rvScroll);
+        ConvertLinkTags(*rvScroll, importFolder, current);
 
         if (!mBookmarks.isEmpty() && dm->dsT.Active() && !dm->dsT.Eof()) {
             dm->dsT.Edit();

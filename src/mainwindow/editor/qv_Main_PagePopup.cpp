@@ -6,6 +6,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_ProjectFields.h"
+#include "data/qv_dm.h"
 #include "data/qv_PropertyNumbers.h"
 #include "tools/qv_SaveImage.h"
 #include "platform/forms/Dialogs.h"
@@ -517,25 +518,57 @@ RichViewEdit *TfrmMain::PasteScratchEditor()
 
 void TfrmMain::rvScrollPaste(RichViewEdit *editor, const QMimeData &data, bool &doDefault)
 {
+    bool foreign = false;
     try {
-        // Text alone holds no picture: the clipboard stays as it is.
-        if (!data.hasImage() && !data.hasFormat(RichViewEdit::RVFMimeType()))
+        bool offered = data.hasImage() || data.hasFormat(RichViewEdit::RVFMimeType());
+        for (const QString &format : RichViewEdit::ForeignPasteReader().Formats)
+            offered = offered || data.hasFormat(format);
+        // Text alone holds no picture and no link: the editor pastes it as it is.
+        if (!offered)
             return;
         RichViewEdit *scratch = PasteScratchEditor();
         scratch->Clear();
-        scratch->Paste();
-        scratch->Format();
+        // A copy of the page's styles: what the paste brings finds its equals among them.
+        scratch->SetStyle(std::make_shared<RVStyle>(editor->Style()));
+        const RVPasteFormat taken = scratch->PasteMimeData(data);
+        if (taken == RVPasteFormat::None) {
+            doDefault = false; // nothing on the clipboard can be read; the page stays
+            return;
+        }
+        // Text from a word processor or a browser: its links name addresses and files.
+        foreign = taken == RVPasteFormat::Rtf || taken == RVPasteFormat::Html;
+        if (foreign && dm) {
+            const bool own = !dm->db.InTransaction();
+            if (own)
+                dm->db.BeginTrans();
+            try {
+                ConvertLinkTags(*scratch, QString(), CurrentPageContextString());
+                if (own)
+                    dm->db.CommitTrans();
+            } catch (...) {
+                if (own && dm->db.InTransaction())
+                    dm->db.RollbackTrans();
+                throw;
+            }
+        }
         const bool saved = SavePastedImages && SavePastedImages(*scratch);
-        if (saved) {
+        if (saved && &data == QApplication::clipboard()->mimeData()) {
+            // The clipboard's old content is gone now: a second paste finds the pictures saved.
             scratch->SelectAll();
             scratch->Copy();
-            // The clipboard's old content is gone now; the converted document goes in.
-            const QByteArray converted = scratch->SaveRVF();
+        }
+        if (saved || foreign) {
             doDefault = false;
-            editor->InsertRVFFromStream(converted);
+            const QByteArray converted = scratch->SaveRVF();
+            // One undo step; the new styles are tied to equal master styles as after a load.
+            if (editor->InsertRVFFromStream(converted) && foreign)
+                LoadMasterStylesForCurrentPage();
         }
         scratch->Clear();
     } catch (const std::exception &e) {
+        // Never half a conversion: links without rows would point at nothing.
+        if (foreign)
+            doDefault = false;
         SiMain().LogError(QStringLiteral("rvScrollPaste exception: ") + What(e));
     }
 }

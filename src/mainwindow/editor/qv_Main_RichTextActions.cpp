@@ -289,8 +289,11 @@ void TfrmMain::BuildRichTextActions()
                 b->setEnabled(table);
         }
         if (QAction *a = Action(QStringLiteral("mnuMainPasteAsPlainText"))) {
+            // Text, or formatted text that has some (the editor's own, RTF, HTML).
             const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-            const bool text = data && data->hasText() && !data->text().isEmpty();
+            bool text = data && ((data->hasText() && !data->text().isEmpty()) || data->hasFormat(RichViewEdit::RVFMimeType()));
+            for (const QString &format : RichViewEdit::ForeignPasteReader().Formats)
+                text = text || (data && data->hasFormat(format));
             a->setEnabled(text && (translations ? writable(ActiveTrEditor) : contents && writable(ActiveEditor)));
         }
     });

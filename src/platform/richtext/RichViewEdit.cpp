@@ -1278,9 +1278,64 @@ QMimeData *RichViewEdit::createMimeDataFromSelection() const
     return mime;
 }
 
+namespace {
+RVForeignPasteReader &ForeignReader()
+{
+    static RVForeignPasteReader reader;
+    return reader;
+}
+} // namespace
+
+void RichViewEdit::SetForeignPasteReader(RVForeignPasteReader reader) { ForeignReader() = std::move(reader); }
+const RVForeignPasteReader &RichViewEdit::ForeignPasteReader() { return ForeignReader(); }
+
 bool RichViewEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasFormat(RVFMimeType()) || source->hasImage() || source->hasText();
+    if (source->hasFormat(RVFMimeType()) || source->hasImage() || source->hasText())
+        return true;
+    if (ForeignReader().Read)
+        for (const QString &f : ForeignReader().Formats)
+            if (source->hasFormat(f))
+                return true;
+    return false;
+}
+
+RVPasteFormat RichViewEdit::PasteMimeData(const QMimeData &source)
+{
+    if (isReadOnly())
+        return RVPasteFormat::None;
+    // Each format is tried in turn: a damaged one pastes nothing and the next is taken.
+    if (source.hasFormat(RVFMimeType())) {
+        try {
+            if (InsertRVFFromStream(source.data(RVFMimeType())))
+                return RVPasteFormat::Own;
+            return RVPasteFormat::None; // refused by protection: no other format helps
+        } catch (const std::exception &) {
+        }
+    }
+    if (const RVForeignPasteReader &reader = ForeignReader(); reader.Read) {
+        try {
+            RVDocument doc(std::make_shared<RVStyle>(Style()));
+            const RVPasteFormat read = reader.Read(source, doc);
+            if (read != RVPasteFormat::None && !doc.IsEmpty()) {
+                const int lastId = m_map->NewItemId();
+                if (!InsertItemsAtCaret(doc, true))
+                    return RVPasteFormat::None;
+                FireAfterLoadFrom(lastId);
+                return read;
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    if (source.hasImage()) {
+        const QImage img = qvariant_cast<QImage>(source.imageData());
+        if (!img.isNull())
+            return InsertPicture(QString(), RVPicture::FromImage(img, "png")) ? RVPasteFormat::Picture
+                                                                               : RVPasteFormat::None;
+    }
+    if (source.hasText() && !source.text().isEmpty())
+        return InsertText(source.text()) ? RVPasteFormat::Text : RVPasteFormat::None;
+    return RVPasteFormat::None;
 }
 
 void RichViewEdit::insertFromMimeData(const QMimeData *source)
@@ -1290,21 +1345,8 @@ void RichViewEdit::insertFromMimeData(const QMimeData *source)
     bool doDefault = true;
     if (OnPaste)
         OnPaste(*source, doDefault);
-    if (!doDefault)
-        return;
-    try {
-        if (source->hasFormat(RVFMimeType())) {
-            InsertRVFFromStream(source->data(RVFMimeType()));
-        } else if (source->hasImage()) {
-            const QImage img = qvariant_cast<QImage>(source->imageData());
-            if (!img.isNull())
-                InsertPicture(QString(), RVPicture::FromImage(img, "png"));
-        } else if (source->hasText()) {
-            InsertText(source->text());
-        }
-    } catch (const Exception &) {
-        // A damaged clipboard stream pastes nothing.
-    }
+    if (doDefault)
+        PasteMimeData(*source);
 }
 
 // ---------------- events ----------------

@@ -12,6 +12,7 @@
 #include "platform/richtext/RVTextMapping.h"
 
 #include <QImage>
+#include <QStringList>
 #include <QTextEdit>
 #include <functional>
 #include <map>
@@ -164,6 +165,17 @@ using RVTextItemMouseMoveHandler = std::function<bool(const RVTextStyle &style, 
 // The Qt cursor of a cursor number of the style sheet (crJump is the hand).
 Qt::CursorShape CursorShapeOfNumber(int cursor);
 
+// The clipboard format a paste took, richest first.
+enum class RVPasteFormat { None, Own, Rtf, Html, Picture, Text };
+// Readers of other programs' clipboard formats (RTF, HTML), installed by the owner of the
+// readers: Formats names the MIME types they take; Read fills doc (whose sheet is a copy of
+// the editor's) from the richest one that gives any item and says which it was, None when
+// none gave anything.
+struct RVForeignPasteReader {
+    QStringList Formats;
+    std::function<RVPasteFormat(const QMimeData &source, RVDocument &doc)> Read;
+};
+
 class RichViewEdit : public QTextEdit, public RVEditorBase {
     Q_OBJECT
 public:
@@ -270,11 +282,19 @@ public:
     void EndUndoGroup();
     bool InUndoGroup() const { return m_undoGroup > 0; }
 
-    // Clipboard: plain text, Unicode text, the document stream and pictures.
+    // Clipboard: plain text, Unicode text, the document stream and pictures; a paste also
+    // takes what the foreign reader reads (RTF, HTML).
     void Copy() { copy(); }
     void Cut() { cut(); }
     void Paste() { paste(); }
     static QString RVFMimeType();
+    // The default paste of a clipboard content at the caret as one undo step, without
+    // OnPaste: the editor's own format, then what the foreign reader takes, then a picture,
+    // then plain text. A format that cannot be read gives way to the next; the format
+    // pasted is returned (None when nothing was, and the document is as it was).
+    RVPasteFormat PasteMimeData(const QMimeData &source);
+    static void SetForeignPasteReader(RVForeignPasteReader reader);
+    static const RVForeignPasteReader &ForeignPasteReader();
 
     // Events.
     std::function<void()> OnChange;
