@@ -109,6 +109,16 @@ bool LoadUITextTable(const QString &language, QStringList &list)
 bool LoadUILanguage(const QString &language)
 {
     CreateUIStringLists();
+    // Message boxes say Yes, No, OK and Cancel in the interface's language.
+    SetMessageBoxButtonTexts([](int result) {
+        switch (result) {
+        case IDYES: return LoadStrWDef(QStringLiteral("IDS_YES"), QString());
+        case IDNO: return LoadStrWDef(QStringLiteral("IDS_NO"), QString());
+        case IDOK: return LoadStrWDef(QStringLiteral("IDS_OK"), QString());
+        case IDCANCEL: return LoadStrWDef(QStringLiteral("IDS_CANCEL"), QString());
+        default: return QString();
+        }
+    });
     const bool ok = LoadUITextTable(language, *UIStrings);
     if (language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)
         EnglishUIStrings->clear();

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -140,7 +139,7 @@ TfrmAddTopic::TfrmAddTopic(QWidget *parent) : QDialog(parent ? parent : MainWind
     auto *buttons = new QHBoxLayout;
     btnHelp = new QPushButton(this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setText(QStringLiteral("?"));
     btnHelp->setAutoDefault(false);
     btnShowHideTemplates = new QPushButton(this);
     btnShowHideTemplates->setObjectName(QStringLiteral("btnShowHideTemplates"));

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,7 +36,7 @@ TfrmChangeTitle::TfrmChangeTitle(QWidget *parent) : QDialog(parent ? parent : Ma
     auto *buttons = new QHBoxLayout;
     btnHelp = new QPushButton(this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setText(QStringLiteral("?"));
     btnHelp->setAutoDefault(false);
     btnOK = new QPushButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

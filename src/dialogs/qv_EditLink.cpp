@@ -550,8 +550,6 @@ void TfrmEditLink::FormCreate()
 {
     try {
         const TLinkDialogHost &host = LinkDialogHost();
-        btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-        btnHelp->setText(QString());
         if (!host.PageImages.isEmpty())
             for (VirtualTree *t : {vtC, vtNav, vtP})
                 t->SetImages(host.PageImages);

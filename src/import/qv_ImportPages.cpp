@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -137,7 +136,7 @@ TfrmImportPages::TfrmImportPages(TImportPagesHost &host, QWidget *owner)
     connect(fldSelectProjectButton, &QToolButton::clicked, this, [this] { fldSelectProjectButtonClick(); });
     btnHelp = new QToolButton(this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setText(QStringLiteral("?"));
     connect(btnHelp, &QToolButton::clicked, this, [this] { btnHelpClick(); });
 
     Trees = new TPagePickingTrees(this);

@@ -418,7 +418,9 @@ void TfrmFind::EndMessage()
 
 void TfrmFind::SummaryMessage()
 {
-    if (ReplaceCount != 0)
+    if (ReplaceCount == 1)
+        Message(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_FINISHED_SEARCHING_FOUND_ONE"));
+    else if (ReplaceCount != 0)
         Message(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_FINISHED_SEARCHING_FOUND"), QString::number(ReplaceCount));
     else
         Message(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_FINISHED_SEARCHING_NOT_FOUND"));

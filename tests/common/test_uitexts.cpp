@@ -5,11 +5,16 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_CheckBoxQuestion.h"
 #include "common/qv_UITexts.h"
+#include "platform/forms/Dialogs.h"
 
 #include "ScriptedAnswerer.h"
 #include "TempDir.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QFileInfo>
 
 using namespace qv;
@@ -329,3 +334,41 @@ TEST_F(UITextsTest, IsBeginCaptionKnowsTheFixedFormsAndTheCurrentLanguage)
 }
 
 } // namespace
+
+TEST_F(UITextsTest, MessageBoxButtonsSayTheWordsOfTheInterfacesLanguage)
+{
+    // A real box: the scripted answerer would never show its buttons.
+    const MessageBoxHook saved = CurrentMessageBoxHook();
+    SetMessageBoxHook({});
+    struct Case {
+        const char *language;
+        unsigned flags;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"German", MB_YESNO, {"Ja", "Nein"}},
+        {"French", MB_YESNOCANCEL, {"Oui", "Non", "&Annuler"}},
+        {"Japanese", MB_OKCANCEL, {"OK(&O)", QString::fromUtf8("キャンセル(&C)")}},
+        {"English", MB_YESNO, {"Yes", "No"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(LoadUILanguage(QString::fromLatin1(c.language)));
+        QStringList shown;
+        // Runs once the box's own event loop runs: reads its buttons and presses one.
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    for (QAbstractButton *b : box->buttons())
+                        shown << b->text();
+                    box->buttons().last()->click();
+                }
+        });
+        MessageBox(QStringLiteral("?"), QStringLiteral("Title"), c.flags | MB_ICONQUESTION);
+        shown.sort();
+        QStringList expected = c.words;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+    SetMessageBoxHook(saved);
+}

@@ -273,3 +273,16 @@ TEST_F(TitleAndAddPageTest, AddCommandPresetsFollowTheCurrentPage)
 }
 
 } // namespace
+
+TEST_F(TitleAndAddPageTest, HelpButtonsShowAQuestionMark)
+{
+    TfrmAddTopic addTopic;
+    addTopic.FormCreate();
+    TfrmChangeTitle changeTitle;
+    TfrmEditLink editLink;
+    editLink.FormCreate();
+    for (QPushButton *help : {addTopic.btnHelp, changeTitle.btnHelp, editLink.btnHelp}) {
+        EXPECT_EQ(help->text(), QStringLiteral("?"));
+        EXPECT_TRUE(help->icon().isNull()) << "the style's help picture is no question mark";
+    }
+}

@@ -275,7 +275,7 @@ TEST_F(FindTest, ReplaceAllLeavesTheHiddenEditorsOfAPageWithoutText)
     find->fldFind->setText(QStringLiteral("cat"));
     find->fldReplace->setText(QStringLiteral("dog"));
     AnswererScope answers;
-    answers->ExpectBox(QStringLiteral("has made 1 replacements."), IDOK);
+    answers->ExpectBox(QStringLiteral("has made 1 replacement."), IDOK);
     find->btnReplaceAllClick();
     EXPECT_EQ(host.Pages[3].Body, QStringLiteral("heading"));
     EXPECT_EQ(host.Pages[2].Body, QStringLiteral("a cat"));
@@ -363,7 +363,7 @@ TEST_F(FindTest, TheTagsTabFollowsTheSettingAndReplacesInsideControlLines)
     tags.fldReplaceTag->setText(QStringLiteral("height"));
     tags.xbxJustCurrentTopicTag->setChecked(true);
     AnswererScope answers;
-    answers->ExpectBox(QStringLiteral("has made 1 replacements."), IDOK);
+    answers->ExpectBox(QStringLiteral("has made 1 replacement."), IDOK);
     tags.btnFindNextTagClick();
     const QStringList lines = host.Scroll->GetItemControl(0)->Property(QStringLiteral("Lines")).toStringList();
     EXPECT_EQ(lines[0], QStringLiteral("<param height=\"10\" height=\"20\" height=\"30\">"));
@@ -482,8 +482,9 @@ TEST_F(FindTest, ReplacingInStoredTextStoresWhatTheEditorStores)
         find->fldReplace->setText(c.with);
         {
             AnswererScope answers;
-            answers->ExpectBox(r.Count ? QStringLiteral("has made %1 replacements.").arg(r.Count)
-                                       : QStringLiteral("The search item was not found."),
+            answers->ExpectBox(r.Count == 1 ? QStringLiteral("has made 1 replacement.")
+                               : r.Count ? QStringLiteral("has made %1 replacements.").arg(r.Count)
+                                         : QStringLiteral("The search item was not found."),
                                IDOK);
             find->btnReplaceAllClick();
         }

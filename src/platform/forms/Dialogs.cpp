@@ -18,6 +18,11 @@ ModalHook &modalHook()
     static ModalHook h;
     return h;
 }
+ButtonTextSource &buttonTexts()
+{
+    static ButtonTextSource source;
+    return source;
+}
 QPointer<QWidget> &mainWindow()
 {
     static QPointer<QWidget> w;
@@ -68,6 +73,10 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags)
     for (const auto &s : buttons)
         all |= s.button;
     box.setStandardButtons(all);
+    if (buttonTexts())
+        for (const auto &s : buttons)
+            if (const QString word = buttonTexts()(s.result); !word.isEmpty())
+                box.button(s.button)->setText(word);
     const size_t def = (flags & MB_DEFMASK) >> 8;
     box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
     // Escape: Cancel where there is one; a single-button box closes with its button.
@@ -95,6 +104,7 @@ int ShowModal(QDialog &dialog)
     return dialog.exec();
 }
 
+void SetMessageBoxButtonTexts(ButtonTextSource source) { buttonTexts() = std::move(source); }
 void SetMessageBoxHook(MessageBoxHook hook) { boxHook() = std::move(hook); }
 void SetModalHook(ModalHook hook) { modalHook() = std::move(hook); }
 MessageBoxHook CurrentMessageBoxHook() { return boxHook(); }

@@ -52,6 +52,11 @@ struct MessageBoxRequest {
 // or default button.
 int MessageBox(const QString &text, const QString &caption, unsigned flags = MB_OK);
 
+// The words of a message box's standard buttons in the interface's language: asked with the
+// button's result (IDOK, IDCANCEL, IDYES, IDNO ...); an empty word keeps Qt's own.
+using ButtonTextSource = std::function<QString(int result)>;
+void SetMessageBoxButtonTexts(ButtonTextSource source);
+
 // Runs a dialog modally and returns its modal result (what the dialog passed to done()).
 int ShowModal(QDialog &dialog);
 
