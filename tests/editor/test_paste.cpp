@@ -2,6 +2,7 @@
 // word processor and HTML of a browser arrive formatted, their pictures land in the
 // project's Images folder, a paste is one undo step, and bad content never costs the page.
 #include "ProjectFixture.h"
+#include "RequireTool.h"
 
 #include "common/KxIni.h"
 #include "platform/richtext/RVTable.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -342,4 +345,59 @@ TEST_F(PasteTest, BadClipboardContentPastesWhatCanBeReadAndKeepsThePage)
     Put(mime);
     CtrlV(f);
     EXPECT_EQ(f.rvScroll->GetPlainText(), QStringLiteral("the text instead"));
+}
+
+TEST_F(PasteTest, LibreOfficesRtfPastesWithItsFormattingListTableLinkAndPicture)
+{
+    QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui");
+    TfrmMain &f = NewProjectPage();
+    // A document LibreOffice writes as RTF, as it puts it on the clipboard.
+    const QString work = Dir() + QStringLiteral("/office");
+    QDir().mkpath(work);
+    QImage picture(60, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(picture.save(work + QStringLiteral("/pic.png")));
+    {
+        QFile html(work + QStringLiteral("/doc.html"));
+        ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+        html.write("<html><body><h1>Installing the Widget</h1>"
+                   "<p>Read <b>all</b> of this <i>before</i> you start. See <a href=\"http://example.com/widget\">"
+                   "the maker's page</a>.</p><ul><li>Unpack the box</li><li>Check the parts</li></ul>"
+                   "<table border=\"1\"><tr><td>Part</td><td>Count</td></tr><tr><td>Bolt</td><td>4</td></tr></table>"
+                   "<p>The widget: <img src=\"pic.png\" width=\"60\" height=\"30\"></p></body></html>");
+    }
+    QTemporaryDir profile;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                      QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--infilter=HTML (StarWriter)"),
+                      QStringLiteral("--convert-to"), QStringLiteral("rtf:Rich Text Format"), QStringLiteral("--outdir"), work,
+                      work + QStringLiteral("/doc.html")});
+    ASSERT_TRUE(p.waitForFinished(120000)) << p.readAll().toStdString();
+    QFile rtf(work + QStringLiteral("/doc.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly)) << p.readAll().toStdString();
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), rtf.readAll());
+    mime->setText(QStringLiteral("Installing the Widget"));
+    Put(mime);
+    CtrlV(f);
+
+    const PageContent page = Content(*f.rvScroll);
+    const TextRun *heading = page.Find(QStringLiteral("Installing the Widget"));
+    const TextRun *plain = page.Find(QStringLiteral("Read "));
+    const TextRun *bold = page.Find(QStringLiteral("all"));
+    const TextRun *italic = page.Find(QStringLiteral("before"));
+    const TextRun *link = page.Find(QStringLiteral("maker"));
+    ASSERT_TRUE(heading && plain && bold && italic && link);
+    EXPECT_TRUE(heading->Style.IsBold());
+    EXPECT_GT(heading->Style.Size, plain->Style.Size);
+    EXPECT_TRUE(bold->Style.IsBold());
+    EXPECT_TRUE(italic->Style.Style & fsItalic);
+    EXPECT_EQ(page.Markers, 2);
+    EXPECT_EQ(page.Tables, 1);
+    EXPECT_TRUE(page.Find(QStringLiteral("Bolt")));
+    EXPECT_EQ(LinkRow(link->Tag.toInt()), QStringLiteral("I|http://example.com/widget"));
+    ASSERT_EQ(page.Controls.size(), 1u);
+    const QString stored = QDir(Images()).filePath(page.Controls[0]->Property(QStringLiteral("ImageName")).toString());
+    EXPECT_EQ(QImage(stored).size(), QSize(60, 30));
 }
