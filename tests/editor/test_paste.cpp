@@ -5,6 +5,7 @@
 #include "RequireTool.h"
 
 #include "common/KxIni.h"
+#include "dialogs/qv_AddTopic.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,8 +113,9 @@ PageContent Content(RichViewEdit &ed)
 
 class PasteTest : public qv::test::ProjectTest {
 protected:
-    // A project made by File > New Project, its first page in the scrolling region with one
-    // line of the author's text and the caret at its end.
+    // A project made by File > New Project, with a page added by the contents tree's Add
+    // button, open in the scrolling region with one line of the author's text and the caret at
+    // its end.
     TfrmMain &NewProjectPage()
     {
         TfrmMain &f = CreateShown();
@@ -123,6 +126,17 @@ protected:
         EXPECT_TRUE(dm->CurrentProjectFile().endsWith(QStringLiteral("/Pasted.mdb")));
         f.pcMain->setCurrentWidget(f.tsContentsTopics);
         f.pcLeft->setCurrentWidget(f.tsC);
+        answers->ExpectDialog(QStringLiteral("TfrmAddTopic"), [](QDialog &d) {
+            auto &add = static_cast<TfrmAddTopic &>(d);
+            add.btnTopic->setChecked(true);
+            add.btnHeading->setChecked(false);
+            add.fldTitle->setText(QStringLiteral("Pasted Page"));
+            return int(mrOk);
+        });
+        f.btnContentsAddClick(nullptr);
+        EXPECT_EQ(Sqlite(dm->CurrentProjectFile(), QStringLiteral("select count(*) from Topics where Title='Pasted Page'")),
+                  QStringLiteral("1"));
+        f.BO_SAVE_WITHOUT_ASKING = true;
         f.rvScroll->setReadOnly(false);
         f.rvScroll->Clear();
         f.rvScroll->InsertText(QStringLiteral("Kept: "));
@@ -130,6 +144,16 @@ protected:
         f.rvScroll->setFocus();
         f.ActiveEditor = f.rvScroll;
         return f;
+    }
+    // The page as stored: saved, then loaded again from the project.
+    static void SaveAndReload(TfrmMain &f)
+    {
+        f.BO_RV_MODIFIED = true;
+        ASSERT_TRUE(f.SaveAll(nullptr));
+        f.rvScroll->Clear();
+        f.I_V5_CURRENTLY_LOADED_TOPIC_ID = -1; // as after another page: the tree's page loads anew
+        f.LoadTopic(f.vtC->FocusedNode(), true);
+        ASSERT_FALSE(f.rvScroll->IsEmptyDocument());
     }
     static void Put(QMimeData *mime) { QApplication::clipboard()->setMimeData(mime); }
     static void CtrlV(TfrmMain &f) { QTest::keyClick(f.rvScroll, Qt::Key_V, Qt::ControlModifier); }
@@ -381,6 +405,7 @@ TEST_F(PasteTest, LibreOfficesRtfPastesWithItsFormattingListTableLinkAndPicture)
     mime->setText(QStringLiteral("Installing the Widget"));
     Put(mime);
     CtrlV(f);
+    SaveAndReload(f);
 
     const PageContent page = Content(*f.rvScroll);
     const TextRun *heading = page.Find(QStringLiteral("Installing the Widget"));
