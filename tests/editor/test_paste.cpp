@@ -426,3 +426,26 @@ TEST_F(PasteTest, LibreOfficesRtfPastesWithItsFormattingListTableLinkAndPicture)
     const QString stored = QDir(Images()).filePath(page.Controls[0]->Property(QStringLiteral("ImageName")).toString());
     EXPECT_EQ(QImage(stored).size(), QSize(60, 30));
 }
+
+TEST_F(PasteTest, PastedTextFormattedAsAMasterStyleTakesThatStyle)
+{
+    TfrmMain &f = NewProjectPage();
+    // The template's master style "Heading": Arial 12 bold navy.
+    const QString id = Sqlite(dm->CurrentProjectFile(), QStringLiteral("select StyleID from Styles where StyleName='Heading'"));
+    ASSERT_FALSE(id.isEmpty());
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p><span style=\"font-family:Arial;font-size:12pt;font-weight:bold;color:#000080\">"
+                                 "Like a heading</span> and <span style=\"font-family:Arial;font-size:12pt\">not</span></p>"));
+    Put(mime);
+    CtrlV(f);
+    const PageContent page = Content(*f.rvScroll);
+    const TextRun *heading = page.Find(QStringLiteral("Like a heading"));
+    const TextRun *other = page.Find(QStringLiteral("not"));
+    ASSERT_TRUE(heading && other);
+    EXPECT_EQ(heading->Style.StyleName, id) << "tied to the master style, as after an import";
+    EXPECT_TRUE(other->Style.StyleName.isEmpty());
+    // The style box names it at the caret.
+    f.rvScroll->SetCaret(1, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.cmbS->currentData(Qt::UserRole + 1).toString(), QStringLiteral("Heading"));
+}

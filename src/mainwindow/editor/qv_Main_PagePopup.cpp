@@ -8,6 +8,7 @@
 #include "data/qv_ProjectFields.h"
 #include "data/qv_dm.h"
 #include "data/qv_PropertyNumbers.h"
+#include "editor/qv_EditorCommands.h"
 #include "tools/qv_SaveImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -550,6 +551,12 @@ void TfrmMain::rvScrollPaste(RichViewEdit *editor, const QMimeData &data, bool &
                     dm->db.RollbackTrans();
                 throw;
             }
+        }
+        if (foreign) {
+            // As after an import: the text is Unicode, and only the styles it uses travel,
+            // so that the page's sheet grows by what the paste brings.
+            scratch->DeleteUnusedStyles(true, true, true);
+            ConvertEditorToUnicode(*scratch);
         }
         const bool saved = SavePastedImages && SavePastedImages(*scratch);
         if (saved && &data == QApplication::clipboard()->mimeData()) {
