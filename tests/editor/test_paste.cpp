@@ -204,11 +204,16 @@ TEST_F(PasteTest, FormattedTextFromAWordProcessorOrABrowserKeepsItsFormattingAnd
              return m;
          }},
     };
+    bool ctrlV = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString before = f.rvScroll->GetPlainText();
         Put(c.mime());
-        CtrlV(f);
+        // Ctrl+V, and every other time Edit > Paste.
+        if ((ctrlV = !ctrlV))
+            CtrlV(f);
+        else
+            f.Action(QStringLiteral("mnuEditPaste"))->trigger();
         const PageContent page = Content(*f.rvScroll);
         ASSERT_TRUE(page.Find(QStringLiteral("Kept:")));
         EXPECT_FALSE(page.Find(QStringLiteral("loses")));
