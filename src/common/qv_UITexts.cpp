@@ -28,6 +28,18 @@ QString messageOf(const std::exception &e) { return QString::fromUtf8(e.what());
 
 void CreateUIStringLists()
 {
+    // Message boxes say Yes, No, OK and Cancel in the interface's language.
+    SetMessageBoxButtonTexts([](int result) {
+        if (!UIStrings)
+            return QString(); // the lists are gone: Qt's words
+        switch (result) {
+        case IDYES: return LoadStrWDef(QStringLiteral("IDS_YES"), QString());
+        case IDNO: return LoadStrWDef(QStringLiteral("IDS_NO"), QString());
+        case IDOK: return LoadStrWDef(QStringLiteral("IDS_OK"), QString());
+        case IDCANCEL: return LoadStrWDef(QStringLiteral("IDS_CANCEL"), QString());
+        default: return QString();
+        }
+    });
     if (!UIStrings)
         UIStrings = new QStringList;
     if (!EnglishUIStrings)
@@ -109,16 +121,6 @@ bool LoadUITextTable(const QString &language, QStringList &list)
 bool LoadUILanguage(const QString &language)
 {
     CreateUIStringLists();
-    // Message boxes say Yes, No, OK and Cancel in the interface's language.
-    SetMessageBoxButtonTexts([](int result) {
-        switch (result) {
-        case IDYES: return LoadStrWDef(QStringLiteral("IDS_YES"), QString());
-        case IDNO: return LoadStrWDef(QStringLiteral("IDS_NO"), QString());
-        case IDOK: return LoadStrWDef(QStringLiteral("IDS_OK"), QString());
-        case IDCANCEL: return LoadStrWDef(QStringLiteral("IDS_CANCEL"), QString());
-        default: return QString();
-        }
-    });
     const bool ok = LoadUITextTable(language, *UIStrings);
     if (language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)
         EnglishUIStrings->clear();

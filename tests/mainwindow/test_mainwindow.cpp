@@ -1,14 +1,19 @@
 #include "MainWindowFixture.h"
+#include "common/qv_UITexts.h"
 #include "mainwindow/qv_Main_TextTable.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QMessageBox>
 
 using namespace qv;
 using qv::test::MainWindowTest;
@@ -107,6 +112,31 @@ TEST_F(MainWindowTest, LanguageChoiceAndDictionarySetting)
     TfrmMain &f = Create();
     EXPECT_EQ(f.Settings.Language, QStringLiteral("French"));
     EXPECT_EQ(Ini("Spelling", "MainDictionary"), QStringLiteral("<none>"));
+}
+
+// A question of the German window has German buttons, not Qt's English ones.
+TEST_F(MainWindowTest, MessageBoxesOfTheGermanWindowSayJaAndNein)
+{
+    SetIni("IDE", "Language", QStringLiteral("German"));
+    TfrmMain &f = Create();
+    ASSERT_EQ(f.Settings.Language, QStringLiteral("German"));
+    const MessageBoxHook saved = CurrentMessageBoxHook();
+    SetMessageBoxHook({}); // a real box, whose buttons can be read
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                for (QAbstractButton *b : box->buttons())
+                    shown << b->text();
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    const int answer = WideMessageBox(QStringLiteral("IDS_CONFIRM"), QStringLiteral("IDS_CONFIRM"), QString(),
+                                      MB_YESNO | MB_ICONQUESTION);
+    SetMessageBoxHook(saved);
+    EXPECT_EQ(answer, IDNO);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
 }
 
 // Tools offers the thesaurus in English only, and only when Roget.adt lies beside the program:
