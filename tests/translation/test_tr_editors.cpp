@@ -14,16 +14,20 @@
 #include "editor/Condition.h"
 #include "editor/ExpandablePara.h"
 #include "pages/qv_PageBlob.h"
+#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_GetTrResponse.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -632,3 +636,32 @@ TEST_F(TrEditors, TheContextMenuFollowsTheCaretAndTheProtection)
 }
 
 } // namespace
+
+TEST_F(TrEditors, LinksOfHtmlPastedIntoATranslationGetRowsOfTheLinksTable)
+{
+    TfrmMain &f = Open();
+    RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+    doc.AddNL(QStringLiteral("Hallo "), 0, 0);
+    Show(kPage, RVStream::SaveRVF(doc));
+    RichViewEdit *ed = f.rvTrScroll;
+    if (ed->isReadOnly())
+        Unprotect()->trigger();
+    ASSERT_FALSE(ed->isReadOnly());
+    ed->SetLinearCaretPos(6);
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>siehe <a href=\"http://example.com/de\">die Seite</a></p>"));
+    QApplication::clipboard()->setMimeData(mime);
+    ed->Paste();
+    int link = -1;
+    for (int i = 0; i < ed->ItemCount(); ++i)
+        if (ed->GetItemStyle(i) >= 0 && ed->Style().TextStyles[ed->GetItemStyle(i)].Jump)
+            link = i;
+    ASSERT_GE(link, 0) << ed->GetPlainText().toStdString();
+    EXPECT_EQ(ed->GetItemText(link), QStringLiteral("die Seite"));
+    bool numeric = false;
+    const int id = ed->GetItemTag(link).toInt(&numeric);
+    ASSERT_TRUE(numeric) << "a row of Links, not the address: " << ed->GetItemTag(link).toStdString();
+    EXPECT_EQ(Sqlite(dm->CurrentProjectFile(), QStringLiteral("select LinkType||'|'||LinkToCS from Links where LinkID=%1").arg(id)),
+              QStringLiteral("I|http://example.com/de"));
+    EXPECT_TRUE(ed->GetPlainText().startsWith(QStringLiteral("Hallo siehe")));
+}

@@ -558,7 +558,10 @@ void TfrmMain::rvScrollPaste(RichViewEdit *editor, const QMimeData &data, bool &
             scratch->DeleteUnusedStyles(true, true, true);
             ConvertEditorToUnicode(*scratch);
         }
-        const bool saved = SavePastedImages && SavePastedImages(*scratch);
+        // The translation editors keep pictures as they always pasted them; the page editors'
+        // pictures go to the images folder.
+        const bool translation = editor == rvTrScroll || editor == rvTrNonscroll;
+        const bool saved = !translation && SavePastedImages && SavePastedImages(*scratch);
         if (saved && &data == QApplication::clipboard()->mimeData()) {
             // The clipboard's old content is gone now: a second paste finds the pictures saved.
             scratch->SelectAll();
@@ -568,8 +571,12 @@ void TfrmMain::rvScrollPaste(RichViewEdit *editor, const QMimeData &data, bool &
             doDefault = false;
             const QByteArray converted = scratch->SaveRVF();
             // One undo step; the new styles are tied to equal master styles as after a load.
-            if (editor->InsertRVFFromStream(converted) && foreign)
-                LoadMasterStylesForCurrentPage();
+            if (editor->InsertRVFFromStream(converted) && foreign) {
+                if (translation)
+                    LoadTrMasterStylesForCurrentPage();
+                else
+                    LoadMasterStylesForCurrentPage();
+            }
         }
         scratch->Clear();
     } catch (const std::exception &e) {

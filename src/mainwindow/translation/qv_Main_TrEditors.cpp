@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <utility>
@@ -159,6 +160,9 @@ void TfrmMain::ConnectTrEditorBehaviour()
                         hot->OnEndDock(hot);
                 });
         };
+    // Text from other programs: its links get rows as in the page editors.
+    for (RichViewEdit *ed : {rvTrNonscroll, rvTrScroll})
+        ed->OnPaste = [this, ed](const QMimeData &data, bool &doDefault) { rvScrollPaste(ed, data, doDefault); };
     ConnectTrLinks();
     ConnectTrCascade();
     ConnectTrPageCommands();
