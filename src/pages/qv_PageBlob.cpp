@@ -3,12 +3,14 @@
 #include "common/qv_Log.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
 #include "platform/zip/Zip.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -23,6 +25,28 @@ QByteArray Pack(const QByteArray &source)
     if (source.isEmpty())
         return {};
     return ZipPackEntry(source, EntryName, 6);
+}
+
+// Tests make the packing fail, as a lack of memory would.
+std::function<void()> &PackFailureForTesting()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+// A page whose text could not be packed must not be stored as an empty blob (the stored page
+// would lose its text and the save count as done): the failure goes to the caller, whose save
+// then fails and keeps the text in the editor.
+QByteArray PackOrThrow(const QByteArray &source, const QString &routine)
+{
+    try {
+        if (PackFailureForTesting())
+            PackFailureForTesting()();
+        return Pack(source);
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral(" EXCEPTION: ") + routine + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        throw Exception(QStringLiteral("the page text could not be compressed (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
+    }
 }
 
 enum class LegacyRule { CopySource, LogOnly };
@@ -55,14 +79,9 @@ void Unpack(const QByteArray &source, QByteArray &destination, LegacyRule legacy
         if (state)
             *state = PageBlobState::Damaged;
         SiMain().LogMessage(exceptionText + e.Message());
-    } catch (const Exception &e) {
+    } catch (const ZipEntryMissingError &) {
         // A readable archive without our entry holds no page text; that is no error.
         destination.clear();
-        if (!e.Message().contains(QStringLiteral("holds no entry"))) {
-            if (state)
-                *state = PageBlobState::Damaged;
-            SiMain().LogMessage(exceptionText + e.Message());
-        }
     } catch (const std::exception &e) {
         destination.clear();
         if (state)
@@ -208,15 +227,9 @@ std::vector<std::optional<QStringList>> PageBlobsImageNames(const std::vector<QB
     return out;
 }
 
-QByteArray CompressStream(const QByteArray &source)
-{
-    try {
-        return Pack(source);
-    } catch (const std::exception &e) {
-        SiMain().LogMessage(QStringLiteral(" EXCEPTION: CompressStream: ") + QString::fromUtf8(e.what()));
-        return {};
-    }
-}
+QByteArray CompressStream(const QByteArray &source) { return PackOrThrow(source, QStringLiteral("CompressStream")); }
+
+void SetPageBlobPackFailureForTesting(std::function<void()> fail) { PackFailureForTesting() = std::move(fail); }
 
 QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state)
 {
@@ -228,11 +241,7 @@ QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state)
 void CompressStreamVar(const QByteArray &source, QByteArray &destination)
 {
     destination.clear();
-    try {
-        destination = Pack(source);
-    } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral(" EXCEPTION: CompressStreamVar: ") + QString::fromUtf8(e.what()));
-    }
+    destination = PackOrThrow(source, QStringLiteral("CompressStreamVar"));
 }
 
 void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, PageBlobState *state)
@@ -245,11 +254,7 @@ void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, Page
 void CompressStreamV6(TPageStreams &streams)
 {
     streams.CompressedPageStream.clear();
-    try {
-        streams.CompressedPageStream = Pack(streams.PlainPageStream);
-    } catch (const std::exception &e) {
-        SiMain().LogError(QStringLiteral(" EXCEPTION: CompressStreamV6: ") + QString::fromUtf8(e.what()));
-    }
+    streams.CompressedPageStream = PackOrThrow(streams.PlainPageStream, QStringLiteral("CompressStreamV6"));
 }
 
 void UnCompressStreamV6(TPageStreams &streams, PageBlobState *state)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,8 +26,11 @@ enum class PageBlobState {
     Damaged,  // an archive that could not be read; the output is empty
 };
 
-// A new blob of the source; empty for an empty source.
+// A new blob of the source; empty for an empty source. A source that could not be packed
+// raises qv::Exception (never an empty blob in its place). So do the two forms below.
 QByteArray CompressStream(const QByteArray &source);
+// Tests: makes every packing fail (raise) while set; nullptr ends it.
+void SetPageBlobPackFailureForTesting(std::function<void()> fail);
 // The RVF of the entry "DummyFileName"; empty for a blob that is not an archive (logged).
 QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state = nullptr);
 // The destination is emptied, then receives the blob of the source.

@@ -1,6 +1,7 @@
 // The window's services to the classes that reach it through the host interface.
 
 #include "host/qv_MainHost.h"
+#include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -129,4 +130,41 @@ TEST_F(MainWindowTest, ASaveCutShortByAnyExceptionIsReportedAndTheNextSaveRuns)
     row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
     row.Open();
     EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the second save stored the page";
+}
+
+// A page text that could not be compressed is not stored as an empty page: the save fails and
+// says so, the stored page stays as it was, the text stays in the editor and a later save stores it.
+TEST_F(MainWindowTest, ACompressionThatFailsLeavesTheStoredPageAndTheEditorsText)
+{
+    TfrmMain &f = CreateShown();
+    ReplaceTopics({{1, 0}});
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
+    f.vtCFocusChanged();
+    const auto stored = [] {
+        DataSet row(&dm->db);
+        row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
+        row.Open();
+        return row.FieldByName(u"RV").AsBytes();
+    };
+    const QByteArray before = stored();
+    f.rvScroll->moveCursor(QTextCursor::Start);
+    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    SetPageBlobPackFailureForTesting([] { throw std::bad_alloc(); });
+    {
+        qv::test::AnswererScope answerer;
+        answerer->ExpectBox(QStringLiteral("could not be compressed"), IDOK);
+        EXPECT_FALSE(f.Host().SaveAll());
+    }
+    SetPageBlobPackFailureForTesting(nullptr);
+    EXPECT_EQ(stored(), before) << "the stored page is as it was";
+    EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("typed text")));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    {
+        qv::test::AnswererScope answerer;
+        EXPECT_TRUE(f.Host().SaveAll());
+    }
+    EXPECT_NE(stored(), before);
+    EXPECT_TRUE(UnCompressStream(stored()).size() > 0);
 }
