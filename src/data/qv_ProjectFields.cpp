@@ -56,6 +56,8 @@ bool LoadProjectFields(TDataHost &host, Tdm &dm)
 
         try {
             props.rvProperties.LoadFromUtf16(dm.ds.FieldByName(u"Properties").AsBytes());
+            props.StoredProjectItems = props.rvProperties.Items();
+            props.StoredProjectName = host.fldProject;
         } catch (const std::exception &e) {
             SiMain().LogError(QStringLiteral("LoadProjectFields: SaveToFile exception: ") + What(e));
             RecoverFromCorruptSettings(host, dm);

@@ -75,6 +75,9 @@ void TProjectProperties::ClearAll()
         st->Clear();
         st->SetModified(false);
     }
+    StoredProjectItems.clear();
+    StoredTrProjectItems.clear();
+    StoredProjectName.clear();
 }
 
 } // namespace qv

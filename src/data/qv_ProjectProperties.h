@@ -27,6 +27,12 @@ public:
     QString GetTranslationPageProperty(int n);
     void SetTranslationPageProperty(int n, const QString &value);
 
+    // The project and translation-project items as the database last held them (read at
+    // the opening, written or read by the last Save All): what this author changed is what
+    // differs from them, and only that is written over another author's changes.
+    QStringList StoredProjectItems, StoredTrProjectItems;
+    QString StoredProjectName;
+
     // Whether the current page store came from a popup row; the page-property retry
     // reloads from that page's own dataset.
     bool PageIsPopup = false;

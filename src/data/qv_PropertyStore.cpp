@@ -1,5 +1,7 @@
 #include "data/qv_PropertyStore.h"
 
+#include <algorithm>
+
 #include "data/qv_PropertyNumbers.h"
 #include "platform/system/CodePages.h"
 #include "platform/system/Exception.h"
@@ -27,6 +29,28 @@ bool TPropertyStore::Set(int n, const QString &value)
     m_items[n] = value;
     m_modified = true;
     return true;
+}
+
+TPropertyStore::Merge TPropertyStore::MergeItems(const QStringList &base, const QStringList &ours, const QStringList &theirs)
+{
+    const auto at = [](const QStringList &l, int n) { return n < l.size() ? l.at(n) : QString(); };
+    Merge m;
+    const int count = int(std::max(ours.size(), theirs.size()));
+    m.Items.reserve(count);
+    for (int n = 0; n < count; ++n) {
+        const QString b = at(base, n), o = at(ours, n), t = at(theirs, n);
+        if (o != b) {
+            m.Ours << n;
+            if (t != b && t != o)
+                m.Conflicts << n;
+            m.Items << o;
+        } else {
+            if (t != b)
+                m.Theirs << n;
+            m.Items << t;
+        }
+    }
+    return m;
 }
 
 void TPropertyStore::Truncate(int count)

@@ -46,6 +46,17 @@ public:
     // *lossy tells whether a character did not survive the code page (written as "?").
     QByteArray ToCodePage(int codePage, bool *lossy = nullptr) const;
 
+    // Three-way merge of item lists, an item past a list's end reading as "": where ours
+    // differs from base ours is kept, elsewhere theirs is taken. The result is as long as the
+    // longer of ours and theirs.
+    struct Merge {
+        QStringList Items;
+        QList<int> Ours;      // items this author changed
+        QList<int> Theirs;    // items taken from the other author
+        QList<int> Conflicts; // changed by both to different values: ours was kept
+    };
+    static Merge MergeItems(const QStringList &base, const QStringList &ours, const QStringList &theirs);
+
     // Stores whose line breaks passed through a wrong code page show U+266A for CR and U+25D9
     // for LF: the first is dropped, the second splits the item. True when anything changed.
     bool RepairLineBreakGlyphs();

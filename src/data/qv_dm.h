@@ -111,8 +111,10 @@ public:
     void LoadTopicLockFile();
     bool SaveTopicLockFile();
     bool MultiUserCanWeEditThisPage(bool isTopic);
-    void MultiUserClearModifyRequest(bool isTopic);
-    void MultiUserClearAllModifyRequestsOnClosingProject();
+    // True when no lock of this instance on the page (or, closing, on any page) is left in
+    // the file; a lock that could not be removed is logged and stays this instance's.
+    bool MultiUserClearModifyRequest(bool isTopic);
+    bool MultiUserClearAllModifyRequestsOnClosingProject();
     // Stops the shared-use timer and forgets the slot (the project closed).
     void StopSharedUse();
     // Whether a running instance other than this one (another author's, or another run of
@@ -193,6 +195,8 @@ private:
     struct TKeywordParents;
     std::shared_ptr<TKeywordParents> m_keywordParents;
     bool CopyLanguageRows(const QString &language, const QString &target);
+    // The page opens read-only because its lock could not be written: the conflict notice says why.
+    void ShowLockNotWritten();
 
     TDataHost &m_host;
     QString m_projectFile;

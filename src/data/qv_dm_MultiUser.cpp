@@ -12,6 +12,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/system/Exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -259,12 +260,18 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
 {
     try {
         m_host.statusEditConflictVisible = false;
-        if (!isTopic)
-            return true;
+        // Popups are never locked; an author without a slot changes no page at all.
         if (!m_haveSlot) {
-            m_host.statusEditConflictCaption = ProjectFullText();
+            // The shared-state item beside it says why at length.
+            m_host.statusEditConflictCaption =
+                LoadStrWDef(QStringLiteral("IDS_MULTI_USER_READ_ONLY"), QStringLiteral("Read only: ten other authors are using this project"));
             m_host.statusEditConflictVisible = true;
+            m_host.SharedStatusChanged();
             return false;
+        }
+        if (!isTopic) {
+            m_host.SharedStatusChanged();
+            return true;
         }
         bool result = false;
         const QString id = QString::number(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
@@ -286,57 +293,89 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
                 result = false;
                 return true;
             }
+            const QStringList inFile = TopicLocks;
             if (i >= 0)
                 TopicLocks.removeAt(i);
             TopicLocks << id + u'=' + InstanceIdentity() + u':' + UserName();
+            // A lock that is not in the file protects nothing: another author would be
+            // granted the same page.
+            if (!SaveTopicLockFile()) {
+                TopicLocks = inFile;
+                ShowLockNotWritten();
+                result = false;
+                return true;
+            }
             m_topicLockTaken = true;
-            SaveTopicLockFile();
             result = true;
             return true;
         });
-        if (!done)
+        if (!done) {
+            ShowLockNotWritten();
             throw Exception(QStringLiteral("The lock file could not be locked: ") + TopicLockFile);
+        }
+        m_host.SharedStatusChanged();
         return result;
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("MultiUserCanWeEditThisPage exception: ") + What(e));
+        m_host.SharedStatusChanged();
         return false;
     }
 }
 
-void Tdm::MultiUserClearModifyRequest(bool isTopic)
+void Tdm::ShowLockNotWritten()
+{
+    m_host.statusEditConflictCaption =
+        LoadStrWExV(QStringLiteral("IDS_MULTI_USER_LOCK_NOT_WRITTEN"), QDir::toNativeSeparators(TopicLockFile),
+                    QStringLiteral("This page is read-only: it could not be locked for you, because the lock file %s "
+                                   "could not be written. Check that the project folder can be written to, then "
+                                   "select the page again."));
+    m_host.statusEditConflictVisible = true;
+}
+
+bool Tdm::MultiUserClearModifyRequest(bool isTopic)
 {
     try {
+        const bool wasShown = m_host.statusEditConflictVisible;
         m_host.statusEditConflictVisible = false;
+        if (wasShown)
+            m_host.SharedStatusChanged();
         // Without a lock of this instance there is none to clear: the lock file's round (a
         // lock, a read and a disk wait) twice a page was most of an import's time.
         if (!isTopic || !m_topicLockTaken)
-            return;
+            return true;
         const QString id = QString::number(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
-        WithFileLock(TopicLockFile, [&] {
+        const bool released = WithFileLock(TopicLockFile, [&] {
             LoadTopicLockFile();
             const int i = IndexOfName(TopicLocks, id);
             if (i < 0)
                 return true;
             const QString value = TopicLocks.at(i).mid(TopicLocks.at(i).indexOf(u'=') + 1);
             const qsizetype colon = value.indexOf(u':');
-            if ((colon >= 0 ? value.left(colon) : value) == InstanceIdentity()) {
-                TopicLocks.removeAt(i);
-                SaveTopicLockFile();
-            }
-            return true;
+            if ((colon >= 0 ? value.left(colon) : value) != InstanceIdentity())
+                return true;
+            TopicLocks.removeAt(i);
+            return SaveTopicLockFile();
         });
+        // The entry stays this instance's: its page stays editable for it, and closing the
+        // project tries again.
+        if (!released)
+            SiMain().LogError(QStringLiteral("MultiUserClearModifyRequest: the lock of topic %1 could not be removed from %2")
+                                  .arg(id, TopicLockFile));
+        return released;
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("MultiUserClearModifyRequest exception: ") + What(e));
+        return false;
     }
 }
 
-void Tdm::MultiUserClearAllModifyRequestsOnClosingProject()
+bool Tdm::MultiUserClearAllModifyRequestsOnClosingProject()
 {
     try {
         m_host.statusEditConflictVisible = false;
+        m_host.SharedStatusChanged();
         if (TopicLockFile.isEmpty())
-            return;
-        WithFileLock(TopicLockFile, [&] {
+            return true;
+        const bool released = WithFileLock(TopicLockFile, [&] {
             LoadTopicLockFile();
             bool changed = false;
             for (QString &line : TopicLocks) {
@@ -347,12 +386,17 @@ void Tdm::MultiUserClearAllModifyRequestsOnClosingProject()
                     changed = true;
                 }
             }
-            if (changed)
-                SaveTopicLockFile();
-            return true;
+            return !changed || SaveTopicLockFile();
         });
+        // Left behind, the entries are taken back by the next author who selects their
+        // pages, once this process has ended.
+        if (!released)
+            SiMain().LogError(QStringLiteral("MultiUserClearAllModifyRequestsOnClosingProject: the locks of this "
+                                             "instance could not be removed from ") + TopicLockFile);
+        return released;
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("MultiUserClearAllModifyRequestsOnClosingProject exception: ") + What(e));
+        return false;
     }
 }
 

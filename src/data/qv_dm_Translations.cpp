@@ -171,6 +171,7 @@ void Tdm::LoadTranslationLanguage(const QString &language)
         if (dsTr.Active() && !dsTr.IsEmpty()
             && dsTr.FieldByName(u"TrLanguage").AsString().compare(language, Qt::CaseInsensitive) == 0)
             trp.LoadFromUtf16(dsTr.FieldByName(u"Properties").AsBytes());
+        m_host.Props.StoredTrProjectItems = trp.Items();
         trp.RepairLineBreakGlyphs();
         trp.SetModified(false);
 

@@ -98,6 +98,9 @@ extern QString NoticeText;
 // The one main window.
 extern TfrmMain *frmMain;
 // Puts back the message box and dialog answers that an unattended run replaced.
+// While nobody is there to answer (an unattended compile, the end of a session), every box
+// and dialog but the compile dialog is logged and answered Cancel (No, or OK).
+void InstallUnattendedAnswers();
 void RemoveUnattendedAnswers();
 // A standard icon of the style, made when it is first drawn or measured (a run without a
 // person draws none); the style's number as QStyle::StandardPixmap.
@@ -199,6 +202,9 @@ public:
     bool FormCloseQuery();
     void FormDestroy();
     void btnExitClick();
+    // A termination signal (a log-out): the window closes as File > Exit closes it, with the
+    // open page saved without asking and no box waiting for an answer.
+    void EndOnSignal(int signal);
     // Save All: asks about unsaved page edits (Cancel sets BO_SAVE_CANCELLED).
     virtual void btnSaveProjectClick();
     void Timer1Timer();
@@ -374,6 +380,15 @@ public:
     // False when this run was cancelled or could not store a page (BO_SAVE_CANCELLED tells
     // the same of the last run): a command that saves first goes on only after true.
     bool SaveAll(QObject *sender);
+    // Save All's write of the project's row and the translation's (qv_Main_SharedUse.cpp):
+    // only the settings this author changed, merged with what others stored meanwhile;
+    // false (the author told) when a row could not be written.
+    bool SaveProjectRows();
+    // Shared use: the status bar follows the data module's fields, and the timer its switch.
+    void SharedStatusChanged() override;
+    // The page loaders' lock test: whether this author may edit the page shown; when not,
+    // Clear All Locks is offered and the notice says who holds it.
+    bool TakePageLock(bool isTopic);
     void actSaveExecute();
     // The page savers; false when the author chose Cancel or the page could not be stored.
     bool SaveV5TopicHelpText(bool noConfirm);
@@ -889,7 +904,7 @@ private:
     void WritePageRegion(RichViewEdit *editor, Field &field, bool shared, const QString &nonscrollError,
                          bool logAsError);
     int AskToSavePage(const QString &promptKey, const QString &title);
-    void PageSaveFailed(const QString &routine, const std::exception &error);
+    void PageSaveFailed(const QString &routine, const std::exception &error, const QString &title = {});
     // The translated topic and popup savers around their own writes of the row.
     bool SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds, const std::function<void()> &write);
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();
@@ -899,6 +914,7 @@ private:
     QHash<QString, QObject *> m_controls;
     bool m_shown = false;
     bool m_closeDone = false;
+    bool m_endingOnSignal = false;
     bool m_exitConfirmed = false; // Exit has run Save All already
     bool IsItOkToContinue(VirtualNode *&node);
     void ShowNoTopicsYet();

@@ -17,6 +17,8 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -47,13 +49,31 @@ void TfrmMain::btnExitClick()
     }
 }
 
+void TfrmMain::EndOnSignal(int signal)
+{
+    LogMessage(QStringLiteral("Signal %1: the window closes as File > Exit closes it").arg(signal));
+    m_endingOnSignal = true;
+    BO_SAVE_WITHOUT_ASKING = true;
+    InstallUnattendedAnswers();
+    // A dialog that is open ends first, so that its loop has returned before the window closes.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(0, this, [this, signal] { EndOnSignal(signal); });
+        return;
+    }
+    close();
+}
+
 bool TfrmMain::FormCloseQuery()
 {
     if (m_closeDone)
         return true;
     // Step 6 may ask; Cancel keeps the window open with the edits, as Exit does, except
     // when the desktop session ends.
-    const bool sessionEnding = qApp && qApp->isSavingSession();
+    const bool sessionEnding = m_endingOnSignal || (qApp && qApp->isSavingSession());
     if (!m_exitConfirmed) {
         BO_SAVE_CANCELLED = false;
         btnSaveProjectClick();

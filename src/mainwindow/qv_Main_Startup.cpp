@@ -71,6 +71,8 @@ TUnattendedAnswers &unattendedAnswers()
     return a;
 }
 
+} // namespace
+
 void InstallUnattendedAnswers()
 {
     auto &a = unattendedAnswers();
@@ -108,8 +110,6 @@ void InstallUnattendedAnswers()
         return int(mrCancel);
     });
 }
-
-} // namespace
 
 void RemoveUnattendedAnswers()
 {
@@ -166,6 +166,9 @@ void TfrmMain::FormCreate()
         // 3.
         statusShared->hide();
         statusEditConflict->hide();
+        // Offered by the page loader when another author holds the page shown.
+        if (QAction *clear = Action(QStringLiteral("mnuClearAllLocks")))
+            clear->setVisible(false);
         // 4.
         Diag(DiagnosticMode, QStringLiteral("MAIN:001 - Checking Memory Used"));
         LogMemoryUsed();

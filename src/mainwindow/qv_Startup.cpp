@@ -6,9 +6,11 @@
 #include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_Main.h"
 #include "mainwindow/qv_Splash.h"
+#include "mainwindow/qv_TestDriver.h"
 #include "outputs/qv_OutputGenerators.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Startup.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QDir>
@@ -198,6 +200,14 @@ int RunProgram(int argc, char **argv)
         // 13.
         const QString screenshot = qEnvironmentVariable("QV_SCREENSHOT");
         if (!app.Terminated()) {
+            if (!unattended) {
+                // A log-out ends the program as File > Exit does: the open page is saved,
+                // the author's slot and page locks are given back.
+                TfrmMain *window = main.get();
+                EndOnTerminationSignal(window, [window](int signal) { window->EndOnSignal(signal); });
+                // Before the first showing, which opens the project and may ask.
+                TTestDriver::StartIfAsked(*window);
+            }
             main->show();
             if (!screenshot.isEmpty() && !app.Terminated()) {
                 const int delay = qEnvironmentVariableIntValue("QV_SCREENSHOT_DELAY_MS");

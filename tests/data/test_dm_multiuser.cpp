@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <cstdio>
 
@@ -211,6 +212,36 @@ TEST_F(MultiUserTest, TopicLocks)
     EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(false));
     dm->MultiUserClearModifyRequest(false);
     EXPECT_FALSE(QFile::exists(LockFile()));
+}
+
+TEST_F(MultiUserTest, ALockThatCannotBeWrittenIsNotGrantedAndAReleaseThatCannotIsNotPassedOffAsDone)
+{
+    ASSERT_TRUE(Open(file));
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 57;
+    // A folder where the lock file should be: the file cannot be written, by root neither.
+    ASSERT_TRUE(QDir().mkpath(LockFile()));
+    for (const char *author : {"alice@host1", "bob@host2"}) {
+        dm->AuthorIdentity = QString::fromLatin1(author);
+        EXPECT_FALSE(dm->MultiUserCanWeEditThisPage(true)) << author;
+        EXPECT_TRUE(host.statusEditConflictVisible);
+        EXPECT_TRUE(host.statusEditConflictCaption.contains(u"could not be written")) << host.statusEditConflictCaption.toStdString();
+    }
+    EXPECT_TRUE(dm->TopicLocks.isEmpty()) << "the list holds what the file holds";
+
+    // Neither a lock nor its release when the lock file's folder is gone.
+    QDir(LockFile()).removeRecursively();
+    EXPECT_TRUE(dm->MultiUserCanWeEditThisPage(true));
+    const QString granted = dm->TopicLockFile;
+    dm->TopicLockFile = Dir() + "/gone/Shared.TopicLocks";
+    EXPECT_FALSE(dm->MultiUserClearModifyRequest(true));
+    EXPECT_FALSE(dm->MultiUserClearAllModifyRequestsOnClosingProject());
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 58;
+    EXPECT_FALSE(dm->MultiUserCanWeEditThisPage(true));
+    EXPECT_TRUE(host.statusEditConflictCaption.contains(u"could not be written"));
+    dm->TopicLockFile = granted;
+    host.I_V5_CURRENTLY_LOADED_TOPIC_ID = 57;
+    EXPECT_TRUE(dm->MultiUserClearModifyRequest(true));
+    EXPECT_FALSE(ReadFile(LockFile()).contains("57="));
 }
 
 TEST_F(MultiUserTest, ClosingRemovesOnlyOwnLocks)

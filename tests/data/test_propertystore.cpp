@@ -213,3 +213,28 @@ TEST(TranslationPageStore, CodePageRoundTripReportsLoss)
     st.ToCodePage(1252, &lossy);
     EXPECT_TRUE(lossy);
 }
+
+TEST(PropertyStore, ThreeWayMergeKeepsOursAndTakesTheirsItemByItem)
+{
+    struct Case {
+        const char *what;
+        QStringList base, ours, theirs, merged;
+        QList<int> oursChanged, theirsTaken, conflicts;
+    };
+    const Case cases[] = {
+        {"nobody changed anything", {"a", "b"}, {"a", "b"}, {"a", "b"}, {"a", "b"}, {}, {}, {}},
+        {"each changed another item", {"a", "b", "c"}, {"A", "b", "c"}, {"a", "b", "C"}, {"A", "b", "C"}, {0}, {2}, {}},
+        {"both changed one item: ours is kept", {"a", "b"}, {"x", "b"}, {"y", "b"}, {"x", "b"}, {0}, {}, {0}},
+        {"both made it the same", {"a"}, {"x"}, {"x"}, {"x"}, {0}, {}, {}},
+        {"they grew the store", {"a"}, {"a"}, {"a", "", "new"}, {"a", "", "new"}, {}, {2}, {}},
+        {"we grew it, they changed item 0", {"a"}, {"a", "mine"}, {"b"}, {"b", "mine"}, {1}, {0}, {}},
+        {"an empty item past the end is no change", {"a"}, {"a", ""}, {"a"}, {"a", ""}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const TPropertyStore::Merge m = TPropertyStore::MergeItems(c.base, c.ours, c.theirs);
+        EXPECT_EQ(m.Items, c.merged) << c.what;
+        EXPECT_EQ(m.Ours, c.oursChanged) << c.what;
+        EXPECT_EQ(m.Theirs, c.theirsTaken) << c.what;
+        EXPECT_EQ(m.Conflicts, c.conflicts) << c.what;
+    }
+}

@@ -121,10 +121,11 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
                     ds.Requery();
                 LogMessage(QStringLiteral("dm.dsP.Requery END"));
                 MoveTo(ds, id);
-                dm->MultiUserCanWeEditThisPage(false);
-                if (QAction *a = Action(QStringLiteral("mnuClearAllLocks")))
-                    a->setVisible(false);
-                if (!rec->Locked)
+                // Popups are not locked between authors; only an author without a slot
+                // may not change them.
+                if (!TakePageLock(false))
+                    rvScroll->setReadOnly(true);
+                else if (!rec->Locked)
                     rvScroll->setReadOnly(false);
                 MoveTo(ds, id);
             } else {

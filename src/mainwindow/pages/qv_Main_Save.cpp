@@ -85,6 +85,18 @@ struct SaveGuard {
 
 bool EditorModified(const RichViewEdit *e) { return e && e->Modified(); }
 
+// The title of the page whose save failed, for the message; empty when the row is not there.
+QString TitleOf(DataSet *ds, int id)
+{
+    try {
+        if (ds && ds->Active() && !ds->IsEmpty() && ds->FieldByName(u"ID").AsInteger() == id)
+            return ds->FieldByName(u"Title").AsString();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("The failed page's title could not be read: ") + What(e));
+    }
+    return {};
+}
+
 } // namespace
 
 void TfrmMain::SetPageEditorLink(std::unique_ptr<TPageEditorLink> link)
@@ -129,13 +141,15 @@ int TfrmMain::AskToSavePage(const QString &promptKey, const QString &title)
     return answer == mrYes || answer == mrNo ? answer : mrCancel;
 }
 
-void TfrmMain::PageSaveFailed(const QString &routine, const std::exception &error)
+void TfrmMain::PageSaveFailed(const QString &routine, const std::exception &error, const QString &title)
 {
-    // The log gets the whole message with its statement; the author the reason in words.
+    // The log gets the whole message with its statement; the author the page and the reason
+    // in words.
     SiMain().LogError(routine + QStringLiteral(" exception: ") + What(error));
     BO_RV_MODIFIED = true;
     BO_SAVE_CANCELLED = true;
-    MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(error),
+    const QString reason = title.isEmpty() ? ReasonOf(error) : QStringLiteral("\"%1\": %2").arg(title, ReasonOf(error));
+    MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), reason,
                            QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")),
                LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
@@ -235,7 +249,7 @@ bool TfrmMain::SaveV5TopicHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         guard.End();
         BO_TOPIC_LEAVE_OK = false;
-        PageSaveFailed(QStringLiteral("SaveV5TopicHelpText"), e);
+        PageSaveFailed(QStringLiteral("SaveV5TopicHelpText"), e, TitleOf(dm ? &dm->qT : nullptr, id));
         return false;
     }
 }
@@ -320,7 +334,7 @@ bool TfrmMain::SaveTopicHelpText(bool noConfirm)
         guard.End();
         LogMessage(QStringLiteral("SaveTopicHelpText exception: ") + What(e));
         BO_TOPIC_LEAVE_OK = false;
-        PageSaveFailed(QStringLiteral("SaveTopicHelpText"), e);
+        PageSaveFailed(QStringLiteral("SaveTopicHelpText"), e, TitleOf(dm ? &dm->dsT : nullptr, I_V5_CURRENTLY_LOADED_TOPIC_ID));
         return false;
     }
 }
@@ -383,7 +397,7 @@ bool TfrmMain::SavePopupHelpText(bool noConfirm)
     } catch (const std::exception &e) {
         guard.End();
         BO_POPUP_LEAVE_OK = false;
-        PageSaveFailed(QStringLiteral("SavePopupHelpText"), e);
+        PageSaveFailed(QStringLiteral("SavePopupHelpText"), e, TitleOf(dm ? &dm->dsP : nullptr, I_CURRENT_POPUP_ID));
         return false;
     }
 }
@@ -468,28 +482,10 @@ bool TfrmMain::SaveAll(QObject *sender)
         if (pcMain->currentWidget() == tsTranslations && TranslationPages().VariablesPageShown())
             TranslationPages().StoreFocusedVariable();
 
-        // The project row: its name and properties, every character as typed.
-        DataSet &ds = dm->ds;
-        if (ds.Active()) {
-            if (!Editing(ds))
-                ds.Edit();
-            ds.FieldByName(u"Project").SetAsString(fldProject);
-            ds.FieldByName(u"Properties").SetAsBytes(Props.rvProperties.ToUtf16(true));
-            PostIfEditing(ds);
-        }
-        if (!fldTrLanguage.isEmpty()) {
-            try {
-                DataSet &tr = dm->dsTr;
-                if (tr.Active()) {
-                    if (!Editing(tr))
-                        tr.Edit();
-                    tr.FieldByName(u"Properties").SetAsBytes(Props.rvTrProperties.ToUtf16(true));
-                    PostIfEditing(tr);
-                }
-            } catch (const std::exception &e) {
-                SiMain().LogError(QStringLiteral("Save TrProperties exception: ") + What(e));
-            }
-        }
+        // The project row, and the translation's: only what this author changed, over what
+        // other authors stored meanwhile. A failure there is told of its own and keeps
+        // neither the page from being saved nor the window from closing.
+        SaveProjectRows();
 
         // The open page. Edits in a writable editor count even when the change handler
         // did not see them, so that nothing typed is left unsaved.

@@ -12,6 +12,7 @@
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_PageProperties.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 
 #include <QDir>
@@ -190,6 +191,16 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
         if (BO_PAGE_REFERENCED) {
             SetPageEditorsReadOnly(true);
             NoticeText = LoadStrWDef(QStringLiteral("IDS_REFERENCED_MSG"), QStringLiteral("This page is Referenced (Read Only)"));
+        } else if (!dm->OpeningForCompileOnly) {
+            // Another author's page opens read-only; otherwise this author takes its lock. A
+            // project opened only to be compiled shows no page and locks none.
+            try {
+                statusEditConflict->hide();
+                SetPageEditorsReadOnly(!TakePageLock(true));
+            } catch (const std::exception &e) {
+                SetPageEditorsReadOnly(true);
+                LogMessage(QStringLiteral("EXCEPTION: LoadTopic.CheckForReferencedAndMultiUser: ") + What(e));
+            }
         }
         if (locked) {
             SetPageEditorsReadOnly(true);

@@ -260,9 +260,12 @@ QString ReasonFor(int primary, const QString &engineText)
 
 QString ReasonOf(const std::exception &error)
 {
-    if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
-        return db->Reason();
-    return QString::fromUtf8(error.what());
+    const auto *db = dynamic_cast<const DatabaseError *>(&error);
+    QString reason = db ? db->Reason() : QString::fromUtf8(error.what());
+    // The reason goes inside a sentence of the caller's, which has its own full stop.
+    while (reason.endsWith(u'.') && !reason.endsWith(QStringLiteral("...")))
+        reason.chop(1);
+    return reason.trimmed();
 }
 
 void Connection::Fail(int rc, const QString &context) const

@@ -343,11 +343,13 @@ void DataSet::WriteUpdate()
         detail::Statement ex(*m_conn, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, kw));
         ex.BindAll(kb);
         if (ex.Step())
-            throw DatabaseError(QStringLiteral("Another user has changed this row of %1 since it was read; your changes "
-                                               "(%2) were not saved. Cancel, refresh the data and edit it again.")
-                                    .arg(m_table, changedNames.join(QStringLiteral(", "))));
-        throw DatabaseError(QStringLiteral("Another user has deleted this row of %1; your changes (%2) were not saved.")
-                                .arg(m_table, changedNames.join(QStringLiteral(", "))));
+            throw RowChangedError(QStringLiteral("Another user has changed this row of %1 since it was read; your changes "
+                                                 "(%2) were not saved")
+                                      .arg(m_table, changedNames.join(QStringLiteral(", "))),
+                                  QStringLiteral("another author changed it after you opened it"));
+        throw DatabaseError(QStringLiteral("Another user has deleted this row of %1; your changes (%2) were not saved")
+                                .arg(m_table, changedNames.join(QStringLiteral(", "))),
+                            QStringLiteral("another author deleted it after you opened it"));
     }
     // Read the row back: other users' changes to other columns come with it.
     std::vector<Cell> kb, fetched;

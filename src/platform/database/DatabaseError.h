@@ -28,7 +28,15 @@ public:
     using DatabaseError::DatabaseError;
 };
 
-// The words for the author of an error: a database error's reason, or the message.
+// The row to be updated was changed by someone else since it was read; nothing was written.
+// Reason() says so in words, the message names the table and the columns.
+class RowChangedError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The words for the author of an error: a database error's reason, or the message, without
+// a closing full stop (callers set it inside a sentence of their own).
 QString ReasonOf(const std::exception &error);
 
 // Thrown by an event handler (BeforeInsert, BeforePost, BeforeDelete) to cancel the operation

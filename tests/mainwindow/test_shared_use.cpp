@@ -1,0 +1,363 @@
+// Two authors on one project: two runs of the built program on one copy of the Welcome
+// sample, each driven through its window (QV_DRIVER=stdin), the stored pages read back with
+// the sqlite3 tool.
+
+#include "TempDir.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/system/SystemInfo.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace qv;
+using qv::test::TempDirTest;
+
+namespace {
+
+// One author: the program in a home of its own, on the shared project.
+class Author {
+public:
+    Author(const QString &home, const QString &project)
+    {
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QV_DRIVER"), QStringLiteral("stdin"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(ProgramFolder() + QStringLiteral("/quorvane"), {project});
+        m_ready = m_process.waitForStarted(30000) && Await(QStringLiteral("READY")).startsWith(u"READY");
+    }
+    ~Author()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+    bool Ready() const { return m_ready; }
+    qint64 Pid() const { return m_process.processId(); }
+
+    // Sends one command and returns its answer line ("OK", "ERR ...", "STATE {...}").
+    QString Do(const QString &command)
+    {
+        m_process.write(command.toUtf8() + '\n');
+        return Await({});
+    }
+    QJsonObject State()
+    {
+        const QString line = Do(QStringLiteral("state"));
+        return line.startsWith(u"STATE ") ? QJsonDocument::fromJson(line.mid(6).toUtf8()).object() : QJsonObject();
+    }
+    // Every message box the program showed, as "BOX caption: text".
+    const QStringList &Boxes() const { return m_boxes; }
+    // File > Exit; true when the program ended by itself with exit code 0.
+    bool Exit()
+    {
+        Do(QStringLiteral("click mnuFileExit"));
+        return Ended();
+    }
+    bool Ended()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    void Signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    void Killed()
+    {
+        Signal(SIGKILL);
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    // The next answer line, or the line that starts with `prefix`; the notices on the way are kept.
+    QString Await(const QString &prefix)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 90000) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(u"BOX ") || line.startsWith(u"DIALOG ")) {
+                    m_boxes << line;
+                    continue;
+                }
+                if (prefix.isEmpty() ? !line.startsWith(u"READY") : line.startsWith(prefix))
+                    return line;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return QStringLiteral("ERR the program ended");
+            m_process.waitForReadyRead(1000);
+        }
+        return QStringLiteral("ERR no answer");
+    }
+
+    QProcess m_process;
+    QStringList m_boxes;
+    bool m_ready = false;
+};
+
+QString TextOf(const QByteArray &blob)
+{
+    QByteArray plain;
+    UnCompressStreamVar(blob, plain);
+    RichViewEdit e;
+    if (!plain.isEmpty())
+        e.LoadRVF(plain);
+    return e.toPlainText();
+}
+
+QByteArray Sqlite(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().trimmed();
+}
+
+QByteArray ReadAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const char kSolo[] = "This Project is currently only being used by you.";
+const char kShared[] = "This Project is currently being shared by you and 1 other users.";
+
+class SharedUseTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome");
+        project = Dir() + QStringLiteral("/share/Welcome.mdb");
+        QDir().mkpath(Dir() + QStringLiteral("/share/Images"));
+        ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/Welcome.mdb"), project));
+        QFile(project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const QFileInfo &picture : QDir(sample + QStringLiteral("/Images")).entryInfoList(QDir::Files))
+            QFile::copy(picture.filePath(), Dir() + QStringLiteral("/share/Images/") + picture.fileName());
+    }
+    std::unique_ptr<Author> Start(const QString &name)
+    {
+        auto a = std::make_unique<Author>(Dir() + QStringLiteral("/home-") + name, project);
+        EXPECT_TRUE(a->Ready()) << name.toStdString() << " did not open the project";
+        return a;
+    }
+    QString Locks() { return QString::fromUtf8(ReadAll(Dir() + QStringLiteral("/share/Welcome.TopicLocks"))); }
+    QString Slots()
+    {
+        const QByteArray raw = ReadAll(Dir() + QStringLiteral("/share/Welcome.HelpSettings"));
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
+    }
+    QString PageText(int id)
+    {
+        return TextOf(QByteArray::fromHex(Sqlite(project, QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = %1").arg(id))));
+    }
+    // The pictures of both windows, kept where QV_SHARED_USE_SHOTS names a folder.
+    void Shot(Author &a, const QString &name)
+    {
+        const QString keep = qEnvironmentVariable("QV_SHARED_USE_SHOTS");
+        const QString file = (keep.isEmpty() ? Dir() : keep) + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_EQ(a.Do(QStringLiteral("shot ") + file), QStringLiteral("OK")) << name.toStdString();
+    }
+    static bool HasLock(const QString &locks, int page, const Author &a)
+    {
+        for (const QString &line : locks.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("%1=").arg(page)) && line.contains(QStringLiteral("#%1:").arg(a.Pid())))
+                return true;
+        return false;
+    }
+    static bool NoSaveFailed(const Author &a)
+    {
+        for (const QString &b : a.Boxes())
+            if (b.contains(u"could not be saved"))
+                return false;
+        return true;
+    }
+    QString project;
+};
+
+} // namespace
+
+TEST_F(SharedUseTest, TwoAuthorsLockTheirPagesShareTheProjectAndBothSavesAreStored)
+{
+    auto a = Start(QStringLiteral("a"));
+    ASSERT_TRUE(a->Ready());
+    EXPECT_EQ(a->State()[QStringLiteral("shared")].toString(), QLatin1String(kSolo));
+    ASSERT_EQ(a->Do(QStringLiteral("select 3")), QStringLiteral("OK"));
+    EXPECT_TRUE(HasLock(Locks(), 3, *a)) << Locks().toStdString();
+    QJsonObject sa = a->State();
+    EXPECT_FALSE(sa[QStringLiteral("readOnly")].toBool());
+    EXPECT_FALSE(sa[QStringLiteral("clearLocksShown")].toBool());
+    EXPECT_TRUE(sa[QStringLiteral("timer")].toBool()) << "the logon starts the shared-use timer";
+
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(b->Ready());
+    EXPECT_EQ(b->State()[QStringLiteral("shared")].toString(), QLatin1String(kShared));
+    a->Do(QStringLiteral("tick"));
+    EXPECT_EQ(a->State()[QStringLiteral("shared")].toString(), QLatin1String(kShared));
+
+    // B on A's page: read-only, told who holds it, Clear All Locks offered; typing changes nothing.
+    ASSERT_EQ(b->Do(QStringLiteral("select 3")), QStringLiteral("OK"));
+    const QString before = b->State()[QStringLiteral("text")].toString();
+    b->Do(QStringLiteral("type not mine"));
+    QJsonObject sb = b->State();
+    EXPECT_TRUE(sb[QStringLiteral("readOnly")].toBool());
+    EXPECT_TRUE(sb[QStringLiteral("conflictShown")].toBool());
+    EXPECT_EQ(sb[QStringLiteral("conflict")].toString(), QStringLiteral("WARNING: This Topic is currently locked by: ") + UserName());
+    EXPECT_TRUE(sb[QStringLiteral("clearLocksShown")].toBool());
+    EXPECT_EQ(sb[QStringLiteral("text")].toString(), before);
+    EXPECT_FALSE(HasLock(Locks(), 3, *b));
+    Shot(*a, QStringLiteral("1-a-holds-page-3"));
+    Shot(*b, QStringLiteral("1-b-page-3-read-only"));
+
+    // A leaves the page; B's next load of it takes it.
+    ASSERT_EQ(a->Do(QStringLiteral("select 4")), QStringLiteral("OK"));
+    EXPECT_FALSE(HasLock(Locks(), 3, *a)) << Locks().toStdString();
+    EXPECT_TRUE(HasLock(Locks(), 4, *a));
+    b->Do(QStringLiteral("select 5"));
+    b->Do(QStringLiteral("select 3"));
+    sb = b->State();
+    EXPECT_FALSE(sb[QStringLiteral("readOnly")].toBool());
+    EXPECT_FALSE(sb[QStringLiteral("conflictShown")].toBool());
+    EXPECT_FALSE(sb[QStringLiteral("clearLocksShown")].toBool());
+    EXPECT_TRUE(HasLock(Locks(), 3, *b)) << Locks().toStdString();
+
+    // Both edit their own page and save, in turns and again: every save is stored.
+    a->Do(QStringLiteral("type Alpha one. "));
+    b->Do(QStringLiteral("type Bravo one. "));
+    EXPECT_EQ(a->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    EXPECT_EQ(b->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    a->Do(QStringLiteral("type Alpha two. "));
+    b->Do(QStringLiteral("type Bravo two. "));
+    EXPECT_EQ(b->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    EXPECT_EQ(a->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    Shot(*a, QStringLiteral("2-a-saved-page-4"));
+    Shot(*b, QStringLiteral("2-b-saved-page-3"));
+    EXPECT_TRUE(NoSaveFailed(*a)) << a->Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(NoSaveFailed(*b)) << b->Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(PageText(4).startsWith(QStringLiteral("Alpha one. Alpha two. "))) << PageText(4).toStdString();
+    EXPECT_TRUE(PageText(3).startsWith(QStringLiteral("Bravo one. Bravo two. "))) << PageText(3).toStdString();
+
+    // A leaves: its slot and lock are given back, and B is alone at its next tick.
+    EXPECT_TRUE(a->Exit());
+    EXPECT_FALSE(Locks().contains(QStringLiteral("#%1:").arg(a->Pid()))) << Locks().toStdString();
+    EXPECT_FALSE(Slots().contains(QStringLiteral("#%1").arg(a->Pid()))) << Slots().toStdString();
+    b->Do(QStringLiteral("tick"));
+    EXPECT_EQ(b->State()[QStringLiteral("shared")].toString(), QLatin1String(kSolo));
+    Shot(*b, QStringLiteral("3-b-alone"));
+    EXPECT_TRUE(b->Exit());
+    EXPECT_TRUE(NoSaveFailed(*b)) << b->Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(PageText(3).startsWith(QStringLiteral("Bravo one. Bravo two. ")));
+}
+
+TEST_F(SharedUseTest, AProjectSettingChangedByOneAuthorReachesTheOtherAndNoSaveFails)
+{
+    auto a = Start(QStringLiteral("a"));
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(a->Ready() && b->Ready());
+    ASSERT_EQ(b->State()[QStringLiteral("saveWithoutAsking")].toString(), QString());
+    b->Do(QStringLiteral("select 5"));
+    b->Do(QStringLiteral("type Bravo before. "));
+
+    // A answers the save question of its page with "always": a project setting changes,
+    // and A's Save All stores it.
+    a->Do(QStringLiteral("select 3"));
+    a->Do(QStringLiteral("type Alpha. "));
+    a->Do(QStringLiteral("answer Yes always"));
+    a->Do(QStringLiteral("select 4"));
+    EXPECT_TRUE(a->Boxes().filter(QStringLiteral("DIALOG")).size() == 1) << a->Boxes().join(u'\n').toStdString();
+    EXPECT_EQ(a->State()[QStringLiteral("saveWithoutAsking")].toString(), QStringLiteral("Yes"));
+    EXPECT_EQ(a->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+
+    // B's page saves over it, and B now has A's setting; B's own later saves store too.
+    EXPECT_EQ(b->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    QJsonObject sb = b->State();
+    EXPECT_EQ(sb[QStringLiteral("saveWithoutAsking")].toString(), QStringLiteral("Yes"));
+    EXPECT_TRUE(sb[QStringLiteral("status")].toString().contains(u"Another author's changes to the project settings were taken in"))
+        << sb[QStringLiteral("status")].toString().toStdString();
+    Shot(*b, QStringLiteral("4-b-took-a-setting"));
+    b->Do(QStringLiteral("type Bravo after. "));
+    EXPECT_EQ(b->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    EXPECT_TRUE(b->Exit());
+    EXPECT_TRUE(a->Exit());
+    EXPECT_TRUE(NoSaveFailed(*a)) << a->Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(NoSaveFailed(*b)) << b->Boxes().join(u'\n').toStdString();
+
+    EXPECT_TRUE(PageText(3).startsWith(QStringLiteral("Alpha. ")));
+    EXPECT_TRUE(PageText(5).startsWith(QStringLiteral("Bravo before. Bravo after. "))) << PageText(5).toStdString();
+    const QByteArray props = QByteArray::fromHex(Sqlite(project, QStringLiteral("SELECT hex(Properties) FROM Project")));
+    const QStringList items =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(props.constData() + 2), (props.size() - 2) / 2).split(QStringLiteral("\r\n"));
+    ASSERT_GT(items.size(), 149);
+    EXPECT_EQ(items.at(149), QStringLiteral("Yes"));
+}
+
+TEST_F(SharedUseTest, AKilledAuthorsSlotAndLockAreTakenBackAndATerminatedOneEndsAsExitDoes)
+{
+    auto a = Start(QStringLiteral("a"));
+    ASSERT_TRUE(a->Ready());
+    a->Do(QStringLiteral("select 3"));
+    ASSERT_TRUE(HasLock(Locks(), 3, *a));
+    const qint64 killed = a->Pid();
+    a->Killed();
+
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(b->Ready());
+    EXPECT_EQ(b->State()[QStringLiteral("shared")].toString(), QLatin1String(kSolo)) << "the ended run's slot is free again";
+    b->Do(QStringLiteral("select 3"));
+    QJsonObject sb = b->State();
+    EXPECT_FALSE(sb[QStringLiteral("readOnly")].toBool());
+    EXPECT_TRUE(HasLock(Locks(), 3, *b));
+    EXPECT_FALSE(Locks().contains(QStringLiteral("#%1:").arg(killed)));
+
+    // SIGTERM (a log-out): the typed text is saved without a question, slot and lock are freed.
+    b->Do(QStringLiteral("type Saved at log-out. "));
+    const qint64 pid = b->Pid();
+    b->Signal(SIGTERM);
+    EXPECT_TRUE(b->Ended());
+    EXPECT_FALSE(Locks().contains(QStringLiteral("#%1:").arg(pid))) << Locks().toStdString();
+    EXPECT_FALSE(Slots().contains(QStringLiteral("#%1").arg(pid))) << Slots().toStdString();
+    EXPECT_TRUE(PageText(3).startsWith(QStringLiteral("Saved at log-out. "))) << PageText(3).toStdString();
+}
+
+TEST_F(SharedUseTest, TheEleventhAuthorIsToldAndChangesNothing)
+{
+    // Ten authors of another machine hold every slot.
+    QByteArray ini = "\xFF\xFE";
+    QString text = QStringLiteral("[Multi-Users]\r\n");
+    for (int i = 1; i <= 10; ++i)
+        text += QStringLiteral("User%1=author%2@elsewhere#%2\r\n").arg(i, 2, 10, QLatin1Char('0')).arg(100 + i);
+    ini += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QFile f(Dir() + QStringLiteral("/share/Welcome.HelpSettings"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+    f.close();
+    const QByteArray storedPage = Sqlite(project, QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = 3"));
+
+    auto a = Start(QStringLiteral("a"));
+    ASSERT_TRUE(a->Ready());
+    EXPECT_EQ(a->Boxes().filter(QStringLiteral("ten other authors")).size(), 1) << a->Boxes().join(u'\n').toStdString();
+    a->Do(QStringLiteral("select 3"));
+    a->Do(QStringLiteral("type eleventh"));
+    const QJsonObject s = a->State();
+    EXPECT_TRUE(s[QStringLiteral("readOnly")].toBool());
+    EXPECT_TRUE(s[QStringLiteral("clearLocksShown")].toBool());
+    EXPECT_EQ(s[QStringLiteral("conflict")].toString(), QStringLiteral("Read only: ten other authors are using this project"));
+    EXPECT_TRUE(s[QStringLiteral("shared")].toString().contains(u"cannot change it"));
+    Shot(*a, QStringLiteral("5-eleventh-author"));
+    EXPECT_TRUE(a->Exit());
+    EXPECT_EQ(Sqlite(project, QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = 3")), storedPage);
+    EXPECT_FALSE(Locks().contains(u"3="));
+}
