@@ -219,6 +219,9 @@ TEST_F(MenuWalkTest, EveryEnabledItemOfTheMainMenuDoesSomethingAfterACancelledSa
         viewers.clear();
         const QString before = Looks(f);
         const QSet<QWidget *> windows = ShownWindows();
+        // Save with nothing changed rightly writes nothing: another author's row is left alone.
+        const bool nothingToSave = a == f.Action(QStringLiteral("mnuFileSaveProject")) && !f.BO_RV_MODIFIED &&
+                                   !f.rvScroll->Modified() && !f.rvNonscroll->Modified() && !f.Props.rvProperties.Modified();
         QElapsedTimer took;
         took.start();
         a->trigger();
@@ -233,7 +236,7 @@ TEST_F(MenuWalkTest, EveryEnabledItemOfTheMainMenuDoesSomethingAfterACancelledSa
             }
         QCoreApplication::processEvents();
         const bool acted = !seen.isEmpty() || !viewers.isEmpty() || !opened.isEmpty() || Looks(f) != before;
-        if (!acted) {
+        if (!acted && !nothingToSave) {
             QWidget *focus = QApplication::focusWidget();
             dead << name + QStringLiteral(" (page %1, %2, focus %3)")
                                .arg(f.I_V5_CURRENTLY_LOADED_TOPIC_ID)

@@ -2,6 +2,7 @@
 // sample, each driven through its window (QV_DRIVER=stdin), the stored pages read back with
 // the sqlite3 tool.
 
+#include "QStringPrinter.h"
 #include "TempDir.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RichViewEdit.h"
