@@ -245,6 +245,8 @@ QString TTestDriver::State() const
     const QAction *clear = f.Action(QStringLiteral("mnuClearAllLocks"));
     o[QStringLiteral("clearLocksShown")] = clear && clear->isVisible();
     o[QStringLiteral("saveWithoutAsking")] = f.GetProjectProperty(149);
+    // The read-only notice over the page, while it shows or fades.
+    o[QStringLiteral("noticeShown")] = f.pnlFade && !f.pnlFade->isHidden();
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
