@@ -305,21 +305,54 @@ TEST_F(SharedUseTest, AProjectSettingChangedByOneAuthorReachesTheOtherAndNoSaveF
     EXPECT_EQ(items.at(149), QStringLiteral("Yes"));
 }
 
+TEST_F(SharedUseTest, AfterClearAllLocksEachAuthorTakesASlotBackAtItsTimersTick)
+{
+    auto a = Start(QStringLiteral("a"));
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(a->Ready() && b->Ready());
+    a->Do(QStringLiteral("select 3"));
+    b->Do(QStringLiteral("select 3"));
+    ASSERT_TRUE(b->State()[QStringLiteral("clearLocksShown")].toBool());
+    // B clears every lock: the warning answered Yes, the phrase typed.
+    b->Do(QStringLiteral("answer Yes"));
+    b->Do(QStringLiteral("answer OK I do mean"));
+    b->Do(QStringLiteral("answer OK"));
+    ASSERT_EQ(b->Do(QStringLiteral("click mnuClearAllLocks")), QStringLiteral("OK"));
+    EXPECT_EQ(b->Boxes().filter(QStringLiteral("All locks have been cleared")).size(), 1) << b->Boxes().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("/share/Welcome.TopicLocks")));
+    EXPECT_FALSE(Slots().contains(u'#')) << Slots().toStdString();
+
+    a->Do(QStringLiteral("tick"));
+    EXPECT_EQ(a->State()[QStringLiteral("shared")].toString(), QLatin1String(kSolo));
+    b->Do(QStringLiteral("tick"));
+    EXPECT_EQ(b->State()[QStringLiteral("shared")].toString(), QLatin1String(kShared));
+    a->Do(QStringLiteral("tick"));
+    EXPECT_EQ(a->State()[QStringLiteral("shared")].toString(), QLatin1String(kShared));
+    EXPECT_TRUE(Slots().contains(QStringLiteral("#%1").arg(a->Pid())) && Slots().contains(QStringLiteral("#%1").arg(b->Pid())));
+    EXPECT_TRUE(a->Exit());
+    EXPECT_TRUE(b->Exit());
+}
+
 TEST_F(SharedUseTest, AKilledAuthorsSlotAndLockAreTakenBackAndATerminatedOneEndsAsExitDoes)
 {
     auto a = Start(QStringLiteral("a"));
-    ASSERT_TRUE(a->Ready());
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(a->Ready() && b->Ready());
     a->Do(QStringLiteral("select 3"));
     ASSERT_TRUE(HasLock(Locks(), 3, *a));
+    b->Do(QStringLiteral("select 3"));
+    ASSERT_TRUE(b->State()[QStringLiteral("readOnly")].toBool());
     const qint64 killed = a->Pid();
     a->Killed();
 
-    auto b = Start(QStringLiteral("b"));
-    ASSERT_TRUE(b->Ready());
+    // B goes on: its next tick finds A's slot stale, its next load of the page takes A's lock.
+    b->Do(QStringLiteral("tick"));
     EXPECT_EQ(b->State()[QStringLiteral("shared")].toString(), QLatin1String(kSolo)) << "the ended run's slot is free again";
+    b->Do(QStringLiteral("select 5"));
     b->Do(QStringLiteral("select 3"));
     QJsonObject sb = b->State();
     EXPECT_FALSE(sb[QStringLiteral("readOnly")].toBool());
+    EXPECT_FALSE(sb[QStringLiteral("conflictShown")].toBool());
     EXPECT_TRUE(HasLock(Locks(), 3, *b));
     EXPECT_FALSE(Locks().contains(QStringLiteral("#%1:").arg(killed)));
 
