@@ -204,8 +204,8 @@ private:
     bool m_undoneTold = false;
     TProjectSettingsFile m_settings;
     bool m_haveSlot = true;
-    // This instance has written a page lock of its own (only then can there be one to clear).
-    bool m_topicLockTaken = false;
+    // The topics whose locks this instance holds (only those can there be to clear).
+    QSet<int> m_heldTopics;
     bool m_captionRemembered = false;
     QString m_originalCaption;
 };

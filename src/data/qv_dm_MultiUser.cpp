@@ -283,6 +283,7 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
             const QString owner = colon >= 0 ? value.left(colon) : QString();
             const QString user = colon >= 0 ? value.mid(colon + 1) : QString();
             if (!value.isEmpty() && owner == InstanceIdentity()) {
+                m_heldTopics.insert(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
                 result = true;
                 return true;
             }
@@ -305,7 +306,7 @@ bool Tdm::MultiUserCanWeEditThisPage(bool isTopic)
                 result = false;
                 return true;
             }
-            m_topicLockTaken = true;
+            m_heldTopics.insert(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
             result = true;
             return true;
         });
@@ -339,9 +340,9 @@ bool Tdm::MultiUserClearModifyRequest(bool isTopic)
         m_host.statusEditConflictVisible = false;
         if (wasShown)
             m_host.SharedStatusChanged();
-        // Without a lock of this instance there is none to clear: the lock file's round (a
-        // lock, a read and a disk wait) twice a page was most of an import's time.
-        if (!isTopic || !m_topicLockTaken)
+        // Without this instance's lock on the page there is none to clear: the lock file's
+        // round (a lock, a read and a disk wait) twice a page was most of an import's time.
+        if (!isTopic || !m_heldTopics.contains(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID))
             return true;
         const QString id = QString::number(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
         const bool released = WithFileLock(TopicLockFile, [&] {
@@ -356,6 +357,8 @@ bool Tdm::MultiUserClearModifyRequest(bool isTopic)
             TopicLocks.removeAt(i);
             return SaveTopicLockFile();
         });
+        if (released)
+            m_heldTopics.remove(m_host.I_V5_CURRENTLY_LOADED_TOPIC_ID);
         // The entry stays this instance's: its page stays editable for it, and closing the
         // project tries again.
         if (!released)
@@ -388,6 +391,8 @@ bool Tdm::MultiUserClearAllModifyRequestsOnClosingProject()
             }
             return !changed || SaveTopicLockFile();
         });
+        if (released)
+            m_heldTopics.clear();
         // Left behind, the entries are taken back by the next author who selects their
         // pages, once this process has ended.
         if (!released)

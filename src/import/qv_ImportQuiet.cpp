@@ -8,8 +8,15 @@
 
 namespace qv {
 
+namespace {
+int g_quietWalks = 0;
+} // namespace
+
+bool TImportQuiet::Active() { return g_quietWalks > 0; }
+
 TImportQuiet::TImportQuiet(QWidget *window) : m_window(window)
 {
+    ++g_quietWalks;
     if (!window)
         return;
     m_updates = window->updatesEnabled();
@@ -42,6 +49,7 @@ TImportQuiet::TImportQuiet(QWidget *window) : m_window(window)
 
 TImportQuiet::~TImportQuiet()
 {
+    --g_quietWalks;
     for (const QPointer<RVActionSet> &actions : m_actions)
         if (actions)
             actions->SetHeld(false);

@@ -33,6 +33,9 @@ public:
     ~TImportQuiet();
     TImportQuiet(const TImportQuiet &) = delete;
     TImportQuiet &operator=(const TImportQuiet &) = delete;
+    // Whether such a walk runs: its pages pass through the editors without the author, so
+    // the page loader takes no page lock for them (a lock round with a disk wait a page).
+    static bool Active();
 
 private:
     QPointer<QWidget> m_window;

@@ -9,6 +9,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "import/qv_ImportQuiet.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_PageProperties.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -191,9 +192,10 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
         if (BO_PAGE_REFERENCED) {
             SetPageEditorsReadOnly(true);
             NoticeText = LoadStrWDef(QStringLiteral("IDS_REFERENCED_MSG"), QStringLiteral("This page is Referenced (Read Only)"));
-        } else if (!dm->OpeningForCompileOnly) {
+        } else if (!dm->OpeningForCompileOnly && !TImportQuiet::Active()) {
             // Another author's page opens read-only; otherwise this author takes its lock. A
-            // project opened only to be compiled shows no page and locks none.
+            // project opened only to be compiled shows no page and locks none, and an
+            // import's walk through its new pages locks none either.
             try {
                 statusEditConflict->hide();
                 SetPageEditorsReadOnly(!TakePageLock(true));

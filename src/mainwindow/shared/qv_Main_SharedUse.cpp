@@ -138,9 +138,13 @@ bool TfrmMain::SaveProjectRows()
 {
     if (!dm)
         return true;
-    // An author without a slot may read the project but changes nothing of it.
-    if (!dm->HasAuthorSlot())
+    // An author without a slot may read the project but changes nothing of it (the logon
+    // told them so).
+    if (!dm->HasAuthorSlot()) {
+        if (Props.rvProperties.Modified())
+            LogMessage(QStringLiteral("Shared use: no slot, the project settings are not written"));
         return true;
+    }
     bool ok = true;
     QString mergedText;
     try {
