@@ -305,7 +305,7 @@ TEST_F(SharedUseTest, AProjectSettingChangedByOneAuthorReachesTheOtherAndNoSaveF
     EXPECT_EQ(items.at(149), QStringLiteral("Yes"));
 }
 
-TEST_F(SharedUseTest, AfterClearAllLocksEachAuthorTakesASlotBackAtItsTimersTick)
+TEST_F(SharedUseTest, AfterClearAllLocksEachAuthorTakesASlotBackAtItsTimersTickAndAClashingSaveIsTold)
 {
     auto a = Start(QStringLiteral("a"));
     auto b = Start(QStringLiteral("b"));
@@ -329,8 +329,26 @@ TEST_F(SharedUseTest, AfterClearAllLocksEachAuthorTakesASlotBackAtItsTimersTick)
     a->Do(QStringLiteral("tick"));
     EXPECT_EQ(a->State()[QStringLiteral("shared")].toString(), QLatin1String(kShared));
     EXPECT_TRUE(Slots().contains(QStringLiteral("#%1").arg(a->Pid())) && Slots().contains(QStringLiteral("#%1").arg(b->Pid())));
+
+    // With the locks gone both may edit page 3: the later save is refused in words that name
+    // the page, and B's text stays in the editor until B drops it.
+    b->Do(QStringLiteral("select 5"));
+    b->Do(QStringLiteral("select 3"));
+    ASSERT_FALSE(b->State()[QStringLiteral("readOnly")].toBool());
+    a->Do(QStringLiteral("type Alpha first. "));
+    b->Do(QStringLiteral("type Bravo second. "));
+    a->Do(QStringLiteral("click btnSaveProject"));
+    b->Do(QStringLiteral("click btnSaveProject"));
+    EXPECT_EQ(b->Boxes().filter(QStringLiteral("could not be saved")),
+              QStringList({QStringLiteral("BOX Warning: This page could not be saved: \"What a help project holds\": another "
+                                          "author changed it after you opened it. Your changes are still in the editor.")}));
+    EXPECT_TRUE(b->State()[QStringLiteral("text")].toString().startsWith(u"Bravo second. "));
+    EXPECT_TRUE(PageText(3).startsWith(QStringLiteral("Alpha first. ")));
     EXPECT_TRUE(a->Exit());
+    b->Do(QStringLiteral("answer No"));
+    b->Do(QStringLiteral("select 5"));
     EXPECT_TRUE(b->Exit());
+    EXPECT_TRUE(PageText(3).startsWith(QStringLiteral("Alpha first. ")));
 }
 
 TEST_F(SharedUseTest, AKilledAuthorsSlotAndLockAreTakenBackAndATerminatedOneEndsAsExitDoes)
