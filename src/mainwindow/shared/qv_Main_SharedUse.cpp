@@ -9,6 +9,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "platform/database/DataSet.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -52,8 +53,6 @@ bool TfrmMain::TakePageLock(bool isTopic)
 }
 
 namespace {
-
-bool SharedRowEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
 struct RowMerge {
     QList<int> Theirs;     // property items taken from another author
@@ -106,13 +105,13 @@ RowMerge SavePropertiesRow(DataSet &ds, TPropertyStore &store, QStringList &stor
                 ds.FieldByName(u"Project").SetAsString(*name);
             ds.Post();
         } catch (const RowChangedError &) {
-            if (ds.Active() && SharedRowEditing(ds))
+            if (ds.Active() && Editing(ds))
                 ds.Cancel();
             if (attempt >= 5)
                 throw;
             continue;
         } catch (...) {
-            if (ds.Active() && SharedRowEditing(ds))
+            if (ds.Active() && Editing(ds))
                 ds.Cancel();
             throw;
         }
