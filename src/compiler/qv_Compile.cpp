@@ -625,6 +625,8 @@ bool TfrmCompile::RunCommandLineCompile()
 {
     if (CommandLineTarget.isEmpty())
         return false;
+    // OK stores every box of the tab: never boxes the project has not filled.
+    LoadShownOptions();
     btnOKClick();
     return result() == QDialog::Accepted;
 }

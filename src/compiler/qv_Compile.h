@@ -109,6 +109,15 @@ public:
     QStringList Warnings;
     QListWidget *lstWarnings = nullptr;
 
+    // ---- Showing what was compiled ----
+    // Gives the compiled file to the desktop's viewer without waiting for it. When none
+    // could be started the author is told, over this dialog while it is open and else over
+    // the window it belongs to, which file it was and how to open it.
+    void DisplayCompiledFile(const QString &file);
+    // The author is told that no viewer showed file; missing names the setting to make
+    // (empty: the desktop has no viewer for the file's kind).
+    void TellNoViewer(const QString &file, const QString &missing = QString());
+
     // ---- Compile-time variables ----
     // Every marker of every variable replaced in the document (or the editor's document).
     // page names the page in warnings (empty: the document is not one page's).
@@ -394,6 +403,11 @@ private:
     void ConnectControlHandlers();
     // Property 17, 41/42 (checked on "Yes" only) and the page-number fields.
     void ReadDocOptions();
+    // The options the dialog loads when it is first shown (the ANSI and character-set boxes,
+    // quick compile, the copy folders, the document, PDF and web boxes); an unattended
+    // compile that never shows the dialog loads them the same way before OK.
+    void LoadShownOptions();
+    bool m_shownOptionsLoaded = false;
     // A folder from the folder browser (through the modal runner); empty on Cancel.
     QString BrowseForFolder(const QString &start);
     QString P(int n) const;

@@ -92,60 +92,28 @@ void TfrmCompile::FormShow()
 {
     try {
         const QString ini = Settings();
-        auto pref = [&](const char *key, int def) {
-            return ReadIniInteger(ini, QStringLiteral("Preferences"), QLatin1String(key), def);
-        };
         // 1.
         btnHelp->setToolTip(LoadStrW(QStringLiteral("IDS_HELP")));
         pnlProgress->hide();
-        // 3.
-        ConvertDiacritics = P(213) == QLatin1String("Yes");
         // 4.
         for (QWidget *w : std::initializer_list<QWidget *>{xbxAutolink, xbxWxAutolink, xbxAutolinkWeb, labAutolinks,
                                                            labWxAutolinks, labAutolinksWeb})
             w->show();
-        // 5.
-        BO_RTF_BOOKMARK_LINKS = pref("LinksInRtf", 0) != 0;
-        xbxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
-        xbxWxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
-        xbxAnsiWebsite->setChecked(pref("CompileWebsiteConvertToAnsi", 0) != 0);
-        xbxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
-        xbxWxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
-        xbxAnsiClick();
-        btnShowHtml->setChecked(pref("CompileShowCopyHtmlOptions", 1) != 0);
-        btnShowWx->setChecked(pref("CompileShowCopyWxOptions", 1) != 0);
-        btnShowWinHelp->setChecked(pref("CompileShowCopyWinHelpOptions", 1) != 0);
+        // 3., 5. and the options of 7.
+        LoadShownOptions();
+        btnShowHtml->setChecked(ReadIniInteger(ini, QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyHtmlOptions"), 1) != 0);
+        btnShowWx->setChecked(ReadIniInteger(ini, QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyWxOptions"), 1) != 0);
+        btnShowWinHelp->setChecked(
+            ReadIniInteger(ini, QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyWinHelpOptions"), 1) != 0);
         btnShowHtmlClick();
         btnShowWxClick();
         btnShowWinHelpClick();
-        xbxAutomaticallySortIndexHtml->setChecked(P(45) == QLatin1String("Yes"));
-        xbxAutomaticallySortIndexHLP->setChecked(xbxAutomaticallySortIndexHtml->isChecked());
-        xbxQuickCompile->setChecked(P(46) == QLatin1String("Yes"));
-        xbxQuickCompileWeb->setChecked(P(46) == QLatin1String("Yes"));
-        xbxHtmlHelpConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
-        xbxWxConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
-        xbxAppleMAC->setChecked(P(198) == QLatin1String("Y"));
-        xbxEnableSSL->setChecked(P(202) == QLatin1String("Y"));
-        xbxConvertPngToJpg->setChecked(P(16) != QLatin1String("N"));
-        xbxSaveStyleNames->setChecked(P(153) == QLatin1String("Y"));
-        xbxPrintEditableHeadingsRTF->setChecked(P(172) == QLatin1String("Y"));
-        xbxRtfConvertBMPs2JPGs->setChecked(P(174) != QLatin1String("N"));
-        xbxPrintEditableHeadingsPDF->setChecked(P(173) == QLatin1String("Y"));
-        xbxExternalImages->setChecked(P(9) != QLatin1String("N"));
-        ReadDocOptions();
         // 6.
         if (MainWindow().fldTrLanguage.isEmpty())
             pnlTr->hide();
         // 7.
         UpdateTargetButtons();
-        const QSignalBlocker b1(btnCopyHtmlFilesTo), b2(fldCopyWinHelpFilesTo), b3(btnCopyWxFilesTo);
-        xbxCopyHtmlFilesTo->setChecked(P(37) == QLatin1String("Yes"));
-        btnCopyHtmlFilesTo->setText(P(36));
-        btnCopyHtmlFilesTo->setToolTip(P(36));
-        xbxCopyWinHelpFilesTo->setChecked(P(38) == QLatin1String("Yes"));
-        fldCopyWinHelpFilesTo->setText(P(39));
-        btnCopyWxFilesTo->setText(P(185));
-        xbxDisplayCHMAfterCompileUsingCopy->setEnabled(xbxCopyHtmlFilesTo->isChecked());
+        btnCopyHtmlFilesTo->setToolTip(btnCopyHtmlFilesTo->text());
         lblCopyFileHtmlChm->setText(fldChmFileName->text());
         lblCopyFileHtmlHlp->setText(P(53) == QLatin1String("WinHelp") ? P(7) + QStringLiteral("Popups.hlp") : QString());
         lblCopyFileHlp->setText(fldHlpFileName->text());
@@ -167,6 +135,46 @@ void TfrmCompile::FormShow()
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("Compile FormShow exception: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void TfrmCompile::LoadShownOptions()
+{
+    // Once per dialog: a second showing keeps what the author changed in the boxes.
+    if (m_shownOptionsLoaded)
+        return;
+    m_shownOptionsLoaded = true;
+    const QString ini = Settings();
+    auto pref = [&](const char *key, int def) { return ReadIniInteger(ini, QStringLiteral("Preferences"), QLatin1String(key), def); };
+    ConvertDiacritics = P(213) == QLatin1String("Yes");
+    BO_RTF_BOOKMARK_LINKS = pref("LinksInRtf", 0) != 0;
+    xbxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
+    xbxWxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
+    xbxAnsiWebsite->setChecked(pref("CompileWebsiteConvertToAnsi", 0) != 0);
+    xbxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
+    xbxWxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
+    xbxAnsiClick();
+    xbxAutomaticallySortIndexHtml->setChecked(P(45) == QLatin1String("Yes"));
+    xbxAutomaticallySortIndexHLP->setChecked(xbxAutomaticallySortIndexHtml->isChecked());
+    xbxQuickCompile->setChecked(P(46) == QLatin1String("Yes"));
+    xbxQuickCompileWeb->setChecked(P(46) == QLatin1String("Yes"));
+    xbxHtmlHelpConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
+    xbxWxConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
+    xbxAppleMAC->setChecked(P(198) == QLatin1String("Y"));
+    xbxEnableSSL->setChecked(P(202) == QLatin1String("Y"));
+    xbxConvertPngToJpg->setChecked(P(16) != QLatin1String("N"));
+    xbxSaveStyleNames->setChecked(P(153) == QLatin1String("Y"));
+    xbxPrintEditableHeadingsRTF->setChecked(P(172) == QLatin1String("Y"));
+    xbxRtfConvertBMPs2JPGs->setChecked(P(174) != QLatin1String("N"));
+    xbxPrintEditableHeadingsPDF->setChecked(P(173) == QLatin1String("Y"));
+    xbxExternalImages->setChecked(P(9) != QLatin1String("N"));
+    ReadDocOptions();
+    const QSignalBlocker b1(btnCopyHtmlFilesTo), b2(fldCopyWinHelpFilesTo), b3(btnCopyWxFilesTo);
+    xbxCopyHtmlFilesTo->setChecked(P(37) == QLatin1String("Yes"));
+    btnCopyHtmlFilesTo->setText(P(36));
+    xbxCopyWinHelpFilesTo->setChecked(P(38) == QLatin1String("Yes"));
+    fldCopyWinHelpFilesTo->setText(P(39));
+    btnCopyWxFilesTo->setText(P(185));
+    xbxDisplayCHMAfterCompileUsingCopy->setEnabled(xbxCopyHtmlFilesTo->isChecked());
 }
 
 void TfrmCompile::ReadDocOptions()

@@ -163,13 +163,7 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
                 Warn(this, "IDS_2_CLOSE_HELP_FILE_BEFORE_COMPILE");
                 return false;
             }
-            // The viewer shows the book after the compile; an unattended compile shows nothing.
-            const QString viewer = ReadIniString(Settings(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
-            if (CommandLineTarget.isEmpty() && (viewer.isEmpty() || !QFileInfo(viewer).isFile())) {
-                WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_WXWIDGETS_HELP_VIEWER_MISSING"), QString(),
-                               MB_OK | MB_ICONINFORMATION, this);
-                return false;
-            }
+            // A missing viewer does not stop the book: the author is told after the compile.
             return true;
         }
 

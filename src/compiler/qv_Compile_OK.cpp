@@ -13,8 +13,12 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Process.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -302,6 +306,55 @@ bool TfrmCompile::OkWx()
     xbxAutolink->setChecked(xbxWxAutolink->isChecked());
     LogMessage(QStringLiteral("Ready to begin wxWidgets compile"));
     return Generators->CompileHtmlHelp(*this, 0);
+}
+
+namespace {
+
+// How an author opens a compiled file when the desktop gave it to no program.
+QString HowToOpen(const QString &file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("chm"))
+        return QStringLiteral("Open it with a viewer of compiled HTML Help (xchm, for instance)");
+    if (suffix == QLatin1String("htb"))
+        return QStringLiteral("Open it with a wxWidgets help viewer");
+    if (suffix == QLatin1String("pdf"))
+        return QStringLiteral("Open it with a PDF viewer");
+    if (suffix == QLatin1String("rtf"))
+        return QStringLiteral("Open it with a word processor (LibreOffice Writer, for instance)");
+    return QStringLiteral("Open it with a web browser");
+}
+
+void ShowNoViewer(QWidget *over, const QString &file, const QString &missing)
+{
+    const QString text = missing.isEmpty()
+                             ? QStringLiteral("The compile made \"%1\", but no program could be started to display it. %2, or choose a "
+                                              "program for this kind of file in your desktop's settings.")
+                                   .arg(QDir::toNativeSeparators(file), HowToOpen(file))
+                             : QStringLiteral("The compile made \"%1\", but %2, or %3.")
+                                   .arg(QDir::toNativeSeparators(file), missing, HowToOpen(file).replace(0, 1, QStringLiteral("o")));
+    WideMessageBox(QStringLiteral("IDS_INFORMATION"), text, QString(), MB_OK | MB_ICONINFORMATION, over);
+}
+
+} // namespace
+
+void TfrmCompile::TellNoViewer(const QString &file, const QString &missing)
+{
+    LogMessage(QStringLiteral("No viewer displayed ") + file);
+    ShowNoViewer(isVisible() ? static_cast<QWidget *>(this) : parentWidget(), file, missing);
+}
+
+void TfrmCompile::DisplayCompiledFile(const QString &file)
+{
+    // The answer comes after this dialog may have closed: it is asked for again then.
+    QPointer<TfrmCompile> dialog(this);
+    QPointer<QWidget> owner(parentWidget());
+    ShellOpenAsync(file, [dialog, owner, file] {
+        if (dialog)
+            dialog->TellNoViewer(file);
+        else
+            ShowNoViewer(owner, file, QString());
+    });
 }
 
 void TfrmCompile::xbxAutoBrowseClick()

@@ -202,7 +202,7 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
             if (!run.Tr && d.xbxDisplayCHMAfterCompileUsingCopy->isChecked() && !copyFolder.isEmpty() && QFileInfo::exists(copy))
                 shown = copy;
             LogMessage(QStringLiteral("Opening file now."));
-            ShellOpen(shown, &d);
+            d.DisplayCompiledFile(shown);
         } else {
             LogMessage(QStringLiteral("User settings say that the CHM file should not be displayed."));
         }
@@ -270,7 +270,11 @@ THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
     if (d.CommandLineTarget.isEmpty()) {
         const QString settings = run.kx ? run.kx->IniFile : QString();
         const QString viewer = ReadIniString(settings, QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
-        ExecuteFile(&d, viewer, {FileArgument(book)}, QString(), 1, false);
+        if (viewer.isEmpty() || !QFileInfo(viewer).isFile())
+            d.TellNoViewer(book, QStringLiteral("no viewer is set to display wxWidgets books: select \"Project Settings\" and "
+                                                "specify one in the \"Folder Paths\" tab"));
+        else
+            ExecuteFile(&d, viewer, {FileArgument(book)}, QString(), 1, false);
     }
     return THtmlPhaseResult::Ok;
 }

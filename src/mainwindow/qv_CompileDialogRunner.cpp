@@ -5,6 +5,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
+#include "mainwindow/qv_MainCompileHost.h"
 #include "platform/system/Paths.h"
 
 #include <QCheckBox>
@@ -42,7 +43,10 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
         result.Message = QStringLiteral("no project is open");
         return result;
     }
-    TCompileHost host(*main.DataModule);
+    // The same preparation, host and loaded boxes as the window's Compile command: a script
+    // makes the files the dialog makes.
+    main.PrepareCompile();
+    TMainCompileHost host(*main.DataModule, main);
     TfrmCompile dialog(*main.DataModule, host, &main);
     // The unattended run answers every other dialog Cancel; this one compiles.
     dialog.setObjectName(QStringLiteral("TfrmCompile"));

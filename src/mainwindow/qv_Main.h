@@ -581,6 +581,9 @@ public:
     std::function<void(TfrmCompile &)> OnCompileDialogCreated;
     void ConnectProjectToolCommands(); // wires the handlers below into the menus and buttons
     void btnCompileClick();
+    // What every compile does before the dialog is made, from the window or unattended: the
+    // AutoLink defaults stored once, the contents rows read afresh in tree order.
+    void PrepareCompile();
     void mnuCompileAgainClick();
     void mnuHtmlHelpCompilerOptionsClick();
     void mnuProjectCompilerOptionsClick();

@@ -11,6 +11,7 @@
 #include "data/qv_dm2.h"
 #include "editor/qv_EditorSwitches.h"
 #include "mainwindow/qv_CommandForms.h"
+#include "mainwindow/qv_MainCompileHost.h"
 #include "mainwindow/qv_OutputFiles.h"
 #include "pages/qv_PageProperties.h"
 #include "platform/forms/Dialogs.h"
@@ -38,60 +39,6 @@ namespace {
 
 QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
-// The compile dialog's link back to this window: its option buttons run the window's
-// option commands, and "Compile again!" is read from the window's flag.
-class TMainCompileHost : public TCompileHost {
-public:
-    TMainCompileHost(Tdm &dm, TfrmMain &main) : TCompileHost(dm), m_main(main) {}
-    bool RunMenuCommand(const QString &command) override
-    {
-        const std::pair<const char *, void (TfrmMain::*)()> commands[] = {
-            {"mnuHtmlHelpCompilerOptionsClick", &TfrmMain::mnuHtmlHelpCompilerOptionsClick},
-            {"mnuProjectCompilerOptionsClick", &TfrmMain::mnuProjectCompilerOptionsClick},
-            {"mnuWebsiteOptionsClick", &TfrmMain::mnuWebsiteOptionsClick},
-            {"mnuDocClick", &TfrmMain::mnuDocClick},
-            {"mnuPDFOptionsClick", &TfrmMain::mnuPDFOptionsClick},
-            {"mnuPocketPCOptionsClick", &TfrmMain::mnuPocketPCOptionsClick},
-            {"mnuAutoLinkSettingsClick", &TfrmMain::mnuAutoLinkSettingsClick},
-        };
-        for (const auto &[name, handler] : commands)
-            if (command == QLatin1String(name)) {
-                (m_main.*handler)();
-                return true;
-            }
-        return TCompileHost::RunMenuCommand(command);
-    }
-    void ShowHelpContext(int helpContext) override { m_main.ShowProgramHelp(helpContext); }
-    // The index the compile writes is the window's tree, sorted and renumbered there.
-    void SortIndexTree(bool quiet) override { m_main.SortIndexTree(quiet); }
-    // Printed documents: the window's PDF object, page width, front and preview.
-    std::shared_ptr<TPDFDocument> PdfDocument() override
-    {
-        if (!m_main.PdfDocument)
-            m_main.RecreatePdfDocument();
-        return m_main.PdfDocument;
-    }
-    void RecreatePdfDocument() override { m_main.RecreatePdfDocument(); }
-    void GetPDFPageWidth(int pageSize, int orientation) override
-    {
-        m_main.GetPDFPageWidth(pageSize, orientation);
-        I_PDF_PAGE_WIDTH = m_main.I_PDF_PAGE_WIDTH;
-        I_PDF_PAGE_HEIGHT = m_main.I_PDF_PAGE_HEIGHT;
-    }
-    void BringToFront() override
-    {
-        // No one looks at an unattended run's windows.
-        if (m_main.Unattended)
-            return;
-        m_main.raise();
-        m_main.activateWindow();
-    }
-    void PrintPreview(RVPrint &print, RVDocument &) override { print.Preview(&m_main); }
-
-private:
-    TfrmMain &m_main;
-};
-
 // Compiled HTML Help goes to xchm when it is installed; every other output (and a CHM
 // without xchm) to the desktop's viewer.
 bool OpenInViewer(const QString &path)
@@ -113,6 +60,16 @@ int PropertyInt(const QString &value, int fallback)
 
 } // namespace
 
+void TfrmMain::PrepareCompile()
+{
+    // Property 155 says the AutoLink defaults are stored.
+    if (GetProjectProperty(pp::AutoLinkInitialised) != QLatin1String("Yes"))
+        AutoLinkAddDefaultProperties();
+    dm->dsTGeneric.Close();
+    dm->dsTGeneric.Open();
+    dm->dsTGeneric.SetSort(QStringLiteral("ParentID, Sequence"));
+}
+
 void TfrmMain::btnCompileClick()
 {
     if (BO_SAVING || !BO_FormLoaded || !ContentsTreeReady) {
@@ -127,12 +84,7 @@ void TfrmMain::btnCompileClick()
     try {
         // 2. - 4.
         btnSaveProjectClick();
-        // Property 155 says the AutoLink defaults are stored.
-        if (GetProjectProperty(pp::AutoLinkInitialised) != QLatin1String("Yes"))
-            AutoLinkAddDefaultProperties();
-        dm->dsTGeneric.Close();
-        dm->dsTGeneric.Open();
-        dm->dsTGeneric.SetSort(QStringLiteral("ParentID, Sequence"));
+        PrepareCompile();
         // 5. - 6.
         BusyCursor busy;
         host = std::make_unique<TMainCompileHost>(*dm, *this);

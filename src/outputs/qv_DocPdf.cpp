@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -307,6 +308,13 @@ bool SetPdfOptions(DocCompileState &st)
     BO_DOC_BACK_COVER = st.DocBool(u"IncludeBackCover");
     const bool unattended = !st.CommandLineIniFile().isEmpty() || !st.UnattendedTarget().isEmpty();
     pdf.AutoLaunch = d.xbxPDFDisplayPDF && d.xbxPDFDisplayPDF->isChecked() && !unattended;
+    // Shown without holding the compile up; a missing viewer is told over the dialog.
+    pdf.Launcher = [dialog = QPointer<TfrmCompile>(&d)](const QString &file) {
+        if (dialog)
+            dialog->DisplayCompiledFile(file);
+        else
+            ShellOpen(file, nullptr);
+    };
     pdf.Compression = st.DocBool(u"PDFCompress") ? ctFlate : ctNone;
     pdf.Author = st.DocString(u"PDFAuthor");
     pdf.Creator = st.DocString(u"PDFCreator");

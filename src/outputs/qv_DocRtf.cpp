@@ -98,10 +98,11 @@ bool SaveRtfFile(DocCompileState &st)
     RtfHideProgress(st);
     if (st.UnattendedTarget().isEmpty() && st.CommandLineIniFile().isEmpty()) {
         st.Host.BringToFront();
-        ShellOpen(path);
+        st.Dialog.DisplayCompiledFile(path);
+        // A reminder for the author at the word processor; a script has none to read it.
+        CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_RTF_UPDATE_PAGE_NUMBERS"),
+                          QStringLiteral("RtfUpdatePageNumbers"));
     }
-    CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_RTF_UPDATE_PAGE_NUMBERS"),
-                      QStringLiteral("RtfUpdatePageNumbers"));
     return true;
 }
 

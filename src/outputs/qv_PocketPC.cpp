@@ -633,7 +633,7 @@ bool TPocketPCCompile::Run()
     out.Write(path);
     // 14.
     if (!Unattended() && d.xbxPPCDisplay->isChecked())
-        ShellOpen(path, &d);
+        d.DisplayCompiledFile(path);
     if (d.xbxPPCLinkFile->isChecked())
         SaveBytes(run.Folder + QLatin1Char('/') + run.BaseName + QStringLiteral(".lnk"),
                   WideToCodePage(PocketPCLinkFileLine(run.FileName), AnsiCodePage()) + "\r\n");

@@ -260,7 +260,7 @@ bool CompileWebsiteOutput(TfrmCompile &d)
             // Only a page is given to the desktop's opener, never a program or a script.
             const QString lower = run.HomePage.toLower();
             if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html"))) {
-                ShellOpen(*homeFile);
+                d.DisplayCompiledFile(*homeFile);
                 busy.reset();
                 DisplayFTH(QStringLiteral("ViewingWebsiteInChromeLocally"), 10430);
             } else {

@@ -132,6 +132,49 @@ bool ShellOpen(const QString &fileOrUrl)
     return true;
 }
 
+bool ShellOpenAsync(const QString &fileOrUrl, std::function<void()> noViewer)
+{
+    auto told = [&noViewer] {
+        if (noViewer)
+            noViewer();
+        return false;
+    };
+    if (openHook())
+        return openHook()(fileOrUrl) || told();
+    const QUrl url(fileOrUrl);
+    const bool isUrl = url.isValid() && url.scheme().size() > 1 && !QFileInfo::exists(fileOrUrl);
+    if (!isUrl && !QFileInfo::exists(fileOrUrl)) {
+        LogLine(QStringLiteral("ShellOpen: no such file ") + fileOrUrl);
+        return told();
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        LogLine(QStringLiteral("ShellOpen: xdg-open is not installed"));
+        return told();
+    }
+    auto *p = new QProcess(QCoreApplication::instance());
+    // xdg-open reports a missing viewer through its exit code; the viewer it starts may run
+    // for hours, so nothing here waits for either.
+    QObject::connect(p, &QProcess::finished, p, [p, fileOrUrl, noViewer](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) {
+            LogLine(QStringLiteral("ShellOpen: no viewer for ") + fileOrUrl);
+            if (noViewer)
+                noViewer();
+        }
+        p->deleteLater();
+    });
+    QObject::connect(p, &QProcess::errorOccurred, p, [p, fileOrUrl, noViewer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        LogLine(QStringLiteral("ShellOpen: cannot start xdg-open for ") + fileOrUrl);
+        if (noViewer)
+            noViewer();
+        p->deleteLater();
+    });
+    p->start(opener, {isUrl ? fileOrUrl : FileArgument(fileOrUrl)});
+    return true;
+}
+
 void SetShellOpenHook(ShellOpenHook hook) { openHook() = std::move(hook); }
 
 } // namespace qv

@@ -42,6 +42,11 @@ QString FileArgument(const QString &file);
 // does not exist or no viewer could be started.
 bool ShellOpen(const QString &fileOrUrl);
 
+// As ShellOpen, without waiting for the viewer: false at once when the file does not exist
+// or the opener cannot start; noViewer runs later, on the GUI thread, when the opener found
+// no viewer (its exit code). The hook below stands in for this one too.
+bool ShellOpenAsync(const QString &fileOrUrl, std::function<void()> noViewer);
+
 // Tests replace the opener so that no viewer starts; an empty function restores it.
 using ShellOpenHook = std::function<bool(const QString &)>;
 void SetShellOpenHook(ShellOpenHook hook);

@@ -1,0 +1,315 @@
+// A compile run from a script makes the files the compile dialog makes: for each option a tab
+// of the dialog loads from the project, the option is stored in a copy of the Welcome sample,
+// compiled once unattended ("-compile=<target>") and once through the window's Compile
+// command with the dialog shown and OK pressed, and the two sets of files are compared.
+
+#include "MainWindowFixture.h"
+
+#include "compiler/qv_Compile.h"
+#include "mainwindow/qv_CompileDialogRunner.h"
+#include "mainwindow/qv_CompileRunner.h"
+#include "outputs/qv_OutputGenerators.h"
+#include "platform/system/Process.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <map>
+#include <sqlite3.h>
+
+namespace qv::test {
+namespace {
+
+// ---- The project file in its stored form, read and written with sqlite3 ----
+
+QByteArray ReadBlob(const QString &file, const char *sql)
+{
+    QByteArray out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool Execute(const QString &file, const QByteArray &sql, const QByteArray &blob = {})
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt *st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
+    if (ok && !blob.isNull())
+        ok = sqlite3_bind_blob(st, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    ok = ok && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+// The project's numbered properties: UTF-16LE after FF FE, one item a line, CR LF between.
+QStringList StoredProperties(const QString &file)
+{
+    QByteArray blob = ReadBlob(file, "SELECT Properties FROM Project");
+    if (blob.startsWith("\xFF\xFE"))
+        blob.remove(0, 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(blob.constData()), blob.size() / 2).split(QStringLiteral("\r\n"));
+}
+
+bool StoreProperty(const QString &file, int n, const QString &value)
+{
+    QStringList items = StoredProperties(file);
+    while (items.size() <= n)
+        items << QString();
+    items[n] = value;
+    const QString text = items.join(QStringLiteral("\r\n"));
+    QByteArray blob("\xFF\xFE", 2);
+    blob.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return Execute(file, "UPDATE Project SET Properties = ?", blob);
+}
+
+// ---- What a compile left in the project's folder ----
+
+// Every file below root but the project's own (database, settings, logs), by relative path,
+// with what changes from one run to the next (dates, times, the PDF's identity) masked.
+std::map<QString, QByteArray> Outputs(const QString &root)
+{
+    static const QRegularExpression stamps[] = {
+        QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[T ]\\d\\d:\\d\\d(:\\d\\d)?")),
+        QRegularExpression(QStringLiteral("\\d{1,2}[./]\\d{1,2}[./]\\d{2,4}( \\d{1,2}:\\d\\d(:\\d\\d)?( ?[AP]M)?)?")),
+        QRegularExpression(QStringLiteral("\\d{1,2}:\\d\\d:\\d\\d")),
+        QRegularExpression(QStringLiteral("D:\\d{14}[^)]*")),
+        QRegularExpression(QStringLiteral("/ID ?\\[<[0-9A-Fa-f]+> ?<[0-9A-Fa-f]+>\\]")),
+        QRegularExpression(QStringLiteral("\\\\(creatim|revtim|printim)\\\\yr\\d+\\\\mo\\d+\\\\dy\\d+(\\\\hr\\d+)?(\\\\min\\d+)?(\\\\sec\\d+)?")),
+    };
+    std::map<QString, QByteArray> files;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString rel = QDir(root).relativeFilePath(path);
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("mdb") || suffix == QLatin1String("ldb") || suffix == QLatin1String("ini") ||
+            suffix == QLatin1String("log") || suffix == QLatin1String("lck") || rel.startsWith(QLatin1String("Reports/")))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray bytes = f.readAll();
+        // Containers whose own stamps are binary are compared by size; their parts lie beside them.
+        if (suffix == QLatin1String("chm") || suffix == QLatin1String("htb") || suffix == QLatin1String("zip")) {
+            files[rel] = QByteArray::number(bytes.size() / 64);
+            continue;
+        }
+        QString text = QString::fromLatin1(bytes);
+        for (const QRegularExpression &re : stamps)
+            text.replace(re, QStringLiteral("<stamp>"));
+        files[rel] = text.toLatin1();
+    }
+    return files;
+}
+
+struct OptionCase {
+    const char *target;  // the -compile= keyword
+    const char *choice;  // the dialog's tab ([UserSettings] LastCompileChoice)
+    int property;        // 0: none (the Documentation row's page numbers instead)
+    const char *value;
+    const char *what;
+};
+
+// Every option a tab of the dialog loads from the project that changes a compiled file, set
+// to the value that differs from a new project's.
+const OptionCase kCases[] = {
+    {"htmlhelp", "HtmlHelp", 6, "Y", "international character set"},
+    {"htmlhelp", "HtmlHelp", 37, "Yes", "copy the help file (36: the folder)"},
+    {"htmlhelp", "HtmlHelp", 45, "Yes", "sort the index"},
+    {"htmlhelp", "HtmlHelp", 46, "Yes", "quick compile"},
+    {"htmlhelp", "HtmlHelp", 175, "N", "BMPs stay BMPs"},
+    {"htmlhelp", "HtmlHelp", 213, "Yes", "diacritics as entities"},
+    {"htmlhelp", "HtmlHelp", 51, "N", "no heading regions"},
+    {"htmlhelp", "HtmlHelp", 52, "Y", "browse buttons"},
+    {"wxwidgets", "wxWidgets", 6, "Y", "international character set"},
+    {"wxwidgets", "wxWidgets", 175, "N", "BMPs stay BMPs"},
+    {"wxwidgets", "wxWidgets", 190, "Y", "copy the book (185: the folder)"},
+    {"wxwidgets", "wxWidgets", 186, "N", "no heading regions"},
+    {"wxwidgets", "wxWidgets", 220, "Yes", "contents as Unicode"},
+    {"website", "Website", 198, "Y", "Apple Mac support"},
+    {"website", "Website", 202, "Y", "SSL"},
+    {"website", "Website", 46, "Yes", "quick compile"},
+    {"website", "Website", 213, "Yes", "diacritics as entities"},
+    {"website", "Website", 52, "Y", "browse buttons"},
+    {"website", "Website", 19, "Yes", "full-text search"},
+    {"rtf", "Doc", 41, "Yes", "headings start on a new page"},
+    {"rtf", "Doc", 42, "Yes", "topics start on a new page"},
+    {"rtf", "Doc", 17, "Y", "first topic after a heading on a new page"},
+    {"rtf", "Doc", 9, "N", "images inside the document"},
+    {"rtf", "Doc", 16, "N", "PNGs stay PNGs"},
+    {"rtf", "Doc", 153, "Y", "style names"},
+    {"rtf", "Doc", 172, "Y", "editable headings printed"},
+    {"rtf", "Doc", 174, "N", "BMPs stay BMPs"},
+    {"rtf", "Doc", 0, "", "page numbers in the header"},
+    {"pdf", "PDF", 173, "Y", "editable headings printed"},
+    {"pdf", "PDF", 41, "Yes", "headings start on a new page"},
+    {"pdf", "PDF", 42, "Yes", "topics start on a new page"},
+    {"pdf", "PDF", 17, "Y", "first topic after a heading on a new page"},
+    {"pdf", "PDF", 171, "N", "no links"},
+    {"pdf", "PDF", 0, "", "page numbers in the header"},
+    {"pocketpc", "PocketPC", 100, "No", "no contents made"},
+    {"pocketpc", "PocketPC", 102, "No", "no index"},
+    {"pocketpc", "PocketPC", 127, "Yes", "link to the contents"},
+    {"pocketpc", "PocketPC", 99, "2.0", "version 2.0"},
+};
+
+class SameFilesTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        RegisterOutputGenerators();
+        RegisterCompileRunner(&runner);
+        SetShellOpenHook([this](const QString &file) {
+            opened << file;
+            return true;
+        });
+        sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome");
+        folder = Dir() + QStringLiteral("/Welcome");
+        project = folder + QStringLiteral("/Welcome.mdb");
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        SetShellOpenHook({});
+        RegisterCompileRunner(nullptr);
+        MainWindowTest::TearDown();
+    }
+    // A fresh copy of the sample at the same place for every run, so that paths agree.
+    void FreshCopy(const OptionCase &c)
+    {
+        QDir(folder).removeRecursively();
+        for (QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString from = it.next();
+            const QString to = folder + QLatin1Char('/') + QDir(sample).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            ASSERT_TRUE(QFile::copy(from, to));
+            QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        const QString target = QLatin1String(c.target);
+        // The document kind the Doc tab compiles.
+        ASSERT_TRUE(StoreProperty(project, 48, target == QLatin1String("rtf") ? QStringLiteral("RTF") : QStringLiteral("Print")));
+        if (c.property == 37)
+            ASSERT_TRUE(StoreProperty(project, 36, folder + QStringLiteral("/copied")));
+        if (c.property == 190)
+            ASSERT_TRUE(StoreProperty(project, 185, folder + QStringLiteral("/copied")));
+        if (c.property == 37 || c.property == 190)
+            QDir().mkpath(folder + QStringLiteral("/copied"));
+        if (c.property > 0)
+            ASSERT_TRUE(StoreProperty(project, c.property, QLatin1String(c.value)));
+        else
+            ASSERT_TRUE(Execute(project, "UPDATE Documentation SET IncludePageNumbers = 1, PNShowInHeader = 1"));
+    }
+    std::map<QString, QByteArray> Unattended(const OptionCase &c)
+    {
+        FreshCopy(c);
+        TApplication::Instance()->ClearTerminated();
+        TfrmMain &f = Create({project, QStringLiteral("-compile=") + QLatin1String(c.target)});
+        f.FormShow();
+        EXPECT_TRUE(TApplication::Instance()->Terminated());
+        EXPECT_EQ(TApplication::Instance()->TerminateCode(), 0) << f.UnattendedReport.join(u'\n').toStdString();
+        report = f.UnattendedReport;
+        frm.reset();
+        TApplication::Instance()->ClearTerminated();
+        return Outputs(folder);
+    }
+    std::map<QString, QByteArray> FromTheDialog(const OptionCase &c)
+    {
+        FreshCopy(c);
+        SetIni("IDE", "LastProject", project);
+        SetIni("UserSettings", "LastCompileChoice", QLatin1String(c.choice));
+        TfrmMain &f = Create();
+        f.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dm && dm->db.Connected() && f.BO_FormLoaded; }, 60000));
+        bool made = false;
+        {
+            AnswererScope answers;
+            answers->ExpectDialog(QStringLiteral("TfrmCompile"), [&](QDialog &d) {
+                auto &dialog = static_cast<TfrmCompile &>(d);
+                dialog.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+                made = dialog.result() == QDialog::Accepted;
+                return made ? int(mrOk) : int(mrCancel);
+            });
+            const QString target = QLatin1String(c.target);
+            // No wxWidgets viewer is set here: the book is made and the author told so.
+            if (target == QLatin1String("wxwidgets"))
+                answers->ExpectBox(QStringLiteral("Welcome.htb\", but no viewer is set to display wxWidgets books"), IDOK);
+            // The reminder to update the page numbers in the word processor.
+            if (target == QLatin1String("rtf"))
+                answers->ExpectDialog(QStringLiteral("qv::TfrmCheckBoxQuestion"), [](QDialog &) { return int(mrOk); });
+            f.btnCompileClick();
+        }
+        EXPECT_TRUE(made) << "the dialog did not compile";
+        f.close();
+        QCoreApplication::processEvents();
+        frm.reset();
+        return Outputs(folder);
+    }
+
+    TCompileDialogRunner runner;
+    QString sample, folder, project;
+    QStringList opened, report;
+};
+
+TEST_F(SameFilesTest, EveryOptionOfTheDialogCompilesTheSameUnattended)
+{
+    for (const OptionCase &c : kCases) {
+        SCOPED_TRACE(std::string(c.target) + ", property " + std::to_string(c.property) + " \"" + c.value + "\": " + c.what);
+        const auto script = Unattended(c);
+        const auto dialog = FromTheDialog(c);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(script.empty());
+        QStringList onlyScript, onlyDialog, differ;
+        for (const auto &[rel, bytes] : script) {
+            const auto it = dialog.find(rel);
+            if (it == dialog.end())
+                onlyScript << rel;
+            else if (it->second != bytes)
+                differ << rel;
+        }
+        for (const auto &[rel, bytes] : dialog)
+            if (!script.count(rel))
+                onlyDialog << rel;
+        EXPECT_EQ(onlyScript, QStringList()) << "made only unattended";
+        EXPECT_EQ(onlyDialog, QStringList()) << "made only by the dialog";
+        EXPECT_EQ(differ, QStringList()) << "different files";
+    }
+}
+
+// An unattended run that changes no option leaves the project's stored options as they were.
+TEST_F(SameFilesTest, AnUnattendedRunStoresNoOptionItWasNotGiven)
+{
+    for (const char *target : {"htmlhelp", "wxwidgets", "website", "rtf", "pdf", "pocketpc"}) {
+        SCOPED_TRACE(target);
+        const OptionCase c{target, "", 6, "Y", ""};
+        FreshCopy(c);
+        const QStringList before = StoredProperties(project);
+        const QByteArray doc = ReadBlob(project, "SELECT quote(IncludePageNumbers) || quote(PNShowInHeader) || quote(PDFTitle) || "
+                                                 "quote(PDFCompress) FROM Documentation");
+        Unattended(c);
+        QStringList after = StoredProperties(project);
+        QStringList changed;
+        for (int n = 0; n < std::max(before.size(), after.size()); ++n)
+            if (before.value(n) != after.value(n))
+                changed << QStringLiteral("%1: \"%2\" -> \"%3\"").arg(n).arg(before.value(n), after.value(n));
+        EXPECT_EQ(changed, QStringList());
+        EXPECT_EQ(ReadBlob(project, "SELECT quote(IncludePageNumbers) || quote(PNShowInHeader) || quote(PDFTitle) || "
+                                    "quote(PDFCompress) FROM Documentation"),
+                  doc);
+    }
+}
+
+} // namespace
+} // namespace qv::test
