@@ -625,8 +625,10 @@ bool TfrmCompile::RunCommandLineCompile()
 {
     if (CommandLineTarget.isEmpty())
         return false;
-    // OK stores every box of the tab: never boxes the project has not filled.
-    LoadShownOptions();
+    // OK stores every box of the tab: never boxes the project has not filled. A dialog that
+    // was shown has them already, with what the author or the test changed since.
+    if (!m_shownOptionsLoaded)
+        LoadShownOptions();
     btnOKClick();
     return result() == QDialog::Accepted;
 }

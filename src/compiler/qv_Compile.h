@@ -405,7 +405,8 @@ private:
     void ReadDocOptions();
     // The options the dialog loads when it is first shown (the ANSI and character-set boxes,
     // quick compile, the copy folders, the document, PDF and web boxes); an unattended
-    // compile that never shows the dialog loads them the same way before OK.
+    // compile that never shows the dialog loads them the same way before OK. Every showing
+    // loads them again.
     void LoadShownOptions();
     bool m_shownOptionsLoaded = false;
     // A folder from the folder browser (through the modal runner); empty on Cancel.

@@ -139,9 +139,6 @@ void TfrmCompile::FormShow()
 
 void TfrmCompile::LoadShownOptions()
 {
-    // Once per dialog: a second showing keeps what the author changed in the boxes.
-    if (m_shownOptionsLoaded)
-        return;
     m_shownOptionsLoaded = true;
     const QString ini = Settings();
     auto pref = [&](const char *key, int def) { return ReadIniInteger(ini, QStringLiteral("Preferences"), QLatin1String(key), def); };

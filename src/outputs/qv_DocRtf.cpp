@@ -99,10 +99,9 @@ bool SaveRtfFile(DocCompileState &st)
     if (st.UnattendedTarget().isEmpty() && st.CommandLineIniFile().isEmpty()) {
         st.Host.BringToFront();
         st.Dialog.DisplayCompiledFile(path);
-        // A reminder for the author at the word processor; a script has none to read it.
-        CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_RTF_UPDATE_PAGE_NUMBERS"),
-                          QStringLiteral("RtfUpdatePageNumbers"));
     }
+    CheckBoxQuestions(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_RTF_UPDATE_PAGE_NUMBERS"),
+                      QStringLiteral("RtfUpdatePageNumbers"));
     return true;
 }
 

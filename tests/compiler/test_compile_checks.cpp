@@ -154,17 +154,17 @@ TEST_F(ChecksTest, QuickCompileKeepsTheTemporaryImages)
     EXPECT_TRUE(QFileInfo::exists(bullet)) << "switched off in the settings";
 }
 
-TEST_F(ChecksTest, WebsiteSkipsTheNameChecksAndWxNeedsItsViewer)
+TEST_F(ChecksTest, WebsiteSkipsTheNameChecksAndWxGoesOnWithoutAViewer)
 {
     dialog->pcNav->setCurrentWidget(dialog->tsWebsite);
     dialog->fldChmFileName->setText("My.Help.chm");
     EXPECT_TRUE(dialog->CompileHtmlHelpCheckBasics());
 
+    // Without a viewer the book is still made; the author is told after the compile.
     dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
     {
         AnswererScope answers;
-        answers->ExpectBox("\"HelpView.exe\" file", IDOK, "Information");
-        EXPECT_FALSE(dialog->CompileHtmlHelpCheckBasics());
+        EXPECT_TRUE(dialog->CompileHtmlHelpCheckBasics());
     }
     EXPECT_TRUE(QDir(host.ini.CurrentProjectDataPath + "wxWidgets").exists());
     const QString viewer = WriteFile("viewer", "#!/bin/sh\n");

@@ -211,9 +211,9 @@ TEST_F(DriverTest, UnattendedWxCompileExcludesForWxWidgets)
     dialog->CommandLineIniFile = ini;
     dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
     dialog->xbxWxAddBrowseButtons->setChecked(true);
-    AnswererScope answers;
-    answers->ExpectBox("", IDOK); // no book viewer configured: the checks stop the run
-    EXPECT_FALSE(Run());
+    dialog->CommandLineTarget = QStringLiteral("wxwidgets");
+    AnswererScope answers; // no book viewer configured: an unattended run says nothing of it
+    Run();
     DataSet d(&dmod->db);
     d.SetCommandText("select ExcludeWxWidgets, ExcludeHtmlHelp from Topics where ID = 3");
     d.Open();

@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "common/mz_IniFuncs.h"
 #include "compiler/qv_Compile.h"
 #include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_CompileRunner.h"
@@ -197,6 +198,8 @@ protected:
             QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         const QString target = QLatin1String(c.target);
+        // The RTF output's page-number notice was answered "don't show again".
+        WriteIniBool(iniFile, QStringLiteral("CheckBoxQuestions"), QStringLiteral("RtfUpdatePageNumbers"), true);
         // The document kind the Doc tab compiles.
         ASSERT_TRUE(StoreProperty(project, 48, target == QLatin1String("rtf") ? QStringLiteral("RTF") : QStringLiteral("Print")));
         if (c.property == 37)
@@ -246,9 +249,8 @@ protected:
             // No wxWidgets viewer is set here: the book is made and the author told so.
             if (target == QLatin1String("wxwidgets"))
                 answers->ExpectBox(QStringLiteral("Welcome.htb\", but no viewer is set to display wxWidgets books"), IDOK);
-            // The reminder to update the page numbers in the word processor.
-            if (target == QLatin1String("rtf"))
-                answers->ExpectDialog(QStringLiteral("qv::TfrmCheckBoxQuestion"), [](QDialog &) { return int(mrOk); });
+            if (moreAnswers)
+                moreAnswers(*answers.operator->());
             f.btnCompileClick();
         }
         EXPECT_TRUE(made) << "the dialog did not compile";
@@ -261,6 +263,8 @@ protected:
     TCompileDialogRunner runner;
     QString sample, folder, project;
     QStringList opened, report;
+    // Boxes a test expects of the dialog's compile besides the compile dialog itself.
+    std::function<void(ScriptedAnswerer &)> moreAnswers;
 };
 
 TEST_F(SameFilesTest, EveryOptionOfTheDialogCompilesTheSameUnattended)
@@ -309,6 +313,25 @@ TEST_F(SameFilesTest, AnUnattendedRunStoresNoOptionItWasNotGiven)
                                     "quote(PDFCompress) FROM Documentation"),
                   doc);
     }
+}
+
+// The window's Compile command on a desktop without a viewer: the help file is made and the
+// author is told over the compile which file could not be shown and how to open it.
+TEST_F(SameFilesTest, AMissingViewerIsToldWithTheFileAfterTheCompile)
+{
+    SetShellOpenHook([this](const QString &file) {
+        opened << file;
+        return false;
+    });
+    const OptionCase c{"htmlhelp", "HtmlHelp", 46, "No", ""};
+    moreAnswers = [](ScriptedAnswerer &answers) {
+        answers.ExpectBox(QStringLiteral("HtmlHelp/Welcome.chm\", but no program could be started to display it. Open it with a "
+                                         "viewer of compiled HTML Help (xchm, for instance)"),
+                          IDOK, QStringLiteral("Information"));
+    };
+    FromTheDialog(c);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/HtmlHelp/Welcome.chm")).isFile());
 }
 
 } // namespace

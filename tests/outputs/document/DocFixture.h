@@ -10,6 +10,7 @@
 #include "pages/qv_PageBlob.h"
 #include "platform/database/DataSet.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/Process.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -26,9 +27,15 @@ protected:
         RegisterOutputGenerators();
         savedSize = PDF_PAGE_SIZE;
         savedOrientation = PDF_PAGE_ORIENTATION;
+        // No viewer is started by a test; the files given to it are kept.
+        SetShellOpenHook([this](const QString &file) {
+            shown << file;
+            return true;
+        });
     }
     void TearDown() override
     {
+        SetShellOpenHook({});
         PDF_PAGE_SIZE = savedSize;
         PDF_PAGE_ORIENTATION = savedOrientation;
         CompileTest::TearDown();
@@ -41,6 +48,8 @@ protected:
         QString title;
         QString text;
     };
+    // The files the compiles gave to the desktop's viewer.
+    QStringList shown;
     void OpenDocProject(const std::vector<Page> &pages)
     {
         OpenProject();

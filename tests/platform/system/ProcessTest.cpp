@@ -1,7 +1,10 @@
 #include "platform/system/Process.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 using namespace qv;
@@ -72,4 +75,44 @@ TEST_F(ProcessTest, ShellOpenReportsFailureHonestly)
     EXPECT_TRUE(ShellOpen(QStringLiteral("https://example.org/")));
     SetShellOpenHook({});
     EXPECT_EQ(opened, QStringList{"https://example.org/"});
+}
+
+// The opener is started and left to itself: the call returns while it still runs, and a
+// missing viewer (the opener's exit code 3) is told afterwards; a viewer that started is not.
+TEST_F(ProcessTest, ShellOpenAsyncDoesNotWaitAndTellsAMissingViewerLater)
+{
+    const QString bin = PathOf("bin");
+    QDir().mkpath(bin);
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    {
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Waits for the test's word, then answers as xdg-open does without a viewer (3) or
+        // with one (0), by the file's name.
+        f.write("#!/bin/sh\nwhile [ ! -e \"" + QFile::encodeName(PathOf("go")) +
+                "\" ]; do sleep 0.02; done\ncase \"$1\" in *.chm) exit 3;; esac\nexit 0\n");
+    }
+    QFile(opener).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const QString chm = PathOf("Help.chm"), pdf = PathOf("Manual.pdf");
+    for (const QString &f : {chm, pdf})
+        QFile(f).open(QIODevice::WriteOnly);
+    QStringList told;
+    EXPECT_TRUE(ShellOpenAsync(chm, [&] { told << chm; }));
+    EXPECT_TRUE(ShellOpenAsync(pdf, [&] { told << pdf; }));
+    EXPECT_TRUE(told.isEmpty()) << "nothing is known before the opener has answered";
+    QFile(PathOf("go")).open(QIODevice::WriteOnly);
+    // Both openers have answered when their processes are gone.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QCoreApplication::instance()->findChildren<QProcess *>().isEmpty() && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(told, QStringList{chm});
+    // A file that is not there is told at once.
+    EXPECT_FALSE(ShellOpenAsync(PathOf("missing.chm"), [&] { told << QStringLiteral("missing"); }));
+    EXPECT_EQ(told.last(), QStringLiteral("missing"));
+    qputenv("PATH", path);
 }
