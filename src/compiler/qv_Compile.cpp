@@ -746,17 +746,42 @@ void TfrmCompile::LoadInitialValues()
     xbxPDFDisplayPDF->setChecked(isNot(34, "N"));
     xbxPDFOptimize->setChecked(isNot(154, "N"));
     xbxPDFLinks->setChecked(isNot(171, "N"));
-    fldPocketPCFileName->setText(atMostOne(18) ? P(7) + QStringLiteral(".htm") : P(18));
-    rbtnPPCv20->setChecked(is(99, "2.0"));
-    rbtnPPCv2002->setChecked(!is(99, "2.0"));
-    const std::pair<QCheckBox *, int> ppc[] = {{xbxPPCAutoCreateContents, 100}, {xbxPPCIndex, 102}, {xbxPPCKeywords, 103},
-                                               {xbxPPCLinkFile, 104},           {xbxPPCDisplay, 110}, {xbxPPSaveAsUTF8, 219}};
-    for (const auto &[box, n] : ppc)
-        box->setChecked(isNot(n, "No"));
-    fldPPCContentsTopic->setText(P(101));
-    fldPPCImagesFolder->setText(P(126));
-    xbxLinkToContents->setChecked(is(127, "Yes"));
-    xbxLinkToIndex->setChecked(is(128, "Yes"));
+    ShowPocketPCOptions(TPocketPCOptions::Read([this](int n) { return P(n); }));
+}
+
+void TfrmCompile::ShowPocketPCOptions(const TPocketPCOptions &o)
+{
+    fldPocketPCFileName->setText(o.FileName);
+    rbtnPPCv20->setChecked(o.Version20);
+    rbtnPPCv2002->setChecked(!o.Version20);
+    xbxPPCAutoCreateContents->setChecked(o.AutoCreateContents);
+    fldPPCContentsTopic->setText(o.ContentsTopic);
+    xbxPPCIndex->setChecked(o.Index);
+    xbxPPCKeywords->setChecked(o.Keywords);
+    xbxPPCLinkFile->setChecked(o.LinkFile);
+    xbxPPCDisplay->setChecked(o.Display);
+    xbxPPSaveAsUTF8->setChecked(o.SaveAsUtf8);
+    fldPPCImagesFolder->setText(o.ImagesFolder);
+    xbxLinkToContents->setChecked(o.LinkToContents);
+    xbxLinkToIndex->setChecked(o.LinkToIndex);
+}
+
+TPocketPCOptions TfrmCompile::PocketPCOptions() const
+{
+    TPocketPCOptions o;
+    o.FileName = fldPocketPCFileName->text();
+    o.Version20 = rbtnPPCv20->isChecked();
+    o.AutoCreateContents = xbxPPCAutoCreateContents->isChecked();
+    o.ContentsTopic = fldPPCContentsTopic->text();
+    o.Index = xbxPPCIndex->isChecked();
+    o.Keywords = xbxPPCKeywords->isChecked();
+    o.LinkFile = xbxPPCLinkFile->isChecked();
+    o.Display = xbxPPCDisplay->isChecked();
+    o.SaveAsUtf8 = xbxPPSaveAsUTF8->isChecked();
+    o.ImagesFolder = fldPPCImagesFolder->text();
+    o.LinkToContents = xbxLinkToContents->isChecked();
+    o.LinkToIndex = xbxLinkToIndex->isChecked();
+    return o;
 }
 
 void TfrmCompile::LoadUITexts()

@@ -16,6 +16,7 @@
 // qv_Compile_ExternalCompilers.cpp, qv_Compile_HtmlHelpChecks.cpp, qv_Compile_Browse.cpp.
 
 #include "compiler/qv_CompileHost.h"
+#include "compiler/qv_CompileOptions.h"
 #include "editor/qv_EditorSwitches.h"
 
 #include <QDialog>
@@ -108,6 +109,11 @@ public:
     void CompileWarning(const QString &line);
     QStringList Warnings;
     QListWidget *lstWarnings = nullptr;
+
+    // ---- The tabs' options as values (compiler/qv_CompileOptions.h) ----
+    // The tab shows the value; the value of what the tab shows now.
+    void ShowPocketPCOptions(const TPocketPCOptions &options);
+    TPocketPCOptions PocketPCOptions() const;
 
     // ---- Showing what was compiled ----
     // Gives the compiled file to the desktop's viewer without waiting for it. When none

@@ -270,18 +270,7 @@ bool TfrmCompile::OkPDF()
 
 bool TfrmCompile::OkPocketPC()
 {
-    SetP(18, fldPocketPCFileName->text());
-    SetP(99, rbtnPPCv20->isChecked() ? QStringLiteral("2.0") : QStringLiteral("2002"));
-    SetP(100, YesNo(xbxPPCAutoCreateContents));
-    SetP(101, fldPPCContentsTopic->text());
-    SetP(102, YesNo(xbxPPCIndex));
-    SetP(103, YesNo(xbxPPCKeywords));
-    SetP(104, YesNo(xbxPPCLinkFile));
-    SetP(110, YesNo(xbxPPCDisplay));
-    SetP(219, YesNo(xbxPPSaveAsUTF8));
-    SetP(126, fldPPCImagesFolder->text());
-    SetP(127, YesNo(xbxLinkToContents));
-    SetP(128, YesNo(xbxLinkToIndex));
+    PocketPCOptions().Store([this](int n, const QString &v) { SetP(n, v); });
     return Generators->CompilePocketPC(*this);
 }
 

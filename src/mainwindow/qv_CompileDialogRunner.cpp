@@ -31,7 +31,8 @@ QString OtherOutputFile(const TfrmCompile &dialog, const TIniSettings &kx, const
     if (target == QLatin1String("rtf"))
         return (tr ? kx.DirTrDoc : kx.DirDoc) + QLatin1Char('/') + stem(dialog.fldDocFileName->text()) + QStringLiteral(".rtf");
     const QString folder = IncludeTrailingSlash(tr ? kx.CurrentTrProjectDataPath : kx.CurrentProjectDataPath) + QStringLiteral("PocketPC/");
-    return folder + stem(dialog.fldPocketPCFileName->text()) + (dialog.rbtnPPCv2002->isChecked() ? QStringLiteral(".htm") : QStringLiteral(".htp"));
+    const TPocketPCOptions pocketPC = dialog.PocketPCOptions();
+    return folder + stem(pocketPC.FileName) + (pocketPC.Version20 ? QStringLiteral(".htp") : QStringLiteral(".htm"));
 }
 
 } // namespace

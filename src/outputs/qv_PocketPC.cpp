@@ -128,6 +128,8 @@ private:
     QHash<int, bool> m_trRevised;
     QHash<int, QString> m_shownTitles;
     QString m_endLinks;
+    // The tab's options as the compile takes them, after the unattended INI file's.
+    TPocketPCOptions o;
 
     bool Unattended() const { return !d.CommandLineTarget.isEmpty(); }
 
@@ -185,17 +187,17 @@ private:
         const TIniSettings *kx = run.kx;
         if (!kx)
             throw Exception(QStringLiteral("no project folders are set"));
-        run.FileName = PocketPCFileName(d.fldPocketPCFileName->text(), d.rbtnPPCv2002->isChecked());
+        run.FileName = PocketPCFileName(o.FileName, !o.Version20);
         run.BaseName = run.FileName.section(QLatin1Char('.'), 0, 0);
         run.Translation = d.xbxCompileTr->isChecked();
         run.Folder = QDir::cleanPath(run.Translation ? kx->CurrentTrProjectDataPath + QStringLiteral("/PocketPC")
                                                      : kx->CurrentProjectDataPath + QStringLiteral("/PocketPC"));
         const std::optional<QString> file = SafeJoin(run.Folder, run.FileName);
         if (run.BaseName.trimmed().isEmpty() || !file || QFileInfo(*file).absolutePath() != QFileInfo(run.Folder + QStringLiteral("/x")).absolutePath()) {
-            Refuse(d, QStringLiteral("The Pocket PC file name \"%1\" is not a file name in the Pocket PC folder.").arg(d.fldPocketPCFileName->text()));
+            Refuse(d, QStringLiteral("The Pocket PC file name \"%1\" is not a file name in the Pocket PC folder.").arg(o.FileName));
             return false;
         }
-        run.SubFolder = d.fldPPCImagesFolder->text().trimmed();
+        run.SubFolder = o.ImagesFolder.trimmed();
         run.ImagesFolder = run.Folder;
         if (!run.SubFolder.isEmpty()) {
             const std::optional<QString> sub = SafeJoin(run.Folder, run.SubFolder);
@@ -209,7 +211,7 @@ private:
             throw Exception(QStringLiteral("The folder %1 could not be created").arg(run.ImagesFolder));
         run.SourceImages = run.Translation ? kx->DirTrSharedImages : kx->DirSharedImages;
         run.IncludeNonscroll = d.xbxIncludeNonscroll->isChecked();
-        run.Utf8 = d.xbxPPSaveAsUTF8->isChecked();
+        run.Utf8 = o.SaveAsUtf8;
         LogMessage(QStringLiteral("wsDir=") + run.Folder);
         LogMessage(QStringLiteral("wsFile=") + run.FileName);
         return true;
@@ -246,9 +248,9 @@ private:
 
     void EndOfPageLinks()
     {
-        const bool toContents = d.xbxLinkToContents->isChecked();
-        const bool toIndex = d.xbxLinkToIndex->isChecked() && d.xbxPPCIndex->isChecked();
-        if (!d.xbxLinkToContents->isChecked() && !d.xbxLinkToIndex->isChecked())
+        const bool toContents = o.LinkToContents;
+        const bool toIndex = o.LinkToIndex && o.Index;
+        if (!o.LinkToContents && !o.LinkToIndex)
             return;
         const QString cl = Label("[$PPC_CONTENTS]", "IDS_CONTENTS", "Contents");
         const QString il = Label("[$PPC_INDEX]", "IDS_INDEX", "Index");
@@ -562,6 +564,7 @@ bool TPocketPCCompile::Run()
     // 1.
     if (!d.CommandLineIniFile.isEmpty())
         ApplyUnattendedSettings();
+    o = d.PocketPCOptions();
     // 2.
     ShowProgress();
     if (!SettleFiles())
@@ -580,7 +583,7 @@ bool TPocketPCCompile::Run()
     out.Add(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"));
     out.Add(QStringLiteral("<!-- saved from url=(0014)about:internet -->"));
     out.Add(QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Htm-Help\" CONTENT=\"") + f + QStringLiteral("#Main_Contents\">"));
-    if (d.xbxPPCKeywords->isChecked()) {
+    if (o.Keywords) {
         for (const TContentsEntry &e : tree.Nodes) {
             m_messages.NowAndThen();
             if (!e.HasRow || Excluded(e) || !IsType(e.PageType, "T"))
@@ -593,7 +596,7 @@ bool TPocketPCCompile::Run()
     out.Add(QStringLiteral("<TITLE>") + h + QStringLiteral("</TITLE></HEAD>"));
     out.Add(QStringLiteral("<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\">"));
     // 3.
-    const bool autoContents = d.xbxPPCAutoCreateContents->isChecked();
+    const bool autoContents = o.AutoCreateContents;
     if (autoContents) {
         const TPocketPCStyle title = PocketPCStyle(mw, TPocketPCGroup::Title);
         out.Add(QStringLiteral("<!-- PegHelp --><P><A NAME=\"Main_Contents\"\"></A><A NAME=\"Contents\"></A>") + title.Prefix + h + title.Closing +
@@ -622,7 +625,7 @@ bool TPocketPCCompile::Run()
     if (!body.isEmpty())
         out.AddBytes(body);
     // 12.
-    if (d.xbxPPCIndex->isChecked())
+    if (o.Index)
         Index(out);
     // 13.
     out.Add(QStringLiteral("</BODY></HTML>"));
@@ -632,9 +635,9 @@ bool TPocketPCCompile::Run()
     SyncWrittenFiles(run.BitmapsToSync);
     out.Write(path);
     // 14.
-    if (!Unattended() && d.xbxPPCDisplay->isChecked())
+    if (!Unattended() && o.Display)
         d.DisplayCompiledFile(path);
-    if (d.xbxPPCLinkFile->isChecked())
+    if (o.LinkFile)
         SaveBytes(run.Folder + QLatin1Char('/') + run.BaseName + QStringLiteral(".lnk"),
                   WideToCodePage(PocketPCLinkFileLine(run.FileName), AnsiCodePage()) + "\r\n");
     LogMessage(QStringLiteral("CompilePocketPC finished: ") + path);

@@ -1,0 +1,36 @@
+#pragma once
+// The compile options of one target as one value: read from the project's stored form once,
+// shown and edited on the target's tab of the compile dialog, stored by OK and read by the
+// target's generator. The dialog and an unattended run take the same value from the same
+// reader, so that what the tab shows and what a script compiles cannot differ.
+
+#include <QString>
+#include <functional>
+
+namespace qv {
+
+// A project property by number, read or written.
+using TReadProperty = std::function<QString(int)>;
+using TWriteProperty = std::function<void(int, const QString &)>;
+
+struct TPocketPCOptions {
+    QString FileName;                // P18; P7 + ".htm" when P18 has at most one character
+    bool Version20 = false;          // P99 "2.0"; else 2002 and later
+    bool AutoCreateContents = true;  // P100 is not "No"
+    QString ContentsTopic;           // P101
+    bool Index = true;               // P102 is not "No"
+    bool Keywords = true;            // P103 is not "No"
+    bool LinkFile = true;            // P104 is not "No"
+    bool Display = true;             // P110 is not "No"
+    bool SaveAsUtf8 = true;          // P219 is not "No"
+    QString ImagesFolder;            // P126
+    bool LinkToContents = false;     // P127 "Yes"
+    bool LinkToIndex = false;        // P128 "Yes"
+
+    static TPocketPCOptions Read(const TReadProperty &property);
+    // Every option in its stored form ("Yes"/"No", "2.0"/"2002").
+    void Store(const TWriteProperty &setProperty) const;
+    bool operator==(const TPocketPCOptions &) const = default;
+};
+
+} // namespace qv
