@@ -208,6 +208,16 @@ protected:
             ASSERT_TRUE(StoreProperty(project, 185, folder + QStringLiteral("/copied")));
         if (c.property == 37 || c.property == 190)
             QDir().mkpath(folder + QStringLiteral("/copied"));
+        // The headings' pages are editable (page property 22), so that printing them shows.
+        if (c.property == 172 || c.property == 173) {
+            QStringList page(33, QString());
+            page[0] = QStringLiteral("N");
+            page[22] = QStringLiteral("Yes");
+            const QString text = page.join(QStringLiteral("\r\n"));
+            QByteArray blob("\xFF\xFE", 2);
+            blob.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            ASSERT_TRUE(Execute(project, "UPDATE Topics SET Properties = ? WHERE PageType = 'H'", blob));
+        }
         if (c.property > 0)
             ASSERT_TRUE(StoreProperty(project, c.property, QLatin1String(c.value)));
         else
