@@ -232,6 +232,7 @@ protected:
         EXPECT_TRUE(TApplication::Instance()->Terminated());
         EXPECT_EQ(TApplication::Instance()->TerminateCode(), 0) << f.UnattendedReport.join(u'\n').toStdString();
         report = f.UnattendedReport;
+        lastRunProperties = f.Props.rvProperties;
         frm.reset();
         TApplication::Instance()->ClearTerminated();
         return Outputs(folder);
@@ -264,6 +265,7 @@ protected:
             f.btnCompileClick();
         }
         EXPECT_TRUE(made) << "the dialog did not compile";
+        lastRunProperties = f.Props.rvProperties;
         f.close();
         QCoreApplication::processEvents();
         frm.reset();
@@ -273,6 +275,7 @@ protected:
     TCompileDialogRunner runner;
     QString sample, folder, project;
     QStringList opened, report;
+    TPropertyStore lastRunProperties;
     // Boxes a test expects of the dialog's compile besides the compile dialog itself.
     std::function<void(ScriptedAnswerer &)> moreAnswers;
 };
@@ -302,26 +305,37 @@ TEST_F(SameFilesTest, EveryOptionOfTheDialogCompilesTheSameUnattended)
     }
 }
 
-// An unattended run that changes no option leaves the project's stored options as they were.
-TEST_F(SameFilesTest, AnUnattendedRunStoresNoOptionItWasNotGiven)
+// An unattended run stores the options the dialog's OK stores (in memory, from where the next
+// save writes them), and writes nothing to the project file itself.
+TEST_F(SameFilesTest, AnUnattendedRunStoresWhatTheDialogStores)
 {
-    for (const char *target : {"htmlhelp", "wxwidgets", "website", "rtf", "pdf", "pocketpc"}) {
-        SCOPED_TRACE(target);
-        const OptionCase c{target, "", 6, "Y", ""};
+    auto items = [](const TPropertyStore &store) {
+        QStringList out;
+        for (int n = 0; n < store.Count(); ++n)
+            out << store.Get(n);
+        return out;
+    };
+    for (const OptionCase &c : {OptionCase{"htmlhelp", "HtmlHelp", 46, "", ""}, OptionCase{"wxwidgets", "wxWidgets", 46, "", ""},
+                                OptionCase{"website", "Website", 46, "", ""}, OptionCase{"rtf", "Doc", 46, "", ""},
+                                OptionCase{"pdf", "PDF", 46, "", ""}, OptionCase{"pocketpc", "PocketPC", 46, "", ""}}) {
+        SCOPED_TRACE(c.target);
         FreshCopy(c);
         const QStringList before = StoredProperties(project);
         const QByteArray doc = ReadBlob(project, "SELECT quote(IncludePageNumbers) || quote(PNShowInHeader) || quote(PDFTitle) || "
                                                  "quote(PDFCompress) FROM Documentation");
         Unattended(c);
-        QStringList after = StoredProperties(project);
-        QStringList changed;
-        for (int n = 0; n < std::max(before.size(), after.size()); ++n)
-            if (before.value(n) != after.value(n))
-                changed << QStringLiteral("%1: \"%2\" -> \"%3\"").arg(n).arg(before.value(n), after.value(n));
-        EXPECT_EQ(changed, QStringList());
+        EXPECT_EQ(StoredProperties(project), before);
         EXPECT_EQ(ReadBlob(project, "SELECT quote(IncludePageNumbers) || quote(PNShowInHeader) || quote(PDFTitle) || "
                                     "quote(PDFCompress) FROM Documentation"),
                   doc);
+        const QStringList script = items(lastRunProperties);
+        FromTheDialog(c);
+        const QStringList dialog = items(lastRunProperties);
+        QStringList differ;
+        for (int n = 0; n < std::max(script.size(), dialog.size()); ++n)
+            if (script.value(n) != dialog.value(n))
+                differ << QStringLiteral("%1: unattended \"%2\", dialog \"%3\"").arg(n).arg(script.value(n), dialog.value(n));
+        EXPECT_EQ(differ, QStringList());
     }
 }
 
