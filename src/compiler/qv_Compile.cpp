@@ -766,6 +766,24 @@ void TfrmCompile::ShowPocketPCOptions(const TPocketPCOptions &o)
     xbxLinkToIndex->setChecked(o.LinkToIndex);
 }
 
+TDocumentOptions TfrmCompile::DocumentOptions() const
+{
+    TDocumentOptions o;
+    o.DocFileName = fldDocFileName->text();
+    o.Rtf = cbxDocRtf->isChecked();
+    o.SaveStyleNames = xbxSaveStyleNames->isChecked();
+    o.PrintEditableHeadingsRtf = xbxPrintEditableHeadingsRTF->isChecked();
+    o.ExternalImages = xbxExternalImages->isChecked();
+    o.FirstTopicAfterHeadingNewPage = xbxFirstTopicAfterHeadingStartsNewPage->isChecked();
+    o.DocOptimize = xbxDocOptimize->isChecked();
+    o.PdfFileName = fldPDFFilename->text();
+    o.PdfDisplay = xbxPDFDisplayPDF->isChecked();
+    o.PdfOptimize = xbxPDFOptimize->isChecked();
+    o.PdfLinks = xbxPDFLinks->isChecked();
+    o.PrintEditableHeadingsPdf = xbxPrintEditableHeadingsPDF->isChecked();
+    return o;
+}
+
 TPocketPCOptions TfrmCompile::PocketPCOptions() const
 {
     TPocketPCOptions o;

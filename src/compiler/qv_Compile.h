@@ -114,6 +114,7 @@ public:
     // The tab shows the value; the value of what the tab shows now.
     void ShowPocketPCOptions(const TPocketPCOptions &options);
     TPocketPCOptions PocketPCOptions() const;
+    TDocumentOptions DocumentOptions() const;
 
     // ---- Showing what was compiled ----
     // Gives the compiled file to the desktop's viewer without waiting for it. When none

@@ -33,4 +33,22 @@ struct TPocketPCOptions {
     bool operator==(const TPocketPCOptions &) const = default;
 };
 
+// The printed documents' options, on the documentation and PDF tabs; the generators read them
+// as the tabs hold them when the compile starts (after an unattended INI file's).
+struct TDocumentOptions {
+    QString DocFileName;                   // the documentation tab's file name (P47)
+    bool Rtf = false;                      // a Word RTF document, not a printable one (P48)
+    bool SaveStyleNames = false;           // P153
+    bool PrintEditableHeadingsRtf = false; // P172
+    bool ExternalImages = true;            // P9
+    bool FirstTopicAfterHeadingNewPage = false; // P17
+    bool DocOptimize = true;               // P170
+    QString PdfFileName;                   // P33
+    bool PdfDisplay = true;                // P34
+    bool PdfOptimize = true;               // P154
+    bool PdfLinks = true;                  // P171
+    bool PrintEditableHeadingsPdf = false; // P173
+    bool operator==(const TDocumentOptions &) const = default;
+};
+
 } // namespace qv

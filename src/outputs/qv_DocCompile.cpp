@@ -389,7 +389,7 @@ bool PrepareDocumentCompile(DocCompileState &st)
 
     // The output path: a plain name inside the output folder.
     QLineEdit *nameField = st.Pdf() ? d.fldPDFFilename : d.fldDocFileName;
-    const QString name = nameField ? nameField->text().trimmed() : QString();
+    const QString name = (st.Pdf() ? st.Options.PdfFileName : st.Options.DocFileName).trimmed();
     // Both drivers: an empty name (also what an unattended name cut at its first "." can
     // leave) would write a file named only by its extension.
     if (name.isEmpty()) {
@@ -459,13 +459,13 @@ bool PrepareDocumentCompile(DocCompileState &st)
         st.Host.GetPDFPageWidth(PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION);
         st.RVPrint.SetOrientation(orientation);
         st.RVPrint2.SetOrientation(orientation);
-        st.boPrintEditableHeadings = d.xbxPrintEditableHeadingsPDF && d.xbxPrintEditableHeadingsPDF->isChecked();
+        st.boPrintEditableHeadings = st.Options.PrintEditableHeadingsPdf;
     } else {
         st.Host.GetPDFPageWidth(2, 0);
         setPaper();
         st.RVPrint.SetOrientation(orientation);
         st.Host.GetPDFPageWidth(PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION);
-        st.boPrintEditableHeadings = d.xbxPrintEditableHeadingsRTF && d.xbxPrintEditableHeadingsRTF->isChecked();
+        st.boPrintEditableHeadings = st.Options.PrintEditableHeadingsRtf;
     }
     return true;
 }
@@ -564,10 +564,8 @@ void WritePreCompileRows(DocCompileState &st, std::vector<PreCompileWrite> &rows
 // False when a status step saw the cancel.
 bool RunPages(DocCompileState &st, std::vector<PreCompileWrite> &writes)
 {
-    TfrmCompile &d = st.Dialog;
     const int count = int(st.Tree.Nodes.size());
-    const bool optimize = st.Pdf() ? (d.xbxPDFOptimize && d.xbxPDFOptimize->isChecked())
-                                   : (d.xbxDocOptimize && d.xbxDocOptimize->isChecked());
+    const bool optimize = st.Pdf() ? st.Options.PdfOptimize : st.Options.DocOptimize;
     DataSet &pre = *st.PreCompileDataSet;
     const QString dateField = DateFieldOf(st);
     for (int i = 0; i < count; ++i) {
@@ -677,7 +675,7 @@ bool CompileDocumentOutput(TfrmCompile &dialog, TDocOutput output)
     // once per keyword, also when the compile is started without the OK handler's scope.
     const TfrmCompile::LookupScope lookups(dialog);
     DocCompileState st(dialog, output);
-    st.PrintableDoc = output == TDocOutput::Rtf && !(dialog.cbxDocRtf && dialog.cbxDocRtf->isChecked());
+    st.PrintableDoc = output == TDocOutput::Rtf && !st.Options.Rtf;
     const QString routine = st.Pdf() ? QStringLiteral("CompilePDFMay2005") : QStringLiteral("CompileRtfJuly005");
     bool result = false;
     bool normalEnd = false;
@@ -685,6 +683,7 @@ bool CompileDocumentOutput(TfrmCompile &dialog, TDocOutput output)
     try {
         if (!st.CommandLineIniFile().isEmpty())
             ApplyUnattendedOptions(st);
+        st.Options = dialog.DocumentOptions();
         if (!PrepareDocumentCompile(st)) {
             HideProgress(st);
             return false;

@@ -56,7 +56,7 @@ DocCompileDocuments &DocumentsOf(TfrmCompile &dialog)
 }
 
 DocCompileState::DocCompileState(TfrmCompile &dialog, TDocOutput output)
-    : Dialog(dialog), dm(dialog.DataModule()), Host(dialog.Host()), Docs(DocumentsOf(dialog)), Output(output),
+    : Dialog(dialog), Options(dialog.DocumentOptions()), dm(dialog.DataModule()), Host(dialog.Host()), Docs(DocumentsOf(dialog)), Output(output),
       rvAll(Docs.rvAll), rvDOC(Docs.rvDOC), RvNonscroll(Docs.RvNonscroll), RvScroll(Docs.RvScroll), rvTOC(Docs.rvTOC),
       rvIndex(Docs.rvIndex), rvHeader(Docs.rvHeader), rvFooter(Docs.rvFooter), RVPrint(*Docs.RVPrint),
       RVPrint2(*Docs.RVPrint2)

@@ -7,6 +7,7 @@
 // compile's preparation clears it. DocCompileState refers to them by the names the stages
 // use (st.rvAll, st.rvDOC, st.RVPrint, ...).
 
+#include "compiler/qv_CompileOptions.h"
 #include "compiler/qv_HtmlHelpLists.h"
 #include "outputs/qv_DocCompile.h"
 #include "platform/richtext/RVDocument.h"
@@ -69,6 +70,8 @@ struct DocCompileState {
     DocCompileState &operator=(const DocCompileState &) = delete;
 
     TfrmCompile &Dialog;
+    // The tabs' options as the compile takes them, after an unattended INI file's.
+    TDocumentOptions Options;
     Tdm &dm;
     TCompileHost &Host;
     DocCompileDocuments &Docs;

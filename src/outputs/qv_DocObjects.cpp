@@ -346,7 +346,7 @@ bool ProcessAllControls(RVDocument &level, bool &controlsFailed, DocCompileState
                 imageName = control.StringProp(QStringLiteral("ImageName"));
                 if (st.Pdf()) {
                     PdfPicture(st, level, i, control);
-                } else if (st.RtfFile() && st.Dialog.xbxExternalImages && st.Dialog.xbxExternalImages->isChecked()) {
+                } else if (st.RtfFile() && st.Options.ExternalImages) {
                     LogMessage(QStringLiteral("  Image: ") + imageName);
                     UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_PROCESSING_IMAGES"), QStringLiteral("Processing Images...")));
                     QString path = ImagePath(st, imageName);
@@ -411,7 +411,7 @@ void DeleteLinks(RVDocument &level, DocCompileState &st)
     if (st.Pdf())
         UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_PROGRESS_TIDYING_LINKS")) + QStringLiteral("..."));
     DataSet &links = st.dm.dsLinks;
-    const bool useLinks = st.Dialog.xbxPDFLinks && st.Dialog.xbxPDFLinks->isChecked();
+    const bool useLinks = st.Options.PdfLinks;
     try {
         for (int i = 0; i < level.ItemCount(); ++i) {
             RVItem &item = level.GetItem(i);

@@ -390,8 +390,7 @@ bool DoWeInsertHelpText(DocCompileState &st)
         if (type == QLatin1String("T")) {
             if (st.boFirstBodyPage || st.Property(42) != QLatin1String("Yes"))
                 return true;
-            QCheckBox *first = st.Dialog.xbxFirstTopicAfterHeadingStartsNewPage;
-            if (first && first->isChecked())
+            if (st.Options.FirstTopicAfterHeadingNewPage)
                 st.boLastPageWasHeading = false;
             if (st.boLastPageWasHeading) {
                 LogMessage(QStringLiteral("skipping adding a page break cos boLastPageWasHeading := False"));

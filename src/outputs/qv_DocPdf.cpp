@@ -159,7 +159,7 @@ private:
 bool LinksWanted(DocCompileState &st)
 {
     const TfrmCompile &d = st.Dialog;
-    return d.pcNav && d.tsPDF && d.pcNav->currentWidget() == d.tsPDF && d.xbxPDFLinks && d.xbxPDFLinks->isChecked();
+    return d.pcNav && d.tsPDF && d.pcNav->currentWidget() == d.tsPDF && st.Options.PdfLinks;
 }
 
 // False when a status step saw the cancel.
@@ -307,7 +307,7 @@ bool SetPdfOptions(DocCompileState &st)
     BO_DOC_FRONT_COVER = st.DocBool(u"IncludeFrontPage");
     BO_DOC_BACK_COVER = st.DocBool(u"IncludeBackCover");
     const bool unattended = !st.CommandLineIniFile().isEmpty() || !st.UnattendedTarget().isEmpty();
-    pdf.AutoLaunch = d.xbxPDFDisplayPDF && d.xbxPDFDisplayPDF->isChecked() && !unattended;
+    pdf.AutoLaunch = st.Options.PdfDisplay && !unattended;
     // Shown without holding the compile up; a missing viewer is told over the dialog.
     pdf.Launcher = [dialog = QPointer<TfrmCompile>(&d)](const QString &file) {
         if (dialog)

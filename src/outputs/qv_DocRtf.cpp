@@ -69,7 +69,7 @@ bool SaveRtfFile(DocCompileState &st)
     const QString path = st.OutputPath;
     RVRtfSaveOptions options;
     d.ConnectExportEvents(options);
-    if (d.xbxSaveStyleNames && d.xbxSaveStyleNames->isChecked())
+    if (st.Options.SaveStyleNames)
         options.RTFOptions |= rvrtfSaveStyleSheet;
     else
         options.RTFOptions &= ~rvrtfSaveStyleSheet;

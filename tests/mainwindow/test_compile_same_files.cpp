@@ -202,12 +202,11 @@ protected:
         WriteIniBool(iniFile, QStringLiteral("CheckBoxQuestions"), QStringLiteral("RtfUpdatePageNumbers"), true);
         // The document kind the Doc tab compiles.
         ASSERT_TRUE(StoreProperty(project, 48, target == QLatin1String("rtf") ? QStringLiteral("RTF") : QStringLiteral("Print")));
-        if (c.property == 37)
-            ASSERT_TRUE(StoreProperty(project, 36, folder + QStringLiteral("/copied")));
-        if (c.property == 190)
-            ASSERT_TRUE(StoreProperty(project, 185, folder + QStringLiteral("/copied")));
-        if (c.property == 37 || c.property == 190)
+        // The copy options' folders (36 for the help file, 185 for the book).
+        if (c.property == 37 || c.property == 190) {
+            ASSERT_TRUE(StoreProperty(project, c.property == 37 ? 36 : 185, folder + QStringLiteral("/copied")));
             QDir().mkpath(folder + QStringLiteral("/copied"));
+        }
         // The headings' pages are editable (page property 22), so that printing them shows.
         if (c.property == 172 || c.property == 173) {
             QStringList page(33, QString());
@@ -218,10 +217,11 @@ protected:
             blob.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             ASSERT_TRUE(Execute(project, "UPDATE Topics SET Properties = ? WHERE PageType = 'H'", blob));
         }
-        if (c.property > 0)
+        if (c.property > 0) {
             ASSERT_TRUE(StoreProperty(project, c.property, QLatin1String(c.value)));
-        else
+        } else {
             ASSERT_TRUE(Execute(project, "UPDATE Documentation SET IncludePageNumbers = 1, PNShowInHeader = 1"));
+        }
     }
     std::map<QString, QByteArray> Unattended(const OptionCase &c)
     {
