@@ -686,7 +686,12 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     x.start(extract, {chm, to});
     ASSERT_TRUE(x.waitForFinished(60000));
     ASSERT_EQ(x.exitCode(), 0);
-    auto html = [&](const char *file) { return QString::fromUtf8(ReadFile(to + QLatin1Char('/') + QLatin1String(file))); };
+    // Pages are read in the character set they declare: an unattended compile converts to ANSI
+    // as the compile dialog does (windows-1252 here, which is Latin-1 for these letters).
+    auto html = [&](const char *file) {
+        const QByteArray bytes = ReadFile(to + QLatin1Char('/') + QLatin1String(file));
+        return bytes.contains("charset=windows-1252") ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    };
     const QString index = html("index.html"), overview = html("overview.html"), faq = html("faq.html");
     EXPECT_TRUE(index.contains(QStringLiteral("<TITLE>WelcomePage</TITLE>"))) << index.toStdString();
     EXPECT_TRUE(index.contains(QStringLiteral("Welcome to the Guide"))) << "the first heading, now the header";
