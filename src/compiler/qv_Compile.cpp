@@ -766,6 +766,39 @@ void TfrmCompile::ShowPocketPCOptions(const TPocketPCOptions &o)
     xbxLinkToIndex->setChecked(o.LinkToIndex);
 }
 
+THtmlOptions TfrmCompile::HtmlOptions(THtmlTab tab) const
+{
+    THtmlOptions o;
+    switch (tab) {
+    case THtmlTab::Website:
+        o.IncludeNonscroll = xbxIncludeNonscrollWeb->isChecked();
+        o.BrowseButtons = xbxAddBrowseButtonsWeb->isChecked();
+        o.Ansi = xbxAnsiWebsite->isChecked();
+        o.IntCharset = false;
+        o.QuickCompile = xbxQuickCompileWeb->isChecked();
+        break;
+    case THtmlTab::WxWidgets:
+        o.IncludeNonscroll = xbxWxIncludeNonscroll->isChecked();
+        o.BrowseButtons = xbxWxAddBrowseButtons->isChecked();
+        o.Ansi = xbxWxAnsi->isChecked();
+        o.IntCharset = xbxWxUseIntCharset->isChecked();
+        o.QuickCompile = xbxWxQuickCompile->isChecked();
+        break;
+    case THtmlTab::HtmlHelp:
+        o.IncludeNonscroll = xbxIncludeNonscroll->isChecked();
+        o.BrowseButtons = xbxAddBrowseButtons->isChecked();
+        o.Ansi = xbxAnsi->isChecked();
+        o.IntCharset = xbxUseIntCharset->isChecked();
+        o.QuickCompile = xbxQuickCompile->isChecked();
+        break;
+    }
+    o.ContentsAsUnicode = tab == THtmlTab::WxWidgets && xbxWxSaveContentsAsUnicode->isChecked();
+    o.FullTextSearch = tab == THtmlTab::Website && xbxWebFTS->isChecked();
+    o.Flyovers = tab == THtmlTab::Website && xbxFlyoverPopups->isChecked();
+    o.EnableSsl = tab == THtmlTab::Website && xbxEnableSSL->isChecked();
+    return o;
+}
+
 TDocumentOptions TfrmCompile::DocumentOptions() const
 {
     TDocumentOptions o;

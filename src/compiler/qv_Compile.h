@@ -115,6 +115,7 @@ public:
     void ShowPocketPCOptions(const TPocketPCOptions &options);
     TPocketPCOptions PocketPCOptions() const;
     TDocumentOptions DocumentOptions() const;
+    THtmlOptions HtmlOptions(THtmlTab tab) const;
 
     // ---- Showing what was compiled ----
     // Gives the compiled file to the desktop's viewer without waiting for it. When none

@@ -33,6 +33,22 @@ struct TPocketPCOptions {
     bool operator==(const TPocketPCOptions &) const = default;
 };
 
+// The options of one of the three HTML tabs (HTML Help, wxWidgets, web site) that the HTML page
+// compiler reads, as the tab holds them when the compile starts (after an unattended INI file's).
+enum class THtmlTab { HtmlHelp, WxWidgets, Website };
+struct THtmlOptions {
+    bool IncludeNonscroll = true;   // P51 (HTML Help, web site), P186 (wxWidgets)
+    bool BrowseButtons = false;     // P52, P187
+    bool Ansi = true;               // [Preferences] CompileConvertToAnsi, CompileWebsiteConvertToAnsi
+    bool IntCharset = false;        // P6; never for the web site
+    bool QuickCompile = false;      // P46; the wxWidgets tab's own box
+    bool ContentsAsUnicode = false; // wxWidgets: P220
+    bool FullTextSearch = false;    // web site: P19
+    bool Flyovers = true;           // web site: P205
+    bool EnableSsl = false;         // web site: P202
+    bool operator==(const THtmlOptions &) const = default;
+};
+
 // The printed documents' options, on the documentation and PDF tabs; the generators read them
 // as the tabs hold them when the compile starts (after an unattended INI file's).
 struct TDocumentOptions {

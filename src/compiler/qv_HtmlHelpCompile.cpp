@@ -450,7 +450,7 @@ bool FinishProjectFile(THtmlHelpRun &run)
     const QString path = run.OutputFolder + QLatin1Char('/') + run.Base + QStringLiteral(".hhp");
     LogMessage(QStringLiteral("Saving Project file: ") + path);
     run.Status(LoadStrWV(QStringLiteral("IDS_SAVING_FILE"), LoadStrW(QStringLiteral("IDS_PROJECT"))) + QStringLiteral("..."));
-    const bool utf8 = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+    const bool utf8 = run.Options.ContentsAsUnicode;
     const QString charset = run.Tr ? CompileTextOf(run.dm.dsTr, u"FontCharset") : run.MainWindow.GetProjectProperty(pp::HelpCharset);
     const int codePage = CodePageOfCharsetName(charset);
     const bool saved = run.Hhp.Save(path, codePage, utf8);
@@ -525,6 +525,7 @@ bool Prepare(THtmlHelpRun &run)
             ApplyUnattendedHtmlHelpOptions(run);
     }
     run.Tr = d.xbxCompileTr->isChecked();
+    run.Options = d.HtmlOptions(run.Web ? THtmlTab::Website : run.Wx ? THtmlTab::WxWidgets : THtmlTab::HtmlHelp);
     // 3.
     run.HomePage = mw.GetProjectProperty(pp::WebHomePage);
     LogMessage(QString(72, QLatin1Char('-')));
@@ -541,26 +542,13 @@ bool Prepare(THtmlHelpRun &run)
     run.RightToLeft = (run.Tr ? mw.GetTrProjectProperty(tp::HtmlRightToLeft) : mw.GetProjectProperty(pp::HtmlRightToLeft)) == QLatin1String("Yes");
     run.KeepImageDimensions = ReadIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("WhenSavingImagesIgnoreDimensions"), 0) != 1;
     run.SaveListsAsText = ReadIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("SaveListsAsText"), 0) == 1;
-    if (run.Web) {
-        run.IncludeNonscroll = d.xbxIncludeNonscrollWeb->isChecked();
-        run.BrowseButtons = d.xbxAddBrowseButtonsWeb->isChecked();
-        run.Ansi = d.xbxAnsiWebsite->isChecked();
-        run.IntCharset = false;
-        run.QuickCompile = d.xbxQuickCompileWeb->isChecked();
-    } else if (run.Wx) {
-        run.IncludeNonscroll = d.xbxWxIncludeNonscroll->isChecked();
-        run.BrowseButtons = d.xbxWxAddBrowseButtons->isChecked();
-        run.Ansi = d.xbxWxAnsi->isChecked();
-        run.IntCharset = d.xbxWxUseIntCharset->isChecked();
-        run.QuickCompile = d.xbxWxQuickCompile->isChecked();
+    run.IncludeNonscroll = run.Options.IncludeNonscroll;
+    run.BrowseButtons = run.Options.BrowseButtons;
+    run.Ansi = run.Options.Ansi;
+    run.IntCharset = run.Options.IntCharset;
+    run.QuickCompile = run.Options.QuickCompile;
+    if (run.Wx)
         run.ZipList.clear();
-    } else {
-        run.IncludeNonscroll = d.xbxIncludeNonscroll->isChecked();
-        run.BrowseButtons = d.xbxAddBrowseButtons->isChecked();
-        run.Ansi = d.xbxAnsi->isChecked();
-        run.IntCharset = d.xbxUseIntCharset->isChecked();
-        run.QuickCompile = d.xbxQuickCompile->isChecked();
-    }
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.xbxAnsi->isChecked() ? 1 : 0);
     WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.xbxAnsiWebsite->isChecked() ? 1 : 0);
     mw.SetProjectProperty(pp::InternationalCharset, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
@@ -575,7 +563,7 @@ bool Prepare(THtmlHelpRun &run)
     ShowProgress(run);
     d.CancelRequested = false;
     // 6.
-    if (run.Web && d.xbxWebFTS->isChecked() && run.kx) {
+    if (run.Web && run.Options.FullTextSearch && run.kx) {
         QString folder = IncludeTrailingSlash(run.kx->CurrentProjectDataPath);
         if (run.Tr)
             folder += QStringLiteral("Translations/") + mw.fldTrLanguage + QLatin1Char('/');
@@ -718,7 +706,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             run.PopupKind = QStringLiteral("Html");
             SetP(53, run.PopupKind);
         }
-        run.Flyovers = run.Web ? d.xbxFlyoverPopups->isChecked() : run.PopupKind == QLatin1String("Flyover");
+        run.Flyovers = run.Web ? run.Options.Flyovers : run.PopupKind == QLatin1String("Flyover");
         run.NextHint = Hint(run, QStringLiteral("[$NEXT_TOPIC_HINT]"), "IDS_NEXT_TOPIC");
         run.PreviousHint = Hint(run, QStringLiteral("[$PREVIOUS_TOPIC_HINT]"), "IDS_PREVIOUS_TOPIC");
         if (run.Web) {
@@ -769,7 +757,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             head.Title = ReplaceTitleVariables(run, run.Tr ? CompileTextOf(run.dm.dsTr, u"TranslatedHelpTitle") : mw.fldHelpTitle);
             head.HhpOptions = BlobLines(run.dm.ds, u"HhpOptions");
             head.Windows = WindowRows(run);
-            const bool unicodeBook = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+            const bool unicodeBook = run.Options.ContentsAsUnicode;
             head.WindowTitle = [&run, unicodeBook](const QString &title) {
                 const QString t = ReplaceTitleVariables(run, title);
                 return unicodeBook ? GetHtmlCodesForWideString(t) : t;
@@ -840,7 +828,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             home.FrameBorder = webFlag(u"FrameBorder");
             home.UseContentsImage = webFlag(u"UseContentsImage");
             home.UseIndexImage = webFlag(u"UseIndexImage");
-            home.EnableSSL = d.xbxEnableSSL->isChecked();
+            home.EnableSSL = run.Options.EnableSsl;
             home.Title = P(8);
             home.Ext = run.Ext;
             StartPage(run, home.ContentPage, home.StartName);
@@ -872,7 +860,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             }
             if (P(20) == QLatin1String("Yes"))
                 CopyExpandImages(templates, outputImages, P(21), P(22));
-            if (d.xbxFlyoverPopups->isChecked()) {
+            if (run.Options.Flyovers) {
                 copyFlyoverFiles();
             }
         }

@@ -8,6 +8,7 @@
 // their defaults do the least that keeps the lists right (the page loop adds each page's
 // list lines) or say they are missing (the last stages), and tests fill them with lines.
 
+#include "compiler/qv_CompileOptions.h"
 #include "compiler/qv_HelpContextHeaders.h"
 #include "compiler/qv_HhpFile.h"
 #include "compiler/qv_HtmlSupportFiles.h"
@@ -60,6 +61,9 @@ struct THtmlHelpRun {
     TBrowseImages BrowseImages;
     THhpProjectFile Hhp;
     THelpContextHeaders Headers;
+
+    // The tab's options as the compile takes them, after an unattended INI file's.
+    THtmlOptions Options;
 
     // ---- The page loop, the popups and the web search data ----
     int WebSearchCount = 0;          // search entries of this compile
