@@ -796,6 +796,7 @@ THtmlOptions TfrmCompile::HtmlOptions(THtmlTab tab) const
     o.FullTextSearch = tab == THtmlTab::Website && xbxWebFTS->isChecked();
     o.Flyovers = tab == THtmlTab::Website && xbxFlyoverPopups->isChecked();
     o.EnableSsl = tab == THtmlTab::Website && xbxEnableSSL->isChecked();
+    o.AppleMac = tab == THtmlTab::Website && xbxAppleMAC->isChecked();
     return o;
 }
 

@@ -46,6 +46,7 @@ struct THtmlOptions {
     bool FullTextSearch = false;    // web site: P19
     bool Flyovers = true;           // web site: P205
     bool EnableSsl = false;         // web site: P202
+    bool AppleMac = false;          // web site: P198
     bool operator==(const THtmlOptions &) const = default;
 };
 

@@ -159,9 +159,10 @@ bool CompileWebsiteOutput(TfrmCompile &d)
         // 2.
         std::optional<BusyCursor> busy(std::in_place);
         run.Tr = d.xbxCompileTr->isChecked();
-        run.AppleMac = d.xbxAppleMAC->isChecked();
-        run.QuickCompile = d.xbxQuickCompileWeb->isChecked();
-        run.FullTextSearch = d.xbxWebFTS->isChecked();
+        const THtmlOptions options = d.HtmlOptions(THtmlTab::Website);
+        run.AppleMac = options.AppleMac;
+        run.QuickCompile = options.QuickCompile;
+        run.FullTextSearch = options.FullTextSearch;
         run.CodePage = AnsiCodePage();
         if (run.kx) {
             run.OutDir = run.Tr ? run.kx->DirTrWeb : run.kx->DirWeb;
