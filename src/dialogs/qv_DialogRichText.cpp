@@ -5,6 +5,7 @@
 #include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +42,7 @@ void FillFontBox(QComboBox &cmbFont)
     cmbFont.clear();
     cmbFont.setEditable(true);
     cmbFont.setInsertPolicy(QComboBox::NoInsert);
-    for (const QString &family : QFontDatabase::families()) {
+    for (const QString &family : FontFamilyList()) {
         cmbFont.addItem(family);
         cmbFont.setItemData(cmbFont.count() - 1, QFont(family), Qt::FontRole);
     }
@@ -97,7 +98,7 @@ bool ApplyFontBox(RichViewEdit &editor, QComboBox &cmbFont)
         DialogBeep();
         return false;
     }
-    const QString family = cmbFont.itemText(index);
+    const QString family = PlainFontFamily(cmbFont.itemText(index));
     ApplyFontToSelection(editor, &family, nullptr);
     editor.setFocus();
     return true;

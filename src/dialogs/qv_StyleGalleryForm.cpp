@@ -8,6 +8,7 @@
 #include "common/qv_UITexts.h"
 #include "dialogs/qv_InsertImage.h"
 #include "dialogs/qv_ParagraphProperties.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -170,6 +171,7 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         tsFont = new QWidget(pcStyles);
         auto *ff = new QFormLayout(tsFont);
         cmbFontname = new QFontComboBox(tsFont);
+        UsePlainFontFamilies(*cmbFontname);
         cmbSize = new QComboBox(tsFont);
         for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
             cmbSize->addItem(QString::number(s));
@@ -453,7 +455,7 @@ void TfrmStyleGallery::UpdateFontPreview()
         // A font this machine lacks is shown by a stand-in; the stored name stays until the
         // author picks another font.
         if (m_fontChosen)
-            m_style.FontName = cmbFontname->currentFont().family();
+            m_style.FontName = PlainFontFamily(cmbFontname->currentFont().family());
         m_style.Size = size;
         m_style.Bold = btnBold->isChecked();
         m_style.Italic = btnItalic->isChecked();

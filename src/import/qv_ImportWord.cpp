@@ -24,6 +24,7 @@
 #include "platform/richtext/formats/RVOfficeConverter.h"
 #include "platform/richtext/formats/RVRtfReader.h"
 #include "platform/system/Exception.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,7 +217,7 @@ TfrmImportWord::TfrmImportWord(TImportWordHost &host, QWidget *owner)
     tool("btnBullets", QStringLiteral("\u2022"), [this] { ApplyListToSelection(*rvDOC, ListStyleOfKind(rvDOC->Style(), rvlstBullet)); });
     cmbFont = new QComboBox(pnlDocument);
     cmbFont->setObjectName(QStringLiteral("cmbFont"));
-    cmbFont->addItems(QFontDatabase::families());
+    cmbFont->addItems(FontFamilyList());
     cmbSizes = new QComboBox(pnlDocument);
     cmbSizes->setObjectName(QStringLiteral("cmbSizes"));
     for (int s : kSizes)
@@ -224,7 +225,7 @@ TfrmImportWord::TfrmImportWord(TImportWordHost &host, QWidget *owner)
     bar->addWidget(cmbFont);
     bar->addWidget(cmbSizes);
     connect(cmbFont, &QComboBox::activated, this, [this] {
-        const QString name = cmbFont->currentText();
+        const QString name = PlainFontFamily(cmbFont->currentText());
         SetFontOfSelection(*rvDOC, &name, nullptr);
     });
     connect(cmbSizes, &QComboBox::activated, this, [this] {

@@ -186,12 +186,75 @@ QIcon StandardIcon(QStyle::StandardPixmap p)
     return Deferred([p] { return QApplication::style()->standardIcon(p); });
 }
 
-QIcon LetterIcon(const QString &name, const QString &text);
-
-// A small icon for a tool button, from the standard set where one fits, else a letter.
-QIcon ButtonIcon(const QString &name)
+// The freedesktop icon names of the buttons, most fitting first (themes differ in which
+// of the names they carry).
+const QHash<QString, QStringList> &ThemeIconNames()
 {
-    static const QHash<QString, QStyle::StandardPixmap> std = {
+    static const QHash<QString, QStringList> names = {
+        {"btnOpenProject", {"document-open"}},
+        {"btnSaveProject", {"document-save"}},
+        {"btnCompile", {"run-build", "system-run"}},
+        {"btnProjectSettings", {"configure", "document-properties"}},
+        {"btnRvFind", {"edit-find"}},
+        {"btnReplace", {"edit-find-replace"}},
+        {"btnSpell", {"tools-check-spelling"}},
+        {"btnRvCut", {"edit-cut"}},
+        {"btnRvCopy", {"edit-copy"}},
+        {"btnRvPaste", {"edit-paste"}},
+        {"btnRvUndo", {"edit-undo"}},
+        {"btnRvRedo", {"edit-redo"}},
+        {"btnDecreaseIndent", {"format-indent-less"}},
+        {"btnIncreaseIndent", {"format-indent-more"}},
+        {"btnCreateLink", {"insert-link"}},
+        {"btnInsertTable", {"insert-table"}},
+        {"btnImage", {"insert-image"}},
+        {"btnTrToCustomer", {"mail-send"}},
+        {"btnExit", {"application-exit"}},
+        {"btnNavBack", {"go-previous"}},
+        {"btnNavForward", {"go-next"}},
+        {"btnLiveLinks", {"go-jump"}},
+        {"btnBold", {"format-text-bold"}},
+        {"btnItalic", {"format-text-italic"}},
+        {"btnUnderline", {"format-text-underline"}},
+        {"btnAlignLeft", {"format-justify-left"}},
+        {"btnAlignCenter", {"format-justify-center"}},
+        {"btnAlignRight", {"format-justify-right"}},
+        {"btnNumbering", {"format-list-numbered", "format-list-ordered"}},
+        {"btnBullets", {"format-list-unordered"}},
+        {"btnTextColor", {"format-text-color"}},
+        {"btnTextBackColor", {"draw-highlight", "format-fill-color"}},
+        {"btnParaBackColor", {"format-fill-color", "color-fill"}},
+        {"btnContentsAdd", {"list-add"}},
+        {"btnContentsDelete", {"edit-delete", "list-remove"}},
+        {"btnContentsMoveUp", {"go-up"}},
+        {"btnContentsMoveDown", {"go-down"}},
+        {"btnContentsMoveLeft", {"go-previous"}},
+        {"btnContentsMoveRight", {"go-next"}},
+        {"btnNavView", {"view-list-text", "view-list-details"}},
+        {"btnAddPopup", {"list-add"}},
+        {"btnDeletePopup", {"edit-delete", "list-remove"}},
+        {"btnPopupToTopic", {"gtk-convert", "convert", "go-jump"}},
+        {"btnIndexAdd", {"list-add"}},
+        {"btnIndexDelete", {"edit-delete", "list-remove"}},
+        {"btnIndexMoveUp", {"go-up"}},
+        {"btnIndexMoveDown", {"go-down"}},
+        {"btnIndexMoveLeft", {"go-previous"}},
+        {"btnIndexMoveRight", {"go-next"}},
+        {"btnIndexSortAscending", {"view-sort-ascending"}},
+        {"btnEditKeyword", {"document-edit", "edit-rename"}},
+        {"btnAddTask", {"list-add"}},
+        {"btnDeleteTask", {"edit-delete", "list-remove"}},
+        {"btnTrStatusRed", {"flag-red"}},
+        {"btnTrStatusAmber", {"flag-yellow"}},
+        {"btnTrStatusGreen", {"flag-green"}},
+    };
+    return names;
+}
+
+// What a button shows where the icon theme has none of its names: the style's own picture.
+const QHash<QString, QStyle::StandardPixmap> &StandardFallbacks()
+{
+    static const QHash<QString, QStyle::StandardPixmap> fallbacks = {
         {"btnOpenProject", QStyle::SP_DialogOpenButton}, {"btnSaveProject", QStyle::SP_DialogSaveButton},
         {"btnCompile", QStyle::SP_MediaPlay},           {"btnProjectSettings", QStyle::SP_FileDialogDetailedView},
         {"btnRvFind", QStyle::SP_FileDialogContentsView}, {"btnRvUndo", QStyle::SP_ArrowBack},
@@ -204,53 +267,40 @@ QIcon ButtonIcon(const QString &name)
         {"btnIndexMoveRight", QStyle::SP_ArrowRight},   {"btnAddPopup", QStyle::SP_FileIcon},
         {"btnDeletePopup", QStyle::SP_TrashIcon},       {"btnAddTask", QStyle::SP_FileIcon},
         {"btnDeleteTask", QStyle::SP_TrashIcon},        {"btnImage", QStyle::SP_DirIcon},
-        {"btnExit", QStyle::SP_DialogCloseButton},
+        {"btnExit", QStyle::SP_DialogCloseButton},      {"btnNavBack", QStyle::SP_ArrowBack},
+        {"btnNavForward", QStyle::SP_ArrowForward},
     };
-    if (std.contains(name))
-        return StandardIcon(std.value(name));
-    static const QHash<QString, QString> letters = {
-        {"btnBold", "B"},       {"btnItalic", "I"},     {"btnUnderline", "U"},   {"btnAlignLeft", "\u2261"},
-        {"btnAlignCenter", "\u2263"}, {"btnAlignRight", "\u2261"}, {"btnNumbering", "1."}, {"btnBullets", "\u2022"},
-        {"btnTextColor", "A"},  {"btnTextBackColor", "ab"}, {"btnParaBackColor", "\u00b6"}, {"btnRvCut", "\u2702"},
-        {"btnRvCopy", "\u2750"}, {"btnRvPaste", "\u2398"}, {"btnReplace", "\u21c4"}, {"btnSpell", "abc"},
-        {"btnDecreaseIndent", "\u21e4"}, {"btnIncreaseIndent", "\u21e5"}, {"btnCreateLink", "\u26d3"},
-        {"btnInsertTable", "\u25a6"}, {"btnTrToCustomer", "\u2709"}, {"btnTrStatusRed", "\u25cf"},
-        {"btnTrStatusAmber", "\u25cf"}, {"btnTrStatusGreen", "\u25cf"}, {"btnTaskPri1", "1"}, {"btnTaskPri2", "2"},
-        {"btnTaskPri3", "3"}, {"btnIndexSortAscending", "AZ"}, {"btnEditKeyword", "\u270e"}, {"btnNavView", "\u2630"},
-        {"btnPopupToTopic", "\u21b1"},
-    };
-    // A translation button shows the mark of its twin on the page editor's bar (btnTrBold as
-    // btnBold); one without a twin keeps its own.
-    QString text = letters.value(name);
-    if (name.startsWith(u"btnTr"))
-        text = letters.value(QStringLiteral("btn") + name.mid(5), text);
-    if (text.isEmpty())
-        return {};
-    return Deferred([name, text] { return LetterIcon(name, text); });
+    return fallbacks;
 }
 
-QIcon LetterIcon(const QString &name, const QString &text)
+} // namespace
+
+QString ButtonThemeIconName(const QString &name)
 {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor c(40, 40, 40);
-    if (name.endsWith(u"Red"))
-        c = QColor(200, 30, 30);
-    else if (name.endsWith(u"Amber"))
-        c = QColor(230, 150, 0);
-    else if (name.endsWith(u"Green"))
-        c = QColor(30, 150, 40);
-    p.setPen(c);
-    QFont f(QStringLiteral("DejaVu Sans"), text.size() > 2 ? 7 : 10);
-    f.setBold(name.contains(u"Bold"));
-    f.setItalic(name.contains(u"Italic"));
-    f.setUnderline(name.contains(u"Underline"));
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, text);
-    return QIcon(pm);
+    // A translation button shows the picture of its twin on the page editor's bar (btnTrBold
+    // as btnBold).
+    QStringList names = ThemeIconNames().value(name);
+    if (names.isEmpty() && name.startsWith(u"btnTr"))
+        names = ThemeIconNames().value(QStringLiteral("btn") + name.mid(5));
+    for (const QString &n : std::as_const(names))
+        if (QIcon::hasThemeIcon(n))
+            return n;
+    return {};
 }
+
+// A small icon for a tool button: from the icon theme, else the style's own picture; null
+// when neither has one (the button then shows its caption).
+QIcon ButtonIcon(const QString &name)
+{
+    const QString themed = ButtonThemeIconName(name);
+    if (!themed.isEmpty())
+        return Deferred([themed] { return QIcon::fromTheme(themed); });
+    if (StandardFallbacks().contains(name))
+        return StandardIcon(StandardFallbacks().value(name));
+    return {};
+}
+
+namespace {
 
 QWidget *Holder(QWidget *parent, const QString &name, bool vertical = false)
 {
@@ -1061,8 +1111,10 @@ void TfrmMain::BuildRemainingTableControls()
                 auto *b = new QToolButton;
                 b->setAutoRaise(true);
                 b->setIcon(ButtonIcon(name));
+                // The task priorities are numbers; any other button without a picture
+                // shows its name's word rather than nothing.
                 if (b->icon().isNull())
-                    b->setText(name.mid(3, 3));
+                    b->setText(name.startsWith(u"btnTaskPri") ? name.right(1) : name.mid(3));
                 w = b;
             }
         } else if (name.startsWith(u"xbx") || name.startsWith(u"cbx")) {

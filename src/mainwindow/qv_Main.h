@@ -108,6 +108,12 @@ QIcon DeferredStandardIcon(int standardPixmap);
 // A picture file's icon, read when it is first drawn or measured; a file that is not there
 // gives the null icon at once, as reading it would.
 QIcon DeferredFileIcon(const QString &file);
+// A button's picture from the icon theme (by the button's name, a translation button by its
+// twin's), made when first drawn; the style's own picture where the theme has none; null
+// when neither has one.
+QIcon ButtonIcon(const QString &name);
+// The theme's name of that picture, empty when the theme has none of the button's names.
+QString ButtonThemeIconName(const QString &name);
 
 // The notice panel: paints the captured frame while a fade runs.
 class TFadePanel : public QWidget {

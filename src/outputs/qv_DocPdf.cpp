@@ -22,6 +22,7 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -240,7 +241,7 @@ int SubstitutePdfFonts(DocCompileState &st)
 {
     const QString preferred =
         ReadIniString(st.SettingsFile(), QStringLiteral("Preferences"), QStringLiteral("UnicodeFont"), QStringLiteral("Arial Unicode MS"));
-    const QString replacement = PdfReplacementFont(preferred, QFontDatabase::families());
+    const QString replacement = PdfReplacementFont(preferred, FontFamilyList());
     int changed = 0;
     RVStyle &sheet = st.rvAll.Style();
     for (int i = 0; i < sheet.TextStyles.Count(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "outputs/qv_PocketPC.h"
 #include "outputs/qv_PocketPCRun.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
@@ -658,7 +659,7 @@ bool PocketPCFontInstalled(const QString &family)
         return false;
     static const QSet<QString> here = [] {
         QSet<QString> s;
-        for (const QString &f : QFontDatabase::families())
+        for (const QString &f : FontFamilyList())
             s.insert(f.toLower());
         return s;
     }();

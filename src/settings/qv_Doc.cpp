@@ -19,6 +19,7 @@
 #include "settings/qv_DocLayout.h"
 #include "settings/qv_DocPages.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,7 +136,7 @@ TDocStyleGroup::TDocStyleGroup(QWidget *parent, const Spec &spec) : m_spec(spec)
     // Every installed family; a stored name that is not installed stays as the box's text.
     cmbFont->setEditable(true);
     cmbFont->setInsertPolicy(QComboBox::NoInsert);
-    cmbFont->addItems(QFontDatabase::families());
+    cmbFont->addItems(FontFamilyList());
     cmbFont->setMinimumContentsLength(14);
     cmbFont->setCurrentIndex(-1);
     cmbSize = Named(new QComboBox(Panel), QStringLiteral("cmb%1Size").arg(p));
@@ -240,7 +241,7 @@ void TDocStyleGroup::Store(DataSet &doc) const
 {
     const QString p = QLatin1String(m_spec.Prefix);
     auto field = [&](const char *suffix) -> Field & { return doc.FieldByName(p + QLatin1String(suffix)); };
-    field("Font").SetAsString(cmbFont->currentText());
+    field("Font").SetAsString(PlainFontFamily(cmbFont->currentText()));
     // A list box with nothing chosen gives no text, which clears the field.
     const QString size = (m_spec.TypedSize || cmbSize->currentIndex() >= 0) ? cmbSize->currentText().trimmed() : QString();
     int n = 0;

@@ -8,6 +8,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_HhpG.h"
@@ -116,6 +117,7 @@ QWidget *TfrmHHP::BuildContentsPage()
     auto *i = new QFormLayout(grpInt);
     labFont = Named(new QLabel(grpInt), "labFont");
     cmbContentsFont = Named(new QFontComboBox(grpInt), "cmbContentsFont");
+    UsePlainFontFamilies(*cmbContentsFont);
     cmbContentsFont->setEditable(true);
     labSize = Named(new QLabel(grpInt), "labSize");
     cmbContentsSize = Named(new QComboBox(grpInt), "cmbContentsSize");
@@ -399,7 +401,7 @@ void TfrmHHP::xbxGenerateBasFileClick(QCheckBox *clicked)
 void TfrmHHP::cmbContentsFontChange()
 {
     if (frmHhpG)
-        frmHhpG->SetGeneralFont(cmbContentsFont->currentText());
+        frmHhpG->SetGeneralFont(PlainFontFamily(cmbContentsFont->currentText()));
 }
 
 void TfrmHHP::cmbContentsSizeChange()

@@ -12,6 +12,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_HhpG.h"
 #include "settings/qv_HhpPopups.h"
@@ -299,7 +300,7 @@ void TfrmHHP::btnOKClick()
             h.SetProjectProperty(pp::HelpLanguage, g.cmbLanguage->currentText());
         if (g.cmbCharset->currentIndex() >= 0)
             h.SetProjectProperty(pp::HelpCharset, g.cmbCharset->currentText());
-        h.SetProjectProperty(pp::DialogFontName, g.cmbFont->currentText());
+        h.SetProjectProperty(pp::DialogFontName, PlainFontFamily(g.cmbFont->currentText()));
         h.SetProjectProperty(pp::DialogFontSize, g.cmbSize->currentText());
         h.SetProjectProperty(pp::TocColor1, xbxContentsBackgroundColor->isChecked() ? QString()
                                                                          : QString::number(cobContentsBackground->Selected()));

@@ -5,6 +5,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "settings/qv_HHP.h"
@@ -114,6 +115,7 @@ TfrmHhpG::TfrmHhpG(TfrmHHP *dialog, QWidget *owner) : QWidget(owner), m_dialog(d
     cmbLanguage = Named(new QComboBox(grpInt), "cmbLanguage");
     cmbCharset = Named(new QComboBox(grpInt), "cmbCharset");
     cmbFont = Named(new QFontComboBox(grpInt), "cmbFont");
+    UsePlainFontFamilies(*cmbFont);
     cmbFont->setEditable(true);
     cmbSize = Named(new QComboBox(grpInt), "cmbSize");
     FillSizeList(cmbSize);
@@ -184,7 +186,7 @@ void TfrmHhpG::LoadInternationalStrings()
 void TfrmHhpG::cmbFontChange()
 {
     if (m_dialog)
-        m_dialog->SetContentsFont(cmbFont->currentText());
+        m_dialog->SetContentsFont(PlainFontFamily(cmbFont->currentText()));
 }
 
 void TfrmHhpG::cmbSizeChange()

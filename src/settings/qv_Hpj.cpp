@@ -9,6 +9,7 @@
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -175,6 +176,7 @@ QWidget *TfrmHPJ::BuildGeneralPage()
     auto *g = new QFormLayout(grpDialogFont);
     labFont3 = Named(new QLabel(grpDialogFont), "labFont3");
     cbxDialogFontname = Named(new QFontComboBox(grpDialogFont), "cbxDialogFontname");
+    UsePlainFontFamilies(*cbxDialogFontname);
     cbxDialogFontname->setEditable(true);
     g->addRow(labFont3, cbxDialogFontname);
     labSize = Named(new QLabel(grpDialogFont), "labSize");

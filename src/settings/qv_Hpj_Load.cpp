@@ -8,6 +8,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_OptionsShared.h"
@@ -109,7 +110,7 @@ void TfrmHPJ::btnOKClick()
         h.SetProjectProperty(pp::HelpLanguage, cbxLanguage->currentText());
         h.SetProjectProperty(pp::HelpCharset, cbxCharSet->currentText());
         h.SetProjectProperty(pp::Copyright, fldCopyright->text());
-        h.SetProjectProperty(pp::DialogFontName, cbxDialogFontname->currentText());
+        h.SetProjectProperty(pp::DialogFontName, PlainFontFamily(cbxDialogFontname->currentText()));
         h.SetProjectProperty(pp::DialogFontSize, cbxDialogSize->currentText());
         h.SetProjectProperty(pp::DialogCharset, cbxDialogCharset->currentText());
         h.SetProjectProperty(pp::FullTextSearch, YN(xbxFTS->isChecked()));

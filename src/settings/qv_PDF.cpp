@@ -13,6 +13,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Secrets.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -57,17 +58,14 @@ QSpinBox *Spin(QWidget *parent, const char *name, int low, int high)
 
 QStringList InstalledFontFamilies()
 {
-    // Qt tells apart a family that several foundries make as "Family [Foundry]"; the PDF
-    // writer and fontconfig know only the family.
-    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
     // Qt adds the generic names it falls back on; no font file has them, so no PDF can
     // name them as a font that is not embedded.
     static const QSet<QString> generic = {QStringLiteral("Sans Serif"), QStringLiteral("Serif"), QStringLiteral("Monospace")};
     QStringList names;
     QSet<QString> seen = generic;
-    for (QString family : QFontDatabase::families()) {
-        family.remove(foundry);
-        if (!family.isEmpty() && !seen.contains(family)) {
+    // Each family once by its plain name, without the foundry Qt may add.
+    for (const QString &family : FontFamilyList()) {
+        if (!seen.contains(family)) {
             seen.insert(family);
             names << family;
         }

@@ -7,6 +7,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "dialogs/qv_DialogRichText.h"
 #include "settings/qv_OptionsShared.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/system/Exception.h"
 
 #include <QButtonGroup>
@@ -281,7 +282,7 @@ void TfrmPPC::LoadGroup(TGroup &g)
 void TfrmPPC::StoreGroup(const TGroup &g)
 {
     const int p = g.FirstProperty;
-    m_host.SetProjectProperty(p, g.cmbFont->currentText());
+    m_host.SetProjectProperty(p, PlainFontFamily(g.cmbFont->currentText()));
     bool ok = false;
     const int size = g.fldSize->text().toInt(&ok);
     m_host.SetProjectProperty(p + 1, QString::number(ok ? size : 10));

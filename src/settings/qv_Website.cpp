@@ -15,6 +15,7 @@
 #include "dialogs/qv_DialogRichTextToolbar.h"
 #include "settings/qv_OptionsShared.h"
 #include "platform/system/Exception.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +48,7 @@ QComboBox *FontBox(QWidget *parent, const char *name)
     auto *box = Named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItems(QFontDatabase::families());
+    box->addItems(FontFamilyList());
     box->setMinimumContentsLength(16);
     return box;
 }

@@ -13,6 +13,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
 
@@ -287,7 +288,7 @@ void TfrmWebsite::btnOKClick()
         setB("SUseBackImage", xbxSUseBackImage->isChecked());
         set("SBackColor", ColorToHtml(cobSBackColor->Selected()));
         set("SBackImage", fldSBackImage->text());
-        set("SFont", cmbSFont->currentText());
+        set("SFont", PlainFontFamily(cmbSFont->currentText()));
         StoreSize(web.FieldByName(u"SSize"), cmbSSize);
         set("SFontColor", ColorToHtml(cobSFontColor->Selected()));
         setB("SPrefixNumbers", xbxPrefixSearchWithNumbers->isChecked());
@@ -300,7 +301,7 @@ void TfrmWebsite::btnOKClick()
         setB("IUseBackImage", xbxIUseBackImage->isChecked());
         set("IBackColor", ColorToHtml(cobIBackColor->Selected()));
         set("IBackImage", fldIBackImage->text());
-        set("IFont", cmbIFont->currentText());
+        set("IFont", PlainFontFamily(cmbIFont->currentText()));
         StoreSize(web.FieldByName(u"ISize"), cmbISize);
         set("IFontColor", ColorToHtml(cobIFontColor->Selected()));
         // 9.
@@ -309,15 +310,15 @@ void TfrmWebsite::btnOKClick()
         set("Activecolor", fldCActiveColor->text());
         set("LastVisitedColor", fldCLastVisitedColor->text());
         set("TitleText", fldTOCTitle->text());
-        set("TitleFont", cmbTOCFont->currentText());
+        set("TitleFont", PlainFontFamily(cmbTOCFont->currentText()));
         setI("TitleSize", WholeNumber(fldTOCSize->text(), 12));
         set("TitleColor", fldCTOCColor->text());
-        set("HeadingFont", fldHFont->currentText());
+        set("HeadingFont", PlainFontFamily(fldHFont->currentText()));
         setI("HeadingSize", WholeNumber(fldHSize->text(), 10));
         set("HeadingColor", fldHColor->text());
         m_host.SetProjectProperty(pp::WebHeadingsBold, YesNo(xbxHBold->isChecked()));
         set("CopyrightText", fldCText->text());
-        set("CopyrightFont", fldCFont->currentText());
+        set("CopyrightFont", PlainFontFamily(fldCFont->currentText()));
         setI("CopyrightSize", WholeNumber(fldCSize->text(), 8));
         set("CopyrightColor", fldCColor->text());
         set("ImageClosed", fldImageClosed->text());

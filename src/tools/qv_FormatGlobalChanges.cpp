@@ -11,6 +11,7 @@
 #include "dialogs/qv_DialogRichTextToolbar.h"
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertImage.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVActions.h"
@@ -921,7 +922,7 @@ TTextStyleValues TfrmFormatGlobalChanges::FindTextValues() const
 {
     TTextStyleValues v;
     if (grpFindFont->isChecked())
-        v.FontName = cmbFindFontname->currentText().trimmed();
+        v.FontName = PlainFontFamily(cmbFindFontname->currentText());
     int size = 0;
     if (grpFindSize->isChecked() && IsInteger(cmbFindSize->currentText(), &size))
         v.Size = size;
@@ -936,7 +937,7 @@ TTextStyleValues TfrmFormatGlobalChanges::ReplaceTextValues() const
 {
     TTextStyleValues v;
     if (grpReplaceFont->isChecked())
-        v.FontName = cmbReplaceFontname->currentText().trimmed();
+        v.FontName = PlainFontFamily(cmbReplaceFontname->currentText());
     int size = 0;
     if (grpReplaceSize->isChecked() && IsInteger(cmbReplaceSize->currentText(), &size))
         v.Size = size;

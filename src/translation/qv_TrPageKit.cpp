@@ -11,6 +11,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Exception.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -324,7 +325,7 @@ void FillTrFontCombo(QComboBox *combo)
 {
     const QSignalBlocker quiet(combo);
     combo->clear();
-    combo->addItems(QFontDatabase::families());
+    combo->addItems(FontFamilyList());
 }
 
 void FillTrSizeCombo(QComboBox *combo)

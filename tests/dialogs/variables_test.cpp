@@ -7,6 +7,7 @@
 #include "common/qv_GetResponse.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
+#include "platform/richtext/FontFamilies.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 
@@ -19,6 +20,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -343,6 +346,66 @@ TEST_F(VariablesTest, FontAndSizeBoxesApplyOnlyWhatTheyCan)
     EXPECT_EQ(ts.Size, 14);
     EXPECT_EQ(ts.FontName, QStringLiteral("Arial"));
     EXPECT_EQ(f.cmbSizes->currentText(), QStringLiteral("14"));
+}
+
+// A copy of DejaVu Sans under another maker's vendor tag: Qt then lists the family twice,
+// as "DejaVu Sans [PfEd]" and "DejaVu Sans [QVTS]", as it does with the URW fonts that
+// several foundries ship.
+bool AddSecondFoundryOfDejaVuSans(const QString &folder)
+{
+    QFile in(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray font = in.readAll();
+    const int tables = (uchar(font[4]) << 8) | uchar(font[5]);
+    for (int i = 0; i < tables; ++i) {
+        const int record = 12 + 16 * i;
+        if (font.mid(record, 4) != "OS/2")
+            continue;
+        const int at = (uchar(font[record + 8]) << 24) | (uchar(font[record + 9]) << 16) |
+                       (uchar(font[record + 10]) << 8) | uchar(font[record + 11]);
+        font.replace(at + 58, 4, "QVTS");
+        QFile out(folder + QStringLiteral("/second-foundry.ttf"));
+        return out.open(QIODevice::WriteOnly) && out.write(font) == font.size() && (out.close(), true) &&
+               QFontDatabase::addApplicationFont(out.fileName()) >= 0;
+    }
+    return false;
+}
+
+TEST(FontFamilyNames, TagsOfFoundriesAreNoPartOfAName)
+{
+    const struct {
+        const char *given, *plain;
+    } cases[] = {
+        {"Nimbus Sans [urw]", "Nimbus Sans"}, {"D050000L [URW ]", "D050000L"}, {"C059 [UKWN]", "C059"},
+        {" Arial ", "Arial"}, {"[bracketed]", "[bracketed]"}, {"Arial", "Arial"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlainFontFamily(QLatin1String(c.given)), QLatin1String(c.plain)) << c.given;
+    EXPECT_EQ(PlainFontFamilies({QStringLiteral("Nimbus Sans [urw]"), QStringLiteral("Arial"),
+                                 QStringLiteral("Nimbus Sans [UKWN]"), QStringLiteral("arial"), QStringLiteral("C059 [urw]")}),
+              QStringList({QStringLiteral("Arial"), QStringLiteral("C059"), QStringLiteral("Nimbus Sans")}));
+}
+
+TEST_F(VariablesTest, TheFontBoxNamesEachFamilyOnceAndStoresNoFoundryTag)
+{
+    ASSERT_TRUE(AddSecondFoundryOfDejaVuSans(Dir()));
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans [QVTS]")));
+    TfrmVariables f(dsV);
+    f.FormShow();
+    QStringList shown;
+    for (int i = 0; i < f.cmbFont->count(); ++i)
+        shown << f.cmbFont->itemText(i);
+    EXPECT_EQ(shown.count(QStringLiteral("DejaVu Sans")), 1);
+    EXPECT_TRUE(shown.filter(QStringLiteral("[")).isEmpty()) << shown.filter(QStringLiteral("[")).join(u',').toStdString();
+
+    f.rvV->LoadText(QStringLiteral("word"), 0, 0);
+    f.rvV->selectAll();
+    f.cmbFont->setEditText(QStringLiteral("DejaVu Sans"));
+    f.cmbFontSelect();
+    f.rvV->moveCursor(QTextCursor::Start);
+    f.rvV->moveCursor(QTextCursor::Right);
+    EXPECT_EQ(f.rvV->Style().TextStyles[f.rvV->CurTextStyleNo()].FontName, QStringLiteral("DejaVu Sans"));
 }
 
 } // namespace

@@ -93,8 +93,12 @@ void OpenNode(TfrmMain &f, VirtualTree *tree, VirtualNode *node, bool contents)
 
 void SetGlyph(TfrmMain &f, const char *button, int image)
 {
-    if (QObject *b = f.Control(QLatin1String(button)))
+    if (QObject *b = f.Control(QLatin1String(button))) {
         b->setProperty("ImageIndex", image);
+        // The live-link button's on picture (99) is its pressed state.
+        if (auto *live = qobject_cast<QToolButton *>(b); live && live->isCheckable())
+            live->setChecked(image == 99);
+    }
 }
 } // namespace
 

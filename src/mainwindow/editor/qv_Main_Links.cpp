@@ -580,7 +580,10 @@ void TfrmMain::BuildLinkCommands()
         if (!b) {
             b = new QToolButton(barMain ? static_cast<QWidget *>(barMain) : this);
             b->setObjectName(QLatin1String(name));
-            b->setText(text);
+            b->setAutoRaise(true);
+            b->setIcon(ButtonIcon(QLatin1String(name)));
+            if (b->icon().isNull())
+                b->setText(text);
             b->setToolTip(hint);
             if (barMain)
                 barMain->addWidget(b);
@@ -594,8 +597,9 @@ void TfrmMain::BuildLinkCommands()
         b->setMenu(popLinkNavBack);
         b->setPopupMode(QToolButton::InstantPopup);
     }
-    QToolButton *live = button("btnLiveLinks", QStringLiteral("\u26a1"),
-                               QStringLiteral("Enter Live Link Navigation Mode, where you click a link and it responds as a live link."));
+    QToolButton *live = button("btnLiveLinks", QStringLiteral("\u26a1"), QString());
+    // Shown pressed while live-link mode is on.
+    live->setCheckable(true);
     connect(live, &QToolButton::clicked, this, [this] { btnLiveLinksClick(); });
     ResetNavigationHistory();
 

@@ -4,13 +4,45 @@
 #include "platform/system/Log.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QStatusTipEvent>
 #include <QWidget>
 
 namespace qv {
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+namespace {
+
+// The tool bars' pictures come from a freedesktop icon theme that the install script puts on
+// the machine, whatever theme (or none) the desktop names: Breeze, which has a picture for
+// every command of the bars, with Adwaita behind it; a name neither carries is looked up
+// bare in the themes' action folders.
+void UseProgramIconTheme()
+{
+    const QStringList roots = QIcon::themeSearchPaths();
+    auto has = [&roots](const QString &theme) {
+        for (const QString &root : roots)
+            if (QFileInfo::exists(root + QLatin1Char('/') + theme + QStringLiteral("/index.theme")))
+                return true;
+        return false;
+    };
+    if (has(QStringLiteral("breeze")))
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    else if (has(QStringLiteral("Adwaita")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    QStringList fallback = QIcon::fallbackSearchPaths();
+    for (const QString &root : roots)
+        for (const char *folder : {"/breeze/actions/22", "/breeze/actions/16"})
+            if (QFileInfo(root + QLatin1String(folder)).isDir())
+                fallback << root + QLatin1String(folder);
+    QIcon::setFallbackSearchPaths(fallback);
+}
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) { UseProgramIconTheme(); }
 
 TApplication::~TApplication() = default;
 

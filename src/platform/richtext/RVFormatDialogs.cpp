@@ -9,6 +9,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextMapping.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/richtext/FontFamilies.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -92,7 +93,7 @@ public:
         cmbFont->setObjectName(QStringLiteral("cmbFont"));
         cmbFont->setEditable(true);
         cmbFont->setMinimumWidth(220);
-        cmbFont->addItems(QFontDatabase::families());
+        cmbFont->addItems(FontFamilyList());
         cmbSize = new QComboBox(fontBox);
         cmbSize->setObjectName(QStringLiteral("cmbSize"));
         cmbSize->setEditable(true);
@@ -153,7 +154,7 @@ public:
     {
         RVTextStyle ts = Base;
         if (!cmbFont->currentText().trimmed().isEmpty())
-            ts.FontName = cmbFont->currentText().trimmed();
+            ts.FontName = PlainFontFamily(cmbFont->currentText());
         bool ok = false;
         const int size = cmbSize->currentText().trimmed().toInt(&ok);
         if (ok && size > 0 && size <= 1638)
@@ -251,7 +252,7 @@ void RVActionSet::FontDialog()
     form.UpdatePreview();
     if (ShowModal(form) != mrOk)
         return;
-    const QString name = form.cmbFont->currentText().trimmed();
+    const QString name = PlainFontFamily(form.cmbFont->currentText());
     bool sizeOk = false;
     const int size = form.cmbSize->currentText().trimmed().toInt(&sizeOk);
     const bool nameChanged = !name.isEmpty() && name != name0;
@@ -422,7 +423,7 @@ void RVActionSet::InsertSymbolDialog()
     auto *pick = new QFormLayout;
     auto *cmbFont = new QComboBox(&form);
     cmbFont->setObjectName(QStringLiteral("cmbFont"));
-    cmbFont->addItems(QFontDatabase::families());
+    cmbFont->addItems(FontFamilyList());
     const int fontIndex = cmbFont->findText(caretFont, Qt::MatchFixedString);
     if (fontIndex >= 0)
         cmbFont->setCurrentIndex(fontIndex);
