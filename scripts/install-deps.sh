@@ -21,7 +21,7 @@ PACKAGES=(
   libreoffice-writer-nogui
   libwmf-bin
   xdotool imagemagick libxml2-utils
-  breeze-icon-theme libqt6svg6
+  breeze-icon-theme libqt6svg6 qt6-translations-l10n
   python3-aiosmtpd python3-pyftpdlib python3 openssl
   qpdf python3-pypdf fonts-wqy-microhei
   chromium chromium-driver python3-selenium

@@ -1,5 +1,6 @@
 #include "common/qv_ColorBox.h"
 
+#include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QColorDialog>
@@ -38,6 +39,17 @@ QIcon Swatch(TColor c)
 
 } // namespace
 
+QString ColorNameText(const QString &englishName)
+{
+    if (englishName == u"None")
+        return LoadStrWDef(QStringLiteral("IDS_NONE"), englishName);
+    if (englishName == u"Custom...")
+        return LoadStrWDef(QStringLiteral("IDS_COLOR_CUSTOM"), englishName);
+    QString key = QStringLiteral("IDS_COLOR_") + englishName.toUpper();
+    key.replace(u' ', u'_');
+    return LoadStrWDef(key, englishName);
+}
+
 TColorBox::TColorBox(QWidget *parent) : QComboBox(parent)
 {
     Rebuild();
@@ -50,13 +62,13 @@ void TColorBox::Rebuild()
     clear();
     bool known = m_value == kColorBoxNone;
     for (const NamedColor &c : kStandard) {
-        addItem(Swatch(c.value), QLatin1String(c.name), qlonglong(c.value));
+        addItem(Swatch(c.value), ColorNameText(QLatin1String(c.name)), qlonglong(c.value));
         known = known || c.value == m_value;
     }
-    addItem(Swatch(kColorBoxNone), QStringLiteral("None"), qlonglong(kColorBoxNone));
+    addItem(Swatch(kColorBoxNone), ColorNameText(QStringLiteral("None")), qlonglong(kColorBoxNone));
     if (!known)
         addItem(Swatch(m_value), TColorToQColor(m_value).name().toUpper(), qlonglong(m_value));
-    addItem(QStringLiteral("Custom..."), kCustomData);
+    addItem(ColorNameText(QStringLiteral("Custom...")), kCustomData);
     setCurrentIndex(findData(qlonglong(m_value)));
 }
 

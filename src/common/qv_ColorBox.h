@@ -14,6 +14,9 @@ namespace qv {
 
 constexpr TColor kColorBoxNone = 536870911; // hex 1FFFFFFF
 
+// The shown name of a standard colour ("Light Yellow", "Custom...") in the author's language.
+QString ColorNameText(const QString &englishName);
+
 class TColorBox : public QComboBox {
     Q_OBJECT
 public:

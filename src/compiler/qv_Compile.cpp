@@ -847,6 +847,9 @@ void TfrmCompile::LoadUITexts()
     set(btnDoc, "IDS_DOCUMENTATION");
     set(labDocumentation, "IDS_DOCUMENTATION");
     set(btnPocketPC, "IDS_POCKETPC");
+    btnHelp->setText(QStringLiteral("&") + LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
+    pcNav->setTabText(pcNav->indexOf(tsDoc), LoadStrW(QStringLiteral("IDS_DOCUMENTATION")));
+    labPPCContentsTopic->setText(LoadStrWDef(QStringLiteral("IDS_CONTENTS"), QStringLiteral("Contents")) + QLatin1Char(':'));
     set(btnOptions, "IDS_OPTIONS");
     set(btnOK, "IDS_OK");
     set(btnCancel, "IDS_CANCEL");

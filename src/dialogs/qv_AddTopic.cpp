@@ -256,7 +256,7 @@ void TfrmAddTopic::LoadInternationalStrings()
         rbtnBelow->setText(Text("IDS_BELOW_CURRENT_PAGE", "&Below the current page"));
         rbtnBottom->setText(Text("IDS_BOTTOM_OF_CONTENTS", "B&ottom of Contents"));
         lblTitle->setText(Text("IDS_TITLE", "Title") + QStringLiteral(":"));
-        lblCS->setText(QStringLiteral("Context String:"));
+        lblCS->setText(Text("IDS_CONTEXT_STRING", "Context String") + QStringLiteral(":"));
         labTemplate->setText(Text("IDS_TEMPLATES", "Templates") + QStringLiteral(":"));
         if (ReadIniInteger(IniFile(), QStringLiteral("IDE"), QStringLiteral("AddTopicShowTemplates"), 0) != 0) {
             btnShowHideTemplates->setText(Text("IDS_HIDE_TEMPLATES", "&Hide Templates"));

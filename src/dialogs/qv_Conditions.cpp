@@ -3,6 +3,7 @@
 #include "dialogs/qv_ConditionsPanel.h"
 #include "dialogs/qv_InsertImage.h"
 
+#include "common/qv_ColorBox.h"
 #include "common/qv_GetResponse.h"
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
@@ -184,7 +185,8 @@ TfrmConditions::TfrmConditions(DataSet &conditions, QWidget *parent) : QDialog(p
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     lay->addLayout(bottom);
-    setFixedSize(900, 440);
+    // The layout widens the window for the longer captions of other languages.
+    resize(900, 440);
 
     FillColorBox(cobColor);
     FillColorBox(cobFontColor);
@@ -513,9 +515,9 @@ void TfrmConditions::FillColorBox(QComboBox *box)
     for (const NamedColor &c : kStandardColors) {
         QPixmap swatch(16, 12);
         swatch.fill(ConditionColorToQColor(c.value));
-        box->addItem(QIcon(swatch), QString::fromLatin1(c.name), QVariant::fromValue(ConditionColorToQColor(c.value)));
+        box->addItem(QIcon(swatch), ColorNameText(QString::fromLatin1(c.name)), QVariant::fromValue(ConditionColorToQColor(c.value)));
     }
-    box->addItem(QStringLiteral("Custom..."));
+    box->addItem(ColorNameText(QStringLiteral("Custom...")));
 }
 
 void TfrmConditions::SetBoxColor(QComboBox *box, const QColor &c)

@@ -118,10 +118,10 @@ TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner)
 
     auto *grpSides = new QGroupBox(Key("IDS_BORDER_SIDES", "Border Sides"), b.Page);
     auto *gsd = new QHBoxLayout(grpSides);
-    b.VisibleTop = Toggle(grpSides, QStringLiteral("Top"));
-    b.VisibleLeft = Toggle(grpSides, QStringLiteral("Left"));
-    b.VisibleRight = Toggle(grpSides, QStringLiteral("Right"));
-    b.VisibleBottom = Toggle(grpSides, QStringLiteral("Bottom"));
+    b.VisibleTop = Toggle(grpSides, Key("IDS_TOP", "Top"));
+    b.VisibleLeft = Toggle(grpSides, Key("IDS_LEFT", "Left"));
+    b.VisibleRight = Toggle(grpSides, Key("IDS_RIGHT", "Right"));
+    b.VisibleBottom = Toggle(grpSides, Key("IDS_BOTTOM", "Bottom"));
     for (QToolButton *side : {b.VisibleTop, b.VisibleLeft, b.VisibleRight, b.VisibleBottom})
         gsd->addWidget(side);
     bp->addWidget(grpSides, 0, 1);
@@ -143,7 +143,10 @@ TBorderPage BuildBorderPage(QTabWidget *tabs, QObject *owner)
     b.Types = new QButtonGroup(owner);
     const char *names[] = {"None", "Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
     for (int i = 0; i < 6; ++i) {
-        b.Type[i] = Toggle(grpType, i == 0 ? Key("IDS_NONE", "None") : QString::fromLatin1(names[i]));
+        b.Type[i] = Toggle(grpType, i == 0   ? Key("IDS_NONE", "None")
+                                    : i == 1 ? Key("IDS_SINGLE", "Single")
+                                    : i == 2 ? Key("IDS_DOUBLE", "Double")
+                                             : QString::fromLatin1(names[i]));
         b.Types->addButton(b.Type[i], i);
         gt->addWidget(b.Type[i], i / 3, i % 3);
     }
@@ -184,9 +187,9 @@ void TfrmParagraphProperties::FormCreate()
         auto *lp = new QGridLayout(layoutPage);
         auto *grpAlign = new QGroupBox(Key("IDS_ALIGNMENT", "Alignment"), layoutPage);
         auto *ga = new QHBoxLayout(grpAlign);
-        btnAlignLeft = Toggle(grpAlign, QStringLiteral("Left"));
-        btnAlignCenter = Toggle(grpAlign, QStringLiteral("Center"));
-        btnAlignRight = Toggle(grpAlign, QStringLiteral("Right"));
+        btnAlignLeft = Toggle(grpAlign, Key("IDS_LEFT", "Left"));
+        btnAlignCenter = Toggle(grpAlign, Key("IDS_CENTER", "Center"));
+        btnAlignRight = Toggle(grpAlign, Key("IDS_RIGHT", "Right"));
         btnAlignJustify = Toggle(grpAlign, QStringLiteral("Justify"));
         btnAlignLeft->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-left")));
         btnAlignCenter->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-center")));

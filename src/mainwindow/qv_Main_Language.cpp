@@ -17,6 +17,7 @@
 #include "mainwindow/settings/qv_MainPropsWinHelp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,17 @@ void TfrmMain::LoadLanguage(const QString &name, QStringList &list)
         if (data.isEmpty())
             throw Exception(QStringLiteral("Resource ") + name.toUpper() + QStringLiteral(" not found"));
         ReadUITextTable(data, list);
+        // Qt's own file and print dialogs speak the same language.
+        static const QHash<QString, QString> qtLocales = {
+            {QStringLiteral("french"), QStringLiteral("fr")},     {QStringLiteral("german"), QStringLiteral("de")},
+            {QStringLiteral("italian"), QStringLiteral("it")},    {QStringLiteral("spanish"), QStringLiteral("es")},
+            {QStringLiteral("portuguese"), QStringLiteral("pt_BR")}, {QStringLiteral("polish"), QStringLiteral("pl")},
+            {QStringLiteral("hungarian"), QStringLiteral("hu")},  {QStringLiteral("japanese"), QStringLiteral("ja")},
+            {QStringLiteral("chinesesimplified"), QStringLiteral("zh_CN")},
+            {QStringLiteral("chinesetraditional"), QStringLiteral("zh_TW")},
+        };
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            UseQtTranslation(qtLocales.value(name.toLower()));
         if (name.compare(u"English", Qt::CaseInsensitive) != 0)
             LoadEnglish();
         else if (EnglishUIStrings)
@@ -211,6 +223,44 @@ void TfrmMain::LoadInternationalStrings()
                     else if (auto *w = qobject_cast<QWidget *>(hintTarget))
                         SetControlHint(w, hint);
                 }
+            }
+        }
+
+        // Items and buttons the table does not name: the window's own additions.
+        static const struct {
+            const char *control, *captionKey, *captionDefault, *suffix, *hintKey, *hintDefault;
+        } extras[] = {
+            {"mnuOpenAnotherTranslation", "IDS_OPEN_ANOTHER_TRANSLATION", "Open Another Translation", "", nullptr, nullptr},
+            {"mnuFormatLine", "IDS_HORIZONTAL_LINE", "Horizontal Line", "...", nullptr, nullptr},
+            {"mnuDisplaywxWidgetsHelp", "IDS_WXWIDGETS_HELP", "wxWidgets Help", "", nullptr, nullptr},
+            {"mnuTrDisplaywxWidgetsHelp", "IDS_WXWIDGETS_HELP", "wxWidgets Help", "", nullptr, nullptr},
+            {"mnuTemplates", "IDS_TEMPLATES", "Templates", "", nullptr, nullptr},
+            {"AllPopups1", "IDS_ALL_POPUPS", "All Popups", "", nullptr, nullptr},
+            {"btnExit", nullptr, nullptr, nullptr, "IDS_EXIT", "Exit"},
+            {"btnNavBack", nullptr, nullptr, nullptr, "IDS_BACK", "Back"},
+            {"btnNavForward", nullptr, nullptr, nullptr, "IDS_FORWARD", "Forward"},
+            {"btnSaveXML", nullptr, nullptr, nullptr, "IDS_SAVE", "Save"},
+            {"btnXMLCut", nullptr, nullptr, nullptr, "IDS_CUT", "Cut"},
+            {"btnXMLCopy", nullptr, nullptr, nullptr, "IDS_COPY", "Copy"},
+            {"btnXMLPaste", nullptr, nullptr, nullptr, "IDS_PASTE", "Paste"},
+            {"btnXMLUndo", nullptr, nullptr, nullptr, "IDS_UNDO", "Undo"},
+            {"btnXMLRedo", nullptr, nullptr, nullptr, "IDS_REDO", "Redo"},
+            {"btnXMLFind", nullptr, nullptr, nullptr, "IDS_FIND2", "Find"},
+            {"btnXMLReplace", nullptr, nullptr, nullptr, "IDS_REPLACE_BTN", "Replace"},
+            {"btnLiveLinks", nullptr, nullptr, nullptr, "IDS_LIVE_LINK_MODE_HINT",
+             "Enter Live Link Navigation Mode, where you click a link and it responds as a live link."},
+        };
+        for (const auto &x : extras) {
+            QObject *control = m_controls.value(QLatin1String(x.control));
+            if (!control)
+                continue;
+            if (x.captionKey)
+                SetCaption(control, LoadStrWDef(QLatin1String(x.captionKey), QLatin1String(x.captionDefault)) +
+                                        QLatin1String(x.suffix));
+            if (x.hintKey) {
+                const QString hint = LoadStrWDef(QLatin1String(x.hintKey), QLatin1String(x.hintDefault));
+                if (auto *w = qobject_cast<QWidget *>(control))
+                    SetControlHint(w, hint);
             }
         }
 

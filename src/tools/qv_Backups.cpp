@@ -147,7 +147,7 @@ TfrmBackups::TfrmBackups(TBackupsHost host, QWidget *owner) : QDialog(owner), m_
     pcMain->addTab(tsBackups, QStringLiteral("Backups"));
     pcMain->addTab(tsRestores, QStringLiteral("Restores"));
 
-    auto *type = new QGroupBox(QStringLiteral("Type of Backup"), tsBackups);
+    auto *type = new QGroupBox(LoadStrWDef(QStringLiteral("IDS_TYPE_OF_BACKUP"), QStringLiteral("Type of Backup")), tsBackups);
     cbxMin = new QRadioButton(QStringLiteral("Minimum"), type);
     cbxFull = new QRadioButton(QStringLiteral("Full (All Files)"), type);
     cbxMin->setChecked(true);

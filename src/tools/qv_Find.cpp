@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,71 +41,88 @@ namespace {
 
 QString FindText(const char *key, const char *def) { return LoadStrWDef(QLatin1String(key), QLatin1String(def)); }
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &r)
+// "&" before a caption makes its first letter the access key, unless the caption has one of
+// its own (a second "&" would show as a letter, or give two keys).
+QString AccessKeyed(const QString &caption)
+{
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) != u'&')
+            continue;
+        if (i + 1 < caption.size() && caption.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return caption;
+    }
+    return QLatin1Char('&') + caption;
+}
+
+QPushButton *FindButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
     b->setAutoDefault(false);
     return b;
 }
 
-QLineEdit *Edit(QWidget *parent, const char *name, const QRect &r)
+QLineEdit *FindEdit(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setGeometry(r);
+    e->setMinimumWidth(198);
     return e;
 }
 
-QLabel *Label(QWidget *parent, const char *name, const QString &caption, const QRect &r)
+QLabel *FindLabel(QWidget *parent, const char *name, const QString &caption)
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(r);
     return l;
 }
 
-QCheckBox *Check(QWidget *parent, const char *name, const QString &caption, const QRect &r, bool on)
+QCheckBox *FindCheck(QWidget *parent, const char *name, const QString &caption, bool on)
 {
     auto *c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
-    c->setGeometry(r);
     c->setChecked(on);
     return c;
 }
 
-QGroupBox *Direction(QWidget *parent, const char *name, const QRect &r, QRadioButton *&up, const char *upName,
-                     QRadioButton *&down, const char *downName)
+QGroupBox *Direction(QWidget *parent, const char *name, QRadioButton *&up, const char *upName, QRadioButton *&down,
+                     const char *downName)
 {
     auto *g = new QGroupBox(QStringLiteral("Direction"), parent);
     g->setObjectName(QLatin1String(name));
-    g->setGeometry(r);
+    auto *lay = new QHBoxLayout(g);
     up = new QRadioButton(QStringLiteral("Up"), g);
     up->setObjectName(QLatin1String(upName));
-    up->setGeometry(10, 22, 60, 22);
     down = new QRadioButton(QStringLiteral("Down"), g);
     down->setObjectName(QLatin1String(downName));
-    down->setGeometry(80, 22, 70, 22);
     down->setChecked(true);
+    lay->addWidget(up);
+    lay->addWidget(down);
     return g;
 }
 
-// Keeps the option boxes beside the direction group wherever the opener puts it.
-class TFollowGroup : public QObject {
-public:
-    TFollowGroup(QWidget *group, QWidget *follower) : QObject(group), m_follower(follower) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Move)
-            if (auto *w = qobject_cast<QWidget *>(watched))
-                m_follower->move(m_follower->x(), w->y());
-        return false;
-    }
-
-private:
-    QWidget *m_follower;
+// A tab's two parts: its fields and options on the left, its buttons in a column on the
+// right; each grows with the texts of the language.
+struct TFindPage {
+    QGridLayout *fields;
+    QVBoxLayout *left;
+    QVBoxLayout *buttons;
 };
+
+TFindPage Page(QWidget *tab)
+{
+    auto *lay = new QHBoxLayout(tab);
+    auto *left = new QVBoxLayout;
+    auto *fields = new QGridLayout;
+    left->addLayout(fields);
+    lay->addLayout(left, 1);
+    auto *buttons = new QVBoxLayout;
+    lay->addLayout(buttons);
+    return {fields, left, buttons};
+}
 
 // Puts the caret at the document's start (an empty document has no item to hold it).
 void ToStart(RichViewEdit *editor)
@@ -126,100 +144,145 @@ TfrmFind::TfrmFind(QWidget *parent, TFindHost *host) : QDialog(parent), Host(hos
     pcFind = new QTabWidget(this);
     pcFind->setObjectName(QStringLiteral("pcFind"));
     layout->addWidget(pcFind);
-    const int bx = 296, bw = 86;
 
     // Search Help Text.
     tsHelpText = new QWidget;
     tsHelpText->setObjectName(QStringLiteral("tsHelpText"));
-    labFind = Label(tsHelpText, "labFind", QStringLiteral("Find what:"), QRect(8, 12, 80, 20));
-    fldFind = Edit(tsHelpText, "fldFind", QRect(90, 10, 198, 22));
+    TFindPage help = Page(tsHelpText);
+    labFind = FindLabel(tsHelpText, "labFind", QStringLiteral("Find what:"));
+    fldFind = FindEdit(tsHelpText, "fldFind");
+    help.fields->addWidget(labFind, 0, 0);
+    help.fields->addWidget(fldFind, 0, 1);
+    // The replace row shows only when the window is opened to replace.
     pnlReplace = new QWidget(tsHelpText);
     pnlReplace->setObjectName(QStringLiteral("pnlReplace"));
-    pnlReplace->setGeometry(0, 38, 290, 26);
-    labReplace = Label(pnlReplace, "labReplace", QStringLiteral("Replace with:"), QRect(8, 4, 80, 20));
-    fldReplace = Edit(pnlReplace, "fldReplace", QRect(90, 2, 198, 22));
+    auto *replaceRow = new QHBoxLayout(pnlReplace);
+    replaceRow->setContentsMargins(0, 0, 0, 0);
+    labReplace = FindLabel(pnlReplace, "labReplace", QStringLiteral("Replace with:"));
+    fldReplace = FindEdit(pnlReplace, "fldReplace");
+    replaceRow->addWidget(labReplace);
+    replaceRow->addWidget(fldReplace, 1);
+    help.fields->addWidget(pnlReplace, 1, 0, 1, 2);
+    auto *optionsRow = new QHBoxLayout;
     auto *options = new QWidget(tsHelpText);
     options->setObjectName(QStringLiteral("pnlOptions"));
-    options->setGeometry(0, 72, 170, 72);
-    xbxWholeWord = Check(options, "xbxWholeWord", QStringLiteral("Match whole word only"), QRect(8, 0, 165, 22), false);
-    xbxMatchCase = Check(options, "xbxMatchCase", QStringLiteral("Match case"), QRect(8, 22, 165, 22), false);
-    xbxJustCurrentTopic =
-        Check(options, "xbxJustCurrentTopic", QStringLiteral("Just the current Topic"), QRect(8, 44, 165, 22), true);
-    grpDirection = Direction(tsHelpText, "grpDirection", QRect(172, 72, 118, 52), rbtnUp, "rbtnUp", rbtnDown, "rbtnDown");
-    rbtnUp->setGeometry(6, 22, 50, 22);
-    rbtnDown->setGeometry(56, 22, 60, 22);
-    grpDirection->installEventFilter(new TFollowGroup(grpDirection, options));
-    btnFindNext = Button(tsHelpText, "btnFindNext", QStringLiteral("Find &Next"), QRect(bx, 8, bw, 26));
+    auto *optionsLay = new QVBoxLayout(options);
+    optionsLay->setContentsMargins(0, 0, 0, 0);
+    xbxWholeWord = FindCheck(options, "xbxWholeWord", QStringLiteral("Match whole word only"), false);
+    xbxMatchCase = FindCheck(options, "xbxMatchCase", QStringLiteral("Match case"), false);
+    xbxJustCurrentTopic = FindCheck(options, "xbxJustCurrentTopic", QStringLiteral("Just the current Topic"), true);
+    for (QCheckBox *c : {xbxWholeWord, xbxMatchCase, xbxJustCurrentTopic})
+        optionsLay->addWidget(c);
+    grpDirection = Direction(tsHelpText, "grpDirection", rbtnUp, "rbtnUp", rbtnDown, "rbtnDown");
+    optionsRow->addWidget(options);
+    optionsRow->addWidget(grpDirection, 0, Qt::AlignTop);
+    help.left->addLayout(optionsRow);
+    help.left->addStretch();
+    btnFindNext = FindButton(tsHelpText, "btnFindNext", QStringLiteral("Find &Next"));
     btnFindNext->setEnabled(false);
-    btnReplace = Button(tsHelpText, "btnReplace", QStringLiteral("&Replace"), QRect(bx, 40, bw, 26));
-    btnReplaceAll = Button(tsHelpText, "btnReplaceAll", QStringLiteral("Replace &All"), QRect(bx, 72, bw, 26));
-    btnCancel = Button(tsHelpText, "btnCancel", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    btnReplace = FindButton(tsHelpText, "btnReplace", QStringLiteral("&Replace"));
+    btnReplaceAll = FindButton(tsHelpText, "btnReplaceAll", QStringLiteral("Replace &All"));
+    btnCancel = FindButton(tsHelpText, "btnCancel", QStringLiteral("&Cancel"));
+    for (QPushButton *b : {btnFindNext, btnReplace, btnReplaceAll, btnCancel})
+        help.buttons->addWidget(b);
+    help.buttons->addStretch();
     pcFind->addTab(tsHelpText, QStringLiteral("Search Help Text"));
 
     // Search Other Fields.
     tsOther = new QWidget;
     tsOther->setObjectName(QStringLiteral("tsOther"));
-    labField = Label(tsOther, "labField", QStringLiteral("Look in this Field:"), QRect(8, 12, 110, 20));
+    TFindPage other = Page(tsOther);
+    labField = FindLabel(tsOther, "labField", QStringLiteral("Look in this Field:"));
     fldField = new QComboBox(tsOther);
     fldField->setObjectName(QStringLiteral("fldField"));
-    fldField->setGeometry(120, 10, 168, 22);
-    fldField->addItems({QStringLiteral("Topic Title"), QStringLiteral("Popup Title"), QStringLiteral("Context String"),
-                        QStringLiteral("HelpID")});
+    // Each item shows its field's name in the author's language; the search goes by the
+    // item's own name.
+    for (const char *field : {"Topic Title", "Popup Title", "Context String", "HelpID"})
+        fldField->addItem(QLatin1String(field), QLatin1String(field));
     fldField->setCurrentIndex(0);
-    labFindField = Label(tsOther, "labFindField", QStringLiteral("Find what:"), QRect(8, 42, 110, 20));
-    fldFindField = Edit(tsOther, "fldFindField", QRect(120, 40, 168, 22));
-    xbxFieldPartial = Check(tsOther, "xbxFieldPartial", QStringLiteral("Partial match"), QRect(120, 70, 168, 22), false);
-    btnFindNextField = Button(tsOther, "btnFindNextField", QStringLiteral("Find &Next"), QRect(bx, 8, bw, 26));
+    labFindField = FindLabel(tsOther, "labFindField", QStringLiteral("Find what:"));
+    fldFindField = FindEdit(tsOther, "fldFindField");
+    xbxFieldPartial = FindCheck(tsOther, "xbxFieldPartial", QStringLiteral("Partial match"), false);
+    other.fields->addWidget(labField, 0, 0);
+    other.fields->addWidget(fldField, 0, 1);
+    other.fields->addWidget(labFindField, 1, 0);
+    other.fields->addWidget(fldFindField, 1, 1);
+    other.fields->addWidget(xbxFieldPartial, 2, 1);
+    other.left->addStretch();
+    btnFindNextField = FindButton(tsOther, "btnFindNextField", QStringLiteral("Find &Next"));
     btnFindNextField->setEnabled(false);
-    btnCan = Button(tsOther, "btnCan", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    btnCan = FindButton(tsOther, "btnCan", QStringLiteral("&Cancel"));
+    other.buttons->addWidget(btnFindNextField);
+    other.buttons->addWidget(btnCan);
+    other.buttons->addStretch();
     pcFind->addTab(tsOther, QStringLiteral("Search Other Fields"));
 
     // Within <TAG>s.
     tsTags = new QWidget;
     tsTags->setObjectName(QStringLiteral("tsTags"));
-    Label(tsTags, "labFindTag", QStringLiteral("Find what:"), QRect(8, 12, 80, 20));
-    fldFindTag = Edit(tsTags, "fldFindTag", QRect(90, 10, 198, 22));
-    Label(tsTags, "labReplaceTag", QStringLiteral("Replace with:"), QRect(8, 42, 80, 20));
-    fldReplaceTag = Edit(tsTags, "fldReplaceTag", QRect(90, 40, 198, 22));
-    xbxWholeWordTag = Check(tsTags, "xbxWholeWordTag", QStringLiteral("Match whole word only"), QRect(8, 72, 165, 22), false);
-    xbxMatchCaseTag = Check(tsTags, "xbxMatchCaseTag", QStringLiteral("Match case"), QRect(8, 94, 165, 22), false);
-    xbxJustCurrentTopicTag =
-        Check(tsTags, "xbxJustCurrentTopicTag", QStringLiteral("Just the current Topic"), QRect(8, 116, 165, 22), false);
-    grpDirectionTag = Direction(tsTags, "grpDirectionTag", QRect(172, 72, 118, 52), rbtnUpTag, "rbtnUpTag", RzRadioButton2,
-                                "RzRadioButton2");
-    rbtnUpTag->setGeometry(6, 22, 50, 22);
-    RzRadioButton2->setGeometry(56, 22, 60, 22);
-    btnFindNextTag = Button(tsTags, "btnFindNextTag", QStringLiteral("Replace &All"), QRect(bx, 8, bw, 26));
+    TFindPage tags = Page(tsTags);
+    tags.fields->addWidget(FindLabel(tsTags, "labFindTag", QStringLiteral("Find what:")), 0, 0);
+    fldFindTag = FindEdit(tsTags, "fldFindTag");
+    tags.fields->addWidget(fldFindTag, 0, 1);
+    tags.fields->addWidget(FindLabel(tsTags, "labReplaceTag", QStringLiteral("Replace with:")), 1, 0);
+    fldReplaceTag = FindEdit(tsTags, "fldReplaceTag");
+    tags.fields->addWidget(fldReplaceTag, 1, 1);
+    auto *tagOptionsRow = new QHBoxLayout;
+    auto *tagOptions = new QVBoxLayout;
+    xbxWholeWordTag = FindCheck(tsTags, "xbxWholeWordTag", QStringLiteral("Match whole word only"), false);
+    xbxMatchCaseTag = FindCheck(tsTags, "xbxMatchCaseTag", QStringLiteral("Match case"), false);
+    xbxJustCurrentTopicTag = FindCheck(tsTags, "xbxJustCurrentTopicTag", QStringLiteral("Just the current Topic"), false);
+    for (QCheckBox *c : {xbxWholeWordTag, xbxMatchCaseTag, xbxJustCurrentTopicTag})
+        tagOptions->addWidget(c);
+    grpDirectionTag = Direction(tsTags, "grpDirectionTag", rbtnUpTag, "rbtnUpTag", RzRadioButton2, "RzRadioButton2");
+    tagOptionsRow->addLayout(tagOptions);
+    tagOptionsRow->addWidget(grpDirectionTag, 0, Qt::AlignTop);
+    tags.left->addLayout(tagOptionsRow);
+    tags.left->addStretch();
+    btnFindNextTag = FindButton(tsTags, "btnFindNextTag", QStringLiteral("Replace &All"));
     btnFindNextTag->setEnabled(false);
-    RzButton2 = Button(tsTags, "RzButton2", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    RzButton2 = FindButton(tsTags, "RzButton2", QStringLiteral("&Cancel"));
+    tags.buttons->addWidget(btnFindNextTag);
+    tags.buttons->addWidget(RzButton2);
+    tags.buttons->addStretch();
     pcFind->addTab(tsTags, QStringLiteral("Within <TAG>s"));
 
     // Find Strings.
     tsStrings = new QWidget;
     tsStrings->setObjectName(QStringLiteral("tsStrings"));
-    labFindString = Label(tsStrings, "labFindString", QStringLiteral("Look in this Field:"), QRect(8, 12, 110, 20));
+    TFindPage strings = Page(tsStrings);
+    labFindString = FindLabel(tsStrings, "labFindString", QStringLiteral("Look in this Field:"));
     fldFindString = new QComboBox(tsStrings);
     fldFindString->setObjectName(QStringLiteral("fldFindString"));
-    fldFindString->setGeometry(120, 10, 168, 22);
-    labFindStringField = Label(tsStrings, "labFindStringField", QStringLiteral("Find what:"), QRect(8, 42, 110, 20));
-    fldFindStringField = Edit(tsStrings, "fldFindStringField", QRect(120, 40, 168, 22));
+    labFindStringField = FindLabel(tsStrings, "labFindStringField", QStringLiteral("Find what:"));
+    fldFindStringField = FindEdit(tsStrings, "fldFindStringField");
+    strings.fields->addWidget(labFindString, 0, 0);
+    strings.fields->addWidget(fldFindString, 0, 1);
+    strings.fields->addWidget(labFindStringField, 1, 0);
+    strings.fields->addWidget(fldFindStringField, 1, 1);
+    auto *stringOptionsRow = new QHBoxLayout;
     grpGrid = new QGroupBox(QStringLiteral("Which Grid?"), tsStrings);
     grpGrid->setObjectName(QStringLiteral("grpGrid"));
-    grpGrid->setGeometry(8, 72, 158, 52);
+    auto *gridLay = new QHBoxLayout(grpGrid);
     rbtnGridOriginal = new QRadioButton(QStringLiteral("Original"), grpGrid);
     rbtnGridOriginal->setObjectName(QStringLiteral("rbtnGridOriginal"));
-    rbtnGridOriginal->setGeometry(6, 22, 70, 22);
     rbtnGridTranslation = new QRadioButton(QStringLiteral("Translations"), grpGrid);
     rbtnGridTranslation->setObjectName(QStringLiteral("rbtnGridTranslation"));
-    rbtnGridTranslation->setGeometry(76, 22, 80, 22);
     rbtnGridTranslation->setChecked(true);
-    grpDirectionString = Direction(tsStrings, "grpDirectionString", QRect(172, 72, 118, 52), rbtnUpString, "rbtnUpString",
-                                   rbtnDownString, "rbtnDownString");
-    rbtnUpString->setGeometry(6, 22, 50, 22);
-    rbtnDownString->setGeometry(56, 22, 60, 22);
-    btnFindNextString = Button(tsStrings, "btnFindNextString", QStringLiteral("Find &Next"), QRect(bx, 8, bw, 26));
+    gridLay->addWidget(rbtnGridOriginal);
+    gridLay->addWidget(rbtnGridTranslation);
+    grpDirectionString = Direction(tsStrings, "grpDirectionString", rbtnUpString, "rbtnUpString", rbtnDownString,
+                                   "rbtnDownString");
+    stringOptionsRow->addWidget(grpGrid);
+    stringOptionsRow->addWidget(grpDirectionString);
+    strings.left->addLayout(stringOptionsRow);
+    strings.left->addStretch();
+    btnFindNextString = FindButton(tsStrings, "btnFindNextString", QStringLiteral("Find &Next"));
     btnFindNextString->setEnabled(false);
-    btnCancelString = Button(tsStrings, "btnCancelString", QStringLiteral("&Cancel"), QRect(bx, 40, bw, 26));
+    btnCancelString = FindButton(tsStrings, "btnCancelString", QStringLiteral("&Cancel"));
+    strings.buttons->addWidget(btnFindNextString);
+    strings.buttons->addWidget(btnCancelString);
+    strings.buttons->addStretch();
     pcFind->addTab(tsStrings, QStringLiteral("Find Strings"));
 
     connect(fldFind, &QLineEdit::textChanged, this, [this] { fldFindChange(); });
@@ -248,7 +311,6 @@ TfrmFind::TfrmFind(QWidget *parent, TFindHost *host) : QDialog(parent), Host(hos
         def->setDefault(true);
     });
     btnFindNext->setDefault(true);
-    resize(394 + 8, 212);
     FormCreate();
 }
 
@@ -278,7 +340,7 @@ void TfrmFind::FormCreate()
 void TfrmFind::LoadInternationalStrings()
 {
     try {
-        setWindowTitle(FindText("IDS_FIND2", "Find"));
+        setWindowTitle(ReplaceMode ? FindText("IDS_REPLACE_BTN", "Replace") : FindText("IDS_FIND2", "Find"));
         pcFind->setTabText(pcFind->indexOf(tsOther), FindText("IDS_SEARCH_OTHER_FIELDS", "Search Other Fields"));
         pcFind->setTabText(pcFind->indexOf(tsHelpText), FindText("IDS_SEARCH_HELP_TEXT", "Search Help Text"));
         for (QLabel *l : {labField, labFindString})
@@ -301,12 +363,28 @@ void TfrmFind::LoadInternationalStrings()
         for (QRadioButton *r : {rbtnDown, rbtnDownString})
             r->setText(FindText("IDS_DOWN", "Down"));
         grpGrid->setTitle(FindText("IDS_WHICH_GRID", "Which Grid?"));
-        btnReplace->setText(QStringLiteral("&") + FindText("IDS_REPLACE_BTN", "Replace"));
-        btnReplaceAll->setText(QStringLiteral("&") + FindText("IDS_REPLACE_ALL", "Replace &All"));
+        btnReplace->setText(AccessKeyed(FindText("IDS_REPLACE_BTN", "Replace")));
+        btnReplaceAll->setText(AccessKeyed(FindText("IDS_REPLACE_ALL", "Replace &All")));
+        static const char *const fieldKeys[] = {"IDS_TOPIC_TITLE", "IDS_POPUP_TITLE", "IDS_CONTEXT_STRING", "IDS_HELPID"};
+        for (int i = 0; i < fldField->count() && i < 4; ++i)
+            fldField->setItemText(i, FindText(fieldKeys[i], qPrintable(fldField->itemData(i).toString())));
         FillStringFields(true);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("TfrmFind.LoadInternationalStrings exception: ") + What(e));
     }
+}
+
+void TfrmFind::ShowReplace(bool replace)
+{
+    ReplaceMode = replace;
+    pnlReplace->setVisible(replace);
+    btnReplace->setVisible(replace);
+    btnReplaceAll->setVisible(replace);
+    setWindowTitle(replace ? FindText("IDS_REPLACE_BTN", "Replace") : FindText("IDS_FIND2", "Find"));
+    // The window takes the height of what it shows.
+    if (layout())
+        layout()->activate();
+    adjustSize();
 }
 
 void TfrmFind::showEvent(QShowEvent *event)

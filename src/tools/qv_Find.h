@@ -37,6 +37,10 @@ public:
     TFindHost *Host = nullptr;
     // Takes a host that lives as long as the window.
     void AdoptHost(std::unique_ptr<TFindHost> host);
+    // Opened to replace (the replace row and buttons shown, the window titled Replace) or to
+    // find.
+    void ShowReplace(bool replace);
+    bool ReplaceMode = false;
 
     QTabWidget *pcFind = nullptr;
     QWidget *tsHelpText = nullptr, *tsOther = nullptr, *tsTags = nullptr, *tsStrings = nullptr;

@@ -43,7 +43,8 @@ void TfrmFind::btnFindNextFieldClick()
         if (!Host)
             return;
         const bool translation = Host->TranslationMode();
-        const QString field = fldField->currentText();
+        // The item's own name: its shown text is in the author's language.
+        const QString field = fldField->currentData().isValid() ? fldField->currentData().toString() : fldField->currentText();
         const QString text = fldFindField->text();
         using L = TFindHost::PageList;
 

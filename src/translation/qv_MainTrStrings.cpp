@@ -25,6 +25,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,7 +82,21 @@ QToolButton *Button(QWidget *parent, const char *name, const char *text)
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(QLatin1String(text));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The common commands show the icon theme's picture (their tool tips name them in the
+    // author's language); the others keep their caption.
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("Add"), QStringLiteral("list-add")},          {QStringLiteral("Edit"), QStringLiteral("document-edit")},
+        {QStringLiteral("Delete"), QStringLiteral("edit-delete")},    {QStringLiteral("Import"), QStringLiteral("document-import")},
+        {QStringLiteral("Export"), QStringLiteral("document-export")}, {QStringLiteral("Copy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("Paste"), QStringLiteral("edit-paste")},      {QStringLiteral("Select All"), QStringLiteral("edit-select-all")},
+    };
+    const QString picture = pictures.value(QLatin1String(text));
+    if (!picture.isEmpty() && QIcon::hasThemeIcon(picture)) {
+        b->setIcon(QIcon::fromTheme(picture));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     return b;
 }
 

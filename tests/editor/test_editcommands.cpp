@@ -138,16 +138,21 @@ TEST_F(EditorCommandsTest, FindAndReplacePrepareTheSharedFindWindow)
     EXPECT_TRUE(find.isVisible());
     EXPECT_EQ(find.SearchTree, f.vtP);
     EXPECT_FALSE(find.pnlReplace->isVisibleTo(&find));
-    EXPECT_EQ(find.btnCancel->y(), 40);
-    EXPECT_EQ(find.height(), 212);
+    EXPECT_FALSE(find.btnReplaceAll->isVisibleTo(&find));
+    EXPECT_EQ(find.windowTitle(), QStringLiteral("Find"));
+    const int findHeight = find.height();
     EXPECT_EQ(find.ScrollEditor, f.rvScroll);
     EXPECT_EQ(find.NonscrollEditor, f.rvNonscroll);
     find.SearchCancelled = true;
     f.pcLeft->setCurrentWidget(f.tsC);
     f.btnReplaceClick();
     EXPECT_TRUE(find.pnlReplace->isVisibleTo(&find));
-    EXPECT_EQ(find.grpDirection->y(), 136);
-    EXPECT_EQ(find.height(), 262);
+    EXPECT_EQ(find.windowTitle(), QStringLiteral("Replace"));
+    // The replace row pushes the options down; the window holds them.
+    EXPECT_GT(find.grpDirection->y(), find.pnlReplace->y());
+    EXPECT_GE(find.height(), findHeight);
+    EXPECT_GE(find.height(), find.minimumSizeHint().height());
+    EXPECT_EQ(find.btnReplaceAll->text(), QStringLiteral("Replace &All"));
     EXPECT_EQ(find.SearchTree, f.vtC);
     EXPECT_FALSE(find.SearchCancelled);
     find.hide();

@@ -241,12 +241,7 @@ void TfrmMain::mnuEditClick()
 namespace {
 void PlaceFindParts(TfrmFind &f, bool replace)
 {
-    f.pnlReplace->setVisible(replace);
-    f.btnReplace->setVisible(replace);
-    f.btnReplaceAll->setVisible(replace);
-    f.btnCancel->move(f.btnCancel->x(), replace ? 104 : 40);
-    f.grpDirection->move(f.grpDirection->x(), replace ? 136 : 72);
-    f.resize(f.width(), replace ? 262 : 212);
+    f.ShowReplace(replace);
 }
 
 void ShowFindWindow(TfrmMain &m, bool replace)

@@ -89,7 +89,7 @@ void TfrmMain::ConnectHoverPanel()
     pnlTTx->setStyleSheet(QStringLiteral("#pnlTTx { background-color: rgb(234, 235, 251); }"));
     Label(pnlTTx, nullptr, QStringLiteral("HelpID:"), 0, 0, 96);
     labTTHelpID = Label(pnlTTx, "labTTHelpID", QString(), 97, 0, 240);
-    Label(pnlTTx, nullptr, QStringLiteral("Context String:"), 0, 18, 96);
+    Label(pnlTTx, nullptr, LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING"), QStringLiteral("Context String")) + QLatin1Char(':'), 0, 18, 96);
     labTTContextString = Label(pnlTTx, "labTTContextString", QString(), 97, 18, 240);
     Label(pnlTTx, nullptr, QStringLiteral("Last Modified:"), 0, 36, 96);
     labTTModified = Label(pnlTTx, "labTTModified", QString(), 97, 36, 240);

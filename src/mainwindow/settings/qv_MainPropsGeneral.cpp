@@ -199,6 +199,7 @@ void TfrmMainPropsGeneral::LoadInternationalStrings()
         labTitle->setText(GeneralText("IDS_TITLE") + QLatin1Char(':'));
         labPageType->setText(GeneralText("IDS_PAGE_TYPE") + QLatin1Char(':'));
         labLastUpdated->setText(GeneralText("IDS_LAST_UPDATED") + QLatin1Char(':'));
+        labCS->setText(GeneralText("IDS_CONTEXT_STRING") + QLatin1Char(':'));
         xbxGhost->setText(GeneralText("IDS_GHOST_TOPIC_NOTE"));
         grpExcludes->setTitle(GeneralText("IDS_EXCLUDE_COMPILING_TO_THESE_FORMATS"));
         xbxWebsiteHelp->setText(GeneralText("IDS_WEBSITE_HELP"));

@@ -135,6 +135,7 @@ void TfrmMain::BuildPageXmlParts()
                                   const QString &hint) {
         auto *b = new QToolButton(parent);
         b->setText(caption);
+        b->setIcon(ButtonIcon(QLatin1String(name)));
         b->setToolTip(hint);
         b->setAutoRaise(true);
         Register(b, QLatin1String(name));

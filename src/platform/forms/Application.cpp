@@ -1,11 +1,16 @@
 #include "platform/forms/Application.h"
 
+#include "platform/forms/TextFit.h"
+
 #include "platform/system/Exception.h"
 #include "platform/system/Log.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QStandardPaths>
+#include <QTranslator>
 #include <QMouseEvent>
 #include <QStatusTipEvent>
 #include <QWidget>
@@ -20,7 +25,14 @@ namespace {
 // bare in the themes' action folders.
 void UseProgramIconTheme()
 {
-    const QStringList roots = QIcon::themeSearchPaths();
+    // The freedesktop folders of icon themes, which not every platform plug-in names
+    // (the offscreen one names none).
+    QStringList roots = QIcon::themeSearchPaths();
+    for (const QString &dir :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+        if (!roots.contains(dir))
+            roots << dir;
+    QIcon::setThemeSearchPaths(roots);
     auto has = [&roots](const QString &theme) {
         for (const QString &root : roots)
             if (QFileInfo::exists(root + QLatin1Char('/') + theme + QStringLiteral("/index.theme")))
@@ -106,6 +118,15 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         case QEvent::StatusTip:
             SetHint(static_cast<QStatusTipEvent *>(event)->tip());
             break;
+        case QEvent::Show:
+            if (auto *w = qobject_cast<QWidget *>(receiver);
+                w && w->isWindow() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window)) {
+                // A form sets many of its captions when it is shown: they are measured after.
+                const bool handled = QApplication::notify(receiver, event);
+                FitTexts(*w);
+                return handled;
+            }
+            break;
         default:
             break;
         }
@@ -116,6 +137,26 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         HandleException(receiver, Exception(QStringLiteral("Unknown error")));
     }
     return false;
+}
+
+bool UseQtTranslation(const QString &localeName)
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (localeName.isEmpty() || localeName == u"en")
+        return true;
+    auto *t = new QTranslator;
+    if (!t->load(QStringLiteral("qtbase_") + localeName, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
 }
 
 QString GetShortHint(const QString &hint)

@@ -75,4 +75,9 @@ void SetControlHint(QWidget *control, const QString &hint);
 void SetControlHint(QAction *action, const QString &hint);
 QString ControlHint(const QObject *control);
 
+// Qt's own dialogs and buttons (file and print dialogs, standard buttons) in the language of
+// the locale name ("de", "pt_BR", "zh_CN"); "en" or an empty name gives Qt's English.
+// Returns whether a translation was found.
+bool UseQtTranslation(const QString &localeName);
+
 } // namespace qv

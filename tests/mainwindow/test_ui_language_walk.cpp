@@ -1,0 +1,399 @@
+// The window's face in each of the eleven UI languages: the main window with its tabs and
+// menus, and every dialog and tab that the main menu's items open, looked at as shown. A
+// label, button, check box or group box whose text is wider than the control, a text that
+// shows a literal "&" (or carries two access keys), and a text that is the English one of
+// a key the language translates, are faults.
+
+#include "common/qv_UITexts.h"
+#include "MainWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+using namespace qv;
+using qv::test::MainWindowTest;
+
+namespace {
+
+const char *const kLanguages[] = {"English", "French",   "German", "Italian", "Spanish", "Portuguese",
+                                  "Polish",  "Hungarian", "Japanese", "ChineseSimplified", "ChineseTraditional"};
+
+// The text as shown: an access-key "&" gone, "&&" one "&".
+QString Shown(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+int AccessKeys(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == u'&') {
+            if (text.at(i + 1) != u'&')
+                ++n;
+            ++i;
+        }
+    return n;
+}
+
+// The form in which texts are compared: no access key, no closing colon or dots.
+QString Bare(QString text)
+{
+    text = Shown(text).trimmed();
+    for (const QString &end : {QStringLiteral("..."), QStringLiteral("\u2026"), QStringLiteral(":")})
+        if (text.endsWith(end))
+            text.chop(end.size());
+    return text.trimmed();
+}
+
+struct TTables {
+    // English text (bare) -> the keys that have it.
+    QMultiHash<QString, QString> englishKeys;
+    QHash<QString, QString> language; // key -> bare text
+};
+
+QHash<QString, QString> Table(const QString &language)
+{
+    QStringList lines;
+    LoadUITextTable(language, lines);
+    QHash<QString, QString> out;
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            out.insert(line.left(eq).toUpper(), Bare(line.mid(eq + 1)));
+    }
+    return out;
+}
+
+// Controls that show the project's own texts (its style names, the titles its settings give
+// the outputs), not the program's.
+const QSet<QString> kProjectData = {QStringLiteral("cmbS"), QStringLiteral("cmbTrS"), QStringLiteral("labWTitle"),
+                                    QStringLiteral("labTOCTitle"), QStringLiteral("labIndex")};
+
+class TLook {
+public:
+    TLook(const QString &language, const TTables &tables) : m_language(language), m_tables(tables) {}
+
+    // A text that the language shows in English: some key has it as its English text and
+    // a different text in the language, and no key of that English text keeps it.
+    bool Untranslated(const QString &text) const
+    {
+        if (m_language == u"English")
+            return false;
+        const QString bare = Bare(text);
+        if (bare.size() < 2 || !bare.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+            return false;
+        const QStringList keys = m_tables.englishKeys.values(bare);
+        bool translated = false;
+        for (const QString &k : keys) {
+            const QString t = m_tables.language.value(k);
+            if (t.isEmpty())
+                continue;
+            if (t == bare)
+                return false;
+            translated = true;
+        }
+        return translated;
+    }
+
+    void Fault(QWidget *window, QObject *control, const QString &what, const QString &text)
+    {
+        const QString where = QLatin1String(window ? window->metaObject()->className() : "?") + QLatin1Char('/') +
+                              (control->objectName().isEmpty() ? QLatin1String(control->metaObject()->className())
+                                                               : control->objectName());
+        m_faults.insert(m_language + QStringLiteral(": ") + where + QStringLiteral(": ") + what + QStringLiteral(" \"") +
+                        text + QLatin1Char('"'));
+    }
+
+    void Text(QWidget *window, QObject *control, const QString &text, bool accessKeys)
+    {
+        if (text.isEmpty())
+            return;
+        if (accessKeys ? Shown(text).contains(u'&') : text.contains(u'&'))
+            Fault(window, control, QStringLiteral("shows \"&\":"), text);
+        else if (accessKeys && AccessKeys(text) > 1)
+            Fault(window, control, QStringLiteral("two access keys:"), text);
+        if (Untranslated(text))
+            Fault(window, control, QStringLiteral("English:"), text);
+    }
+
+    void Control(QWidget *window, QWidget *w)
+    {
+        const int slack = 1;
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            const QString t = l->text();
+            if (kProjectData.contains(l->objectName()))
+                return;
+            if (t.isEmpty() || l->textFormat() == Qt::RichText ||
+                (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(t)))
+                return;
+            Text(window, l, t, l->buddy() != nullptr);
+            const QString shown = l->buddy() ? Shown(t) : t;
+            const int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+            if (l->wordWrap()) {
+                if (l->heightForWidth(l->width()) > l->height() + slack)
+                    Fault(window, l, QStringLiteral("cut (lines):"), t);
+            } else {
+                int wide = 0;
+                for (const QString &line : shown.split(u'\n'))
+                    wide = qMax(wide, l->fontMetrics().horizontalAdvance(line));
+                if (wide > room + slack)
+                    Fault(window, l, QStringLiteral("cut:"), t);
+            }
+            return;
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            // A picture button shows its tool tip, not its text.
+            if (auto *tb = qobject_cast<QToolButton *>(b);
+                tb && tb->toolButtonStyle() == Qt::ToolButtonIconOnly && !tb->icon().isNull()) {
+                if (Untranslated(tb->toolTip()))
+                    Fault(window, tb, QStringLiteral("English tool tip:"), tb->toolTip());
+                return;
+            }
+            const QString t = b->text();
+            if (t.isEmpty())
+                return;
+            if (auto *tb = qobject_cast<QToolButton *>(b); tb && qEnvironmentVariableIsSet("QV_WALK_DEBUG"))
+                std::fprintf(stderr, "tool %s style %d icon %d\n", qPrintable(tb->objectName()), int(tb->toolButtonStyle()), int(tb->icon().isNull()));
+            Text(window, b, t, true);
+            const int textWide = b->fontMetrics().horizontalAdvance(Shown(t));
+            int needed = 0;
+            if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
+                needed = b->sizeHint().width();
+            } else if (auto *p = qobject_cast<QPushButton *>(b)) {
+                QStyleOptionButton opt;
+                opt.initFrom(p);
+                opt.features = p->autoDefault() ? QStyleOptionButton::AutoDefaultButton : QStyleOptionButton::None;
+                const int room = p->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, p).width();
+                needed = textWide + (p->icon().isNull() ? 0 : p->iconSize().width() + 4) + (p->width() - room);
+            } else if (auto *tb = qobject_cast<QToolButton *>(b); tb && tb->toolButtonStyle() != Qt::ToolButtonIconOnly) {
+                needed = textWide + 4;
+            }
+            if (needed > b->width() + slack)
+                Fault(window, b, QStringLiteral("cut:"), t);
+            return;
+        }
+        if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            const QString t = g->title();
+            if (t.isEmpty())
+                return;
+            Text(window, g, t, true);
+            if (g->fontMetrics().horizontalAdvance(Shown(t)) + 12 > g->width())
+                Fault(window, g, QStringLiteral("cut:"), t);
+            return;
+        }
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            // The style boxes list the project's own style names.
+            if (c->isEditable() || kProjectData.contains(c->objectName()))
+                return;
+            for (int i = 0; i < c->count(); ++i)
+                if (Untranslated(c->itemText(i)))
+                    Fault(window, c, QStringLiteral("English item:"), c->itemText(i));
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            const int iconWide = c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4;
+            if (!c->currentText().isEmpty() && c->fontMetrics().horizontalAdvance(c->currentText()) + iconWide > field.width() + 2)
+                Fault(window, c, QStringLiteral("cut:"), c->currentText());
+        }
+    }
+
+    // The visible controls below root; each tab of a tab widget in turn.
+    void Walk(QWidget *window, QWidget *root, int depth = 0)
+    {
+        if (depth > 6)
+            return;
+        for (QWidget *w : root->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisibleTo(window) || w->isWindow())
+                continue;
+            if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                const int was = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (!tabs->isTabVisible(i))
+                        continue;
+                    Text(window, tabs, tabs->tabText(i), true);
+                    tabs->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    Walk(window, tabs->widget(i), depth + 1);
+                }
+                tabs->setCurrentIndex(was);
+                continue;
+            }
+            Control(window, w);
+            if (!qobject_cast<QComboBox *>(w))
+                Walk(window, w, depth);
+        }
+    }
+
+    void Window(QWidget *window)
+    {
+        Text(window, window, window->windowTitle(), false);
+        Walk(window, window);
+    }
+
+    void Menu(QWidget *window, QMenu *menu)
+    {
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || qobject_cast<QWidgetAction *>(a))
+                continue;
+            Text(window, a, a->text(), true);
+            if (a->menu())
+                Menu(window, a->menu());
+        }
+        emit menu->aboutToHide();
+    }
+
+    const QSet<QString> &Faults() const { return m_faults; }
+
+private:
+    QString m_language;
+    const TTables &m_tables;
+    QSet<QString> m_faults;
+};
+
+class UiLanguageWalkTest : public MainWindowTest {};
+
+TEST_F(UiLanguageWalkTest, EveryDialogTheMenusOpenFitsItsTextsInEachLanguage)
+{
+    const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb");
+    ASSERT_TRUE(QFile::exists(sample));
+    if (qEnvironmentVariableIsSet("QV_WALK_DEBUG"))
+        std::fprintf(stderr, "theme %s paths %s has %d\n", qPrintable(QIcon::themeName()), qPrintable(QIcon::themeSearchPaths().join(u',')),
+                     int(QIcon::hasThemeIcon(QStringLiteral("edit-copy"))));
+    TTables tables;
+    const QHash<QString, QString> english = Table(QStringLiteral("English"));
+    ASSERT_GT(english.size(), 1000);
+    for (auto it = english.cbegin(); it != english.cend(); ++it)
+        tables.englishKeys.insert(it.value(), it.key());
+
+    QStringList faults;
+    const MessageBoxHook savedBoxes = CurrentMessageBoxHook();
+    const ModalHook savedModal = CurrentModalHook();
+    for (const char *language : kLanguages) {
+        tables.language = Table(QLatin1String(language));
+        TLook look(QLatin1String(language), tables);
+        QDir(Dir() + QStringLiteral("/Welcome")).removeRecursively();
+        QDir().mkpath(Dir() + QStringLiteral("/Welcome"));
+        const QString copy = Dir() + QStringLiteral("/Welcome/Welcome.mdb");
+        ASSERT_TRUE(QFile::copy(sample, copy));
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        SetIni("IDE", "LastProject", copy);
+        SetIni("IDE", "Language", QLatin1String(language));
+        TfrmMain &f = Create();
+        f.resize(1280, 900);
+        f.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dm && dm->db.Connected()) << language;
+        f.SaveAllWithoutAsking = true;
+
+        SetMessageBoxHook([](const MessageBoxRequest &r) {
+            switch (r.flags & MB_TYPEMASK) {
+            case MB_YESNO:
+            case MB_YESNOCANCEL: return int(IDNO);
+            case MB_OKCANCEL:
+            case MB_RETRYCANCEL: return int(IDCANCEL);
+            case MB_ABORTRETRYIGNORE: return int(IDABORT);
+            default: return int(IDOK);
+            }
+        });
+        SetModalHook([&look](QDialog &d) {
+            d.show();
+            QCoreApplication::processEvents();
+            look.Window(&d);
+            d.hide();
+            return int(mrCancel);
+        });
+        SetShellOpenHook([](const QString &) { return true; });
+        QTimer unblock;
+        unblock.setInterval(100);
+        QObject::connect(&unblock, &QTimer::timeout, [] {
+            if (QWidget *w = QApplication::activePopupWidget())
+                w->close();
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        unblock.start();
+
+        look.Window(&f);
+        for (QAction *top : f.menuBar()->actions())
+            if (top->menu() && top->isVisible()) {
+                look.Text(&f, top, top->text(), true);
+                look.Menu(&f, top->menu());
+            }
+
+        QList<QAction *> items;
+        std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+            emit menu->aboutToShow();
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || qobject_cast<QWidgetAction *>(a))
+                    continue;
+                if (a->menu())
+                    collect(a->menu());
+                else
+                    items << a;
+            }
+            emit menu->aboutToHide();
+        };
+        for (QAction *top : f.menuBar()->actions())
+            if (top->menu() && top->isVisible() && top->isEnabled())
+                collect(top->menu());
+        items.removeAll(f.Action(QStringLiteral("mnuFileExit")));
+        for (QAction *a : std::as_const(items)) {
+            if (!a->isEnabled() || !f.isVisible())
+                continue;
+            QSet<QWidget *> before;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    before.insert(w);
+            a->trigger();
+            QCoreApplication::processEvents();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w)) {
+                    look.Window(w);
+                    w->close();
+                }
+            QCoreApplication::processEvents();
+        }
+        unblock.stop();
+        SetShellOpenHook({});
+        SetModalHook(savedModal);
+        SetMessageBoxHook(savedBoxes);
+        frm.reset();
+        QStringList mine(look.Faults().cbegin(), look.Faults().cend());
+        mine.sort();
+        faults << mine;
+    }
+    std::printf("%lld faults\n", qint64(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+} // namespace
