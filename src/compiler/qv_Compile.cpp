@@ -849,6 +849,7 @@ void TfrmCompile::LoadUITexts()
     set(btnPocketPC, "IDS_POCKETPC");
     btnHelp->setText(QStringLiteral("&") + LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
     pcNav->setTabText(pcNav->indexOf(tsDoc), LoadStrW(QStringLiteral("IDS_DOCUMENTATION")));
+    pcNav->setTabText(pcNav->indexOf(tsWebsite), LoadStrW(QStringLiteral("IDS_WEBSITE")));
     labPPCContentsTopic->setText(LoadStrWDef(QStringLiteral("IDS_CONTENTS"), QStringLiteral("Contents")) + QLatin1Char(':'));
     set(btnOptions, "IDS_OPTIONS");
     set(btnOK, "IDS_OK");

@@ -138,6 +138,9 @@ void TfrmBookmarks::SetAdvancedOptions(bool shown)
 {
     static const TAnchorButtonRow advanced{{506, 458}, 406, 320, 80, 68, 180}, plain{{409, 172}, 307, 221, 80, 103, 110};
     LayOutAnchorDialog(*this, shown ? advanced : plain, btnCancel, btnOK, btnAdvanced, btnHelp, shown, m_env.settingsFile);
+    // The HelpID row belongs to the advanced options: hidden, not cut off by the narrower window.
+    for (QWidget *w : {static_cast<QWidget *>(lblHelpID), static_cast<QWidget *>(fldHelpID), static_cast<QWidget *>(btnGetHelpID)})
+        w->setVisible(shown);
     for (QWidget *w : std::initializer_list<QWidget *>{btnEditAnchor, bvlDivider, lblExisting, vt})
         w->setVisible(shown);
 }

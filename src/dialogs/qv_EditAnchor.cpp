@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -160,13 +162,22 @@ bool AnchorAdvancedOptionsShown(const QString &settingsFile)
 void LayOutAnchorDialog(QDialog &dialog, const TAnchorButtonRow &row, QPushButton *cancel, QPushButton *ok,
                         QPushButton *advanced, QToolButton *help, bool shown, const QString &settingsFile)
 {
-    dialog.setFixedSize(row.Size);
-    const int y = row.Size.height() - 40;
-    cancel->setGeometry(row.CancelX, y, row.ButtonWidth, 25);
-    ok->setGeometry(row.OkX, y, row.ButtonWidth, 25);
-    advanced->setGeometry(row.AdvancedX, y, row.AdvancedWidth, 25);
-    help->setGeometry(10, y, 25, 25);
     advanced->setText(AnchorAdvancedCaption(shown));
+    // The row's measures are the least: a caption longer than its button (another language,
+    // the longer of the two advanced captions) widens the button, and the window with it;
+    // OK and Cancel keep their distances from each other and from the right edge.
+    const int buttonWidth = std::max({row.ButtonWidth, ok->sizeHint().width(), cancel->sizeHint().width()});
+    const int advancedWidth = std::max(row.AdvancedWidth, advanced->sizeHint().width());
+    const int rightGap = row.Size.width() - (row.CancelX + row.ButtonWidth);
+    const int between = row.CancelX - (row.OkX + row.ButtonWidth);
+    const int width = std::max(row.Size.width(), row.AdvancedX + advancedWidth + between + 2 * buttonWidth + between + rightGap);
+    dialog.setFixedSize(width, row.Size.height());
+    const int y = row.Size.height() - 40;
+    const int cancelX = width - rightGap - buttonWidth;
+    cancel->setGeometry(cancelX, y, buttonWidth, 25);
+    ok->setGeometry(cancelX - between - buttonWidth, y, buttonWidth, 25);
+    advanced->setGeometry(row.AdvancedX, y, advancedWidth, 25);
+    help->setGeometry(10, y, 25, 25);
     WriteIniInteger(settingsFile, QStringLiteral("IDE"), QStringLiteral("AnchorsShowAdvancedOptions"), shown ? 1 : 0);
 }
 

@@ -104,6 +104,7 @@ TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)
     shDrives = new QComboBox(files);
     shDrives->setEditable(true);
     shDrives->setObjectName(QStringLiteral("shDrives"));
+    shDrives->setMinimumContentsLength(32);
     bar->addWidget(shDrives, 1);
     auto tool = [&](const char *name, const QString &text) {
         auto *b = new QToolButton(files);
@@ -320,6 +321,10 @@ void TfrmInsertImage::SetCurrentFolder(const QString &folder)
     if (shDrives->findText(path) < 0)
         shDrives->insertItem(0, path);
     shDrives->setCurrentIndex(shDrives->findText(path));
+    // A long path shows its end, the folder the list shows; the whole path is the tool tip.
+    shDrives->setToolTip(path);
+    if (QLineEdit *edit = shDrives->lineEdit())
+        edit->setCursorPosition(int(path.size()));
 }
 
 void TfrmInsertImage::btnUpClick()

@@ -207,7 +207,7 @@ TfrmStyleGallery::TfrmStyleGallery(DataSet &styles, QStringList &changedStyleIDs
         ff->addRow(Key("IDS_3_BACK_COLOR", "Background Color") + QLatin1Char(':'), back);
         auto *code = new QHBoxLayout;
         rbtnCodeNone = new QRadioButton(Key("IDS_NONE", "None"), tsFont);
-        rbtnCodeHtml = new QRadioButton(QStringLiteral("Html"), tsFont);
+        rbtnCodeHtml = new QRadioButton(Key("IDS_HTML", "HTML"), tsFont);
         rbtnCodeRtf = new QRadioButton(QStringLiteral("Rtf"), tsFont);
         rbtnCodeNone->setChecked(true);
         code->addWidget(rbtnCodeNone);

@@ -24,6 +24,7 @@
 #include "platform/richtext/RVActions.h"
 #include "platform/richtext/RVStyle.h"
 
+#include <QIcon>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -88,17 +89,21 @@ TfrmTemplates::TfrmTemplates(DataSet *dsV, QWidget *parent) : QDialog(parent), m
     cmbSizes = new QComboBox(this);
     FillFontBox(*cmbFont);
     FillSizesBox(*cmbSizes);
-    auto tool = [this](const QString &text) {
+    // Picture buttons from the icon theme; their tool tips name them in the author's language.
+    auto tool = [this](const QString &text, const char *picture) {
         auto *b = new QToolButton(this);
         b->setText(text);
+        if (picture && QIcon::hasThemeIcon(QLatin1String(picture)))
+            b->setIcon(QIcon::fromTheme(QLatin1String(picture)));
         return b;
     };
-    btnSave = tool(QStringLiteral("Save"));
-    btnAdd = tool(QStringLiteral("Add"));
-    btnDeleteTemplate = tool(QStringLiteral("Delete"));
-    btnRename = tool(QStringLiteral("Rename"));
-    btnImage = tool(QStringLiteral("Image"));
-    btnHelp = tool(QStringLiteral("?"));
+    btnSave = tool(QStringLiteral("Save"), "document-save");
+    btnAdd = tool(QStringLiteral("Add"), "list-add");
+    btnDeleteTemplate = tool(QStringLiteral("Delete"), "edit-delete");
+    btnRename = tool(QStringLiteral("Rename"), "edit-rename");
+    btnImage = tool(QStringLiteral("Image"), "insert-image");
+    btnImage->setToolTip(LoadStrWDef(QStringLiteral("IDS_IMAGE"), QStringLiteral("Image")));
+    btnHelp = tool(QStringLiteral("?"), nullptr);
     btnClose = new QPushButton(this);
     splitScrollNonscroll = new QSplitter(Qt::Vertical, this);
     rvNonscroll = new RichViewEdit(splitScrollNonscroll);

@@ -16,6 +16,7 @@
 #include "platform/richtext/RVActions.h"
 #include "platform/richtext/RVStyle.h"
 
+#include <QIcon>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -82,7 +83,10 @@ TfrmVariables::TfrmVariables(DataSet &dsV, QWidget *parent) : QDialog(parent), m
     FillFontBox(*cmbFont);
     FillSizesBox(*cmbSizes);
     btnImage = new QToolButton(this);
-    btnImage->setText(QStringLiteral("Image"));
+    btnImage->setText(LoadStrWDef(QStringLiteral("IDS_IMAGE"), QStringLiteral("Image")));
+    btnImage->setToolTip(btnImage->text());
+    if (QIcon::hasThemeIcon(QStringLiteral("insert-image")))
+        btnImage->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
     rvV = new RichViewEdit(this);
     rvV->SetStyle(VariableStyle());
     btnAdd = new QPushButton(this);

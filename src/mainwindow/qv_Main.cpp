@@ -968,7 +968,8 @@ void TfrmMain::BuildTabPages()
     labReferenced->setWordWrap(true);
     labReferenced->hide();
     tppl->addWidget(labReferenced);
-    auto *pageButtons = Holder(tsTrPropProperties, QStringLiteral("pnlTrPageButtons"));
+    // One button a row: their captions are long in most languages.
+    auto *pageButtons = Holder(tsTrPropProperties, QStringLiteral("pnlTrPageButtons"), true);
     Register(pageButtons, QStringLiteral("pnlTrPageButtons"));
     tppl->addWidget(pageButtons);
     tppl->addStretch(1);
@@ -1145,6 +1146,10 @@ void TfrmMain::BuildRemainingTableControls()
         Register(w, name);
         place(w, name);
     }
+    // The notices' explanations are sentences: they break into lines as the panel needs.
+    for (const char *name : {"labExternalFileDetails", "labHeadingDetails", "labAddTopicMoreInfo", "labNoTextToTranslateThisPage"})
+        if (auto *l = qobject_cast<QLabel *>(m_controls.value(QLatin1String(name))))
+            l->setWordWrap(true);
     cmbTrS = new QComboBox(barTrFormatting);
     Register(cmbTrS, QStringLiteral("cmbTrS"));
     barTrFormatting->insertWidget(barTrFormatting->actions().value(0), cmbTrS);

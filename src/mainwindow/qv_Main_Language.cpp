@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTranslator>
 
 namespace qv {
 
@@ -94,6 +95,82 @@ QString CapitaliseAToZ(const QString &text)
 
 } // namespace
 
+namespace {
+
+// A caption without its access key, closing colon and blanks: the form in which the
+// platform's English captions are matched with the English texts of the text tables.
+QString BareCaption(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        out += text.at(i);
+    }
+    out = out.trimmed();
+    if (out.endsWith(u':'))
+        out.chop(1);
+    return out.trimmed();
+}
+
+// The platform's own dialogs (spelling, thesaurus) ask for their captions in the context
+// "qv" by their English text; the answer is the text of the key whose English text it is,
+// in the current UI language.
+class TUITextTranslator final : public QTranslator {
+public:
+    void Load(const QStringList &english, const QStringList &current)
+    {
+        m_texts.clear();
+        QHash<QString, QString> keys; // bare English text -> first key that has it
+        for (const QString &line : english) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && !keys.contains(BareCaption(line.mid(eq + 1))))
+                keys.insert(BareCaption(line.mid(eq + 1)), line.left(eq).toUpper());
+        }
+        QHash<QString, QString> texts;
+        for (const QString &line : current) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && eq + 1 < line.size())
+                texts.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+        }
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            if (const QString t = texts.value(it.value()); !t.isEmpty())
+                m_texts.insert(it.key(), t);
+    }
+    bool isEmpty() const override { return m_texts.isEmpty(); }
+    QString translate(const char *context, const char *source, const char * = nullptr, int = -1) const override
+    {
+        if (qstrcmp(context, "qv") != 0 || !source)
+            return {};
+        const QString english = QString::fromUtf8(source);
+        QString t = m_texts.value(BareCaption(english));
+        if (t.isEmpty())
+            return {};
+        if (english.trimmed().endsWith(u':') && !t.endsWith(u':') && !t.endsWith(u'\uff1a'))
+            t += QLatin1Char(':');
+        return t;
+    }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+void UsePlatformCaptions(const QStringList *english, const QStringList *current)
+{
+    static TUITextTranslator *translator = nullptr;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!translator)
+        translator = new TUITextTranslator;
+    QCoreApplication::removeTranslator(translator);
+    if (!english || !current || english->isEmpty())
+        return;
+    translator->Load(*english, *current);
+    QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
+
 void TfrmMain::LoadLanguage(const QString &name, QStringList &list)
 {
     try {
@@ -119,6 +196,7 @@ void TfrmMain::LoadLanguage(const QString &name, QStringList &list)
             LoadEnglish();
         else if (EnglishUIStrings)
             EnglishUIStrings->clear();
+        UsePlatformCaptions(EnglishUIStrings, &list);
     } catch (const std::exception &e) {
         const QString m = QString::fromUtf8(e.what());
         SiMain().LogError(QStringLiteral("LoadLanguage exception: ") + m);
@@ -236,6 +314,9 @@ void TfrmMain::LoadInternationalStrings()
             {"mnuTrDisplaywxWidgetsHelp", "IDS_WXWIDGETS_HELP", "wxWidgets Help", "", nullptr, nullptr},
             {"mnuTemplates", "IDS_TEMPLATES", "Templates", "", nullptr, nullptr},
             {"AllPopups1", "IDS_ALL_POPUPS", "All Popups", "", nullptr, nullptr},
+            {"xbxWxWidgets", "IDS_WXWIDGETS_HELP", "wxWidgets Help", "", nullptr, nullptr},
+            {"labTrRevision", "IDS_REVISION", "Revision", ":", nullptr, nullptr},
+            {"btnCopyOriginalToTr", "IDS_COPY_ORIGINAL_TO_TRANSLATION", "Copy Original Text to the Translation", "", nullptr, nullptr},
             {"btnExit", nullptr, nullptr, nullptr, "IDS_EXIT", "Exit"},
             {"btnNavBack", nullptr, nullptr, nullptr, "IDS_BACK", "Back"},
             {"btnNavForward", nullptr, nullptr, nullptr, "IDS_FORWARD", "Forward"},

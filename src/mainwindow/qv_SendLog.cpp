@@ -93,7 +93,7 @@ TfrmSendLog::TfrmSendLog(TfrmMain &main, QWidget *parent) : QDialog(parent), m_m
     xbxAttach = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Attach your Project files for diagnosis?"), this), "xbxAttach"));
     xbxProject = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Project .mdb file"), this), "xbxProject"));
     xbxProject->setChecked(true);
-    xbxImages = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Images"), this), "xbxImages"));
+    xbxImages = static_cast<QCheckBox *>(named(new QCheckBox(LoadStrWDef(QStringLiteral("IDS_IMAGES"), QStringLiteral("Images")), this), "xbxImages"));
     xbxTr = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Current Translation .mdb file"), this), "xbxTr"));
     xbxTrImages = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Translation Images"), this), "xbxTrImages"));
     btnSend = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Send"), this), "btnSend"));

@@ -1,5 +1,6 @@
 #include "mainwindow/qv_Settings.h"
 
+#include "common/qv_ColorBox.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_Main.h"
@@ -58,7 +59,7 @@ QIcon Swatch(unsigned color)
 void FillColors(QComboBox *c)
 {
     for (const auto &k : kColors)
-        c->addItem(Swatch(k.color), QLatin1String(k.name), k.color);
+        c->addItem(Swatch(k.color), ColorNameText(QLatin1String(k.name)), k.color);
 }
 
 void SelectColor(QComboBox *c, unsigned color)
@@ -98,6 +99,13 @@ const QStringList &SettingsLanguageNames()
                                       QStringLiteral("ChineseSimplified"), QStringLiteral("Polish"),
                                       QStringLiteral("Japanese")};
     return names;
+}
+
+QStringList SettingsLanguageOwnNames()
+{
+    return {QStringLiteral("English"),         QStringLiteral("Deutsch"), QStringLiteral("Fran\u00e7ais"),
+            QStringLiteral("Italiano"),        QStringLiteral("Magyar"),  QStringLiteral("\u4e2d\u6587\uff08\u7e41\u9ad4\uff09"),
+            QStringLiteral("\u4e2d\u6587\uff08\u7b80\u4f53\uff09"), QStringLiteral("Polski"), QStringLiteral("\u65e5\u672c\u8a9e")};
 }
 
 QString SettingsLanguageKey(int index, const QString &layoutDigits)
@@ -338,8 +346,8 @@ void TfrmSettings::BuildGeneral()
     auto *gl = new QVBoxLayout(grpGUILanguage);
     fldGUILanguage = new QComboBox(grpGUILanguage);
     fldGUILanguage->setObjectName(QStringLiteral("fldGUILanguage"));
-    for (int i = 0; i < SettingsLanguageNames().size(); ++i)
-        fldGUILanguage->addItem(QString());
+    for (const QString &name : SettingsLanguageOwnNames())
+        fldGUILanguage->addItem(name);
     gl->addWidget(fldGUILanguage);
     right->addWidget(grpGUILanguage);
     right->addStretch(1);

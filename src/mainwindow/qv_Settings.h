@@ -26,6 +26,8 @@ class TfrmMain;
 const QStringList &SettingsLanguageNames();
 // The text key of list item `index` for the keyboard layout's four hexadecimal digits.
 QString SettingsLanguageKey(int index, const QString &layoutDigits);
+// The list's items: each language by its own name, in the order of SettingsLanguageNames().
+QStringList SettingsLanguageOwnNames();
 // A number field of up to ten digits (1 to 9999999999 and the like).
 class TNumberEdit : public QLineEdit {
     Q_OBJECT

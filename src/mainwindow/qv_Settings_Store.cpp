@@ -255,13 +255,12 @@ void TfrmSettings::LoadInternationalStrings()
             else if (auto *w = qobject_cast<QWidget *>(c.control))
                 pc->setTabText(pc->indexOf(w), text);
         }
-        const QString layout = Main.TovinsGetKeyboardLayoutName();
+        // Each language by its own name, whatever the language shown: the author who looks
+        // for their language finds it as they write it.
         const int selected = fldGUILanguage->currentIndex();
-        static const char *const englishNames[] = {"English (United States)", "German (Germany)", "French (France)",
-                                                   "Italian (Italy)", "Hungarian", "Chinese (Taiwan)", "Chinese (PRC)",
-                                                   "Polish", "Japanese"};
-        for (int i = 0; i < fldGUILanguage->count(); ++i)
-            fldGUILanguage->setItemText(i, LoadStrWDef(SettingsLanguageKey(i, layout), QLatin1String(englishNames[i])));
+        const QStringList names = SettingsLanguageOwnNames();
+        for (int i = 0; i < fldGUILanguage->count() && i < names.size(); ++i)
+            fldGUILanguage->setItemText(i, names.at(i));
         fldGUILanguage->setCurrentIndex(selected);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("TfrmSettings.LoadInternationalStrings exception: ") + What(e));

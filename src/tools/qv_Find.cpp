@@ -365,8 +365,9 @@ void TfrmFind::LoadInternationalStrings()
         grpGrid->setTitle(FindText("IDS_WHICH_GRID", "Which Grid?"));
         btnReplace->setText(AccessKeyed(FindText("IDS_REPLACE_BTN", "Replace")));
         btnReplaceAll->setText(AccessKeyed(FindText("IDS_REPLACE_ALL", "Replace &All")));
-        static const char *const fieldKeys[] = {"IDS_TOPIC_TITLE", "IDS_POPUP_TITLE", "IDS_CONTEXT_STRING", "IDS_HELPID"};
-        for (int i = 0; i < fldField->count() && i < 4; ++i)
+        // HelpID is the same word in every language.
+        static const char *const fieldKeys[] = {"IDS_TOPIC_TITLE", "IDS_POPUP_TITLE", "IDS_CONTEXT_STRING"};
+        for (int i = 0; i < fldField->count() && i < 3; ++i)
             fldField->setItemText(i, FindText(fieldKeys[i], qPrintable(fldField->itemData(i).toString())));
         FillStringFields(true);
     } catch (const std::exception &e) {

@@ -19,6 +19,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Paths.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -362,7 +363,10 @@ TfrmFormatGlobalChanges::TfrmFormatGlobalChanges(QWidget *parent) : QDialog(pare
         rv->SetStyle(sheet);
     }
     btnImage = new QToolButton(tsAdd);
-    btnImage->setText(QStringLiteral("Image"));
+    btnImage->setText(LoadStrWDef(QStringLiteral("IDS_IMAGE"), QStringLiteral("Image")));
+    btnImage->setToolTip(btnImage->text());
+    if (QIcon::hasThemeIcon(QStringLiteral("insert-image")))
+        btnImage->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
     btnHorzLine = new QToolButton(tsAdd);
     btnHorzLine->setText(QStringLiteral("Line"));
     {

@@ -171,21 +171,32 @@ TEST_F(AnchorDialogsTest, AdvancedOptionsFollowTheSettingAndWriteItBack)
     EXPECT_EQ(f.size(), QSize(506, 458));
     EXPECT_FALSE(f.btnEditAnchor->isHidden());
     EXPECT_EQ(f.btnAdvanced->text(), QStringLiteral("&Hide Advanced Options"));
+    EXPECT_FALSE(f.btnGetHelpID->isHidden());
     f.btnAdvancedClick();
-    EXPECT_EQ(f.size(), QSize(409, 172));
+    EXPECT_EQ(f.height(), 172);
     EXPECT_EQ(f.btnAdvanced->text(), QStringLiteral("&Show Advanced Options"));
     EXPECT_TRUE(f.btnEditAnchor->isHidden());
-    EXPECT_EQ(f.btnCancel->x(), 307);
+    // The HelpID row is an advanced option; the button row holds its captions whole, side by
+    // side inside the window.
+    EXPECT_TRUE(f.btnGetHelpID->isHidden());
+    EXPECT_TRUE(f.fldHelpID->isHidden());
+    EXPECT_GE(f.btnAdvanced->width(), f.btnAdvanced->sizeHint().width());
+    EXPECT_LE(f.btnAdvanced->geometry().right(), f.btnOK->x());
+    EXPECT_LT(f.btnOK->geometry().right(), f.btnCancel->x());
+    EXPECT_LE(f.btnCancel->geometry().right(), f.width());
+    EXPECT_GE(f.width(), 409);
     const QByteArray ini = ReadFile(env.settingsFile);
     EXPECT_TRUE(ini.contains("[IDE]")) << ini.toStdString();
     EXPECT_TRUE(ini.contains("AnchorsShowAdvancedOptions=0")) << ini.toStdString();
 
     TfrmEditAnchor e(env);
-    EXPECT_EQ(e.size(), QSize(442, 142));
+    EXPECT_EQ(e.height(), 142);
+    EXPECT_GE(e.width(), 442);
     EXPECT_TRUE(e.btnGetHelpID->isHidden());
     e.btnAdvancedClick();
-    EXPECT_EQ(e.size(), QSize(534, 173));
-    EXPECT_EQ(e.btnOK->x(), 354);
+    EXPECT_EQ(e.height(), 173);
+    EXPECT_GE(e.width(), 534);
+    EXPECT_LT(e.btnOK->geometry().right(), e.btnCancel->x());
     EXPECT_FALSE(e.btnGetHelpID->isHidden());
     EXPECT_TRUE(ReadFile(env.settingsFile).contains("AnchorsShowAdvancedOptions=1"));
 }

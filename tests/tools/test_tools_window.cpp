@@ -249,7 +249,9 @@ TEST_F(ToolsWindow, FindAndReplaceShowTheirEnglishCaptionsAndEscClosesLikeCancel
     EXPECT_FALSE(w.SearchCancelled) << "showing clears the cancel flag";
     EXPECT_EQ(w.labReplace->text(), "Replace with:");
     EXPECT_EQ(w.btnReplace->text(), "&Replace");
-    EXPECT_EQ(w.btnReplaceAll->text(), "&Replace &All");
+    // One access key: the English text carries its own.
+    EXPECT_EQ(w.btnReplaceAll->text(), "Replace &All");
+    EXPECT_EQ(w.windowTitle(), "Replace");
     Escape(w.fldReplace);
     EXPECT_FALSE(w.isVisible());
 }
@@ -260,7 +262,10 @@ TEST_F(ToolsWindow, TheFindWindowTakesTheUILanguageReadAfterItWasMade)
     TfrmMain &f = Window();
     Menu(f, "mnuEditReplace")->trigger();
     TfrmFind &w = *f.frmFind;
-    EXPECT_EQ(w.windowTitle(), "Suchen");
+    // Opened to replace, the window says so; German's Replace All text has its access key,
+    // so no second "&" is put before it.
+    EXPECT_EQ(w.windowTitle(), "Ersetzen");
+    EXPECT_EQ(w.btnReplaceAll->text(), "&Alle ersetzen");
     EXPECT_EQ(w.labFind->text(), "Suchen nach:");
     EXPECT_EQ(w.btnCancel->text(), "&Abbrechen");
     EXPECT_EQ(w.btnReplace->text(), "&Ersetzen");

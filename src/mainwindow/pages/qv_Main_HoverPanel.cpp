@@ -91,14 +91,27 @@ void TfrmMain::ConnectHoverPanel()
     labTTHelpID = Label(pnlTTx, "labTTHelpID", QString(), 97, 0, 240);
     Label(pnlTTx, nullptr, LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING"), QStringLiteral("Context String")) + QLatin1Char(':'), 0, 18, 96);
     labTTContextString = Label(pnlTTx, "labTTContextString", QString(), 97, 18, 240);
-    Label(pnlTTx, nullptr, QStringLiteral("Last Modified:"), 0, 36, 96);
+    // The captions of the panel's rows are the text table's latSP_ labels (made with the
+    // window's other table controls), so that they read in the author's language.
+    auto caption = [this](const char *name, QWidget *parent, const QString &english, int top) {
+        auto *l = qobject_cast<QLabel *>(Control(QLatin1String(name)));
+        if (!l)
+            return Label(parent, name, english, 0, top, 96);
+        if (QWidget *old = l->parentWidget(); old && old->layout())
+            old->layout()->removeWidget(l);
+        l->setParent(parent);
+        l->setGeometry(0, top, 96, kRowHeight);
+        l->show();
+        return l;
+    };
+    caption("latSP_LastModified", pnlTTx, QStringLiteral("Last Modified:"), 36);
     labTTModified = Label(pnlTTx, "labTTModified", QString(), 97, 36, 240);
-    Label(pnlTTx, nullptr, QStringLiteral("Title:"), 0, 54, 96);
+    caption("latSP_Title", pnlTTx, QStringLiteral("Title:"), 54);
     labTTTitle = Label(pnlTTx, "labTTTitle", QString(), 97, 54, 240);
     pnlSP_Status = new QWidget(pnlTTx);
     pnlSP_Status->setObjectName(QStringLiteral("pnlSP_Status"));
     pnlSP_Status->setGeometry(0, 72, 337, kRowHeight);
-    Label(pnlSP_Status, nullptr, QStringLiteral("Status:"), 0, 0, 96);
+    caption("latSP_Status", pnlSP_Status, QStringLiteral("Status:"), 0);
     auto *statusCaption = new QWidget(pnlSP_Status);
     statusCaption->setObjectName(QStringLiteral("pnlSP_Status_Caption"));
     statusCaption->setGeometry(97, 0, 240, kRowHeight);
@@ -109,7 +122,7 @@ void TfrmMain::ConnectHoverPanel()
     pnlSP_Ref = new QWidget(pnlTTx);
     pnlSP_Ref->setObjectName(QStringLiteral("pnlSP_Ref"));
     pnlSP_Ref->setGeometry(0, 90, 337, kRowHeight);
-    Label(pnlSP_Ref, nullptr, QStringLiteral("Referenced:"), 0, 0, 96);
+    caption("latSP_Referenced", pnlSP_Ref, QStringLiteral("Referenced:"), 0);
     labTTReferenced = Label(pnlSP_Ref, "labTTReferenced", QString(), 97, 0, 240);
     pnlTT->hide();
 

@@ -206,6 +206,7 @@ void TfrmMainPropsGeneral::LoadInternationalStrings()
         xbxPrintableDoc->setText(GeneralText("IDS_PRINTABLE_DOCUMENT"));
         xbxRtf->setText(LoadStrWDef(QStringLiteral("IDS_RTF_DOCUMENT"), QStringLiteral("RTF Document")));
         xbxPocketPC->setText(GeneralText("IDS_POCKETPC_HELP"));
+        xbxWx->setText(LoadStrWDef(QStringLiteral("IDS_WXWIDGETS_HELP"), QStringLiteral("wxWidgets Help")));
         xbxLock->setText(GeneralText("IDS_LOCK_THIS_PAGE"));
         xbxDocNoNewPage->setText(GeneralText("IDS_PROP_DO_NOT_START_TOPIC_DOC_NEW_PAGE"));
         xbxAutoLinkIgnoreThisPage->setText(GeneralText("IDS_TELL_AUTOLINKING_TO_IGNORE_THIS_PAGE"));

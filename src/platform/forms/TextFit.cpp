@@ -78,6 +78,16 @@ void FitTexts(QWidget &window)
     for (QWidget *w : window.findChildren<QWidget *>()) {
         if (w->isWindow())
             continue;
+        // A label that breaks its text into lines gets the height of its lines.
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->wordWrap() && !l->text().isEmpty() && l->width() > 0) {
+            const int lines = l->heightForWidth(l->width());
+            if (l->maximumHeight() < lines) {
+                l->setMaximumHeight(QWIDGETSIZE_MAX);
+                l->setMinimumHeight(lines);
+                grew = true;
+            }
+            continue;
+        }
         const int needed = NeededWidth(w);
         if (needed <= 0)
             continue;

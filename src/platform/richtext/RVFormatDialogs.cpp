@@ -11,6 +11,8 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/FontFamilies.h"
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,14 +57,26 @@ void ShowColor(QPushButton *b, int color, bool known)
         return;
     }
     if (color == kColorNone || color == kColorDefault) {
-        b->setText(QStringLiteral("None"));
-        b->setIcon(QIcon());
+        // No colour: an empty, crossed swatch, so that the button does not read like the
+        // None button beside it.
+        QPixmap swatch(28, 14);
+        swatch.fill(Qt::white);
+        QPainter p(&swatch);
+        p.setPen(Qt::gray);
+        p.drawRect(0, 0, 27, 13);
+        p.drawLine(0, 13, 27, 0);
+        p.end();
+        b->setText(QString());
+        b->setIcon(QIcon(swatch));
+        b->setIconSize(swatch.size());
+        b->setToolTip(QCoreApplication::translate("qv", "None"));
         return;
     }
     QPixmap swatch(28, 14);
     swatch.fill(ColorToQColor(color, Qt::black));
     b->setIcon(QIcon(swatch));
     b->setText(ColorToQColor(color, Qt::black).name().toUpper());
+    b->setToolTip(b->text());
 }
 
 // The text style the caret or the selection starts with.
@@ -564,7 +578,7 @@ void RVActionSet::TablePropertiesDialog(RichViewEdit &editor)
         auto *row = new QHBoxLayout;
         row->addWidget(b);
         if (allowNone) {
-            auto *none = new QPushButton(QStringLiteral("None"), &form);
+            auto *none = new QPushButton(QCoreApplication::translate("qv", "None"), &form);
             none->setObjectName(QLatin1String(name) + QStringLiteral("None"));
             QObject::connect(none, &QPushButton::clicked, &form, [b, &color] {
                 color = kColorNone;

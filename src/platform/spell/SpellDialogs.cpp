@@ -2,6 +2,7 @@
 
 #include "platform/spell/SpellDialogs.h"
 
+#include <QCoreApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,12 @@
 #include <QTextEdit>
 
 namespace qv {
+
+namespace {
+// The dialogs' captions go through the application's translators (context "qv"), so that
+// the program shows them in the author's language.
+QString Caption(const char *english) { return QCoreApplication::translate("qv", english); }
+} // namespace
 
 namespace {
 QPushButton *Button(QWidget *parent, QBoxLayout *box, const char *name, const QString &caption)
@@ -24,32 +31,32 @@ QPushButton *Button(QWidget *parent, QBoxLayout *box, const char *name, const QS
 TSpellCheckDialog::TSpellCheckDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TSpellCheckDialog"));
-    setWindowTitle(QStringLiteral("Spell Check"));
+    setWindowTitle(Caption("Spell Check"));
     auto *main = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Not in dictionary:"), this));
+    left->addWidget(new QLabel(Caption("Not in dictionary:"), this));
     memContext = new QTextEdit(this);
     memContext->setObjectName(QStringLiteral("memContext"));
     memContext->setReadOnly(true);
     memContext->setMaximumHeight(80);
     left->addWidget(memContext);
-    left->addWidget(new QLabel(QStringLiteral("Change to:"), this));
+    left->addWidget(new QLabel(Caption("Change to:"), this));
     fldChangeTo = new QLineEdit(this);
     fldChangeTo->setObjectName(QStringLiteral("fldChangeTo"));
     left->addWidget(fldChangeTo);
-    left->addWidget(new QLabel(QStringLiteral("Suggestions:"), this));
+    left->addWidget(new QLabel(Caption("Suggestions:"), this));
     lstSuggestions = new QListWidget(this);
     lstSuggestions->setObjectName(QStringLiteral("lstSuggestions"));
     left->addWidget(lstSuggestions);
     main->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    btnIgnore = Button(this, right, "btnIgnore", QStringLiteral("&Ignore"));
-    btnIgnoreAll = Button(this, right, "btnIgnoreAll", QStringLiteral("I&gnore All"));
-    btnAdd = Button(this, right, "btnAdd", QStringLiteral("&Add"));
-    btnChange = Button(this, right, "btnChange", QStringLiteral("&Change"));
-    btnChangeAll = Button(this, right, "btnChangeAll", QStringLiteral("Change A&ll"));
+    btnIgnore = Button(this, right, "btnIgnore", Caption("&Ignore"));
+    btnIgnoreAll = Button(this, right, "btnIgnoreAll", Caption("I&gnore All"));
+    btnAdd = Button(this, right, "btnAdd", Caption("&Add"));
+    btnChange = Button(this, right, "btnChange", Caption("&Change"));
+    btnChangeAll = Button(this, right, "btnChangeAll", Caption("Change A&ll"));
     right->addStretch();
-    btnCancel = Button(this, right, "btnCancel", QStringLiteral("Cancel"));
+    btnCancel = Button(this, right, "btnCancel", Caption("Cancel"));
     main->addLayout(right);
     connect(lstSuggestions, &QListWidget::currentTextChanged, fldChangeTo, &QLineEdit::setText);
     connect(lstSuggestions, &QListWidget::itemDoubleClicked, this, [this] { Choose(TSpellAnswer::Change); });
@@ -93,16 +100,16 @@ void TSpellCheckDialog::Choose(TSpellAnswer answer)
 TThesaurusDialog::TThesaurusDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TThesaurusDialog"));
-    setWindowTitle(QStringLiteral("Thesaurus"));
+    setWindowTitle(Caption("Thesaurus"));
     auto *main = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Looked up:"), this));
+    top->addWidget(new QLabel(Caption("Looked up:"), this));
     fldWord = new QLineEdit(this);
     fldWord->setObjectName(QStringLiteral("fldWord"));
     top->addWidget(fldWord, 1);
-    btnLookUp = Button(this, top, "btnLookUp", QStringLiteral("&Look Up"));
+    btnLookUp = Button(this, top, "btnLookUp", Caption("&Look Up"));
     main->addLayout(top);
-    labNoData = new QLabel(QStringLiteral("No thesaurus data is installed."), this);
+    labNoData = new QLabel(Caption("No thesaurus data is installed."), this);
     labNoData->setObjectName(QStringLiteral("labNoData"));
     main->addWidget(labNoData);
     auto *lists = new QHBoxLayout;
@@ -114,12 +121,12 @@ TThesaurusDialog::TThesaurusDialog(QWidget *parent) : QDialog(parent)
     lists->addWidget(lstSynonyms);
     main->addLayout(lists, 1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Replace with:"), this));
+    bottom->addWidget(new QLabel(Caption("Replace with:"), this));
     fldReplaceWith = new QLineEdit(this);
     fldReplaceWith->setObjectName(QStringLiteral("fldReplaceWith"));
     bottom->addWidget(fldReplaceWith, 1);
-    btnReplace = Button(this, bottom, "btnReplace", QStringLiteral("&Replace"));
-    btnCancel = Button(this, bottom, "btnCancel", QStringLiteral("Cancel"));
+    btnReplace = Button(this, bottom, "btnReplace", Caption("&Replace"));
+    btnCancel = Button(this, bottom, "btnCancel", Caption("Cancel"));
     main->addLayout(bottom);
     connect(lstMeanings, &QListWidget::currentRowChanged, this, [this](int row) {
         lstSynonyms->clear();
