@@ -226,7 +226,9 @@ TfrmSettings::TfrmSettings(TfrmMain &main, QWidget *owner) : QDialog(owner ? own
     connect(btnOK, &QPushButton::clicked, this, &TfrmSettings::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnHelp, &QPushButton::clicked, this, &TfrmSettings::btnHelpClick);
-    setMinimumSize(780, 660);
+    // The layout keeps the window as large as its captions need in every language; a minimum
+    // set here would take that over.
+    resize(780, 660);
     FormCreate();
 }
 

@@ -16,8 +16,10 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -34,6 +36,16 @@ using namespace qv;
 using qv::test::MainWindowTest;
 
 namespace {
+
+// What the author sees: the window once the layouts that showing it asked for have run
+// (a layout's request may post the next one).
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
 
 const char *const kLanguages[] = {"English", "French",   "German", "Italian", "Spanish", "Portuguese",
                                   "Polish",  "Hungarian", "Japanese", "ChineseSimplified", "ChineseTraditional"};
@@ -95,7 +107,9 @@ QHash<QString, QString> Table(const QString &language)
 // Controls that show the project's own texts (its style names, the titles its settings give
 // the outputs), not the program's.
 const QSet<QString> kProjectData = {QStringLiteral("cmbS"), QStringLiteral("cmbTrS"), QStringLiteral("labWTitle"),
-                                    QStringLiteral("labTOCTitle"), QStringLiteral("labIndex")};
+                                    QStringLiteral("labTOCTitle"), QStringLiteral("labIndex"),
+                                    // each language by its own name
+                                    QStringLiteral("fldGUILanguage")};
 
 class TLook {
 public:
@@ -128,8 +142,14 @@ public:
         const QString where = QLatin1String(window ? window->metaObject()->className() : "?") + QLatin1Char('/') +
                               (control->objectName().isEmpty() ? QLatin1String(control->metaObject()->className())
                                                                : control->objectName());
+        QString extra;
+        if (qEnvironmentVariableIsSet("QV_WALK_DEBUG") && window)
+            if (auto *w = qobject_cast<QWidget *>(control))
+                extra = QStringLiteral(" [window %1x%2 min %3x%4 max %5 minw %6 hint %7]")
+                            .arg(window->width()).arg(window->height()).arg(window->minimumWidth()).arg(window->minimumHeight())
+                            .arg(w->maximumWidth()).arg(w->minimumWidth()).arg(window->sizeHint().width());
         m_faults.insert(m_language + QStringLiteral(": ") + where + QStringLiteral(": ") + what + QStringLiteral(" \"") +
-                        text + QLatin1Char('"'));
+                        text + QLatin1Char('"') + extra);
     }
 
     void Text(QWidget *window, QObject *control, const QString &text, bool accessKeys)
@@ -233,7 +253,7 @@ public:
                         continue;
                     Text(window, tabs, tabs->tabText(i), true);
                     tabs->setCurrentIndex(i);
-                    QCoreApplication::processEvents();
+                    Settle();
                     Walk(window, tabs->widget(i), depth + 1);
                 }
                 tabs->setCurrentIndex(was);
@@ -273,6 +293,36 @@ private:
 };
 
 class UiLanguageWalkTest : public MainWindowTest {};
+
+// Every button of the tool bars shows a picture of the icon theme, not a letter or a
+// character (two of which no installed font has), and names its command in a tool tip.
+TEST_F(UiLanguageWalkTest, ToolBarButtonsShowThemePicturesAndTips)
+{
+    SetIni("IDE", "Language", QStringLiteral("German"));
+    TfrmMain &f = Create();
+    QStringList faults;
+    int buttons = 0;
+    for (QToolBar *bar : f.findChildren<QToolBar *>()) {
+        for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+            // Qt's own extension arrow aside.
+            if (b->objectName().isEmpty() || b->objectName().startsWith(u"qt_") || b->parentWidget() != bar)
+                continue;
+            ++buttons;
+            const QString name = b->objectName();
+            if (b->icon().isNull() || b->icon().name().isEmpty())
+                faults << name + QStringLiteral(": no theme picture");
+            else if (b->icon().pixmap(20, 20).isNull())
+                faults << name + QStringLiteral(": the picture draws nothing");
+            if (b->toolButtonStyle() != Qt::ToolButtonIconOnly)
+                faults << name + QStringLiteral(": shows its text");
+            if (b->toolTip().trimmed().isEmpty())
+                faults << name + QStringLiteral(": no tool tip");
+        }
+    }
+    EXPECT_GT(buttons, 30);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(f.Control(QStringLiteral("btnExit"))->property("toolTip").toString(), QStringLiteral("Beenden"));
+}
 
 // On a real screen: the offscreen platform's screen (800 by 600) is smaller than some
 // windows need, and a window never grows beyond its screen.
@@ -318,20 +368,24 @@ TEST_F(UiLanguageWalkTest, EveryDialogTheMenusOpenFitsItsTextsInEachLanguageOnSc
             default: return int(IDOK);
             }
         });
-        SetModalHook([&look](QDialog &d) {
+        // The dialog being looked at is left open until the look is done.
+        QPointer<QDialog> inspecting;
+        SetModalHook([&look, &inspecting](QDialog &d) {
+            inspecting = &d;
             d.show();
-            QCoreApplication::processEvents();
+            Settle();
             look.Window(&d);
             d.hide();
+            inspecting = nullptr;
             return int(mrCancel);
         });
         SetShellOpenHook([](const QString &) { return true; });
         QTimer unblock;
         unblock.setInterval(100);
-        QObject::connect(&unblock, &QTimer::timeout, [] {
+        QObject::connect(&unblock, &QTimer::timeout, [&inspecting] {
             if (QWidget *w = QApplication::activePopupWidget())
                 w->close();
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d != inspecting)
                 d->reject();
         });
         unblock.start();

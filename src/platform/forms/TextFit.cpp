@@ -74,7 +74,6 @@ void GrowParents(QWidget *w)
 
 void FitTexts(QWidget &window)
 {
-    bool grew = false;
     for (QWidget *w : window.findChildren<QWidget *>()) {
         if (w->isWindow())
             continue;
@@ -84,7 +83,6 @@ void FitTexts(QWidget &window)
             if (l->maximumHeight() < lines) {
                 l->setMaximumHeight(QWIDGETSIZE_MAX);
                 l->setMinimumHeight(lines);
-                grew = true;
             }
             continue;
         }
@@ -96,7 +94,6 @@ void FitTexts(QWidget &window)
                 w->setFixedWidth(needed);
             else
                 w->setMaximumWidth(QWIDGETSIZE_MAX);
-            grew = true;
         }
         if (!ManagedByLayout(w) && w->width() < needed && w->testAttribute(Qt::WA_Resized)) {
             w->resize(needed, w->height());
@@ -104,13 +101,27 @@ void FitTexts(QWidget &window)
         }
     }
     if (QLayout *layout = window.layout()) {
-        if (grew)
-            layout->invalidate();
+        // A page of a tab widget that is not shown never tells the tab widget that its texts
+        // grew: every layout measures again.
+        for (QWidget *w : window.findChildren<QWidget *>()) {
+            if (w->isWindow())
+                continue;
+            w->updateGeometry();
+            if (w->layout())
+                w->layout()->invalidate();
+        }
+        layout->invalidate();
         layout->activate();
         const QSize need = layout->totalMinimumSize().expandedTo(layout->minimumSize());
-        const bool fixed = window.minimumSize() == window.maximumSize();
-        if (fixed && (need.width() > window.width() || need.height() > window.height()))
-            window.setFixedSize(window.size().expandedTo(need));
+        if (need.width() > window.width() || need.height() > window.height()) {
+            if (window.minimumSize() == window.maximumSize()) {
+                window.setFixedSize(window.size().expandedTo(need));
+            } else {
+                // A minimum the form set itself keeps the layout's from applying.
+                window.setMinimumSize(window.minimumSize().expandedTo(need));
+                window.resize(window.size().expandedTo(need));
+            }
+        }
     }
 }
 
