@@ -284,7 +284,8 @@ TEST_F(CompileTest, CaptionsComeFromTheUITextTable)
     OpenProject();
     EXPECT_EQ(dialog->windowTitle(), "Compile");
     const std::pair<QAbstractButton *, const char *> captions[] = {
-        {dialog->btnPocketPC, "Windows Mobile"},
+        // The button reads what its tab and the menus say.
+        {dialog->btnPocketPC, "Pocket PC"},
         {dialog->xbxUseIntCharset, "Use International Character Set"},
         {dialog->xbxWxUseIntCharset, "Use International Character Set"},
         {dialog->cbxPNHeader, "Show in Header"},
