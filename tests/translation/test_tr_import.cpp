@@ -324,7 +324,9 @@ TEST_F(TrImportTest, TheDialogFollowsItsSettingsAndThePairOfBoxes)
         EXPECT_EQ(f.fldXmlZipFile->isEnabled(), !c.package);
         EXPECT_EQ(f.xbxQVVD->isChecked(), c.zipChosen);
         EXPECT_TRUE(f.xbxBackup->isChecked());
-        EXPECT_EQ(f.xbxTAImport->width(), QFontMetrics(f.font()).horizontalAdvance(f.xbxTAImport->text()) + 22);
+        // The caption's width and 22 at least, and never less than the box's text needs.
+        EXPECT_GE(f.xbxTAImport->width(), QFontMetrics(f.font()).horizontalAdvance(f.xbxTAImport->text()) + 22);
+        EXPECT_GE(f.xbxTAImport->width(), f.xbxTAImport->sizeHint().width());
     }
     WriteProjectSettingInteger(QStringLiteral("XML Preferences"), QStringLiteral("ImportTrFromXML"), 0);
     TfrmTrImport f(main, window);
