@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <iconv.h>
@@ -116,6 +117,20 @@ std::vector<SitemapEntry> SitemapEntries(const QString &text)
         }
     }
     return out;
+}
+
+QString DecodePage(const QByteArray &bytes)
+{
+    // The character set the page declares (an ANSI compile declares its code page); UTF-8 else.
+    static const QRegularExpression charset(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?([\\w-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = charset.match(QString::fromLatin1(bytes.left(4096)));
+    if (m.hasMatch() && m.captured(1).compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
+        QStringDecoder decoder(m.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
 }
 
 QString TitleOf(const QString &html)

@@ -36,6 +36,8 @@ struct SitemapEntry {
 std::vector<SitemapEntry> SitemapEntries(const QString &text);
 
 // The text between <title> and </title>, entities resolved.
+// A page's bytes as text, in the character set the page declares (UTF-8 when it names none).
+QString DecodePage(const QByteArray &bytes);
 QString TitleOf(const QString &html);
 // The page's words as a reader sees them: tags dropped, entities resolved, spaces folded.
 QString VisibleText(const QString &html);

@@ -351,7 +351,7 @@ protected:
         const QString pages = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/samples/") + name + QStringLiteral("/pages");
         QString longest, text;
         for (const QString &page : FilesUnder(pages, {QStringLiteral("*.html")})) {
-            const QString t = VisibleText(QString::fromUtf8(ReadAll(pages + QLatin1Char('/') + page)));
+            const QString t = VisibleText(DecodePage(ReadAll(pages + QLatin1Char('/') + page)));
             if (t.size() > text.size() && !page.startsWith(QLatin1String("popup")))
                 longest = QFileInfo(page).completeBaseName(), text = t;
         }
@@ -421,7 +421,7 @@ protected:
         const QStringList topics = Rows(project, QStringLiteral("select ContextString, Title from Topics where PageType='T'"));
         for (const QString &row : topics) {
             const QString page = row.section(u'|', 0, 0) + ext;
-            const QString html = QString::fromUtf8(out.read(page));
+            const QString html = DecodePage(out.read(page));
             EXPECT_FALSE(html.isEmpty()) << out.name.toStdString() << ": page " << page.toStdString() << " is missing";
             EXPECT_EQ(TitleOf(html), row.section(u'|', 1)) << out.name.toStdString() << ": page " << page.toStdString() << "'s title";
         }
@@ -429,14 +429,14 @@ protected:
             if (!file.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
                 continue;
             ++*pagesChecked;
-            const QString html = QString::fromUtf8(out.read(file));
+            const QString html = DecodePage(out.read(file));
             EXPECT_EQ(MarkersIn(VisibleText(html) + TitleOf(html)), QStringList())
                 << out.name.toStdString() << ": page " << file.toStdString() << " shows a variable marker";
             links.Merge(CheckAddresses(file, html, QFileInfo(file).path() == u"." ? QString() : QFileInfo(file).path(), out.exists));
         }
 
         // The edits of step 2.
-        const QString edited = QString::fromUtf8(out.read(e.page + ext));
+        const QString edited = DecodePage(out.read(e.page + ext));
         const QString shown = VisibleText(edited);
         EXPECT_TRUE(shown.contains(e.sentence)) << out.name.toStdString() << ": page " << e.page.toStdString() << " lacks the typed sentence";
         EXPECT_TRUE(shown.contains(QStringLiteral("Made with ") + variableText))
@@ -598,7 +598,7 @@ TEST_P(SampleRoad, FromTheWindowToEveryOutput)
         // Every page of the site: no marker shown, every address a file of the site.
         LinkCheck webLinks;
         for (const QString &file : FilesUnder(site, {QStringLiteral("*.htm"), QStringLiteral("*.html")})) {
-            const QString html = QString::fromUtf8(ReadAll(site + QLatin1Char('/') + file));
+            const QString html = DecodePage(ReadAll(site + QLatin1Char('/') + file));
             EXPECT_EQ(MarkersIn(VisibleText(html) + TitleOf(html)), QStringList()) << "the web page " << file.toStdString() << " shows a marker";
             webLinks.Merge(CheckAddresses(file, html, QString(), [&](const QString &rel) { return QFileInfo(site + QLatin1Char('/') + rel).isFile(); }));
         }
@@ -769,7 +769,7 @@ TEST_P(SampleRoad, FormattingThroughTheWindowControls)
     // The page's extension is the project's setting: ".htm" or ".html".
     const QStringList pages = FilesUnder(to, {page + QStringLiteral(".htm"), page + QStringLiteral(".html")});
     ASSERT_EQ(pages.size(), 1) << "no single page " << page.toStdString() << " in the help file";
-    const QString out = QString::fromUtf8(ReadAll(to + QLatin1Char('/') + pages.first()));
+    const QString out = DecodePage(ReadAll(to + QLatin1Char('/') + pages.first()));
     auto has = [&](const char *pattern) {
         return QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
             .match(out)
@@ -819,7 +819,7 @@ TEST_P(SampleRoad, AnUnreadableVariableIsToldAndNeverLeftAsAMarker)
     const QString to = Dir() + QStringLiteral("/extracted");
     ASSERT_EQ(e2e::Run(extract, {OutputOf(run, QStringLiteral("htmlhelp")), to}).code, 0);
     for (const QString &file : FilesUnder(to, {QStringLiteral("*.html"), QStringLiteral("*.htm")}))
-        EXPECT_EQ(MarkersIn(VisibleText(QString::fromUtf8(ReadAll(to + QLatin1Char('/') + file)))), QStringList()) << file.toStdString();
+        EXPECT_EQ(MarkersIn(VisibleText(DecodePage(ReadAll(to + QLatin1Char('/') + file)))), QStringList()) << file.toStdString();
 }
 
 // The sample as installed, compiled before any edit: its PDF opens on the contents (no
@@ -870,7 +870,7 @@ TEST_P(SampleRoad, EveryPictureIsThePagesOwn)
         const QString cs = QFileInfo(page).completeBaseName();
         const QStringList outPages = FilesUnder(to, {cs + QStringLiteral(".htm"), cs + QStringLiteral(".html")});
         ASSERT_EQ(outPages.size(), 1) << cs.toStdString();
-        const QString out = QString::fromUtf8(ReadAll(to + QLatin1Char('/') + outPages.first()));
+        const QString out = DecodePage(ReadAll(to + QLatin1Char('/') + outPages.first()));
         QStringList wanted, shown;
         for (auto it = img.globalMatch(source); it.hasNext();)
             wanted << it.next().captured(1);

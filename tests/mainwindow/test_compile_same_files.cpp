@@ -76,7 +76,8 @@ bool StoreProperty(const QString &file, int n, const QString &value)
 
 // ---- What a compile left in the project's folder ----
 
-// Every file below root but the project's own (database, settings, logs), by relative path,
+// Every file below root but the project's own (database, settings, logs, the authors' page
+// locks), by relative path,
 // with what changes from one run to the next (dates, times, the PDF's identity) masked.
 std::map<QString, QByteArray> Outputs(const QString &root)
 {
@@ -94,7 +95,8 @@ std::map<QString, QByteArray> Outputs(const QString &root)
         const QString rel = QDir(root).relativeFilePath(path);
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("mdb") || suffix == QLatin1String("ldb") || suffix == QLatin1String("ini") ||
-            suffix == QLatin1String("log") || suffix == QLatin1String("lck") || rel.startsWith(QLatin1String("Reports/")))
+            suffix == QLatin1String("log") || suffix == QLatin1String("lck") || suffix == QLatin1String("topiclocks") ||
+            rel.startsWith(QLatin1String("Reports/")))
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
