@@ -38,6 +38,14 @@ inline QStringView TextOf(const Cell &c)
 {
     return c.index() == kText ? QStringView(std::get<QString>(c)) : std::get<PoolText>(c).View();
 }
+// Equal values whatever their storage: a text read in bulk (PoolText) and the same text
+// read back after a write (QString) are the same value.
+inline bool SameCell(const Cell &a, const Cell &b)
+{
+    if (IsText(a) && IsText(b))
+        return TextOf(a) == TextOf(b);
+    return a == b;
+}
 inline QString TextString(const Cell &c)
 {
     return c.index() == kText ? std::get<QString>(c) : std::get<PoolText>(c).View().toString();

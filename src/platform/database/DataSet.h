@@ -241,6 +241,8 @@ private:
     int FindRow(const std::vector<Field *> &fields, const QVariantList &values, LocateOptions options);
     bool MatchesValue(const Field &f, const QVariant &v, LocateOptions options);
     void DropIndexes() { m_indexes.clear(); }
+    // The key of a row just placed at pos of the view, the last one, added to every index.
+    void IndexAddedRow(Row *row, int pos);
     void Scrolled();
     void DataChanged(Field *f);
     void ForgetCalc() { m_calcFor = nullptr; }

@@ -298,10 +298,16 @@ void DataSet::WriteInsert()
             row->cells[size_t(i)] = m_buffer[size_t(i)];
     const int at = std::clamp(m_insertAt, 0, int(m_view.size()));
     m_view.insert(m_view.begin() + at, row.get());
+    Row *added = row.get();
     m_rows.push_back(std::move(row));
     m_pos = at;
     m_bof = m_eof = false;
-    DropIndexes();
+    // A row added after the last one moves no other row: the indexes take its key, so that
+    // a loop of Append and Locate does not build them anew each time.
+    if (at == int(m_view.size()) - 1)
+        IndexAddedRow(added, at);
+    else
+        DropIndexes();
 }
 
 void DataSet::WriteUpdate()
@@ -365,7 +371,7 @@ void DataSet::WriteUpdate()
     for (auto it = m_indexes.begin(); it != m_indexes.end();) {
         const Field &f = *(*it)->field;
         const int fi = f.m_index;
-        if (f.m_calculated || !(cells[size_t(fi)] == row.cells[size_t(fi)]))
+        if (f.m_calculated || !detail::SameCell(cells[size_t(fi)], row.cells[size_t(fi)]))
             it = m_indexes.erase(it);
         else
             ++it;

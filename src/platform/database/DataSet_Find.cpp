@@ -183,6 +183,32 @@ int DataSet::FindRow(const std::vector<Field *> &fields, const QVariantList &val
     return -1;
 }
 
+void DataSet::IndexAddedRow(Row *row, int pos)
+{
+    RowContext ctx(m_ctxRow, row);
+    for (auto it = m_indexes.begin(); it != m_indexes.end();) {
+        KeyIndex &ix = **it;
+        Field *f = ix.field;
+        if (f->m_calculated) {
+            it = m_indexes.erase(it);
+            continue;
+        }
+        // An earlier row with the same key stays the one found.
+        if (!f->IsNull()) {
+            if (ix.text) {
+                const QString key = ix.fold ? FoldCase(f->AsString()) : f->AsString();
+                if (!ix.texts.contains(key))
+                    ix.texts.insert(key, pos);
+            } else {
+                const qint64 key = f->AsInt64();
+                if (!ix.ints.contains(key))
+                    ix.ints.insert(key, pos);
+            }
+        }
+        ++it;
+    }
+}
+
 bool DataSet::Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
 {
     CheckActive();

@@ -129,6 +129,62 @@ TEST_F(PagesTest, LocateFindsTextAsItsColumnCompares)
     EXPECT_THROW(ds.Locate("Nope", 1, {}), DatabaseError);
 }
 
+// Locate keeps what it learnt of a key column across the rows a loop adds and edits; what it
+// finds must still be what a search of every row finds.
+TEST_F(PagesTest, LocateFindsRowsAddedAndEditedSinceItsLastSearch)
+{
+    auto idOf = [this](const char *field, const QVariant &v) {
+        return ds.Locate(QString::fromLatin1(field), v, {}) ? ds.FieldByName("ID").AsInteger() : 0;
+    };
+    ASSERT_EQ(idOf("Title", QStringLiteral("zeta")), 2);
+    ASSERT_EQ(idOf("ID", 6), 6);
+    ASSERT_EQ(idOf("Code", QStringLiteral("x")), 3);
+
+    // Another column of a row read with the others: its text columns compare as they were.
+    ds.Locate("ID", 1, {});
+    ds.Edit();
+    ds.FieldByName("Sequence").SetAsInteger(11);
+    ds.Post();
+    EXPECT_EQ(idOf("Title", QStringLiteral("ÄPFEL")), 1);
+
+    // Added after the last row: a key already held stays with its first row.
+    ds.Append();
+    ds.FieldByName("Title").SetAsString("ZETA");
+    ds.FieldByName("Code").SetAsString("x");
+    ds.Post();
+    const int first = ds.FieldByName("ID").AsInteger();
+    ds.Append();
+    ds.FieldByName("Title").SetAsString("Neu");
+    ds.FieldByName("Code").SetAsString("neu");
+    ds.Post();
+    const int second = ds.FieldByName("ID").AsInteger();
+    EXPECT_EQ(idOf("Title", QStringLiteral("zeta")), 2);
+    EXPECT_EQ(idOf("Code", QStringLiteral("x")), 3);
+    EXPECT_EQ(idOf("Title", QStringLiteral("NEU")), second);
+    EXPECT_EQ(idOf("Code", QStringLiteral("NEU")), 0) << "a BINARY column keeps its case";
+    EXPECT_EQ(idOf("ID", first), first);
+    EXPECT_EQ(idOf("ID", second), second);
+
+    // A key edited: found under its new text only.
+    ds.Locate("ID", second, {});
+    ds.Edit();
+    ds.FieldByName("Title").SetAsString("Neuer");
+    ds.Post();
+    EXPECT_EQ(idOf("Title", QStringLiteral("neu")), 0);
+    EXPECT_EQ(idOf("Title", QStringLiteral("neuer")), second);
+
+    // Put before other rows: they move, and are found where they are now.
+    ds.Locate("ID", 2, {});
+    ds.Insert();
+    ds.FieldByName("Title").SetAsString("Vorne");
+    ds.Post();
+    const int inserted = ds.FieldByName("ID").AsInteger();
+    EXPECT_EQ(idOf("Title", QStringLiteral("zeta")), 2);
+    EXPECT_EQ(idOf("Title", QStringLiteral("vorne")), inserted);
+    EXPECT_EQ(idOf("ID", 6), 6);
+    EXPECT_EQ(idOf("Title", QStringLiteral("neuer")), second);
+}
+
 struct ViewCase {
     const char *text;
     QList<int> ids;
