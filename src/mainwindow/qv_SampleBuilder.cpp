@@ -284,6 +284,9 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         } restore{previous};
         if (!module.OpenProjectDatabase(temp, true))
             throw Exception(QStringLiteral("the data module could not open the template copy"));
+        // Every row in one transaction: a commit (and its syncs) per row made a large sample
+        // cost minutes. The copy is thrown away when anything fails.
+        module.db.BeginTrans();
 
         // The template's properties first (a new database is opened without them), as the
         // new-project command keeps them; then the project's name and title, which go
@@ -446,6 +449,7 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
                               {"ReplaceWith", PlainTextToRVF(text)}});
             module.dsV.Post();
         }
+        module.db.CommitTrans();
         module.CloseProjectDatabase();
         ProjectsFolder = savedProjects;
 
