@@ -543,7 +543,10 @@ void TfrmFind::btnFindNextClick()
                 FoundAny = true;
                 return;
             }
-            if (ScrollEditor->SearchText(text, options)) {
+            // A page without text of its own (a heading, an external page) hides its editors,
+            // which may still hold the page before: nothing is found there.
+            RichViewEdit *scroll = ScrollEditor.data();
+            if (scroll->isVisibleTo(scroll->window()) && scroll->SearchText(text, options)) {
                 MatchInNonscroll = false;
                 FoundAny = true;
                 return;
@@ -560,6 +563,9 @@ void TfrmFind::btnFindNextClick()
                 EndMessage();
                 return;
             }
+            next = NextPageToSearch(tree, next, treeDown, text, options & rvseoMatchCase);
+            if (!next)
+                return;
             if (Host)
                 Host->SaveAll();
             MoveTo(tree, next, false);
@@ -570,6 +576,30 @@ void TfrmFind::btnFindNextClick()
         }
     } catch (...) {
         // The page reached so far stays open.
+    }
+}
+
+VirtualNode *TfrmFind::NextPageToSearch(VirtualTree *tree, VirtualNode *node, bool down, const QString &text, bool matchCase)
+{
+    if (!Host)
+        return node;
+    // The walk's reads end with it: the next one may find another project open.
+    struct Reads {
+        TFindHost *host;
+        ~Reads() { host->EndStoredReads(); }
+    } reads{Host};
+    VirtualNode *end = EndNode(tree, down);
+    TMessagePump pump;
+    for (;;) {
+        if (node == end || Host->StoredPageMayHold(tree, node, text, matchCase) == TFindHost::StoredHit::Maybe)
+            return node;
+        VirtualNode *following = Step(tree, node, down);
+        if (!following)
+            return node;
+        node = following;
+        pump.NowAndThen();
+        if (SearchCancelled)
+            return nullptr;
     }
 }
 

@@ -120,6 +120,9 @@ private:
     void MoveTo(VirtualTree *tree, VirtualNode *node, bool reload);
     VirtualNode *Step(VirtualTree *tree, VirtualNode *node, bool down) const;
     VirtualNode *EndNode(VirtualTree *tree, bool down) const;
+    // Find Next from node on: the first page whose stored text may hold the text, or the end
+    // node (the pages between are passed over unloaded); nullptr when cancelled meanwhile.
+    VirtualNode *NextPageToSearch(VirtualTree *tree, VirtualNode *node, bool down, const QString &text, bool matchCase);
     // Replaces every match from the caret on in one editor as one undo step; counts them.
     // Text put in by this run in the starting page: (start, length) by editor, so that its
     // second pass does not match it again.

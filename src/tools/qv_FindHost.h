@@ -73,6 +73,19 @@ public:
     virtual void BeginStoredWrites() {}
     virtual void EndStoredWrites() {}
 
+    // ---- Find Next through pages that are not open --------------------------------------
+    // Whether the editors could find the text in the node's page, told from its row: No when
+    // no text the loader would put into the editors holds it (letter case ignored unless
+    // matchCase), Maybe when one may or when only loading the page tells.
+    enum class StoredHit { No, Maybe };
+    virtual StoredHit StoredPageMayHold(VirtualTree * /*tree*/, VirtualNode * /*node*/, const QString & /*find*/,
+                                        bool /*matchCase*/)
+    {
+        return StoredHit::Maybe;
+    }
+    // Around a Find Next walk's reads.
+    virtual void EndStoredReads() {}
+
     // ---- find by field ------------------------------------------------------------------
     enum class PageList { Topics, Popups, TrTopics, TrPopups };
     // Brings the list's tab to the front.
@@ -117,6 +130,11 @@ public:
     bool WriteStoredPage(StoredPage &page) override { return m_inner->WriteStoredPage(page); }
     void BeginStoredWrites() override { m_inner->BeginStoredWrites(); }
     void EndStoredWrites() override { m_inner->EndStoredWrites(); }
+    StoredHit StoredPageMayHold(VirtualTree *tree, VirtualNode *node, const QString &find, bool matchCase) override
+    {
+        return m_inner->StoredPageMayHold(tree, node, find, matchCase);
+    }
+    void EndStoredReads() override { m_inner->EndStoredReads(); }
     void ShowPageList(PageList list) override { m_inner->ShowPageList(list); }
     bool MakePageCurrent(PageList list, int id) override { return m_inner->MakePageCurrent(list, id); }
     void LoadPageOfList(PageList list) override { m_inner->LoadPageOfList(list); }

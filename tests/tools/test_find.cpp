@@ -213,6 +213,25 @@ TEST_F(FindTest, UpWalksInReverseDepthFirstOrderAndStopsAtTheFirstNode)
     EXPECT_EQ(host.Loaded, 1) << "no wrap to the last page";
 }
 
+// A page without text of its own hides its editors, which still hold the page before: Find
+// Next finds nothing there and goes on.
+TEST_F(FindTest, FindNextFindsNothingInTheHiddenEditorsOfAPageWithoutText)
+{
+    PVirtualNode a = host.Add(1, {QString(), QStringLiteral("a cat")});
+    host.Add(2, {QString(), QStringLiteral("heading"), false, true});
+    host.Add(3, {QString(), QStringLiteral("dog")});
+    host.Open(a);
+    host.Scroll->SetLinearCaretPos(5); // after the match
+    find->FormShow();
+    find->xbxJustCurrentTopic->setChecked(false);
+    find->fldFind->setText(QStringLiteral("cat"));
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("The search item was not found."), IDOK);
+    find->btnFindNextClick();
+    EXPECT_EQ(host.Loaded, 3);
+    EXPECT_EQ(host.Visits, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(FindTest, ReplaceAllDownFromTheMiddleOfAPageProcessesItTwiceAndSavesOnlyChangedPages)
 {
     auto n = FivePages(QStringLiteral("x before | x x after"));

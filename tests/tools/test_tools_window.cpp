@@ -13,6 +13,7 @@
 #include "mainwindow/tools/qv_Main_ToolsHosts.h"
 #include "data/qv_dm.h"
 #include "pages/qv_PageBlob.h"
+#include "pages/qv_PageNodeData.h"
 #include "pages/qv_RestorePoints.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
@@ -393,6 +394,137 @@ TEST_F(ToolsWindow, ReplaceAllInsideTableCellsReplacesTheCellText)
         const QString text = PlainOf(topic.rv);
         EXPECT_FALSE(text.contains(QStringLiteral("lantern"))) << id << ": " << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("the lamp in a cell"))) << id << ": " << text.toStdString();
+    }
+}
+
+// Find Next through a generated project: the pages whose stored text cannot hold the word are
+// passed over without loading them, and the hits are those of the walk that loads every page,
+// in the same order: header before body, table cells, letter case as asked; nothing in a
+// heading without text of its own, in an empty page or across two runs of text.
+TEST_F(ToolsWindow, FindNextReadsStoredPagesAndStopsWhereThePageByPageWalkStops)
+{
+    const QString file = MakeProject(QStringLiteral("find"));
+    constexpr int kPages = 30;
+    const auto page = [](int id) {
+        RVStyle sheet = RVStyle::MakeDefault();
+        RVTextStyle bold = sheet.TextStyles[0];
+        bold.Style = fsBold;
+        const int b = sheet.TextStyles.Add(bold);
+        RVDocument doc(std::make_shared<RVStyle>(sheet));
+        doc.AddNL(QStringLiteral("Step %1 of the task.").arg(id), 0, 0);
+        if (id % 5 == 0)
+            doc.AddNL(QStringLiteral("Light the lantern, then the second lantern."), 0, 0);
+        if (id == 17) { // "lan" and "tern" in two runs
+            doc.AddNL(QStringLiteral("the lan"), 0, 0);
+            doc.AddNL(QStringLiteral("tern"), b, -1);
+        }
+        if (id == 19)
+            doc.AddNL(QStringLiteral("A LANTERN in capitals."), 0, 0);
+        if (id == 22) {
+            auto table = std::make_unique<RVTable>(1, 2, doc.StylePtr());
+            table->Cell(0, 0)->Doc.AddNL(QStringLiteral("cell"), 0, 0);
+            table->Cell(0, 1)->Doc.AddNL(QStringLiteral("a lantern in a cell"), 0, 0);
+            doc.AddTable(std::move(table), 0);
+        }
+        return CompressStream(RVStream::SaveRVF(doc));
+    };
+    {
+        Connection c;
+        c.Open(file, OpenMode::ReadWrite);
+        c.Execute(QStringLiteral("DELETE FROM Topics"));
+        for (int id = 1; id <= kPages; ++id) {
+            const QString type = id == 11 ? QStringLiteral("H") : QStringLiteral("T");
+            const QVariant body = id == 13 ? QVariant(QByteArray()) : QVariant(page(id));
+            const QString header = id % 7 == 0 || id == 11 || id == 13 ? QStringLiteral("Lantern heading %1").arg(id)
+                                                                       : QStringLiteral("Heading %1").arg(id);
+            Execute(c, QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, RV, RVNonscroll, "
+                                      "ModifiedDateTime, ReferencedProject) VALUES (:I, 0, :I, :Y, :T, :T, :R, :N, "
+                                      "'2020-01-02 03:04:05', 0)"),
+                    {{"I", id}, {"Y", type}, {"T", QStringLiteral("page_%1").arg(id)}, {"R", body},
+                     {"N", id == 13 ? QVariant(QByteArray()) : QVariant(PageBlob(header))}});
+        }
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", file);
+    TfrmMain &f = Window();
+    ASSERT_EQ(f.vtC->TotalCount(), kPages);
+
+    // The window's own host, or every page loaded (pageByPage).
+    class Walk final : public TFindHostRelay {
+    public:
+        Walk(std::unique_ptr<TFindHost> inner, bool pageByPage) : TFindHostRelay(std::move(inner)), m_pageByPage(pageByPage) {}
+        StoredHit StoredPageMayHold(VirtualTree *tree, VirtualNode *node, const QString &find, bool matchCase) override
+        {
+            return m_pageByPage ? StoredHit::Maybe : TFindHostRelay::StoredPageMayHold(tree, node, find, matchCase);
+        }
+        void LoadFocusedPage(VirtualTree *tree, bool reload) override
+        {
+            if (const TPageNodeData *rec = tree && tree->FocusedNode() ? tree->GetNodeData<TPageNodeData>(tree->FocusedNode()) : nullptr)
+                Loaded.push_back(rec->TableID);
+            TFindHostRelay::LoadFocusedPage(tree, reload);
+        }
+        std::vector<int> Loaded;
+
+    private:
+        bool m_pageByPage;
+    };
+    struct Hit {
+        int page;
+        bool header;
+        int start;
+        bool operator==(const Hit &o) const { return page == o.page && header == o.header && start == o.start; }
+    };
+    // Find Next from the first page until the end message: where each click stopped.
+    const auto walk = [&](bool pageByPage, bool matchCase, std::vector<int> *loaded) {
+        OpenFirst(f);
+        auto owned = std::make_unique<Walk>(MakeFindHost(f), pageByPage);
+        Walk &host = *owned;
+        f.frmFind->AdoptHost(std::move(owned));
+        Menu(f, "mnuEditFind")->trigger();
+        TfrmFind &w = *f.frmFind;
+        w.fldFind->clear();
+        w.fldFind->setText(QStringLiteral("lantern"));
+        w.xbxJustCurrentTopic->setChecked(false);
+        w.xbxMatchCase->setChecked(matchCase);
+        std::vector<Hit> hits;
+        answers.ExpectBox(QStringLiteral("finished searching"), IDOK);
+        const size_t seen = answers.Seen().size();
+        for (int i = 0; i < 100 && answers.Seen().size() == seen; ++i) {
+            w.btnFindNext->click();
+            if (answers.Seen().size() != seen)
+                break;
+            int start = 0, length = 0;
+            (w.MatchInNonscroll ? f.rvNonscroll : f.rvScroll)->GetLinearSelection(start, length);
+            hits.push_back({f.TableIDOf(f.vtC, f.vtC->FocusedNode()), w.MatchInNonscroll, start});
+        }
+        answers.VerifyAllUsed();
+        EXPECT_EQ(f.TableIDOf(f.vtC, f.vtC->FocusedNode()), kPages) << "the walk ends on the last page";
+        if (loaded)
+            *loaded = host.Loaded;
+        return hits;
+    };
+    for (bool matchCase : {false, true}) {
+        SCOPED_TRACE(matchCase ? "match case" : "any case");
+        std::vector<int> loaded;
+        const std::vector<Hit> stored = walk(false, matchCase, &loaded);
+        const std::vector<Hit> everyPage = walk(true, matchCase, nullptr);
+        EXPECT_TRUE(stored == everyPage) << stored.size() << " hits against " << everyPage.size();
+        std::vector<int> pages;
+        for (const Hit &h : stored)
+            if (pages.empty() || pages.back() != h.page)
+                pages.push_back(h.page);
+        // Pages 5, 10, ... twice in the body; 7, 14, ... in the header (capitalised); 19 in
+        // capitals; 22 in a cell.
+        std::vector<int> expected;
+        for (int id = 1; id <= kPages; ++id)
+            if (id % 5 == 0 || id == 22 || (!matchCase && (id % 7 == 0 || id == 19)))
+                expected.push_back(id);
+        EXPECT_EQ(pages, expected);
+        // Loaded: the pages with a hit and the last one, where the walk ends.
+        std::vector<int> wanted = expected;
+        if (wanted.back() != kPages)
+            wanted.push_back(kPages);
+        EXPECT_EQ(loaded, wanted);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 #include "tools/qv_FindHost.h"
+#include "tools/qv_FindStored.h"
 
 #include <QDateTime>
 #include <QTabWidget>
@@ -192,6 +193,69 @@ public:
             return StoredRead::Nothing;
         }
     }
+
+    // Find Next reads the topics of the contents tree from their rows: what the loader would
+    // put into the editors, without the editors.
+    StoredHit StoredPageMayHold(VirtualTree *tree, VirtualNode *node, const QString &find, bool matchCase) override
+    {
+        if (!dm || !dm->db.Connected() || TranslationMode() || tree != m.vtC || !node)
+            return StoredHit::Maybe;
+        const TPageNodeData *rec = tree->GetNodeData<TPageNodeData>(node);
+        if (!rec || rec->TableID <= 0 || rec->TableID == m.I_V5_CURRENTLY_LOADED_TOPIC_ID)
+            return StoredHit::Maybe;
+        try {
+            if (!m_text) {
+                m_text = std::make_unique<DataSet>(&dm->db);
+                m_text->SetCommandText(QStringLiteral("SELECT PageType, Properties, ImageIndex, ReferencedProject, RV, "
+                                                      "RVNonscroll FROM Topics WHERE ID = :X"));
+                m_sheet = RVStyle::MakeDefault();
+            }
+            DataSet &q = *m_text;
+            q.Close();
+            q.ParamByName(QStringLiteral("X")).SetValue(rec->TableID);
+            q.Open();
+            // A page gone meanwhile is told of by the loader; a referenced page shows the text
+            // of its own project.
+            if (q.RecordCount() != 1 ||
+                (!q.FieldByName(u"ReferencedProject").IsNull() && q.FieldByName(u"ReferencedProject").AsInteger() >= 1))
+                return StoredHit::Maybe;
+            TPropertyStore props;
+            const QByteArray stored = q.FieldByName(u"Properties").AsBytes();
+            if (!stored.isEmpty())
+                props.LoadFromUtf16(stored);
+            CompletePageProperties(props, TPropertyStore::PageStoreFill::Blanks);
+            const QString type = q.FieldByName(u"PageType").AsString();
+            const bool editableHeading = type == QLatin1String("H") && props.Get(gp::HeadingEditable) == QLatin1String("Yes");
+            // The loader makes such a heading editable.
+            if (type == QLatin1String("H") && !editableHeading && q.FieldByName(u"ImageIndex").AsInteger() == 21)
+                return StoredHit::Maybe;
+            // External pages, headings and merge entries hide the editors: nothing is found.
+            if (props.Get(gp::ExternalFile) == QLatin1String("Yes") || (type != QLatin1String("T") && !editableHeading))
+                return StoredHit::No;
+            for (const char16_t *field : {u"RVNonscroll", u"RV"}) {
+                const QByteArray blob = q.FieldByName(field).AsBytes();
+                // An empty region, or one that cannot be read, leaves its editor empty.
+                if (blob.isEmpty())
+                    continue;
+                PageBlobState state = PageBlobState::Unpacked;
+                QByteArray plain;
+                UnCompressStreamVar(blob, plain, &state);
+                if (state == PageBlobState::Damaged)
+                    continue;
+                if (plain.isEmpty())
+                    plain = blob;
+                if (StoredTextMayMatch(RVStream::ReadRVF(plain, m_sheet), find, matchCase))
+                    return StoredHit::Maybe;
+            }
+            return StoredHit::No;
+        } catch (const std::exception &e) {
+            // The loader tells what it makes of the page.
+            LogMessage(QStringLiteral("StoredPageMayHold exception: ") + What(e));
+            return StoredHit::Maybe;
+        }
+    }
+
+    void EndStoredReads() override { m_text.reset(); }
 
     bool PrepareStoredPage(StoredPage &page) override
     {
@@ -387,6 +451,8 @@ private:
     }
     TfrmMain &m;
     std::unique_ptr<DataSet> m_row; // the stored page of the walk
+    std::unique_ptr<DataSet> m_text; // the pages Find Next reads
+    RVStyle m_sheet;
     std::optional<int> m_ownBackColor;
     bool m_ownTransaction = false;
     std::unique_ptr<TRestorePointBatch> m_batch;
