@@ -111,7 +111,13 @@ QString Chm(int pages = kPages)
 bench::MainWindowFixture &Shared()
 {
     return bench::SharedMainWindow("bench_import_htmlhelp_wizard",
-                                   [](const QString &folder) { return bench::CopyMasterProject(folder, QStringLiteral("Start")); },
+                                   [](const QString &folder) {
+                                       // QV_BENCH_START names the project the window opens with.
+                                       if (qEnvironmentVariableIsSet("QV_BENCH_START"))
+                                           return bench::CopyProjectTo(qEnvironmentVariable("QV_BENCH_START"),
+                                                                       folder + QStringLiteral("/Start.mdb"));
+                                       return bench::CopyMasterProject(folder, QStringLiteral("Start"));
+                                   },
                                    mrOk);
 }
 
@@ -131,6 +137,37 @@ double ImportChm(TfrmMain &f, const QString &chm)
     w.btnNextClick();
     return w.result() == mrOk ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
+
+// The first import of the process against the ones after it, of the same 1,000-page file
+// into new projects: what the first does that the later ones do not is counted here (it
+// runs before the other imports of the program).
+void BM_HtmlHelpImportFirstAndLater(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    // QV_BENCH_CHM names another compiled file (the program's own HTML Help output, say).
+    const QString chm = qEnvironmentVariableIsSet("QV_BENCH_CHM") ? qEnvironmentVariable("QV_BENCH_CHM") : Chm(int(state.range(0)));
+    std::vector<double> ms;
+    f.BO_IMPORTING = true;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            ms.push_back(ImportChm(f, chm));
+            if (ms.back() < 0) {
+                state.SkipWithError("the import did not finish");
+                break;
+            }
+        }
+    }
+    f.BO_IMPORTING = false;
+    if (ms.size() == 3) {
+        const double later = std::min(ms[1], ms[2]);
+        state.counters["first_ms"] = ms[0];
+        state.counters["later_ms"] = later;
+        state.counters["first_to_later"] = later > 0 ? ms[0] / later : 0;
+        std::printf("HTML Help import of %d pages: first %.0f ms, later %.0f and %.0f ms, first / later %.2f\n",
+                    int(state.range(0)), ms[0], ms[1], ms[2], later > 0 ? ms[0] / later : 0);
+    }
+}
+BENCHMARK(BM_HtmlHelpImportFirstAndLater)->Arg(kPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_HtmlHelpImportWizard(benchmark::State &state)
 {

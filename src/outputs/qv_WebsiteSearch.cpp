@@ -84,6 +84,9 @@ var arFound = new Array();
 var iFound = 0;
 var bExact = false;
 var arIncluded = new Array();
+// The hits in arFound's order: their records' numbers in s and their ranks.
+var arFoundRecord = new Array();
+var arFoundRank = new Array();
 
 (function () {
   var parts = String(document.cookie).split(";");
@@ -168,6 +171,40 @@ function jse_rank(record, patterns) {
   return title + keywords + text;
 }
 
+// jse_rank for terms found in the record, each first at firstAt[i], which match only inside
+// one field: a field before the one of the first match does not hold the term.
+function jse_rank_found(record, patterns, firstAt) {
+  // Where the first five "^" stand: field f (as split gives it) lies between the one before
+  // it and its own, the last field running to the record's end.
+  var seps = new Array(), at = record.indexOf("^");
+  while (at >= 0 && seps.length < 5) { seps[seps.length] = at; at = record.indexOf("^", at + 1); }
+  function field(f) {
+    if (f > seps.length) return "";
+    return record.substring(f === 0 ? 0 : seps[f - 1] + 1, f < seps.length ? seps[f] : record.length);
+  }
+  function fieldOf(pos) {
+    var f = 0;
+    while (f < seps.length && seps[f] < pos) ++f;
+    return f;
+  }
+  var textField = boFTS === 1 ? 4 : 2;
+  var n = patterns.length, inTitle = 0, inKeywords = 0, inText = 0;
+  var keywords = null, text = null;
+  for (var i = 0; i < n; ++i) {
+    var f = fieldOf(firstAt[i]);
+    if (f === 0) ++inTitle;
+    if (f === 3 || (f < 3 && patterns[i].test(keywords === null ? (keywords = field(3)) : keywords))) ++inKeywords;
+    if (f === textField || (f < textField && patterns[i].test(text === null ? (text = field(textField)) : text))) ++inText;
+  }
+  function weight(w, found, floor) {
+    if (n > 0 && found < n) w = Math.round(w * found / n);
+    return w < floor ? (floor === 1 ? 1 : 0) : w;
+  }
+  var k = weight(iKeywordsPercentage, inKeywords, 1);
+  if (k <= 0) k = 1;
+  return weight(iTitlePercentage, inTitle, 0) + k + weight(iHelpTextPercentage, inText, 0);
+}
+
 function compareNum(a, b) {
   return parseInt(a.split("^")[0], 10) - parseInt(b.split("^")[0], 10);
 }
@@ -188,12 +225,22 @@ function jse_search() {
     var terms = jse_terms(query, true);
     for (var i = 0; i < arIncluded.length; ++i) patterns[i] = jse_pattern(arIncluded[i]);
     var included = terms.included, excluded = terms.excluded;
+    // Terms of plain characters (no "^", no expression) match inside one field: where the
+    // search found a term first tells which fields before it do not hold it, so that the
+    // rank looks only at the fields after it.
+    var plain = included.length === patterns.length;
+    for (var i = 0; plain && i < arIncluded.length; ++i) plain = !/[\\^$.*+?()[\]{}|\/]/.test(String(arIncluded[i]));
+    var firstAt = new Array(included.length);
     for (var r = 0; r < s.length; ++r) {
       var record = s[r], hit = true;
-      for (var i = 0; hit && i < included.length; ++i) hit = included[i].test(record);
+      if (plain) {
+        for (var i = 0; hit && i < included.length; ++i) hit = (firstAt[i] = record.search(included[i])) >= 0;
+      } else {
+        for (var i = 0; hit && i < included.length; ++i) hit = included[i].test(record);
+      }
       // An excluded term removes the record wherever it stands in the query.
       for (var i = 0; hit && i < excluded.length; ++i) hit = !excluded[i].test(record);
-      if (hit) { hits[hits.length] = r; ranks[ranks.length] = jse_rank(record, patterns); }
+      if (hit) { hits[hits.length] = r; ranks[ranks.length] = plain ? jse_rank_found(record, patterns, firstAt) : jse_rank(record, patterns); }
     }
   }
   // The order of compareNum's stable sort, reversed: highest rank first and, among equal
@@ -202,8 +249,26 @@ function jse_search() {
   var order = new Array(hits.length);
   for (var k = 0; k < hits.length; ++k) order[k] = k;
   order.sort(function (a, b) { return ranks[b] - ranks[a] || b - a; });
-  for (var k = 0; k < order.length; ++k) arFound[k] = ranks[order[k]] + "^" + s[hits[order[k]]];
+  arFoundRecord = new Array(order.length);
+  arFoundRank = new Array(order.length);
+  for (var k = 0; k < order.length; ++k) {
+    arFoundRecord[k] = hits[order[k]];
+    arFoundRank[k] = ranks[order[k]];
+    arFound[k] = ranks[order[k]] + "^" + s[hits[order[k]]];
+  }
   iFound = arFound.length;
+}
+
+// The first four fields of a record, as split would give them: the list needs no more, and
+// the full text after them is not copied for each hit.
+function jse_fields(record) {
+  var out = new Array(4), from = 0;
+  for (var i = 0; i < 4; ++i) {
+    var at = from < 0 ? -1 : record.indexOf("^", from);
+    out[i] = from < 0 ? undefined : (at < 0 ? record.substring(from) : record.substring(from, at));
+    from = at < 0 ? -1 : at + 1;
+  }
+  return out;
 }
 
 function return_query() {
@@ -212,13 +277,18 @@ function return_query() {
 
 function num_jse() { document.write(iFound); }
 
-function jse_results() {
+// The list of the hits from `from` up to `to` (all of them when not given).
+function jse_results(from, to) {
   if (iFound === 0) return sNoMatches;
+  if (from === undefined) from = 0;
+  if (to === undefined || to > iFound) to = iFound;
   var key = (document.jse_Form && document.jse_Form.d) ? document.jse_Form.d.value : d;
+  var keyParam = '?key=' + encodeURIComponent(key) + '" onclick="setUrlByHref(this)">';
   var phraseTyped = String(d).replace(/"/g, "");
   var html = "";
-  for (var k = 0; k < iFound; ++k) {
-    var os = arFound[k].split("^");
+  for (var k = from; k < to; ++k) {
+    var fields = jse_fields(s[arFoundRecord[k]]);
+    var os = [String(arFoundRank[k]), fields[0], fields[1], fields[2]];
     var summary = jse_text(os[3] || "");
     if (bExact && bold === 1 && phraseTyped !== "") {
       var raw = os[3] || "";
@@ -229,7 +299,7 @@ function jse_results() {
     if (include_num === 1) html += (k + 1) + ". ";
     var page = jse_page(os[2] || "");
     html += page === "" ? jse_text(os[1] || "") :
-      '<a href="' + jse_escape(page) + '?key=' + encodeURIComponent(key) + '" onclick="setUrlByHref(this)">' + jse_text(os[1] || "") + "</a>";
+      '<a href="' + jse_escape(page) + keyParam + jse_text(os[1] || "") + "</a>";
     if (bRankShown === 1 && sRankSymbol !== null)
       html += sRankCaption === null ? "" : " " + (sRankCaption !== "" ? sRankCaption + " " : "") + os[0] + sRankSymbol;
     html += "<br>" + summary + "<p>";
@@ -237,7 +307,22 @@ function jse_results() {
   return html;
 }
 
-function out_jse() { document.write(jse_results()); }
+// The first results go into the page as it is read; the rest follow in pieces once it is
+// shown, so that a search that finds thousands of pages shows its first ones at once.
+var iFirstShown = 100, iShownAtOnce = 1000;
+function out_jse() {
+  if (iFound <= iFirstShown) { document.write(jse_results()); return; }
+  document.write(jse_results(0, iFirstShown) + '<span id="QVMoreResults"></span>');
+  var more = document.getElementById("QVMoreResults"), next = iFirstShown;
+  function piece() {
+    if (!more || !more.parentNode) return;
+    var to = Math.min(next + iShownAtOnce, iFound);
+    more.insertAdjacentHTML("beforebegin", jse_results(next, to));
+    next = to;
+    if (next < iFound) setTimeout(piece, 0); else more.parentNode.removeChild(more);
+  }
+  setTimeout(piece, 0);
+}
 
 jse_search();
 )JS";
