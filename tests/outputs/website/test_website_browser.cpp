@@ -353,6 +353,39 @@ TEST_F(WebsiteBrowserTest, EngineMatchesAndRanksAsTheRulesSay)
     EXPECT_TRUE(none["html"].toString().startsWith("Your search did not match any documents.<br>"));
 }
 
+// Terms of plain text are ranked from where they were first found: the ranks are those of
+// the rule over the whole record, for records of fewer and of more fields, full text on or
+// off, terms in any case, one term or several, and a term that is part of another word.
+TEST_F(WebsiteBrowserTest, RanksFromTheFirstMatchAreThoseOfTheWholeRecord)
+{
+    ASSERT_TRUE(Compile());
+    const QStringList queries{"alpha", "beta", "gamma alpha", "ALPHA title", "text beta", "page1", "summary",
+                              "extra", "alpha -gamma", "beta-max", "beta delta", "htm"};
+    QStringList arguments{"400"};
+    arguments << queries;
+    const QJsonObject r = Browse("engine_ranks", arguments);
+    for (const QString &q : queries)
+        for (const char *fts : {"|0", "|1"}) {
+            const QJsonObject one = r[q + QLatin1String(fts)].toObject();
+            EXPECT_GT(one["found"].toInt(), 0) << q.toStdString() << fts;
+            EXPECT_TRUE(Strings(one["wrong"]).isEmpty()) << q.toStdString() << fts << ": "
+                                                        << Strings(one["wrong"]).join(" | ").toStdString();
+        }
+}
+
+// Thousands of hits: the first hundred are written as the page is read, the rest follow, and
+// the list ends as the whole list written at once, in its order.
+TEST_F(WebsiteBrowserTest, ALongResultListIsWrittenInPiecesThatMakeTheWholeList)
+{
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("engine_pieces", {"2500"});
+    EXPECT_EQ(r["found"].toInt(), 2500);
+    EXPECT_EQ(r["atOnce"].toInt(), 100);
+    EXPECT_EQ(r["shown"].toInt(), 2500);
+    EXPECT_TRUE(r["same"].toBool());
+    EXPECT_TRUE(r["text"].toBool());
+}
+
 // A term without letters is matched without folding case, a term with letters with it;
 // either is still a regular expression, and only a term's letters match their other case.
 TEST_F(WebsiteBrowserTest, TermsWithAndWithoutLettersMatchAlike)

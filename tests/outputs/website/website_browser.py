@@ -230,6 +230,78 @@ def scenario_engine_over(folder, shot, args):
     return run_engine(folder, json.loads(args[0]), args[1:])
 
 
+def scenario_engine_ranks(folder, shot, args):
+    """The engine over generated records (args[0] of them): for each query of args[1:], with the
+    full-text field on and off, the hits whose rank differs from jse_rank's over the whole
+    record (the rule as it stands), and the number of hits."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("QVSearchResults.htm"))
+        wait(driver, lambda: driver.execute_script("return typeof jse_search === 'function';"))
+        for q in args[1:]:
+            for fts in (0, 1):
+                out["%s|%d" % (q, fts)] = driver.execute_script("""
+                    var n = arguments[1], words = ["alpha", "Beta", "GAMMA", "delta", "Alphabet", "beta-max"];
+                    function w(k) { return words[k % words.length]; }
+                    s = [];
+                    for (var r = 0; r < n; ++r) {
+                      var fields = [w(r) + " title", "page" + r + ".htm", "summary " + w(r * 3) + " " + w(r * 5),
+                                    r % 4 ? w(r * 7) : "", "text " + w(r * 11) + " and " + w(r * 13) + " " + w(r)];
+                      // Fewer fields now and then, or more.
+                      if (r % 9 === 0) fields = fields.slice(0, 3);
+                      if (r % 13 === 0) fields.push("extra " + w(r * 17), w(r * 19));
+                      s.push(fields.join("^"));
+                    }
+                    boFTS = arguments[2]; iTitlePercentage = 15; iKeywordsPercentage = 25; iHelpTextPercentage = 60;
+                    d = arguments[0]; jse_search();
+                    var patterns = arIncluded.map(jse_pattern), wrong = [];
+                    for (var k = 0; k < iFound; ++k) {
+                      var c = arFound[k].indexOf("^"), rank = parseInt(arFound[k].substring(0, c), 10);
+                      var expected = jse_rank(arFound[k].substring(c + 1), patterns);
+                      if (rank !== expected) wrong.push(arFound[k] + " expected " + expected);
+                    }
+                    return {found: iFound, wrong: wrong.slice(0, 5)};""", q, int(args[0]), fts)
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def scenario_engine_pieces(folder, shot, args):
+    """The result list of args[0] hits as the results page writes it (the first ones at once,
+    the rest in pieces after): its links in order, against jse_results' list at once."""
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("QVSearchResults.htm"))
+        wait(driver, lambda: driver.execute_script("return typeof jse_search === 'function';"))
+        driver.execute_script("""
+            s = [];
+            for (var r = 0; r < arguments[0]; ++r) s.push("Page " + r + "^p" + r + ".htm^summary " + r + "^^");
+            d = "page"; jse_search();
+            var box = document.createElement("div");
+            box.id = "QVPieces";
+            document.body.appendChild(box);
+            var write = document.write;
+            document.write = function (html) { box.insertAdjacentHTML("beforeend", html); };
+            out_jse();
+            document.write = write;
+            window.qvAtOnce = box.querySelectorAll("a").length;""", int(args[0]))
+        wait(driver, lambda: not driver.execute_script("return !!document.getElementById('QVMoreResults');"))
+        return driver.execute_script("""
+            var all = document.createElement("div");
+            all.innerHTML = jse_results();
+            function links(e) { return Array.prototype.map.call(e.querySelectorAll("a"), function (a) { return a.getAttribute("href") + " " + a.textContent; }); }
+            var pieces = links(document.getElementById("QVPieces")), whole = links(all);
+            return {atOnce: window.qvAtOnce, shown: pieces.length, same: JSON.stringify(pieces) === JSON.stringify(whole),
+                    found: iFound, text: document.getElementById("QVPieces").textContent.replace(/\s+/g, " ") === all.textContent.replace(/\s+/g, " ")};""")
+    finally:
+        driver.quit()
+        server.stop()
+
+
 def frame(driver, name, expected_file=None):
     """Switches into a frame of the frameset; waits until it shows expected_file."""
     driver.switch_to.default_content()
