@@ -9,8 +9,10 @@ cookie the search form sets, and the results page is loaded `rounds` times. Meas
   results page  navigation start to the end of the results page's parsing (its scripts
                 load the records, search, rank, sort and write the list), from the page's
                 navigation timing; script_fetch is the records' script's share in transfer;
-  engine        the search, ranking, sorting and the result list's HTML over the records
-                the page holds (jse_search and jse_results), timed in the page;
+  engine        the search, ranking, sorting and the part of the result list's HTML that
+                the page writes at once (jse_search and jse_results: all of the list, or its
+                first piece where the engine writes the rest after the page is shown),
+                timed in the page; list is the whole list's HTML alone;
   scan          every term looked for with indexOf in each lower-cased record, the hits
                 collected: what a search must do at the least.
 
@@ -175,7 +177,7 @@ def measure(folder, query, rounds):
     profile = tempfile.mkdtemp(prefix="qv-chromium-")
     server = Server(folder)
     out = {"query": query, "records": 0, "script_bytes": os.path.getsize(os.path.join(folder, "QVSearch.js")),
-           "results_page": [], "script_fetch": [], "engine": [], "scan": []}
+           "results_page": [], "script_fetch": [], "engine": [], "list": [], "scan": []}
     driver = None
     try:
         driver = browser(profile)
@@ -192,7 +194,11 @@ def measure(folder, query, rounds):
                 "var r = performance.getEntriesByType('resource').filter(function (e) { return /QVSearch\\.js$/.test(e.name); })[0];"
                 " return r ? r.responseEnd - r.startTime : 0;"))
             out["engine"].append(driver.execute_script(
-                "var t = performance.now(); jse_search(); var h = jse_results(); return performance.now() - t;"))
+                "var t = performance.now(); jse_search();"
+                " var h = typeof iFirstShown === 'number' ? jse_results(0, iFirstShown) : jse_results();"
+                " return performance.now() - t;"))
+            out["list"].append(driver.execute_script(
+                "var t = performance.now(); var h = jse_results(); return performance.now() - t;"))
             out["scan"].append(driver.execute_script(SCAN, query))
         out["records"] = driver.execute_script("return s.length;")
         out["found"] = driver.execute_script("return iFound;")
@@ -217,7 +223,7 @@ def measure(folder, query, rounds):
         server.stop()
         shutil.rmtree(profile, ignore_errors=True)
         shutil.rmtree(small, ignore_errors=True)
-    for k in ("results_page", "script_fetch", "engine", "scan", "floor"):
+    for k in ("results_page", "script_fetch", "engine", "list", "scan", "floor"):
         out[k + "_ms"] = statistics.median(out[k])
     out["results_page_less_floor_ms"] = out["results_page_ms"] - out["floor_ms"]
     for prefix, key in (("", "results_page"), ("floor_", "floor")):

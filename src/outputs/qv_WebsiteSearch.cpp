@@ -114,17 +114,26 @@ function jse_pattern(term) {
   }
 }
 
+// (A text without the characters is returned as it is: a list of thousands of hits asks
+// for these thousands of times.)
 function jse_escape(text) {
-  return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+  var t = String(text);
+  if (!/[&<>"]/.test(t)) return t;
+  return t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }
 
 // Plain record text shown in the page: no markup of its own.
-function jse_text(text) { return String(text).replace(/</g, "&lt;").replace(/>/g, "&gt;"); }
+function jse_text(text) {
+  var t = String(text);
+  if (t.indexOf("<") < 0 && t.indexOf(">") < 0) return t;
+  return t.replace(/</g, "&lt;").replace(/>/g, "&gt;");
+}
 
 // A hit links only to a page of the site: a relative name, without a scheme (browsers drop
 // blanks and control characters inside an address, so "java script:" counts as one), and
 // not from the server's root or another host. Anything else gives "".
 function jse_page(name) {
+  if (/^[A-Za-z0-9_][A-Za-z0-9_.\-]*$/.test(name)) return String(name);
   var n = String(name).replace(/[\u0000-\u0020\u007f]/g, "");
   var end = n.search(/[\/?#]/);
   if (n === "" || n.charAt(0) === "/" || n.charAt(0) === "\\" || (end < 0 ? n : n.substring(0, end)).indexOf(":") >= 0) return "";
@@ -171,9 +180,10 @@ function jse_rank(record, patterns) {
   return title + keywords + text;
 }
 
-// jse_rank for terms found in the record, each first at firstAt[i], which match only inside
-// one field: a field before the one of the first match does not hold the term.
-function jse_rank_found(record, patterns, firstAt) {
+// jse_rank for terms found in the record at firstAt[i], which match only inside one field:
+// where firstSure[i] says it is the first match, a field before its field does not hold the
+// term.
+function jse_rank_found(record, patterns, firstAt, firstSure) {
   // Where the first five "^" stand: field f (as split gives it) lies between the one before
   // it and its own, the last field running to the record's end.
   var seps = new Array(), at = record.indexOf("^");
@@ -191,10 +201,12 @@ function jse_rank_found(record, patterns, firstAt) {
   var n = patterns.length, inTitle = 0, inKeywords = 0, inText = 0;
   var keywords = null, text = null;
   for (var i = 0; i < n; ++i) {
-    var f = fieldOf(firstAt[i]);
-    if (f === 0) ++inTitle;
-    if (f === 3 || (f < 3 && patterns[i].test(keywords === null ? (keywords = field(3)) : keywords))) ++inKeywords;
-    if (f === textField || (f < textField && patterns[i].test(text === null ? (text = field(textField)) : text))) ++inText;
+    // The match's own field holds the term; a field after it may, and so may one before a
+    // match that need not be the first.
+    var f = fieldOf(firstAt[i]), before = !firstSure[i];
+    if (f === 0 || (before && patterns[i].test(field(0)))) ++inTitle;
+    if (f === 3 || ((f < 3 || before) && patterns[i].test(keywords === null ? (keywords = field(3)) : keywords))) ++inKeywords;
+    if (f === textField || ((f < textField || before) && patterns[i].test(text === null ? (text = field(textField)) : text))) ++inText;
   }
   function weight(w, found, floor) {
     if (n > 0 && found < n) w = Math.round(w * found / n);
@@ -230,17 +242,38 @@ function jse_search() {
     // rank looks only at the fields after it.
     var plain = included.length === patterns.length;
     for (var i = 0; plain && i < arIncluded.length; ++i) plain = !/[\\^$.*+?()[\]{}|\/]/.test(String(arIncluded[i]));
-    var firstAt = new Array(included.length);
+    var firstAt = new Array(included.length), firstSure = new Array(included.length);
+    // A term of ASCII letters and digits, in lower case, is a match of its pattern wherever
+    // it stands (though not always the first): the browser's plain search finds it sooner.
+    // It is kept for a term while it finds more than it misses (a miss costs the pattern's
+    // search as well).
+    var lower = new Array(included.length), found = new Array(included.length), missed = new Array(included.length);
+    for (var i = 0; i < included.length; ++i) {
+      var term = String(arIncluded[i]);
+      lower[i] = plain && /^[A-Za-z0-9]+$/.test(term) && /[A-Za-z]/.test(term) ? term.toLowerCase() : null;
+      found[i] = missed[i] = 0;
+    }
     for (var r = 0; r < s.length; ++r) {
       var record = s[r], hit = true;
       if (plain) {
-        for (var i = 0; hit && i < included.length; ++i) hit = (firstAt[i] = record.search(included[i])) >= 0;
+        for (var i = 0; hit && i < included.length; ++i) {
+          var at = -1;
+          if (lower[i] !== null) {
+            at = record.indexOf(lower[i]);
+            if (at >= 0) ++found[i];
+            else if (++missed[i] > found[i] + 32) lower[i] = null;
+          }
+          firstSure[i] = at < 0;
+          if (at < 0) at = record.search(included[i]);
+          firstAt[i] = at;
+          hit = at >= 0;
+        }
       } else {
         for (var i = 0; hit && i < included.length; ++i) hit = included[i].test(record);
       }
       // An excluded term removes the record wherever it stands in the query.
       for (var i = 0; hit && i < excluded.length; ++i) hit = !excluded[i].test(record);
-      if (hit) { hits[hits.length] = r; ranks[ranks.length] = plain ? jse_rank_found(record, patterns, firstAt) : jse_rank(record, patterns); }
+      if (hit) { hits[hits.length] = r; ranks[ranks.length] = plain ? jse_rank_found(record, patterns, firstAt, firstSure) : jse_rank(record, patterns); }
     }
   }
   // The order of compareNum's stable sort, reversed: highest rank first and, among equal
