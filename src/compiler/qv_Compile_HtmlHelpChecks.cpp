@@ -34,7 +34,7 @@ QString FirstNonEmpty(std::initializer_list<QString> candidates)
     return {};
 }
 
-int Warn(QWidget *owner, const char *key, const QString &value = QString())
+int ChecksWarn(QWidget *owner, const char *key, const QString &value = QString())
 {
     return WideMessageBox(QStringLiteral("IDS_WARNING"), QLatin1String(key), value, MB_OK | MB_ICONWARNING, owner);
 }
@@ -102,12 +102,12 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
         if (!CompleteProjectNameFields()) {
             LogMessage(QStringLiteral("Cannot Compile: fldProject.Text = ") + mw.fldProject + QStringLiteral(", fldFilename.Text = ") +
                        mw.fldFilename + QStringLiteral(", fldHelpTitle.Text = ") + mw.fldHelpTitle);
-            Warn(this, "IDS_2_ENTER_FILENAME_TITLE");
+            ChecksWarn(this, "IDS_2_ENTER_FILENAME_TITLE");
             return false;
         }
         // 2.
         if (tr && labLanguage->text().isEmpty()) {
-            Warn(this, "IDS_2_SELECT_TR_LANG_TO_COMPILE");
+            ChecksWarn(this, "IDS_2_SELECT_TR_LANG_TO_COMPILE");
             return false;
         }
         // 3.
@@ -122,7 +122,7 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
         }
         // 4.
         if (HtmlHelpCompilerProgram().isEmpty()) {
-            Warn(this, "IDS_HHC_COMPILER_MISSING");
+            ChecksWarn(this, "IDS_HHC_COMPILER_MISSING");
             return false;
         }
         // 5.
@@ -130,12 +130,12 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
         pages.Requery();
         pages.First();
         if (pages.IsEmpty() || pages.FieldByName(u"PageType").AsString().isEmpty()) {
-            Warn(this, "IDS_2_NO_TOPICS");
+            ChecksWarn(this, "IDS_2_NO_TOPICS");
             return false;
         }
         // 6.
         if (P(53) == QLatin1String("WinHelp") && fldChmFileName->text().contains(QLatin1Char(' '))) {
-            Warn(this, "IDS_2_NO_SPACES_WHEN_USING_WINHELP_POPUPS");
+            ChecksWarn(this, "IDS_2_NO_SPACES_WHEN_USING_WINHELP_POPUPS");
             return false;
         }
 
@@ -146,7 +146,7 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
                 name = name.left(name.indexOf(QLatin1Char('.')));
             // No name would make a book called ".htb".
             if (name.trimmed().isEmpty()) {
-                Warn(this, "IDS_2_ENTER_FILENAME_TITLE");
+                ChecksWarn(this, "IDS_2_ENTER_FILENAME_TITLE");
                 return false;
             }
             const QString base = kx ? (tr ? IncludeTrailingSlash(kx->CurrentTrProjectDataPath) : IncludeTrailingSlash(kx->CurrentProjectDataPath))
@@ -155,12 +155,12 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
             QDir().mkpath(folder);
             const auto book = SafeJoin(folder, name + QStringLiteral(".htb"));
             if (!book) {
-                Warn(this, "IDS_INVALID_CHAR_IN_FILENAME", QStringLiteral("\"/\""));
+                ChecksWarn(this, "IDS_INVALID_CHAR_IN_FILENAME", QStringLiteral("\"/\""));
                 return false;
             }
             DeleteInside(folder, name + QStringLiteral(".htb"));
             if (QFileInfo::exists(*book)) {
-                Warn(this, "IDS_2_CLOSE_HELP_FILE_BEFORE_COMPILE");
+                ChecksWarn(this, "IDS_2_CLOSE_HELP_FILE_BEFORE_COMPILE");
                 return false;
             }
             // A missing viewer does not stop the book: the author is told after the compile.
@@ -174,7 +174,7 @@ bool TfrmCompile::CompileHtmlHelpCheckBasics()
             name.chop(4);
         for (const char *c : {"#", "\\", "/", "."})
             if (name.contains(QLatin1String(c))) {
-                Warn(this, "IDS_INVALID_CHAR_IN_FILENAME", QStringLiteral("\"") + QLatin1String(c) + QStringLiteral("\""));
+                ChecksWarn(this, "IDS_INVALID_CHAR_IN_FILENAME", QStringLiteral("\"") + QLatin1String(c) + QStringLiteral("\""));
                 return false;
             }
         if (!name.isEmpty() && kx && kx->CurrentProjectDataPath.contains(QLatin1Char('#'))) {

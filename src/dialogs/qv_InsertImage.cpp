@@ -35,14 +35,14 @@ namespace qv {
 namespace {
 
 const QString kAllTypes = QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png;*.shg)");
-const QString kPrefs = QStringLiteral("Preferences");
+const QString kImagePrefs = QStringLiteral("Preferences");
 const QString kFavorites = QStringLiteral("InsertImageFavorites");
 constexpr int kDefaultWidth = 646;
 constexpr int kDefaultHeight = 588;
 constexpr int kDefaultSplitter = 296;
 constexpr int kMaxFavorites = 20;
 
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString ImageIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 } // namespace
 
@@ -264,17 +264,17 @@ void TfrmInsertImage::FormShow()
     m_shown = true;
     LogMessage(QStringLiteral("frmInsertImage.FormShow"));
     try {
-        const QString ini = IniFile();
-        const int h = ReadIniInteger(ini, kPrefs, QStringLiteral("InsertImageHeight"), kDefaultHeight);
-        const int w = ReadIniInteger(ini, kPrefs, QStringLiteral("InsertImageWidth"), kDefaultWidth);
+        const QString ini = ImageIniFile();
+        const int h = ReadIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageHeight"), kDefaultHeight);
+        const int w = ReadIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageWidth"), kDefaultWidth);
         resize(w, h);
         // A window left at its default size opens centred, whatever position was stored.
         if (h != kDefaultHeight || w != kDefaultWidth)
-            move(ReadIniInteger(ini, kPrefs, QStringLiteral("InsertImageLeft"), 0),
-                 ReadIniInteger(ini, kPrefs, QStringLiteral("InsertImageTop"), 0));
+            move(ReadIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageLeft"), 0),
+                 ReadIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageTop"), 0));
         else
             CentreOnMainWindow(this);
-        const int split = ReadIniInteger(ini, kPrefs, QStringLiteral("InsertImageSplitterPosition"), kDefaultSplitter);
+        const int split = ReadIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageSplitterPosition"), kDefaultSplitter);
         splitter->setSizes({split, std::max(50, width() - split)});
 
         SetCurrentFolder(StartFolder);
@@ -492,12 +492,12 @@ void TfrmInsertImage::btnOKClick()
         SelectFile(chosen);
     if (!SaveShgFile())
         return;
-    const QString ini = IniFile();
-    WriteIniInteger(ini, kPrefs, QStringLiteral("InsertImageHeight"), height());
-    WriteIniInteger(ini, kPrefs, QStringLiteral("InsertImageWidth"), width());
-    WriteIniInteger(ini, kPrefs, QStringLiteral("InsertImageTop"), y());
-    WriteIniInteger(ini, kPrefs, QStringLiteral("InsertImageLeft"), x());
-    WriteIniInteger(ini, kPrefs, QStringLiteral("InsertImageSplitterPosition"), splitter->sizes().value(0));
+    const QString ini = ImageIniFile();
+    WriteIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageHeight"), height());
+    WriteIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageWidth"), width());
+    WriteIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageTop"), y());
+    WriteIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageLeft"), x());
+    WriteIniInteger(ini, kImagePrefs, QStringLiteral("InsertImageSplitterPosition"), splitter->sizes().value(0));
     for (int i = 0; i < kMaxFavorites; ++i)
         WriteIniString(ini, kFavorites, QString::number(i), i < fldFavorites->count() ? fldFavorites->itemText(i) : QString());
     done(mrOk);

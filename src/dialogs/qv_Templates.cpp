@@ -46,7 +46,7 @@ namespace {
 
 constexpr int kHelpContextTemplates = 10384;
 
-void LogFailure(const QString &routine, const std::exception &e)
+void LogTemplatesFailure(const QString &routine, const std::exception &e)
 {
     LogMessage(routine + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
 }
@@ -241,7 +241,7 @@ void TfrmTemplates::FormShow()
         btnRename->setToolTip(LoadStrW(QStringLiteral("IDS_RENAME_TEMPLATE")));
         btnClose->setText(LoadStrW(QStringLiteral("IDS_CLOSE")));
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("TfrmVariables.FormShow"), e);
+        LogTemplatesFailure(QStringLiteral("TfrmVariables.FormShow"), e);
     }
 }
 
@@ -276,7 +276,7 @@ void TfrmTemplates::FillTemplatesList()
     } catch (const std::exception &e) {
         m_moving = false;
         ListReady = true;
-        LogFailure(QStringLiteral("FillTemplatesList"), e);
+        LogTemplatesFailure(QStringLiteral("FillTemplatesList"), e);
     }
 }
 
@@ -315,7 +315,7 @@ void TfrmTemplates::vtFocusChanged()
         }
     } catch (const std::exception &e) {
         m_moving = false;
-        LogFailure(QStringLiteral("2 vtCFocusChanged"), e);
+        LogTemplatesFailure(QStringLiteral("2 vtCFocusChanged"), e);
         LogMessage(QStringLiteral("EXCEPTION: 2 vtCFocusChanged exception: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -326,7 +326,7 @@ void TfrmTemplates::vtChange()
         if (ListReady && vt->currentRow() >= 0 && (rvNonscroll->Modified() || rvScroll->Modified()))
             SaveTemplate(true);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("vtVChange"), e);
+        LogTemplatesFailure(QStringLiteral("vtVChange"), e);
     }
 }
 
@@ -344,7 +344,7 @@ void TfrmTemplates::SaveTemplate(bool ask)
         rvNonscroll->SetModified(false);
         rvScroll->SetModified(false);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("SaveTemplate"), e);
+        LogTemplatesFailure(QStringLiteral("SaveTemplate"), e);
         MessageBox(QString::fromUtf8(e.what()), LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
     }
 }
@@ -402,7 +402,7 @@ void TfrmTemplates::btnAddClick()
         Current = rvNonscroll;
     } catch (const std::exception &e) {
         m_moving = false;
-        LogFailure(QStringLiteral("btnAddClick"), e);
+        LogTemplatesFailure(QStringLiteral("btnAddClick"), e);
         MessageBox(QString::fromUtf8(e.what()), LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
     }
 }
@@ -432,7 +432,7 @@ void TfrmTemplates::btnDeleteTemplateClick()
             vtFocusChanged();
     } catch (const std::exception &e) {
         m_moving = false;
-        LogFailure(QStringLiteral("btnDeleteTemplateClick"), e);
+        LogTemplatesFailure(QStringLiteral("btnDeleteTemplateClick"), e);
     }
 }
 
@@ -452,7 +452,7 @@ void TfrmTemplates::btnRenameClick()
         rvNonscroll->SetModified(false);
         rvScroll->SetModified(false);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("btnRenameClick"), e);
+        LogTemplatesFailure(QStringLiteral("btnRenameClick"), e);
         MessageBox(QString::fromUtf8(e.what()), LoadStrW(QStringLiteral("IDS_WARNING")), MB_OK | MB_ICONWARNING);
     }
 }
@@ -478,7 +478,7 @@ void TfrmTemplates::rvScrollEnter(RichViewEdit *editor)
         CaretToStyleBox();
         FormatBar->CaretToButtons();
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("RvScrollEnter"), e);
+        LogTemplatesFailure(QStringLiteral("RvScrollEnter"), e);
     }
 }
 
@@ -507,7 +507,7 @@ void TfrmTemplates::rvScrollControlAction(RichViewEdit *editor, RVControlAction 
         };
         DressMarkerAfterLoad(*control, markers);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("rvScrollControlAction"), e);
+        LogTemplatesFailure(QStringLiteral("rvScrollControlAction"), e);
     }
 }
 
@@ -539,7 +539,7 @@ void TfrmTemplates::mnuPopInsertVariableClick()
         Current->SetCurTextStyleNo(0);
         Current->InsertText(QStringLiteral(" "));
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("mnuInsertVariableClick"), e);
+        LogTemplatesFailure(QStringLiteral("mnuInsertVariableClick"), e);
     }
 }
 
@@ -554,7 +554,7 @@ void TfrmTemplates::ConverttoUnicode1Click()
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_UNICODE_CONVERSION_COMPLETE"), QString(),
                        MB_OK | MB_ICONINFORMATION, this);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("mnuConvertToUnicodeClick"), e);
+        LogTemplatesFailure(QStringLiteral("mnuConvertToUnicodeClick"), e);
     }
 }
 
@@ -565,7 +565,7 @@ void TfrmTemplates::cmbFontSelect()
     try {
         ApplyFontBox(*Current, *cmbFont);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("cmbRvFontsChange"), e);
+        LogTemplatesFailure(QStringLiteral("cmbRvFontsChange"), e);
     }
 }
 
@@ -576,7 +576,7 @@ void TfrmTemplates::cmbSizesSelect()
     try {
         ApplySizeBox(*Current, *cmbSizes);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("cmbRvFontSizeChange"), e);
+        LogTemplatesFailure(QStringLiteral("cmbRvFontSizeChange"), e);
     }
 }
 
@@ -595,7 +595,7 @@ void TfrmTemplates::fldTemplatesButtonClick()
         fldTemplates->setText(folder);
         ApplyTemplatesFolder(folder);
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("fldTemplatesButtonClick"), e);
+        LogTemplatesFailure(QStringLiteral("fldTemplatesButtonClick"), e);
     }
 }
 
@@ -622,7 +622,7 @@ void TfrmTemplates::ApplyTemplatesFolder(const QString &chosen)
         }
         FillTemplatesList();
     } catch (const std::exception &e) {
-        LogFailure(QStringLiteral("fldTemplatesButtonClick"), e);
+        LogTemplatesFailure(QStringLiteral("fldTemplatesButtonClick"), e);
     }
 }
 

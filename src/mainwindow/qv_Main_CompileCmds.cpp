@@ -37,7 +37,7 @@ namespace qv {
 
 namespace {
 
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString CompileIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 // Compiled HTML Help goes to xchm when it is installed; every other output (and a CHM
 // without xchm) to the desktop's viewer.
@@ -94,7 +94,7 @@ void TfrmMain::btnCompileClick()
         if (OnCompileDialogCreated)
             OnCompileDialogCreated(*dialog);
         const QString choice =
-            ReadIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("LastCompileChoice"), QStringLiteral("HtmlHelp"));
+            ReadIniString(CompileIniFile(), QStringLiteral("UserSettings"), QStringLiteral("LastCompileChoice"), QStringLiteral("HtmlHelp"));
         struct Choice {
             const char *name;
             QWidget *tab;
@@ -134,7 +134,7 @@ void TfrmMain::btnCompileClick()
                 {dialog->tsWxWidgets, "wxWidgets"}};
             for (const auto &[tab, name] : names)
                 if (dialog->pcNav->currentWidget() == tab)
-                    WriteIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("LastCompileChoice"),
+                    WriteIniString(CompileIniFile(), QStringLiteral("UserSettings"), QStringLiteral("LastCompileChoice"),
                                    QLatin1String(name));
         }
     } catch (const std::exception &e) {
@@ -420,7 +420,7 @@ void TfrmMain::mnuDisplayHLPClick()
             return;
         }
         // A WinHelp viewer is a configured command; none is installed with the desktop.
-        const QString viewer = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("WinHelpViewer"), QString());
+        const QString viewer = ReadIniString(CompileIniFile(), QStringLiteral("IDE"), QStringLiteral("WinHelpViewer"), QString());
         if (viewer.trimmed().isEmpty()) {
             MessageBox(QStringLiteral("No viewer for WinHelp files is configured. Please name one as \"WinHelpViewer\" "
                                       "in the [IDE] section of the program settings."),
@@ -486,7 +486,7 @@ void OpenWxWidgets(TfrmMain &main, TOutputFile output)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    QString viewer = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
+    QString viewer = ReadIniString(CompileIniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), QString());
     if (viewer.isEmpty()) {
         const QString beside = main.ProgramDir + QStringLiteral("/Compilers/HelpView.exe");
         if (!QFileInfo::exists(beside)) {
@@ -497,7 +497,7 @@ void OpenWxWidgets(TfrmMain &main, TOutputFile output)
             return;
         }
         viewer = beside;
-        WriteIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), viewer);
+        WriteIniString(CompileIniFile(), QStringLiteral("IDE"), QStringLiteral("wxWidgetsHelpViewer"), viewer);
     }
     // The book is one argument of its own; no shell sees it.
     ExecuteFile(&main, viewer, {FileArgument(book)}, QString(), 1, false);
@@ -640,7 +640,7 @@ void TfrmMain::mnuHelpContentsClick()
         LogMessage(QStringLiteral("ChDir for Help to: ") + ProgramDir);
         if (!QDir::setCurrent(ProgramDir))
             LogMessage(QStringLiteral("CHDir Failed"));
-        if (!ReadIniString(IniFile(), QStringLiteral("UserSettings"), QStringLiteral("Project0"), QString()).isEmpty())
+        if (!ReadIniString(CompileIniFile(), QStringLiteral("UserSettings"), QStringLiteral("Project0"), QString()).isEmpty())
             LogMessage(QStringLiteral("Program has run before"));
         else
             LogMessage(QStringLiteral("First Time Program run"));

@@ -123,14 +123,14 @@ void RemoveUnattendedAnswers()
 
 namespace {
 
-QString IniFile() { return kxIni ? kxIni->IniFile : QString(); }
+QString StartupIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 QString ReadS(const char *section, const char *key, const QString &def = {})
 {
-    return ReadIniString(IniFile(), QLatin1String(section), QLatin1String(key), def);
+    return ReadIniString(StartupIniFile(), QLatin1String(section), QLatin1String(key), def);
 }
 int ReadI(const char *section, const char *key, int def)
 {
-    return ReadIniInteger(IniFile(), QLatin1String(section), QLatin1String(key), def);
+    return ReadIniInteger(StartupIniFile(), QLatin1String(section), QLatin1String(key), def);
 }
 
 } // namespace
@@ -186,7 +186,7 @@ void TfrmMain::FormCreate()
         if (DiagnosticLogFile.isEmpty())
             DiagnosticLogFile = DiagnosticLogFileName(ProjectsFolder);
         // 6.
-        WriteIniString(IniFile(), QStringLiteral("Settings"), QStringLiteral("ExeToLoad"),
+        WriteIniString(StartupIniFile(), QStringLiteral("Settings"), QStringLiteral("ExeToLoad"),
                        QFileInfo(QCoreApplication::applicationFilePath()).fileName());
         Settings.RuntimeDebug = true;
         Diag(DiagnosticMode, QStringLiteral("MAIN:003 - Creating Debug Log"));
@@ -205,7 +205,7 @@ void TfrmMain::FormCreate()
         // 10. The database engine gate.
         const QString v = GetADOVersion();
         if (v == u"0")
-            WriteIniString(IniFile(), QStringLiteral("Preferences"), QStringLiteral("IgnoreADOVersion"),
+            WriteIniString(StartupIniFile(), QStringLiteral("Preferences"), QStringLiteral("IgnoreADOVersion"),
                            QStringLiteral("1"));
         if (v.isEmpty()) {
             SiMain().LeaveMethod(QStringLiteral("Main Create"));
@@ -227,7 +227,7 @@ void TfrmMain::FormCreate()
         if (Settings.Language.isEmpty()) {
             // The spell checker's main dictionary follows the marker files.
             Settings.DictionaryName = DictionaryForMarkers(ProgramDir);
-            WriteIniString(IniFile(), QStringLiteral("Spelling"), QStringLiteral("MainDictionary"),
+            WriteIniString(StartupIniFile(), QStringLiteral("Spelling"), QStringLiteral("MainDictionary"),
                            Settings.DictionaryName);
             Settings.Language = ChooseUILanguage(QString(), ProgramDir);
         }
@@ -288,9 +288,9 @@ void TfrmMain::FormCreate()
         for (QSplitter *s : {splitContents, splitIndex, splitScrollNonscroll})
             s->setHandleWidth(6);
         // 17.
-        TranslationSortOrder = ReadIniString(IniFile(), QStringLiteral("Translations"), QStringLiteral("SortOrder"),
+        TranslationSortOrder = ReadIniString(StartupIniFile(), QStringLiteral("Translations"), QStringLiteral("SortOrder"),
                                              QStringLiteral("PageType, Sequence"));
-        ScreenFontName = ReadIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("ScreenFont"),
+        ScreenFontName = ReadIniString(StartupIniFile(), QStringLiteral("IDE"), QStringLiteral("ScreenFont"),
                                        QStringLiteral("Tahoma"));
         bool ok = false;
         ScreenFontCharset = ReadS("IDE", "ScreenCharset", QStringLiteral("1")).toInt(&ok);
@@ -320,16 +320,16 @@ void TfrmMain::FormCreate()
                                .arg(Settings.TempImagePage, Settings.TempImagePageID);
         Settings.MasterScript.clear();
         Settings.MasterCssFile = QStringLiteral("Talvorine.css");
-        Settings.DefaultHtmlExtension = ReadIniString(IniFile(), QStringLiteral("Defaults"),
+        Settings.DefaultHtmlExtension = ReadIniString(StartupIniFile(), QStringLiteral("Defaults"),
                                                       QStringLiteral("HtmlExtension"), QStringLiteral(".html"));
         // 20.
         SavedNonscrollHeight = NonscrollHeightFromSetting(ReadI("Preferences", "HelpTextSplitter", 55));
         // 21.
         LogMessage(QStringLiteral("MRU"));
         for (int i = 0; i <= 10; ++i) {
-            RecentProjectNames[i] = ReadIniString(IniFile(), QStringLiteral("UserSettings"),
+            RecentProjectNames[i] = ReadIniString(StartupIniFile(), QStringLiteral("UserSettings"),
                                                   QStringLiteral("Project%1").arg(i), {});
-            RecentProjectPaths[i] = ReadIniString(IniFile(), QStringLiteral("UserSettings"),
+            RecentProjectPaths[i] = ReadIniString(StartupIniFile(), QStringLiteral("UserSettings"),
                                                   QStringLiteral("ProjectPath%1").arg(i), {});
         }
         // 22.
@@ -339,7 +339,7 @@ void TfrmMain::FormCreate()
         // 23.
         Diag(DiagnosticMode, QStringLiteral("MAIN:009 - Setting Project Options"));
         if (ReadS("IDE", "JustInstalled") == u"Yes")
-            WriteIniString(IniFile(), QStringLiteral("IDE"), QStringLiteral("JustInstalled"), QStringLiteral("No"));
+            WriteIniString(StartupIniFile(), QStringLiteral("IDE"), QStringLiteral("JustInstalled"), QStringLiteral("No"));
         // 24. and 25.
         SetPlacementFromSettings();
         // 26.
@@ -351,7 +351,7 @@ void TfrmMain::FormCreate()
                                                        "AEAEAE", "A0A0A0", "939393", "868686", "787878", "6B6B6B",
                                                        "5D5D5D", "505050", "282828", "000000"};
                 const QString def = QStringLiteral("Color") + letter + QLatin1Char('=') + QLatin1String(defaults[i]);
-                const QString text = ReadIniString(IniFile(), QStringLiteral("UserSettings"),
+                const QString text = ReadIniString(StartupIniFile(), QStringLiteral("UserSettings"),
                                                    QStringLiteral("CustomColor") + letter, def);
                 const QString hex = text.mid(text.indexOf(QLatin1Char('=')) + 1);
                 QColorDialog::setCustomColor(i, QColor(QLatin1Char('#') + hex));
@@ -393,10 +393,10 @@ void TfrmMain::SetPlacementFromSettings()
                 setGeometry(0, 0, area.width(), area.height());
                 setWindowState(windowState() | Qt::WindowMaximized);
                 const QString p = QStringLiteral("Preferences");
-                WriteIniInteger(IniFile(), p, QStringLiteral("MainTop"), 0);
-                WriteIniInteger(IniFile(), p, QStringLiteral("MainLeft"), 0);
-                WriteIniInteger(IniFile(), p, QStringLiteral("MainHeight"), area.height());
-                WriteIniInteger(IniFile(), p, QStringLiteral("MainWidth"), area.width());
+                WriteIniInteger(StartupIniFile(), p, QStringLiteral("MainTop"), 0);
+                WriteIniInteger(StartupIniFile(), p, QStringLiteral("MainLeft"), 0);
+                WriteIniInteger(StartupIniFile(), p, QStringLiteral("MainHeight"), area.height());
+                WriteIniInteger(StartupIniFile(), p, QStringLiteral("MainWidth"), area.width());
             } else {
                 LogMessage(QStringLiteral("Setting Last Size and Position"));
                 move(StoredPosition(ReadI("Preferences", "MainLeft", 0)), StoredPosition(ReadI("Preferences", "MainTop", 0)));
@@ -513,7 +513,7 @@ void TfrmMain::FormShow()
             }
             WriteLogLine(QStringLiteral("Now LastProject=") + project, 3);
         }
-        if (ReadIniString(IniFile(), QStringLiteral("Preferences"), QStringLiteral("OpenLastProject"),
+        if (ReadIniString(StartupIniFile(), QStringLiteral("Preferences"), QStringLiteral("OpenLastProject"),
                           QStringLiteral("True")) != u"True" &&
             Arguments.isEmpty())
             project.clear();
@@ -639,9 +639,9 @@ void TfrmMain::FormShow()
             LogMessage(QStringLiteral("  Loading Help File"));
             const int n = ReadI("Settings", "NumberOfTimesWelcomeScreenOpened", -1);
             if (n > 1) {
-                WriteIniInteger(IniFile(), QStringLiteral("Settings"), QStringLiteral("WelcomeScreen"), 0);
+                WriteIniInteger(StartupIniFile(), QStringLiteral("Settings"), QStringLiteral("WelcomeScreen"), 0);
             } else {
-                WriteIniInteger(IniFile(), QStringLiteral("Settings"), QStringLiteral("NumberOfTimesWelcomeScreenOpened"), n + 1);
+                WriteIniInteger(StartupIniFile(), QStringLiteral("Settings"), QStringLiteral("NumberOfTimesWelcomeScreenOpened"), n + 1);
                 ShowProgramHelp(0);
             }
         }

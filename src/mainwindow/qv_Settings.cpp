@@ -240,7 +240,7 @@ QCheckBox *Box(QWidget *parent, QLayout *lay, const char *name)
     lay->addWidget(b);
     return b;
 }
-QLabel *Label(QWidget *parent, const char *name)
+QLabel *SettingsLabel(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -302,9 +302,9 @@ void TfrmSettings::BuildGeneral()
     fldLastPopupID->setObjectName(QStringLiteral("fldLastPopupID"));
     fldIncrementHelpIDsBy = new TNumberEdit(1, kMaxHelpID, grpLastUsed);
     fldIncrementHelpIDsBy->setObjectName(QStringLiteral("fldIncrementHelpIDsBy"));
-    labLastUsedTopicID = Label(grpLastUsed, "labLastUsedTopicID");
-    labLastUsedPopupID = Label(grpLastUsed, "labLastUsedPopupID");
-    labIncrementHelpIDsBy = Label(grpLastUsed, "labIncrementHelpIDsBy");
+    labLastUsedTopicID = SettingsLabel(grpLastUsed, "labLastUsedTopicID");
+    labLastUsedPopupID = SettingsLabel(grpLastUsed, "labLastUsedPopupID");
+    labIncrementHelpIDsBy = SettingsLabel(grpLastUsed, "labIncrementHelpIDsBy");
     ll->addRow(labLastUsedTopicID, fldLastTopicID);
     ll->addRow(labLastUsedPopupID, fldLastPopupID);
     ll->addRow(labIncrementHelpIDsBy, fldIncrementHelpIDsBy);
@@ -315,7 +315,7 @@ void TfrmSettings::BuildGeneral()
     fldRestorePoints = new QSpinBox(grpSaveRP);
     fldRestorePoints->setObjectName(QStringLiteral("fldRestorePoints"));
     fldRestorePoints->setRange(0, 999);
-    labMaxSave = Label(grpSaveRP, "labMaxSave");
+    labMaxSave = SettingsLabel(grpSaveRP, "labMaxSave");
     rl->addRow(labMaxSave, fldRestorePoints);
     xbxAutoSave = new QCheckBox(grpSaveRP);
     xbxAutoSave->setObjectName(QStringLiteral("xbxAutoSave"));
@@ -330,7 +330,7 @@ void TfrmSettings::BuildGeneral()
     fldCloseSnapshotPanelAfter = new QSpinBox(grpContentsInformationWindow);
     fldCloseSnapshotPanelAfter->setObjectName(QStringLiteral("fldCloseSnapshotPanelAfter"));
     fldCloseSnapshotPanelAfter->setRange(0, 999);
-    labCloseAfterSeconds = Label(grpContentsInformationWindow, "labCloseAfterSeconds");
+    labCloseAfterSeconds = SettingsLabel(grpContentsInformationWindow, "labCloseAfterSeconds");
     cl->addRow(labCloseAfterSeconds, fldCloseSnapshotPanelAfter);
     grpContentsInformationWindow->hide();
     right->addWidget(grpContentsInformationWindow);
@@ -340,7 +340,7 @@ void TfrmSettings::BuildGeneral()
     fldDelayWriteFor = new QSpinBox(grpWait);
     fldDelayWriteFor->setObjectName(QStringLiteral("fldDelayWriteFor"));
     fldDelayWriteFor->setRange(0, 10);
-    labSecondsToWait = Label(grpWait, "labSecondsToWait");
+    labSecondsToWait = SettingsLabel(grpWait, "labSecondsToWait");
     wl->addRow(labSecondsToWait, fldDelayWriteFor);
     right->addWidget(grpWait);
 
@@ -360,7 +360,7 @@ void TfrmSettings::BuildHtml()
 {
     auto *lay = new QVBoxLayout(tsHtml);
     auto *row = new QHBoxLayout;
-    labDefault = Label(tsHtml, "labDefault");
+    labDefault = SettingsLabel(tsHtml, "labDefault");
     fldDefaultExt = Edit(tsHtml, "fldDefaultExt");
     fldDefaultExt->setMaximumWidth(90);
     row->addWidget(labDefault);
@@ -378,7 +378,7 @@ void TfrmSettings::BuildHtml()
     xbxForceWebFramework = Box(tsHtml, lay, "xbxForceWebFramework");
     xbxDiactric = Box(tsHtml, lay, "xbxDiactric");
     xbxResizeImages = Box(tsHtml, lay, "xbxResizeImages");
-    labNote = Label(tsHtml, "labNote");
+    labNote = SettingsLabel(tsHtml, "labNote");
     labNote->setWordWrap(true);
     lay->addWidget(labNote);
     lay->addStretch(1);
@@ -390,7 +390,7 @@ void TfrmSettings::BuildColors()
     auto *lay = new QGridLayout(tsBackgroundColors);
     auto region = [&](int row, QLabel *&lab, const char *labName, QComboBox *&cob, const char *cobName, QWidget *&pnl,
                       const char *pnlName, QPushButton *&btn, const char *btnName) {
-        lab = Label(tsBackgroundColors, labName);
+        lab = SettingsLabel(tsBackgroundColors, labName);
         cob = new QComboBox(tsBackgroundColors);
         cob->setObjectName(QLatin1String(cobName));
         FillColors(cob);
@@ -424,9 +424,9 @@ void TfrmSettings::BuildTr()
     lay->addSpacing(38);
     grpTrStrings = Group(tsTr, "grpTrStrings");
     auto *fl = new QFormLayout(grpTrStrings);
-    labImportFormat = Label(grpTrStrings, "labImportFormat");
+    labImportFormat = SettingsLabel(grpTrStrings, "labImportFormat");
     fldImportStringsFormat = Edit(grpTrStrings, "fldImportStringsFormat");
-    labExport = Label(grpTrStrings, "labExport");
+    labExport = SettingsLabel(grpTrStrings, "labExport");
     fldExportStringsFormat = Edit(grpTrStrings, "fldExportStringsFormat");
     fl->addRow(labImportFormat, fldImportStringsFormat);
     fl->addRow(labExport, fldExportStringsFormat);
@@ -442,7 +442,7 @@ void TfrmSettings::BuildPaths()
     auto *gl = new QVBoxLayout(grpProjectsFolder);
     auto folder = [&](QWidget *parent, QVBoxLayout *into, QLabel *&lab, const char *labName, QLineEdit *&fld,
                       const char *fldName, QToolButton *&btn, const char *btnName, void (TfrmSettings::*click)()) {
-        lab = Label(parent, labName);
+        lab = SettingsLabel(parent, labName);
         lab->setWordWrap(true);
         fld = Edit(parent, fldName);
         btn = FolderButton(parent, btnName);
@@ -493,7 +493,7 @@ void TfrmSettings::BuildCS()
     xbxCS2Upper = Box(grpRulesCS, rl, "xbxCS2Upper");
     xbxCS2Lower = Box(grpRulesCS, rl, "xbxCS2Lower");
     auto *row = new QHBoxLayout;
-    labCSPrefix = Label(grpRulesCS, "labCSPrefix");
+    labCSPrefix = SettingsLabel(grpRulesCS, "labCSPrefix");
     fldCSPrefix = Edit(grpRulesCS, "fldCSPrefix");
     fldCSPrefix->setMaximumWidth(160);
     row->addWidget(labCSPrefix);

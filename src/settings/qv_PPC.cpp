@@ -42,7 +42,7 @@ struct TGroupNames {
     bool boldByDefault;
     const char *header, *font, *size, *color, *bold, *italic, *underline, *alignL, *alignC, *alignR;
 };
-const TGroupNames kGroups[4] = {
+const TGroupNames kPpcGroups[4] = {
     {pp::PocketPCTitleFont, true, "IDS_CONTENTS_TITLE", "cmbTOCFont", "fldTOCSize", "fldCTOCColor", "btnTitleBold",
      "btnTitleItalic", "btnTitleUnderline", "btnTitleAlignL", "btnTitleAlignC", "btnTitleAlignR"},
     {pp::PocketPCContentsFont, false, "IDS_CONTENTS_ITEMS", "cmbFont", "fldSize", "fldColor", "btnBold", "btnItalic",
@@ -82,11 +82,11 @@ TfrmPPC::TfrmPPC(TDataHost &host, QWidget *owner) : QDialog(owner), m_host(host)
     auto *inner = new QWidget(sbxMain);
     auto *groups = new QVBoxLayout(inner);
     for (int i = 0; i < 4; ++i) {
-        Groups[i].FirstProperty = kGroups[i].firstProperty;
-        Groups[i].BoldByDefault = kGroups[i].boldByDefault;
+        Groups[i].FirstProperty = kPpcGroups[i].firstProperty;
+        Groups[i].BoldByDefault = kPpcGroups[i].boldByDefault;
         BuildGroup(Groups[i], inner);
         TGroup &g = Groups[i];
-        const TGroupNames &n = kGroups[i];
+        const TGroupNames &n = kPpcGroups[i];
         g.cmbFont->setObjectName(QLatin1String(n.font));
         g.fldSize->setObjectName(QLatin1String(n.size));
         g.fldColor->setObjectName(QLatin1String(n.color));
@@ -303,7 +303,7 @@ void TfrmPPC::ApplyTexts()
     labInfo->setText(PPCText("IDS_PPC_INFO"));
     for (int i = 0; i < 4; ++i) {
         TGroup &g = Groups[i];
-        g.labHeader->setText(PPCText(kGroups[i].header));
+        g.labHeader->setText(PPCText(kPpcGroups[i].header));
         g.labFont->setText(PPCText("IDS_FONT"));
         g.labSize->setText(PPCText("IDS_SIZE"));
         g.labColor->setText(PPCText("IDS_COLOR"));

@@ -35,7 +35,7 @@
 namespace qv {
 
 namespace {
-constexpr int kPureBlue = 0xFF0000; // 0x00BBGGRR
+constexpr int kLinkPureBlue = 0xFF0000; // 0x00BBGGRR
 constexpr int kAnchorEntries = 31;
 
 bool IsLinkStyle(const RichViewEdit &ed, int styleNo)
@@ -132,7 +132,7 @@ void TellLinkNotCreated()
 
 int TfrmMain::LinkFontColor() const
 {
-    return ReadIniInteger(IniOf(Settings), QStringLiteral("Preferences"), QStringLiteral("LinkFontColor"), kPureBlue);
+    return ReadIniInteger(IniOf(Settings), QStringLiteral("Preferences"), QStringLiteral("LinkFontColor"), kLinkPureBlue);
 }
 
 void TfrmMain::ShowReadOnlyPageWarning()
@@ -223,8 +223,8 @@ void TfrmMain::mnuInsertLinkClick()
             LogMessage(QStringLiteral("There is no link here"));
         if (LinkDialogConfirmed && ed->SelectionExists()) {
             const int caretStyle = ed->InnermostEditor().GetCurrentTextStyle();
-            if (ed->Style().TextStyles.IsValid(caretStyle) && ed->Style().TextStyles[caretStyle].Color != kPureBlue)
-                RestyleSelectionAsLink(*ed, kPureBlue);
+            if (ed->Style().TextStyles.IsValid(caretStyle) && ed->Style().TextStyles[caretStyle].Color != kLinkPureBlue)
+                RestyleSelectionAsLink(*ed, kLinkPureBlue);
         }
         rvScrollChange(ed);
     } catch (const std::exception &e) {
@@ -428,8 +428,8 @@ void TfrmMain::CreateAnchorLink(bool, QString &, QString &target, bool &proceed)
     proceed = true;
     if (ed->SelectionExists()) {
         const int caretStyle = ed->InnermostEditor().GetCurrentTextStyle();
-        if (!ed->Style().TextStyles.IsValid(caretStyle) || ed->Style().TextStyles[caretStyle].Color != kPureBlue)
-            rvActionInsertHyperlink1->Color = rvActionInsertHyperlink1->HoverColor = kPureBlue;
+        if (!ed->Style().TextStyles.IsValid(caretStyle) || ed->Style().TextStyles[caretStyle].Color != kLinkPureBlue)
+            rvActionInsertHyperlink1->Color = rvActionInsertHyperlink1->HoverColor = kLinkPureBlue;
     }
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 bool PopupEditing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
 
-bool MoveTo(DataSet &ds, int id) { return ds.FieldByName(u"ID").AsInteger() == id || ds.Locate(QStringLiteral("ID"), id); }
+bool MovePopupTo(DataSet &ds, int id) { return ds.FieldByName(u"ID").AsInteger() == id || ds.Locate(QStringLiteral("ID"), id); }
 
 } // namespace
 
@@ -68,7 +68,7 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         rvScroll->setReadOnly(false);
         BO_LOADING_POPUP = true;
         DataSet &ds = dm->dsP;
-        if (!ds.Active() || !MoveTo(ds, id)) {
+        if (!ds.Active() || !MovePopupTo(ds, id)) {
             // The editor must not keep another popup's text under this popup's ID.
             I_CURRENT_POPUP_ID = id;
             rvScroll->Clear();
@@ -120,14 +120,14 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
                 if (!PopupEditing(ds))
                     ds.Requery();
                 LogMessage(QStringLiteral("dm.dsP.Requery END"));
-                MoveTo(ds, id);
+                MovePopupTo(ds, id);
                 // Popups are not locked between authors; only an author without a slot
                 // may not change them.
                 if (!TakePageLock(false))
                     rvScroll->setReadOnly(true);
                 else if (!rec->Locked)
                     rvScroll->setReadOnly(false);
-                MoveTo(ds, id);
+                MovePopupTo(ds, id);
             } else {
                 rvScroll->setReadOnly(true);
                 NoticeText = LoadStrWDef(QStringLiteral("IDS_REFERENCED_MSG"), QStringLiteral("This page is Referenced (Read Only)"));
@@ -221,7 +221,7 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
             if (styles.StylesChanged || styles.SaveAfterLoad)
                 rvScroll->SetModified(true);
             // Missing values of a new popup, each stored at once.
-            MoveTo(ds, id);
+            MovePopupTo(ds, id);
             // A referenced popup belongs to its own project: nothing is written into it.
             const auto fill = [&ds](const char16_t *field, const QVariant &value) {
                 if (!PopupEditing(ds))
