@@ -124,6 +124,19 @@ bench::MainWindowFixture &Shared()
 double g_wizardMs = 0; // the last run of the 1,000-page import, for the ratios below
 int g_run = 0;
 
+// The new project of an import run: a folder of this process's own, so that neither another
+// run at the same time nor what an earlier run left makes the wizard refuse the folder.
+QString ImportFolder(int run)
+{
+    static QTemporaryDir base = [] {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out-XXXXXX"));
+        // QV_BENCH_KEEP=1 keeps the imported projects, to compare their contents between builds.
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("QV_BENCH_KEEP"));
+        return dir;
+    }();
+    return base.path() + QStringLiteral("/%1").arg(run);
+}
+
 // One wizard run on a compiled file into a new project; its time in milliseconds, -1 when it
 // did not finish.
 double ImportChm(TfrmMain &f, const QString &chm)
@@ -133,7 +146,7 @@ double ImportChm(TfrmMain &f, const QString &chm)
     TfrmImportHtmlHelp w(ImportHost(f), &f);
     w.ChooseChm(chm);
     w.btnNextClick();
-    w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(++g_run));
+    w.NewProject->fldProjectDir->setText(ImportFolder(++g_run));
     w.btnNextClick();
     return w.result() == mrOk ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
@@ -173,7 +186,7 @@ void BM_HtmlHelpImportWizard(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
     const QString chm = Chm();
-    int run = 0, pages = 0;
+    int pages = 0;
     f.BO_IMPORTING = true;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -181,7 +194,7 @@ void BM_HtmlHelpImportWizard(benchmark::State &state)
         TfrmImportHtmlHelp w(ImportHost(f), &f);
         w.ChooseChm(chm);
         w.btnNextClick();
-        w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(++run));
+        w.NewProject->fldProjectDir->setText(ImportFolder(++g_run));
         w.btnNextClick();
         if (w.result() != mrOk) {
             state.SkipWithError("the import did not finish");
@@ -190,7 +203,6 @@ void BM_HtmlHelpImportWizard(benchmark::State &state)
         pages = dm->dsT.RecordCount();
         g_wizardMs = double(t.nsecsElapsed()) / 1e6;
     }
-    g_run = run;
     f.BO_IMPORTING = false;
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -372,11 +384,5 @@ BENCHMARK(BM_ExtractChmLibHtmlReaderAndPageSave)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char **argv)
 {
-    return qv::bench::BenchmarkMain(argc, argv, [] {
-        // QV_BENCH_KEEP=1 keeps the imported projects, to compare their contents between builds.
-        if (qEnvironmentVariableIsSet("QV_BENCH_KEEP"))
-            return;
-        for (int i = 1; i < 20; ++i)
-            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out%1").arg(i)).removeRecursively();
-    });
+    return qv::bench::BenchmarkMain(argc, argv);
 }

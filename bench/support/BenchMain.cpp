@@ -3,6 +3,7 @@
 #include "common/qv_UITexts.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Process.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -104,6 +105,8 @@ int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup)
         TApplication app(argc, argv);
         LoadUILanguage(QStringLiteral("English"));
         AnswerQuestions(IDOK, mrCancel);
+        // A compile's "display after compiling" opens no viewer from a benchmark.
+        SetShellOpenHook([](const QString &) { return true; });
         benchmark::Initialize(&argc, argv);
         TErrorCountingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -119,6 +122,7 @@ int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup)
         }
         SetMessageBoxHook({});
         SetModalHook({});
+        SetShellOpenHook({});
     }
     std::fflush(nullptr);
     return status;

@@ -155,7 +155,11 @@ bool ShellOpenAsync(const QString &fileOrUrl, std::function<void()> noViewer)
     auto *p = new QProcess(QCoreApplication::instance());
     // xdg-open reports a missing viewer through its exit code; the viewer it starts may run
     // for hours, so nothing here waits for either.
+    // A program that ends while the opener still runs kills it on the way out: that is no
+    // missing viewer, and no window can say anything then.
     QObject::connect(p, &QProcess::finished, p, [p, fileOrUrl, noViewer](int code, QProcess::ExitStatus status) {
+        if (QCoreApplication::closingDown())
+            return;
         if (status != QProcess::NormalExit || code != 0) {
             LogLine(QStringLiteral("ShellOpen: no viewer for ") + fileOrUrl);
             if (noViewer)
@@ -164,7 +168,7 @@ bool ShellOpenAsync(const QString &fileOrUrl, std::function<void()> noViewer)
         p->deleteLater();
     });
     QObject::connect(p, &QProcess::errorOccurred, p, [p, fileOrUrl, noViewer](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
+        if (error != QProcess::FailedToStart || QCoreApplication::closingDown())
             return;
         LogLine(QStringLiteral("ShellOpen: cannot start xdg-open for ") + fileOrUrl);
         if (noViewer)
