@@ -355,6 +355,7 @@ struct PageLoop {
 
         const std::vector<TCompileHost::ContentsNode> nodes = d.Host().ContentsTreeOrder();
         int visit = 0;
+        QHash<QString, QString> written; // each page file once: folded file name -> the page's title
         for (const TCompileHost::ContentsNode &node : nodes) {
             ++visit;
             const auto found = rows.constFind(node.TableID);
@@ -402,6 +403,16 @@ struct PageLoop {
                                                                     : QStringLiteral("The context string leaves the output folder; the page is left out: ")) +
                            (page.ContextString.trimmed().isEmpty() ? rowTitle : page.ContextString));
                 continue;
+            }
+            if (ownPage && relative && Props().Get(20) != QLatin1String("Yes")) {
+                const QString key = relative->toCaseFolded();
+                if (const auto first = written.constFind(key); first != written.constEnd()) {
+                    d.CompileWarning(QStringLiteral("The pages \"%1\" and \"%2\" have the same context string \"%3\", so they would "
+                                                    "be written into one file; \"%2\" is left out: give it a context string of its own.")
+                                         .arg(*first, rowTitle, page.ContextString));
+                    continue;
+                }
+                written.insert(key, rowTitle);
             }
             if (relative) {
                 page.RelativeFile = *relative;

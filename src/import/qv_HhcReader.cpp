@@ -6,6 +6,7 @@
 #include "common/qv_HtmlCleanup.h"
 #include "common/qv_Log.h"
 #include "common/qv_generic.h"
+#include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "platform/system/CodePages.h"
 #include "platform/system/Paths.h"
@@ -114,25 +115,59 @@ std::optional<QString> SitemapParameter(const QString &line, const QString &name
     return end < 0 ? line.mid(from) : line.mid(from, end - from);
 }
 
-std::optional<QString> SitemapLocalFile(const THtmlHelpSource &source, const QString &baseFolder, QString value)
+std::pair<QString, QString> SplitLocalAnchor(const QString &value)
+{
+    const qsizetype hash = value.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return {value, QString()};
+    return {value.left(hash), value.mid(hash + 1).trimmed()};
+}
+
+std::optional<QString> SitemapLocalFile(const THtmlHelpSource &, const QString &baseFolder, QString value)
 {
     value.replace(QLatin1Char('\\'), QLatin1Char('/'));
     value.replace(QLatin1String("%20"), QLatin1String(" "));
-    if (source.Compiled()) {
-        // Every file of a compiled source lies in the unpack folder; any other name would
-        // have the page import read a file of this machine into the project.
-        if (value.isEmpty())
-            return value;
-        const std::optional<QString> inside = SafeJoin(baseFolder, value);
-        if (!inside) {
-            LogMessage(QStringLiteral("Local value leads outside the unpacked files, the entry gets no file: ") + value);
-            return std::nullopt;
-        }
-        return value.contains(QLatin1Char('/')) ? *inside : value;
+    value = value.trimmed();
+    // A page of a compiled file named by its address inside it ("help.chm::/page.htm").
+    if (const qsizetype at = value.indexOf(QLatin1String("::/")); at >= 0)
+        value = value.mid(at + 3);
+    if (value.isEmpty())
+        return value;
+    // An address of another kind (http:, mailto:, ms-its: ...) names no file of the source.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(value).hasMatch())
+        return QString();
+    // A received project must not read the importer's own files into the help it publishes:
+    // a drive or a ".." that leads out is refused, a name from the root is looked for below
+    // the source folder.
+    const bool drive = value.size() >= 2 && value[1] == QLatin1Char(':');
+    while (value.startsWith(QLatin1Char('/')))
+        value.remove(0, 1);
+    const std::optional<QString> inside = drive ? std::nullopt : SafeJoin(baseFolder, value);
+    if (!inside) {
+        LogMessage(QStringLiteral("Local value leads outside the source folder, the entry gets no file: ") + value);
+        return std::nullopt;
     }
-    if (value.contains(QLatin1Char('/')) && IsRelative(value))
-        return baseFolder + value;
-    return value;
+    return value.contains(QLatin1Char('/')) ? *inside : value;
+}
+
+QString SitemapFileKey(const QString &baseFolder, const QString &file)
+{
+    QString path = file;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (IsRelative(path))
+        path = IncludeTrailingSlash(baseFolder) + path;
+    return QDir::cleanPath(path).toCaseFolded();
+}
+
+bool FileLiesInside(const QString &folder, const QString &file)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    const QFileInfo info(file);
+    const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    return real.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 QString ContextStringOfFile(const QString &file)
@@ -177,7 +212,9 @@ void RemoveFirst(QString &line, const char *tag)
 // <PARAM name="Local" ...></OBJECT>", lists opened and closed beside it) give the lines the
 // other writers give: each list tag, parameter and object end starts a line of its own, in
 // the order they stand. A file with one of them per line is left as it is.
-QStringList HhcReaderOneTagPerLine(const QStringList &lines)
+} // namespace
+
+QStringList SitemapTagsOnOwnLines(const QStringList &lines)
 {
     static const QRegularExpression tag(QStringLiteral("<(?:/?UL>|PARAM\\b|/OBJECT>)"), QRegularExpression::CaseInsensitiveOption);
     QStringList out;
@@ -195,6 +232,8 @@ QStringList HhcReaderOneTagPerLine(const QStringList &lines)
     }
     return out;
 }
+
+namespace {
 
 // Lists that follow each other are one list: a "</UL>" followed by a "<UL>" goes, both
 // where the tags stand alone and where they share a line with other text.
@@ -253,7 +292,7 @@ bool THhcReader::Read()
 
 std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource &source, const QString &baseFolder)
 {
-    QStringList lines = HhcReaderOneTagPerLine(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
+    QStringList lines = SitemapTagsOnOwnLines(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
     DropToFirstList(lines);
     JoinLists(lines);
     std::vector<THhcEntry> entries;
@@ -261,7 +300,7 @@ std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource
     std::array<int, 10> parents; // levels 1 to 9: the entry whose list that level is
     parents.fill(-1);
     int last = -1;
-    QString title, contextString, file;
+    QString title, contextString, file, anchor, refused;
     bool titlePending = false;
     for (const QString &raw : std::as_const(lines)) {
         QString line = LeftTrimmed(raw);
@@ -289,9 +328,14 @@ std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource
             titlePending = true;
             LogMessage(QStringLiteral("stTitle=") + title);
         } else if (const auto local = SitemapParameter(line, QStringLiteral("Local"))) {
-            const std::optional<QString> path = SitemapLocalFile(source, baseFolder, *local);
+            const auto [part, hash] = SplitLocalAnchor(*local);
+            const std::optional<QString> path = SitemapLocalFile(source, baseFolder, part);
             file = path.value_or(QString());
-            contextString = ContextStringOfFile(path ? *path : *local);
+            anchor = hash;
+            refused = path ? QString() : *local;
+            contextString = file.isEmpty() ? QString() : ContextStringOfFile(file);
+            if (!path)
+                contextString = ContextStringOfFile(part);
             LogMessage(QStringLiteral("stCS=") + contextString);
         } else if (Holds(line, "</OBJECT>")) {
             if (titlePending) {
@@ -303,6 +347,8 @@ std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource
                 e.Title = title;
                 e.ContextString = contextString;
                 e.File = file;
+                e.Anchor = anchor;
+                e.Refused = refused;
                 e.Parent = level <= 1 ? -1 : parents[size_t(std::min(level, 9))];
                 entries.push_back(std::move(e));
                 last = int(entries.size()) - 1;
@@ -310,6 +356,8 @@ std::vector<THhcEntry> ReadHhcEntries(const QString &text, const THtmlHelpSource
             title.clear();
             contextString.clear();
             file.clear();
+            anchor.clear();
+            refused.clear();
             titlePending = false;
         }
     }
@@ -355,22 +403,75 @@ void THhcReader::Run()
             m_source.Status(s);
     };
     const std::vector<THhcEntry> entries = ReadHhcEntries(text, m_source, base);
+
+    // Context strings name the compiled files: each is given once. "index" is kept free for
+    // the web site's home page.
+    QSet<QString> used{QStringLiteral("index")};
+    for (dm.dsT.First(); !dm.dsT.Eof(); dm.dsT.Next())
+        used.insert(dm.dsT.FieldByName(u"ContextString").AsString().toCaseFolded());
+    dm.dsX.SetCommandText(QStringLiteral("select ContextString from Popups"));
+    dm.dsX.Open();
+    for (dm.dsX.First(); !dm.dsX.Eof(); dm.dsX.Next())
+        used.insert(dm.dsX.FieldByName(u"ContextString").AsString().toCaseFolded());
+    dm.dsX.Close();
+    auto unique = [&used](const QString &candidate) {
+        QString cs = candidate;
+        for (int n = 1; used.contains(cs.toCaseFolded()); ++n)
+            cs = candidate + QString::number(n);
+        used.insert(cs.toCaseFolded());
+        return cs;
+    };
+    // A page of its own per file: an entry of a file already taken (a section of a chapter,
+    // "controller.html#Controller") opens that page at its anchor.
+    auto anchorName = [](const QString &anchor) {
+        QString out;
+        for (const QChar c : anchor)
+            out += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
+        return out;
+    };
+    const QString ext = m_source.PageExtension.isEmpty() ? QStringLiteral(".htm") : m_source.PageExtension;
+
     std::vector<qint64> ids(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const THhcEntry &e = entries[i];
         status(QStringLiteral("Importing: ") + e.Title);
+        if (!e.Refused.isEmpty())
+            Refused << e.Title + QStringLiteral(": ") + e.Refused;
+        const QString key = e.File.isEmpty() ? QString() : SitemapFileKey(base, e.File);
+        const auto owner = key.isEmpty() ? PageOfFile.constEnd() : PageOfFile.constFind(key);
+        QString cs, file = e.File;
+        TPropertyStore props;
+        ++helpId;
+        if (owner != PageOfFile.constEnd()) {
+            const QString page = *owner;
+            cs = unique(page + (e.Anchor.isEmpty() ? QString() : QLatin1Char('_') + anchorName(e.Anchor)));
+            file.clear();
+            props.InitialisePageStore();
+            props.Set(20, QStringLiteral("Yes"));
+            props.Set(21, page + ext + (e.Anchor.isEmpty() ? QString() : QLatin1Char('#') + e.Anchor));
+            if (!e.Anchor.isEmpty() && !AnchorsOfPage[page].contains(e.Anchor))
+                AnchorsOfPage[page] << e.Anchor;
+        } else if (e.ContextString.isEmpty()) {
+            cs = unique(dm.GetContextString(MakeCamelCaseName(e.Title), QString::number(helpId)));
+        } else {
+            cs = unique(e.ContextString);
+            if (!key.isEmpty()) {
+                PageOfFile.insert(key, cs);
+                if (cs != e.ContextString && !Renamed.contains(e.ContextString.toCaseFolded()))
+                    Renamed.insert(e.ContextString.toCaseFolded(), cs);
+            }
+        }
         dm.dsT.Append();
         dm.dsT.FieldByName(u"ParentID").SetAsInt64(e.Parent < 0 ? 0 : ids[size_t(e.Parent)]);
         dm.dsT.FieldByName(u"Sequence").SetAsInteger(sequence++);
         dm.dsT.FieldByName(u"ImageIndex").SetAsInteger(e.Heading ? 1 : 9);
         dm.dsT.FieldByName(u"PageType").SetAsString(e.Heading ? QStringLiteral("H") : QStringLiteral("T"));
         dm.dsT.FieldByName(u"Title").SetAsString(e.Title);
-        dm.dsT.FieldByName(u"Filename").SetAsString(e.File);
-        dm.dsT.FieldByName(u"HelpID").SetAsInt64(++helpId);
-        QString cs = e.ContextString;
-        if (cs.isEmpty())
-            cs = dm.GetContextString(MakeCamelCaseName(e.Title), QString::number(helpId));
+        dm.dsT.FieldByName(u"Filename").SetAsString(file);
+        dm.dsT.FieldByName(u"HelpID").SetAsInt64(helpId);
         dm.dsT.FieldByName(u"ContextString").SetAsString(cs);
+        if (!props.IsEmpty())
+            dm.dsT.FieldByName(u"Properties").SetAsBytes(props.PageStoreBlob());
         dm.dsT.FieldByName(u"ModifiedDateTime").SetAsDateTime(QDateTime::currentDateTime());
         dm.dsT.Post();
         ids[i] = dm.dsT.FieldByName(u"ID").AsInt64();
@@ -378,33 +479,40 @@ void THhcReader::Run()
 
     LogMessage(dashes);
     LogMessage(QStringLiteral("Now we add any Ghost Topics"));
-    QSet<QString> known;
-    for (dm.dsT.First(); !dm.dsT.Eof(); dm.dsT.Next())
-        known.insert(dm.dsT.FieldByName(u"ContextString").AsString());
     for (const QString &entry : m_source.Files) {
         if (entry.trimmed().isEmpty())
             continue;
-        const QString name = ContextStringOfFile(entry);
-        if (known.contains(name)) {
-            LogMessage(QStringLiteral("  Found ContextString: ") + name);
-            continue;
-        }
-        status(QStringLiteral("Importing: ") + name);
         QString path = entry;
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (path.contains(QLatin1Char('/')) && IsRelative(path))
             path = base + path;
+        const QString name = ContextStringOfFile(entry);
+        const QString key = SitemapFileKey(base, path);
+        if (!FileLiesInside(base, IsRelative(path) ? base + path : path)) {
+            LogMessage(QStringLiteral("  Listed file outside the source folder, no page: ") + entry);
+            if (!Refused.contains(name + QStringLiteral(": ") + entry))
+                Refused << name + QStringLiteral(": ") + entry;
+            continue;
+        }
+        if (PageOfFile.contains(key)) {
+            LogMessage(QStringLiteral("  Found ContextString: ") + name);
+            continue;
+        }
+        status(QStringLiteral("Importing: ") + name);
+        const QString cs = unique(name);
+        PageOfFile.insert(key, cs);
+        if (cs != name && !Renamed.contains(name.toCaseFolded()))
+            Renamed.insert(name.toCaseFolded(), cs);
         dm.dsT.Append();
         dm.dsT.FieldByName(u"Sequence").SetAsInteger(sequence++);
         dm.dsT.FieldByName(u"ParentID").SetAsInteger(0);
         dm.dsT.FieldByName(u"Title").SetAsString(name);
         dm.dsT.FieldByName(u"Filename").SetAsString(path);
-        dm.dsT.FieldByName(u"ContextString").SetAsString(name);
+        dm.dsT.FieldByName(u"ContextString").SetAsString(cs);
         dm.dsT.FieldByName(u"PageType").SetAsString(QStringLiteral("T"));
         dm.dsT.FieldByName(u"HelpID").SetAsInt64(++helpId);
         dm.dsT.FieldByName(u"ImageIndex").SetAsInteger(46);
         dm.dsT.Post();
-        known.insert(name);
         LogMessage(QStringLiteral("  Added Ghost: ") + name);
     }
 }

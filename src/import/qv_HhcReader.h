@@ -4,10 +4,12 @@
 // file the contents do not name. Each new row carries its source file in Filename for the
 // page import, which reads the text.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -22,6 +24,7 @@ struct THtmlHelpSource {
     QStringList Files;           // the files to import (the project's [FILES] or the unpacked ones)
     QString UnpackFolder;        // where the compiled file was unpacked; empty: ProjectsFolder + "~decompiled001/"
     std::function<void(const QString &)> Status; // the progress box's status line
+    QString PageExtension;       // the compiled pages' extension (".htm" when empty)
 
     bool Compiled() const { return HhpFile.isEmpty() && !ChmFile.isEmpty(); }
     QString Unpacked() const; // UnpackFolder or its default, with a trailing "/"
@@ -45,9 +48,25 @@ QString DecodeSitemapText(const QByteArray &bytes);
 std::optional<QString> SitemapParameter(const QString &line, const QString &name);
 
 // A Local value as the path of its file: "/" and "\" as folder separators, "%20" as blanks,
-// and a relative path with a folder put in baseFolder. For a compiled source the file must
-// lie inside the unpack folder: a value leading outside it gives null (logged).
+// and a relative path with a folder put in baseFolder. The file must lie inside baseFolder:
+// a name from the root is looked for below it, and a value whose ".." leads out of it, or
+// that names a drive, gives null (logged). An anchor must have been split off first.
 std::optional<QString> SitemapLocalFile(const THtmlHelpSource &source, const QString &baseFolder, QString value);
+
+// A Local value split at its "#": the file part and the anchor (empty when there is none).
+// Generators point their sections into a chapter's file so ("controller.html#Controller").
+std::pair<QString, QString> SplitLocalAnchor(const QString &value);
+
+// A name by which two spellings of one file compare equal: the path put in baseFolder when
+// relative, cleaned and case-folded.
+QString SitemapFileKey(const QString &baseFolder, const QString &file);
+
+// Whether file, once links and ".." are resolved, lies inside folder (the source's files only).
+bool FileLiesInside(const QString &folder, const QString &file);
+
+// A sitemap's lines with each list tag, parameter and object end starting a line of its own,
+// as writers that put a whole entry on one line need.
+QStringList SitemapTagsOnOwnLines(const QStringList &lines);
 
 // The context string of a file: its name without folder and extension.
 QString ContextStringOfFile(const QString &file);
@@ -61,6 +80,8 @@ void DropToFirstList(QStringList &lines);
 // the entry it lies under (-1 at the top level); a heading is an entry that a list follows.
 struct THhcEntry {
     QString Title, ContextString, File;
+    QString Anchor;  // the part after "#" of the Local value
+    QString Refused; // the Local value, when it named a file outside the source folder
     int Parent = -1;
     bool Heading = false;
 };
@@ -75,6 +96,17 @@ public:
     // ended on an error (logged; the rows posted stay).
     bool Read();
     const QString &ContentsFile() const { return m_file; }
+
+    // What the page import and the index reader need of the reading:
+    // the entries whose Local value named a file outside the source folder ("title: value");
+    QStringList Refused;
+    // the page of each file (SitemapFileKey -> context string);
+    QHash<QString, QString> PageOfFile;
+    // the anchors that other contents entries open each page at (context string -> anchors);
+    QHash<QString, QStringList> AnchorsOfPage;
+    // pages whose context string is not their file's name (file name -> context string),
+    // so that links to the file can be pointed at the page.
+    QHash<QString, QString> Renamed;
 
 private:
     void Run();

@@ -53,16 +53,22 @@ bool THhkReader::Read()
     return ok;
 }
 
-std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder)
+std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder,
+                                   const QHash<QString, QString> *pageOfFile)
 {
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList lines = SitemapTagsOnOwnLines(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
     DropToFirstList(lines);
-    // One entry: its keyword (the first Name), the Name before each Local as that page's
-    // title, and every Local. At the entry's end the keyword goes to each of its pages and
-    // nothing carries over into the next entry.
+    // One entry: its keyword (a Keyword parameter, else the first Name), the Name next to
+    // each Local as that page's title, and every Local. At the entry's end the keyword goes
+    // to each of its pages and nothing carries over into the next entry. Writers put a
+    // page's Name before its Local or after it.
     std::vector<THhkLink> links;
     QString keyword, title;
-    QList<QPair<QString, QString>> pages; // context string, title
+    bool keywordParam = false;
+    struct Page {
+        QString cs, title;
+    };
+    QList<Page> pages;
     for (const QString &raw : std::as_const(lines)) {
         QString line = HhkReaderLeftTrimmed(raw);
         if (line.isEmpty())
@@ -71,26 +77,39 @@ std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &s
         HhkReaderRemoveFirst(line, "</UL>");
         if (line.trimmed().isEmpty())
             continue;
-        if (const auto name = SitemapParameter(line, QStringLiteral("Name"))) {
+        if (const auto kw = SitemapParameter(line, QStringLiteral("Keyword"))) {
+            keyword = CheckCharacterEntityValues(*kw).trimmed();
+            keywordParam = true;
+        } else if (const auto name = SitemapParameter(line, QStringLiteral("Name"))) {
             const QString value = CheckCharacterEntityValues(*name).trimmed();
-            if (keyword.isEmpty())
+            // Names a generator makes of the entry's number and address ("[0] page.html#index-0")
+            // tell the reader nothing: the page is shown by the keyword.
+            static const QRegularExpression numbered(QStringLiteral("^\\[\\d+\\] "));
+            if (keyword.isEmpty() && !keywordParam)
                 keyword = value;
-            else
+            else if (!numbered.match(value).hasMatch())
                 title = value;
         } else if (const auto local = SitemapParameter(line, QStringLiteral("Local"))) {
-            const std::optional<QString> path = SitemapLocalFile(source, baseFolder, *local);
+            const QString part = SplitLocalAnchor(*local).first;
+            const std::optional<QString> path = SitemapLocalFile(source, baseFolder, part);
             if (!path || path->isEmpty())
                 continue;
-            const QString cs = ContextStringOfFile(*path);
+            QString cs;
+            if (pageOfFile)
+                cs = pageOfFile->value(SitemapFileKey(baseFolder, *path));
+            if (cs.isEmpty())
+                cs = ContextStringOfFile(*path);
             LogMessage(QStringLiteral("stCS=") + cs);
-            pages.append({cs, title.isEmpty() ? keyword : title});
+            pages.append({cs, title});
+            title.clear();
         } else if (line.contains(QLatin1String("</OBJECT>"), Qt::CaseInsensitive)) {
             if (!keyword.isEmpty())
-                for (const auto &[cs, t] : std::as_const(pages))
-                    links.push_back({keyword, cs, t});
+                for (const Page &p : std::as_const(pages))
+                    links.push_back({keyword, p.cs, p.title.isEmpty() || p.title == keyword ? keyword : p.title});
             keyword.clear();
             title.clear();
             pages.clear();
+            keywordParam = false;
         }
     }
     return links;
@@ -117,7 +136,7 @@ void THhkReader::Run()
         const QString cs = dm.dsT.FieldByName(u"ContextString").AsString();
         m_pages.insert(cs.toCaseFolded(), cs);
     }
-    for (const THhkLink &link : ReadHhkLinks(text, m_source, base))
+    for (const THhkLink &link : ReadHhkLinks(text, m_source, base, m_pageOfFile.isEmpty() ? nullptr : &m_pageOfFile))
         Store(link.Keyword, link.ContextString, link.Title);
 }
 

@@ -21,7 +21,10 @@ struct THhkLink {
 };
 // The links of an index file's text, with its Local values resolved against baseFolder as
 // SitemapLocalFile does. Needs no project: THhkReader stores what this gives.
-std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder);
+// pageOfFile (SitemapFileKey -> context string, as THhcReader gives it) names the page of
+// a file whose context string is not the file's name.
+std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder,
+                                   const QHash<QString, QString> *pageOfFile = nullptr);
 
 class THhkReader {
 public:
@@ -30,6 +33,8 @@ public:
     // (logged; the rows posted stay). The keywords are renumbered in either case.
     bool Read();
     const QString &IndexFile() const { return m_file; }
+    // The pages the contents reader gave the files (see THhcReader::PageOfFile).
+    void SetPageOfFile(const QHash<QString, QString> &pages) { m_pageOfFile = pages; }
 
 private:
     void Run();
@@ -41,6 +46,7 @@ private:
     QSet<QString> m_keywords;                    // exact keywords of Keys
     QSet<QPair<QString, QString>> m_links;       // (keyword, context string) of KeysTopics
     QHash<QString, QString> m_pages;             // folded context string -> the page's own
+    QHash<QString, QString> m_pageOfFile;
 };
 
 } // namespace qv

@@ -247,6 +247,7 @@ void TfrmImportHtmlHelp::btnFinishClick()
             progress.labStatus->setText(text);
             ProcessMessages();
         });
+        QStringList problems, refused;
         TNewProjectRequest request = NewProject->Request();
         request.RestoreTemplate = true;
         request.Progress = &progress;
@@ -262,23 +263,49 @@ void TfrmImportHtmlHelp::btnFinishClick()
             // The whole run in one journal: a commit per posted row or saved page waited for
             // the disk a dozen times a page. What was written before an error is kept.
             TPostBatch batch(dm.db);
-            THhcReader(dm, Source).Read();
+            Source.PageExtension = data.kxIni ? data.kxIni->DefaultHtmlExtension : QString();
+            THhcReader contents(dm, Source);
+            if (!contents.Read())
+                problems << (contents.ContentsFile().isEmpty()
+                                 ? QStringLiteral("The contents file (.hhc) was not found: the pages have no contents tree.")
+                                 : QStringLiteral("The contents file could not be read: ") + contents.ContentsFile());
             data.LoadVContentsTree();
             data.ContentsTreeReady = true;
 
             const QString images = data.kxIni ? data.kxIni->DirSharedImages : QString();
             THtmlHelpPageImport pages(Source, images, m_host.ImportedImages());
             pages.Status = Source.Status;
+            pages.AnchorsOfPage = contents.AnchorsOfPage;
+            pages.Refused = contents.Refused;
             pages.CopyAllImagesNow();
             m_host.ReadInEachPage(pages);
+            refused = pages.Refused;
+            refused.removeDuplicates();
+            // Links to a file whose page was given another context string (an "index.html"
+            // beside the web site's home page) go to that page.
+            for (auto it = contents.Renamed.constBegin(); it != contents.Renamed.constEnd(); ++it)
+                dm.db.Execute(QStringLiteral("UPDATE Links SET LinkToCS = :NEW WHERE LinkType = 'T' AND LinkToCS = :OLD COLLATE NOCASE"),
+                              {{QStringLiteral("NEW"), it.value()}, {QStringLiteral("OLD"), it.key()}});
 
-            THhkReader(dm, Source).Read();
+            THhkReader index(dm, Source);
+            index.SetPageOfFile(contents.PageOfFile);
+            index.Read();
         }
         data.LoadVIndexTree();
         data.LoadVNavTree();
         progress.hide();
         m_host.OpenFirstContentsPage();
-        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
+        if (!refused.isEmpty())
+            problems << QStringLiteral("These contents entries name files outside the source folder; their files were not "
+                                       "imported:\n") +
+                            refused.mid(0, 20).join(QLatin1Char('\n')) +
+                            (refused.size() > 20 ? QStringLiteral("\n... and %1 more").arg(refused.size() - 20) : QString());
+        if (problems.isEmpty())
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
+        else
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           QStringLiteral("The import finished with problems:\n\n") + problems.join(QStringLiteral("\n\n")), QString(),
+                           MB_OK | MB_ICONWARNING, this);
         Imported = true;
         done(mrOk);
     } catch (const std::exception &e) {

@@ -15,6 +15,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -50,6 +53,56 @@ QString PopupCallsAsPageLinks(const QString &html)
                                          QRegularExpression::CaseInsensitiveOption);
     QString out = html;
     out.replace(call, QStringLiteral("\\1\\2\\3"));
+    return out;
+}
+
+QString NamedAnchorsForIds(const QString &html, const QStringList &anchors)
+{
+    if (anchors.isEmpty())
+        return html;
+    const QSet<QString> wanted(anchors.begin(), anchors.end());
+    static const QRegularExpression startTag(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)\\b[^>]*?\\sid\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    // A block that holds its text in blocks of its own gets the anchor in the first of them:
+    // text of its own there would be a paragraph more.
+    static const QRegularExpression textBlock(QStringLiteral("<(?:h[1-6]|p|dt|dd|li|td|th|pre|caption)\\b[^>]*>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QSet<QString> containers{QStringLiteral("section"), QStringLiteral("div"), QStringLiteral("article"),
+                                          QStringLiteral("body"), QStringLiteral("dl"), QStringLiteral("table"),
+                                          QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("tbody"),
+                                          QStringLiteral("tr"), QStringLiteral("main"), QStringLiteral("nav")};
+    QList<QPair<qsizetype, QString>> inserts;
+    QSet<QString> done;
+    for (auto it = startTag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString id = m.captured(2);
+        if (id.isEmpty())
+            id = m.captured(3);
+        if (id.isEmpty())
+            id = m.captured(4);
+        if (!wanted.contains(id) || done.contains(id))
+            continue;
+        done.insert(id);
+        qsizetype at = m.capturedEnd();
+        if (containers.contains(m.captured(1).toLower())) {
+            const QRegularExpressionMatch inner = textBlock.match(html, at);
+            if (inner.hasMatch())
+                at = inner.capturedEnd();
+        }
+        inserts.append({at, QStringLiteral("<a name=\"") + id + QStringLiteral("\"></a>")});
+    }
+    if (inserts.isEmpty())
+        return html;
+    std::sort(inserts.begin(), inserts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QString out;
+    out.reserve(html.size() + inserts.size() * 32);
+    qsizetype from = 0;
+    for (const auto &[at, text] : std::as_const(inserts)) {
+        out += QStringView(html).mid(from, at - from);
+        out += text;
+        from = at;
+    }
+    out += QStringView(html).mid(from);
     return out;
 }
 
@@ -263,7 +316,9 @@ bool THtmlHelpPageImport::LoadScrollRegion(RichViewEdit &editor, const THtmlHelp
     return false;
 }
 
-THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
+bool THtmlHelpPageImport::Contains(const QString &file) const { return FileLiesInside(BaseFolder(), file); }
+
+THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file, const QStringList &anchors)
 {
     THtmlHelpPage page;
     ImportSourceFile = file;
@@ -279,7 +334,7 @@ THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file)
     m_imported.clear();
     m_basePath = QFileInfo(file).absolutePath();
     Lists.Bookmarks.clear();
-    QString text = PopupCallsAsPageLinks(DecodeSitemapText(bytes)), nonscroll;
+    QString text = NamedAnchorsForIds(PopupCallsAsPageLinks(DecodeSitemapText(bytes)), anchors), nonscroll;
     BO_IMPORT_OWN_PAGE = OwnPage(bytes);
     if (BO_IMPORT_OWN_PAGE) {
         QString scroll = text;

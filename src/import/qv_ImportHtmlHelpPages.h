@@ -27,6 +27,11 @@ QString PopupCallsAsPageLinks(const QString &html);
 // bytes reuse the file. The copy's path; empty when it could not be made.
 QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder);
 
+// Generators mark a section by the id of its element (<section id="...">, <dt id="...">,
+// <a id="...">); the page keeps an anchor of the editor's kind for each id named in anchors
+// (an <a name> put in the element's first line of text). Other ids stay as they are.
+QString NamedAnchorsForIds(const QString &html, const QStringList &anchors);
+
 // One page file read for the editors.
 struct THtmlHelpPage {
     bool Exists = false;
@@ -59,8 +64,16 @@ public:
     // A name without folder is tried in the base folder; the path as it stands otherwise.
     QString ResolvePageFile(const QString &file) const;
 
-    // Reads and converts the page file (the global ImportSourceFile is set to it).
-    THtmlHelpPage ReadPage(const QString &file);
+    // Reads and converts the page file (the global ImportSourceFile is set to it); anchors:
+    // the sections the contents open the page at (see NamedAnchorsForIds).
+    THtmlHelpPage ReadPage(const QString &file, const QStringList &anchors = {});
+    // Whether the page file lies inside the base folder (links and ".." resolved): a file of
+    // a received project must not bring the importer's own files into the help.
+    bool Contains(const QString &file) const;
+    // The anchors of each page (context string -> anchors) and the entries refused because
+    // their file lies outside the source folder ("title: file"), for the author.
+    QHash<QString, QStringList> AnchorsOfPage;
+    QStringList Refused;
 
     // The page's scrolling region into the editor: cleared, loaded, formatted, marked changed,
     // the alignment markers applied. When that fails (logged with the page's file), the

@@ -507,6 +507,9 @@ void TfrmImportWord::WritePage(const RVDocument &document, const TImportPage &pa
     // The page's text: its items, the pictures taken into the images folder, no markers.
     RVDocument text = document.CopyRange(page.First, document.GetOffsBeforeItem(page.First), page.Last,
                                          document.GetOffsAfterItem(page.Last));
+    // The range shares the document's style sheet; the unused styles dropped below would
+    // renumber it under the later pages' text.
+    text.DetachStyle();
     m_scroll->Clear();
     m_scroll->SetStyle(std::make_shared<RVStyle>(document.Style()));
     m_scroll->LoadDocument(text);

@@ -476,7 +476,9 @@ TEST_F(SitemapTest, TitlesFilesAndContextStrings)
     ASSERT_TRUE(THhcReader(*dm, source).Read());
     EXPECT_EQ(Column("select Title||'|'||ContextString||'|'||coalesce(Filename,'') from Topics where Sequence < 40000 order by Sequence"),
               "Tom & Jerry|tj|tj.htm,Unknown|blank|blank.htm,Intro|intro page|" + PathOf("proj/html/intro page.htm") +
-                  ",Getting Started|GettingStarted|,Again|intro page|" + PathOf("proj/html/intro page.htm"));
+                  ",Getting Started|GettingStarted|,Again|intro page1|");
+    // The file's second entry opens its page: no second page of the same file.
+    EXPECT_EQ(Value("select Properties is not null from Topics where Title = 'Again'"), "1");
     EXPECT_EQ(Value("select count(*) from Topics where ModifiedDateTime is null and Sequence < 40000"), "0");
 }
 
@@ -537,7 +539,7 @@ TEST_F(SitemapTest, CompiledLocalValuesStayInsideTheUnpackedFiles)
     LogCapture log;
     ASSERT_TRUE(THhcReader(*dm, compiled).Read());
     EXPECT_EQ(Column("select Title||'='||coalesce(Filename,'') from Topics order by Sequence"),
-              "Good=" + PathOf("unpacked/html/good.htm") + ",Up=,Root=,Plain=plain.htm");
+              "Good=" + PathOf("unpacked/html/good.htm") + ",Up=,Root=" + PathOf("unpacked/etc/hosts") + ",Plain=plain.htm");
     EXPECT_TRUE(log.Contains("the entry gets no file: ../../etc/passwd"));
 }
 

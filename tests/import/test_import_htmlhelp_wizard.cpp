@@ -87,7 +87,7 @@ protected:
         return file;
     }
     // A heading with its own text over this program's page and another tool's page listed
-    // twice, a page in a sibling folder with a picture that is not there, and an entry whose
+    // twice, a page in a sub-folder with a picture that is not there, and an entry whose
     // file is missing.
     QString WriteProject(const QString &hh)
     {
@@ -103,16 +103,16 @@ protected:
         Write(hh + QStringLiteral("/img/bg.gif"), Png(Qt::gray));
         Write(hh + QStringLiteral("/other.htm"),
               "<html><body background=\"img/bg.gif\"><p>Other tool text</p><p><img src=\"../other/img/a.gif\"></p></body></html>");
-        Write(p + QStringLiteral("/pages/third.htm"), "<html><body><p>Third page</p><img src=\"logo.gif\" width=\"40\" height=\"30\"></body></html>");
+        Write(hh + QStringLiteral("/pages/third.htm"), "<html><body><p>Third page</p><img src=\"logo.gif\" width=\"40\" height=\"30\"></body></html>");
         Write(hh + QStringLiteral("/heading.htm"), "<html><body><p>Heading text</p></body></html>");
         Write(hh + QStringLiteral("/style.css"), "p { margin: 0 }");
         Write(hh + QStringLiteral("/guide.hhc"),
               Sitemap(Entry("Book", "heading.htm") + "<UL>\n" + Entry("Own page", "own.htm") + Entry("Other page", "other.htm") +
-                      "</UL>\n" + Entry("Third", "..\\pages\\third.htm") + Entry("Other again", "other.htm") +
+                      "</UL>\n" + Entry("Third", "pages\\third.htm") + Entry("Other again", "other.htm") +
                       Entry("Gone", "gone.htm")));
         return Write(hh + QStringLiteral("/guide.hhp"),
                      "[OPTIONS]\r\nCompiled file=Guide.chm\r\nContents file=guide.hhc\r\nTitle=The Guide\r\n\r\n"
-                     "[FILES]\r\nheading.htm\r\nown.htm\r\nother.htm\r\n..\\pages\\third.htm\r\nstyle.css\r\n");
+                     "[FILES]\r\nheading.htm\r\nown.htm\r\nother.htm\r\npages\\third.htm\r\nstyle.css\r\n");
     }
     QString Q(const QString &sql) { return Sqlite(dm->CurrentProjectFile(), sql); }
     QString Plain(const QByteArray &blob)
@@ -187,7 +187,7 @@ TEST_F(HtmlHelpWizardTest, ProjectFileProposesAndBothFieldsImportTheProjectFile)
     EXPECT_EQ(w.NewProject->fldProjectName->text(), QStringLiteral("Guide"));
     EXPECT_EQ(w.NewProject->fldTitle->text(), QStringLiteral("The Guide"));
     EXPECT_EQ(w.NewProject->fldProjectDir->text(), Dir() + QStringLiteral("/p/hh"));
-    EXPECT_TRUE(w.Source.Files.contains(Dir() + QStringLiteral("/p/pages/third.htm"))) << w.Source.Files.join(u',').toStdString();
+    EXPECT_TRUE(w.Source.Files.contains(Dir() + QStringLiteral("/p/hh/pages/third.htm"))) << w.Source.Files.join(u',').toStdString();
     EXPECT_TRUE(w.Source.Files.contains(Dir() + QStringLiteral("/p/hh/own.htm"))) << "resolved against the project's folder again";
 
     // An empty field, then an existing project and No.
@@ -234,7 +234,16 @@ TEST_F(HtmlHelpWizardTest, ProjectFileImportFillsPagesRegionsLinksAndPictures)
     EXPECT_FALSE(region("Own page", "RV").contains(QStringLiteral("Own header")));
     EXPECT_EQ(region("Other page", "RVNonscroll"), QString()) << "another tool's page: the scrolling region only";
     EXPECT_TRUE(region("Other page", "RV").contains(QStringLiteral("Other tool text")));
-    EXPECT_TRUE(region("Other again", "RV").contains(QStringLiteral("Other tool text"))) << "two entries, one file";
+    // Two entries, one file: one page, the second entry opens it.
+    EXPECT_EQ(region("Other again", "RV"), QString());
+    {
+        DataSet again(&dm->db);
+        again.SetCommandText(QStringLiteral("select * from Topics where Title = 'Other again'"));
+        again.Open();
+        f.Host().LoadCompilingPageProperties(again);
+        EXPECT_EQ(f.Host().GetPageProperty(20), QStringLiteral("Yes"));
+        EXPECT_EQ(f.Host().GetPageProperty(21), QStringLiteral("other") + f.kxIni->DefaultHtmlExtension);
+    }
     EXPECT_TRUE(region("Third", "RV").contains(QStringLiteral("Third page")));
     EXPECT_EQ(region("Gone", "RV"), QString());
     EXPECT_TRUE(log.Contains(QStringLiteral("WARNING: File not found: ")));
@@ -603,3 +612,189 @@ TEST(HtmlReaderBackground, BodyBackgroundGoesThroughTheImageRequest)
 }
 
 } // namespace
+
+namespace {
+
+// Imports the project file through the Import menu, as the author does, answering the end box.
+// What the end box said.
+QString ImportThroughMenu(TfrmMain &f, const QString &hhp, const QString &folder)
+{
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmImportHtmlHelp"), [&](QDialog &d) {
+        auto &w = dynamic_cast<TfrmImportHtmlHelp &>(d);
+        w.ChooseHhp(hhp);
+        w.btnNext->click();
+        w.NewProject->fldProjectDir->setText(folder);
+        w.btnNext->click();
+        return w.result();
+    });
+    answers->ExpectBox(QString(), IDOK);
+    QAction *command = f.Action(QStringLiteral("mnuImportCHMHtmlHelpProject"));
+    if (!command)
+        return QString();
+    command->trigger();
+    return answers->Seen().empty() ? QString() : answers->Seen().back().text;
+}
+
+} // namespace
+
+// A project received from someone else names files of the importer's machine: by "..", from
+// the root, by an absolute path, through a link and in [FILES]. None of them reaches a page;
+// the author is told which entries were refused; the files inside are imported.
+TEST_F(HtmlHelpWizardTest, ReceivedProjectReadsNoFileFromOutsideItsFolder)
+{
+    TfrmMain &f = Shown();
+    const QString secret = Write(Dir() + QStringLiteral("/secret.htm"), "<html><body><p>TOP SECRET</p></body></html>");
+    const QString hh = Dir() + QStringLiteral("/recv/hh");
+    Write(hh + QStringLiteral("/good.htm"), "<html><body><p>Good text</p></body></html>");
+    ASSERT_TRUE(QFile::link(secret, hh + QStringLiteral("/link.htm")));
+    Write(hh + QStringLiteral("/etc/hostname"), "inside host name");
+    const QByteArray up = "../../../../../../../../../../" + secret.mid(1).toUtf8();
+    Write(hh + QStringLiteral("/r.hhc"), Sitemap(Entry("Good", "good.htm") + Entry("Up", up.constData()) +
+                                                   Entry("Absolute", secret.toUtf8().constData()) + Entry("Root", "/etc/hostname") +
+                                                   Entry("Linked", "link.htm") + Entry("Back", "..\\..\\secret.htm")));
+    const QString hhp = Write(hh + QStringLiteral("/r.hhp"), "[OPTIONS]\r\nContents file=r.hhc\r\nTitle=R\r\n\r\n"
+                                                             "[FILES]\r\ngood.htm\r\n..\\..\\secret.htm\r\n");
+    const QString told = ImportThroughMenu(f, hhp, Dir() + QStringLiteral("/made"));
+    ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made/r.mdb"));
+
+    DataSet pages(&dm->db);
+    pages.SetCommandText(QStringLiteral("select Title, RV from Topics order by Sequence"));
+    pages.Open();
+    QStringList texts;
+    for (; !pages.Eof(); pages.Next())
+        texts << pages.FieldByName(u"Title").AsString() + QLatin1Char('=') + Plain(pages.FieldByName(u"RV").AsBytes());
+    const QString all = texts.join(u',');
+    EXPECT_FALSE(all.contains(QStringLiteral("TOP SECRET"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Good=Good text"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Root=inside host name"))) << "a name from the root is looked for inside";
+    EXPECT_TRUE(told.contains(QStringLiteral("outside the source folder"))) << told.toStdString();
+    for (const QString &named : {QStringLiteral("Up: "), QStringLiteral("Linked: "), QStringLiteral("Back: "), QStringLiteral("secret: ")})
+        EXPECT_TRUE(told.contains(named)) << named.toStdString() << " in " << told.toStdString();
+}
+
+// Sphinx and Doxygen help projects in their own forms: each section a contents entry into its
+// chapter's file at an anchor, the index with a Keyword parameter and numbered Name/Local
+// pairs (Sphinx) or one Local and its Name a line (Doxygen). One page per file with its text,
+// each section an entry that opens the page at its anchor, which the page holds; the index's
+// keywords on their pages; no page named "index".
+TEST_F(HtmlHelpWizardTest, GeneratorProjectsGiveOnePagePerFileSectionsAtAnchorsAndTheirIndex)
+{
+    TfrmMain &f = Shown();
+    struct Case {
+        const char *name, *hhc, *hhk, *chapterFile, *chapterHtml;
+        QStringList sections, anchors, keywords;
+    };
+    const QByteArray sphinxIndex = "<html><body><section id=\"welcome\"><h1>Welcome<a class=\"headerlink\" href=\"#welcome\">¶</a></h1>"
+                                   "<p id=\"index-1\">Start <a href=\"controller.html#aiosmtpd.controller.Controller\">here</a>.</p>"
+                                   "</section></body></html>";
+    const std::vector<Case> cases = {
+        {"sphinx",
+         "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+         "</HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n  <param name=\"Window Styles\" value=\"0x801227\">\n</OBJECT>\n<UL>\n"
+         "<LI> <OBJECT type=\"text/sitemap\">\n    <param name=\"Name\" value=\"aiosmtpd 1.4 documentation\">\n"
+         "    <param name=\"Local\" value=\"index.html\">\n  </OBJECT>\n<UL>\n"
+         "<LI> <OBJECT type=\"text/sitemap\">\n    <param name=\"Name\" value=\"Controller\">\n    <param name=\"Local\" value=\"controller.html\">\n  </OBJECT>\n<UL>\n"
+         "<LI> <OBJECT type=\"text/sitemap\">\n    <param name=\"Name\" value=\"Using the controller\">\n"
+         "    <param name=\"Local\" value=\"controller.html#using-the-controller\">\n  </OBJECT>\n"
+         "<LI> <OBJECT type=\"text/sitemap\">\n    <param name=\"Name\" value=\"Controller API\">\n"
+         "    <param name=\"Local\" value=\"controller.html#aiosmtpd.controller.Controller\">\n  </OBJECT>\n"
+         "</UL>\n</UL>\n</UL>\n</BODY></HTML>\n",
+         "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n</HEAD>\n<BODY>\n<UL>\n"
+         "<LI> <OBJECT type=\"text/sitemap\">\n    <param name=\"Keyword\" value=\"Controller (class in aiosmtpd.controller)\">\n"
+         "    <param name=\"Local\" value=\"controller.html#aiosmtpd.controller.Controller\">\n</OBJECT>\n"
+         "<LI> <OBJECT type=\"text/sitemap\">\n    <param name=\"Keyword\" value=\"SMTP\">\n"
+         "    <param name=\"Name\" value=\"[0] controller.html#index-0\">\n    <param name=\"Local\" value=\"controller.html#index-0\">\n"
+         "    <param name=\"Name\" value=\"[1] index.html#index-1\">\n    <param name=\"Local\" value=\"index.html#index-1\">\n</OBJECT>\n"
+         "</UL>\n</BODY>\n</HTML>\n",
+         "controller.html",
+         "<html><head><title>Controller &#8212; aiosmtpd 1.4 documentation</title></head><body>"
+         "<div class=\"related\" role=\"navigation\"><h3>Navigation</h3></div>"
+         "<section id=\"controller\"><h1>Controller</h1><p>The chapter text.</p>"
+         "<section id=\"using-the-controller\"><h2>Using the controller</h2><p id=\"index-0\">Start one.</p></section>"
+         "<dl class=\"py class\"><dt class=\"sig sig-object py\" id=\"aiosmtpd.controller.Controller\">"
+         "<em class=\"property\">class </em><span class=\"sig-name descname\">Controller</span></dt>"
+         "<dd><p>The class text.</p></dd></dl></section></body></html>",
+         {"Using the controller", "Controller API"},
+         {"using-the-controller", "aiosmtpd.controller.Controller"},
+         {"Controller (class in aiosmtpd.controller)", "SMTP"}},
+        {"doxygen",
+         "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML><HEAD></HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n"
+         "<param name=\"FrameName\" value=\"right\">\n</OBJECT>\n<UL>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"libxml2\"><param name=\"Local\" value=\"index.html\"><param name=\"ImageNumber\" value=\"1\"></OBJECT>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"xmlerror.h\"><param name=\"Local\" value=\"xmlerror_8h.html\"><param name=\"ImageNumber\" value=\"11\"></OBJECT>\n"
+         "<UL>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"xmlGetLastError\"><param name=\"Local\" value=\"xmlerror_8h.html#a2c4f\"><param name=\"ImageNumber\" value=\"11\"></OBJECT>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"xmlResetError\"><param name=\"Local\" value=\"xmlerror_8h.html#a9d1e\"><param name=\"ImageNumber\" value=\"11\"></OBJECT>\n"
+         "</UL>\n</UL>\n</BODY>\n</HTML>\n",
+         "<HTML><HEAD></HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n</OBJECT>\n<UL>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Local\" value=\"xmlerror_8h.html\"><param name=\"Name\" value=\"xmlerror.h\"></OBJECT>\n"
+         "<UL>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Local\" value=\"xmlerror_8h.html#a2c4f\"><param name=\"Name\" value=\"xmlGetLastError\"></OBJECT>\n"
+         "<LI><OBJECT type=\"text/sitemap\"><param name=\"Local\" value=\"xmlerror_8h.html#a9d1e\"><param name=\"Name\" value=\"xmlResetError\"></OBJECT>\n"
+         "</UL>\n</UL>\n</BODY></HTML>\n",
+         "xmlerror_8h.html",
+         "<html><head><title>libxml2: xmlerror.h File Reference</title></head><body>"
+         "<div id=\"top\"><div id=\"titlearea\"><table><tr><td id=\"projectname\">libxml2</td></tr></table></div></div>"
+         "<div class=\"header\"><div class=\"headertitle\"><div class=\"title\">xmlerror.h File Reference</div></div></div>"
+         "<div class=\"contents\"><p>The error interface.</p>"
+         "<a id=\"a2c4f\" name=\"a2c4f\"></a><h2 class=\"memtitle\">xmlGetLastError()</h2><div class=\"memdoc\"><p>Gets the last error.</p></div>"
+         "<a class=\"anchor\" id=\"a9d1e\"></a><h2 class=\"memtitle\">xmlResetError()</h2><div class=\"memdoc\"><p>Resets it.</p></div>"
+         "</div></body></html>",
+         {"xmlGetLastError", "xmlResetError"},
+         {"a2c4f", "a9d1e"},
+         {"xmlerror.h", "xmlGetLastError", "xmlResetError"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString hh = Dir() + QStringLiteral("/gen/") + QLatin1String(c.name);
+        Write(hh + QStringLiteral("/index.html"), sphinxIndex);
+        Write(hh + QLatin1Char('/') + QLatin1String(c.chapterFile), c.chapterHtml);
+        Write(hh + QStringLiteral("/p.hhc"), c.hhc);
+        Write(hh + QStringLiteral("/p.hhk"), c.hhk);
+        const QString hhp = Write(hh + QStringLiteral("/p.hhp"),
+                                  QByteArray("[OPTIONS]\r\nBinary TOC=No\r\nBinary Index=No\r\nCompiled file=p.chm\r\nContents file=p.hhc\r\n"
+                                             "Index file=p.hhk\r\nDefault topic=index.html\r\nTitle=P\r\n\r\n[FILES]\r\nindex.html\r\n") +
+                                      c.chapterFile + "\r\n");
+        const QString told = ImportThroughMenu(f, hhp, Dir() + QStringLiteral("/made-") + QLatin1String(c.name));
+        EXPECT_TRUE(told.contains(QStringLiteral("successfully imported"))) << told.toStdString();
+        const QString chapter = ContextStringOfFile(QLatin1String(c.chapterFile));
+
+        // One page per file, each with its text; "index.html" is no page named "index".
+        EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where RV is not null and length(RV) > 0")), QStringLiteral("2"));
+        EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where ContextString = '%1'").arg(chapter)), QStringLiteral("1"));
+        EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics where ContextString = 'index'")), QStringLiteral("0"));
+        const QString home = Q(QStringLiteral("select ContextString from Topics where Title in ('libxml2', 'aiosmtpd 1.4 documentation')"));
+        EXPECT_FALSE(home.isEmpty());
+        DataSet page(&dm->db);
+        page.SetCommandText(QStringLiteral("select * from Topics where ContextString = '%1'").arg(chapter));
+        page.Open();
+        const QString text = Plain(page.FieldByName(u"RV").AsBytes());
+        EXPECT_TRUE(text.contains(QStringLiteral("Resets it")) || text.contains(QStringLiteral("The class text"))) << text.toStdString();
+        const QString bookmarks = page.FieldByName(u"Bookmarks").AsString();
+        // Each section an entry that opens the chapter's page at an anchor the page holds.
+        for (int i = 0; i < c.sections.size(); ++i) {
+            EXPECT_TRUE(bookmarks.split(u'\n').contains(c.anchors[i])) << bookmarks.toStdString();
+            DataSet entry(&dm->db);
+            entry.SetCommandText(QStringLiteral("select * from Topics where Title = '%1'").arg(c.sections[i]));
+            entry.Open();
+            ASSERT_FALSE(entry.Eof()) << c.sections[i].toStdString();
+            EXPECT_TRUE(Plain(entry.FieldByName(u"RV").AsBytes()).isEmpty());
+            f.Host().LoadCompilingPageProperties(entry);
+            EXPECT_EQ(f.Host().GetPageProperty(20), QStringLiteral("Yes"));
+            EXPECT_EQ(f.Host().GetPageProperty(21), chapter + f.kxIni->DefaultHtmlExtension + QLatin1Char('#') + c.anchors[i]);
+        }
+        // The index: every keyword, on the chapter's page.
+        for (const QString &k : c.keywords)
+            EXPECT_EQ(Q(QStringLiteral("select group_concat(ContextString) from KeysTopics where Keyword = '%1'").arg(k)).split(u',').contains(chapter),
+                      true)
+                << k.toStdString();
+        if (QLatin1String(c.name) == QLatin1String("sphinx")) {
+            const QStringList smtp = Q(QStringLiteral("select group_concat(ContextString) from KeysTopics where Keyword = 'SMTP'")).split(u',');
+            EXPECT_TRUE(smtp.contains(chapter) && smtp.contains(home)) << smtp.join(u',').toStdString();
+            EXPECT_EQ(Q(QStringLiteral("select count(*) from KeysTopics where Title like '[%'")), QStringLiteral("0"));
+            // The link to the renamed index page follows it.
+            EXPECT_EQ(Q(QStringLiteral("select count(*) from Links where LinkToCS = 'index'")), QStringLiteral("0"));
+        }
+    }
+}

@@ -64,8 +64,15 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
             if (file.isEmpty())
                 continue;
             file = pages.ResolvePageFile(file);
+            if (QFileInfo::exists(file) && !pages.Contains(file)) {
+                LogMessage(QStringLiteral("The page's file lies outside the source folder and is not read: ") + file);
+                const QString entry = t.FieldByName(u"Title").AsString() + QStringLiteral(": ") + file;
+                if (!pages.Refused.contains(entry))
+                    pages.Refused << entry;
+                continue;
+            }
             f.mBookmarks.clear();
-            const THtmlHelpPage page = pages.ReadPage(file);
+            const THtmlHelpPage page = pages.ReadPage(file, pages.AnchorsOfPage.value(cs));
             if (page.HasText && heading)
                 f.Props.SetPageProjectProperty(22, QStringLiteral("Yes"));
 
