@@ -391,3 +391,50 @@ TEST_F(ImportWordTest, WordAndOpenDocumentFilesMadeByLibreOffice)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Each page has formats of its own (italic on the third page only, a code font and bold italic
+// on the fourth): every page keeps them once stored, not only the first.
+TEST_F(ImportWordTest, EveryPageKeepsItsFormatting)
+{
+    const char *const rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f1 Courier New;}}
+{\b Getting Started}\par
+Plain one.\page
+{\b Second Page}\par
+Plain two.\page
+{\b Third Page}\par
+{\i Slanted three.}\page
+{\b Fourth Page}\par
+{\f1 code_four();}\par
+{\b\i Strong four.}\par
+})";
+    const QString file = Write(QStringLiteral("formats.rtf"), rtf);
+    {
+        TfrmImportWord w(wordHost);
+        AnswererScope answers;
+        ASSERT_EQ(Import(w, file), 4);
+    }
+    auto formatOf = [&](const QString &title, const QString &text) {
+        DataSet q(&dm->db);
+        q.SetCommandText(QStringLiteral("select RV from Topics where Title = '%1'").arg(title));
+        q.Open();
+        RichViewEdit ed;
+        ed.SetStyle(std::make_shared<RVStyle>());
+        ed.LoadRVF(UnCompressStream(q.FieldByName(u"RV").AsBytes()));
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(text)) {
+                const RVTextStyle &s = ed.Style().TextStyles[ed.GetItemStyle(i)];
+                return QStringLiteral("%1%2%3").arg(s.FontName, (s.Style & fsBold) ? "+b" : "", (s.Style & fsItalic) ? "+i" : "");
+            }
+        return QStringLiteral("missing");
+    };
+    EXPECT_EQ(formatOf(QStringLiteral("Third Page"), QStringLiteral("Slanted three.")), QStringLiteral("Arial+i"));
+    EXPECT_EQ(formatOf(QStringLiteral("Fourth Page"), QStringLiteral("code_four")), QStringLiteral("Courier New"));
+    EXPECT_EQ(formatOf(QStringLiteral("Fourth Page"), QStringLiteral("Strong four.")), QStringLiteral("Arial+b+i"));
+    EXPECT_EQ(formatOf(QStringLiteral("Fourth Page"), QStringLiteral("Fourth Page")), QStringLiteral("Arial+b"));
+}
+
+} // namespace
+} // namespace qv::test
