@@ -1,5 +1,7 @@
 #include "import/qv_ChmExtract.h"
 
+#include "platform/system/CheckedFile.h"
+
 #include "common/qv_Log.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
@@ -135,7 +137,8 @@ bool TChmExtractor::Load(const QString &chmFile)
             throw ChmError(QStringLiteral("The compiled help file is cut short: ") + chmFile);
         m_nodes = BuildTree(chm.EntryList(true));
     } catch (const Exception &e) {
-        m_error = e.Message();
+        // The author knows the file by its own name, not by the repaired copy's.
+        m_error = QString(e.Message()).replace(m_readPath, chmFile);
         m_nodes.clear();
         return false;
     }
@@ -178,18 +181,21 @@ QStringList TChmExtractor::Unpack(const std::vector<TChmNode> &nodes, const QStr
             continue;
         }
         if (n.Type == kChmStorage) {
-            QDir().mkpath(*target);
+            if (!QDir().mkpath(*target))
+                throw Exception(QStringLiteral("Cannot create the folder ") + *target);
             continue;
         }
         LogMessage(*target);
         const QByteArray bytes = read(n);
         if (last)
             *last = bytes;
-        QDir().mkpath(QFileInfo(*target).absolutePath());
-        QFile out(*target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-            throw Exception(QStringLiteral("Cannot write ") + *target);
-        out.close();
+        const QString parent = QFileInfo(*target).absolutePath();
+        if (!QDir().mkpath(parent))
+            throw Exception(QStringLiteral("Cannot create the folder ") + parent);
+        // A file cut by a full disk must end the extraction, not be imported as a page.
+        CheckedFile out(*target, FileSync::Intermediate);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.commit())
+            throw Exception(out.FailureMessage());
         written << *target;
     }
     return written;

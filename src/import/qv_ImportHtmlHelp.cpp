@@ -180,11 +180,24 @@ bool TfrmImportHtmlHelp::CheckCompiledFile(const QString &chm)
         LogMessage(QStringLiteral("btnLoadChmClick(Self)"));
         viewer.btnLoadChmClick();
         ProcessMessages();
+        // The damage the reader found is what the author needs to hear, not that no file is listed.
+        if (viewer.Extractor().Nodes().empty() && !viewer.Extractor().Error().isEmpty()) {
+            LogMessage(QStringLiteral("Load CHM: ") + viewer.Extractor().Error());
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("The compiled help file could not be read.\n\n") +
+                                                              viewer.Extractor().Error(),
+                           QString(), MB_OK | MB_ICONWARNING, this);
+            return false;
+        }
         LogMessage(QStringLiteral("btnTraverseTreeClick(Self)"));
         try {
             viewer.btnTraverseTreeClick();
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("btnTraverseTreeClick exception: ") + QString::fromUtf8(e.what()));
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           QStringLiteral("The files of the compiled help file could not be unpacked into ") + folder +
+                               QStringLiteral(", so nothing was imported.\n\n") + QString::fromUtf8(e.what()),
+                           QString(), MB_OK | MB_ICONWARNING, this);
+            return false;
         }
         ProcessMessages();
         LogMessage(QStringLiteral("Finished Decompile"));

@@ -18,6 +18,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
 
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextDocument>
+
+#include <cerrno>
 
 using namespace qv;
 
@@ -428,7 +431,9 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     // A damaged file lists nothing and makes no project.
     TfrmImportHtmlHelp again(ImportHost(f), &f);
     again.ChooseChm(Write(Dir() + QStringLiteral("/Bad.chm"), "ITSF this is no compiled file"));
-    answers->ExpectBox(QStringLiteral("There are no files listed in this CHM file."), IDOK);
+    answers->ExpectBox(QStringLiteral("The compiled help file could not be read.\n\nThe file is not a compiled help file that can be read: ") +
+                           Dir() + QStringLiteral("/Bad.chm"),
+                       IDOK, QStringLiteral("Warning"));
     again.btnNextClick();
     EXPECT_EQ(again.Step(), 0);
 }
@@ -454,13 +459,30 @@ TEST_F(HtmlHelpWizardTest, DamagedDirectoryAndEntriesLeftOutAreTold)
     const QString loop = Write(Dir() + QStringLiteral("/Loop.chm"), dotted);
     ASSERT_TRUE(qv::test::MakeDirectorySelfLoop(loop));
 
+    const QString cut = Write(Dir() + QStringLiteral("/Cut.chm"), dotted.left(dotted.size() / 2));
+
     f.BO_IMPORTING = true;
     qv::test::AnswererScope answers;
-    {
+    // Each damage is told as the reader found it, in a box with a caption.
+    for (const auto &[file, told] : {std::pair{loop, QStringLiteral("The compiled help file could not be read.")},
+                                     std::pair{cut, QStringLiteral("could not be read.\n\nThe file is not a compiled help file that can be read: ") + cut}}) {
         TfrmImportHtmlHelp w(ImportHost(f), &f);
-        w.ChooseChm(loop);
-        answers->ExpectBox(QStringLiteral("There are no files listed in this CHM file."), IDOK);
+        w.ChooseChm(file);
+        answers->ExpectBox(told, IDOK, QStringLiteral("Warning"));
         w.btnNextClick();
+        EXPECT_EQ(w.Step(), 0);
+    }
+    // A disk that fills while the files are unpacked ends the step and says so.
+    {
+        CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+        TfrmImportHtmlHelp w(ImportHost(f), &f);
+        w.ChooseChm(chm);
+        answers->ExpectBox(QStringLiteral("the disk is full"), IDOK, QStringLiteral("Warning"));
+        w.btnNextClick();
+        CheckedFile::SetWriteFunctionForTesting(nullptr);
         EXPECT_EQ(w.Step(), 0);
     }
     TfrmImportHtmlHelp w(ImportHost(f), &f);
