@@ -79,6 +79,17 @@ QString DecodeSitemapText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
+    // UTF-16 by its byte-order mark, or without one by the zero bytes beside the markup's
+    // first characters: read as 8-bit text it would be its own markup, the text gone.
+    const bool le = bytes.startsWith("\xFF\xFE") || (bytes.size() >= 4 && bytes[0] != 0 && bytes[1] == 0 && bytes[3] == 0);
+    const bool be = bytes.startsWith("\xFE\xFF") || (bytes.size() >= 4 && bytes[0] == 0 && bytes[2] == 0 && bytes[1] != 0);
+    if (le || be) {
+        QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        QString text = utf16.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8.decode(bytes);

@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -179,6 +180,9 @@ QString GetTitleForHtmlFile(const QString &path)
                     title = title.trimmed();
                     if (!title.isEmpty()) {
                         title.remove(QStringLiteral("&nbsp;"));
+                        // Every character entity, named or numbered ("&mdash;", "&#8212;").
+                        if (title.contains(QLatin1Char('&')))
+                            title = QTextDocumentFragment::fromHtml(title).toPlainText().trimmed();
                         return title;
                     }
                 }
@@ -280,6 +284,47 @@ QByteArray THtmlFileConverter::ConvertPart(const QString &html, THtmlFilePage &p
     return RVStream::SaveRVF(doc);
 }
 
+QString TakeFirstHeading(QString &html)
+{
+    // The first heading element, or the title block of a generated reference page; a
+    // navigation bar or banner before it is no heading.
+    static const QRegularExpression heading(
+        QStringLiteral("<(h[1-6])\\b[^>]*>(.*?)</\\1\\s*>|<div\\s+class\\s*=\\s*\"title\"\\s*>(.*?)</div\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression headerLink(QStringLiteral("<a\\b[^>]*class\\s*=\\s*\"headerlink\"[^>]*>.*?</a\\s*>"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bodyStart(QStringLiteral("<body\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    // Navigation blocks ("<div class="related" role="navigation">", "<nav>", a texinfo
+    // header) may hold headings of their own; those are passed over.
+    static const QRegularExpression navOpen(
+        QStringLiteral("<(?:nav\\b|div\\b[^>]*(?:role\\s*=\\s*\"navigation\"|class\\s*=\\s*\"(?:related|header|nav-panel|navheader|navfooter)\"))[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression navClose(QStringLiteral("</(?:nav|div)\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    auto insideNavigation = [&html](qsizetype at) {
+        qsizetype open = -1;
+        for (auto it = navOpen.globalMatch(QStringView(html).left(at)); it.hasNext();)
+            open = it.next().capturedEnd();
+        if (open < 0)
+            return false;
+        return !navClose.match(QStringView(html).mid(open, at - open)).hasMatch();
+    };
+    const QRegularExpressionMatch body = bodyStart.match(html);
+    QRegularExpressionMatch m = heading.match(html, body.hasMatch() ? body.capturedEnd() : 0);
+    while (m.hasMatch() && !m.captured(1).isEmpty() && insideNavigation(m.capturedStart()))
+        m = heading.match(html, m.capturedEnd());
+    if (m.hasMatch()) {
+        QString inner = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+        inner.remove(headerLink);
+        const QString tag = m.captured(1).isEmpty() ? QStringLiteral("h1") : m.captured(1).toLower();
+        html.remove(m.capturedStart(), m.capturedLength());
+        return QLatin1Char('<') + tag + QLatin1Char('>') + inner + QStringLiteral("</") + tag + QLatin1Char('>');
+    }
+    static const QRegularExpression title(QStringLiteral("<title\\b[^>]*>(.*?)</title\\s*>"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString text = title.match(html).captured(1).trimmed();
+    return text.isEmpty() ? QString() : QStringLiteral("<h1>") + text + QStringLiteral("</h1>");
+}
+
 THtmlFilePage THtmlFileConverter::Convert(const QString &fileName, const QString &title, bool useNonscroll)
 {
     THtmlFilePage page;
@@ -310,11 +355,19 @@ THtmlFilePage THtmlFileConverter::Convert(const QString &fileName, const QString
         if (!nonscroll.isEmpty())
             nonscroll = ProcessImportedRawHtml(nonscroll, m_lists);
     }
+    const bool own = OwnPage(bytes);
+    if (useNonscroll && !own) {
+        nonscroll = TakeFirstHeading(raw);
+        if (!nonscroll.isEmpty())
+            nonscroll = ProcessImportedRawHtml(nonscroll, m_lists);
+    }
     raw = ProcessImportedRawHtml(raw, m_lists);
     LogMessage(QStringLiteral("IMH:   Processed Imported Raw Html"));
     page.Scroll = ConvertPart(raw, page);
     LogMessage(QStringLiteral("IMH:   Loading raw html into rvHtml"));
-    page.NonscrollEmpty = nonscroll.trimmed().isEmpty();
+    // Another tool's page had its heading taken above; only this program's page without a
+    // header of its own lets its first paragraph become the header.
+    page.NonscrollEmpty = own && nonscroll.trimmed().isEmpty();
     if (useNonscroll)
         page.Nonscroll = ConvertPart(nonscroll, page);
     page.Bookmarks = m_lists.Bookmarks;

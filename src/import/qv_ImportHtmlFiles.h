@@ -80,6 +80,11 @@ QString GetTitleForHtmlFile(const QString &path);
 
 // The conversion of the files of one folder: the clean-up, the two regions of this program's
 // own pages, and the pictures, which must lie inside the folder.
+// Another tool's page header: the first heading element (<h1> to <h6>, or the title block of
+// a generated reference page) taken out of html, else the page's <title> as a heading (html
+// kept whole); empty when it has neither. A navigation bar before the heading stays.
+QString TakeFirstHeading(QString &html);
+
 class THtmlFileConverter {
 public:
     THtmlFileConverter(QString folder, QString imagesFolder, QStringList &importedImages);

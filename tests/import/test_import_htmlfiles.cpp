@@ -209,6 +209,12 @@ TEST_F(HtmlFilesTest, PickingTakesEveryHtmlFileOrTheSelection)
 
 TEST_F(HtmlFilesTest, TitlesComeFromTheTitleElementOrTheFileName)
 {
+    auto Utf16 = [](QStringView text, bool bom) {
+        QByteArray bytes = bom ? QByteArray("\xFF\xFE") : QByteArray();
+        for (const QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return bytes;
+    };
     struct Case {
         const char *file;
         QByteArray text;
@@ -216,7 +222,14 @@ TEST_F(HtmlFilesTest, TitlesComeFromTheTitleElementOrTheFileName)
     };
     const Case cases[] = {
         {"welcome.htm", Page("x", "<TITLE>Welcome&nbsp;Page</TITLE>"), "WelcomePage"},
-        {"entities.htm", Page("x", "<title>Q &amp; A</title>"), "Q &amp; A"},
+        {"entities.htm", Page("x", "<title>Q &amp; A</title>"), "Q & A"},
+        // Sphinx and texinfo titles: named and numbered entities become their characters.
+        {"add_dependencies.html", Page("x", "<title>add_dependencies &mdash; CMake 3.25.1 Documentation</title>"),
+         "add_dependencies \u2014 CMake 3.25.1 Documentation"},
+        {"numbered.html", Page("x", "<title>Controller &#8212; aiosmtpd</title>"), "Controller \u2014 aiosmtpd"},
+        // UTF-16 with its byte-order mark and without one.
+        {"utf16.htm", Utf16(u"<html><head><title>Caf\u00e9 \u03b1\u03b2</title></head></html>", true), "Caf\u00e9 \u03b1\u03b2"},
+        {"utf16nobom.htm", Utf16(u"<html><head><title>Caf\u00e9</title></head></html>", false), "Caf\u00e9"},
         {"empty.htm", Page("x", "<title></title>"), "EMPTY"},
         {"user guide.htm", Page("x"), "user guide"},
         {"FAQ.htm", Page("x"), "FAQ"},
@@ -437,6 +450,27 @@ TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
         {"tableafter", Page("<h1>Heading</h1><table><tr><td>Cell</td></tr></table><p>After</p>"), true, "Heading", "Cell"},
         {"twolines", Page("<h1>Head<br>line</h1><p>Body text</p>"), true, "Head line", "Body text"},
         {"off", Page("<h1>Heading</h1><p>Body text</p>"), false, "", "Heading"},
+        // Generators put a navigation bar or banner before the heading: the heading is the header.
+        {"texinfo", Page("<div class=\"header\"><p>Next: <a href=\"Memory-Usage.html\">Memory Usage</a>, Up: "
+                         "<a href=\"index.html\">libffi</a> &nbsp; [<a href=\"Index.html\">Index</a>]</p></div><hr>"
+                         "<h2 class=\"chapter\">2 Using libffi</h2><p>The basic operations.</p>"),
+         true, "2 Using libffi", "Next: Memory Usage"},
+        {"sphinx", Page("<div class=\"related\" role=\"navigation\" aria-label=\"related navigation\"><h3>Navigation</h3>"
+                        "<ul><li><a href=\"genindex.html\">index</a></li></ul></div><div class=\"body\"><section id=\"add-dependencies\">"
+                        "<h1>add_dependencies<a class=\"headerlink\" href=\"#add-dependencies\" title=\"Permalink\">\xc2\xb6</a></h1>"
+                        "<p>Add a dependency.</p></section></div>"),
+         true, "add_dependencies", "Navigation"},
+        {"doxygen", Page("<div id=\"top\"><div id=\"titlearea\"><table><tr><td><div id=\"projectname\">libxml2</div></td></tr>"
+                         "</table></div></div><div class=\"header\"><div class=\"headertitle\"><div class=\"title\">xmlerror.h File "
+                         "Reference</div></div></div><div class=\"contents\"><p>The error interface.</p><h2 class=\"groupheader\">"
+                         "Macros</h2></div>"),
+         true, "xmlerror.h File Reference", "libxml2"},
+        {"docbook", Page("<div class=\"navheader\"><table><tr><th>Chapter 5. Data Definition</th></tr></table></div>"
+                         "<div class=\"chapter\"><div class=\"titlepage\"><h2 class=\"title\">Chapter 5. Data Definition</h2></div>"
+                         "<p>This chapter covers.</p></div>"),
+         true, "Chapter 5. Data Definition", "Chapter 5. Data Definition"},
+        // No heading: the title is the header and the body stays whole.
+        {"noheading", Page("<p>Only a paragraph.</p>", "<title>Plain page</title>"), true, "Plain page", "Only a paragraph."},
         {"ownoff", own, false, "", "Own header"},
     };
     TfrmMain &f = Shown();
@@ -481,7 +515,7 @@ TEST_F(HtmlFilesTest, NewProjectDetailsTemplateAndExistingProject)
 {
     TfrmMain &f = Shown();
     const QString folder = Dir() + QStringLiteral("/np");
-    Write(folder + QStringLiteral("/one.htm"), Page("<p>One</p><p>Text</p>", "<title>One</title>"));
+    Write(folder + QStringLiteral("/one.htm"), Page("<h1>One</h1><p>Text</p>", "<title>One</title>"));
     const QString templates = Dir() + QStringLiteral("/templates");
     QDir().mkpath(templates);
     f.Settings.SetDirTemplates(templates);
@@ -541,7 +575,7 @@ TEST_F(HtmlFilesTest, BadFilesEndTheImportAndKeepThePagesMade)
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.name);
         const QString folder = Dir() + QStringLiteral("/bad/") + name;
-        Write(folder + QLatin1Char('/') + name + QStringLiteral("1.htm"), Page("<p>Head</p><p>First text</p>", "<title>" + name.toUtf8() + " 1</title>"));
+        Write(folder + QLatin1Char('/') + name + QStringLiteral("1.htm"), Page("<h1>Head</h1><p>First text</p>", "<title>" + name.toUtf8() + " 1</title>"));
         const QString spoilt = Write(folder + QLatin1Char('/') + name + QStringLiteral("2.htm"), Page("<p>Second</p>"));
         Write(folder + QLatin1Char('/') + name + QStringLiteral("3.htm"), Page("<p>Third</p>"));
         auto w = Wizard(f, folder);
@@ -574,7 +608,7 @@ TEST_F(HtmlFilesTest, BinaryBytesMakeAPageAndCancelKeepsTheThirdPage)
         binary += char((i * 37 + 11) % 256);
     Write(folder + QStringLiteral("/p0.htm"), binary);
     for (int i = 1; i <= 4; ++i)
-        Write(folder + QStringLiteral("/p%1.htm").arg(i), Page("<p>Head " + QByteArray::number(i) + "</p><p>Text " + QByteArray::number(i) + "</p>",
+        Write(folder + QStringLiteral("/p%1.htm").arg(i), Page("<h1>Head " + QByteArray::number(i) + "</h1><p>Text " + QByteArray::number(i) + "</p>",
                                                           "<title>P" + QByteArray::number(i) + "</title>"));
     CancellingHost host(f, 3);
     auto w = Wizard(f, folder, &host);
@@ -599,7 +633,7 @@ TEST_F(HtmlFilesTest, MenuCommandOpensTheWizardInTheLastFolder)
     TfrmMain &f = Shown();
     f.BO_IMPORTING = false;
     const QString folder = Dir() + QStringLiteral("/menu in");
-    Write(folder + QStringLiteral("/m.htm"), Page("<p>Menu head</p><p>Menu text</p>", "<title>Menu Page</title>"));
+    Write(folder + QStringLiteral("/m.htm"), Page("<h1>Menu head</h1><p>Menu text</p>", "<title>Menu Page</title>"));
     SetIni("LastUsed", "LastVisitedHtmlFilesImportFolder", folder);
     QAction *command = f.Action(QStringLiteral("mnuImportHtmlFiles"));
     ASSERT_TRUE(command);
