@@ -38,6 +38,8 @@ QString THtmlHelpSource::FirstCandidate(const QString &ext) const
 
 namespace {
 
+bool IsHomePageName(const QString &cs) { return cs.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0; }
+
 bool IsRelative(const QString &path)
 {
     return !path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1Char(':'));
@@ -468,8 +470,8 @@ void THhcReader::Run()
             cs = unique(e.ContextString);
             if (!key.isEmpty()) {
                 PageOfFile.insert(key, cs);
-                if (cs != e.ContextString && !Renamed.contains(e.ContextString.toCaseFolded()))
-                    Renamed.insert(e.ContextString.toCaseFolded(), cs);
+                if (IsHomePageName(e.ContextString) && !Renamed.contains(e.ContextString))
+                    Renamed.insert(e.ContextString, cs);
             }
         }
         dm.dsT.Append();
@@ -512,8 +514,8 @@ void THhcReader::Run()
         status(QStringLiteral("Importing: ") + name);
         const QString cs = unique(name);
         PageOfFile.insert(key, cs);
-        if (cs != name && !Renamed.contains(name.toCaseFolded()))
-            Renamed.insert(name.toCaseFolded(), cs);
+        if (IsHomePageName(name) && !Renamed.contains(name))
+            Renamed.insert(name, cs);
         dm.dsT.Append();
         dm.dsT.FieldByName(u"Sequence").SetAsInteger(sequence++);
         dm.dsT.FieldByName(u"ParentID").SetAsInteger(0);

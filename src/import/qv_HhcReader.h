@@ -104,8 +104,8 @@ public:
     QHash<QString, QString> PageOfFile;
     // the anchors that other contents entries open each page at (context string -> anchors);
     QHash<QString, QStringList> AnchorsOfPage;
-    // pages whose context string is not their file's name (file name -> context string),
-    // so that links to the file can be pointed at the page.
+    // the page of a file named like the web site's home page ("index"), which got another
+    // context string (file name -> context string), so that links to the file follow it.
     QHash<QString, QString> Renamed;
 
 private:

@@ -297,7 +297,7 @@ void TfrmImportHtmlHelp::btnFinishClick()
             // Links to a file whose page was given another context string (an "index.html"
             // beside the web site's home page) go to that page.
             for (auto it = contents.Renamed.constBegin(); it != contents.Renamed.constEnd(); ++it)
-                dm.db.Execute(QStringLiteral("UPDATE Links SET LinkToCS = :NEW WHERE LinkType = 'T' AND LinkToCS = :OLD COLLATE NOCASE"),
+                dm.db.Execute(QStringLiteral("UPDATE Links SET LinkToCS = :NEW WHERE LinkType = 'T' AND LinkToCS = :OLD"),
                               {{QStringLiteral("NEW"), it.value()}, {QStringLiteral("OLD"), it.key()}});
 
             THhkReader index(dm, Source);

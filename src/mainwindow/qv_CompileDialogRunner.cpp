@@ -1,5 +1,7 @@
 #include "mainwindow/qv_CompileDialogRunner.h"
 
+#include "platform/forms/Dialogs.h"
+
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
 #include "data/qv_PropertyNumbers.h"
@@ -56,11 +58,23 @@ TCompileResult TCompileDialogRunner::Compile(TfrmMain &main, const TCompileReque
         result.Message = QStringLiteral("this format cannot be compiled from the command line");
         return result;
     }
+    // The message that stopped the compile is what the unattended line must say.
+    QString lastMessage;
+    struct HookScope {
+        MessageBoxHook previous = CurrentMessageBoxHook();
+        ~HookScope() { SetMessageBoxHook(previous); }
+    } hook;
+    if (hook.previous)
+        SetMessageBoxHook([&lastMessage, previous = hook.previous](const MessageBoxRequest &r) {
+            lastMessage = r.text;
+            return previous(r);
+        });
     result.Compiled = dialog.RunCommandLineCompile();
     result.Warnings = dialog.Warnings;
     if (!result.Compiled) {
-        result.Message = !dialog.WriteFailure.isEmpty()
-                             ? dialog.WriteFailure
+        result.Message = !dialog.WriteFailure.isEmpty() ? dialog.WriteFailure
+                         : !lastMessage.trimmed().isEmpty()
+                             ? QStringLiteral("the compile did not succeed: ") + lastMessage.simplified()
                              : QStringLiteral("the compile did not succeed (the diagnostic log says why)");
         return result;
     }

@@ -226,7 +226,11 @@ void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         QString base = dot < 0 ? name : name.left(dot);
         base.replace(QLatin1Char(' '), QLatin1Char('_'));
-        auto taken = [&](const QString &cs) { return ContextStringTaken(dm->db, cs); };
+        // "index" stays free for the web site's home page, which a page of that name would
+        // overwrite (generators name their first page index.html).
+        auto taken = [&](const QString &cs) {
+            return cs.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0 || ContextStringTaken(dm->db, cs);
+        };
         QString cs = base;
         for (int n = 1; taken(cs); ++n)
             cs = base + QString::number(n);
@@ -414,6 +418,16 @@ public:
     }
     void FinishImport() override
     {
+        // Links made to index.html go to the page it became, while no page is named "index".
+        if (dm && !ContextStringTaken(dm->db, QStringLiteral("index")))
+            for (const QString &entry : std::as_const(m.ImportList2)) {
+                const QString name = entry.section(QLatin1Char('='), 0, 0), cs = entry.section(QLatin1Char('='), 1);
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                const QString stem = dot < 0 ? name : name.left(dot);
+                if (stem.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0)
+                    dm->db.Execute(QStringLiteral("UPDATE Links SET LinkToCS = :CS WHERE LinkType = 'T' AND LinkToCS = :STEM"),
+                                   {{QStringLiteral("CS"), cs}, {QStringLiteral("STEM"), stem}});
+            }
         // The pages came in one node at a time, not through a reload of the tree: the tab
         // counts them now.
         m.pcLeft->setTabText(m.pcLeft->indexOf(m.tsC), LoadStrWDef(QStringLiteral("IDS_CONTENTS"), QStringLiteral("Contents")) +

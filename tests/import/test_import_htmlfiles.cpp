@@ -405,9 +405,10 @@ TEST_F(HtmlFilesTest, DottedFileNamesAndAddressesLinkWhereTheyShould)
     ASSERT_EQ(w->PagesImported(), 4);
     EXPECT_EQ(Q(QStringLiteral("select group_concat(Title||'='||ContextString, ',') from (select * from Topics where Title in "
                                "('Index', 'Android', 'Kit', 'Notes') order by Title)")),
-              QStringLiteral("Android=dist.readme-android,Index=index,Kit=dist,Notes=v1.2.notes"));
+              QStringLiteral("Android=dist.readme-android,Index=index1,Kit=dist,Notes=v1.2.notes"))
+        << "index.html is no page named \"index\", the web site's home page";
     EXPECT_EQ(Q(QStringLiteral("select group_concat(LinkType||'>'||LinkToCS||'#'||coalesce(Bookmark,''), ',') from "
-                               "(select * from Links where LinkFromCS = 'index' order by LinkID)")),
+                               "(select * from Links where LinkFromCS = 'index1' order by LinkID)")),
               QStringLiteral("T>dist.readme-android#,T>dist#top,T>v1.2.notes#,I>mailto:user@example.org#,"
                              "I>ftp://ftp.example.org/pub/kit.tar.gz#,I>news:comp.lang.c#,I>file:///usr/share/doc/kit/README.txt#"));
     // Every page link lands on a page of the project.
@@ -726,7 +727,8 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
         const QByteArray bytes = ReadFile(to + QLatin1Char('/') + QLatin1String(file));
         return bytes.contains("charset=windows-1252") ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     };
-    const QString index = html("index.html"), overview = html("overview.html"), faq = html("faq.html");
+    // index.htm is no page named "index", which the web site's home page would overwrite.
+    const QString index = html("index1.html"), overview = html("overview.html"), faq = html("faq.html");
     EXPECT_TRUE(index.contains(QStringLiteral("<TITLE>WelcomePage</TITLE>"))) << index.toStdString();
     EXPECT_TRUE(index.contains(QStringLiteral("Welcome to the Guide"))) << "the first heading, now the header";
     EXPECT_TRUE(index.contains(QStringLiteral("href=\"overview.html\"")));
@@ -734,7 +736,7 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     EXPECT_TRUE(index.contains(QStringLiteral("src=\"Images/logo.png\"")));
     EXPECT_EQ(ReadFile(to + QStringLiteral("/Images/logo.png")), HtmlFilesPng(Qt::blue, 8, 8));
     EXPECT_TRUE(overview.contains(QStringLiteral("<TITLE>Überblick</TITLE>"))) << overview.toStdString();
-    EXPECT_TRUE(overview.contains(QStringLiteral("href=\"index.html\"")));
+    EXPECT_TRUE(overview.contains(QStringLiteral("href=\"index1.html\""))) << "the link follows the page";
     EXPECT_TRUE(faq.contains(QStringLiteral("<TITLE>FAQ</TITLE>"))) << "a page without a title element takes its file's name";
     EXPECT_TRUE(faq.contains(QStringLiteral("name=\"q2\""))) << faq.toStdString();
     EXPECT_TRUE(faq.contains(QStringLiteral("background=\"Images/bg.png\"")));
