@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <cerrno>
@@ -658,6 +660,30 @@ QString ImportThroughMenu(TfrmMain &f, const QString &hhp, const QString &folder
     return answers->Seen().empty() ? QString() : answers->Seen().back().text;
 }
 
+// The program run unattended on the project with one format; its console output and exit code.
+std::pair<QString, int> CompileUnattended(const QString &project, const QString &format, const QString &home)
+{
+    const QString folder = QFileInfo(project).absolutePath();
+    QFile ini(folder + QStringLiteral("/run-") + format + QStringLiteral(".ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return {QStringLiteral("no INI"), -1};
+    ini.write("[Compile Options]\r\nFormatToCompileTo=" + format.toUtf8() + "\r\nCloseAfterCompile=Y\r\n[Project]\r\nProjectFileName=" +
+              QFileInfo(project).fileName().toUtf8() + "\r\n");
+    ini.close();
+    QDir().mkpath(home);
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(ProgramFolder() + QStringLiteral("/quorvane"), {ini.fileName()});
+    if (!run.waitForFinished(300000))
+        return {QStringLiteral("the unattended compile waited for a person"), -1};
+    return {QString::fromUtf8(run.readAll()), run.exitCode()};
+}
+
 } // namespace
 
 // A project received from someone else names files of the importer's machine: by "..", from
@@ -703,6 +729,8 @@ TEST_F(HtmlHelpWizardTest, ReceivedProjectReadsNoFileFromOutsideItsFolder)
 TEST_F(HtmlHelpWizardTest, GeneratorProjectsGiveOnePagePerFileSectionsAtAnchorsAndTheirIndex)
 {
     TfrmMain &f = Shown();
+    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+    const QString extract = QStandardPaths::findExecutable(QStringLiteral("extract_chmLib"));
     struct Case {
         const char *name, *hhc, *hhk, *chapterFile, *chapterHtml;
         QStringList sections, anchors, keywords;
@@ -793,6 +821,7 @@ TEST_F(HtmlHelpWizardTest, GeneratorProjectsGiveOnePagePerFileSectionsAtAnchorsA
         page.Open();
         const QString text = Plain(page.FieldByName(u"RV").AsBytes());
         EXPECT_TRUE(text.contains(QStringLiteral("Resets it")) || text.contains(QStringLiteral("The class text"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("[$#BOOK"))) << text.toStdString();
         const QString bookmarks = page.FieldByName(u"Bookmarks").AsString();
         // Each section an entry that opens the chapter's page at an anchor the page holds.
         for (int i = 0; i < c.sections.size(); ++i) {
@@ -818,5 +847,40 @@ TEST_F(HtmlHelpWizardTest, GeneratorProjectsGiveOnePagePerFileSectionsAtAnchorsA
             // The link to the renamed index page follows it.
             EXPECT_EQ(Q(QStringLiteral("select count(*) from Links where LinkToCS = 'index'")), QStringLiteral("0"));
         }
+
+        // The import compiles to HTML Help and to the web site; the CHM holds each page's
+        // text once, the chapter's anchors, and contents entries that open them.
+        if (chmcmd.isEmpty() || extract.isEmpty())
+            continue;
+        const QString project = dm->CurrentProjectFile();
+        const QString homeDir = Dir() + QStringLiteral("/home-") + QLatin1String(c.name);
+        const auto [chmOutput, chmCode] = CompileUnattended(project, QStringLiteral("HtmlHelp"), homeDir);
+        EXPECT_EQ(chmCode, 0) << chmOutput.toStdString();
+        QString chm;
+        for (const QString &line : chmOutput.split(u'\n'))
+            if (line.startsWith(QStringLiteral("htmlhelp: /")))
+                chm = line.mid(10).trimmed();
+        ASSERT_TRUE(chm.endsWith(QStringLiteral(".chm"))) << chmOutput.toStdString();
+        const QString to = Dir() + QStringLiteral("/extracted-") + QLatin1String(c.name);
+        QProcess x;
+        x.start(extract, {chm, to});
+        ASSERT_TRUE(x.waitForFinished(60000));
+        ASSERT_EQ(x.exitCode(), 0);
+        const QString ext = f.kxIni->DefaultHtmlExtension;
+        const QString written = QString::fromUtf8(ReadFile(to + QLatin1Char('/') + chapter + ext));
+        EXPECT_TRUE(written.contains(QStringLiteral("Resets it")) || written.contains(QStringLiteral("The class text"))) << written.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(ReadFile(to + QLatin1Char('/') + home + ext)).contains(QStringLiteral("Welcome")));
+        QString contents;
+        for (const QString &file : QDir(to).entryList({QStringLiteral("*.hhc")}))
+            contents += QString::fromUtf8(ReadFile(to + QLatin1Char('/') + file));
+        for (const QString &anchor : c.anchors) {
+            EXPECT_TRUE(written.contains(QStringLiteral("name=\"") + anchor + QLatin1Char('"'))) << anchor.toStdString() << written.toStdString();
+            EXPECT_TRUE(contents.contains(QStringLiteral("value=\"") + chapter + ext + QLatin1Char('#') + anchor + QLatin1Char('"')))
+                << anchor.toStdString() << contents.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(to + QLatin1Char('/') + chapter + QStringLiteral("1") + ext)) << "no second page of the file";
+
+        const auto [webOutput, webCode] = CompileUnattended(project, QStringLiteral("Website"), homeDir);
+        EXPECT_EQ(webCode, 0) << webOutput.toStdString();
     }
 }

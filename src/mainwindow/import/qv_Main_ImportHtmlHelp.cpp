@@ -77,6 +77,14 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                 f.Props.SetPageProjectProperty(22, QStringLiteral("Yes"));
 
             ProcessMessages();
+            // A heading was loaded without text of its own, so its editor is read-only: the
+            // conversion of its links and anchors below must still change it.
+            struct Writable {
+                RichViewEdit &ed;
+                const bool readOnly = ed.isReadOnly();
+                ~Writable() { ed.setReadOnly(readOnly); }
+            } writable{*f.rvScroll};
+            f.rvScroll->setReadOnly(false);
             THtmlHelpPageImport::LoadScrollRegion(*f.rvScroll, page, file, f.kxIni ? f.kxIni->DirWinHelp : QString());
             if (page.HasNonscroll) {
                 LogMessage(QStringLiteral("IMH:   Nonscroll"));
