@@ -360,7 +360,7 @@ bool TfrmImportWord::ReadDocument(const QString &file)
             RVRtfReader::LoadRTF(doc, rtf);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("fldFileButtonClick exception: ") + What(e));
-        WideMessageBox(QStringLiteral("IDS_INFORMATION"), What(e), QString(), MB_OK | MB_ICONWARNING, this);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), What(e), QString(), MB_OK | MB_ICONWARNING, this);
         return false;
     }
     WriteIniString(ImportWordIniFile(m_host.Main()), QStringLiteral("LastUsed"), QStringLiteral("LastImportedMSOfficeFile"), file);

@@ -45,6 +45,20 @@ Body three.\page
 Body four.\par
 })";
 
+// Formats each page has of its own: italic on the third page only, a code font and bold
+// italic on the fourth.
+const char *const kFormatsRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f1 Courier New;}}
+{\b Getting Started}\par
+Plain one.\page
+{\b Second Page}\par
+Plain two.\page
+{\b Third Page}\par
+{\i Slanted three.}\page
+{\b Fourth Page}\par
+{\f1 code_four();}\par
+{\b\i Strong four.}\par
+})";
+
 RVDocument Read(const QByteArray &rtf)
 {
     RVDocument doc(std::make_shared<RVStyle>());
@@ -198,6 +212,30 @@ protected:
         w.ShowStep(2);
         w.btnNextClick();
         return w.PagesWritten();
+    }
+    // The font, bold and italic of the stored page's text item that holds text.
+    static QString FormatOf(const QString &title, const QString &text)
+    {
+        DataSet q(&dm->db);
+        q.SetCommandText(QStringLiteral("select RV from Topics where Title = '%1'").arg(title));
+        q.Open();
+        RichViewEdit ed;
+        ed.SetStyle(std::make_shared<RVStyle>());
+        ed.LoadRVF(UnCompressStream(q.FieldByName(u"RV").AsBytes()));
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(text)) {
+                const RVTextStyle &s = ed.Style().TextStyles[ed.GetItemStyle(i)];
+                return QStringLiteral("%1%2%3").arg(s.FontName, (s.Style & fsBold) ? "+b" : "", (s.Style & fsItalic) ? "+i" : "");
+            }
+        return QStringLiteral("missing");
+    }
+    // Every page's own formats, read back from the stored pages.
+    static void ExpectEveryPagesFormats()
+    {
+        EXPECT_EQ(FormatOf(QStringLiteral("Third Page"), QStringLiteral("Slanted three.")), QStringLiteral("Arial+i"));
+        EXPECT_EQ(FormatOf(QStringLiteral("Fourth Page"), QStringLiteral("code_four")), QStringLiteral("Courier New"));
+        EXPECT_EQ(FormatOf(QStringLiteral("Fourth Page"), QStringLiteral("Strong four.")), QStringLiteral("Arial+b+i"));
+        EXPECT_EQ(FormatOf(QStringLiteral("Fourth Page"), QStringLiteral("Fourth Page")), QStringLiteral("Arial+b"));
     }
     QString project;
     WordHost wordHost{mainHost};
@@ -387,53 +425,43 @@ TEST_F(ImportWordTest, WordAndOpenDocumentFilesMadeByLibreOffice)
         EXPECT_EQ(Titles(ImportPagesOf(doc)), (QStringList{"Getting Started", "Second Page", "Third Page", "Fourth Page"}))
             << format;
     }
-}
-
-} // namespace
-} // namespace qv::test
-
-namespace qv::test {
-namespace {
-
-// Each page has formats of its own (italic on the third page only, a code font and bold italic
-// on the fourth): every page keeps them once stored, not only the first.
-TEST_F(ImportWordTest, EveryPageKeepsItsFormatting)
-{
-    const char *const rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f1 Courier New;}}
-{\b Getting Started}\par
-Plain one.\page
-{\b Second Page}\par
-Plain two.\page
-{\b Third Page}\par
-{\i Slanted three.}\page
-{\b Fourth Page}\par
-{\f1 code_four();}\par
-{\b\i Strong four.}\par
-})";
-    const QString file = Write(QStringLiteral("formats.rtf"), rtf);
-    {
+    // A document of several pages with formats of their own, as Word and OpenDocument files:
+    // every page keeps them.
+    const QString formats = Write(QStringLiteral("formats.rtf"), kFormatsRtf);
+    for (const char *format : {"docx", "odt"}) {
+        SCOPED_TRACE(format);
+        const ProcessResult r = RunAndWait(soffice,
+                                           {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                                            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                                            QLatin1String(format), QStringLiteral("--outdir"), Dir(), formats},
+                                           QString(), 240000);
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
         TfrmImportWord w(wordHost);
         AnswererScope answers;
-        ASSERT_EQ(Import(w, file), 4);
+        ASSERT_EQ(Import(w, Dir() + QStringLiteral("/formats.") + QLatin1String(format)), 4);
+        ExpectEveryPagesFormats();
     }
-    auto formatOf = [&](const QString &title, const QString &text) {
-        DataSet q(&dm->db);
-        q.SetCommandText(QStringLiteral("select RV from Topics where Title = '%1'").arg(title));
-        q.Open();
-        RichViewEdit ed;
-        ed.SetStyle(std::make_shared<RVStyle>());
-        ed.LoadRVF(UnCompressStream(q.FieldByName(u"RV").AsBytes()));
-        for (int i = 0; i < ed.ItemCount(); ++i)
-            if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(text)) {
-                const RVTextStyle &s = ed.Style().TextStyles[ed.GetItemStyle(i)];
-                return QStringLiteral("%1%2%3").arg(s.FontName, (s.Style & fsBold) ? "+b" : "", (s.Style & fsItalic) ? "+i" : "");
-            }
-        return QStringLiteral("missing");
-    };
-    EXPECT_EQ(formatOf(QStringLiteral("Third Page"), QStringLiteral("Slanted three.")), QStringLiteral("Arial+i"));
-    EXPECT_EQ(formatOf(QStringLiteral("Fourth Page"), QStringLiteral("code_four")), QStringLiteral("Courier New"));
-    EXPECT_EQ(formatOf(QStringLiteral("Fourth Page"), QStringLiteral("Strong four.")), QStringLiteral("Arial+b+i"));
-    EXPECT_EQ(formatOf(QStringLiteral("Fourth Page"), QStringLiteral("Fourth Page")), QStringLiteral("Arial+b"));
+    // A damaged document: the author is told it could not be read and what to do, not the
+    // converter's console.
+    const QString damaged = Write(QStringLiteral("damaged.docx"), QByteArray("PK\x03\x04 this is no document") + QByteArray(200, 'x'));
+    TfrmImportWord w(wordHost);
+    AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("The document could not be read: ") + damaged, IDOK, QStringLiteral("Warning"));
+    EXPECT_FALSE(w.ReadDocument(damaged));
+    answers->VerifyAllUsed();
+    ASSERT_FALSE(answers->Seen().empty());
+    EXPECT_FALSE(answers->Seen().back().text.contains(QStringLiteral("javaldx"))) << answers->Seen().back().text.toStdString();
+}
+
+// Each page keeps its formats once stored, not only the first.
+TEST_F(ImportWordTest, EveryPageKeepsItsFormatting)
+{
+    const QString file = Write(QStringLiteral("formats.rtf"), kFormatsRtf);
+    TfrmImportWord w(wordHost);
+    AnswererScope answers;
+    ASSERT_EQ(Import(w, file), 4);
+    ExpectEveryPagesFormats();
 }
 
 } // namespace

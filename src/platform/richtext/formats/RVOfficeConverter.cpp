@@ -1,6 +1,7 @@
 #include "platform/richtext/formats/RVOfficeConverter.h"
 
 #include "platform/system/Exception.h"
+#include "platform/system/Log.h"
 #include "platform/system/Process.h"
 
 #include <QDir>
@@ -63,9 +64,15 @@ QByteArray RVOfficeConverter::ConvertToRtf(const QString &file, int timeoutMs)
         throw Exception(QStringLiteral("The program \"soffice\" could not be started."));
     const QString rtf = out.path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".rtf");
     QFile f(rtf);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("The conversion of the document gave no RTF file: ") +
-                        QString::fromLocal8Bit(r.output).trimmed());
+    if (!f.open(QIODevice::ReadOnly)) {
+        // The converter's console says more about its own start than about the document:
+        // it goes to the diagnostic log, the author is told what it means.
+        LogLine(QStringLiteral("The document converter wrote: ") + QString::fromLocal8Bit(r.output).simplified());
+        throw Exception(QStringLiteral("The document could not be read: ") + file +
+                        QStringLiteral("\n\nIt may be damaged, protected, or in a form LibreOffice does not know. Open it in its "
+                                       "word processor, save it again (for example as .docx or .odt) and import that file. The "
+                                       "converter's messages are in the diagnostic log."));
+    }
     return f.readAll();
 }
 
