@@ -1,5 +1,7 @@
 #include "import/qv_ImportHtmlHelp.h"
 
+#include "platform/database/DataSet.h"
+
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Progress.h"
@@ -313,12 +315,22 @@ void TfrmImportHtmlHelp::btnFinishClick()
                                        "imported:\n") +
                             refused.mid(0, 20).join(QLatin1Char('\n')) +
                             (refused.size() > 20 ? QStringLiteral("\n... and %1 more").arg(refused.size() - 20) : QString());
-        if (problems.isEmpty())
+        if (problems.isEmpty()) {
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
-        else
+        } else {
+            auto count = [&dm](const QString &table) {
+                DataSet q(&dm.db);
+                q.SetCommandText(QStringLiteral("select count(*) from ") + table);
+                q.Open();
+                return q.Fields(0).AsInteger();
+            };
+            const QString counts =
+                QStringLiteral("%1 pages and %2 keywords were imported.").arg(count(QStringLiteral("Topics"))).arg(count(QStringLiteral("Keys")));
             WideMessageBox(QStringLiteral("IDS_WARNING"),
-                           QStringLiteral("The import finished with problems:\n\n") + problems.join(QStringLiteral("\n\n")), QString(),
-                           MB_OK | MB_ICONWARNING, this);
+                           QStringLiteral("The import finished with problems:\n\n") + problems.join(QStringLiteral("\n\n")) +
+                               QStringLiteral("\n\n") + counts,
+                           QString(), MB_OK | MB_ICONWARNING, this);
+        }
         Imported = true;
         done(mrOk);
     } catch (const std::exception &e) {

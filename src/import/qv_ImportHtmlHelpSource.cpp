@@ -85,8 +85,13 @@ bool GetListOfFiles(const QString &hhpFile, QStringList &files, const std::funct
             if (line.isEmpty())
                 continue;
             const QString path = base + QLatin1Char('/') + line;
-            if (!QFileInfo::exists(path) && confirmMissing && !confirmMissing(path))
-                return false;
+            if (!QFileInfo::exists(path)) {
+                if (confirmMissing && !confirmMissing(path))
+                    return false;
+                // Going on means going on without it.
+                LogMessage(QStringLiteral("Listed file not found, left out: ") + path);
+                continue;
+            }
             files << path;
         }
         return true;

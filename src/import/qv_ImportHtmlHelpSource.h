@@ -21,7 +21,8 @@ TImportProposal ProposeFromCompiledFile(const QString &chmFile);
 
 // GetListOfFiles: the [FILES] lines as paths, each resolved against the project file's folder
 // (a leading "..\" steps up from it, for that line only). A listed file that does not exist is
-// put to confirmMissing (the path); false from it ends the reading with false. Lines up to the
+// put to confirmMissing (the path); false from it ends the reading with false, true leaves the
+// file out. Lines up to the
 // next section; no [FILES] section gives an empty list.
 bool GetListOfFiles(const QString &hhpFile, QStringList &files, const std::function<bool(const QString &)> &confirmMissing);
 

@@ -705,11 +705,12 @@ TEST_F(ChmExtractTest, ProjectFileListResolvesEachLineAgainstTheProjectFolder)
     QStringList asked;
     QStringList files;
     ASSERT_TRUE(GetListOfFiles(PathOf("p/hh/Manual.hhp"), files, [&](const QString &p) { asked << p; return true; }));
-    EXPECT_EQ(files, (QStringList{PathOf("p/pages/a.htm"), PathOf("p/hh/b.htm"), PathOf("p/hh/sub/c.html"),
-                                  PathOf("p/hh/style.css"), PathOf("p/hh/missing.htm")}));
+    EXPECT_EQ(files, (QStringList{PathOf("p/pages/a.htm"), PathOf("p/hh/b.htm"), PathOf("p/hh/sub/c.html"), PathOf("p/hh/style.css")}))
+        << "a missing page accepted is left out";
     EXPECT_EQ(asked, QStringList{PathOf("p/hh/missing.htm")});
     int pages = 0;
-    EXPECT_EQ(KeepProjectPages(files, &pages), PathOf("p/hh/missing.htm")) << "a missing page accepted still stops";
+    EXPECT_EQ(KeepProjectPages(files, &pages), QString());
+    EXPECT_EQ(pages, 3);
     // Declined: the reading ends.
     EXPECT_FALSE(GetListOfFiles(PathOf("p/hh/Manual.hhp"), files, [](const QString &) { return false; }));
 

@@ -166,15 +166,17 @@ TEST_F(HtmlHelpWizardTest, SourceStepChecks)
         w.btnNextClick();
         EXPECT_EQ(w.Step(), 0);
     }
-    // A missing page accepted with Yes still ends the step.
-    const QString hhp = Write(Dir() + QStringLiteral("/p/hh/Manual.hhp"), "[OPTIONS]\r\n[FILES]\r\ngone.htm\r\n");
+    // A missing page: No stays, Yes goes on without it.
+    Write(Dir() + QStringLiteral("/p/hh/here.htm"), "<p>here</p>");
+    const QString hhp = Write(Dir() + QStringLiteral("/p/hh/Manual.hhp"), "[OPTIONS]\r\n[FILES]\r\ngone.htm\r\nhere.htm\r\n");
     w.ChooseHhp(hhp);
-    answers->ExpectBox(QStringLiteral("One of the files you are importing cannot be found."), IDYES);
-    answers->ExpectBox(QStringLiteral("The following file in your Project does not exist. Please remove it from your HHP file: ") +
-                           Dir() + QStringLiteral("/p/hh/gone.htm"),
-                       IDOK);
+    answers->ExpectBox(QStringLiteral("One of the files you are importing cannot be found."), IDNO);
     w.btnNextClick();
     EXPECT_EQ(w.Step(), 0);
+    answers->ExpectBox(QStringLiteral("One of the files you are importing cannot be found."), IDYES);
+    w.btnNextClick();
+    EXPECT_EQ(w.Step(), 1);
+    EXPECT_EQ(w.Source.Files, QStringList{Dir() + QStringLiteral("/p/hh/here.htm")});
     EXPECT_EQ(ReadIniString(f.kxIni->IniFile, QStringLiteral("LastUsed"), QStringLiteral("LastImportedHtmlHelpHHPFile"), QString()), hhp);
 }
 
@@ -719,6 +721,19 @@ TEST_F(HtmlHelpWizardTest, ReceivedProjectReadsNoFileFromOutsideItsFolder)
     EXPECT_TRUE(told.contains(QStringLiteral("outside the source folder"))) << told.toStdString();
     for (const QString &named : {QStringLiteral("Up: "), QStringLiteral("Linked: "), QStringLiteral("Back: "), QStringLiteral("secret: ")})
         EXPECT_TRUE(told.contains(named)) << named.toStdString() << " in " << told.toStdString();
+}
+
+// A project whose contents file is missing is no success: the author hears what was missing
+// and what was imported.
+TEST_F(HtmlHelpWizardTest, MissingContentsFileIsTold)
+{
+    TfrmMain &f = Shown();
+    const QString hh = Dir() + QStringLiteral("/nocontents");
+    Write(hh + QStringLiteral("/a.htm"), "<html><body><p>A</p></body></html>");
+    const QString hhp = Write(hh + QStringLiteral("/n.hhp"), "[OPTIONS]\r\nContents file=n.hhc\r\nTitle=N\r\n\r\n[FILES]\r\na.htm\r\n");
+    const QString told = ImportThroughMenu(f, hhp, Dir() + QStringLiteral("/made"));
+    EXPECT_TRUE(told.contains(QStringLiteral("The contents file (.hhc) was not found"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("0 pages and 0 keywords were imported."))) << told.toStdString();
 }
 
 // Sphinx and Doxygen help projects in their own forms: each section a contents entry into its
