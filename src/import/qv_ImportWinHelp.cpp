@@ -17,6 +17,7 @@
 #include "import/qv_WinHelpTopics.h"
 #include "pages/qv_RestorePoints.h"
 #include "host/qv_MainHost.h"
+#include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/system/Paths.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +41,43 @@
 #include <QVBoxLayout>
 
 namespace qv {
+
+QString TopicFileDamage(const QByteArray &rtf)
+{
+    if (!rtf.trimmed().startsWith("{\\rtf"))
+        return QStringLiteral("it is no RTF file");
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            ++i; // an escaped brace or backslash is text
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            return QStringLiteral("it closes more groups than it opens");
+    }
+    if (depth > 0)
+        return QStringLiteral("it ends before %1 of its groups are closed (it may have been cut short)").arg(depth);
+    return {};
+}
+
+bool ContentsFileUnreadable(const QByteArray &cnt)
+{
+    if (cnt.trimmed().isEmpty())
+        return false;
+    if (cnt.contains('\0'))
+        return true;
+    // Every line of a contents file is a command (":Base", ":Title" ...) or a numbered entry.
+    static const QRegularExpression line(QStringLiteral("^\\s*(?::[A-Za-z]+|\\d+\\s)"));
+    for (const QByteArray &raw : cnt.split('\n')) {
+        const QString text = QString::fromLatin1(raw).trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char(';')) && line.match(text).hasMatch())
+            return false;
+    }
+    return true;
+}
 
 namespace {
 
@@ -363,6 +402,9 @@ void TfrmImportWinHelp::btnFinishClick()
         reader.Progress = &progress;
         reader.Idle = [] { ProcessMessages(); };
         reader.TopicSequence = 1;
+        // Damage is no success: what was damaged or missing is told with what came in.
+        QStringList problems;
+        int topicFiles = 0;
         for (const QString &line : ExtractRtfFileNames(hpj.Lines())) {
             if (line.compare(QStringLiteral("STOP"), Qt::CaseInsensitive) == 0)
                 break;
@@ -370,12 +412,24 @@ void TfrmImportWinHelp::btnFinishClick()
                 progress.hide();
                 return;
             }
+            ++topicFiles;
             Status(LoadStrWV(QStringLiteral("IDS_TR_IMPORTING"), line));
+            if (const QString file = reader.ResolveTopicFile(line); !file.isEmpty()) {
+                QFile in(file);
+                if (in.open(QIODevice::ReadOnly))
+                    if (const QString damage = TopicFileDamage(in.readAll()); !damage.isEmpty())
+                        problems << QStringLiteral("The topic file %1 is damaged: %2. The topics read before the damage were imported.")
+                                        .arg(file, damage);
+            }
             if (!reader.ImportRtfFile(line)) {
                 progress.hide();
                 return;
             }
         }
+        if (topicFiles == 0)
+            problems << QStringLiteral("The project file %1 names no topic file (its [FILES] section is missing or empty, or the "
+                                       "file is cut short): no topic was imported.")
+                            .arg(hpjFile);
         Status(QStringLiteral("Reloading Topics"));
         dm.dsT.Requery();
         Status(QStringLiteral("Reloading Popups"));
@@ -385,7 +439,20 @@ void TfrmImportWinHelp::btnFinishClick()
         Status(QStringLiteral("Reading in Contents"));
         TWinHelpContents contents(dm);
         contents.Idle = [] { ProcessMessages(); };
-        contents.ReadInContents(ContentsFile());
+        const QString cnt = ContentsFile();
+        if (!cnt.isEmpty()) {
+            QFile in(cnt);
+            if (in.open(QIODevice::ReadOnly) && ContentsFileUnreadable(in.readAll())) {
+                problems << QStringLiteral("The contents file %1 could not be read (it holds no contents lines): the pages were "
+                                           "arranged without it.")
+                                .arg(cnt);
+                contents.ReadInContents(QString());
+            } else {
+                contents.ReadInContents(cnt);
+            }
+        } else {
+            contents.ReadInContents(cnt);
+        }
 
         Status(QStringLiteral("Processing Each Page"));
         ForceMemoryFreedom();
@@ -436,7 +503,22 @@ void TfrmImportWinHelp::btnFinishClick()
         if (HlpSource)
             DeleteFolder(DecompileFolder());
         progress.hide();
-        WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
+        if (problems.isEmpty()) {
+            WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
+        } else {
+            auto count = [&dm](const QString &table) {
+                DataSet q(&dm.db);
+                q.SetCommandText(QStringLiteral("select count(*) from ") + table);
+                q.Open();
+                return q.Fields(0).AsInteger();
+            };
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           QStringLiteral("The import finished with problems:\n\n") + problems.join(QStringLiteral("\n\n")) +
+                               QStringLiteral("\n\n%1 pages and %2 popups were imported.")
+                                   .arg(count(QStringLiteral("Topics")))
+                                   .arg(count(QStringLiteral("Popups"))),
+                           QString(), MB_OK | MB_ICONWARNING, this);
+        }
         DisplayFTH(QStringLiteral("ImportWinHelp"), 10286);
         Imported = true;
         done(mrOk);

@@ -28,6 +28,12 @@ QString CopyFileRenamingOnClash(const QString &file, const QString &folder);
 // sorted by name.
 QStringList FilesWithExtensions(const QString &folder, const QStringList &extensions);
 
+// What is wrong with a topic file's RTF as a whole (not an RTF file, groups left open, more
+// groups closed than opened); empty when nothing is.
+QString TopicFileDamage(const QByteArray &rtf);
+// Whether a contents file holds bytes but not one contents line (a command or an entry).
+bool ContentsFileUnreadable(const QByteArray &cnt);
+
 class TfrmImportWinHelp : public TfrmImportWizard {
 public:
     explicit TfrmImportWinHelp(TImportHost &host, QWidget *owner = nullptr);

@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include <functional>
+#include <QPushButton>
+
 using namespace qv;
 
 namespace {
@@ -119,6 +122,104 @@ TEST_F(WinHelpHandWrittenTest, FromTheMenuEachPageIsSavedOnceAndLaterEditsWithou
     EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0);
     for (const auto &box : answers->Seen())
         EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+}
+
+// Four topics, an accented title ("\\'e9"), no contents file: the import through the menu,
+// answered Yes, saves every page without a warning that someone else changed it.
+TEST_F(WinHelpHandWrittenTest, FourTopicsWithAnAccentedTitleAndNoContentsFileSaveWithoutAWarning)
+{
+    TfrmMain &f = CreateShown();
+    const QString templates = Dir() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
+                            templates + QStringLiteral("/MasterDatabase.mdb")));
+    f.Settings.SetDirTemplates(templates);
+    const QString src = Dir() + QStringLiteral("/four");
+    Write(src + QStringLiteral("/Four.hpj"), "[OPTIONS]\r\nTITLE=Four\r\n\r\n[FILES]\r\nfour.rtf\r\n");
+    QByteArray rtf = kHandwrittenHeader;
+    rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_ONE") + Foot("$", "Caf\\'e9 one") + Foot("K", "one") + " First.\\par \\page\r\n";
+    rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_TWO") + Foot("$", "Two") + Foot("K", "two") + " Second.\\par \\page\r\n";
+    rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_THREE") + Foot("$", "Three") + Foot("K", "three") + " Third.\\par \\page\r\n";
+    rtf += "\\pard\\plain \\f0\\fs24 " + Foot("#", "IDH_FOUR") + Foot("$", "Four") + Foot("K", "four") + " Fourth.\\par }";
+    Write(src + QStringLiteral("/four.rtf"), rtf);
+    qv::test::LogCapture log;
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &d) {
+        auto &w = static_cast<TfrmImportWinHelp &>(d);
+        w.ChooseHpj(src + QStringLiteral("/Four.hpj"));
+        w.btnNext->click();
+        w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/made4"));
+        w.btnNext->click();
+        return w.result();
+    });
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDYES);
+    f.findChild<QAction *>(QStringLiteral("mnuImportWinHelp"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made4/Four.mdb"));
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0) << log.Lines().join(u'\n').toStdString();
+    for (const auto &box : answers->Seen())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+    EXPECT_EQ(f.vtC->TotalCount(), 4);
+}
+
+// Damaged sources are no success: a topic file cut in half or without its closing braces, a
+// contents file of random bytes, a project file cut before its [FILES]; each import says what
+// was damaged and what was imported.
+TEST_F(WinHelpHandWrittenTest, DamagedSourcesAreToldWithWhatWasImported)
+{
+    TfrmMain &f = CreateShown();
+    const QString templates = Dir() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
+                            templates + QStringLiteral("/MasterDatabase.mdb")));
+    f.Settings.SetDirTemplates(templates);
+    struct Case {
+        const char *name, *told;
+        std::function<void(const QString &folder)> spoil;
+    };
+    auto rewrite = [](const QString &file, const std::function<QByteArray(QByteArray)> &change) {
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = change(in.readAll());
+        in.close();
+        Write(file, bytes);
+    };
+    const std::vector<Case> cases = {
+        {"cut", "is damaged: it ends before", [&](const QString &d) { rewrite(d + "/manual.rtf", [](QByteArray b) { return b.left(b.size() / 2); }); }},
+        {"braces", "is damaged: it ends before", [&](const QString &d) { rewrite(d + "/manual.rtf", [](QByteArray b) { return b.replace("}}", "}"); }); }},
+        {"cnt", "could not be read (it holds no contents lines)", [&](const QString &d) {
+             QByteArray noise;
+             for (int i = 0; i < 512; ++i)
+                 noise.append(char((i * 73 + 11) % 256));
+             Write(d + "/Manual.cnt", noise);
+         }},
+        {"hpj", "names no topic file", [&](const QString &d) {
+             rewrite(d + "/Manual.hpj", [](QByteArray b) { return b.left(b.indexOf("[FILES]")); });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = Dir() + QStringLiteral("/damaged-") + QLatin1String(c.name);
+        const QString hpj = WriteSources(src);
+        c.spoil(src);
+        qv::test::AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &d) {
+            auto &w = static_cast<TfrmImportWinHelp &>(d);
+            w.ChooseHpj(hpj);
+            w.btnNextClick();
+            w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/made-") + QLatin1String(c.name));
+            w.btnNextClick();
+            return w.result();
+        });
+        answers->ExpectBox(QLatin1String(c.told), IDOK, QStringLiteral("Warning"));
+        f.findChild<QAction *>(QStringLiteral("mnuImportWinHelp"))->trigger();
+        QCoreApplication::processEvents();
+        answers->VerifyAllUsed();
+        ASSERT_FALSE(answers->Seen().empty());
+        const QString told = answers->Seen().back().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("pages and"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("successfully"))) << told.toStdString();
+    }
 }
 
 } // namespace
