@@ -82,6 +82,30 @@ QString SizedFolder(int kb, int pages)
     return folder;
 }
 
+// A folder of `pages` reference pages of about `kb` kilobytes, as a Pascal library's reference
+// is written: a heading, then one table of a row per member, each row a link, its type and a
+// line of description.
+QString ReferenceFolder(int kb, int pages)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_ref%1kb").arg(kb);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (int i = 1; i <= pages; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray body = "<html><head><title>TUnit" + n + "</title></head><body><h1>Reference for unit 'Unit" + n +
+                          "'</h1><table class=\"remark\"><tr><th>Name</th><th>Type</th><th>Description</th></tr>";
+        for (int k = 0; body.size() < kb * 1024; ++k) {
+            const QByteArray m = QByteArray::number(k);
+            body += "<tr><td><a href=\"unit" + n + "/tmember" + m + ".html\">TMember" + m + "</a></td><td>procedure</td>"
+                    "<td>Sets the member's value and notifies the owner.</td></tr>";
+        }
+        QFile f(folder + QStringLiteral("/ref%1.html").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(body + "</table></body></html>");
+    }
+    return folder;
+}
+
 double g_wizardMs = 0; // the last run of the 500-page import, for the ratio below
 
 bench::MainWindowFixture &Shared()
@@ -200,6 +224,38 @@ void BM_HtmlFilesPerKilobyte(benchmark::State &state)
     state.counters["ratio_to_reader"] = reader > 0 ? (total / n - fixed) / (reader / n) : 0;
 }
 BENCHMARK(BM_HtmlFilesPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Reference pages of one big table of links, at 12 KB and at 250 KB (one page each): the cost
+// per kilobyte should be that of the plain 3 KB pages above, within twice, at both sizes.
+void BM_HtmlFilesReferenceTablePerKilobyte(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const int kb = int(state.range(0));
+    const QString folder = ReferenceFolder(kb, 1);
+    const QString empty = EmptyFolder();
+    static int run = 200;
+    f.BO_IMPORTING = true;
+    // The quickest of a few runs each: on a shared machine one slow run of the fixed part
+    // would be the whole of a small page's figure.
+    double fixed = 1e300, best = 1e300;
+    for (int i = 0; i < 3; ++i)
+        fixed = std::min(fixed, ImportFolder(f, empty, ++run, 1));
+    qint64 bytes = 0;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files))
+        bytes += QFileInfo(folder + QLatin1Char('/') + name).size();
+    for (auto _ : state) {
+        const double ms = ImportFolder(f, folder, ++run, 1);
+        if (ms < 0)
+            state.SkipWithError("the import did not finish");
+        best = std::min(best, ms);
+    }
+    f.BO_IMPORTING = false;
+    const double kbs = double(bytes) / 1024.0;
+    state.counters["KB"] = kbs;
+    state.counters["fixed_ms"] = fixed;
+    state.counters["ms_per_KB"] = (best - fixed) / kbs;
+}
+BENCHMARK(BM_HtmlFilesReferenceTablePerKilobyte)->Arg(12)->Arg(250)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Manuals of 50 and of 500 pages: the cost per page, less the cost of an import of one
 // empty page, should be the same at both sizes (no step may grow with the pages made before).

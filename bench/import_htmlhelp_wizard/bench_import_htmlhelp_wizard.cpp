@@ -70,6 +70,45 @@ QString SizedChm(int kb, int pages)
     return folder + QStringLiteral("/Sized.chm");
 }
 
+// A compiled file of `pages` reference pages as a Pascal library's reference is written: a
+// heading and one table of 40 members, each row a link to another page, its kind and a line
+// of description (about 6 KB a page); compiled by chmcmd.
+QString ReferenceChm(int pages)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/qv_bench_chm_ref%1").arg(pages);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QByteArray hhc = "<HTML><HEAD></HEAD><BODY>\n<UL>\n", files;
+    for (int i = 1; i <= pages; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray body = "<html><head><title>TClass" + n + "</title></head><body><h1>TClass" + n +
+                          "</h1><table class=\"remark\"><tr><th>Member</th><th>Kind</th><th>Description</th></tr>";
+        for (int k = 0; k < 40; ++k) {
+            const QByteArray to = QByteArray::number((i + k) % pages + 1);
+            body += "<tr><td><a href=\"r" + to + ".htm\">TClass" + to + ".Member" + QByteArray::number(k) +
+                    "</a></td><td>procedure</td><td>Sets the member's value and notifies the owner.</td></tr>";
+        }
+        QFile f(folder + QStringLiteral("/r%1.htm").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(body + "</table></body></html>");
+        hhc += "<LI> <OBJECT type=\"text/sitemap\">\n  <param name=\"Name\" value=\"TClass" + n +
+               "\">\n  <param name=\"Local\" value=\"r" + n + ".htm\">\n  </OBJECT>\n";
+        files += "r" + n + ".htm\n";
+    }
+    QFile c(folder + QStringLiteral("/toc.hhc"));
+    c.open(QIODevice::WriteOnly);
+    c.write(hhc + "</UL>\n</BODY></HTML>\n");
+    QFile h(folder + QStringLiteral("/Ref.hhp"));
+    h.open(QIODevice::WriteOnly);
+    h.write("[OPTIONS]\nCompiled file=Ref.chm\nContents file=toc.hhc\nDefault topic=r1.htm\nTitle=Ref\n[FILES]\n" + files);
+    h.close();
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("chmcmd"), {QStringLiteral("Ref.hhp")});
+    p.waitForFinished(600000);
+    return folder + QStringLiteral("/Ref.chm");
+}
+
 // A compiled file of `pages` pages like those of a small manual (1,000 unless told).
 QString Chm(int pages = kPages)
 {
@@ -237,6 +276,30 @@ void BM_HtmlHelpPerKilobyte(benchmark::State &state)
     state.counters["ms_per_KB"] = (total / n - fixed) / kbs;
 }
 BENCHMARK(BM_HtmlHelpPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Reference files of 100 and of 2,000 pages, a table of links on each: the cost per page
+// should be the same at both sizes, so that a 20,000-page reference imports in minutes.
+void BM_HtmlHelpReferencePages(benchmark::State &state)
+{
+    TfrmMain &f = *Shared().frm;
+    const int pages = int(state.range(0));
+    const QString chm = ReferenceChm(pages);
+    static const QString one = ReferenceChm(1);
+    f.BO_IMPORTING = true;
+    const double fixed = ImportChm(f, one);
+    double best = 1e300;
+    for (auto _ : state) {
+        const double ms = ImportChm(f, chm);
+        if (ms < 0)
+            state.SkipWithError("the import did not finish");
+        best = std::min(best, ms);
+    }
+    f.BO_IMPORTING = false;
+    state.counters["fixed_ms"] = fixed;
+    state.counters["ms_per_page"] = (best - fixed) / pages;
+    state.counters["s_for_20000_pages"] = (best - fixed) / pages * 20000 / 1000;
+}
+BENCHMARK(BM_HtmlHelpReferencePages)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The file of `pages` pages with its header repaired, as chmlib's reader needs it.
 QString RepairedChm(int pages = kPages)

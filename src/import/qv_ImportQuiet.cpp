@@ -53,12 +53,15 @@ TImportQuiet::~TImportQuiet()
     for (const QPointer<RVActionSet> &actions : m_actions)
         if (actions)
             actions->SetHeld(false);
-    for (const auto &[editor, size] : m_editors)
-        if (editor && editor->document() && editor->document()->pageSize().isNull())
-            editor->document()->setPageSize(size);
+    // The spelling marks first, while the documents are not laid out: each block they mark
+    // would otherwise lay the page out again (a table's cells the whole table), and a long
+    // reference page took minutes. The page size put back lays each page out once.
     for (const QPointer<RichViewEdit> &editor : m_spelling)
         if (editor)
             editor->SetLiveSpelling(true);
+    for (const auto &[editor, size] : m_editors)
+        if (editor && editor->document() && editor->document()->pageSize().isNull())
+            editor->document()->setPageSize(size);
     // Told once, if the caret's style is not the one it had.
     for (HeldStyleBoxes &held : m_styleBoxes)
         if (held.editor && !held.editor->OnCurTextStyleChanged) {
