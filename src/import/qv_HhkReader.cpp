@@ -3,12 +3,14 @@
 #include "common/qv_HtmlCleanup.h"
 #include "common/qv_Log.h"
 #include "data/qv_dm.h"
+#include "platform/chm/Chm.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace qv {
 
@@ -35,8 +37,13 @@ bool THhkReader::Read()
 {
     m_file = FindSitemapFile(m_source, QStringLiteral("hhk"), QStringLiteral("Had to scan for the Keywords file, but have it now: "),
                              QStringLiteral("Index file"));
-    if (m_file.isEmpty())
-        return false;
+    if (m_file.isEmpty()) {
+        // A compiled file may keep its index in its binary form only.
+        if (!ReadCompiledIndex())
+            return false;
+        Resequence();
+        return true;
+    }
     bool ok = true;
     try {
         Run();
@@ -115,16 +122,124 @@ std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &s
     return links;
 }
 
-void THhkReader::Run()
+namespace {
+
+quint32 Dword(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 4 > b.size())
+        return 0xFFFFFFFFu;
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+}
+quint16 Word(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 2 > b.size())
+        return 0xFFFF;
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
+} // namespace
+
+std::vector<THhkLink> ReadBinaryIndex(const QByteArray &btree, const QByteArray &topics, const QByteArray &urlTable,
+                                      const QByteArray &urlStrings, const QByteArray &strings)
+{
+    std::vector<THhkLink> links;
+    // The keyword tree: a 76-byte header ("; )" and the block size), then blocks; the listing
+    // blocks are chained from the first one. Anything out of range ends the reading.
+    if (btree.size() < 76 || Word(btree, 0) != 0x293B)
+        return links;
+    const int blockSize = Word(btree, 4);
+    if (blockSize < 16)
+        return links;
+    const qsizetype blocks = (btree.size() - 76) / blockSize;
+    auto pageOf = [&](quint32 topic) -> std::pair<QString, QString> {
+        const quint32 urlAt = Dword(topics, qsizetype(topic) * 16 + 8);
+        const quint32 titleAt = Dword(topics, qsizetype(topic) * 16 + 4);
+        const quint32 strAt = Dword(urlTable, qsizetype(urlAt) + 8);
+        if (strAt == 0xFFFFFFFFu || qsizetype(strAt) + 8 >= urlStrings.size())
+            return {};
+        const qsizetype from = qsizetype(strAt) + 8, end = urlStrings.indexOf('\0', from);
+        const QString local = QString::fromLatin1(urlStrings.mid(from, (end < 0 ? urlStrings.size() : end) - from));
+        QString title;
+        if (titleAt != 0xFFFFFFFFu && qsizetype(titleAt) < strings.size()) {
+            const qsizetype e = strings.indexOf('\0', titleAt);
+            title = QString::fromUtf8(strings.mid(titleAt, (e < 0 ? strings.size() : e) - titleAt));
+        }
+        return {local, title};
+    };
+    QSet<qsizetype> seen;
+    for (qsizetype block = 0; block >= 0 && block < blocks && !seen.contains(block);) {
+        seen.insert(block);
+        const qsizetype base = 76 + block * blockSize, stop = base + blockSize - Word(btree, base);
+        const int entries = Word(btree, base + 2);
+        qsizetype at = base + 12;
+        for (int e = 0; e < entries && at < stop; ++e) {
+            QString keyword;
+            for (; at + 1 < stop; at += 2) {
+                const quint16 c = Word(btree, at);
+                if (c == 0)
+                    break;
+                keyword += QChar(c);
+            }
+            at += 2;
+            const bool seeAlso = Word(btree, at) != 0;
+            const quint32 count = Dword(btree, at + 12);
+            at += 16;
+            if (seeAlso) {
+                while (at + 1 < stop && Word(btree, at) != 0)
+                    at += 2;
+                at += 2;
+            } else {
+                for (quint32 k = 0; k < count && at + 4 <= stop; ++k, at += 4) {
+                    const auto [local, title] = pageOf(Dword(btree, at));
+                    if (!local.isEmpty() && !keyword.isEmpty())
+                        links.push_back({keyword.trimmed(), local, title});
+                }
+            }
+            at += 8;
+        }
+        const quint32 next = Dword(btree, base + 8);
+        block = next == 0xFFFFFFFFu ? -1 : qsizetype(next);
+    }
+    return links;
+}
+
+bool THhkReader::ReadCompiledIndex()
+{
+    if (!m_source.Compiled())
+        return false;
+    try {
+        ChmFile chm(m_source.ChmFile);
+        if (!chm.Contains(QStringLiteral("/$WWKeywordLinks/BTree")))
+            return false;
+        auto read = [&chm](const char *name) {
+            const QString n = QLatin1String(name);
+            return chm.Contains(n) ? chm.Read(n) : QByteArray();
+        };
+        const std::vector<THhkLink> raw = ReadBinaryIndex(read("/$WWKeywordLinks/BTree"), read("/#TOPICS"), read("/#URLTBL"),
+                                                          read("/#URLSTR"), read("/#STRINGS"));
+        LogMessage(QStringLiteral("Reading the compiled index: %1 links").arg(raw.size()));
+        PrepareStore();
+        const QString base = m_source.Unpacked();
+        for (const THhkLink &link : raw) {
+            const QString part = SplitLocalAnchor(link.ContextString).first;
+            const std::optional<QString> path = SitemapLocalFile(m_source, base, part);
+            if (!path || path->isEmpty())
+                continue;
+            QString cs = m_pageOfFile.value(SitemapFileKey(base, *path));
+            if (cs.isEmpty())
+                cs = ContextStringOfFile(*path);
+            Store(link.Keyword, cs, link.Title.isEmpty() ? link.Keyword : link.Title);
+        }
+        return !raw.empty();
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("ReadInHHK exception: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void THhkReader::PrepareStore()
 {
     Tdm &dm = m_dm;
-    const QString base = IncludeTrailingSlash(QFileInfo(m_source.FirstCandidate(QStringLiteral("hhk"))).absolutePath());
-    QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot read ") + m_file);
-    LogMessage(QStringLiteral("Reading in HHK file"));
-    const QString text = DecodeSitemapText(f.readAll());
-
     for (auto *d : {&dm.dsK, &dm.dsKT, &dm.dsT})
         if (!d->Active())
             d->Open();
@@ -136,6 +251,19 @@ void THhkReader::Run()
         const QString cs = dm.dsT.FieldByName(u"ContextString").AsString();
         m_pages.insert(cs.toCaseFolded(), cs);
     }
+}
+
+void THhkReader::Run()
+{
+    Tdm &dm = m_dm;
+    const QString base = IncludeTrailingSlash(QFileInfo(m_source.FirstCandidate(QStringLiteral("hhk"))).absolutePath());
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read ") + m_file);
+    LogMessage(QStringLiteral("Reading in HHK file"));
+    const QString text = DecodeSitemapText(f.readAll());
+
+    PrepareStore();
     for (const THhkLink &link : ReadHhkLinks(text, m_source, base, m_pageOfFile.isEmpty() ? nullptr : &m_pageOfFile))
         Store(link.Keyword, link.ContextString, link.Title);
 }

@@ -26,6 +26,13 @@ struct THhkLink {
 std::vector<THhkLink> ReadHhkLinks(const QString &text, const THtmlHelpSource &source, const QString &baseFolder,
                                    const QHash<QString, QString> *pageOfFile = nullptr);
 
+// The links of a compiled file's binary index: its keyword tree ($WWKeywordLinks/BTree) and
+// the topic tables it points into (#TOPICS, #URLTBL, #URLSTR, #STRINGS). ContextString holds
+// the page's file as the compiled file names it; Title the topic's title. Out-of-range data
+// ends the reading with what was read.
+std::vector<THhkLink> ReadBinaryIndex(const QByteArray &btree, const QByteArray &topics, const QByteArray &urlTable,
+                                      const QByteArray &urlStrings, const QByteArray &strings);
+
 class THhkReader {
 public:
     THhkReader(Tdm &dm, const THtmlHelpSource &source) : m_dm(dm), m_source(source) {}
@@ -38,6 +45,9 @@ public:
 
 private:
     void Run();
+    // A compiled source without an index file: its binary index, when it has one.
+    bool ReadCompiledIndex();
+    void PrepareStore();
     void Store(const QString &keyword, const QString &contextString, const QString &title);
     void Resequence();
     Tdm &m_dm;

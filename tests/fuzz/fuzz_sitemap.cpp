@@ -23,4 +23,11 @@ QV_FUZZ_TARGET(sitemap)
             if (link.Keyword.isEmpty())
                 __builtin_trap();
     }
+    // The same bytes as a compiled file's binary index and its topic tables, cut in five.
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype part = bytes.size() / 5;
+    for (const qv::THhkLink &link : qv::ReadBinaryIndex(bytes.left(part * 2), bytes.mid(part * 2, part), bytes.mid(part * 3, part / 2),
+                                                        bytes.mid(part * 3 + part / 2, part), bytes.mid(part * 4 + part / 2)))
+        if (link.Keyword.isEmpty() || link.ContextString.isEmpty())
+            __builtin_trap();
 }

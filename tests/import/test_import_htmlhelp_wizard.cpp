@@ -442,6 +442,51 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     EXPECT_EQ(again.Step(), 0);
 }
 
+// A compiled file whose index is kept in its binary form only (no .hhk among its files): the
+// keywords come from that binary index, on their pages.
+TEST_F(HtmlHelpWizardTest, CompiledFileWithABinaryIndexOnlyKeepsItsKeywords)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    TfrmMain &f = Shown();
+    auto keyword = [](const char *k, const char *local) {
+        return QByteArray("<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"") + k +
+               "\"><param name=\"Local\" value=\"" + local + "\"></OBJECT>\n";
+    };
+    const QString chm = qv::test::MakeChm(
+        Dir() + QStringLiteral("/Bin"), QStringLiteral("Bin"),
+        {{QStringLiteral("a.htm"), "<html><head><title>Alpha</title></head><body><p>Alpha</p></body></html>"},
+         {QStringLiteral("b.htm"), "<html><head><title>Beta</title></head><body><p>Beta</p></body></html>"},
+         {QStringLiteral("toc.hhc"), Sitemap(Entry("Alpha page", "a.htm") + Entry("Beta page", "b.htm"))},
+         {QStringLiteral("idx.hhk"), Sitemap(keyword("alpha keyword", "a.htm") + keyword("beta keyword", "b.htm") +
+                                            keyword("shared", "a.htm") + keyword("shared", "b.htm"))}},
+        QStringLiteral("Contents file=toc.hhc\nIndex file=idx.hhk"));
+    ASSERT_FALSE(chm.isEmpty());
+    // The index file's name changed in place: the file has no .hhk, only the binary index.
+    QFile file(chm);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.contains("/idx.hhk"));
+    bytes.replace("idx.hhk", "idx.hhx");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    f.BO_IMPORTING = true;
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseChm(chm);
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("This first stage"), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    ASSERT_FALSE(w.Source.DecompiledFiles.join(u',').contains(QStringLiteral(".hhk")));
+    w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/binmade"));
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.result(), mrOk);
+    EXPECT_EQ(Q(QStringLiteral("select group_concat(Keyword||'>'||ContextString, ',') from (select * from KeysTopics order by Keyword, ContextString)")),
+              QStringLiteral("alpha keyword>a,beta keyword>b,shared>a,shared>b"));
+}
+
 // Compiled files other writers left damaged: a directory chunk that names itself ends with
 // the damaged file's message; entries whose names lead outside the folder are counted and named.
 TEST_F(HtmlHelpWizardTest, DamagedDirectoryAndEntriesLeftOutAreTold)
