@@ -92,8 +92,9 @@ TEST_F(ProgramTest, IniOnTheSampleNamesEachTarget)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, int(ExitTargetFailed));
     EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts),
-              QStringList({QStringLiteral("pdf: failed: the compile did not succeed (the diagnostic log says why)"),
-                           QStringLiteral("nonsense: skipped: unknown target")}));
+              QStringList({QStringLiteral("pdf: failed: the compile did not succeed: Please type in a file name"),
+                           QStringLiteral("nonsense: skipped: unknown target")}))
+        << "the line says what stopped the compile";
 }
 
 TEST_F(ProgramTest, TheWindowOpensOnTheSampleAndWritesAScreenshot)
