@@ -121,6 +121,22 @@ TEST_F(PagesTest, WhichPagesTakePartAndTheirLines)
     ExpectSoundPage(Web("First_steps.htm"));
 }
 
+// Two pages with one context string (in any letter case) would be written into one file, the
+// later one over the earlier: the first is written, the second left out and named in a warning.
+TEST_F(PagesTest, TwoPagesAreNeverWrittenIntoOneFile)
+{
+    Exec("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES"
+         " (9, 0, 6, 'Installing again', 'installing', 90, 'T');");
+    SetPage(9, {"An empty look-alike."});
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(BodyText(Read(Out("Installing.htm"))).contains("To install, run setup.")) << "the first page keeps its file";
+    EXPECT_FALSE(QFileInfo::exists(Out("installing.htm")));
+    ASSERT_FALSE(dialog->Warnings.isEmpty());
+    EXPECT_TRUE(dialog->Warnings[0].startsWith("The pages \"Installing\" and \"Installing again\" have the same context string"))
+        << dialog->Warnings.join("\n").toStdString();
+    EXPECT_EQ(Section(HhpLines(), "[FILES]").filter("nstalling.htm", Qt::CaseInsensitive).size(), 1);
+}
+
 TEST_F(PagesTest, BadInputWritesNothingOutsideAndGoesOn)
 {
     Exec("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES"
