@@ -470,6 +470,14 @@ TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
                          "<div class=\"chapter\"><div class=\"titlepage\"><h2 class=\"title\">Chapter 5. Data Definition</h2></div>"
                          "<p>This chapter covers.</p></div>"),
          true, "Chapter 5. Data Definition", "Chapter 5. Data Definition"},
+        // A UTF-16 page: its text, not its markup.
+        {"utf16", [] {
+             QByteArray b("\xFF\xFE");
+             for (const QChar c : QStringView(u"<html><body><h1>Caf\u00e9</h1><p>\u0391\u03b8\u03ae\u03bd\u03b1 text</p></body></html>"))
+                 b.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+             return b;
+         }(),
+         true, "Caf\u00e9", "\u0391\u03b8\u03ae\u03bd\u03b1 text"},
         // No heading: the title is the header and the body stays whole.
         {"noheading", Page("<p>Only a paragraph.</p>", "<title>Plain page</title>"), true, "Plain page", "Only a paragraph."},
         {"ownoff", own, false, "", "Own header"},
@@ -484,8 +492,8 @@ TEST_F(HtmlFilesTest, FirstHeadingAndEmptyLinesWithTheOptionOnOrOff)
         RunToFinish(*w);
         ASSERT_EQ(w->result(), mrOk);
         const QString title = Q(QStringLiteral("select Title from Topics where ContextString = '%1'").arg(QLatin1String(c.name)));
-        EXPECT_EQ(Region(title, "RVNonscroll"), QLatin1String(c.nonscroll));
-        EXPECT_TRUE(Region(title, "RV").startsWith(QLatin1String(c.scrollStart))) << Region(title, "RV").toStdString();
+        EXPECT_EQ(Region(title, "RVNonscroll"), QString::fromUtf8(c.nonscroll));
+        EXPECT_TRUE(Region(title, "RV").startsWith(QString::fromUtf8(c.scrollStart))) << Region(title, "RV").toStdString();
     }
 }
 
