@@ -165,6 +165,7 @@ TIniFileW::~TIniFileW()
     try {
         UpdateFile();
     } catch (...) {
+        // UpdateFile writes nothing here (every Write call wrote and checked its value at once); a destructor must not throw.
     }
 }
 

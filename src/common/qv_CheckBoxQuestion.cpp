@@ -4,6 +4,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 
 #include <exception>
 
@@ -56,7 +57,9 @@ void TfrmCheckBoxQuestion::FormShow()
         const int h = lab->heightForWidth(339);
         lab->resize(339, h);
         resize(width(), h + 134);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the box's size: the question and its answer are untouched.
+        LogErrorLine(QStringLiteral("TfrmCheckBoxQuestion.FormShow"), What(e));
     }
 }
 

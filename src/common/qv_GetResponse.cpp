@@ -3,6 +3,8 @@
 #include "common/qv_FormParts.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
+#include "common/qv_Log.h"
+#include "platform/system/Exception.h"
 
 namespace qv {
 
@@ -50,7 +52,9 @@ void TfrmGetResponse::FormCreate()
         ProcessMessages();
         btnOK->setText(LoadStrW(QStringLiteral("IDS_OK")));
         btnCancel->setText(LoadStrW(QStringLiteral("IDS_CANCEL")));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the captions: the buttons keep their English words.
+        LogErrorLine(QStringLiteral("TfrmGetResponse.FormCreate"), What(e));
     }
 }
 
@@ -58,7 +62,9 @@ void TfrmGetResponse::FormShow()
 {
     try {
         btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only a tooltip.
+        LogErrorLine(QStringLiteral("TfrmGetResponse.FormShow"), What(e));
     }
 }
 
@@ -70,7 +76,9 @@ void TfrmGetResponse::btnOKClick()
             return;
         }
         WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_PLEASE_ENTER_TEXT"), QString(), MB_OK, this);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The box stays open, so nothing is taken as answered.
+        LogErrorLine(QStringLiteral("TfrmGetResponse.btnOKClick"), What(e));
     }
 }
 

@@ -356,6 +356,7 @@ void LogMessage(const QString &text)
     try {
         SiMain().LogMessage(text);
     } catch (...) {
+        // The log must never fail the routine that writes to it.
     }
 }
 
@@ -365,6 +366,7 @@ void WriteLogLine(const QString &text, int mode)
     try {
         SiMain().LogMessage(text);
     } catch (...) {
+        // The log must never fail the routine that writes to it.
     }
 }
 
@@ -378,6 +380,7 @@ void LogErrorLine(const QString &routine, const QString &message)
     try {
         SiMain().LogError(routine + QStringLiteral(" exception: ") + message);
     } catch (...) {
+        // The log must never fail the routine that writes to it.
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/qv_FormParts.h"
 #include "common/qv_UITexts.h"
+#include "common/qv_Log.h"
+#include "platform/system/Exception.h"
 
 namespace qv {
 
@@ -34,7 +36,9 @@ void TfrmNotice::FormShow()
     try {
         labTitle->setText(LoadStrW(QStringLiteral("IDS_LOADING_NAV_VIEW")));
         labNotice->setText(LoadStrW(QStringLiteral("IDS_LOADING_NAV_NOTICE")));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the notice's words.
+        LogErrorLine(QStringLiteral("TfrmNotice.FormShow"), What(e));
     }
 }
 

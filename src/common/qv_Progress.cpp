@@ -2,8 +2,10 @@
 
 #include "common/qv_Colors.h"
 #include "common/qv_FormParts.h"
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -61,7 +63,9 @@ void TfrmProgress::FormShow()
     try {
         btnCancelCompile->setText(LoadStrW(QStringLiteral("IDS_CANCEL")));
         grpStatus->setTitle(LoadStrW(QStringLiteral("IDS_STATUS")));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the captions.
+        LogErrorLine(QStringLiteral("TfrmProgress.FormShow"), What(e));
     }
 }
 
@@ -71,7 +75,9 @@ void TfrmProgress::btnCancelCompileClick()
         CancelPressed = true;
         btnCancelCompile->setText(LoadStrW(QStringLiteral("IDS_PLEASE_WAIT")));
         ProcessMessages();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The cancel is already taken; only its caption failed.
+        LogErrorLine(QStringLiteral("TfrmProgress.btnCancelCompileClick"), What(e));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QHash>
@@ -212,7 +213,9 @@ QString LoadStrW(const QString &key)
         if (s.isEmpty() || s == QLatin1String("Unknown"))
             s = LookupUIText(*EnglishUIStrings, key);
         return s;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // "Unknown" is the word every caller already shows for a missing text.
+        LogErrorLine(QStringLiteral("LoadStrW"), What(e));
         return QStringLiteral("Unknown");
     }
 }
@@ -225,8 +228,9 @@ QString LoadStrWDef(const QString &key, const QString &def)
             return def;
         const QString s = LookupUIText(*UIStrings, key);
         return s.isEmpty() ? def : s;
-    } catch (...) {
-        return QString();
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("LoadStrWDef"), What(e));
+        return def;
     }
 }
 
@@ -312,7 +316,9 @@ QString lookedUp(const QString &s)
         return s;
     try {
         return LoadStrW(s);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The key itself is shown instead of its text.
+        LogErrorLine(QStringLiteral("WideMessageBox text"), What(e));
         return s;
     }
 }
@@ -330,7 +336,9 @@ int showBox(QString title, QString text, const QString *defaultText, QString par
             text = FillPlaceholders(text, parameter);
         }
         return MessageBox(text, title, flags);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The author did not see the box: its words at least stand in the log.
+        LogErrorLine(QStringLiteral("WideMessageBox"), What(e) + QStringLiteral(" - the box not shown: ") + title + QStringLiteral(": ") + text);
         return 0;
     }
 }

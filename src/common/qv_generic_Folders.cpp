@@ -2,6 +2,7 @@
 
 #include "common/qv_generic.h"
 
+#include "common/qv_Log.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
@@ -52,7 +53,9 @@ int labelWidth(const QString &text, bool bold)
         l->setText(text);
         l->adjustSize();
         return l->width();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // A width of 0 only leaves the caption's own width.
+        LogErrorLine(QStringLiteral("labelWidth"), What(e));
         return 0;
     }
 }
@@ -89,7 +92,9 @@ void LoadStartupSettings()
         QDir().mkpath(ProjectsFolder);
         StartDiagnosticLog(ProjectsFolder, ReadIniInteger(file, QStringLiteral("Settings"),
                                                           QStringLiteral("SaveDiagnosticLogs"), 1));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The start goes on with the folders as they are; a folder that is missing fails its first write, in words.
+        LogErrorLine(QStringLiteral("LoadStartupSettings"), What(e));
     }
 }
 
@@ -118,7 +123,9 @@ void NextTempFileName()
         if (!ok)
             n = 0;
         WS_TEMPFILE = folder + stem + QString::number(n + 1) + QStringLiteral(".txt");
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The temporary file keeps its name; the next write replaces it whole.
+        LogErrorLine(QStringLiteral("NextTempFileName"), What(e));
     }
 }
 
@@ -150,7 +157,9 @@ bool DeleteFolder(const QString &folder)
         if (folder.isEmpty() || !d.exists())
             return true;
         return d.removeRecursively();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The caller is told by the false.
+        LogErrorLine(QStringLiteral("DeleteFolder"), What(e));
         return false;
     }
 }

@@ -1,10 +1,12 @@
 // The project's own settings file beside its database, kept as UTF-16 text.
 
 #include "common/IniFilesW.h"
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ProfileIni.h"
 
@@ -120,8 +122,10 @@ int ReadProjectSettingInteger(const QString &section, const QString &key, int de
 {
     try {
         return TIniFileW(currentSettingsFile()).ReadInteger(section, key, def);
-    } catch (...) {
-        return 0;
+    } catch (const std::exception &e) {
+        // An unreadable settings file reads as one without the key: the caller's default.
+        LogErrorLine(QStringLiteral("ReadProjectSettingInteger"), What(e));
+        return def;
     }
 }
 
@@ -138,8 +142,10 @@ QString ReadProjectSettingString(const QString &section, const QString &key, con
 {
     try {
         return TIniFileW(currentSettingsFile()).ReadString(section, key, def);
-    } catch (...) {
-        return QString();
+    } catch (const std::exception &e) {
+        // An unreadable settings file reads as one without the key: the caller's default.
+        LogErrorLine(QStringLiteral("ReadProjectSettingString"), What(e));
+        return def;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/qv_generic.h"
 
+#include "common/qv_Log.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Process.h"
@@ -100,7 +101,9 @@ bool IsFileReadOnly(const QString &fileName)
         if (!f.open(QIODevice::ReadWrite))
             return true;
         return false;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Taken as read-only: the caller then writes nothing to it.
+        LogErrorLine(QStringLiteral("IsFileReadOnly"), What(e));
         return true;
     }
 }
@@ -302,7 +305,9 @@ void TrimWorkingSet()
     try {
         SiMain().LogInt(QStringLiteral("Win32Platform"), 2);
         malloc_trim(0);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only memory given back.
+        LogErrorLine(QStringLiteral("TrimWorkingSet"), What(e));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 #include "platform/system/CheckedImageFile.h"
 
@@ -190,7 +191,9 @@ bool TfrmCompile::ConvertBmpToJpeg(const QString &sourceBmp, const QString &dest
         if (!QFileInfo::exists(sourceBmp))
             return false;
         return qv::ConvertBmpToJpg(sourceBmp, destinationJpg) && QFileInfo(destinationJpg).size() > 0;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The caller is told by the false.
+        LogErrorLine(QStringLiteral("TfrmCompile.ConvertBmpToJpeg"), What(e));
         return false;
     }
 }

@@ -1,7 +1,9 @@
 // The text editing of written HTML files, on their bytes.
 #include "compiler/qv_HtmlText.h"
 
+#include "common/qv_Log.h"
 #include "platform/system/CodePages.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 
@@ -248,7 +250,8 @@ QByteArray THtmlText::Encode(const QString &text) const
         QByteArray b;
         try {
             b = WideToCodePage(one, m_codePage, &lossy);
-        } catch (...) {
+        } catch (const std::exception &) {
+            // Written as a numeric reference below, so the character still reaches the page.
             lossy = true;
         }
         if (lossy)
@@ -267,7 +270,9 @@ QString THtmlText::Decode(const QByteArray &bytes) const
         return QString::fromUtf8(bytes);
     try {
         return CodePageToWide(bytes, m_codePage);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The bytes are read as Latin-1, so no character is lost.
+        LogErrorLine(QStringLiteral("THtmlText.Decode"), What(e));
         return QString::fromLatin1(bytes);
     }
 }

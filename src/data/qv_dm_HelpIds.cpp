@@ -44,7 +44,9 @@ qint64 Tdm::NextHelpId(const char *table, const char *column, const char *routin
                 db.RollbackTrans();
             if (ds.Active())
                 ds.Refresh();
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The error is logged above and the caller gets 0; this is only the tidying after it.
+            LogErrorLine(QStringLiteral("Tdm.NextHelpId cleanup"), What(cleanup));
         }
         return 0;
     }
@@ -363,7 +365,9 @@ int Tdm::GetNewLinkID(const QString &linkFrom, const QString &linkTo, const QStr
                 db.RollbackTrans();
             if (dsLinks.Active())
                 dsLinks.Refresh(); // drop a row the rollback took back
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The error is logged above and the caller gets 0; this is only the tidying after it.
+            LogErrorLine(QStringLiteral("Tdm.GetNewLinkID cleanup"), What(cleanup));
         }
         SiMain().LogWarning(QStringLiteral("Rolled Back Transaction"));
         return 0;

@@ -190,8 +190,9 @@ std::unique_ptr<RVControl> InsertHotImageFile(RichViewEdit &editor, const QStrin
     if (options.Resizable) {
         try {
             editor.SetCurrentItemExtraIntProperty(rvepResizable, 1);
-        } catch (...) {
+        } catch (const std::exception &e) {
             // the picture stays, only not resizable yet
+            LogErrorLine(QStringLiteral("InsertHotImageFile resizable"), What(e));
         }
     }
     return copy;

@@ -6,6 +6,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "platform/spell/Spell.h"
+#include "platform/system/Exception.h"
 
 #include <QAction>
 #include <QMenu>
@@ -134,7 +135,9 @@ void TfrmTemplates::mnuPopSpellSuggest1Click(QAction *item)
                 ed->InnermostEditor().SetLinearSelection(start, int(word.size()));
         }
         ed->InsertText(QString(item->text()).remove(u'&'));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // A suggestion that cannot go in leaves the word as it was, in sight.
+        LogErrorLine(QStringLiteral("TfrmTemplates.mnuPopSpellSuggest1Click"), What(e));
     }
 }
 

@@ -12,6 +12,8 @@
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
+#include "common/qv_Log.h"
+#include "platform/system/Exception.h"
 
 namespace qv {
 
@@ -73,8 +75,9 @@ void AfterControlResized(RVEditorBase &editor, int /*itemNo*/, RVControl *contro
         control->SetProperty(QStringLiteral("HelpContext"), qlonglong(1));
         if (endDock)
             endDock(control, editor);
-    } catch (...) {
+    } catch (const std::exception &e) {
         // the resize and the modified mark stand
+        LogErrorLine(QStringLiteral("AfterControlResized"), What(e));
     }
 }
 

@@ -1272,6 +1272,7 @@ bool TfrmAddReferencedPage::FinishIt()
                     continue;
                 AddPopups ? AddPopup(d->TableID, run) : AddTopic(d->TableID, run);
             }
+            batch.Commit();
         }
         links.Close();
         if (m_logDoc)

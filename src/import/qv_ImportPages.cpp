@@ -302,6 +302,7 @@ void TfrmImportPages::btnOKClick()
         }
         SiMain().LogMessage(QStringLiteral("Finished Importing Popups"));
         RetargetLinks(run);
+        batch->Commit();
         batch.reset();
         SaveDialogPlacement(*this, kPlacement);
         m_host.RefreshAfterImport();

@@ -1,9 +1,14 @@
 #pragma once
 // The posts of one long run go to disk together instead of one journal per row. Whatever was
 // posted before an error or a cancel is committed all the same, as row-by-row posting would
-// have left it.
+// have left it. A run that ends normally calls Commit(), so that a commit that fails reaches
+// its caller; the destructor's commit (after an error or a cancel) can only log its failure.
 
+#include <utility>
+
+#include "common/qv_Log.h"
 #include "platform/database/Connection.h"
+#include "platform/system/Exception.h"
 
 namespace qv {
 
@@ -17,10 +22,18 @@ public:
     ~TPostBatch()
     {
         try {
-            if (m_own && m_db.InTransaction())
-                m_db.CommitTrans();
-        } catch (...) {
+            Commit();
+        } catch (const std::exception &e) {
+            // A destructor must not throw; the error that ended the run is the caller's to tell.
+            LogErrorLine(QStringLiteral("TPostBatch - the rows of the run were not committed"), What(e));
         }
+    }
+    // Commits what the run posted; throws when the commit fails. Afterwards the batch is done.
+    void Commit()
+    {
+        const bool own = std::exchange(m_own, false);
+        if (own && m_db.InTransaction())
+            m_db.CommitTrans();
     }
     TPostBatch(const TPostBatch &) = delete;
     TPostBatch &operator=(const TPostBatch &) = delete;

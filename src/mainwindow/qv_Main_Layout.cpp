@@ -3,12 +3,14 @@
 
 #include "mainwindow/qv_Main.h"
 
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_MainRules.h"
 #include "platform/forms/Application.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 #include "platform/system/KeyboardLayout.h"
 #include "platform/tree/VirtualTree.h"
 
@@ -65,7 +67,9 @@ void TfrmMain::JvApplication1Hint()
             pnlTT->hide();
         if (auto *app = TApplication::Instance())
             labStatus->setText(GetLongHint(app->Hint()));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the status line's hint.
+        LogErrorLine(QStringLiteral("TfrmMain.JvApplication1Hint"), What(e));
     }
 }
 
@@ -176,7 +180,9 @@ void TfrmMain::splitScrollNonscrollResize()
     try {
         if (!timerResizeFix->isActive())
             timerResizeFix->start();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only a later layout pass.
+        LogErrorLine(QStringLiteral("TfrmMain.splitScrollNonscrollResize"), What(e));
     }
 }
 
@@ -188,7 +194,9 @@ void TfrmMain::timerResizeFixTimer()
             return;
         pnlRvScrollContainer->updateGeometry();
         rvScroll->updateGeometry();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only a layout pass.
+        LogErrorLine(QStringLiteral("TfrmMain.timerResizeFixTimer"), What(e));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_GetResponse.h"
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 #include "data/qv_ProjectFolders.h"
 #include "data/qv_PropertyNumbers.h"
@@ -229,7 +230,9 @@ void TfrmMain::MoveProjectNameToTopOfMRU(const QString &name, const QString &fol
             try {
                 RecentProjectNames[i] = i < list.size() ? list.at(i).first : QString();
                 RecentProjectPaths[i] = i < list.size() ? list.at(i).second : QString();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only one slot of the recent-projects menu.
+                LogErrorLine(QStringLiteral("TfrmMain.MoveProjectNameToTopOfMRU"), What(e));
             }
         }
         InitializeMainFileMenu();
@@ -295,7 +298,9 @@ void TfrmMain::btnOpenProjectClick()
         LogFailure("btnOpenProjectClick", e);
         try {
             vtCFocusChanged();
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The open's own error is logged above; this only refreshes the shown page.
+            LogErrorLine(QStringLiteral("TfrmMain.btnOpenProjectClick refresh"), What(cleanup));
         }
     }
 }

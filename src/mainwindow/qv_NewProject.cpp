@@ -1,6 +1,7 @@
 #include "mainwindow/qv_NewProject.h"
 
 #include "common/KxIni.h"
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_InsertImage.h"
@@ -11,6 +12,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
+#include "platform/system/Exception.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QBoxLayout>
@@ -131,7 +133,9 @@ void TfrmNewProject::fldProjectNameChange()
         }
         if (!TitleEdited)
             fldTitle->setText(fldProjectName->text());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the suggested folder and title; the author sees both before OK.
+        LogErrorLine(QStringLiteral("TfrmNewProject.fldProjectNameChange"), What(e));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "mainwindow/qv_Splash.h"
 
+#include "common/qv_Log.h"
 #include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QApplication>
@@ -159,7 +161,9 @@ void TfrmSplash::FormCreate()
                 LogMessage(QStringLiteral("We are on the FIRST monitor. Splash left=") + QString::number(x()));
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only where the splash stands.
+        LogErrorLine(QStringLiteral("TfrmSplash.FormCreate"), What(e));
     }
 }
 

@@ -114,6 +114,7 @@ TRestorePointBatch::~TRestorePointBatch()
         for (const QString &failure : SyncRestorePointFiles(m_files))
             SiMain().LogError(QStringLiteral("EXCEPTION Saving Restore Point: ") + failure);
     } catch (...) {
+        // Each failure is logged above; a destructor must not throw.
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 
 #include <algorithm>
 #include <exception>
@@ -70,7 +71,9 @@ void TfrmSave::FormShow()
         resize(360, xbxAutoSave->y() + 60);
         if (QWidget *main = MainWindow(); main && main->isVisible())
             move(main->geometry().center() - rect().center());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only where the buttons stand.
+        LogErrorLine(QStringLiteral("TfrmSave.FormShow"), What(e));
     }
 }
 

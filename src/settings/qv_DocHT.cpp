@@ -4,11 +4,13 @@
 #include "settings/qv_DocHT.h"
 
 #include "common/qv_FormParts.h"
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 #include "settings/qv_Doc.h"
 #include "settings/qv_DocPages.h"
 
@@ -240,7 +242,9 @@ void TfrmDocHT::FormCreate()
             group->SetTexts();
         // As wide as its translated caption plus the box.
         grpIncludePageNumbers->setMinimumWidth(QVGetLabelWidth(grpIncludePageNumbers->text()) + 22);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the captions.
+        LogErrorLine(QStringLiteral("TfrmDocHT.FormCreate"), What(e));
     }
 }
 

@@ -3,8 +3,10 @@
 #include "settings/qv_DocLayout.h"
 
 #include "common/qv_FormParts.h"
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
+#include "platform/system/Exception.h"
 #include "settings/qv_Doc.h"
 
 #include <QButtonGroup>
@@ -237,7 +239,9 @@ void TfrmDocLayout::FormCreate()
         }
         // A translated "Blank lines:" keeps all of its caption beside its box.
         labBlankLinesAHT->setMinimumWidth(QVGetLabelWidth(labBlankLinesAHT->text()) + 4);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the captions.
+        LogErrorLine(QStringLiteral("TfrmDocLayout.FormCreate"), What(e));
     }
 }
 

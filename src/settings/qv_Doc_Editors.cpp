@@ -95,7 +95,9 @@ void TfrmDoc::LoadDocuments()
             d.Loaded = false;
             try {
                 editor->Clear();
-            } catch (...) {
+            } catch (const std::exception &cleanup) {
+                // The load's own error is logged below; the editor is marked not loaded.
+                LogErrorLine(QStringLiteral("TfrmDoc.LoadDocuments clear"), What(cleanup));
             }
             LogMessage(QStringLiteral("Compile InsertRVFFromStreamEd %1 exception: ").arg(QLatin1String(d.Code)) + What(e));
             WriteLogLine(QStringLiteral("* EXCEPT Compile InsertRVFFromStreamEd %1: ").arg(QLatin1String(d.Code)) + What(e), 3);
@@ -107,7 +109,9 @@ void TfrmDoc::LoadDocuments()
             LogMessage(QStringLiteral("WARNING - %1 seems huge - attempting to reduce it.").arg(QLatin1String(d.Short)));
             try {
                 editor->DeleteUnusedStyles(true, true, true);
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only a saving of space: the document stays as it is.
+                LogErrorLine(QStringLiteral("TfrmDoc.LoadDocuments reduce"), What(e));
             }
             // OK saves the reduced document and stamps its date.
             editor->SetModified(true);
@@ -240,7 +244,9 @@ void TfrmDoc::btnImageClick()
             frmDocHT->pcHT->currentWidget() == frmDocHT->tsHeader && !rvHeader()->hasFocus() && !rvFooter()->hasFocus()) {
             try {
                 rvHeader()->setFocus();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only the focus.
+                LogErrorLine(QStringLiteral("TfrmDoc.btnImageClick focus"), What(e));
             }
             m_pictureTarget = rvHeader();
         }
@@ -287,7 +293,9 @@ void TfrmDoc::hsImageClick(TqvHotImage *image)
             if (!editor->hasFocus()) {
                 try {
                     editor->setFocus();
-                } catch (...) {
+                } catch (const std::exception &e) {
+                    // Only the focus.
+                    LogErrorLine(QStringLiteral("TfrmDoc.hsImageClick focus"), What(e));
                 }
             }
             int value = 0;

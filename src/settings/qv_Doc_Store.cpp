@@ -144,7 +144,9 @@ void TfrmDoc::FormShow()
         btnWinHelpClick();
         if (frmDocHT)
             frmDocHT->pcHT->setCurrentWidget(frmDocHT->tsHeadngTopicTitles);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only which tab is shown first.
+        LogErrorLine(QStringLiteral("TfrmDoc.FormShow tabs"), What(e));
     }
     m_loading = false;
 }

@@ -510,7 +510,9 @@ void TfrmHhpW::cmbWindowsChange()
     try {
         m_dialog->SaveWindowProperties(WS_CURRENT_WINDOW);
         m_dialog->LoadWindowProperties(cmbWindows->currentText());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Saving the window's row logs its own failure; the list shows the window chosen.
+        LogErrorLine(QStringLiteral("TfrmHhpW.cmbWindowsChange"), What(e));
     }
 }
 
@@ -580,7 +582,9 @@ void TfrmHhpW::cobNonscrollChange()
         SetPanelColor(pnlNonscroll, cobNonscroll->Selected());
         if (m_dialog)
             m_dialog->SaveWindowProperties(cmbWindows->currentText());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Saving the window's row logs its own failure; the panel shows the colour chosen.
+        LogErrorLine(QStringLiteral("TfrmHhpW.cobNonscrollChange"), What(e));
     }
 }
 
@@ -590,7 +594,9 @@ void TfrmHhpW::cobScrollChange()
         SetPanelColor(pnlScroll, cobScroll->Selected());
         if (m_dialog)
             m_dialog->SaveWindowProperties(cmbWindows->currentText());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Saving the window's row logs its own failure; the panel shows the colour chosen.
+        LogErrorLine(QStringLiteral("TfrmHhpW.cobScrollChange"), What(e));
     }
 }
 

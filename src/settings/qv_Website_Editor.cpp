@@ -20,6 +20,7 @@
 #include "editor/qv_MasterStyles.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/Exception.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -271,7 +272,9 @@ void TfrmWebsite::hsWebTemplateClick(RVControl *image)
         if (!rvV->hasFocus()) {
             try {
                 rvV->setFocus();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only the focus.
+                LogErrorLine(QStringLiteral("TfrmWebsite.hsWebTemplateClick focus"), What(e));
             }
         }
         if (!image || !rvV->SelectControl(image))

@@ -817,6 +817,8 @@ void TfrmReportImages::btnRefreshReportClick()
                     }
             if (!keys.isEmpty())
                 flush();
+            if (batch)
+                batch->Commit();
         }
         m_host.ShowFirstContentsPage();
         LoadImageNames();

@@ -2,6 +2,7 @@
 
 #include "tools/qv_WordCountReport.h"
 
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "editor/qv_WordLists.h"
 #include "pages/qv_PageBlob.h"
@@ -10,6 +11,7 @@
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/Exception.h"
 
 #include <QLocale>
 
@@ -128,7 +130,9 @@ int CountPlainBlobWords(const QByteArray &blob)
         RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
         RVStream::LoadRVF(blob, doc);
         return CountWordsInText(doc.GetPlainText(80));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // A damaged text counts no words; the log names the failure.
+        LogErrorLine(QStringLiteral("CountPlainBlobWords"), What(e));
         return 0;
     }
 }
@@ -144,7 +148,8 @@ int CountBlobWords(const QByteArray &blob)
     QByteArray plain;
     try {
         plain = UnCompressStream(blob);
-    } catch (...) {
+    } catch (const std::exception &) {
+        // The usual case for a stream stored as it is, read whole just below.
         plain.clear();
     }
     // Not a zip archive: the stored bytes are the stream itself.

@@ -2,9 +2,11 @@
 
 #include "common/mz_IniFuncs.h"
 #include "common/qv_CodePages.h"
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/CodePages.h"
+#include "platform/system/Exception.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -63,7 +65,9 @@ void TfrmGetTrResponse::FormCreate()
         ProcessMessages();
         btnOK->setText(LoadStrW(QStringLiteral("IDS_OK")));
         btnCancel->setText(LoadStrW(QStringLiteral("IDS_CANCEL")));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the captions.
+        LogErrorLine(QStringLiteral("TfrmGetTrResponse.FormCreate"), What(e));
     }
 }
 
@@ -94,7 +98,9 @@ void TfrmGetTrResponse::btnOKClick()
     if (xbxAnsi->isChecked()) {
         try {
             AnsiText = WideToCodePage(fldTr->text(), AnsiCodePage());
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // No caller reads the ANSI form; the translated text itself is kept.
+            LogErrorLine(QStringLiteral("TfrmGetTrResponse.btnOKClick"), What(e));
         }
     }
     done(mrOk);

@@ -253,7 +253,9 @@ void TfrmMainTrDocMember::hsImageClick(TqvHotImage *image)
         try {
             if (!m_tr->hasFocus())
                 m_tr->setFocus();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // Only the focus.
+            LogErrorLine(QStringLiteral("TfrmMainTrDocMember.hsImageClick focus"), What(e));
         }
         if (!m_tr->SelectControl(image))
             return;

@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVRtfReader.h"
+#include "platform/system/Exception.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -307,8 +308,9 @@ TfrmMainTrGeneral::TfrmMainTrGeneral(TTrPageHost &host)
         tsTrGTitles = tab("tsTrGTitles", "pnlTrGeneralTitlesParent", pnlTrGeneralTitlesParent);
         tsTrGSettings = tab("tsTrGSettings", "pnlTrGeneralAuthorParent", pnlTrGeneralAuthorParent);
         LoadInternationalStrings();
-    } catch (...) {
+    } catch (const std::exception &e) {
         // The container's creation goes on whatever fails.
+        LogErrorLine(QStringLiteral("TfrmMainTrGeneral.TfrmMainTrGeneral"), What(e));
     }
 }
 

@@ -167,8 +167,9 @@ void TfrmMainTrV::vtTrVFocusChanged(VirtualNode *node)
         if (qint64(translated.size()) > kTrDocumentReduceAbove) {
             try {
                 rvTrV->DeleteUnusedStyles(true, true, true);
-            } catch (...) {
+            } catch (const std::exception &e) {
                 // Only a saving of space: the document stays as it is.
+                LogErrorLine(QStringLiteral("TfrmMainTrV.vtTrVFocusChanged reduce"), What(e));
             }
             rvTrV->SetModified(true);
         }

@@ -1,5 +1,6 @@
 #include "translation/qv_TrDuplicatedText.h"
 
+#include "common/qv_Log.h"
 #include "common/qv_UITexts.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/database/Connection.h"
@@ -10,6 +11,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/system/Exception.h"
 
+#include <utility>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -331,12 +333,19 @@ bool TDuplicatedTextRun::Run()
             Connection &c;
             bool mine;
             explicit SourceCommit(Connection &conn) : c(conn), mine(!conn.InTransaction()) { if (mine) c.BeginTrans(); }
+            // The normal end commits here, so that a failed commit reaches the run's caller.
+            void Commit()
+            {
+                if (std::exchange(mine, false) && c.InTransaction())
+                    c.CommitTrans();
+            }
             ~SourceCommit()
             {
                 try {
-                    if (mine && c.InTransaction())
-                        c.CommitTrans();
-                } catch (...) {
+                    Commit();
+                } catch (const std::exception &e) {
+                    // A destructor must not throw: after a cancel or an error the log has it.
+                    LogErrorLine(QStringLiteral("TDuplicatedTextRun - the replacements of a source were not committed"), What(e));
                 }
             }
         } commit(m_tr);
@@ -360,6 +369,7 @@ bool TDuplicatedTextRun::Run()
             TotalStrings += ApplyTranslationToStrings(translated, original, mode);
         if (Stop())
             return false;
+        commit.Commit();
     }
     m_x.Close();
     return true;

@@ -474,7 +474,9 @@ void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
         } catch (...) {
             try {
                 package.CommitTrans();
-            } catch (...) {
+            } catch (const std::exception &cleanup) {
+                // The export's own error goes on to the caller; this only keeps the rows already written.
+                LogErrorLine(QStringLiteral("TTrPackageExport.CopyTables commit after error"), What(cleanup));
             }
             throw;
         }

@@ -7,6 +7,7 @@
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -140,7 +141,9 @@ void TfrmLanguagesVamo::cmbLanguageSelect()
         const QString id = GetLanguageID(cmbLanguage->currentText());
         if (!id.isEmpty())
             fldLID->setText(id);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the suggested ID; the author sees the field.
+        LogErrorLine(QStringLiteral("TfrmLanguagesVamo.cmbLanguageSelect"), What(e));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "translation/qv_TrNewProject.h"
 
+#include "common/qv_Log.h"
 #include "data/qv_PropertyStore.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
@@ -118,7 +119,9 @@ void TTrNewProjectConversion::Run(const TTrNewProjectNames &names)
     } catch (...) {
         try {
             m_target.RollbackTrans();
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The copy's own error goes on to the caller.
+            LogErrorLine(QStringLiteral("TTrNewProjectConversion.Run rollback"), What(cleanup));
         }
         throw;
     }

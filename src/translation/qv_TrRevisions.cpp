@@ -244,7 +244,11 @@ void TfrmTrRevisions::btnPrintClick()
         RVPrint print;
         print.AssignSource(doc->GetDocument());
         print.Preview(this, windowTitle());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The author asked for the preview: say why none comes.
+        LogErrorLine(QStringLiteral("TfrmTrRevisions.btnPrintClick"), What(e));
+        MessageBox(QStringLiteral("The revisions could not be shown for printing: ") + What(e),
+                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
 

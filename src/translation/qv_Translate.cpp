@@ -4,6 +4,7 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/Exception.h"
 #include "translation/qv_TrScriptPage.h"
 
 #include <QComboBox>
@@ -238,7 +239,9 @@ void TfrmTranslate::LoadLanguagePair()
             cmbFromLang->setCurrentIndex(from);
         if (okTo && to >= 0 && to < cmbToLang->count())
             cmbToLang->setCurrentIndex(to);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The boxes keep their first languages, in sight.
+        LogErrorLine(QStringLiteral("TfrmTranslate.LoadLanguagePair"), What(e));
     }
 }
 

@@ -155,7 +155,9 @@ void MigrateTRIndex(Tdm &dm, TMigrationState &state, const QString &original, co
         try {
             q.Close();
             q.SetConnection(&dm.db);
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The migration's own error is logged above; this is only the tidying after it.
+            LogErrorLine(QStringLiteral("MigrateTRIndex cleanup"), What(cleanup));
         }
     }
 }

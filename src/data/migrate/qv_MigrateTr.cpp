@@ -10,6 +10,7 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/Exception.h"
 
 #include <QFile>
 
@@ -282,7 +283,9 @@ bool MigrateTranslationLanguageDataFromV2(Tdm &dm, const QString &language)
                     d->Cancel();
                     d->Requery();
                 }
-            } catch (...) {
+            } catch (const std::exception &cleanup) {
+                // The migration's own error is logged and shown; this is only the tidying after it.
+                LogErrorLine(QStringLiteral("MigrateTranslationLanguageDataFromV2 cleanup"), What(cleanup));
             }
         MessageBox(QStringLiteral("The MigrateTranslationLanguageDataFromV2 Failed with the following error: ") + msg, QString());
     }
@@ -297,7 +300,9 @@ bool MigrateTranslationLanguageDataFromV2(Tdm &dm, const QString &language)
     try {
         if (dm.dsTr.Active())
             dm.dsTr.Refresh();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the shown rows; the migration's result is already stored.
+        LogErrorLine(QStringLiteral("MigrateTranslationLanguageDataFromV2 refresh"), What(e));
     }
     SiMain().LeaveMethod(method);
     if (ok && !ImportingWinHelp)

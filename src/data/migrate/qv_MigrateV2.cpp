@@ -14,6 +14,7 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/Exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,7 +318,9 @@ bool MigrateDataFromV2(Tdm &dm)
                     d->Cancel();
                     d->Requery();
                 }
-            } catch (...) {
+            } catch (const std::exception &cleanup) {
+                // The migration's own error is logged and shown; this is only the tidying after it.
+                LogErrorLine(QStringLiteral("MigrateDataFromV2 cleanup"), What(cleanup));
             }
         MessageBox(QStringLiteral("The Migration Failed with the following error: ") + msg, QString());
     }

@@ -264,7 +264,9 @@ void TfrmMain::mnuInsertImageClick()
             try {
                 image->Picture = QImage(target);
                 image->SetProperty(QStringLiteral("ModifiedDateTime"), GetFileModifiedTime(target));
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // The picture shows empty in the page, in sight, to be inserted again.
+                LogErrorLine(QStringLiteral("TfrmMain.mnuInsertImageClick picture"), What(e));
             }
             image->OnClick = [this](TqvHotImage *i) { hsTemplateClick(i); };
             image->OnEndDock = [this](TqvHotImage *i) { hsTemplateEndDock(i); };
@@ -278,7 +280,9 @@ void TfrmMain::mnuInsertImageClick()
             try {
                 scope.SetItemExtraIntPropertyEd(item, rvepResizable, 1);
                 scope.ControlChanged(item);
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only the resize handles; the picture is in the page.
+                LogErrorLine(QStringLiteral("TfrmMain.mnuInsertImageClick resizable"), What(e));
             }
         }
         if (pageEditor)
@@ -1019,7 +1023,9 @@ void TfrmMain::hsTemplateDblClick(RVControl *image)
             try {
                 dialog.labFileSize->setText(QString::number(GetFileSizeBytes(*file)));
                 dialog.labModified->setText(QLocale().toString(GetFileModifiedTime(*file), QLocale::ShortFormat));
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only the size and date shown in the dialog.
+                LogErrorLine(QStringLiteral("TfrmMain.hsTemplateDblClick file facts"), What(e));
             }
         }
         // The SHG file the dialog writes goes beside the image.

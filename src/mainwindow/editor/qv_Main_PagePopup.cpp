@@ -220,8 +220,9 @@ void TfrmMain::popRVPopup()
                     }
                 }
             }
-        } catch (...) {
+        } catch (const std::exception &e) {
             // Spelling must not keep the menu from opening.
+            LogErrorLine(QStringLiteral("TfrmMain.popRVPopup spelling"), What(e));
         }
 
         RVEditorBase &inner = ed->InnermostEditor();
@@ -295,7 +296,9 @@ void TfrmMain::mnuPopDeleteImageClick()
                 ed->SetCurrentItemExtraIntProperty(rvepDeleteProtect, 0);
                 LogMessage(QStringLiteral("Removed Protection"));
             }
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The style's protection below is still removed.
+            LogErrorLine(QStringLiteral("TfrmMain.mnuPopDeleteImageClick item"), What(e));
         }
         const int styleNo = ed->InnermostEditor().GetCurrentTextStyle();
         if (ed->Style().TextStyles.IsValid(styleNo) && ed->Style().TextStyles[styleNo].Protection != 0) {

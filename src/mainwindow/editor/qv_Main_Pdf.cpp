@@ -5,6 +5,7 @@
 
 #include "common/qv_Log.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/system/Exception.h"
 
 namespace qv {
 
@@ -17,7 +18,9 @@ void TfrmMain::RecreatePdfDocument()
                 PdfDocument->Abort();
             try {
                 PdfDocument.reset();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // A document let go of holds nothing to save: an unfinished one was aborted above.
+                LogErrorLine(QStringLiteral("TfrmMain.RecreatePdfDocument"), What(e));
             }
         }
     } catch (const std::exception &e) {

@@ -113,8 +113,12 @@ void TfrmMain::mnuSpellClick()
         else if (pcMain->currentWidget() == tsTranslations && pcTranslations->currentWidget() == tsTrHelpText &&
                  ActiveTrEditor)
             RVAddictSpell31->CheckRichViewEdit(*ActiveTrEditor, 3);
-    } catch (...) {
-        // The check is the author's to repeat; nothing is lost.
+    } catch (const std::exception &e) {
+        // A check cut short must not pass for a page without misspellings.
+        LogErrorLine(QStringLiteral("TfrmMain.mnuSpellClick"), What(e));
+        MessageBox(QStringLiteral("The spelling check stopped before the end of the page: ") + What(e) +
+                       QStringLiteral("\nCheck the page again."),
+                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -234,8 +238,9 @@ void TfrmMain::mnuPopSpellSuggest1Click(QAction *item)
         if (ActiveEditor->InnermostEditor().GetSelText().isEmpty())
             SpellWordAtCaret(true);
         ActiveEditor->InsertText(text);
-    } catch (...) {
+    } catch (const std::exception &e) {
         // A suggestion that cannot go in leaves the word as it was.
+        LogErrorLine(QStringLiteral("TfrmMain.mnuPopSpellSuggest1Click"), What(e));
     }
 }
 

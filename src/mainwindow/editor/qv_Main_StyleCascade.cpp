@@ -205,7 +205,9 @@ void LoadPageHidden(TfrmMain &f, const THiddenPageSource &src, int kind, int id,
         try {
             if (ds.State() == DataSetState::Edit)
                 ds.Cancel();
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The page's own error is logged above; this is only the tidying after it.
+            LogErrorLine(routine + QStringLiteral(" cleanup"), What(cleanup));
         }
     }
 }

@@ -542,7 +542,9 @@ void TfrmMain::cmbFontTrSelect()
         try {
             if (ActiveTrEditor)
                 ActiveTrEditor->setFocus();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // Only the focus; the font is applied.
+            LogErrorLine(QStringLiteral("TfrmMain.cmbFontTrSelect focus"), What(e));
         }
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("cmbRvFontsChange exception: ") + What(e));
@@ -559,7 +561,9 @@ void TfrmMain::cmbSizesTrSelect()
         try {
             if (ActiveTrEditor)
                 ActiveTrEditor->setFocus();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // Only the focus; the size is applied.
+            LogErrorLine(QStringLiteral("TfrmMain.cmbSizesTrSelect focus"), What(e));
         }
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("cmbRvFontSizeChange exception: ") + What(e));

@@ -210,7 +210,9 @@ void TfrmMain::ApplyProjectBackgroundColors()
         for (RichViewEdit *e : {rvNonscroll, rvTrNonscroll, rvTrOriginalNonscroll})
             if (e)
                 e->SetBackgroundColor(nonscroll);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the editors' background colours.
+        LogErrorLine(QStringLiteral("TfrmMain.ApplyProjectBackgroundColors"), What(e));
     }
 }
 

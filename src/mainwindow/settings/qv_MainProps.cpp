@@ -360,7 +360,9 @@ void TfrmMainProps::EnablePagePropertyControls(bool enabled)
             pal.setColor(QPalette::Base, on ? QColor(Qt::white) : pal.color(QPalette::Button));
             w->setPalette(pal);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the fields' colours.
+        LogErrorLine(QStringLiteral("TfrmMainProps.EnablePagePropertyControls"), What(e));
     }
 }
 
@@ -402,7 +404,9 @@ void TfrmMainProps::btnAddKeywordClick()
         if (AddNewKeyword)
             AddNewKeyword();
         LoadKeywords();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The keyword's own failures are told by AddNewKeyword; this is the list's reload.
+        LogErrorLine(QStringLiteral("TfrmMainProps.btnAddKeywordClick"), What(e));
     }
 }
 

@@ -413,7 +413,12 @@ void TfrmMainPropsHtmlHelp::fldPPWindowChange()
     try {
         if (!m_loading && fldPPWindow->hasFocus())
             SetProperty(gp::ChmWindow, fldPPWindow->currentText());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The typed window would otherwise be lost at the next save without a word.
+        LogErrorLine(QStringLiteral("TfrmMainPropsHtmlHelp.fldPPWindowChange"), What(e));
+        MessageBox(QStringLiteral("The window \"%1\" could not be set for this page: ").arg(fldPPWindow->currentText()) + What(e) +
+                       QStringLiteral("\nChoose the window again."),
+                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -177,6 +177,7 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                 LoadTopicHidden(1, id, op);
             for (int id : IdsOf(vtP))
                 LoadTopicHidden(0, id, op);
+            batch.Commit();
         };
         auto walkTranslation = [this](VirtualTree *topics, const TPageOperation &op) {
             TPostBatch batch(dm->dbTr);
@@ -184,6 +185,7 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                 LoadranslationTopicHidden(1, id, op);
             for (int id : IdsOf(vtTrP))
                 LoadranslationTopicHidden(0, id, op);
+            batch.Commit();
         };
         auto projectEnding = [this, &progress] {
             if (pcMain && tsContentsTopics)
@@ -337,6 +339,8 @@ void TfrmMain::mnuFormatGlobalChangesClick()
                 if (project && dm->dsKT.Active())
                     dm->dsKT.Requery();
             }
+            if (batch)
+                batch->Commit();
             batch.reset();
             // The report, in the project's Reports folder.
             QString moment = MomentText(now);

@@ -272,7 +272,9 @@ void TfrmMain::ShowCascadeLock(DataSet &row)
         for (const char *name : {"popTrOrigPasteNS", "popTrOrigPaste"})
             if (QAction *a = Action(QLatin1String(name)))
                 a->setVisible(isLocked);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the lock's look; the stored lock is as it was.
+        LogErrorLine(QStringLiteral("TfrmMain.ShowCascadeLock"), What(e));
     }
 }
 
@@ -298,11 +300,12 @@ static void SetCascadeLock(TfrmMain &f, bool lock)
 {
     if (f.fldTrLanguage.isEmpty())
         return;
+    DataSet *row = nullptr;
     try {
         VirtualTree *list = f.pcTrContents->currentWidget() == f.tsTrContents
                                 ? (f.pcTrC->currentWidget() == f.tsTrNav ? f.vtTrT : f.vtTrC)
                                 : f.vtTrP;
-        DataSet *row = ShownTrPageRow(f, list);
+        row = ShownTrPageRow(f, list);
         if (!row)
             return;
         if (!Editing(*row))
@@ -310,7 +313,20 @@ static void SetCascadeLock(TfrmMain &f, bool lock)
         row->FieldByName(u"CascadeLock").SetAsBoolean(lock);
         row->Post();
         f.ShowCascadeLock(*row);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // A lock that was not stored must not look taken.
+        LogErrorLine(QStringLiteral("SetCascadeLock"), What(e));
+        try {
+            if (row && Editing(*row))
+                row->Cancel();
+            if (row)
+                f.ShowCascadeLock(*row);
+        } catch (const std::exception &cleanup) {
+            LogErrorLine(QStringLiteral("SetCascadeLock cleanup"), What(cleanup));
+        }
+        MessageBox(QStringLiteral("The cascade lock of the page \"%1\" could not be saved: ").arg(f.fldTrTitleOriginal->text()) +
+                       What(e) + QStringLiteral("\nThe page keeps its lock as it was; try again."),
+                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -347,7 +347,9 @@ void TfrmMain::rvTrScrollControlAction(RichViewEdit *sender, RVControlAction act
         TMarkerDressing markers;
         try {
             markers.EditorColor = EditorColorOf(sender);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The markers keep the default colour.
+            LogErrorLine(QStringLiteral("TfrmMain.rvTrScrollControlAction colour"), What(e));
         }
         markers.Include = imgConditionInclude;
         markers.Exclude = imgConditionExclude;
@@ -408,7 +410,9 @@ void TfrmMain::rvTrOriginalControlAction(RichViewEdit *sender, RVControlAction a
         TMarkerDressing markers;
         try {
             markers.EditorColor = EditorColorOf(sender);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The markers keep the default colour.
+            LogErrorLine(QStringLiteral("TfrmMain.rvTrOriginalControlAction colour"), What(e));
         }
         markers.ScrollingOriginal = true;
         markers.FindCondition = [](int id) -> std::optional<TConditionRow> {

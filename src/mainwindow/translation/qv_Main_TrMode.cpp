@@ -308,7 +308,9 @@ void TfrmMain::mnuTrClick()
         for (const char *name : kLanguageItems)
             if (QAction *a = Action(QLatin1String(name)))
                 a->setEnabled(language);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only which items are enabled; each checks its language itself.
+        LogErrorLine(QStringLiteral("TfrmMain.mnuTrClick"), What(e));
     }
 }
 

@@ -192,7 +192,9 @@ void TfrmMain::ShowTrUnicodeIndicator(int itemsToLook)
                 break;
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the status panel.
+        LogErrorLine(QStringLiteral("TfrmMain.ShowTrUnicodeIndicator"), What(e));
     }
 }
 
@@ -293,7 +295,9 @@ void TfrmMain::vtTrTFocusChanged(VirtualTree *sender, PVirtualNode node, int)
                     rvTrScroll->SetBackgroundPicture(img);
                 }
             }
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // Only the editors' background picture.
+            LogErrorLine(QStringLiteral("TfrmMain.vtTrTFocusChanged background"), What(e));
         }
         ForceMemoryFreedom();
         rvTrNonscroll->SetModified(emptyScroll);
@@ -547,7 +551,9 @@ void TfrmMain::rvTrScrollChange()
             BO_TR_RV_MODIFIED = true;
             rvTrScroll->SetModified(true);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // BO_TR_RV_MODIFIED is set first, so the save still takes the change.
+        LogErrorLine(QStringLiteral("TfrmMain.rvTrScrollChange"), What(e));
     }
 }
 

@@ -316,7 +316,9 @@ void TfrmMain::UpdateTrStatusIcons()
         whole.DocumentationOn = on("xbxTrEnableD");
         pcTranslations->setTabIcon(pcTranslations->indexOf(tsTrStatus), imgTr.value(TrWholeTranslationIcon(whole)));
         pcTranslations->setProperty("StatusIcon", TrWholeTranslationIcon(whole));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the tab's icon.
+        LogErrorLine(QStringLiteral("TfrmMain.UpdateTrStatusIcons"), What(e));
     }
 }
 

@@ -228,6 +228,7 @@ QString PlainOrderBy(const QString &sql)
     try {
         toks = jetsql::Tokenize(sql);
     } catch (...) {
+        // SQLite itself reports what is wrong with the statement; there is no order to re-apply.
         return {};
     }
     std::vector<const Token *> sig;
