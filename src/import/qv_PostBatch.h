@@ -28,12 +28,24 @@ public:
             LogErrorLine(QStringLiteral("TPostBatch - the rows of the run were not committed"), What(e));
         }
     }
-    // Commits what the run posted; throws when the commit fails. Afterwards the batch is done.
+    // Commits what the run posted; throws when the commit fails, after taking the run's rows
+    // back, so that no later statement lands in a transaction nobody commits. Afterwards the
+    // batch is done.
     void Commit()
     {
-        const bool own = std::exchange(m_own, false);
-        if (own && m_db.InTransaction())
+        if (!std::exchange(m_own, false) || !m_db.InTransaction())
+            return;
+        try {
             m_db.CommitTrans();
+        } catch (const std::exception &) {
+            try {
+                if (m_db.InTransaction())
+                    m_db.RollbackTrans();
+            } catch (const std::exception &e) {
+                LogErrorLine(QStringLiteral("TPostBatch rollback"), What(e));
+            }
+            throw;
+        }
     }
     TPostBatch(const TPostBatch &) = delete;
     TPostBatch &operator=(const TPostBatch &) = delete;

@@ -333,11 +333,24 @@ bool TDuplicatedTextRun::Run()
             Connection &c;
             bool mine;
             explicit SourceCommit(Connection &conn) : c(conn), mine(!conn.InTransaction()) { if (mine) c.BeginTrans(); }
-            // The normal end commits here, so that a failed commit reaches the run's caller.
+            // The normal end commits here, so that a failed commit reaches the run's caller;
+            // the source's replacements are taken back then, so no later one lands in a
+            // transaction nobody commits.
             void Commit()
             {
-                if (std::exchange(mine, false) && c.InTransaction())
+                if (!std::exchange(mine, false) || !c.InTransaction())
+                    return;
+                try {
                     c.CommitTrans();
+                } catch (const std::exception &) {
+                    try {
+                        if (c.InTransaction())
+                            c.RollbackTrans();
+                    } catch (const std::exception &e) {
+                        LogErrorLine(QStringLiteral("TDuplicatedTextRun rollback"), What(e));
+                    }
+                    throw;
+                }
             }
             ~SourceCommit()
             {
