@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -311,6 +312,39 @@ TEST_F(TrPage, TypingTheTitleMakesThePagePartTranslatedOnceAndPostsIt)
     EXPECT_EQ(Sqlite(dm->dbTr.FileName(), QStringLiteral("select TrRevision from TranslatedTopics where ID = 12")),
               QStringLiteral("2.0"));
     EXPECT_EQ(Rec(f.vtTrT, Entry(f.vtTrT, 12))->TrRevision, QStringLiteral("2.0"));
+}
+
+// A cascade lock that cannot be stored is told, names the page and does not look taken; the
+// same click on a writable file stores it.
+TEST_F(TrPage, ACascadeLockThatCannotBeStoredIsToldAndDoesNotLookTaken)
+{
+    TfrmMain &f = Open();
+    ASSERT_TRUE(Click(f.vtTrT, 11));
+    auto *locked = qobject_cast<QWidget *>(f.Control(QStringLiteral("imgLocked")));
+    auto *unlocked = qobject_cast<QWidget *>(f.Control(QStringLiteral("imgUnlocked")));
+    ASSERT_TRUE(locked && unlocked);
+    ASSERT_TRUE(unlocked->isVisible());
+    const QString lockOf11 = QStringLiteral("select CascadeLock from TranslatedTopics where ID = 11 and TrLanguage = 'German'");
+    const QString before = Sqlite(dm->dbTr.FileName(), lockOf11);
+    const QString title = f.fldTrTitleOriginal->text();
+    ASSERT_FALSE(title.isEmpty());
+
+    // The translation file refuses every write, as a full disk or a file made read-only does.
+    ASSERT_EQ(sqlite3_exec(dm->dbTr.Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    answers.ExpectBox(QStringLiteral("The cascade lock of the page \"%1\" could not be saved").arg(title), IDOK);
+    QTest::mouseClick(unlocked, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    answers.VerifyAllUsed();
+    EXPECT_TRUE(unlocked->isVisible());
+    EXPECT_FALSE(locked->isVisible());
+    ASSERT_EQ(sqlite3_exec(dm->dbTr.Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Sqlite(dm->dbTr.FileName(), lockOf11), before);
+
+    QTest::mouseClick(unlocked, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(locked->isVisible());
+    EXPECT_FALSE(unlocked->isVisible());
+    EXPECT_NE(Sqlite(dm->dbTr.FileName(), lockOf11), before);
 }
 
 TEST_F(TrPage, StatusButtonsMoveTheCountersAndTheStatusTabShowsThem)
