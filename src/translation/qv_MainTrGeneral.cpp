@@ -310,7 +310,7 @@ TfrmMainTrGeneral::TfrmMainTrGeneral(TTrPageHost &host)
         LoadInternationalStrings();
     } catch (const std::exception &e) {
         // The container's creation goes on whatever fails.
-        LogErrorLine(QStringLiteral("TfrmMainTrGeneral.TfrmMainTrGeneral"), What(e));
+        LogErrorLine(QStringLiteral("TfrmMainTrGeneral.Create"), What(e));
     }
 }
 
