@@ -26,21 +26,7 @@ namespace {
 const QStringList kPictureExtensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".gif"),
                                         QStringLiteral(".bmp"), QStringLiteral(".png")};
 
-QString Slashes(QString path)
-{
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
-
-bool SameBytes(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    return fa.readAll() == fb.readAll();
-}
-
-bool OwnPage(const QByteArray &html)
+bool OwnPageOfHelpFile(const QByteArray &html)
 {
     return html.contains("content=\"Quorvane") || html.contains("content=\"Wrenfold");
 }
@@ -119,7 +105,7 @@ QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder)
             const QString target = QDir(imagesFolder).filePath(candidate);
             return QFile::copy(file, target) ? target : QString();
         }
-        if (QFileInfo(*taken).canonicalFilePath() == QFileInfo(file).canonicalFilePath() || SameBytes(file, *taken))
+        if (QFileInfo(*taken).canonicalFilePath() == QFileInfo(file).canonicalFilePath() || SameFileBytes(file, *taken))
             return *taken;
     }
 }
@@ -175,7 +161,7 @@ QString THtmlHelpPageImport::PageFile(const QString &filename, const QString &co
 
 QString THtmlHelpPageImport::ResolvePageFile(const QString &file) const
 {
-    const QString path = Slashes(file);
+    const QString path = ForwardSlashes(file);
     if (QFileInfo(path).isFile())
         return path;
     if (!path.contains(QLatin1Char('/'))) {
@@ -205,7 +191,7 @@ RVPicture THtmlHelpPageImport::Placeholder(int width, int height)
 RVPicture THtmlHelpPageImport::ImageRequired(const QString &src, int width, int height)
 {
     try {
-        QString path = Slashes(src);
+        QString path = ForwardSlashes(src);
         const bool absolute = path.contains(QLatin1Char(':')) || path.startsWith(QLatin1Char('/'));
         if (!absolute) {
             if (path.startsWith(QStringLiteral("./")))
@@ -335,7 +321,7 @@ THtmlHelpPage THtmlHelpPageImport::ReadPage(const QString &file, const QStringLi
     m_basePath = QFileInfo(file).absolutePath();
     Lists.Bookmarks.clear();
     QString text = NamedAnchorsForIds(PopupCallsAsPageLinks(DecodeSitemapText(bytes)), anchors), nonscroll;
-    BO_IMPORT_OWN_PAGE = OwnPage(bytes);
+    BO_IMPORT_OWN_PAGE = OwnPageOfHelpFile(bytes);
     if (BO_IMPORT_OWN_PAGE) {
         QString scroll = text;
         ExtractQVNonscrollRegion(text, scroll, nonscroll);

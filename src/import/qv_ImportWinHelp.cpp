@@ -84,25 +84,11 @@ namespace {
 const QString kLastHpj = QStringLiteral("LastImportedWinHelpHPJFile");
 const QString kLastHlp = QStringLiteral("LastImportedWinHelpHLPFile");
 
-QString Slashes(QString path)
-{
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
-
 QString WithoutTrailingSlash(QString folder)
 {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
-}
-
-bool SameBytes(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    return fa.readAll() == fb.readAll();
 }
 
 // Inside the folder, or the folder itself.
@@ -127,7 +113,7 @@ QString CopyFileRenamingOnClash(const QString &file, const QString &folder)
         const QString target = folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(target))
             return QFile::copy(file, target) ? target : QString();
-        if (SameBytes(file, target))
+        if (SameFileBytes(file, target))
             return target;
     }
 }
@@ -286,7 +272,7 @@ bool TfrmImportWinHelp::CheckSource()
         }
 
         const THpjFile hpj(fldHPJ->text());
-        QString name = Slashes(hpj.Option(QStringLiteral("HLP")));
+        QString name = ForwardSlashes(hpj.Option(QStringLiteral("HLP")));
         if (name.contains(QLatin1Char('/')))
             name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
         if (const int dot = name.indexOf(QStringLiteral(".HLP"), 0, Qt::CaseInsensitive); dot >= 0)
@@ -340,7 +326,7 @@ void TfrmImportWinHelp::CopyImages()
 {
     const QString hpjFile = fldHPJ->text().trimmed();
     const QString hpjFolder = QFileInfo(hpjFile).absolutePath();
-    QString images = Slashes(THpjFile(hpjFile).Option(QStringLiteral("BMROOT")).trimmed());
+    QString images = ForwardSlashes(THpjFile(hpjFile).Option(QStringLiteral("BMROOT")).trimmed());
     if (images.isEmpty())
         images = hpjFolder;
     else if (!images.contains(QLatin1Char(':')) && QDir::isRelativePath(images))

@@ -86,7 +86,7 @@ QString ProtectedControlWord(const QString &className)
     return QString();
 }
 
-qlonglong EditorColorOf(const RichViewEdit *ed)
+qlonglong TrEditorColorOf(const RichViewEdit *ed)
 {
     if (!ed)
         return kClWhite;
@@ -346,7 +346,7 @@ void TfrmMain::rvTrScrollControlAction(RichViewEdit *sender, RVControlAction act
         }
         TMarkerDressing markers;
         try {
-            markers.EditorColor = EditorColorOf(sender);
+            markers.EditorColor = TrEditorColorOf(sender);
         } catch (const std::exception &e) {
             // The markers keep the default colour.
             LogErrorLine(QStringLiteral("TfrmMain.rvTrScrollControlAction colour"), What(e));
@@ -409,7 +409,7 @@ void TfrmMain::rvTrOriginalControlAction(RichViewEdit *sender, RVControlAction a
         }
         TMarkerDressing markers;
         try {
-            markers.EditorColor = EditorColorOf(sender);
+            markers.EditorColor = TrEditorColorOf(sender);
         } catch (const std::exception &e) {
             // The markers keep the default colour.
             LogErrorLine(QStringLiteral("TfrmMain.rvTrOriginalControlAction colour"), What(e));

@@ -31,4 +31,10 @@ QString IncludeTrailingSlash(const QString &folder);
 // file; otherwise the cleaned absolute paths compare. Empty names are never the same.
 bool SameFile(const QString &a, const QString &b);
 
+// Two files of the same bytes (false when either cannot be read).
+bool SameFileBytes(const QString &a, const QString &b);
+
+// A name written with Windows separators, with '/' instead.
+QString ForwardSlashes(QString path);
+
 } // namespace qv
