@@ -112,6 +112,8 @@ public:
     virtual void GetNodeWithIDAndMakeCurrent(int /*pageId*/) {}
     virtual void SelectFirstContentsNode() {}
     virtual void vtCFocusChanged() {}
+    // The editor area of a project without contents entries.
+    virtual void ShowNoTopicsYet() {}
     virtual bool IndexTreeHasNodes() { return false; }
     virtual void SelectFirstIndexNodeAndShow() {}
     // The index tree: the parent keyword of the first node (tree order) whose keyword is

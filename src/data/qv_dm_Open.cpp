@@ -657,6 +657,11 @@ bool Tdm::OpenRest()
         else
             m_host.SelectFirstContentsNode();
         m_host.vtCFocusChanged();
+    } else {
+        // Nothing of the project closed may stay in the editors: a project without pages
+        // says how to add the first.
+        m_host.ContentsTreeReady = true;
+        m_host.ShowNoTopicsYet();
     }
     m_host.IndexTreeReady = true;
     if (m_host.IndexTreeHasNodes())

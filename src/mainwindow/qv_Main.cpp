@@ -107,8 +107,8 @@ const struct {
                            "btnContentsMoveRight btnNavView btnContentsTreeView"},
     {"pnlPopupButtons", "btnAddPopup btnDeletePopup btnPopupToTopic"},
     {"pnlBottom", "latSP_Status latSP_LastModified latSP_Title latSP_Referenced labLoading"},
-    {"pnlNoticeHeading", "labExternalFile labExternalFileDetails labHeading labHeadingDetails btnMakeHeadingEditable "
-                         "labClickAddTopicBtn labAddTopicMoreInfo"},
+    {"pnlNoticeHeading", "labExternalFile labExternalFileDetails labHeading labHeadingDetails btnMakeHeadingEditable"},
+    {"pnlNoTopicsYet", "labClickAddTopicBtn labAddTopicMoreInfo"},
     {"pnlPropsHolder", "labProperties"},
     {"pnlIndexButtons", "btnIndexAdd btnIndexDelete btnIndexMoveUp btnIndexMoveDown btnIndexMoveLeft btnIndexMoveRight "
                         "btnIndexSortAscending btnEditKeyword"},
@@ -709,6 +709,18 @@ void TfrmMain::BuildTabPages()
     pnlNoticeHeading = Holder(pnlCntRight, QStringLiteral("pnlNoticeHeading"), true);
     Register(pnlNoticeHeading, QStringLiteral("pnlNoticeHeading"));
     pnlCntRight->layout()->addWidget(pnlNoticeHeading);
+    // The notice of a project without pages: the Add button's picture above its two texts.
+    auto *noTopics = Holder(pnlCntRight, QStringLiteral("pnlNoTopicsYet"), true);
+    Register(noTopics, QStringLiteral("pnlNoTopicsYet"));
+    pnlCntRight->layout()->addWidget(noTopics);
+    noTopics->hide();
+    auto *image11 = new QToolButton(noTopics);
+    Register(image11, QStringLiteral("Image11"));
+    image11->setAutoRaise(true);
+    image11->setIcon(ButtonIcon(QStringLiteral("btnContentsAdd")));
+    image11->setIconSize(QSize(32, 32));
+    noTopics->layout()->addWidget(image11);
+    noTopics->layout()->setAlignment(image11, Qt::AlignHCenter);
     pcRtf = new QTabWidget(pnlCntRight);
     Register(pcRtf, QStringLiteral("pcRtf"));
     pcRtf->setTabPosition(QTabWidget::South);

@@ -926,7 +926,8 @@ private:
     bool m_endingOnSignal = false;
     bool m_exitConfirmed = false; // Exit has run Save All already
     bool IsItOkToContinue(VirtualNode *&node);
-    void ShowNoTopicsYet();
+    void ShowNoTopicsYet() override;
+    void ConnectNoTopicsYetPanel();
     void SetPageEditorsReadOnly(bool on);
     bool FillTree(VirtualTree *tree, const PageTreeShape &shape, const QString &errorText,
                   const QString &language = QString());

@@ -297,6 +297,7 @@ TfrmMainTrStrings::TfrmMainTrStrings(TTrListHost &host, QWidget *parent)
     popTrTPrintTranslationList = popTrT->addAction(QStringLiteral("&Print Translation List"));
     popTrTPrintTranslationList->setObjectName(QStringLiteral("popTrTPrintTranslationList"));
     vtTrS->PopupMenu = popTrT;
+    vtTrS->SetRightClickSelect(true);
     SetXmlCommands({}, {});
     SetTranslateCommands({}, {});
     connect(mnuTrExportToXML, &QAction::triggered, this, [this] { if (m_exportXml) m_exportXml(); });

@@ -128,7 +128,7 @@ TEST_F(ControlActionsTest, MarkersAreDressedFromTheProjectAfterALoad)
     EXPECT_TRUE(log.Contains(QStringLiteral("Could not find Condition: 99")));
 }
 
-TEST_F(ControlActionsTest, HotImagesGetPicturesHandlersAndNamesAndTellAChangedFile)
+TEST_F(ControlActionsTest, HotImagesGetPicturesHandlersAndNamesAndKeepTheirSizeWhateverTheFilesDate)
 {
     TfrmMain &f = ReadyWithImages();
     const QString file = Picture(QStringLiteral("Logo.png"), 40, 30);
@@ -140,11 +140,13 @@ TEST_F(ControlActionsTest, HotImagesGetPicturesHandlersAndNamesAndTellAChangedFi
         QDateTime stored;
         bool resized, changed, placeholder;
     };
+    // A file dated otherwise (copied without its date, touched) changes nothing of the page.
     const std::vector<Case> cases = {
         {"dated as the file", "Logo.png", stamp, false, false, false},
         {"other letter case", "logo.PNG", stamp, false, false, false},
-        {"touched since", "Logo.png", stamp.addSecs(-60), false, true, false},
+        {"touched since", "Logo.png", stamp.addSecs(-60), false, false, false},
         {"resized", "Logo.png", stamp, true, false, false},
+        {"resized, file touched since", "Logo.png", stamp.addSecs(-60), true, false, false},
         {"missing file", "gone.png", QDateTime(), false, false, true},
         {"leaves the folder", "../Logo.png", QDateTime(), false, false, true},
     };
@@ -173,6 +175,8 @@ TEST_F(ControlActionsTest, HotImagesGetPicturesHandlersAndNamesAndTellAChangedFi
         } else {
             EXPECT_EQ(loaded->Picture.size(), c.resized ? QSize(20, 10) : QSize(40, 30));
             EXPECT_EQ(loaded->IntProp(QStringLiteral("ActualWidth")), 40);
+            EXPECT_EQ(loaded->IntProp(QStringLiteral("Width")), c.resized ? 20 : 40) << "the page's size of the picture";
+            EXPECT_EQ(loaded->ModifiedDateTime(), stamp) << "the file's date, stored with the next save";
         }
     }
 }

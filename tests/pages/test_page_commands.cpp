@@ -423,7 +423,7 @@ TEST_F(DeletePageTest, LinkedTopicGoesWithItsLinksAndUnsharedKeywordsAndUnsavedE
     f.GetNodeWithIDAndMakeCurrent(f.vtC, 4);
     f.mnuEditDeleteTopicClick(nullptr);
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts[0], QStringLiteral("Are you sure you want to permanently delete this Topic/Heading?"));
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("Are you sure you want to permanently delete this Topic/Heading \u201CLast\u201D?"));
     EXPECT_EQ(::Rows(QStringLiteral("SELECT UsedTopics FROM ProjectRegister WHERE ID = 5")), QStringLiteral("0"));
     EXPECT_EQ(f.FocusedContentsPageID(), 3) << "the last entry shows the one before it";
 }
@@ -468,7 +468,7 @@ TEST_F(DeletePageTest, PopupsAndTheLastEntryOfTheTree)
     ASSERT_EQ(f.FocusedContentsPageID(), 9);
     boxes.texts.clear();
     f.mnuEditDeleteTopicClick(nullptr);
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Are you sure you want to permanently delete this Topic/Heading?")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Are you sure you want to permanently delete this Topic/Heading \u201COnly\u201D?")});
     EXPECT_EQ(f.vtC->TotalCount(), 0);
     EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (0)"));
     auto *panel = qobject_cast<QWidget *>(f.Control(QStringLiteral("pnlNoTopicsYet")));

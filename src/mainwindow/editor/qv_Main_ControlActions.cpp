@@ -219,16 +219,13 @@ void TfrmMain::rvScrollControlAction(RichViewEdit *editor, RVControlAction actio
                         DressedImage own = DressHotImageAfterLoad(*image, HotImageDressing{QFileInfo(*file).path(), false});
                         image->Picture = own.Picture;
                     }
+                    // A file dated otherwise than the page remembers (a copy without file
+                    // dates, an unpacked archive, a checkout) is no change the author made:
+                    // the page keeps the size it gives the picture, and the new date is
+                    // stored whenever the page is saved for a change of its own.
                     const QDateTime fileTime = GetFileModifiedTime(*file);
-                    if (fileTime.isValid() && fileTime != image->ModifiedDateTime()) {
-                        // Auto-size on and off: the control takes the picture's size.
-                        if (!image->Picture.isNull()) {
-                            image->SetProperty(QStringLiteral("Width"), qlonglong(image->Picture.width()));
-                            image->SetProperty(QStringLiteral("Height"), qlonglong(image->Picture.height()));
-                        }
+                    if (fileTime.isValid() && fileTime != image->ModifiedDateTime())
                         image->SetProperty(QStringLiteral("ModifiedDateTime"), fileTime);
-                        BO_PAGE_CHANGED_ON_LOAD = true;
-                    }
                 } else {
                     image->Picture = MissingImagePlaceholder();
                 }

@@ -51,12 +51,18 @@ QList<QVariant> PageCommandColumn(const QString &sql, const QString &x)
 }
 namespace {
 
-// Asks the link question; 0 no links, 1 accepted, -1 declined.
-int AskAboutLinks(const QString &cs)
+// The kind of page and its title, as the delete questions name the page they delete.
+QString NamedPage(const QString &kindKey, const QString &title)
+{
+    return LoadStrW(kindKey) + QStringLiteral(" \u201C") + title + QStringLiteral("\u201D");
+}
+
+// Asks the link question about the page titled `title`; 0 no links, 1 accepted, -1 declined.
+int AskAboutLinks(const QString &cs, const QString &title)
 {
     if (cs.isEmpty() || !LocateW(QStringLiteral("Links"), QStringLiteral("LinkToCS"), cs))
         return 0;
-    const int answer = WideMessageBox(QStringLiteral("IDS_MSG_JUMP_INTEGRITY_WARNING"),
+    const int answer = WideMessageBox(LoadStrW(QStringLiteral("IDS_MSG_JUMP_INTEGRITY_WARNING")) + QStringLiteral(": ") + title,
                                       QStringLiteral("IDS_MSG_DELETE_TOPIC_REMOVE_ORPHAN_LINKS"), QStringLiteral("Quorvane"),
                                       MB_YESNO | MB_ICONWARNING);
     return answer == IDYES ? 1 : -1;
@@ -68,9 +74,9 @@ void TellLinksRemoved(int count)
                    QString::number(count), MB_OK | MB_ICONINFORMATION);
 }
 
-bool ConfirmDelete(const QString &whatKey)
+bool ConfirmDelete(const QString &whatKey, const QString &title)
 {
-    return WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_CONFIRM_DELETE_ITEM"), whatKey,
+    return WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_CONFIRM_DELETE_ITEM"), NamedPage(whatKey, title),
                           MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
@@ -167,16 +173,17 @@ void TfrmMain::mnuEditDeleteTopicClick(QObject *sender)
                            MB_OK | MB_ICONWARNING);
             return;
         }
-        const int links = pageType == QLatin1String("I") ? 0 : AskAboutLinks(cs);
+        const QString title = dm->dsT.FieldByName(u"Title").AsString();
+        const int links = pageType == QLatin1String("I") ? 0 : AskAboutLinks(cs, title);
         if (links < 0)
             return;
         if (pageType == QLatin1String("I")) {
             const QString question = FillPlaceholders(LoadStrW(QStringLiteral("IDS_MSG_CONFIRM_DELETE_ITEM")),
-                                                      LoadStrW(QStringLiteral("IDS_TOPIC_HEADING")));
+                                                      NamedPage(QStringLiteral("IDS_TOPIC_HEADING"), title));
             if (CheckBoxQuestions(LoadStrW(QStringLiteral("IDS_WARNING")), question, QStringLiteral("DeleteContentsEntry")) != 0)
                 return;
             LogMessage(QStringLiteral("Deleting Merge Contents Entry"));
-        } else if (links == 0 && !ConfirmDelete(QStringLiteral("IDS_TOPIC_HEADING"))) {
+        } else if (links == 0 && !ConfirmDelete(QStringLiteral("IDS_TOPIC_HEADING"), title)) {
             return;
         }
 
@@ -284,10 +291,11 @@ void TfrmMain::btnDeletePopupClick(QObject *)
             throw std::runtime_error("the popup's row was not found");
         const QString cs = dm->dsP.FieldByName(u"ContextString").AsString();
         LogMessage(QStringLiteral("Checking if this links to any other Popups or Topics"));
-        const int links = AskAboutLinks(cs);
+        const QString title = dm->dsP.FieldByName(u"Title").AsString();
+        const int links = AskAboutLinks(cs, title);
         if (links < 0)
             return;
-        if (links == 0 && !ConfirmDelete(QStringLiteral("IDS_POPUP")))
+        if (links == 0 && !ConfirmDelete(QStringLiteral("IDS_POPUP"), title))
             return;
         if (dm->dsP.State() == DataSetState::Edit || dm->dsP.State() == DataSetState::Insert)
             dm->dsP.Cancel();

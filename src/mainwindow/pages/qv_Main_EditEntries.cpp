@@ -94,6 +94,9 @@ void TfrmMain::EditContentsTitle(QChar typed, int caret)
                 rvNonscroll->InsertText(newTitle);
                 rvNonscroll->SetModified(true);
                 BO_RV_MODIFIED = true;
+                // The author asked for this change with the new title: it is stored now,
+                // not put to the author later as an edit of the page.
+                SaveAll(Control(QStringLiteral("btnSaveProject")));
             }
         }
         const QString cs = PageCommandColumn(QStringLiteral("SELECT IFNULL(ContextString, '') FROM Topics WHERE ID = ") +

@@ -48,6 +48,7 @@ void TfrmMain::ConnectPageCommands()
     using Handler = void (TfrmMain::*)(QObject *);
     const std::pair<const char *, Handler> commands[] = {
         {"btnContentsAdd", &TfrmMain::btnContentsAddClick},
+        {"Image11", &TfrmMain::btnContentsAddClick},
         {"mnuAddTopicHeading", &TfrmMain::mnuAddTopicHeadingClick},
         {"mnuPopAddTopicHeading", &TfrmMain::btnContentsAddClick},
         {"btnAddPopup", &TfrmMain::btnAddPopupClick},
@@ -83,6 +84,7 @@ void TfrmMain::ConnectPageCommands()
         else if (auto *button = qobject_cast<QAbstractButton *>(control))
             connect(button, &QAbstractButton::clicked, this, [this, handler, button] { (this->*handler)(button); });
     }
+    ConnectNoTopicsYetPanel();
     if (vtC && !vtC->OnDragDrop)
         vtC->OnDragDrop = [this](VirtualTree *tree, VirtualTree *source, const QMimeData *, const QPoint &point,
                                  DragEffect &, DropMode mode) {

@@ -111,8 +111,15 @@ void TfrmMain::ShowNoTopicsYet()
     NoticePanel(QStringLiteral("pnlNoticeMerge"))->hide();
     pnlRvEdits->hide();
     pnlNoticeHeading->hide();
-    rvNonscroll->Clear();
-    rvScroll->Clear();
+    for (RichViewEdit *ed : {rvNonscroll, rvScroll}) {
+        ed->Clear();
+        ed->Format();
+        ed->SetModified(false);
+    }
+    // The editors hold no page now: nothing is saved into a row, and the next page added or
+    // opened loads whatever its ID.
+    BO_RV_MODIFIED = false;
+    I_V5_CURRENTLY_LOADED_TOPIC_ID = I_CURRENTLY_LOADED_TOPIC_ID = -1;
     NoticePanel(QStringLiteral("pnlNoTopicsYet"))->show();
     BO_LOADING_TOPIC = false;
 }

@@ -232,9 +232,14 @@ void TfrmMain::ConnectTreeViews()
         t->SetColor(BgrColor(16774636)); // the page views' light blue background
     // Each view's context menu, unless another part has given it one already.
     const std::pair<VirtualTree *, QMenu *> menus[] = {{vtC, popContents}, {vtNav, popNav}, {vtP, popPopup}, {vtI, popIndex}};
-    for (const auto &[tree, menu] : menus)
+    for (const auto &[tree, menu] : menus) {
         if (tree && !tree->PopupMenu)
             tree->PopupMenu = menu;
+        // Each command of a view's menu acts on its focused row: the right click moves the
+        // focus to the row clicked first.
+        if (tree)
+            tree->SetRightClickSelect(true);
+    }
 }
 
 void TfrmMain::ConnectContentsMenu()

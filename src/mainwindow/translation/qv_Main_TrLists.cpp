@@ -90,6 +90,7 @@ void TfrmMain::ConnectTranslatedLists()
         h.SetSortDirection(SortDirection::Ascending);
         l.list->SetColor(Bgr(kTrListColor));
         l.list->PopupMenu = popTrT;
+        l.list->SetRightClickSelect(true);
         l.list->OnGetText = [this](VirtualTree *t, PVirtualNode n, int column, QString &text) { vtTrTGetText(t, n, column, text); };
         l.list->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int column, bool &, int &index) {
             vtTrTGetImageIndex(t, n, int(kind), column, index);
@@ -115,6 +116,7 @@ void TfrmMain::ConnectTranslatedLists()
     vtTrC->header()->hide();
     vtTrC->SetColor(Bgr(kTrListColor));
     vtTrC->PopupMenu = popTrContents;
+    vtTrC->SetRightClickSelect(true);
     vtTrC->OnGetText = [this](VirtualTree *t, PVirtualNode n, int, QString &text) {
         if (const TPageNodeData *rec = t->GetNodeData<TPageNodeData>(n); rec && BO_FormLoaded)
             text = rec->Title;

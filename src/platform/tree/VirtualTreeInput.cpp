@@ -191,6 +191,13 @@ void VirtualTree::mouseDoubleClickEvent(QMouseEvent *event)
 
 void VirtualTree::contextMenuEvent(QContextMenuEvent *event)
 {
+    // A right click that selects acts on the row clicked: when the row could not take the
+    // focus (the page being left was kept), no menu opens over another row.
+    if (m_rightClickSelect && event->reason() == QContextMenuEvent::Mouse)
+        if (PVirtualNode node = GetNodeAt(event->pos()); node && node != m_focused) {
+            event->accept();
+            return;
+        }
     bool handled = false;
     if (OnContextPopup)
         OnContextPopup(this, event->pos(), handled);

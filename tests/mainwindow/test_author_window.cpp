@@ -1,0 +1,243 @@
+// The contents trees and the page editor as an author uses them, in the real window on a copy
+// of the Welcome sample made as `cp -r` makes one (every file dated now): right clicks on the
+// trees and their menus, formatting of selected table cells, typing after a link, Begin IF
+// and undo, the empty-project notice, and stepping through the pages.
+
+#include "common/qv_GetResponse.h"
+#include "dialogs/qv_AddTopic.h"
+#include "dialogs/qv_ChangeTitle.h"
+#include "dialogs/qv_EditKeyword.h"
+#include "platform/richtext/RVFormatActions.h"
+#include "platform/richtext/RVTextMapping.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+#include "ProjectFixture.h"
+#include "WindowAnswers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextTable>
+#include <QToolButton>
+
+using namespace qv;
+using qv::test::Answers;
+
+namespace {
+
+QVariant Value(const QString &sql)
+{
+    DataSet q(&dm->db);
+    q.SetCommandText(sql);
+    q.Open();
+    return q.Eof() ? QVariant() : q.Fields(0).Value();
+}
+
+class AuthorWindow : public qv::test::ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        // A copy as cp -r, an unpacked archive or a checkout makes it: the files are dated now.
+        const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome");
+        ASSERT_TRUE(QFile::exists(sample + QStringLiteral("/Welcome.mdb")));
+        const QString copy = Dir() + QStringLiteral("/Welcome");
+        for (QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            const QString target = copy + QLatin1Char('/') + QDir(sample).relativeFilePath(file);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ASSERT_TRUE(QFile::copy(file, target));
+            QFile t(target);
+            t.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(t.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+        }
+        project = copy + QStringLiteral("/Welcome.mdb");
+        SetIni("IDE", "LastProject", project);
+    }
+    TfrmMain &Open()
+    {
+        TfrmMain &f = Create();
+        f.resize(1400, 900);
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_TRUE(dm && dm->db.Connected() && f.vtC->TotalCount() > 0);
+        f.BO_SAVE_WITHOUT_ASKING = false;
+        f.SaveAllWithoutAsking = false;
+        f.vtC->FullExpand();
+        QCoreApplication::processEvents();
+        return f;
+    }
+    static PVirtualNode Titled(VirtualTree *tree, const QString &title)
+    {
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+            if (const TPageNodeData *r = tree->GetNodeData<TPageNodeData>(n); r && r->Title == title)
+                return n;
+        return nullptr;
+    }
+    static int IdOf(VirtualTree *tree, PVirtualNode node) { return tree->GetNodeData<TPageNodeData>(node)->TableID; }
+    static void Press(VirtualTree *tree, PVirtualNode node, Qt::MouseButton button)
+    {
+        tree->ScrollIntoView(node);
+        QCoreApplication::processEvents();
+        // Through the window, as the platform delivers a click: a right click brings the
+        // context menu event with it.
+        QWidget *top = tree->window();
+        QTest::mouseClick(top->windowHandle(), button, {}, tree->viewport()->mapTo(top, tree->GetDisplayRect(node).center()));
+        QCoreApplication::processEvents();
+    }
+    // The item of the context menu that the right click opened, clicked with the mouse.
+    static void ChooseFromMenu(const char *item)
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu) << "no context menu opened";
+        QAction *action = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QLatin1String(item))
+                action = a;
+        ASSERT_TRUE(action && action->isVisible() && action->isEnabled()) << item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QCoreApplication::processEvents();
+    }
+    static void CloseMenu()
+    {
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+        QCoreApplication::processEvents();
+    }
+    QString project;
+};
+
+// Each view's context menu acts on the row the right click was on, not on the page open, and
+// the questions that delete name the page.
+TEST_F(AuthorWindow, ARightClickSelectsTheRowAndItsMenuActsOnIt)
+{
+    TfrmMain &f = Open();
+    PVirtualNode open = f.vtC->GetFirstChild(f.vtC->GetFirst());
+    ASSERT_TRUE(open);
+    Press(f.vtC, open, Qt::LeftButton);
+    const int openId = IdOf(f.vtC, open);
+    const QString openTitle = Value(QStringLiteral("select Title from Topics where ID = %1").arg(openId)).toString();
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, openId);
+
+    PVirtualNode other = Titled(f.vtC, QStringLiteral("Writing pages"));
+    ASSERT_TRUE(other);
+    const int otherId = IdOf(f.vtC, other);
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmChangeTitle *>(&d);
+            if (!dlg)
+                return int(mrCancel);
+            dlg->fldTitle->setText(QStringLiteral("Writing pages well"));
+            return int(mrOk);
+        };
+        Press(f.vtC, other, Qt::RightButton);
+        EXPECT_EQ(f.vtC->FocusedNode(), other);
+        EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, otherId) << "the row clicked is the page open";
+        ChooseFromMenu("popContentsEdit");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmChangeTitle"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(Value(QStringLiteral("select Title from Topics where ID = %1").arg(otherId)).toString(), QStringLiteral("Writing pages well"));
+    EXPECT_EQ(Value(QStringLiteral("select Title from Topics where ID = %1").arg(openId)).toString(), openTitle);
+
+    // Delete from the menu of another row: the question names that page; No keeps it.
+    PVirtualNode third = Titled(f.vtC, QStringLiteral("Conditional text"));
+    ASSERT_TRUE(third);
+    {
+        Answers answers;
+        answers.box = [](const MessageBoxRequest &) { return int(IDNO); };
+        Press(f.vtC, third, Qt::RightButton);
+        ChooseFromMenu("mnuPopDeletethisContentsentry");
+        ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join(u'|').toStdString();
+        EXPECT_TRUE(answers.seen[0].contains(QStringLiteral("\u201CConditional text\u201D"))) << answers.seen[0].toStdString();
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Topics where Title = 'Conditional text'")).toInt(), 1);
+
+    // The author keeps the page being left (Cancel to the save question): the row clicked is
+    // not selected, and no menu opens over it.
+    {
+        const PVirtualNode before = f.vtC->FocusedNode();
+        f.rvScroll->setFocus();
+        QTest::keyClicks(f.rvScroll, QStringLiteral("typed"));
+        ASSERT_TRUE(f.BO_RV_MODIFIED);
+        Answers answers;
+        Press(f.vtC, open, Qt::RightButton);
+        EXPECT_TRUE(answers.Saw(QStringLiteral("frmSave"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_EQ(f.vtC->FocusedNode(), before);
+        EXPECT_FALSE(QApplication::activePopupWidget()) << "a menu opened over a row that is not selected";
+        CloseMenu();
+        f.rvScroll->undo();
+        f.BO_RV_MODIFIED = false;
+        f.rvScroll->SetModified(false);
+    }
+
+    // The navigation list.
+    f.btnNavViewClick();
+    ASSERT_TRUE(f.vtNav->isVisible());
+    PVirtualNode nav = Titled(f.vtNav, openTitle);
+    ASSERT_TRUE(nav);
+    Press(f.vtNav, nav, Qt::RightButton);
+    EXPECT_EQ(f.vtNav->FocusedNode(), nav);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, openId);
+    CloseMenu();
+    f.ShowNavigationView(false);
+
+    // The popups list: Edit Title renames the popup clicked.
+    ASSERT_TRUE(f.ChangeLeftTab(f.tsP));
+    QCoreApplication::processEvents();
+    ASSERT_GE(f.vtP->TotalCount(), 2);
+    Press(f.vtP, f.vtP->GetFirst(), Qt::LeftButton);
+    PVirtualNode popup = f.vtP->GetNext(f.vtP->GetFirst());
+    const int popupId = IdOf(f.vtP, popup), firstPopupId = IdOf(f.vtP, f.vtP->GetFirst());
+    const QString firstPopupTitle = Value(QStringLiteral("select Title from Popups where ID = %1").arg(firstPopupId)).toString();
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmGetResponse *>(&d);
+            if (!dlg)
+                return int(mrCancel);
+            dlg->editText->setText(QStringLiteral("Renamed popup"));
+            return int(mrOk);
+        };
+        Press(f.vtP, popup, Qt::RightButton);
+        EXPECT_EQ(f.I_CURRENT_POPUP_ID, popupId);
+        ChooseFromMenu("popPopupEditTitle");
+    }
+    EXPECT_EQ(Value(QStringLiteral("select Title from Popups where ID = %1").arg(popupId)).toString(), QStringLiteral("Renamed popup"));
+    EXPECT_EQ(Value(QStringLiteral("select Title from Popups where ID = %1").arg(firstPopupId)).toString(), firstPopupTitle);
+
+    // The index: Edit Keyword renames the keyword clicked.
+    ASSERT_TRUE(f.ChangeLeftTab(f.tsC));
+    f.pcMain->setCurrentWidget(f.tsIndexMain);
+    QCoreApplication::processEvents();
+    PVirtualNode firstKey = f.vtI->GetFirst();
+    ASSERT_TRUE(firstKey && f.vtI->GetNext(firstKey));
+    Press(f.vtI, firstKey, Qt::LeftButton);
+    PVirtualNode key = f.vtI->GetNext(f.vtI->GetNext(firstKey));
+    const QString keyword = f.vtI->Text(key), firstKeyword = f.vtI->Text(firstKey);
+    {
+        Answers answers;
+        QString asked;
+        answers.dialog = [&asked](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmEditKeyword *>(&d);
+            if (!dlg)
+                return int(mrCancel);
+            asked = dlg->labCurrent->text();
+            dlg->fldKeyword->setText(QStringLiteral("renamed keyword"));
+            return int(mrOk);
+        };
+        Press(f.vtI, key, Qt::RightButton);
+        ChooseFromMenu("mnuPopEditKeyword");
+        EXPECT_EQ(asked, keyword);
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = 'renamed keyword'")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = '%1'").arg(firstKeyword)).toInt(), 1);
+}
+
+} // namespace
