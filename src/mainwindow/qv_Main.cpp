@@ -709,18 +709,6 @@ void TfrmMain::BuildTabPages()
     pnlNoticeHeading = Holder(pnlCntRight, QStringLiteral("pnlNoticeHeading"), true);
     Register(pnlNoticeHeading, QStringLiteral("pnlNoticeHeading"));
     pnlCntRight->layout()->addWidget(pnlNoticeHeading);
-    // The notice of a project without pages: the Add button's picture above its two texts.
-    auto *noTopics = Holder(pnlCntRight, QStringLiteral("pnlNoTopicsYet"), true);
-    Register(noTopics, QStringLiteral("pnlNoTopicsYet"));
-    pnlCntRight->layout()->addWidget(noTopics);
-    noTopics->hide();
-    auto *image11 = new QToolButton(noTopics);
-    Register(image11, QStringLiteral("Image11"));
-    image11->setAutoRaise(true);
-    image11->setIcon(ButtonIcon(QStringLiteral("btnContentsAdd")));
-    image11->setIconSize(QSize(32, 32));
-    noTopics->layout()->addWidget(image11);
-    noTopics->layout()->setAlignment(image11, Qt::AlignHCenter);
     pcRtf = new QTabWidget(pnlCntRight);
     Register(pcRtf, QStringLiteral("pcRtf"));
     pcRtf->setTabPosition(QTabWidget::South);
@@ -731,6 +719,25 @@ void TfrmMain::BuildTabPages()
     pnlRvEdits = Holder(tsRvEdit, QStringLiteral("pnlRvEdits"), true);
     Register(pnlRvEdits, QStringLiteral("pnlRvEdits"));
     eLay->addWidget(pnlRvEdits);
+    // The notice of a project without pages: the Add button's picture above its two texts, where
+    // the editors would be.
+    auto *noTopics = Holder(tsRvEdit, QStringLiteral("pnlNoTopicsYet"), true);
+    Register(noTopics, QStringLiteral("pnlNoTopicsYet"));
+    eLay->addWidget(noTopics, 1);
+    noTopics->hide();
+    noTopics->setAutoFillBackground(true);
+    {
+        QPalette paper = noTopics->palette();
+        paper.setColor(QPalette::Window, Qt::white);
+        noTopics->setPalette(paper);
+    }
+    auto *image11 = new QToolButton(noTopics);
+    Register(image11, QStringLiteral("Image11"));
+    image11->setAutoRaise(true);
+    image11->setIcon(ButtonIcon(QStringLiteral("btnContentsAdd")));
+    image11->setIconSize(QSize(32, 32));
+    noTopics->layout()->addWidget(image11);
+    noTopics->layout()->setAlignment(image11, Qt::AlignHCenter);
     splitScrollNonscroll = new QSplitter(Qt::Vertical, pnlRvEdits);
     Register(splitScrollNonscroll, QStringLiteral("splitScrollNonscroll"));
     pnlRvEdits->layout()->addWidget(splitScrollNonscroll);

@@ -7,6 +7,7 @@
 #include "dialogs/qv_AddTopic.h"
 #include "dialogs/qv_ChangeTitle.h"
 #include "dialogs/qv_EditKeyword.h"
+#include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RVTextMapping.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
@@ -238,6 +240,113 @@ TEST_F(AuthorWindow, ARightClickSelectsTheRowAndItsMenuActsOnIt)
     }
     EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = 'renamed keyword'")).toInt(), 1);
     EXPECT_EQ(Value(QStringLiteral("select count(*) from Keys where Keyword = '%1'").arg(firstKeyword)).toInt(), 1);
+}
+
+// A copy made without the files' dates: stepping through every page with Next asks nothing,
+// and Save All then stores nothing, the pictures keeping the size the pages give them.
+TEST_F(AuthorWindow, ACopyWithoutFileDatesMarksNoPictureChanged)
+{
+    TfrmMain &f = Open();
+    const auto rows = [] {
+        QStringList out;
+        DataSet q(&dm->db);
+        q.SetCommandText(QStringLiteral("select ID, RV, RVNonscroll, Properties from Topics order by ID"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0).AsString() + QLatin1Char(':') +
+                       QString::fromLatin1(QCryptographicHash::hash(q.Fields(1).AsBytes() + q.Fields(2).AsBytes() + q.Fields(3).AsBytes(),
+                                                                    QCryptographicHash::Sha1).toHex());
+        return out;
+    };
+    const QStringList before = rows();
+    PVirtualNode first = f.vtC->GetFirst();
+    Press(f.vtC, first, Qt::LeftButton);
+    Answers answers;
+    int pictures = 0, steps = 0;
+    for (;;) {
+        const PVirtualNode at = f.vtC->FocusedNode();
+        for (int i = 0; i < f.rvScroll->ItemCount(); ++i)
+            if (RVControl *c = f.rvScroll->GetItemControl(i); c && c->ClassName() == QLatin1String("TqvHotImage")) {
+                ++pictures;
+                EXPECT_EQ(c->IntProp(QStringLiteral("Width")), 240);
+                EXPECT_EQ(c->IntProp(QStringLiteral("Height")), 80);
+            }
+        EXPECT_FALSE(f.BO_RV_MODIFIED) << "page " << f.I_V5_CURRENTLY_LOADED_TOPIC_ID;
+        QTest::keyClick(&f, Qt::Key_F11);
+        QCoreApplication::processEvents();
+        if (f.vtC->FocusedNode() == at)
+            break;
+        ++steps;
+    }
+    EXPECT_EQ(steps, f.vtC->TotalCount() - 1) << "Next went through every entry";
+    EXPECT_GE(pictures, 2);
+    qv::test::Click(f, "btnSaveProject");
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(u'|').toStdString();
+    EXPECT_EQ(rows(), before);
+}
+
+// A new project, and a project whose last page was deleted, show the empty-project notice in
+// place of the previous page; its picture and its texts add the first page.
+TEST_F(AuthorWindow, AProjectWithoutPagesShowsTheEmptyProjectNotice)
+{
+    TfrmMain &f = Open();
+    // The previous project shows a heading's notice.
+    Press(f.vtC, f.vtC->GetFirst(), Qt::LeftButton);
+    ASSERT_TRUE(f.pnlNoticeHeading->isVisible());
+    auto *panel = qobject_cast<QWidget *>(f.Control(QStringLiteral("pnlNoTopicsYet")));
+    auto *picture = qobject_cast<QToolButton *>(f.Control(QStringLiteral("Image11")));
+    auto *label = qobject_cast<QLabel *>(f.Control(QStringLiteral("labClickAddTopicBtn")));
+    ASSERT_TRUE(panel && picture && label);
+    const QString folder = Dir() + QStringLiteral("/Manual");
+    {
+        Answers answers;
+        answers.dialog = [&](QDialog &d) { return d.objectName() == QLatin1String("frmNewProject") ? FillNewProject(QStringLiteral("Manual"), folder)(d) : int(mrCancel); };
+        qv::test::Click(f, "mnuFileNewProject");
+        ASSERT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Manual.mdb")) << answers.seen.join(u'|').toStdString();
+    }
+    QCoreApplication::processEvents();
+    const auto showsNotice = [&] {
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(f.pnlNoticeHeading->isVisible()) << "the previous project's heading notice";
+        EXPECT_FALSE(f.pnlRvEdits->isVisible());
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), QStringLiteral("Click the Add Topic button to add your first page"));
+        EXPECT_TRUE(f.rvScroll->toPlainText().isEmpty() && f.rvNonscroll->toPlainText().isEmpty());
+    };
+    showsNotice();
+    // The picture adds a page.
+    const auto addFrom = [&](QWidget *control, const QString &title) {
+        Answers answers;
+        answers.dialog = [&](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmAddTopic *>(&d);
+            if (!dlg)
+                return int(mrCancel);
+            dlg->btnTopic->setChecked(true);
+            dlg->btnHeading->setChecked(false);
+            dlg->fldTitle->setText(title);
+            return int(mrOk);
+        };
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmAddTopic"))) << answers.seen.join(u'|').toStdString();
+    };
+    addFrom(picture, QStringLiteral("First page"));
+    ASSERT_EQ(f.vtC->TotalCount(), 1);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(f.pnlRvEdits->isVisible());
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, IdOf(f.vtC, f.vtC->GetFirst()));
+
+    // The last page deleted: the notice again, and its text adds a page too.
+    {
+        Answers answers;
+        answers.box = [](const MessageBoxRequest &) { return int(IDYES); };
+        qv::test::Click(f, "btnContentsDelete");
+    }
+    ASSERT_EQ(f.vtC->TotalCount(), 0);
+    showsNotice();
+    addFrom(label, QStringLiteral("Second first page"));
+    EXPECT_EQ(f.vtC->TotalCount(), 1);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 } // namespace

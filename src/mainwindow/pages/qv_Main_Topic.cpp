@@ -120,6 +120,10 @@ void TfrmMain::ShowNoTopicsYet()
     // opened loads whatever its ID.
     BO_RV_MODIFIED = false;
     I_V5_CURRENTLY_LOADED_TOPIC_ID = I_CURRENTLY_LOADED_TOPIC_ID = -1;
+    // The heading notice, which once shared these texts, hides them when it shows.
+    for (const char *name : {"Image11", "labClickAddTopicBtn", "labAddTopicMoreInfo"})
+        if (auto *w = qobject_cast<QWidget *>(Control(QLatin1String(name))))
+            w->show();
     NoticePanel(QStringLiteral("pnlNoTopicsYet"))->show();
     BO_LOADING_TOPIC = false;
 }
