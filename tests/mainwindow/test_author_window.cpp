@@ -349,4 +349,84 @@ TEST_F(AuthorWindow, AProjectWithoutPagesShowsTheEmptyProjectNotice)
     EXPECT_FALSE(panel->isVisible());
 }
 
+// Table > Select > Rows, Columns or Table, then bold (the key), italic (the button), a font (the
+// font box) and a colour: every selected cell takes each, the others none; text typed below
+// the table afterwards is plain.
+TEST_F(AuthorWindow, FormattingReachesEverySelectedTableCell)
+{
+    TfrmMain &f = Open();
+    Press(f.vtC, Titled(f.vtC, QStringLiteral("Writing pages")), Qt::LeftButton);
+    RichViewEdit &ed = *f.rvScroll;
+    ed.setFocus();
+    f.rvActions->ChooseColor = [](int, int &chosen) {
+        chosen = kColorRed;
+        return true;
+    };
+    const auto trigger = [&f](const char *name) {
+        for (QMenu *menu : f.findChildren<QMenu *>())
+            emit menu->aboutToShow();
+        QAction *a = f.Action(QLatin1String(name));
+        ASSERT_TRUE(a && a->isEnabled()) << name;
+        a->trigger();
+        QCoreApplication::processEvents();
+    };
+    const RVTextStyle plain = ed.Style().TextStyles[ed.CurTextStyleNo()];
+    const int otherFont = f.cmbFont->findText(plain.FontName == QLatin1String("Liberation Serif") ? QStringLiteral("Liberation Sans")
+                                                                                                 : QStringLiteral("Liberation Serif"));
+    ASSERT_GE(otherFont, 0);
+    const QString font = f.cmbFont->itemText(otherFont);
+    struct Case {
+        const char *select;
+        std::function<bool(int, int)> selected; // row, column
+    };
+    const Case cases[] = {
+        {"mnuSelectRows", [](int r, int) { return r == 1; }},
+        {"mnuSelectColumns", [](int, int c) { return c == 2; }},
+        {"mnuSelectTable", [](int, int) { return true; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.select);
+        QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&ed, Qt::Key_Return);
+        ASSERT_TRUE(InsertTableAtCaret(ed, 3, 3));
+        QTextTable *table = ed.textCursor().currentTable();
+        ASSERT_TRUE(table);
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) {
+                ed.setTextCursor(table->cellAt(r, col).firstCursorPosition());
+                QTest::keyClicks(&ed, QStringLiteral("cell %1%2").arg(r).arg(col));
+            }
+        ed.setTextCursor(table->cellAt(1, 2).firstCursorPosition());
+        trigger(c.select);
+        ASSERT_TRUE(ed.textCursor().hasSelection());
+        QTest::keyClick(&ed, Qt::Key_B, Qt::ControlModifier);
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(f.Control(QStringLiteral("btnItalic"))), Qt::LeftButton);
+        f.cmbFont->setCurrentIndex(otherFont);
+        emit f.cmbFont->activated(otherFont);
+        f.rvActions->Action(QStringLiteral("rvActionFontColor1"))->trigger();
+        QCoreApplication::processEvents();
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) {
+                SCOPED_TRACE(QStringLiteral("cell %1%2").arg(r).arg(col).toStdString());
+                QTextCursor at(ed.document());
+                at.setPosition(table->cellAt(r, col).firstPosition() + 1);
+                const int styleNo = at.charFormat().intProperty(rvfpStyleNo);
+                ASSERT_TRUE(ed.Style().TextStyles.IsValid(styleNo));
+                const RVTextStyle &ts = ed.Style().TextStyles[styleNo];
+                const bool on = c.selected(r, col);
+                EXPECT_EQ(bool(ts.Style & fsBold), on);
+                EXPECT_EQ(bool(ts.Style & fsItalic), on);
+                EXPECT_EQ(ts.FontName == font, on);
+                EXPECT_EQ(ts.Color == kColorRed, on);
+            }
+        // Below the table, the text is as before it.
+        QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&ed, Qt::Key_Return);
+        QTest::keyClicks(&ed, QStringLiteral("below"));
+        const RVTextStyle &below = ed.Style().TextStyles[ed.CurTextStyleNo()];
+        EXPECT_FALSE(below.Style & (fsBold | fsItalic));
+        EXPECT_NE(below.Color, kColorRed);
+    }
+}
+
 } // namespace

@@ -78,7 +78,6 @@ std::vector<int> SelectionTextStyles(RichViewEdit &editor)
         out.push_back(editor.CurTextStyleNo());
         return out;
     }
-    const int a = sel.selectionStart(), b = sel.selectionEnd();
     auto note = [&](const QTextCharFormat &f) {
         if (f.objectType() == kRVObjectType || !f.hasProperty(rvfpStyleNo))
             return;
@@ -87,15 +86,16 @@ std::vector<int> SelectionTextStyles(RichViewEdit &editor)
             out.push_back(s);
     };
     QTextDocument *doc = editor.document();
-    for (QTextBlock block = doc->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (qMax(a, frag.position()) < qMin(b, frag.position() + frag.length()))
-                note(frag.charFormat());
+    for (const auto &[a, b] : editor.SelectionRanges())
+        for (QTextBlock block = doc->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (qMax(a, frag.position()) < qMin(b, frag.position() + frag.length()))
+                    note(frag.charFormat());
+            }
+            if (block.length() <= 1 && block.position() >= a && block.position() <= b)
+                note(block.charFormat());
         }
-        if (block.length() <= 1 && block.position() >= a && block.position() <= b)
-            note(block.charFormat());
-    }
     if (out.empty())
         out.push_back(editor.CurTextStyleNo());
     return out;
@@ -108,14 +108,15 @@ namespace {
 // blocks around tables carry none).
 void ForSelectedBlocks(RichViewEdit &editor, const std::function<void(const QTextBlock &)> &fn)
 {
-    const QTextCursor sel = editor.textCursor();
     QTextDocument *doc = editor.document();
-    const QTextBlock last = doc->findBlock(sel.selectionEnd());
-    for (QTextBlock block = doc->findBlock(sel.selectionStart()); block.isValid(); block = block.next()) {
-        if (block.blockFormat().hasProperty(rvfpParaNo))
-            fn(block);
-        if (block == last)
-            break;
+    for (const auto &[a, b] : editor.SelectionRanges()) {
+        const QTextBlock last = doc->findBlock(b);
+        for (QTextBlock block = doc->findBlock(a); block.isValid(); block = block.next()) {
+            if (block.blockFormat().hasProperty(rvfpParaNo))
+                fn(block);
+            if (block == last)
+                break;
+        }
     }
 }
 

@@ -570,6 +570,30 @@ void RichViewEdit::ContentsChanged()
         OnChange();
 }
 
+QTextCharFormat RichViewEdit::FormatBeforeTables(const QTextBlock &block) const
+{
+    // The empty paragraph Qt keeps after a table has no style of its own: text typed there is
+    // in the style of the text before the table, not in the one last formatted inside it.
+    QTextTable *home = QTextCursor(block).currentTable();
+    for (QTextBlock b = block.previous(); b.isValid();) {
+        QTextTable *t = QTextCursor(b).currentTable();
+        if (t && t != home) {
+            b = document()->findBlock(t->firstPosition()).previous();
+            continue;
+        }
+        QTextCharFormat f = b.charFormat();
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().objectType() != kRVObjectType)
+                f = it.fragment().charFormat();
+        if (f.hasProperty(rvfpStyleNo))
+            return f;
+        b = b.previous();
+    }
+    QTextCharFormat normal;
+    normal.setProperty(rvfpStyleNo, 0);
+    return normal;
+}
+
 void RichViewEdit::CaretMoved()
 {
     const QTextCursor c = textCursor();
@@ -585,6 +609,8 @@ void RichViewEdit::CaretMoved()
         f = next.charFormat();
     } else if (c.block().length() <= 1) {
         f = c.block().charFormat();
+        if (!f.hasProperty(rvfpStyleNo))
+            f = FormatBeforeTables(c.block());
     }
     int style = f.hasProperty(rvfpStyleNo) ? f.intProperty(rvfpStyleNo) : m_curTextStyle;
     if (!Style().TextStyles.IsValid(style))
@@ -1221,6 +1247,31 @@ bool RichViewEdit::DeleteSelection()
     return true;
 }
 
+std::vector<std::pair<int, int>> RichViewEdit::SelectionRanges() const
+{
+    const QTextCursor c = textCursor();
+    // Qt's cell selection runs from the anchor's cell to the caret's: its bounds hold cells
+    // that are not selected (a column) and leave out the last one.
+    if (c.hasComplexSelection())
+        if (QTextTable *table = c.currentTable()) {
+            int r0 = -1, nr = 0, c0 = -1, nc = 0;
+            c.selectedTableCells(&r0, &nr, &c0, &nc);
+            std::vector<std::pair<int, int>> ranges;
+            for (int r = r0; r >= 0 && r < r0 + nr; ++r)
+                for (int col = c0; col >= 0 && col < c0 + nc; ++col) {
+                    const QTextTableCell cell = table->cellAt(r, col);
+                    // A merged cell is met once for each grid place it covers.
+                    if (cell.isValid() && cell.row() == r && cell.column() == col)
+                        ranges.emplace_back(cell.firstPosition(), cell.lastPosition());
+                }
+            if (!ranges.empty()) {
+                std::sort(ranges.begin(), ranges.end());
+                return ranges;
+            }
+        }
+    return {{c.selectionStart(), c.selectionEnd()}};
+}
+
 void RichViewEdit::ApplyParaStyle(int paraNo)
 {
     if (!Style().ParaStyles.IsValid(paraNo))
@@ -1229,17 +1280,18 @@ void RichViewEdit::ApplyParaStyle(int paraNo)
         return;
     QTextBlockFormat f = ParaStyleBlockFormat(Style().ParaStyles[paraNo]);
     f.setProperty(rvfpParaNo, paraNo);
-    const QTextCursor sel = textCursor();
     QTextCursor c(document());
     c.beginEditBlock();
-    const QTextBlock last = document()->findBlock(sel.selectionEnd());
-    for (QTextBlock block = document()->findBlock(sel.selectionStart()); block.isValid(); block = block.next()) {
-        c.setPosition(block.position());
-        QTextBlockFormat bf = f;
-        bf.setPageBreakPolicy(block.blockFormat().pageBreakPolicy());
-        c.setBlockFormat(bf);
-        if (block == last)
-            break;
+    for (const auto &[a, b] : SelectionRanges()) {
+        const QTextBlock last = document()->findBlock(b);
+        for (QTextBlock block = document()->findBlock(a); block.isValid(); block = block.next()) {
+            c.setPosition(block.position());
+            QTextBlockFormat bf = f;
+            bf.setPageBreakPolicy(block.blockFormat().pageBreakPolicy());
+            c.setBlockFormat(bf);
+            if (block == last)
+                break;
+        }
     }
     c.endEditBlock();
 }

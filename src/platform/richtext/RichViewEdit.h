@@ -20,6 +20,7 @@
 #include <tuple>
 
 class QMimeData;
+class QTextBlock;
 
 namespace qv {
 
@@ -223,6 +224,9 @@ public:
     bool DeleteSelection();
     void ApplyTextStyle(int styleNo);
     void ApplyParaStyle(int paraNo);
+    // The document ranges (start, end) the selection covers, in document order: the one
+    // range of a text selection, one for each cell of a selection of table cells.
+    std::vector<std::pair<int, int>> SelectionRanges() const;
     void SetCurrentTag(const QString &tag);
     // Deletes the styles no item uses and renumbers the items in place: controls, caret and
     // selection stay, and so does the undo history unless a style an undo step may bring
@@ -410,6 +414,7 @@ private:
     bool InsertItemsAtCaret(const RVDocument &doc, bool styleSheetsDiffer);
     void ContentsChanged();
     void CaretMoved();
+    QTextCharFormat FormatBeforeTables(const QTextBlock &block) const;
     // Calls fn(item number in its scope, item id, control) for every control item.
     void ForEachControl(const RVScope &scope, const std::function<void(int, int, RVControl *)> &fn) const;
     void FireControlActions(RVControlAction action, const RVControlActionHandler &handler);

@@ -379,8 +379,7 @@ int IntOf(const QVariant &v) { return v.userType() == QMetaType::Int ? v.toInt()
 
 void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
 {
-    const QTextCursor sel = textCursor();
-    const int a = sel.selectionStart(), b = sel.selectionEnd();
+    const std::vector<std::pair<int, int>> ranges = SelectionRanges();
     const RVStyle &st = Style();
     // Each paragraph's runs are read and set in one go, while their formats are still in
     // the cache: on a large page, reading every run's format costs more than the work on it.
@@ -479,34 +478,37 @@ void RichViewEdit::MapSelectionStyles(const std::function<int(int)> &map)
     };
     c.beginEditBlock();
     try {
-        for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
-            // A paragraph's runs lie one after another from its start.
-            int fs = block.position();
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment frag = it.fragment();
-                const int fe = fs + frag.length();
-                const int s = qMax(a, fs), e = qMin(b, fe);
-                const bool cut = s != fs || e != fe;
-                fs = fe;
-                if (s >= e)
-                    continue;
-                const QTextCharFormat old = frag.charFormat();
-                if (old.objectType() == kRVObjectType)
-                    continue;
-                const QVariant style = old.property(rvfpStyleNo);
-                const int styleNo = target(IntOf(style));
-                if (styleNo < 0 || (style.isValid() && styleNo == IntOf(style)))
-                    continue;
-                note(s, e, false, old, styleNo, cut);
+        // Each range of the selection (each selected table cell) in turn.
+        for (const auto &[a, b] : ranges) {
+            for (QTextBlock block = document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+                // A paragraph's runs lie one after another from its start.
+                int fs = block.position();
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment frag = it.fragment();
+                    const int fe = fs + frag.length();
+                    const int s = qMax(a, fs), e = qMin(b, fe);
+                    const bool cut = s != fs || e != fe;
+                    fs = fe;
+                    if (s >= e)
+                        continue;
+                    const QTextCharFormat old = frag.charFormat();
+                    if (old.objectType() == kRVObjectType)
+                        continue;
+                    const QVariant style = old.property(rvfpStyleNo);
+                    const int styleNo = target(IntOf(style));
+                    if (styleNo < 0 || (style.isValid() && styleNo == IntOf(style)))
+                        continue;
+                    note(s, e, false, old, styleNo, cut);
+                }
+                if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
+                    const QTextCharFormat old = block.charFormat();
+                    const int styleNo = target(old.intProperty(rvfpStyleNo));
+                    if (styleNo >= 0)
+                        note(block.position(), block.position(), true, old, styleNo, false);
+                }
+                // Setting formats leaves the paragraphs as they are; only this one's runs change.
+                apply();
             }
-            if (block.length() <= 1 && block.position() >= a && block.position() <= b) {
-                const QTextCharFormat old = block.charFormat();
-                const int styleNo = target(old.intProperty(rvfpStyleNo));
-                if (styleNo >= 0)
-                    note(block.position(), block.position(), true, old, styleNo, false);
-            }
-            // Setting formats leaves the paragraphs as they are; only this one's runs change.
-            apply();
         }
     } catch (...) {
         // A failing map leaves the text as it was.
