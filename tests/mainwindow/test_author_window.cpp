@@ -429,4 +429,49 @@ TEST_F(AuthorWindow, FormattingReachesEverySelectedTableCell)
     }
 }
 
+// A link at the end of a paragraph ends where it ends: text typed after it, and a paragraph
+// started after it, are plain text; typed inside it, text stays part of the link.
+TEST_F(AuthorWindow, TextTypedAfterALinkIsNotPartOfIt)
+{
+    TfrmMain &f = Open();
+    Press(f.vtC, Titled(f.vtC, QStringLiteral("Welcome to Quorvane")), Qt::LeftButton);
+    RichViewEdit &ed = *f.rvScroll;
+    ed.setFocus();
+    // "Start with <What a help project holds>." without its full stop: the link ends the page.
+    QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&ed, Qt::Key_Backspace);
+    QTest::keyClick(&ed, Qt::Key_Return);
+    QTest::keyClicks(&ed, QStringLiteral("A new paragraph."));
+    QTest::keyClick(&ed, Qt::Key_Up);
+    QTest::keyClick(&ed, Qt::Key_End);
+    QTest::keyClicks(&ed, QStringLiteral(" Visit our web site."));
+    // Inside the link, two characters before its end.
+    const QString linkText = QStringLiteral("What a help project holds");
+    QTextCursor in = ed.document()->find(linkText);
+    ASSERT_FALSE(in.isNull());
+    in.setPosition(in.selectionEnd() - 2);
+    ed.setTextCursor(in);
+    QTest::keyClicks(&ed, QStringLiteral("X"));
+    const RVDocument doc = ed.GetDocument();
+    const auto itemWith = [&doc](const QString &text) {
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            if (doc.GetItemStyle(i) >= 0 && doc.GetItemText(i).contains(text))
+                return i;
+        return -1;
+    };
+    for (const QString &typed : {QStringLiteral("Visit our web site."), QStringLiteral("A new paragraph.")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const int i = itemWith(typed);
+        ASSERT_GE(i, 0);
+        EXPECT_FALSE(doc.GetItemText(i).contains(QStringLiteral("holds"))) << "typed into the link's item";
+        EXPECT_FALSE(ed.Style().TextStyles[doc.GetItemStyle(i)].Jump);
+        EXPECT_TRUE(doc.GetItemTag(i).isEmpty()) << doc.GetItemTag(i).toStdString();
+        EXPECT_FALSE(ed.Style().TextStyles[doc.GetItemStyle(i)].Style & fsUnderline);
+    }
+    const int link = itemWith(QStringLiteral("What a help project holXds"));
+    ASSERT_GE(link, 0) << "text typed inside the link belongs to it";
+    EXPECT_TRUE(ed.Style().TextStyles[doc.GetItemStyle(link)].Jump);
+    EXPECT_FALSE(doc.GetItemTag(link).isEmpty());
+}
+
 } // namespace

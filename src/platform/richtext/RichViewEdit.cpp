@@ -570,10 +570,73 @@ void RichViewEdit::ContentsChanged()
         OnChange();
 }
 
+namespace {
+// The format of the text character just before (or after) a position in its paragraph;
+// invalid at the paragraph's edge or beside an object.
+QTextCharFormat TextFormatBeside(const QTextCursor &at, bool after)
+{
+    const QTextBlock block = at.block();
+    if (!block.isValid() || !at.document())
+        return {};
+    const int pos = at.position() + (after ? 0 : -1);
+    if (pos < block.position() || pos >= block.position() + block.length() - 1)
+        return {};
+    QTextCursor c(at.document());
+    c.setPosition(pos + 1);
+    const QTextCharFormat f = c.charFormat();
+    return f.objectType() == kRVObjectType ? QTextCharFormat() : f;
+}
+} // namespace
+
+bool RichViewEdit::InsideLink(const QTextCursor &at) const
+{
+    const QTextCharFormat before = TextFormatBeside(at, false), after = TextFormatBeside(at, true);
+    const auto jump = [this](const QTextCharFormat &f) {
+        return f.hasProperty(rvfpStyleNo) && Style().TextStyles.IsValid(f.intProperty(rvfpStyleNo)) &&
+               Style().TextStyles[f.intProperty(rvfpStyleNo)].Jump;
+    };
+    return jump(before) && jump(after) && before.property(rvfpItemId) == after.property(rvfpItemId) &&
+           before.property(rvfpTag) == after.property(rvfpTag);
+}
+
+int RichViewEdit::StyleBesideLink(const QTextCursor &at, int linkStyle)
+{
+    // A link ends at its last character (and starts at its first): text typed beside it is
+    // plain, in the style of the paragraph's text next to it.
+    const RVStyle &st = Style();
+    const auto plain = [&st](const QTextCharFormat &f) {
+        return f.hasProperty(rvfpStyleNo) && st.TextStyles.IsValid(f.intProperty(rvfpStyleNo)) &&
+               !st.TextStyles[f.intProperty(rvfpStyleNo)].Jump;
+    };
+    if (const QTextCharFormat after = TextFormatBeside(at, true); plain(after))
+        return after.intProperty(rvfpStyleNo);
+    const QTextBlock block = at.block();
+    int found = -1;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (frag.position() >= at.position())
+            break;
+        if (frag.charFormat().objectType() != kRVObjectType && plain(frag.charFormat()))
+            found = frag.charFormat().intProperty(rvfpStyleNo);
+    }
+    if (found >= 0)
+        return found;
+    if (st.TextStyles.IsValid(0) && !st.TextStyles[0].Jump)
+        return 0;
+    RVTextStyle twin = st.TextStyles[linkStyle];
+    twin.Jump = false;
+    twin.Style &= ~fsUnderline;
+    return Style().FindOrAddTextStyle(twin);
+}
+
 QTextCharFormat RichViewEdit::FormatBeforeTables(const QTextBlock &block) const
 {
     // The empty paragraph Qt keeps after a table has no style of its own: text typed there is
     // in the style of the text before the table, not in the one last formatted inside it.
+    QTextCharFormat normal;
+    normal.setProperty(rvfpStyleNo, 0);
+    if (!block.isValid() || block.document() != document())
+        return normal;
     QTextTable *home = QTextCursor(block).currentTable();
     for (QTextBlock b = block.previous(); b.isValid();) {
         QTextTable *t = QTextCursor(b).currentTable();
@@ -589,8 +652,6 @@ QTextCharFormat RichViewEdit::FormatBeforeTables(const QTextBlock &block) const
             return f;
         b = b.previous();
     }
-    QTextCharFormat normal;
-    normal.setProperty(rvfpStyleNo, 0);
     return normal;
 }
 
@@ -615,6 +676,8 @@ void RichViewEdit::CaretMoved()
     int style = f.hasProperty(rvfpStyleNo) ? f.intProperty(rvfpStyleNo) : m_curTextStyle;
     if (!Style().TextStyles.IsValid(style))
         style = 0;
+    if (!c.hasSelection() && Style().TextStyles[style].Jump && !InsideLink(c))
+        style = StyleBesideLink(c, style);
     if (style != m_curTextStyle) {
         m_curTextStyle = style;
         if (OnCurTextStyleChanged)

@@ -21,6 +21,7 @@
 
 class QMimeData;
 class QTextBlock;
+class QTextCursor;
 
 namespace qv {
 
@@ -415,6 +416,8 @@ private:
     void ContentsChanged();
     void CaretMoved();
     QTextCharFormat FormatBeforeTables(const QTextBlock &block) const;
+    bool InsideLink(const QTextCursor &at) const;
+    int StyleBesideLink(const QTextCursor &at, int linkStyle);
     // Calls fn(item number in its scope, item id, control) for every control item.
     void ForEachControl(const RVScope &scope, const std::function<void(int, int, RVControl *)> &fn) const;
     void FireControlActions(RVControlAction action, const RVControlActionHandler &handler);
