@@ -68,6 +68,7 @@ class VirtualTree;
 struct VirtualNode;
 struct PageTreeShape;
 class TfrmMain;
+class TCondition;
 class TfrmCompile;
 class RVPrint;
 class RVControl;
@@ -707,6 +708,9 @@ public:
     void Showstyleinfo1Click();
     void mnuConditionsClick();
     void mnuInsertConditionBeginIfClick();
+    // Inserts a Begin IF or END IF marker at the caret and makes openCondition the open one
+    // (0: none), joined to the marker's undo step.
+    void InsertConditionMarker(RichViewEdit *target, std::unique_ptr<TCondition> marker, int openCondition);
     void mnuInsertConditionEndIfClick();
     void mnuInsertClick();
     void mnuExpandableParagraphClick();

@@ -474,4 +474,52 @@ TEST_F(AuthorWindow, TextTypedAfterALinkIsNotPartOfIt)
     EXPECT_FALSE(doc.GetItemTag(link).isEmpty());
 }
 
+// Undo of Begin IF takes the open condition back with the marker: the Insert menu offers
+// Begin IF again; redo brings both back and the menu offers END IF.
+TEST_F(AuthorWindow, UndoOfBeginIfRestoresTheOpenCondition)
+{
+    TfrmMain &f = Open();
+    Press(f.vtC, Titled(f.vtC, QStringLiteral("Conditional text")), Qt::LeftButton);
+    RichViewEdit &ed = *f.rvScroll;
+    ed.setFocus();
+    QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+    QAction *begin = f.Action(QStringLiteral("mnuInsertConditionBeginIf"));
+    QAction *end = f.Action(QStringLiteral("mnuInsertConditionEndIf"));
+    ASSERT_TRUE(begin && end);
+    const auto offered = [&] {
+        emit f.mnuInsert->aboutToShow();
+        return begin->isVisible() ? QStringLiteral("Begin IF") : end->isVisible() ? QStringLiteral("END IF") : QStringLiteral("neither");
+    };
+    const auto markers = [&ed] {
+        int n = 0;
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            n += ed.GetItemControl(i) && ed.GetItemControl(i)->ClassName() == QLatin1String("TCondition");
+        return n;
+    };
+    const int before = markers();
+    ASSERT_EQ(offered(), QStringLiteral("Begin IF"));
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) { return d.objectName() == QLatin1String("frmInsertCondition") || QLatin1String(d.metaObject()->className()).endsWith(QLatin1String("TfrmInsertCondition")) ? int(mrOk) : int(mrCancel); };
+        begin->trigger();
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmInsertCondition"))) << answers.seen.join(u'|').toStdString();
+    }
+    ASSERT_EQ(markers(), before + 1);
+    EXPECT_EQ(offered(), QStringLiteral("END IF"));
+    QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(markers(), before);
+    EXPECT_EQ(offered(), QStringLiteral("Begin IF")) << "undo left the condition open";
+    EXPECT_EQ(f.I_CONDITION_ID, 0);
+    QTest::keyClick(&ed, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(markers(), before + 1);
+    EXPECT_EQ(offered(), QStringLiteral("END IF"));
+    // END IF and its undo likewise.
+    end->trigger();
+    EXPECT_EQ(markers(), before + 2);
+    EXPECT_EQ(offered(), QStringLiteral("Begin IF"));
+    QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(offered(), QStringLiteral("END IF"));
+    EXPECT_NE(f.I_CONDITION_ID, 0);
+}
+
 } // namespace

@@ -88,6 +88,20 @@ void TfrmMain::mnuConditionsClick()
     }
 }
 
+void TfrmMain::InsertConditionMarker(RichViewEdit *target, std::unique_ptr<TCondition> marker, int openCondition)
+{
+    const int before = I_CONDITION_ID;
+    I_CONDITION_ID = openCondition;
+    if (!target)
+        return;
+    const int steps = target->document()->availableUndoSteps();
+    if (!target->InsertControl(QStringLiteral("Condition"), std::move(marker), rvvaBaseline))
+        return;
+    // Undo of the marker leaves the open condition as it was before it, redo as after.
+    if (target->document()->availableUndoSteps() > steps)
+        target->AddToLastUndoStep([this, before] { I_CONDITION_ID = before; }, [this, openCondition] { I_CONDITION_ID = openCondition; });
+}
+
 void TfrmMain::mnuInsertConditionBeginIfClick()
 {
     if (PageSaveInProgress)
@@ -107,9 +121,7 @@ void TfrmMain::mnuInsertConditionBeginIfClick()
         RichViewEdit *target = MarkerTarget(*this, colorSource);
         auto marker = MakeBeginIfMarker(row, LoadStrWDef(QStringLiteral("IDS_IF"), QStringLiteral("IF")),
                                         EditorColor(colorSource), imgConditionInclude, imgConditionExclude);
-        I_CONDITION_ID = row.ID;
-        if (target)
-            target->InsertControl(QStringLiteral("Condition"), std::move(marker), rvvaBaseline);
+        InsertConditionMarker(target, std::move(marker), row.ID);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuInsertConditionBeginIfClick exception: ") + What(e));
     }
@@ -131,9 +143,7 @@ void TfrmMain::mnuInsertConditionEndIfClick()
         RichViewEdit *colorSource = nullptr;
         RichViewEdit *target = MarkerTarget(*this, colorSource);
         auto marker = MakeEndIfMarker(row, endIf, EditorColor(colorSource));
-        I_CONDITION_ID = 0;
-        if (target)
-            target->InsertControl(QStringLiteral("Condition"), std::move(marker), rvvaBaseline);
+        InsertConditionMarker(target, std::move(marker), 0);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuInsertConditionEndIfClick exception: ") + What(e));
     }

@@ -225,6 +225,9 @@ public:
     bool DeleteSelection();
     void ApplyTextStyle(int styleNo);
     void ApplyParaStyle(int paraNo);
+    // Joins a change of the owner's own state to the last undo step, so that undo and redo
+    // of that step take it back and bring it again (nothing when there is no step).
+    void AddToLastUndoStep(std::function<void()> undo, std::function<void()> redo);
     // The document ranges (start, end) the selection covers, in document order: the one
     // range of a text selection, one for each cell of a selection of table cells.
     std::vector<std::pair<int, int>> SelectionRanges() const;

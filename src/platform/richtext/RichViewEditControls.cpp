@@ -204,6 +204,39 @@ bool RichViewEdit::SelectControl(RVControl *control)
     return true;
 }
 
+namespace {
+// A change outside the document that goes with an undo step of the document.
+class RVOwnerStateUndo : public QAbstractUndoItem {
+public:
+    RVOwnerStateUndo(std::function<void()> undo, std::function<void()> redo) : m_undo(std::move(undo)), m_redo(std::move(redo)) {}
+    void undo() override
+    {
+        if (m_undo)
+            m_undo();
+    }
+    void redo() override
+    {
+        if (m_redo)
+            m_redo();
+    }
+
+private:
+    std::function<void()> m_undo, m_redo;
+};
+} // namespace
+
+void RichViewEdit::AddToLastUndoStep(std::function<void()> undo, std::function<void()> redo)
+{
+    if (!document()->isUndoRedoEnabled() || document()->availableUndoSteps() == 0)
+        return;
+    QTextCursor c(document());
+    c.joinPreviousEditBlock();
+    document()->appendUndoItem(new RVOwnerStateUndo(std::move(undo), std::move(redo)));
+    c.endEditBlock();
+    // The step is the one before: the next undo or redo is no new edit of the text.
+    m_commandAdded = false;
+}
+
 void RichViewEdit::ChangePayload(int id, int pos, int length, const std::function<void(RVItem &)> &undo,
                                  const std::function<void(RVItem &)> &redo, bool relayout)
 {
