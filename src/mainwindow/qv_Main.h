@@ -630,6 +630,8 @@ public:
     // Task list.
     void LoadTasksGrid();
     void btnAddTaskClick();
+    // Next and Previous on the Tasks tab: the neighbouring task row, in the grid and its dataset.
+    void MoveTaskRow(bool forward);
     void btnDeleteTaskClick();
     void btnTaskPri1Click(QObject *sender);
     void gridTasksColEnter(int column);

@@ -105,6 +105,18 @@ bool SyncTaskRow(QTableWidget *grid)
 }
 } // namespace
 
+void TfrmMain::MoveTaskRow(bool forward)
+{
+    DataSet *t = Tasks();
+    if (!t || !gridTasks || !SyncTaskRow(gridTasks))
+        return;
+    forward ? t->Next() : t->Prior();
+    // The grid shows the row the dataset moved to, in the column the author was in.
+    const int row = t->RecNo() - 1;
+    if (row >= 0 && row < gridTasks->rowCount())
+        gridTasks->setCurrentCell(row, gridTasks->currentColumn() < 0 ? colToDo : gridTasks->currentColumn());
+}
+
 void TfrmMain::btnAddTaskClick()
 {
     if (BO_SAVING)

@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+// Letters fold to capitals, so that "[", "\\", "]", "^", "_" and "`" (between the capitals and
+// the small letters) sort after every letter, as the page lists always sorted them.
+char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 
 } // namespace
 

@@ -522,4 +522,65 @@ TEST_F(AuthorWindow, UndoOfBeginIfRestoresTheOpenCondition)
     EXPECT_NE(f.I_CONDITION_ID, 0);
 }
 
+// Next and Previous (F11, F12) move through what the tab shows: the task rows of the Tasks
+// tab, and in the contents the pages under a collapsed heading, whose entry is opened.
+TEST_F(AuthorWindow, NextAndPreviousMoveWhatTheTabShows)
+{
+    TfrmMain &f = Open();
+    f.vtC->FullCollapse();
+    Press(f.vtC, f.vtC->GetFirst(), Qt::LeftButton);
+    QTest::keyClick(&f, Qt::Key_F11);
+    PVirtualNode page = f.vtC->FocusedNode();
+    ASSERT_TRUE(page && f.vtC->NodeParent(page) == f.vtC->GetFirst());
+    EXPECT_TRUE(f.vtC->Expanded(f.vtC->GetFirst())) << "the page's heading stays collapsed";
+    EXPECT_TRUE(f.vtC->viewport()->rect().intersects(f.vtC->GetDisplayRect(page)));
+
+    f.pcMain->setCurrentWidget(f.tsTasks);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        qv::test::Click(f, "btnAddTask");
+    ASSERT_EQ(f.gridTasks->rowCount(), 3);
+    f.gridTasks->setCurrentCell(0, 2);
+    QTest::keyClick(&f, Qt::Key_F11);
+    EXPECT_EQ(f.gridTasks->currentRow(), 1);
+    EXPECT_EQ(dm->dsTasks.RecNo(), 2);
+    QTest::keyClick(&f, Qt::Key_F11);
+    QTest::keyClick(&f, Qt::Key_F11);
+    EXPECT_EQ(f.gridTasks->currentRow(), 2) << "the last row stays";
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_EQ(f.gridTasks->currentRow(), 1);
+    EXPECT_EQ(dm->dsTasks.RecNo(), 2);
+    EXPECT_EQ(f.gridTasks->currentColumn(), 2);
+}
+
+// The popups list sorts signs after the letters, as every page list does, and paints a popup
+// left out of one output in light red.
+TEST_F(AuthorWindow, ThePopupsListSortsAndPaintsAsTheContents)
+{
+    TfrmMain &f = Open();
+    const QStringList titles{QStringLiteral("_private"), QStringLiteral("[x]"), QStringLiteral("Zeta"), QStringLiteral("apple")};
+    dm->db.Execute(QStringLiteral("DELETE FROM Popups"));
+    for (int i = 0; i < titles.size(); ++i)
+        dm->db.Execute(QStringLiteral("INSERT INTO Popups (ID, Title, HelpID, ContextString, ExcludePDF) VALUES (:I, :T, :H, :C, :X)"),
+                       {{QStringLiteral("I"), i + 1}, {QStringLiteral("T"), titles[i]}, {QStringLiteral("H"), 100 + i},
+                        {QStringLiteral("C"), QStringLiteral("pop%1").arg(i)}, {QStringLiteral("X"), titles[i] == u"Zeta"}});
+    f.LoadVPopupsTree();
+    ASSERT_TRUE(f.ChangeLeftTab(f.tsP));
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (PVirtualNode n = f.vtP->GetFirst(); n; n = f.vtP->GetNext(n))
+        shown << f.vtP->Text(n);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("apple"), QStringLiteral("Zeta"), QStringLiteral("[x]"), QStringLiteral("_private")}));
+    f.vtP->ClearSelection();
+    f.vtP->SetFocusedNode(nullptr);
+    QCoreApplication::processEvents();
+    const QImage list = f.vtP->viewport()->grab().toImage();
+    const auto background = [&](const QString &title) {
+        const QRect row = f.vtP->GetDisplayRect(Titled(f.vtP, title));
+        return list.pixelColor(list.width() - 4, row.center().y() * list.height() / f.vtP->viewport()->height());
+    };
+    EXPECT_EQ(background(QStringLiteral("Zeta")), QColor(255, 204, 204)) << "excluded from PDF";
+    EXPECT_NE(background(QStringLiteral("apple")), QColor(255, 204, 204));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "ScriptedAnswerer.h"
 #include "LogCapture.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileDialog>
 #include <QAction>
@@ -72,6 +73,18 @@ TEST(TreeViewRules, SearchMatchesOverTheShorterLength)
     // Only ASCII letters fold their case.
     EXPECT_NE(AnsiCompareText(QStringLiteral("Ä"), QStringLiteral("ä")), 0);
     EXPECT_EQ(NumberOrZero(QStringLiteral("12x")), 0);
+}
+
+TEST(TreeViewRules, TheSignsBetweenCapitalsAndSmallLettersSortAfterTheLetters)
+{
+    QStringList names{QStringLiteral("_private"), QStringLiteral("Zeta"), QStringLiteral("[x]"), QStringLiteral("apple"),
+                      QStringLiteral("`tick"), QStringLiteral("^up"), QStringLiteral("\\back"), QStringLiteral("]y"),
+                      QStringLiteral("1st"), QStringLiteral("Apple")};
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return AnsiCompareText(a, b) < 0; });
+    EXPECT_EQ(names, (QStringList{QStringLiteral("1st"), QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("Zeta"),
+                                  QStringLiteral("[x]"), QStringLiteral("\\back"), QStringLiteral("]y"), QStringLiteral("^up"),
+                                  QStringLiteral("_private"), QStringLiteral("`tick")}));
+    EXPECT_EQ(AnsiCompareText(QStringLiteral("apple"), QStringLiteral("APPLE")), 0);
 }
 
 class TreeViewTest : public MainWindowTest {

@@ -30,6 +30,8 @@ void MakeNodeCurrent(VirtualTree *tree, PVirtualNode node)
     tree->ClearSelection();
     tree->SetSelected(node, true);
     tree->SetFocusedNode(node);
+    // A page under a collapsed heading: its entry is opened and shown.
+    tree->ScrollIntoView(node);
 }
 
 } // namespace
@@ -39,7 +41,7 @@ void TfrmMain::ConnectNavigation()
     vtNav->SetNodeDataType<TPageNodeData>();
     if (vtNav->Header.ColumnCount() == 0) {
         vtNav->Header.AddColumn(QStringLiteral("HelpID"), 78);
-        vtNav->Header.AddColumn(QStringLiteral("Title"), 250);
+        vtNav->Header.AddColumn(QStringLiteral("Title"), 150);
         vtNav->Header.AddColumn(QStringLiteral("ContextString"), 150);
         vtNav->Header.SetVisible(true);
     }
@@ -201,8 +203,7 @@ void TfrmMain::MoveToNeighbour(bool forward)
             tree = vtI;
             handler = [this](PVirtualNode n) { vtIFocusChanged(vtI, n, 0); };
         } else if (main == tsTasks) {
-            if (dm && dm->dsTasks.Active())
-                forward ? dm->dsTasks.Next() : dm->dsTasks.Prior();
+            MoveTaskRow(forward);
             return;
         } else {
             // The translation views move their own lists.

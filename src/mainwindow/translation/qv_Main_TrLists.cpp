@@ -124,8 +124,9 @@ void TfrmMain::ConnectTranslatedLists()
     vtTrC->OnGetImageIndex = [this](VirtualTree *t, PVirtualNode n, ImageKind kind, int, bool &, int &index) {
         vtTrTGetImageIndex(t, n, int(kind), 0, index);
     };
-    // Pages left out of any output are painted light red in all three lists.
-    for (VirtualTree *t : {vtTrC, vtTrT, vtTrP}) {
+    // Pages left out of any output are painted light red in the three lists and in the
+    // project's popups list.
+    for (VirtualTree *t : {vtTrC, vtTrT, vtTrP, vtP}) {
         t->OnBeforeCellPaint = [this](VirtualTree *tree, PVirtualNode n, int, QColor &cell) {
             if (!BO_FormLoaded)
                 return;
