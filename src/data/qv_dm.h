@@ -64,6 +64,8 @@ public:
     const QString &CurrentProjectFile() const { return m_projectFile; }
     // Wait before the second connection attempt (milliseconds).
     int ConnectRetryDelayMs = 1000;
+    // How long an open waits for another program's lock before the author is asked.
+    int AskWhenBusyAfterMs = 2000;
     // Set while the program opens the project only to compile it and then end, with no one at
     // the window: what only the window's commands read (the KeysTopics datasets, the text of
     // the first page in the editors) is not loaded.

@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 
 namespace qv {
 
@@ -164,12 +166,43 @@ void Tdm::TellUndoneChange(const Connection &c)
 bool Tdm::ConnectProject(const QString &fileName)
 {
     m_undoneTold = false;
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    // A lock of another program is told to the author after a short wait, and the author
+    // chooses to try again or to stop, instead of the splash standing for the full busy
+    // timeout twice; an unattended compile waits the full time, as nobody can answer.
+    const int busyMs = db.BusyTimeout();
+    const auto restoreBusy = qScopeGuard([this, busyMs] { db.SetBusyTimeout(busyMs); });
+    if (!OpeningForCompileOnly)
+        db.SetBusyTimeout(std::min(busyMs, AskWhenBusyAfterMs));
+    for (int attempt = 1;; ++attempt) {
         try {
             db.Open(fileName, OpenMode::ReadWrite);
             db.Execute(QStringLiteral("select count(*) from sqlite_master")); // reads the header: damaged files fail here
             TellUndoneChange(db);
             return true;
+        } catch (const DatabaseFormatError &e) {
+            // An Access (Jet) file or another kind of file: no second try helps.
+            SiMain().LogError(QStringLiteral("Connect to database exception: ") + What(e));
+            db.Close();
+            m_host.HideSplash();
+            WideMessageBox(QStringLiteral("IDS_WARNING"),
+                           LoadStrW(QStringLiteral("IDS_MSG_PROJECT_CANNOT_OPEN_NOT_QV")) + QStringLiteral("\n\n") + ReasonOf(e) + QLatin1Char('.'),
+                           QString(), MB_OK | MB_ICONWARNING);
+            return false;
+        } catch (const DatabaseBusyError &e) {
+            SiMain().LogError(QStringLiteral("Connect to database exception: ") + What(e));
+            db.Close();
+            m_host.HideSplash();
+            if (OpeningForCompileOnly && attempt == 1) {
+                SiMain().LogMessage(QStringLiteral("Trying again"));
+                continue;
+            }
+            const unsigned buttons = OpeningForCompileOnly ? MB_OK : MB_RETRYCANCEL;
+            if (WideMessageBox(QStringLiteral("IDS_WARNING"),
+                               QStringLiteral("The Project [%s] is in use: another program has locked it. Click Retry to try "
+                                              "again when it is free, or Cancel to stop opening it."),
+                               fileName, buttons | MB_ICONWARNING) != IDRETRY)
+                return false;
+            SiMain().LogMessage(QStringLiteral("Trying again"));
         } catch (const std::exception &e) {
             if (attempt == 1) {
                 SiMain().LogError(QStringLiteral("Connect to database exception: ") + What(e));
@@ -188,10 +221,10 @@ bool Tdm::ConnectProject(const QString &fileName)
                 WideMessageBox(QStringLiteral("IDS_WARNING"),
                                damaged ? QStringLiteral("IDS_MSG_PROJECT_DAMAGED") : QStringLiteral("IDS_MSG_PROJECT_COULD_NOT_BE_OPENED"),
                                fileName, MB_OK | MB_ICONWARNING);
+                return false;
             }
         }
     }
-    return false;
 }
 
 void Tdm::ReportTableOpenFailure(const QString &message)

@@ -3,10 +3,13 @@
 #include "common/qv_RV.h"
 #include "data/qv_PropertyNumbers.h"
 #include "platform/database/Connection.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVStream.h"
 #include "LogCapture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <sqlite3.h>
 #include <QRandomGenerator>
 #include <unistd.h>
 
@@ -83,7 +86,7 @@ TEST_F(DataTest, RandomBytesGiveAMessageAndStayUntouched)
     for (char &c : junk)
         c = char(QRandomGenerator::global()->bounded(256));
     const QString file = WriteFile(QStringLiteral("Junk.mdb"), junk);
-    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("This Project Could not be opened"), IDOK);
+    ScriptedAnswerer::Global().ExpectBox(QStringLiteral("it is not a Quorvane Project"), IDOK);
     EXPECT_FALSE(Open(file));
     EXPECT_FALSE(dm->db.Connected());
     EXPECT_EQ(ReadFile(file), junk);
@@ -95,6 +98,55 @@ TEST_F(DataTest, RandomBytesGiveAMessageAndStayUntouched)
     ScriptedAnswerer::Global().ExpectBox(QStringLiteral("This Project is damaged"), IDOK);
     EXPECT_FALSE(Open(cut));
     EXPECT_EQ(ReadFile(cut), bytes);
+}
+
+// An Access (Jet) file is named as such at once, without a second try; a project another
+// program has locked is told after a short wait, and the author tries again or stops.
+TEST_F(DataTest, AnAccessFileOrALockedProjectIsToldForWhatItIs)
+{
+    QStringList told;
+    std::function<int(const MessageBoxRequest &)> answer;
+    const MessageBoxHook saved = CurrentMessageBoxHook();
+    SetMessageBoxHook([&](const MessageBoxRequest &r) {
+        told << r.text;
+        return answer ? answer(r) : int(IDOK);
+    });
+    const auto restore = qScopeGuard([&] { SetMessageBoxHook(saved); });
+    dm->ConnectRetryDelayMs = 60000; // a second try of a file that cannot open would show
+    dm->AskWhenBusyAfterMs = 200;
+
+    QByteArray jet(4096, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    const QString old = WriteFile(QStringLiteral("Old.mdb"), jet);
+    EXPECT_FALSE(Open(old));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Microsoft Access (Jet)")) && told[0].contains(old)) << told[0].toStdString();
+    EXPECT_EQ(ReadFile(old), jet);
+
+    const QString file = MakeProject(QStringLiteral("Busy"));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    const auto lock = [other] { ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
+    lock();
+    // Cancel: the opening stops, with no other message.
+    told.clear();
+    answer = [](const MessageBoxRequest &r) {
+        EXPECT_EQ(r.flags & MB_TYPEMASK, unsigned(MB_RETRYCANCEL));
+        return int(IDCANCEL);
+    };
+    EXPECT_FALSE(Open(file));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("is in use")) && told[0].contains(file)) << told[0].toStdString();
+    // Retry while the lock stands asks again; once the other program lets go, it opens.
+    told.clear();
+    answer = [&](const MessageBoxRequest &) {
+        if (told.size() == 2)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return int(IDRETRY);
+    };
+    EXPECT_TRUE(Open(file));
+    EXPECT_EQ(told.size(), 2);
+    sqlite3_close(other);
 }
 
 TEST_F(DataTest, AProjectWithoutAColumnPagesLiveInIsRefusedAsAMissingTableIs)

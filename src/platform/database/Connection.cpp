@@ -54,12 +54,12 @@ bool CheckDatabaseFile(const QString &path, OpenMode mode)
         throw DatabaseError(QStringLiteral("The database %1 does not exist.").arg(Quoted(path)));
     }
     if (!fi.isFile())
-        throw DatabaseError(QStringLiteral("%1 is not a database file.").arg(Quoted(path)));
+        throw DatabaseFormatError(QStringLiteral("%1 is not a database file.").arg(Quoted(path)));
     const qint64 size = fi.size();
     if (size == 0) {
         if (mode == OpenMode::Create)
             return true;
-        throw DatabaseError(QStringLiteral("The database %1 is empty (0 bytes); it is not a project database.")
+        throw DatabaseFormatError(QStringLiteral("The database %1 is empty (0 bytes); it is not a project database.")
                                 .arg(Quoted(path)));
     }
     QFile f(path);
@@ -69,12 +69,12 @@ bool CheckDatabaseFile(const QString &path, OpenMode mode)
     f.close();
 
     if (head.size() >= 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB"))
-        throw DatabaseError(QStringLiteral("%1 is a Microsoft Access (Jet) database. Project databases are SQLite "
+        throw DatabaseFormatError(QStringLiteral("%1 is a Microsoft Access (Jet) database. Project databases are SQLite "
                                            "files now; the file has to be converted before it can be opened.")
                                 .arg(Quoted(path)));
     static const QByteArray magic("SQLite format 3\0", 16);
     if (!head.startsWith(magic))
-        throw DatabaseError(QStringLiteral("%1 is not a project database (it is not an SQLite 3 file).").arg(Quoted(path)));
+        throw DatabaseFormatError(QStringLiteral("%1 is not a project database (it is not an SQLite 3 file).").arg(Quoted(path)));
     if (head.size() < 100)
         throw DatabaseDamagedError(QStringLiteral("The database %1 is damaged: the file is truncated.").arg(Quoted(path)));
 
@@ -124,6 +124,9 @@ void Connection::Open(const QString &fileName, OpenMode mode)
     auto failOpen = [&](const QString &what) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+            throw DatabaseBusyError(QStringLiteral("The database %1 cannot be opened (%2): %3").arg(Quoted(fileName), what, msg),
+                                    QStringLiteral("the project is locked by another program"));
         throw DatabaseError(QStringLiteral("The database %1 cannot be opened (%2): %3").arg(Quoted(fileName), what, msg));
     };
     if (rc != SQLITE_OK)
@@ -272,9 +275,10 @@ void Connection::Fail(int rc, const QString &context) const
 {
     const int primary = rc & 0xFF;
     QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         msg = QStringLiteral("the database is locked by another user (waited %1 s)").arg(m_busyMs / 1000.0);
-    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        throw DatabaseBusyError(QStringLiteral("%1 in %2: %3").arg(msg, Quoted(m_fileName), context), ReasonFor(primary, msg));
+    } else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         throw DatabaseDamagedError(QStringLiteral("the database is damaged (%1) in %2: %3").arg(msg, Quoted(m_fileName), context),
                                    ReasonFor(primary, msg));
     // The statement is for the log; the reason is what the author is told.

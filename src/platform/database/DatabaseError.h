@@ -35,6 +35,20 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The file is no project database at all (an Access/Jet file, another kind of file, an empty
+// one): trying again will not help.
+class DatabaseFormatError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Another program holds a lock on the file that outlasted the busy timeout: it may be free
+// again in a moment.
+class DatabaseBusyError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The words for the author of an error: a database error's reason, or the message, without
 // a closing full stop (callers set it inside a sentence of their own).
 QString ReasonOf(const std::exception &error);
