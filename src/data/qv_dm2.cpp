@@ -131,7 +131,7 @@ bool Tdm2::OpenReferencedProjects()
                     MessageBox(QStringLiteral("The following Referenced Project was not found. This can cause problems compiling. You can "
                                               "change it or remove it from the Project Registry. ")
                                    + file,
-                               QString());
+                               LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
                     continue;
                 }
                 slot.id = reg.FieldByName(u"ID").AsInteger();
@@ -140,7 +140,7 @@ bool Tdm2::OpenReferencedProjects()
                         MessageBox(QStringLiteral("The following Referenced Project could not be opened at this time. This can cause "
                                                   "problems compiling. ")
                                        + file,
-                                   QString());
+                                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
                     continue;
                 }
                 OpenOn(dsX, slot.db, QStringLiteral("select * from Project"));

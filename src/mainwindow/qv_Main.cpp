@@ -134,7 +134,7 @@ const struct {
 const char *const kHiddenAtStart[] = {
     "labLoading", "labNavHelp", "labIndexTopicShadow", "labTopicsKeywordsShadow", "labNoTextToTranslateThisPage",
     "imgLocked", "imgUnlocked", "pnlNoticeHeading", "pnlTranslate", "pnlDatePicker", "statusShared",
-    "statusEditConflict", "mnuDiagnosis", "mnuTranslationSizeOfPages", "mnuImagesReport", "mnuThesaurus"};
+    "statusEditConflict", "mnuDiagnosis", "mnuTranslationSizeOfPages", "mnuImagesReport", "mnuThesaurus", "mnuRefreshAllPages"};
 
 // An icon made when it is first drawn or measured, not when the window is built: a run
 // without a person never draws the window's buttons, and each standard icon is read from

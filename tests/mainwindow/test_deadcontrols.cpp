@@ -109,7 +109,14 @@ TEST_F(DeadControls, FormattingKeysOfThePageEditorReachTheActions)
 {
     TfrmMain &f = CreateShown();
     f.pcMain->setCurrentWidget(f.tsContentsTopics);
+    // A page open: a project without pages shows no editor.
+    qv::test::ReplaceTopics({{1, 0}});
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    f.SelectFirstContentsNode();
+    f.vtCFocusChanged();
     RichViewEdit &ed = *f.rvScroll;
+    ASSERT_TRUE(ed.isVisible());
     ed.setReadOnly(false);
     ed.LoadText(QStringLiteral("one two"), 0, 0);
     f.activateWindow();

@@ -676,7 +676,7 @@ void RichViewEdit::CaretMoved()
     int style = f.hasProperty(rvfpStyleNo) ? f.intProperty(rvfpStyleNo) : m_curTextStyle;
     if (!Style().TextStyles.IsValid(style))
         style = 0;
-    if (!c.hasSelection() && Style().TextStyles[style].Jump && !InsideLink(c))
+    if (!c.hasSelection() && Style().TextStyles.IsValid(style) && Style().TextStyles[style].Jump && !InsideLink(c))
         style = StyleBesideLink(c, style);
     if (style != m_curTextStyle) {
         m_curTextStyle = style;

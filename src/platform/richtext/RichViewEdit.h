@@ -20,6 +20,7 @@
 #include <tuple>
 
 class QMimeData;
+class QRegularExpression;
 class QTextBlock;
 class QTextCursor;
 
@@ -228,6 +229,9 @@ public:
     // Joins a change of the owner's own state to the last undo step, so that undo and redo
     // of that step take it back and bring it again (nothing when there is no step).
     void AddToLastUndoStep(std::function<void()> undo, std::function<void()> redo);
+    // What the spelling checks take for a word: group 1 of a match; a match without it is a
+    // variable marker.
+    static const QRegularExpression &SpellWordPattern();
     // The document ranges (start, end) the selection covers, in document order: the one
     // range of a text selection, one for each cell of a selection of table cells.
     std::vector<std::pair<int, int>> SelectionRanges() const;

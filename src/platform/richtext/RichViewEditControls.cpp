@@ -635,15 +635,19 @@ void RichViewEdit::paintEvent(QPaintEvent *e)
 
 // ---------------- live spelling ----------------
 
+const QRegularExpression &RichViewEdit::SpellWordPattern()
+{
+    // A variable marker ("[$ProductVersion]") is a name the output replaces, not a word: it
+    // is matched whole, without a word (group 1), so that no check stops on it or changes it.
+    static const QRegularExpression re(
+        QStringLiteral("\\[\\$[^\\]\\s]*\\]|([\\p{L}\\p{M}\\p{Nd}]+(?:['\\x{2019}][\\p{L}\\p{M}]+)*)"));
+    return re;
+}
+
 class RVSpellHighlighter : public QSyntaxHighlighter {
 public:
     explicit RVSpellHighlighter(RichViewEdit &editor) : QSyntaxHighlighter(editor.document()), m_editor(editor) {}
 
-    static const QRegularExpression &WordPattern()
-    {
-        static const QRegularExpression re(QStringLiteral("[\\p{L}\\p{M}\\p{Nd}]+(?:['\\x{2019}][\\p{L}\\p{M}]+)*"));
-        return re;
-    }
     // The text style of the character at a block offset.
     static int StyleAt(const QTextBlock &block, int offset)
     {
@@ -671,10 +675,10 @@ protected:
         mark.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
         mark.setUnderlineColor(Qt::red);
         const QTextBlock block = currentBlock();
-        for (auto it = WordPattern().globalMatch(text); it.hasNext();) {
+        for (auto it = RichViewEdit::SpellWordPattern().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            if (Misspelled(m.captured(), StyleAt(block, int(m.capturedStart()))))
-                setFormat(int(m.capturedStart()), int(m.capturedLength()), mark);
+            if (m.capturedLength(1) > 0 && Misspelled(m.captured(1), StyleAt(block, int(m.capturedStart(1)))))
+                setFormat(int(m.capturedStart(1)), int(m.capturedLength(1)), mark);
         }
     }
 
@@ -709,17 +713,19 @@ bool RichViewEdit::GetMisspelledWordAtCaret(QString &word, int &linearStart)
     const QTextCursor c = textCursor();
     const QTextBlock block = c.block();
     const int offs = c.position() - block.position();
-    for (auto it = RVSpellHighlighter::WordPattern().globalMatch(block.text()); it.hasNext();) {
+    for (auto it = SpellWordPattern().globalMatch(block.text()); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (offs < m.capturedStart() || offs > m.capturedEnd())
             continue;
+        if (m.capturedLength(1) == 0)
+            return false; // a variable marker
         bool misspelled = false;
-        OnSpellingCheck(m.captured(), RVSpellHighlighter::StyleAt(block, int(m.capturedStart())), misspelled);
+        OnSpellingCheck(m.captured(1), RVSpellHighlighter::StyleAt(block, int(m.capturedStart(1))), misspelled);
         if (!misspelled)
             return false;
-        word = m.captured();
+        word = m.captured(1);
         int itemNo = -1, itemOffs = 0;
-        RVEditorBase &ed = EditorAt(block.position() + int(m.capturedStart()), itemNo, itemOffs);
+        RVEditorBase &ed = EditorAt(block.position() + int(m.capturedStart(1)), itemNo, itemOffs);
         linearStart = itemNo < 0 ? 0 : ed.ItemToLinear(itemNo, itemOffs);
         return true;
     }

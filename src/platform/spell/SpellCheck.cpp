@@ -12,13 +12,6 @@
 namespace qv {
 
 namespace {
-// The same words the live spelling underlines.
-const QRegularExpression &WordPattern()
-{
-    static const QRegularExpression re(QStringLiteral("[\\p{L}\\p{M}\\p{Nd}]+(?:['\\x{2019}][\\p{L}\\p{M}]+)*"));
-    return re;
-}
-
 TSpellAnswer AskWithDialog(TSpellQuestion &question, QWidget *parent)
 {
     TSpellCheckDialog dialog(parent);
@@ -49,13 +42,14 @@ bool RVAddictSpell3::CheckScope(RichViewEdit &editor, RVEditorBase &scope, QHash
         int from = 0;
         for (;;) {
             const QString text = scope.GetItemText(i);
-            const QRegularExpressionMatch m = WordPattern().match(text, from);
+            // The same words the live spelling underlines; variable markers are none.
+            const QRegularExpressionMatch m = RichViewEdit::SpellWordPattern().match(text, from);
             if (!m.hasMatch())
                 break;
-            const QString word = m.captured();
-            const int start = int(m.capturedStart());
+            const QString word = m.captured(1);
+            const int start = int(m.capturedStart(1));
             from = int(m.capturedEnd());
-            if (WordAcceptable(word))
+            if (word.isEmpty() || WordAcceptable(word))
                 continue;
             scope.SetSelectionBounds(i, start, i, start + int(word.size()));
             editor.ensureCursorVisible();

@@ -138,6 +138,36 @@ TEST_F(SpellTest, TheCheckCarriesOutEachAnswerAndStopsOnCancel)
     EXPECT_FALSE(spell.UserCancelled());
 }
 
+// A variable marker is a name the output replaces: neither the check nor the live
+// underline takes it for a word, and the words beside it are checked as ever.
+TEST_F(SpellTest, AVariableMarkerIsNoWord)
+{
+    AnswererScope answers;
+    RichViewEdit ed;
+    ed.LoadText(QStringLiteral("Version [$ProductVersion] of [$ProdName], wrogn."), 0, 0);
+    QStringList asked;
+    spell.OnQuestion = [&](TSpellQuestion &q) {
+        asked << q.Word;
+        return TSpellAnswer::Ignore;
+    };
+    spell.EndMessage = RVAddictSpell3::emNever;
+    spell.CheckRichViewEdit(ed, 3);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("wrogn")});
+    ed.OnSpellingCheck = [this](const QString &word, int, bool &misspelled) { misspelled = !spell.WordAcceptable(word); };
+    QTextCursor c = ed.textCursor();
+    QString word;
+    int start = -1;
+    for (const char *inside : {"ProductVersion", "ProdName"}) {
+        c.setPosition(int(ed.toPlainText().indexOf(QLatin1String(inside))) + 3);
+        ed.setTextCursor(c);
+        EXPECT_FALSE(ed.GetMisspelledWordAtCaret(word, start)) << inside << ": " << word.toStdString();
+    }
+    c.setPosition(int(ed.toPlainText().indexOf(QStringLiteral("wrogn"))) + 1);
+    ed.setTextCursor(c);
+    EXPECT_TRUE(ed.GetMisspelledWordAtCaret(word, start));
+    EXPECT_EQ(word, QStringLiteral("wrogn"));
+}
+
 TEST_F(SpellTest, TheCheckDialogShowsTheWordAndReturnsTheChoice)
 {
     AnswererScope answers;
