@@ -44,16 +44,18 @@ QString HtmlHelpFolder(const THtmlHelpRun &run) { return run.OutputFolder; }
 
 QString FileIn(const THtmlHelpRun &run, const QString &ext) { return HtmlHelpFolder(run) + QLatin1Char('/') + run.Base + ext; }
 
+// The author's copy of an output: the copy there keeps its place until the new one is
+// complete. A failure is a failed write of the compile (its watch fails the target and
+// names the file), and logged.
 bool CopyReplacing(const QString &from, const QString &to)
 {
     if (SameFile(from, to))
-        return false;
-    const QString temp = to + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(from, temp))
-        return false;
-    QFile::remove(to);
-    return QFile::rename(temp, to);
+        return true;
+    QString error;
+    if (CopyFileChecked(from, to, &error))
+        return true;
+    LogMessage(QStringLiteral("Could not copy ") + from + QStringLiteral(": ") + error);
+    return false;
 }
 
 // The compile made nothing that can be opened: the author is told, sees the log, and the
@@ -177,21 +179,20 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     LogMessage(QStringLiteral("File Exists"));
     const QString copyFolder = d.btnCopyHtmlFilesTo->text().trimmed();
     const QString copy = copyFolder + QLatin1Char('/') + run.Base + QStringLiteral(".chm");
+    bool copied = true;
     if (mw.GetProjectProperty(pp::ChmCopy) == QLatin1String("Yes")) {
         LogMessage(QStringLiteral("Copying..."));
         ProcessMessages();
         if (!run.Tr && d.xbxCopyHtmlFilesTo->isChecked() && !mw.GetProjectProperty(pp::ChmCopyFolder).isEmpty() && !copyFolder.isEmpty()) {
+            // A folder that cannot be made fails the copy below, which names it.
             QDir().mkpath(copyFolder);
-            if (FolderExists(copyFolder)) {
-                ProcessMessages();
-                if (!SameFile(copy, chm) && !CopyReplacing(chm, copy))
-                    LogMessage(QStringLiteral("Could not copy the help file to ") + copy);
-                if (run.PopupKind == QLatin1String("WinHelp")) {
-                    const QString popups = run.Base + QStringLiteral("Popups.hlp");
-                    const QString from = (run.kx ? run.kx->DirHtmlHelp : folder) + QLatin1Char('/') + popups;
-                    if (QFileInfo::exists(from))
-                        CopyReplacing(from, copyFolder + QLatin1Char('/') + popups);
-                }
+            ProcessMessages();
+            copied = CopyReplacing(chm, copy);
+            if (run.PopupKind == QLatin1String("WinHelp")) {
+                const QString popups = run.Base + QStringLiteral("Popups.hlp");
+                const QString from = (run.kx ? run.kx->DirHtmlHelp : folder) + QLatin1Char('/') + popups;
+                if (QFileInfo::exists(from) && !CopyReplacing(from, copyFolder + QLatin1Char('/') + popups))
+                    copied = false;
             }
         }
     }
@@ -199,7 +200,7 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     if (d.CommandLineTarget.isEmpty()) {
         if (d.xbxDisplayCHMAfterCompile->isChecked()) {
             QString shown = chm;
-            if (!run.Tr && d.xbxDisplayCHMAfterCompileUsingCopy->isChecked() && !copyFolder.isEmpty() && QFileInfo::exists(copy))
+            if (copied && !run.Tr && d.xbxDisplayCHMAfterCompileUsingCopy->isChecked() && !copyFolder.isEmpty() && QFileInfo::exists(copy))
                 shown = copy;
             LogMessage(QStringLiteral("Opening file now."));
             d.DisplayCompiledFile(shown);
@@ -260,11 +261,8 @@ THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
         return MissingOutput(run, book);
     if (d.xbxCopyWxFileTo->isChecked()) {
         const QString to = d.btnCopyWxFilesTo->text().trimmed();
-        if (!to.isEmpty() && FolderExists(to)) {
-            const QString copy = to + QLatin1Char('/') + run.Base + QStringLiteral(".htb");
-            if (!SameFile(copy, book) && !CopyReplacing(book, copy))
-                LogMessage(QStringLiteral("Could not copy the book to ") + copy);
-        }
+        if (!to.isEmpty())
+            CopyReplacing(book, to + QLatin1Char('/') + run.Base + QStringLiteral(".htb"));
     }
     ProcessMessages();
     if (d.CommandLineTarget.isEmpty()) {

@@ -18,6 +18,7 @@
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
+#include "pages/qv_PageBlob.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVDocument.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,33 +49,6 @@ namespace qv {
 namespace {
 
 QString Processing() { return LoadStrWDef(QStringLiteral("IDS_2_PROCESSING"), QStringLiteral("Processing")); }
-
-// A region's stored text as a document. A blob that cannot be read gives an empty
-// document and a log line, so that one damaged page does not stop the compile.
-RVDocument LoadRegion(const QByteArray &blob, const QString &what)
-{
-    static const RVStyle kTemplate;
-    if (blob.isEmpty())
-        return RVDocument();
-    QByteArray data;
-    try {
-        data = RVStream::IsRVF(blob) ? blob : ZipUnpackEntry(blob);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("UnCompressStreamV6 exception: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        return RVDocument();
-    }
-    if (data.isEmpty()) {
-        LogMessage(QStringLiteral("The text of ") + what + QStringLiteral(" could not be read; it is written empty"));
-        return RVDocument();
-    }
-    try {
-        return RVStream::ReadRVF(data, kTemplate);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadRVFFromStream exception: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        WriteLogLine(QStringLiteral("* EXCEPT LoadRVFFromStream: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()), 0);
-        return RVDocument();
-    }
-}
 
 void CollectBookmarkHints(const RVDocument &doc, QStringList &hints)
 {
@@ -154,14 +129,34 @@ struct PageLoop {
                 run.ZipList << page.RelativeFile;
                 LogMessage(QStringLiteral("VCLZip.FilesList.Add: ") + page.RelativeFile);
             }
-        } else {
-            const QString external = Props().Get(21).trimmed().section(QLatin1Char('#'), 0, 0);
-            run.Hhp.AddLine(external);
+        } else if (const std::optional<QString> external = ExternalPageFile(page)) {
+            run.Hhp.AddLine(*external);
             if (run.Wx)
-                run.ZipList << external;
+                run.ZipList << *external;
         }
         run.MapList << QStringLiteral("#define ") + page.ContextString + QLatin1Char(' ') + QString::number(page.HelpID);
         run.Headers.AddPage(page.ContextString, page.HelpID);
+    }
+
+    // The file an external page names, as the project file lists it: only a file of the
+    // output folder goes in. A web address, an absolute path or a missing file would make the
+    // help compiler refuse the whole project; the contents entry still names it.
+    std::optional<QString> ExternalPageFile(const THtmlPage &page)
+    {
+        const QString name = Props().Get(21).trimmed().section(QLatin1Char('#'), 0, 0).trimmed();
+        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+        if (name.isEmpty() || scheme.match(name).hasMatch())
+            return std::nullopt;
+        QString relative = name;
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const std::optional<QString> inFolder = relative.startsWith(QLatin1Char('/')) ? std::nullopt : SafeJoin(run.OutputFolder, relative);
+        if (inFolder && QFileInfo(*inFolder).isFile())
+            return name;
+        LogMessage(QStringLiteral("External file not in the output folder, left out of the file list: ") + name);
+        d.CompileWarning(QStringLiteral("Page ") + page.ShownTitle + QStringLiteral(": the file ") + name +
+                         QStringLiteral(" that the page stands for is not in the folder ") + run.OutputFolder +
+                         QStringLiteral(", so the compiled help does not hold it; copy it there or give the page a web address"));
+        return std::nullopt;
     }
 
     void CopyExternalPageToWeb()
@@ -190,6 +185,18 @@ struct PageLoop {
         return own;
     }
 
+    // A region's stored text; one that cannot be read is written empty and the compile
+    // warns about the page.
+    RVDocument LoadRegion(const QByteArray &blob, const THtmlPage &page)
+    {
+        static const RVStyle kTemplate;
+        QString problem;
+        RVDocument doc = PageDocumentOfBlob(blob, kTemplate, page.ContextString, &problem);
+        if (!problem.isEmpty())
+            d.CompileWarning(UnreadablePageWarning(page.ShownTitle, problem));
+        return doc;
+    }
+
     void LoadTexts(DataSet &row, DataSet *trRow, const THtmlPage &page, RVDocument &nonscroll, RVDocument &scroll)
     {
         DataSet &source = TextRow(run.Tr && trRow ? *trRow : row);
@@ -200,14 +207,14 @@ struct PageLoop {
         };
         if (run.IncludeNonscroll) {
             LogMessage(QStringLiteral("  Nonscroll"));
-            nonscroll = LoadRegion(blob(nsField), page.ContextString);
+            nonscroll = LoadRegion(blob(nsField), page);
             d.ReplaceVariables(nonscroll, page.ContextString);
             if (nonscroll.FindText(QStringLiteral("[$")))
                 d.ReplaceVariables(nonscroll, page.ContextString);
             TfrmCompile::RemoveInvisibleHighlightColors(nonscroll.Style());
         }
         LogMessage(QStringLiteral("  Scroll"));
-        scroll = LoadRegion(blob(sField), page.ContextString);
+        scroll = LoadRegion(blob(sField), page);
         LogMessage(QStringLiteral("  Replacing Variables"));
         d.ReplaceVariables(scroll, page.ContextString);
         TfrmCompile::RemoveInvisibleHighlightColors(scroll.Style());

@@ -73,7 +73,10 @@ void AddPopupSupport(THtmlHelpRun &run, const THtmlPage &page, THtmlText &text);
 QString WebSummary(const RVDocument &scroll);
 // The page's full-text search words joined by ","; stop words from the file.
 QString GetWebsiteFullSearchTextWordList(const RVDocument &doc, const QString &stopWordFile, const QString &delimiters);
-// Adds the page's entry "s[n] = "...";" to the dialog's search script lines.
+// The page's text as its file shows it: the blocks of switched-off conditions cut out.
+RVDocument ShownPageText(THtmlHelpRun &run, const RVDocument &doc);
+// Adds the page's entry "s[n] = "...";" to the dialog's search script lines, from the text
+// the page shows.
 void AddWebSearchEntry(THtmlHelpRun &run, const THtmlPage &page, const RVDocument &scroll);
 // The top frame page "QVTop" + extension.
 bool WriteWebTopPage(THtmlHelpRun &run);

@@ -17,6 +17,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "pages/qv_PageBlob.h"
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVDocument.h"
@@ -71,20 +72,15 @@ bool SaveUtf8Lines(const QStringList &lines, const QString &path)
     return f.commit();
 }
 
-RVDocument LoadPopupText(const QByteArray &blob, const QString &what)
+// A popup's stored text; one that cannot be read is written empty and the compile warns.
+RVDocument LoadPopupText(TfrmCompile &d, const QByteArray &blob, const QString &what, const QString &title)
 {
     static const RVStyle kTemplate;
-    if (blob.isEmpty())
-        return RVDocument();
-    try {
-        const QByteArray data = RVStream::IsRVF(blob) ? blob : ZipUnpackEntry(blob);
-        if (data.isEmpty())
-            return RVDocument();
-        return RVStream::ReadRVF(data, kTemplate);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("LoadRVFFromStream exception: ") + what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        return RVDocument();
-    }
+    QString problem;
+    RVDocument doc = PageDocumentOfBlob(blob, kTemplate, what, &problem);
+    if (!problem.isEmpty())
+        d.CompileWarning(UnreadablePageWarning(title, problem, true));
+    return doc;
 }
 
 // The popups of the compile: the project's, or the current translation's.
@@ -225,7 +221,7 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
         if (kind != PopupPages::Web)
             run.Status(PopupProcessing() + QLatin1Char(' ') + p.Title());
         ProcessMessages();
-        RVDocument doc = LoadPopupText(p.Blob(), cs);
+        RVDocument doc = LoadPopupText(d, p.Blob(), cs, p.Title());
         d.ReplaceVariables(doc, cs);
         QString title;
         if (kind == PopupPages::Flyover) {
@@ -314,7 +310,7 @@ void WriteTextPopups(THtmlHelpRun &run)
             continue;
         ProcessMessages();
         run.Status(PopupProcessing() + QLatin1Char(' ') + p.Title());
-        RVDocument doc = LoadPopupText(p.Blob(), p.ContextString());
+        RVDocument doc = LoadPopupText(d, p.Blob(), p.ContextString(), p.Title());
         d.ReplaceVariables(doc, p.ContextString());
         ReplaceReservedInDocument(p, doc);
         const QString text = FirstParagraph(doc);
@@ -390,7 +386,7 @@ THtmlPhaseResult WriteWinHelpPopupProject(THtmlHelpRun &run)
         rvAll.AddNL(QStringLiteral("[$#FOOTNOTE]") + p.ContextString() + QStringLiteral("[$#2BAR]"), 0, rvAll.IsEmpty() ? 0 : -1);
         rvAll.AddNL(QStringLiteral("[$#FOOTNOTE_TITLE]") + p.Title() + QStringLiteral("[$#2BAR]"), 0, -1);
         LogMessage(QStringLiteral("Preparing rvScroll"));
-        RVDocument doc = LoadPopupText(p.Blob(), p.ContextString());
+        RVDocument doc = LoadPopupText(d, p.Blob(), p.ContextString(), p.Title());
         doc.DeleteUnusedStyles(true, true, true);
         ReplaceReservedInDocument(p, doc);
         if (!doc.IsEmpty()) {

@@ -11,8 +11,12 @@
 #include "compiler/qv_HtmlText.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
+#include "pages/qv_PageBlob.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
@@ -62,7 +66,55 @@ void CopyImage(const QString &fromFolder, const QString &toFolder, const QString
         LogMessage(QStringLiteral("FileCopy failed: ") + *from);
 }
 
+// The off condition a control marks: its ID, with begin true for a Begin IF; nullopt for
+// any other item.
+std::optional<std::pair<int, bool>> OffConditionMark(const RVItem &item, const QList<int> &off)
+{
+    if (!item.Control || item.Control->ClassName() != QLatin1String("TCondition"))
+        return std::nullopt;
+    bool ok = false;
+    const int id = item.Control->StringProp(QStringLiteral("Caption")).trimmed().toInt(&ok);
+    if (!ok || !off.contains(id))
+        return std::nullopt;
+    return std::make_pair(id, item.Control->StringProp(QStringLiteral("Hint")) == QLatin1String("IF"));
+}
+
+// Cuts each block of a switched-off condition, by the rule the page file follows: from a
+// Begin IF to the next End IF of the same condition at the same level; a begin without its
+// end keeps what follows.
+void CutOffConditionBlocks(RVDocument &doc, const QList<int> &off)
+{
+    for (RVItem &item : doc.Items())
+        if (item.Table)
+            for (int r = 0; r < item.Table->RowCount(); ++r)
+                for (int c = 0; c < item.Table->ColCount(); ++c)
+                    if (RVTableCell *cell = item.Table->Cell(r, c))
+                        CutOffConditionBlocks(cell->Doc, off);
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const auto begin = OffConditionMark(doc.GetItem(i), off);
+        if (!begin || !begin->second)
+            continue;
+        for (int j = i + 1; j < doc.ItemCount(); ++j) {
+            const auto end = OffConditionMark(doc.GetItem(j), off);
+            if (end && end->first == begin->first && !end->second) {
+                doc.DeleteRange(i, doc.GetOffsBeforeItem(i), j, doc.GetOffsAfterItem(j));
+                --i;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
+
+RVDocument ShownPageText(THtmlHelpRun &run, const RVDocument &doc)
+{
+    const QList<int> off = OffConditionIds(run);
+    RVDocument shown(doc);
+    if (!off.isEmpty())
+        CutOffConditionBlocks(shown, off);
+    return shown;
+}
 
 QString WebSummary(const RVDocument &scroll)
 {
@@ -115,9 +167,11 @@ QString GetWebsiteFullSearchTextWordList(const RVDocument &doc, const QString &s
     return result;
 }
 
-void AddWebSearchEntry(THtmlHelpRun &run, const THtmlPage &page, const RVDocument &scroll)
+void AddWebSearchEntry(THtmlHelpRun &run, const THtmlPage &page, const RVDocument &text)
 {
     TfrmCompile &d = run.Dialog;
+    // The record holds what the page shows: no words of a block its condition leaves out.
+    const RVDocument scroll = ShownPageText(run, text);
     QString words;
     if (d.xbxWebFTS->isChecked())
         words = GetWebsiteFullSearchTextWordList(scroll, run.ExcludeWordListPath, run.WordDelimiters);
@@ -160,16 +214,12 @@ bool WriteWebTopPage(THtmlHelpRun &run)
     const QStringView blobField = run.Tr ? QStringView(u"RVTranslated") : QStringView(u"RV");
     if (web.Active() && !web.IsEmpty() && web.FindField(blobField))
         blob = web.FieldByName(blobField).AsBytes();
-    RVDocument doc;
     static const RVStyle kTemplate;
-    try {
-        const QByteArray data = blob.isEmpty() || RVStream::IsRVF(blob) ? blob : ZipUnpackEntry(blob);
-        if (!data.isEmpty())
-            doc = RVStream::ReadRVF(data, kTemplate);
-    } catch (const std::exception &e) {
-        LogMessage(QStringLiteral("The top page's text could not be read: ") + QString::fromUtf8(e.what()));
-        doc = RVDocument();
-    }
+    QString problem;
+    RVDocument doc = PageDocumentOfBlob(blob, kTemplate, QStringLiteral("the web site's top page"), &problem);
+    if (!problem.isEmpty())
+        d.CompileWarning(QStringLiteral("The top page of the web site: its text could not be read (") + problem +
+                         QStringLiteral("), so the top frame shows no text of its own; write it again in the web site's settings"));
     d.ReplaceVariables(doc);
     const int codePage = HtmlPageCodePage(run);
     RVHtmlSaveOptions options;

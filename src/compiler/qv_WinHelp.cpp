@@ -14,6 +14,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"
@@ -293,16 +294,15 @@ bool TWinHelpCompile::Compile32bit()
             return false;
         }
         if (!Translation() && m_dialog.xbxCopyWinHelpFilesTo->isChecked() && FolderExists(P(39))) {
-            const QString target = QDir(P(39)).filePath(Base + QStringLiteral(".hlp"));
-            QFile::remove(target);
+            // The copies there keep their place until the new ones are complete; a failed copy
+            // is a failed write of the compile, which names the file.
             ProcessMessages();
-            if (QFileInfo::exists(target))
-                CheckBoxQuestions(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_COPY_HELP_FILE_FAILED"),
-                                  QStringLiteral("CopyToHlpFailed"));
-            FileCopy(hlp, target);
-            const QString cntTarget = QDir(P(39)).filePath(Base + QStringLiteral(".cnt"));
-            QFile::remove(cntTarget);
-            FileCopy(QDir(kx->DirWinHelp).filePath(Base + QStringLiteral(".cnt")), cntTarget);
+            QString error;
+            if (!CopyFileChecked(hlp, QDir(P(39)).filePath(Base + QStringLiteral(".hlp")), &error))
+                LogMessage(QStringLiteral("Could not copy the help file: ") + error);
+            else if (const QString cnt = QDir(kx->DirWinHelp).filePath(Base + QStringLiteral(".cnt"));
+                     QFileInfo::exists(cnt) && !CopyFileChecked(cnt, QDir(P(39)).filePath(Base + QStringLiteral(".cnt")), &error))
+                LogMessage(QStringLiteral("Could not copy the contents file: ") + error);
         }
         if (m_dialog.CommandLineTarget.isEmpty())
             ShellOpen(hlp, &m_dialog);

@@ -117,7 +117,7 @@ private:
     void AddMapLine(const QString &contextString, int helpId);
     // False when the region adds nothing (empty, or a non-scrolling one without content).
     bool AppendRegion(const QByteArray &blob, const QString &loadLabel, const QString &insertLabel, bool nonscroll, const QString &title,
-                      int helpId, const QString &contextString, const QDateTime &modified);
+                      int helpId, const QString &contextString, const QDateTime &modified, bool popup = false);
     void AppendMarker(const QString &text);
     bool Stop(const char *key, const QString &value);
     void Finish();

@@ -10,6 +10,7 @@
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_CompileHost.h"
 #include "compiler/qv_CompileWarnings.h"
+#include "pages/qv_PageBlob.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
@@ -34,23 +35,6 @@ namespace {
 constexpr int kTopicsPerPart = 1000;
 constexpr int kPopupsPerPart = 50;
 
-// Page text as stored: a zip archive of one stream, or (older rows) the stream itself.
-QByteArray Unpacked(const QByteArray &blob)
-{
-    if (blob.isEmpty())
-        return {};
-    try {
-        QByteArray data = ZipUnpackEntry(blob);
-        if (!data.isEmpty()) {
-            LogMessage(QStringLiteral("Loading newly UnCompressed data"));
-            return data;
-        }
-    } catch (const std::exception &) {
-    }
-    LogMessage(QStringLiteral("Data is not compressed so leaving it as is"));
-    return blob;
-}
-
 void ReplaceReservedVariables(RVDocument &doc, const TopicVariableFields &fields, const QDateTime &now)
 {
     for (int i = 0; i < doc.ItemCount(); ++i)
@@ -71,11 +55,11 @@ bool EndsWithPageBreak(const RVDocument &doc)
     return !doc.IsEmpty() && doc.GetItemStyle(doc.ItemCount() - 1) == rvsPageBreak;
 }
 
-void LogRegionError(const char *operation, const QString &label, const std::exception &e)
+void LogRegionError(const char *operation, const QString &label, const QString &what)
 {
     const QString op = QLatin1String(operation);
-    LogMessage(op + QLatin1Char(' ') + label + QStringLiteral(" exception: ") + QString::fromUtf8(e.what()));
-    WriteLogLine(QStringLiteral("* EXCEPT ") + op + QLatin1Char(' ') + label + QStringLiteral(": ") + QString::fromUtf8(e.what()), 0);
+    LogMessage(op + QLatin1Char(' ') + label + QStringLiteral(" exception: ") + what);
+    WriteLogLine(QStringLiteral("* EXCEPT ") + op + QLatin1Char(' ') + label + QStringLiteral(": ") + what, 0);
 }
 
 QString PadBrowse(const QString &value)
@@ -93,23 +77,20 @@ void TWinHelpCompile::AppendMarker(const QString &text)
 }
 
 bool TWinHelpCompile::AppendRegion(const QByteArray &blob, const QString &loadLabel, const QString &insertLabel, bool nonscroll, const QString &title,
-                                   int helpId, const QString &contextString, const QDateTime &modified)
+                                   int helpId, const QString &contextString, const QDateTime &modified, bool popup)
 {
-    RVDocument region;
-    const QByteArray data = Unpacked(blob);
-    try {
-        if (!data.isEmpty())
-            region = RVStream::ReadRVF(data, rvAll.Style());
-    } catch (const std::exception &e) {
-        region = RVDocument();
-        LogRegionError(loadLabel == QLatin1String("ABC60") ? "LoadRVFFromStream" : "InsertRVFFromStreamEd", loadLabel, e);
+    QString problem;
+    RVDocument region = PageDocumentOfBlob(blob, rvAll.Style(), contextString, &problem);
+    if (!problem.isEmpty()) {
+        LogRegionError(loadLabel == QLatin1String("ABC60") ? "LoadRVFFromStream" : "InsertRVFFromStreamEd", loadLabel, problem);
+        m_dialog.CompileWarning(UnreadablePageWarning(title, problem, popup));
     }
     region.DeleteUnusedStyles(true, true, true);
     ReplaceReservedVariables(region, {title, helpId, contextString, modified}, Clock());
     if (nonscroll) {
         if (IsRichViewEmpty(region))
             return false;
-    } else if (data.isEmpty()) {
+    } else if (region.IsEmpty()) {
         return false;
     }
     const int align = FirstAlignment(region);
@@ -133,7 +114,7 @@ bool TWinHelpCompile::AppendRegion(const QByteArray &blob, const QString &loadLa
     } catch (const std::exception &e) {
         if (rvAll.ItemCount() > before)
             rvAll.DeleteItems(before, rvAll.ItemCount() - before);
-        LogRegionError("InsertRVFFromStreamEd", insertLabel, e);
+        LogRegionError("InsertRVFFromStreamEd", insertLabel, QString::fromUtf8(e.what()));
     }
     return true;
 }
@@ -354,7 +335,7 @@ bool TWinHelpCompile::PopupPass()
         AppendMarker(QStringLiteral("[$#FOOTNOTE_TITLE]") + title + QStringLiteral("[$#2BAR]"));
         LogMessage(QStringLiteral("  Popup Scroll"));
         AppendRegion(q.FieldByName(tr ? u"RVTranslation" : u"RV").AsBytes(), QStringLiteral("F8AN20"), QStringLiteral("F8AN21"), false, title,
-                     popup.FieldByName(u"HelpID").AsInteger(), cs, popup.FieldByName(u"ModifiedDateTime").AsDateTime());
+                     popup.FieldByName(u"HelpID").AsInteger(), cs, popup.FieldByName(u"ModifiedDateTime").AsDateTime(), true);
         rvAll.AddNL(QStringLiteral(" "), 0, 0);
     }
     LogMessage(QStringLiteral("CheckTime: End of Stepping through all records"));

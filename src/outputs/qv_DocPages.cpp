@@ -60,7 +60,10 @@ QByteArray LoadRegion(DocCompileState &st, bool nonscroll)
     if (!found)
         if (Field *f = row->FindField(field))
             st.PageBlobStream = f->AsBytes();
-    UnCompressStreamVar(st.PageBlobStream, st.PageRVFStream);
+    QString problem;
+    st.PageRVFStream = PageTextOfBlob(st.PageBlobStream, st.PageTitle, &problem);
+    if (!problem.isEmpty())
+        st.Dialog.CompileWarning(UnreadablePageWarning(st.PageTitle, problem));
     return st.PageRVFStream;
 }
 
@@ -109,7 +112,12 @@ void RecolourWhiteText(DocCompileState &st, RVDocument &doc)
 void AddRegion(DocCompileState &st, bool nonscroll)
 {
     const QByteArray rvf = LoadRegion(st, nonscroll);
-    LoadRVFInto(st.RvNonscroll, rvf);
+    try {
+        LoadRVFInto(st.RvNonscroll, rvf);
+    } catch (const std::exception &e) {
+        st.Dialog.CompileWarning(UnreadablePageWarning(st.PageTitle, QStringLiteral("its page stream does not load (") + What(e) + QLatin1Char(')')));
+        throw;
+    }
     const bool vars = VariablesExist(st);
     auto variables = [&] {
         if (vars) {

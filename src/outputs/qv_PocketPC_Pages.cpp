@@ -11,6 +11,7 @@
 #include "compiler/qv_HtmlPages.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_dm.h"
+#include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVStream.h"
@@ -118,26 +119,13 @@ bool TPocketPCRun::StageRegion(DataSet &row, DataSet *trRow, bool scroll, RVDocu
     static const RVStyle kTemplate;
     DataSet &source = Translation && trRow ? *trRow : row;
     const char16_t *field = scroll ? (Translation ? u"RVTranslation" : u"RV") : (Translation ? u"RVNonscrollTranslation" : u"RVNonscroll");
-    QByteArray blob = source.FindField(QStringView(field)) ? source.FieldByName(QStringView(field)).AsBytes() : QByteArray();
-    if (!blob.isEmpty() && !RVStream::IsRVF(blob)) {
-        QByteArray unzipped;
-        try {
-            unzipped = ZipUnpackEntry(blob);
-        } catch (const std::exception &) {
-            // Not a zip: the blob is used as it stands.
-        }
-        if (!unzipped.isEmpty()) {
-            LogMessage(QStringLiteral("Loading newly UnCompressed data"));
-            blob = unzipped;
-        } else {
-            LogMessage(QStringLiteral("Data is not compressed so leaving it as is"));
-        }
-    }
-    try {
-        staged = blob.isEmpty() ? RVDocument(std::make_shared<RVStyle>()) : RVStream::ReadRVF(blob, kTemplate);
-    } catch (const std::exception &e) {
-        staged = RVDocument(std::make_shared<RVStyle>());
-        LogMessage(QStringLiteral("InsertRVFFromStreamEd F8AN31 exception: ") + What(e));
+    const QByteArray blob = source.FindField(QStringView(field)) ? source.FieldByName(QStringView(field)).AsBytes() : QByteArray();
+    QString problem;
+    staged = PageDocumentOfBlob(blob, kTemplate, row.FieldByName(u"ContextString").AsString(), &problem);
+    if (!problem.isEmpty()) {
+        const QString title = Translation && trRow && trRow->FindField(u"TranslatedTitle") ? trRow->FieldByName(u"TranslatedTitle").AsString()
+                                                                                          : row.FieldByName(u"Title").AsString();
+        Dialog.CompileWarning(UnreadablePageWarning(title, problem));
     }
     // Page by page: in the collected document every marker would be looked for and put in
     // place in all pages at once, and each variable's bound of replacements would hold for

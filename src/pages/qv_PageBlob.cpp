@@ -1,7 +1,9 @@
 #include "pages/qv_PageBlob.h"
 
 #include "common/qv_Log.h"
+#include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/system/Exception.h"
 #include "platform/zip/Zip.h"
@@ -236,6 +238,53 @@ QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state)
     QByteArray out;
     Unpack(source, out, LegacyRule::LogOnly, QStringLiteral(" EXCEPTION: UnCompressStream: "), state);
     return out;
+}
+
+QByteArray PageTextOfBlob(const QByteArray &blob, const QString &what, QString *problem)
+{
+    if (problem)
+        problem->clear();
+    if (blob.isEmpty() || RVStream::IsRVF(blob))
+        return blob;
+    PageBlobState state = PageBlobState::Unpacked;
+    QByteArray rvf;
+    Unpack(blob, rvf, LegacyRule::LogOnly, QStringLiteral(" EXCEPTION: UnCompressStreamV6: ") + what + QStringLiteral(": "), &state);
+    QString why;
+    if (state == PageBlobState::Damaged || (state == PageBlobState::Legacy && blob.startsWith(QByteArrayLiteral("PK\x03\x04"))))
+        why = QStringLiteral("its stored archive is damaged");
+    else if (state == PageBlobState::Legacy)
+        why = QStringLiteral("its stored text is neither an archive nor a page stream");
+    else if (!rvf.isEmpty() && !RVStream::IsRVF(rvf))
+        why = QStringLiteral("its stored archive holds no page stream");
+    if (why.isEmpty())
+        return rvf;
+    SiMain().LogError(QStringLiteral("The text of ") + what + QStringLiteral(" could not be read: ") + why);
+    if (problem)
+        *problem = why;
+    return {};
+}
+
+RVDocument PageDocumentOfBlob(const QByteArray &blob, const RVStyle &style, const QString &what, QString *problem)
+{
+    const QByteArray rvf = PageTextOfBlob(blob, what, problem);
+    if (rvf.isEmpty())
+        return RVDocument(std::make_shared<RVStyle>(style));
+    try {
+        return RVStream::ReadRVF(rvf, style);
+    } catch (const std::exception &e) {
+        const QString why = QStringLiteral("its page stream does not load (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
+        SiMain().LogError(QStringLiteral("The text of ") + what + QStringLiteral(" could not be read: ") + why);
+        if (problem)
+            *problem = why;
+        return RVDocument(std::make_shared<RVStyle>(style));
+    }
+}
+
+QString UnreadablePageWarning(const QString &page, const QString &problem, bool popup)
+{
+    return (popup ? QStringLiteral("Popup ") : QStringLiteral("Page ")) + page + QStringLiteral(": its text could not be read (") + problem +
+           QStringLiteral("), so the output shows the page empty; open it in the editor to see it, and restore it from a "
+                          "restore point or a backup");
 }
 
 void CompressStreamVar(const QByteArray &source, QByteArray &destination)

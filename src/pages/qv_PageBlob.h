@@ -15,6 +15,7 @@
 namespace qv {
 
 class RVStyle;
+class RVDocument;
 
 // The name of the one entry of every page blob.
 inline constexpr auto PageBlobEntryName = u"DummyFileName";
@@ -37,6 +38,18 @@ QByteArray UnCompressStream(const QByteArray &source, PageBlobState *state = nul
 void CompressStreamVar(const QByteArray &source, QByteArray &destination);
 // The destination is emptied, then receives the RVF; a legacy blob is copied unchanged.
 void UnCompressStreamVar(const QByteArray &source, QByteArray &destination, PageBlobState *state = nullptr);
+
+// A stored region's text as every output reads it. An empty blob, and an archive without
+// the entry, hold no text; a blob stored before compression is the RVF itself. A blob that
+// cannot be read (a damaged archive, bytes that are neither an archive nor RVF, a stream
+// that does not load) gives an empty result, *problem says why (for the compile's warning
+// about the page) and the diagnostic log names what. Nothing is raised.
+QByteArray PageTextOfBlob(const QByteArray &blob, const QString &what, QString *problem);
+// The same text loaded as a document over style (a stream without a sheet of its own gets
+// a copy of it); empty, with *problem set, when it cannot be read.
+RVDocument PageDocumentOfBlob(const QByteArray &blob, const RVStyle &style, const QString &what, QString *problem);
+// The warning line of a compile for a page (or popup) whose text could not be read.
+QString UnreadablePageWarning(const QString &page, const QString &problem, bool popup = false);
 
 // Appends the names of the hot images (class TqvHotImage) the blob's text holds, tables
 // included, in document order: the names a page load lists for that region. A blob that does

@@ -157,6 +157,8 @@ TEST_F(PagesTest, BadInputWritesNothingOutsideAndGoesOn)
     ExpectSoundPage(Out("First_steps.htm"));
     EXPECT_FALSE(BodyText(Read(Out("First_steps.htm"))).contains("Your first steps."));
     EXPECT_TRUE(log.Contains("First_steps"));
+    EXPECT_EQ(dialog->Warnings.filter("Page First steps: its text could not be read (its stored archive is damaged)").size(), 1)
+        << dialog->Warnings.join('\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(Out("Last_words.htm")));
 }
 

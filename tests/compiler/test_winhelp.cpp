@@ -14,6 +14,7 @@
 #include "platform/system/Process.h"
 #include "platform/zip/Zip.h"
 
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTimer>
 
@@ -528,6 +529,8 @@ TEST_F(WinHelpTest, ADamagedPageLosesOnlyItsText)
     g->H32CreateProjectFile();
     ASSERT_TRUE(g->TopicPass());
     EXPECT_TRUE(log.Contains("* EXCEPT LoadRVFFromStream ABC60: "));
+    EXPECT_EQ(dialog->Warnings.filter(QRegularExpression("^Page First steps: its text could not be read \\(.+\\)")).size(), 1)
+        << dialog->Warnings.join('\n').toStdString();
     const QByteArray topics = ReadAll(host.ini.DirWinHelp + "/MyHelp001.rtf");
     EXPECT_TRUE(topics.contains("[$#FOOTNOTE]First_steps[$#2BAR]")) << "the damaged page keeps its footnotes";
     EXPECT_TRUE(topics.contains("The end.")) << "the other page is complete";

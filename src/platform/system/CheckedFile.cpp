@@ -353,6 +353,34 @@ void CheckedFile::cancelWriting()
     }
 }
 
+bool CheckedFile::WriteCopyOf(const QString &source)
+{
+    if (!isOpen())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return Fail(EIO, QStringLiteral("its source ") + source + QStringLiteral(" cannot be read (") + in.errorString() + QLatin1Char(')'));
+    constexpr qint64 kChunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return Fail(EIO, QStringLiteral("its source ") + source + QStringLiteral(" cannot be read (") + in.errorString() + QLatin1Char(')'));
+        if (write(chunk) != chunk.size())
+            return false;
+    }
+    return !m_failed;
+}
+
+bool CopyFileChecked(const QString &from, const QString &to, QString *error, FileSync sync)
+{
+    CheckedFile f(to, sync);
+    if (f.open(QIODevice::WriteOnly) && f.WriteCopyOf(from) && f.commit())
+        return true;
+    if (error)
+        *error = f.FailureMessage();
+    return false;
+}
+
 bool WriteFileBytes(const QString &fileName, const QByteArray &bytes, QString *error, FileSync sync)
 {
     CheckedFile f(fileName, sync);

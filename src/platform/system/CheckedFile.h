@@ -52,6 +52,9 @@ public:
     bool commit();
     // Gives up the file: nothing is written under the final name.
     void cancelWriting();
+    // Writes the whole of the file source (open for writing already); false when it cannot be
+    // read or a write failed, the failure kept as a write's is.
+    bool WriteCopyOf(const QString &source);
 
     // The system's error number of the first failure (0 when there was none).
     int ErrorNumber() const { return m_errno; }
@@ -96,6 +99,10 @@ bool CommitWrittenFile(const QString &tempName, const QString &finalName, FileSy
                        QString *error = nullptr);
 // The same, raising qv::Exception with that message.
 void WriteFileBytesOrThrow(const QString &fileName, const QByteArray &bytes, FileSync sync = FileSync::Kept);
+// A copy of from under the name to, written as every checked file is: the file that had the
+// name keeps it, untouched, until the copy is complete. False with *error set to the full
+// message when the source cannot be read or the copy not written.
+bool CopyFileChecked(const QString &from, const QString &to, QString *error = nullptr, FileSync sync = FileSync::Kept);
 // Collects the failures of every checked file (open, write, sync, rename) while it lives, on
 // any thread, so that a compile whose steps only log a failed write still ends as failed and
 // can say which file it could not write. Watches may nest; each sees every failure.
