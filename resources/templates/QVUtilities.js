@@ -1,15 +1,23 @@
 // Helpers every generated page may call.
 
-// Shows or hides an expandable paragraph. id: the paragraph's DIV id ("ExpPara12") or its
-// number; image (optional): the expander image element or its id, with the sources for the
-// hidden and the visible state.
+// Shows or hides an expandable paragraph. id: the paragraph's DIV, its id ("ExpPara12") or
+// its number; image (optional): the expander image element or its id, with the sources for
+// the hidden and the visible state.
 function QVToggleHiddenParagraphs(id, image, hiddenSrc, visibleSrc) {
-  var name = (typeof id === "number" || /^[0-9]+$/.test(String(id))) ? "ExpPara" + id : String(id);
-  var div = document.getElementById(name);
+  // The pages pass the elements themselves (by their ids as globals); a name that several
+  // elements share gives a collection, of which the first counts.
+  function element(x, prefix) {
+    if (x && typeof x === "object" && !x.nodeType && x.length !== undefined) x = x[0];
+    if (x && typeof x === "object" && x.nodeType === 1) return x;
+    if (x === undefined || x === null) return null;
+    var name = (typeof x === "number" || /^[0-9]+$/.test(String(x))) ? prefix + x : String(x);
+    return document.getElementById(name);
+  }
+  var div = element(id, "ExpPara");
   if (!div) return false;
   var show = (div.style.display === "none");
   div.style.display = show ? "" : "none";
-  var img = (typeof image === "string") ? document.getElementById(image) : image;
+  var img = element(image, "ExpParaStateImage");
   if (img && hiddenSrc && visibleSrc) img.src = show ? visibleSrc : hiddenSrc;
   return false;
 }

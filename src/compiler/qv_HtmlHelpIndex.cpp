@@ -139,6 +139,8 @@ struct IndexWriter {
                 translatedRows = LoadTrVIndexTree(tree);
             } else {
                 tree = BuildTree(base, false);
+                if (P(pp::SortIndexAutomatically) == QLatin1String("Yes"))
+                    SortByKeyword(tree);
             }
             QHash<int, const KeyRow *> trById;
             for (const KeyRow &r : translatedRows)

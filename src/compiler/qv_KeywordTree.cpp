@@ -1,6 +1,7 @@
 #include "compiler/qv_KeywordTree.h"
 
 #include "compiler/qv_Compile.h"
+#include "pages/qv_TreeViewRules.h"
 #include "platform/database/DataSet.h"
 
 #include <QHash>
@@ -113,6 +114,14 @@ void SortByTextWithoutRepeats(KeyTree &tree)
         else
             met.insert(key);
     }
+}
+
+void SortByKeyword(KeyTree &tree)
+{
+    auto byKeyword = [&tree](int a, int b) { return AnsiCompareText(tree.Nodes[size_t(a)].Text, tree.Nodes[size_t(b)].Text) < 0; };
+    std::stable_sort(tree.Roots.begin(), tree.Roots.end(), byKeyword);
+    for (KeyNode &n : tree.Nodes)
+        std::stable_sort(n.Children.begin(), n.Children.end(), byKeyword);
 }
 
 } // namespace qv

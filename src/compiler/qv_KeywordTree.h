@@ -41,5 +41,8 @@ std::vector<KeyRow> ReadKeys(Connection *c, bool translated);
 // Siblings sorted by text as the index list sorts them; a keyword met again in any letter
 // case is deleted with its sub-keywords (translations can repeat a text).
 void SortByTextWithoutRepeats(KeyTree &tree);
+// Siblings sorted by keyword with the index tree's own rule, as the Index tab shows them
+// while the index is sorted automatically (project property 40 "Yes").
+void SortByKeyword(KeyTree &tree);
 
 } // namespace qv

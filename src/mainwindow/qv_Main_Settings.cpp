@@ -48,6 +48,9 @@ bool TfrmMain::RunSettingsDialog(bool onBackgroundColors)
     if ((GetProjectProperty(pp::RightToLeft) == u"Y") != rightToLeft)
         LoadRightToLeftSettings();
     const bool sorted = GetProjectProperty(pp::SortIndexAutomatically) == u"Yes";
+    // The sort column is what makes the tree keep keywords added later in order too.
+    vtI->Header.SetSortDirection(SortDirection::Ascending);
+    vtI->Header.SetSortColumn(sorted ? 0 : NoColumn);
     vtI->SetAutoSort(sorted);
     if (sorted)
         vtI->SortTree(0, SortDirection::Ascending);

@@ -11,6 +11,7 @@
 #include "common/qv_generic.h"
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_KeywordTree.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "outputs/qv_DocPdf.h"
 #include "outputs/qv_DocStages.h"
@@ -112,7 +113,9 @@ bool AddEntries(DocCompileState &st, int codeStyle)
             candidates.push_back({k.Id, k.Level, k.Text, ownKeyword.value(k.Id)});
         }
     } else {
-        const KeyTree tree = BuildTree(own, false);
+        KeyTree tree = BuildTree(own, false);
+        if (st.Property(pp::SortIndexAutomatically) == QLatin1String("Yes"))
+            SortByKeyword(tree);
         const bool all = !pdf && AllIncluded(st);
         for (const int n : tree.Order()) {
             const KeyNode &k = tree.Nodes[size_t(n)];

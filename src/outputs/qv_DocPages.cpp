@@ -62,8 +62,10 @@ QByteArray LoadRegion(DocCompileState &st, bool nonscroll)
             st.PageBlobStream = f->AsBytes();
     QString problem;
     st.PageRVFStream = PageTextOfBlob(st.PageBlobStream, st.PageTitle, &problem);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
+        LogInsertFailure(nonscroll ? 45 : 46, problem);
         st.Dialog.CompileWarning(UnreadablePageWarning(st.PageTitle, problem));
+    }
     return st.PageRVFStream;
 }
 

@@ -112,14 +112,16 @@ void AddTOC(DocCompileState &st)
     // Count pass: the table is made once with its final size.
     const std::vector<TContentsEntry> &nodes = st.Tree.Nodes;
     int n = 0;
+    // One row per entry written (headings and topics): no empty rows end the contents.
+    auto entry = [](const TContentsEntry &node) { return node.PageType == QLatin1String("H") || node.PageType == QLatin1String("T"); };
     for (const TContentsEntry &node : nodes) {
-        if (!IsPageExcluded(st, node)) {
+        if (!IsPageExcluded(st, node) && entry(node)) {
             ++n;
             ProcessMessages();
         }
     }
     LogMessage(QStringLiteral("Our TOC needs ") + QString::number(n) + QStringLiteral(" rows"));
-    auto table = std::make_unique<RVTable>(n + 2, 2, st.rvTOC.StylePtr());
+    auto table = std::make_unique<RVTable>(std::max(n, 1), 2, st.rvTOC.StylePtr());
 
     const bool rtf = st.RtfFile();
     int codeStyle = -1;
@@ -146,8 +148,10 @@ void AddTOC(DocCompileState &st)
         text = st.Pdf() ? st.Dialog.ReplaceAllDmVariables(text) : st.Dialog.ReplaceDmVariables(text);
         if (!UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_ADDING_TOC_ENTRY")) + QLatin1Char(' ') + text))
             return;
-        const bool heading = node.PageType == QLatin1String("H"), topic = node.PageType == QLatin1String("T");
-        if ((heading || topic) && r < table->RowCount()) {
+        const bool heading = node.PageType == QLatin1String("H");
+        if (!entry(node))
+            continue;
+        if (r < table->RowCount()) {
             const int entryStyle = heading ? kHeadingStyle : kTopicStyle;
             SetCellText(*table->Cell(r, 0), text, entryStyle, 0);
             RVTableCell &number = *table->Cell(r, 1);

@@ -21,6 +21,7 @@
 #include "compiler/qv_HtmlPages.h"
 #include "compiler/qv_HtmlText.h"
 #include "compiler/qv_KeywordTree.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
@@ -530,7 +531,9 @@ private:
         QHash<int, const KeyRow *> byId;
         for (const KeyRow &r : rows)
             byId.insert(r.Id, &r);
-        const KeyTree tree = BuildTree(rows, false);
+        KeyTree tree = BuildTree(rows, false);
+        if (mw.GetProjectProperty(pp::SortIndexAutomatically) == QLatin1String("Yes"))
+            SortByKeyword(tree);
         for (const int n : tree.Order()) {
             m_messages.NowAndThen();
             const KeyNode &node = tree.Nodes[size_t(n)];

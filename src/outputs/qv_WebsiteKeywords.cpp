@@ -10,6 +10,7 @@
 #include "compiler/qv_HtmlPages.h"
 #include "compiler/qv_HtmlText.h"
 #include "compiler/qv_KeywordTree.h"
+#include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DataSet.h"
@@ -115,6 +116,8 @@ bool SaveWebsiteIndex(TWebsiteRun &run, const QString &fileName)
     KeyTree tree;
     try {
         tree = BuildTree(ReadKeys(&run.dm.db, false), false);
+        if (run.MainWindow.GetProjectProperty(pp::SortIndexAutomatically) == QLatin1String("Yes"))
+            SortByKeyword(tree);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("SaveWebsiteIndex exception: ") + QString::fromUtf8(e.what()));
         return false;

@@ -390,8 +390,9 @@ TEST_F(IndexTest, PagesSwitchedOffOrMissingAreLeftOut)
 TEST_F(IndexTest, LeftOutKeywordWithWrittenSubKeywordGivesAFlatIndex)
 {
     Exec("UPDATE Topics SET ExcludeHtmlHelp = 1 WHERE ID = 3;");
-    Keys("(1,0,1,'A'),(2,0,2,'X'),(3,2,1,'X1'),(4,0,3,'B')",
-         "('A','Installing'),('X','First_steps'),('X1','Installing'),('B','Installing')");
+    // In keyword order already, as the project sorts its index automatically.
+    Keys("(1,0,1,'A'),(2,0,2,'X'),(3,2,1,'X1'),(4,0,3,'Y')",
+         "('A','Installing'),('X','First_steps'),('X1','Installing'),('Y','Installing')");
     const QStringList b = Body(Index());
     EXPECT_FALSE(b.join("\n").contains("value=\"X\""));
     EXPECT_TRUE(b.contains("     <param name=\"Name\" value=\"X1\">"));

@@ -64,6 +64,8 @@ void TfrmMain::mnuExpandableParagraphClick()
         const QString bookmark = dialog.rbtHidden->isChecked() ? QStringLiteral("none") : QString();
         if (!dm)
             throw Exception(QStringLiteral("No project is open."));
+        // The topics dataset may stand on another row than the page in the editor.
+        SyncTopicDatasetToTree();
         const QString from = dm->dsT.Active() && !dm->dsT.Eof() ? dm->dsT.FieldByName(u"ContextString").AsString() : QString();
         const int linkId = dm->GetNewLinkID(from, dialog.fldHiddenImage->text(), QStringLiteral("X"),
                                             dialog.fldVisibleImage->text(), QString(), QString(), bookmark, QString());

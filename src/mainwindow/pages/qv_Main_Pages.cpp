@@ -83,6 +83,9 @@ void TfrmMain::LoadVIndexTree()
     // Sorted automatically, the index is shown (and printed) in keyword order; otherwise it
     // keeps the order of Keys.Sequence and the sort button stays.
     const bool sorted = GetProjectProperty(pp::SortIndexAutomatically) == QLatin1String("Yes");
+    // The sort column is what makes the tree keep keywords added later in order too.
+    vtI->Header.SetSortDirection(SortDirection::Ascending);
+    vtI->Header.SetSortColumn(sorted ? 0 : NoColumn);
     vtI->SetAutoSort(sorted);
     if (sorted)
         vtI->SortTree(0, SortDirection::Ascending);

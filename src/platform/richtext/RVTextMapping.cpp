@@ -354,7 +354,9 @@ void RVTextMapping::Build(const RVDocument &src)
     QTextCursor c(m_doc);
     c.beginEditBlock();
     QHash<quint64, int> counters;
-    BuildItems(c, src.Items(), true, counters);
+    m_rootIds.clear();
+    m_rootIds.reserve(src.Items().size());
+    BuildItems(c, src.Items(), true, counters, &m_rootIds);
     c.endEditBlock();
 }
 
@@ -368,7 +370,8 @@ void RVTextMapping::InsertItems(QTextCursor &cursor, const std::vector<RVItem> &
     BuildItems(cursor, copy, intoFreshBlock, counters);
 }
 
-void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters)
+void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters,
+                              std::vector<int> *ids)
 {
     // Formats per text style, made once, and only for the styles used: every table cell
     // comes through here, and the sheet may hold many styles.
@@ -403,10 +406,15 @@ void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items,
         const RVItem &item = items[i];
         const bool startsPara = item.ParaStart || item.StyleNo == rvsTable || (i > 0 && items[i - 1].StyleNo == rvsTable);
         if (item.StyleNo == rvsTable) {
-            if (!item.Table || item.Table->RowCount() == 0 || item.Table->ColCount() == 0)
+            if (!item.Table || item.Table->RowCount() == 0 || item.Table->ColCount() == 0) {
+                if (ids)
+                    ids->push_back(0);
                 continue;
+            }
             if (!freshBlock)
                 c.insertBlock(blockFormat(item.ParaNo), QTextCharFormat());
+            if (ids)
+                ids->push_back(m_lastId + 1); // the table's own id, taken first
             InsertTable(c, item, counters);
             freshBlock = true;
             continue;
@@ -429,6 +437,8 @@ void RVTextMapping::BuildItems(QTextCursor &c, const std::vector<RVItem> &items,
             if (item.StyleNo == rvsListMarker)
                 fmt.setProperty(rvfpMarkerText, MarkerText(item, counters));
         }
+        if (ids)
+            ids->push_back(id);
         if (startsPara || (i == 0 && freshBlock)) {
             if (freshBlock) {
                 c.setBlockFormat(blockFormat(item.ParaNo));
@@ -596,7 +606,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
         item.ExtraStr = stored->ExtraStr;
         item.VAlign = stored->VAlign;
     };
-    auto push = [&](RVItem &&item, int qtStart, int qtEnd, int length) {
+    auto push = [&](RVItem &&item, int qtStart, int qtEnd, int length, int id) {
         const bool isFirst = st.items.empty();
         item.ParaNo = st.paraNo;
         item.ParaStart = st.paraStart || isFirst;
@@ -610,6 +620,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
         m.QtEnd = qtEnd;
         m.LinearStart = st.linear;
         m.Length = length;
+        m.Id = id;
         st.linear += length;
         st.items.push_back(std::move(item));
         st.where.push_back(m);
@@ -645,7 +656,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
         const int paraNo = item.ParaNo;
         st.paraStart = true;
         st.paraNo = paraNo;
-        push(std::move(item), table->firstPosition(), table->lastPosition() + 1, 1);
+        push(std::move(item), table->firstPosition(), table->lastPosition() + 1, 1, id);
         st.where.back().Table = table;
         st.paraStart = true;
     };
@@ -663,7 +674,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
             RVItem item = RVItem::MakeText(QString(), bcf.intProperty(rvfpStyleNo));
             item.Tag = bcf.stringProperty(rvfpTag);
             applyStored(item, bcf.intProperty(rvfpItemId));
-            push(std::move(item), block.position(), block.position(), 0);
+            push(std::move(item), block.position(), block.position(), 0, bcf.intProperty(rvfpItemId));
             return;
         }
         int lastId = -1;
@@ -682,7 +693,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
                     const bool first = st.seen.insert(id).second;
                     if (!first)
                         item.Checkpoint.reset();
-                    push(std::move(item), base + k, base + k + 1, 1);
+                    push(std::move(item), base + k, base + k + 1, 1, id);
                 }
                 lastId = -1;
                 continue;
@@ -705,7 +716,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
                 RVItem item = RVItem::MakeText(run, styleNo);
                 item.Tag = tag;
                 applyStored(item, id);
-                push(std::move(item), base + runStart, base + end, int(run.size()));
+                push(std::move(item), base + runStart, base + end, int(run.size()), id);
                 lastId = id;
             };
             for (int k = 0; k < text.size(); ++k) {
@@ -716,7 +727,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
                     runStart = k + 1;
                     if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator) {
                         if (st.pendingLineBreak) // two breaks in a row: an empty line between them
-                            push(RVItem::MakeText(QString(), styleNo), base + k, base + k, 0);
+                            push(RVItem::MakeText(QString(), styleNo), base + k, base + k, 0, 0);
                         st.pendingLineBreak = true;
                     } else if (ch == QLatin1Char('\t')) {
                         const RVItem *stored = StoredItem(id);
@@ -724,7 +735,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
                         tab.StyleNo = rvsTab;
                         tab.ExtraInt[0] = styleNo;
                         st.seen.insert(id);
-                        push(std::move(tab), base + k, base + k + 1, 1);
+                        push(std::move(tab), base + k, base + k + 1, 1, id);
                     }
                     lastId = -1;
                 }
@@ -733,7 +744,7 @@ RVDocument RVTextMapping::Read(const RVScope &scope, std::vector<RVMappedItem> *
         }
         if (st.pendingLineBreak) // a break at the end of the paragraph: an empty last line
             push(RVItem::MakeText(QString(), st.items.empty() ? 0 : (st.items.back().IsText() ? st.items.back().StyleNo : 0)),
-                 block.position() + block.length() - 1, block.position() + block.length() - 1, 0);
+                 block.position() + block.length() - 1, block.position() + block.length() - 1, 0, 0);
     };
 
     readFrame = [&](QTextFrame::iterator it, QTextFrame::iterator end, bool) {

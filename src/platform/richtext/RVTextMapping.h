@@ -69,6 +69,7 @@ struct RVMappedItem {
     int LinearStart = 0;
     int Length = 0;    // characters the item counts (a table counts 1)
     QTextTable *Table = nullptr;
+    int Id = 0;        // the id the item was built under (0: none), see RootItemIds
 };
 
 // A document region that holds items: the root frame or one table cell.
@@ -108,6 +109,11 @@ public:
 
     // Replaces the QTextDocument's content by the document's items (and takes its sheet).
     void Build(const RVDocument &src);
+    // The id each item of the last Build's document (top level) was built under, by item
+    // number; 0 for an item that made nothing. Read back, an item without characters (an
+    // empty text) is gone and a run of text may join its neighbour, so the positions' ids,
+    // not their order, name the built items.
+    const std::vector<int> &RootItemIds() const { return m_rootIds; }
     // Inserts items at a cursor (the cursor ends after them). Styles must be this sheet's.
     // intoFreshBlock: the cursor stands in an empty block the first item takes over.
     void InsertItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstStartsParagraph,
@@ -139,7 +145,8 @@ public:
 
 private:
     friend class RVObjectHandler;
-    void BuildItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters);
+    void BuildItems(QTextCursor &cursor, const std::vector<RVItem> &items, bool firstInFrame, QHash<quint64, int> &counters,
+                    std::vector<int> *ids = nullptr);
     void InsertTable(QTextCursor &cursor, const RVItem &item, QHash<quint64, int> &counters);
     int Remember(const RVItem &item, bool keepPayload);
 public:
@@ -150,6 +157,7 @@ public:
     std::shared_ptr<RVStyle> m_style;
     RVObjectHandler *m_handler;
     std::unordered_map<int, RVItem> m_store;
+    std::vector<int> m_rootIds;
     int m_lastId = 0;
     mutable int m_reads = 0;
     quint64 m_storeGeneration = 0;

@@ -127,5 +127,7 @@ TEST_F(DocPagesTest, AnErrorInsideAPageIsLoggedAndTheNextPageFollows)
     LogCapture log;
     CompilePdf();
     EXPECT_TRUE(log.Contains(QStringLiteral("InsertRVFFromStreamEd F8AN46 exception: ")));
+    EXPECT_EQ(dialog->Warnings.filter(QStringLiteral("Page Broken: its text could not be read")).size(), 1)
+        << dialog->Warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(ItemWithText(QStringLiteral("fine text")), -1);
 }

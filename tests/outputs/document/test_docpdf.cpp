@@ -191,11 +191,10 @@ TEST_F(DocPdfTest, ContentsRowsNameThePagesTheirTitlesStandOn)
     bool indented = false;
     for (const RVItem &item : body.Items())
         if (item.StyleNo == rvsTable && item.Table && item.Text == QLatin1String("TOC")) {
-            EXPECT_EQ(item.Table->RowCount(), 4 + 2);
+            EXPECT_EQ(item.Table->RowCount(), 4) << "one row an entry, no empty rows after them";
             EXPECT_EQ(item.Table->Cell(1, 0)->Doc.GetItemText(0), QStringLiteral("    Setup Guide"));
             EXPECT_EQ(item.Table->Cell(0, 0)->Doc.GetItemText(0), QStringLiteral("Chapter One"));
             EXPECT_EQ(item.Table->Cell(0, 1)->BestWidth, -10);
-            EXPECT_TRUE(item.Table->Cell(5, 0)->Doc.GetPlainText().trimmed().isEmpty());
             indented = true;
         }
     EXPECT_TRUE(indented);

@@ -258,7 +258,9 @@ TEST_F(DocRtfTest, PrintableDocumentPagesContentsIndexAndPreview)
     ASSERT_GE(a, 0);
     ASSERT_GE(three, 0);
     EXPECT_EQ(index.count(QStringLiteral("- A -")), 1) << "apple and Apple share a heading";
-    EXPECT_TRUE(index.at(three - 1).isEmpty()) << "a heading after another follows an empty paragraph";
+    // The project sorts its index automatically: "3D view" comes before the apples.
+    EXPECT_LT(three, a) << index.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(index.at(a - 1).isEmpty()) << "a heading after another follows an empty paragraph";
     const QString alpha = QString::number(listed[QStringLiteral("Alpha Page")]);
     const QString gamma = QString::number(listed[QStringLiteral("Gamma Page")]);
     const QString delta = QString::number(listed[QStringLiteral("Delta Page")]);

@@ -128,16 +128,17 @@ TEST_F(WebsiteBrowserTest, IndexTabShowsTheKeywordsAndAKeywordOpensItsPage)
         EXPECT_EQ(tab["alt"].toString(), alts[i]);
         EXPECT_GT(tab["width"].toInt(), 0) << "the " << alts[i] << " tab's picture did not load: " << tab["src"].toString().toStdString();
     }
+    // The project sorts its index automatically: by keyword, not by the rows' order.
     const QJsonArray entries = r["entries"].toArray();
     ASSERT_EQ(entries.size(), 3);
-    EXPECT_EQ(entries[0].toObject()["text"].toString(), "setup");
-    EXPECT_EQ(entries[0].toObject()["link"].toString(), "Installing.htm");
-    EXPECT_EQ(entries[0].toObject()["target"].toString(), "content");
-    EXPECT_EQ(entries[0].toObject()["colour"].toString(), "rgb(51, 102, 153)");
-    EXPECT_TRUE(entries[1].toObject()["boldItalic"].toBool());
-    EXPECT_EQ(entries[1].toObject()["link"].toString(), "");
+    EXPECT_TRUE(entries[0].toObject()["boldItalic"].toBool());
+    EXPECT_EQ(entries[0].toObject()["link"].toString(), "");
     // A sub-keyword stands five blanks in.
-    EXPECT_EQ(entries[2].toObject()["text"].toString(), "_____last");
+    EXPECT_EQ(entries[1].toObject()["text"].toString(), "_____last");
+    EXPECT_EQ(entries[2].toObject()["text"].toString(), "setup");
+    EXPECT_EQ(entries[2].toObject()["link"].toString(), "Installing.htm");
+    EXPECT_EQ(entries[2].toObject()["target"].toString(), "content");
+    EXPECT_EQ(entries[2].toObject()["colour"].toString(), "rgb(51, 102, 153)");
     const QJsonObject clicked = r["clicked"].toObject();
     EXPECT_TRUE(clicked["file"].toString().endsWith("/Last_words.htm")) << clicked["file"].toString().toStdString();
     EXPECT_EQ(clicked["title"].toString(), "Last words");

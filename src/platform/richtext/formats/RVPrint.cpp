@@ -257,6 +257,10 @@ void RVPrint::AssignSource(const RVDocument &doc)
     ApplyGeometry(*m_body, true);
     m_body->doc.setPageSize(QSizeF(0, 0));
     m_body->mapping.Build(doc);
+    m_sourceParaStarts.clear();
+    m_sourceParaStarts.reserve(doc.Items().size());
+    for (const RVItem &item : doc.Items())
+        m_sourceParaStarts.push_back(item.ParaStart || item.StyleNo == rvsTable);
     DropAnchors(m_body->doc);
     ApplyGeometry(*m_body, true);
     Invalidate();
@@ -416,12 +420,69 @@ int RVPrint::FormatPages()
             OnFormatting(sp - 1, rvpsProceeding);
     }
     fillTo(pageCount + 1);
+    ToSourceItems(where);
     m_formatted = true;
     if (OnFormatting) {
         OnFormatting(pageCount, rvpsProceeding);
         OnFormatting(pageCount, rvpsFinished);
     }
     return pageCount;
+}
+
+void RVPrint::ToSourceItems(const std::vector<RVMappedItem> &where)
+{
+    // The laid-out document is read back item by item, but an item that made no characters
+    // (an empty text) is not there and the numbers after it would name the wrong items: the
+    // answers go by the ids the items were built under, in the source's numbers.
+    const std::vector<int> &ids = m_body->mapping.RootItemIds();
+    const size_t count = ids.size();
+    QHash<int, int> sourceOfId, mappedOfId;
+    for (size_t s = 0; s < count; ++s)
+        if (ids[s] > 0)
+            sourceOfId.insert(ids[s], int(s));
+    for (size_t j = 0; j < where.size(); ++j)
+        if (where[j].Id > 0 && !mappedOfId.contains(where[j].Id))
+            mappedOfId.insert(where[j].Id, int(j));
+    // A source item that is not there lies where its paragraph goes on: with the next item
+    // when it starts a paragraph, else with the item before.
+    std::vector<int> mappedOf(count, -1);
+    for (size_t s = 0; s < count; ++s)
+        mappedOf[s] = ids[s] > 0 ? mappedOfId.value(ids[s], -1) : -1;
+    for (size_t s = 0; s < count; ++s) {
+        if (mappedOf[s] >= 0)
+            continue;
+        const bool forward = s < m_sourceParaStarts.size() && m_sourceParaStarts[s];
+        int found = -1;
+        if (forward)
+            for (size_t k = s + 1; k < count && found < 0; ++k)
+                found = mappedOf[k];
+        for (size_t k = s; k-- > 0 && found < 0;)
+            found = mappedOf[k];
+        for (size_t k = s + 1; k < count && found < 0; ++k)
+            found = mappedOf[k];
+        mappedOf[s] = found;
+    }
+    std::vector<int> itemPages(count, 1);
+    std::vector<double> tableWidths(count, -1.0);
+    for (size_t s = 0; s < count; ++s) {
+        const int j = mappedOf[s];
+        if (j < 0 || size_t(j) >= where.size())
+            continue;
+        itemPages[s] = m_itemPages[size_t(j)];
+        if (ids[s] > 0 && where[size_t(j)].Id == ids[s])
+            tableWidths[s] = m_tableWidths[size_t(j)];
+    }
+    for (auto &slot : m_firstItems) {
+        if (slot.first < 0 || size_t(slot.first) >= where.size())
+            continue;
+        // A position without an id of its own (an empty last line) belongs to the item before.
+        int j = slot.first;
+        while (j > 0 && !sourceOfId.contains(where[size_t(j)].Id))
+            --j;
+        slot.first = sourceOfId.value(where[size_t(j)].Id, slot.first);
+    }
+    m_itemPages = std::move(itemPages);
+    m_tableWidths = std::move(tableWidths);
 }
 
 void RVPrint::RequirePage(int pageNo) const

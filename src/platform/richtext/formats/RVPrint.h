@@ -24,6 +24,8 @@ class QWidget;
 
 namespace qv {
 
+struct RVMappedItem;
+
 class RVTextMapping;
 
 constexpr int kRVPrintDpi = 96;
@@ -135,6 +137,9 @@ private:
     void DrawBand(QPainter &painter, QTextDocument &doc, const QPointF &at) const;
     void ReportHyperlinkRuns(int pageNo) const;
     void RequirePage(int pageNo) const;
+    // The pagination's item answers turned from the laid-out positions to the assigned
+    // document's item numbers.
+    void ToSourceItems(const std::vector<RVMappedItem> &where);
     QSizeF PageSizeUnits() const;
 
     QPageSize m_pageSize;
@@ -146,6 +151,7 @@ private:
     std::vector<std::pair<int, int>> m_firstItems;
     std::vector<int> m_itemPages; // per top-level item: page it begins on (from 1)
     std::vector<double> m_tableWidths; // per top-level item: laid-out width (page units), -1 for no table
+    std::vector<bool> m_sourceParaStarts; // per item of the assigned document: it starts a paragraph
     struct LinkRun {
         int Page = 0;
         QRectF Rect; // page units
