@@ -673,6 +673,74 @@ def scenario_sample(folder, shot, args):
     return out
 
 
+def scenario_expand(folder, shot, args):
+    """A page with an expandable paragraph: args[0] the address to open (a page, or the
+    frameset with the page named after "?"), args[1] the page's file when it shows in the
+    content frame ("" when it is opened alone), args[2] the link text. The paragraph's
+    display and its picture before, after one click and after a second click."""
+    out = {"states": []}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url(args[0]))
+        if args[1]:
+            frame(driver, "content", args[1])
+        wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
+
+        def state():
+            return driver.execute_script("""
+                var d = document.querySelector('div[id^="ExpPara"]'), i = document.querySelector('img[id^="ExpParaStateImage"]');
+                return {display: d ? getComputedStyle(d).display : 'missing', shown: d ? d.offsetHeight > 0 : false,
+                        text: d ? d.innerText.trim() : '', image: i ? i.getAttribute('src') : 'missing',
+                        loaded: i ? i.complete && i.naturalWidth > 0 : false,
+                        link: Array.prototype.map.call(document.querySelectorAll("a[onclick]"), function (a) {
+                            return a.textContent + " " + a.getAttribute("onclick"); }).join(" | ")};""")
+        out["states"].append(state())
+        for n in range(2):
+            links = [a for a in driver.find_elements(By.CSS_SELECTOR, "a[onclick*='QVToggleHiddenParagraphs']")
+                     if args[2] in a.text]
+            if not links:
+                out["error"] = "no link " + args[2]
+                break
+            links[0].click()
+            out["states"].append(state())
+            driver.switch_to.default_content()
+            driver.save_screenshot(shot + "-expand-%d.png" % (n + 1))
+            if args[1]:
+                frame(driver, "content")
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
+def scenario_findwords(folder, shot, args):
+    """Each of args[1:] typed into the Search tab of the site whose home page is args[0]:
+    the hits' titles and summaries."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url(args[0]))
+        for q in args[1:]:
+            click_tab(driver, "Search")
+            frame(driver, "toc", "QVSearch.")
+            field = driver.find_element(By.NAME, "d")
+            field.clear()
+            field.send_keys(q + Keys.ENTER)
+            frame(driver, "content", "QVSearchResults.")
+            wait(driver, lambda: driver.execute_script(
+                "return document.readyState === 'complete' && document.jse_Form ? document.jse_Form.d.value : '';") == q)
+            found = results(driver)
+            out[q] = [{"title": i["title"], "summary": i["summary"]} for i in found["items"]]
+            driver.switch_to.default_content()
+            driver.save_screenshot(shot + "-find-" + re.sub(r"\W", "_", q) + ".png")
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def serve():
     global kept
     answers = sys.stdout
