@@ -322,3 +322,80 @@ TEST_F(FullDiskTest, AProjectOnAFullDiskIsNotOpenedAndTheRunSaysWhy)
         EXPECT_TRUE(DatabaseCheck(after + QStringLiteral("/Welcome.mdb")).startsWith(QStringLiteral("ok "))) << "the project database is whole";
     }
 }
+
+namespace {
+
+// Sets numbered project properties in the project file (UTF-16 lines, one a number).
+bool SetProjectProperties(const QString &file, const QMap<int, QString> &values)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    QByteArray blob;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT Properties FROM Project", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        blob = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    QString text;
+    for (qsizetype i = blob.startsWith("\xFF\xFE") ? 2 : 0; i + 1 < blob.size(); i += 2)
+        text += QChar(char16_t(uchar(blob[i]) | (uchar(blob[i + 1]) << 8)));
+    QStringList items = text.split(QStringLiteral("\r\n"));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        while (items.size() <= it.key())
+            items << QString();
+        items[it.key()] = it.value();
+    }
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : items.join(QStringLiteral("\r\n")))
+        out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    bool ok = sqlite3_prepare_v2(db, "UPDATE Project SET Properties = ?", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_bind_blob(st, 1, out.constData(), int(out.size()), SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+// The help file's copy to the author's "Copy to" folder on a disk that fills: the target
+// fails and names the copy and why, and the copy made before stays whole under its name.
+TEST_F(FullDiskTest, ACopyToTheCopyFolderThatFailsFailsTheTargetAndKeepsTheOldCopy)
+{
+    if (!QFile::exists(Program()) || !QFile::exists(Sample() + QStringLiteral("/Welcome.mdb")))
+        GTEST_SKIP() << "the program and its Welcome sample are not built beside the tests";
+    if (const QString why = SmallDiskRefused(PathOf(QStringLiteral("probe"))); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString project = PathOf(QStringLiteral("p")), copies = PathOf(QStringLiteral("copies"));
+    const QString seed = PathOf(QStringLiteral("seed")), after = PathOf(QStringLiteral("after")), home = PathOf(QStringLiteral("home"));
+    CopyTree(Sample(), project);
+    for (const QString &f : {copies, seed, after, home})
+        QDir().mkpath(f);
+    ASSERT_TRUE(SetProjectProperties(project + QStringLiteral("/Welcome.mdb"), {{36, copies}, {37, QStringLiteral("Yes")}}));
+    // The unattended INI names the folder, as a script that copies the help file says it.
+    const QString ini = project + QStringLiteral("/copy.ini");
+    {
+        QFile f(ini);
+        const QByteArray text = "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\nCloseAfterCompile=Y\r\n[Project]\r\n"
+                                "ProjectFileName=Welcome.mdb\r\n[HtmlHelp Options]\r\nCopyFileTo=" + copies.toUtf8() + "\r\n";
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    }
+    const QByteArray old = QByteArray("the copy of the last compile ").repeated(100);
+    {
+        QFile f(seed + QStringLiteral("/Welcome.chm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    const RunResult r = RunProgram(QStringLiteral("unshare"),
+                                   {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), QLatin1String(kSmallDiskScript),
+                                    QStringLiteral("sh"), copies, QStringLiteral("72"), QStringLiteral("4"), seed, after, Program(), ini},
+                                   home);
+    ASSERT_TRUE(r.finished) << "the run waited for a person";
+    ASSERT_NE(r.code, 97) << "the small disk could not be mounted: " << r.err.toStdString();
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("htmlhelp: failed: The file ") + copies +
+                               QStringLiteral("/Welcome.chm could not be written: the disk is full")))
+        << r.out.toStdString();
+    const QMap<QString, QByteArray> left = Files(after);
+    EXPECT_EQ(left.keys(), QStringList{QStringLiteral("Welcome.chm")}) << "no work file is left beside the copy";
+    EXPECT_TRUE(left.value(QStringLiteral("Welcome.chm")) == old) << "the last copy was lost";
+    EXPECT_GT(QFileInfo(project + QStringLiteral("/HtmlHelp/Welcome.chm")).size(), 4096) << "the help file itself was made";
+}
