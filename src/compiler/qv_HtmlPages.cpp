@@ -23,13 +23,11 @@
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItem.h"
-#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
-#include "platform/zip/Zip.h"
 
 #include <QDir>
 #include <QFile>

@@ -21,11 +21,9 @@
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
-#include "platform/zip/Zip.h"
 #include "platform/system/Process.h"
 
 #include <QDir>

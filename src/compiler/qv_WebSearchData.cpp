@@ -17,11 +17,9 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVTable.h"
-#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
 #include "platform/system/Paths.h"
-#include "platform/zip/Zip.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,10 +16,8 @@
 #include "data/qv_dm.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVItem.h"
-#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/formats/RVRtfWriter.h"
-#include "platform/zip/Zip.h"
 
 #include <QCheckBox>
 #include <QDir>

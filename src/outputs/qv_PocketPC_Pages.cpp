@@ -14,10 +14,8 @@
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVItem.h"
-#include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
-#include "platform/zip/Zip.h"
 #include "platform/system/Exception.h"
 
 #include <QCheckBox>
