@@ -183,20 +183,10 @@ bool IsCtrlKeyDown() { return QGuiApplication::queryKeyboardModifiers().testFlag
 
 bool CopyFileOverwrite(const QString &source, const QString &destination)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // A source that is not there is no failed write: callers copy files that may be missing.
+    if (!QFileInfo(source).isFile() || !QFileInfo(source).isReadable())
         return false;
-    CheckedFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFile::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size())
-            return false;
-    }
-    return out.commit();
+    return CopyFileChecked(source, destination);
 }
 
 bool ReplaceFileAtomically(const QString &from, const QString &to)
