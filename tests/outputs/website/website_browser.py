@@ -722,9 +722,12 @@ def scenario_findwords(folder, shot, args):
     driver = browser()
     try:
         driver.get(server.url(args[0]))
+        click_tab(driver, "Search")
         for q in args[1:]:
-            click_tab(driver, "Search")
+            # The search page stays open: clicking its tab again would reload it under the
+            # field being typed into.
             frame(driver, "toc", "QVSearch.")
+            wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
             field = driver.find_element(By.NAME, "d")
             field.clear()
             field.send_keys(q + Keys.ENTER)
