@@ -255,7 +255,6 @@ void THhkReader::PrepareStore()
 
 void THhkReader::Run()
 {
-    Tdm &dm = m_dm;
     const QString base = IncludeTrailingSlash(QFileInfo(m_source.FirstCandidate(QStringLiteral("hhk"))).absolutePath());
     QFile f(m_file);
     if (!f.open(QIODevice::ReadOnly))

@@ -11,6 +11,7 @@
 #include "data/qv_dm.h"
 #include "import/qv_HhkReader.h"
 #include "import/qv_ImportHost.h"
+#include "import/qv_ImportQuery.h"
 #include "import/qv_ImportHtmlHelpDecompile.h"
 #include "import/qv_ImportHtmlHelpPages.h"
 #include "import/qv_ImportHtmlHelpSource.h"
@@ -318,12 +319,7 @@ void TfrmImportHtmlHelp::btnFinishClick()
         if (problems.isEmpty()) {
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
         } else {
-            auto count = [&dm](const QString &table) {
-                DataSet q(&dm.db);
-                q.SetCommandText(QStringLiteral("select count(*) from ") + table);
-                q.Open();
-                return q.Fields(0).AsInteger();
-            };
+            const auto count = [&dm](const QString &table) { return CountOf(dm.db, QStringLiteral("select count(*) from ") + table); };
             const QString counts =
                 QStringLiteral("%1 pages and %2 keywords were imported.").arg(count(QStringLiteral("Topics"))).arg(count(QStringLiteral("Keys")));
             WideMessageBox(QStringLiteral("IDS_WARNING"),

@@ -10,6 +10,7 @@
 #include "data/qv_dm.h"
 #include "import/qv_HpjFile.h"
 #include "import/qv_ImportHost.h"
+#include "import/qv_ImportQuery.h"
 #include "import/qv_ImportQuiet.h"
 #include "import/qv_PostBatch.h"
 #include "import/qv_WinHelpContents.h"
@@ -492,12 +493,7 @@ void TfrmImportWinHelp::btnFinishClick()
         if (problems.isEmpty()) {
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMPORT_FINISHED"), QString(), MB_OK, this);
         } else {
-            auto count = [&dm](const QString &table) {
-                DataSet q(&dm.db);
-                q.SetCommandText(QStringLiteral("select count(*) from ") + table);
-                q.Open();
-                return q.Fields(0).AsInteger();
-            };
+            const auto count = [&dm](const QString &table) { return CountOf(dm.db, QStringLiteral("select count(*) from ") + table); };
             WideMessageBox(QStringLiteral("IDS_WARNING"),
                            QStringLiteral("The import finished with problems:\n\n") + problems.join(QStringLiteral("\n\n")) +
                                QStringLiteral("\n\n%1 pages and %2 popups were imported.")
