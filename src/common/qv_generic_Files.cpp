@@ -1,6 +1,7 @@
 // File, folder and shell helpers, the printer's paper size and web colours.
 
 #include "common/qv_generic.h"
+#include "common/qv_Log.h"
 #include "common/qv_WebColorHook.h"
 
 #include "platform/forms/Dialogs.h"
@@ -140,7 +141,9 @@ bool ShellOpen(const QString &fileOrUrl, QWidget *owner)
     (void)owner;
     try {
         return qv::ShellOpen(fileOrUrl);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The caller tells the author the file did not open; the log keeps why.
+        LogErrorLine(QStringLiteral("ShellOpen"), What(e));
         return false;
     }
 }
@@ -379,7 +382,9 @@ QString PickWebColor(const QString &current)
         dlg.setCurrentColor(QColor(start));
         if (ShowModal(dlg) == mrOk)
             result = dlg.currentColor().name(QColor::HexRgb).toUpper();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The colour stays as it was, as if the dialog had been cancelled; the log keeps why.
+        LogErrorLine(QStringLiteral("PickWebColor"), What(e));
     }
     return result;
 }

@@ -45,7 +45,9 @@ bool Tdm2::OpenOne(Connection &c, const QString &fileName, const char *okLog, co
             try {
                 if (c.InTransaction())
                     c.RollbackTrans();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Closing drops the open transaction all the same; the failed rollback is only logged.
+                LogErrorLine(QLatin1String(routine) + QStringLiteral(" rollback"), What(e));
             }
             c.Close();
         }

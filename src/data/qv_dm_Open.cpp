@@ -517,7 +517,9 @@ void Tdm::OpenTables(bool newDatabase)
     SiMain().LogMessage(QStringLiteral("Tables opened successfully"));
     try {
         m_host.ClearTranslationTrees();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Clearing only empties a view; the tables are open and the project goes on opening.
+        LogErrorLine(QStringLiteral("Tdm.OpenTables ClearTranslationTrees"), What(e));
     }
     m_host.ResetNavigationHistory();
     Q_UNUSED(newDatabase);
@@ -710,7 +712,9 @@ bool Tdm::CloseProjectDatabase()
     try {
         if (ds.Active() && db.Connected())
             m_settings.WriteInteger(UserName(), QStringLiteral("LastTopicWorkedOn"), m_host.FocusedContentsPageID());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Only the page to show at the next open is lost; closing the project must go on.
+        LogErrorLine(QStringLiteral("Tdm.CloseProjectDatabase LastTopicWorkedOn"), What(e));
     }
     if (!db.Connected())
         return true;
@@ -720,7 +724,9 @@ bool Tdm::CloseProjectDatabase()
             SiMain().LogWarning(QStringLiteral("CloseProjectDatabase: rolling back an open transaction"));
             try {
                 db.RollbackTrans();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Closing drops the open transaction all the same; the failed rollback is only logged.
+                LogErrorLine(QStringLiteral("Tdm.CloseProjectDatabase rollback"), What(e));
             }
         }
         MultiUserLogout();

@@ -69,7 +69,9 @@ bool Tdm::OpenTranslationDatabase(const QString &fileName)
             try {
                 if (dbTr.InTransaction())
                     dbTr.RollbackTrans();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Closing drops the open transaction all the same; the failed rollback is only logged.
+                LogErrorLine(QStringLiteral("Tdm.OpenTranslationDatabase rollback"), What(e));
             }
             dbTr.Close();
         }
@@ -537,7 +539,9 @@ bool Tdm::CopyLanguageRows(const QString &language, const QString &target)
             dsX2.Close();
             if (dbTr.InTransaction())
                 dbTr.RollbackTrans();
-        } catch (...) {
+        } catch (const std::exception &cleanup) {
+            // The error is logged above and the caller gets false; this is only the tidying after it.
+            LogErrorLine(QStringLiteral("Tdm.SplitTranslations cleanup"), What(cleanup));
         }
         return false;
     }
