@@ -4,6 +4,8 @@
 
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
+#include "platform/forms/Application.h"
+#include "platform/system/Exception.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "data/qv_DataHost.h"
@@ -198,7 +200,8 @@ void TfrmCompile::UpdateTargetButtons()
         // The pressed target stands out; the others are drawn flat.
         for (QPushButton *b : {btnWinHelp, btnHtmlHelp, btnWebsite, btnDoc, btnPDF, btnPocketPC, btnWx})
             b->setFlat(!b->isChecked());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.UpdateTargetButtons"), What(e));
     }
 }
 
@@ -229,7 +232,8 @@ void TfrmCompile::btnOptionsClick()
         }
         ReadDocOptions();
         LogMessage(QStringLiteral("END TfrmCompile.btnOptionsClick"));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.btnOptionsClick"), What(e));
     }
 }
 
@@ -356,7 +360,10 @@ void TfrmCompile::grpIncludePageNumbersClick()
             doc.Edit();
         doc.FieldByName(u"IncludePageNumbers").SetAsBoolean(grpIncludePageNumbers->isChecked());
         doc.Post();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.grpIncludePageNumbersClick"), What(e));
+        if (auto *app = TApplication::Instance())
+            app->HandleException(this, e);
     }
 }
 
@@ -370,7 +377,10 @@ void TfrmCompile::cbxPNHeaderClick()
             doc.Edit();
         doc.FieldByName(u"PNShowInHeader").SetAsBoolean(cbxPNHeader->isChecked());
         doc.Post();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.cbxPNHeaderClick"), What(e));
+        if (auto *app = TApplication::Instance())
+            app->HandleException(this, e);
     }
 }
 
@@ -391,7 +401,8 @@ void TfrmCompile::cbxDocRtfClick()
         xbxSaveStyleNames->setVisible(rtf);
         if (rtf && cbxDocRtf->hasFocus())
             DisplayFTH(QStringLiteral("MSWordFields"), 10289);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.cbxDocRtfClick"), What(e));
     }
 }
 
@@ -399,7 +410,10 @@ void TfrmCompile::btnDocOptionsClick()
 {
     try {
         m_host.RunMenuCommand(QStringLiteral("mnuDocClick"));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.btnDocOptionsClick"), What(e));
+        if (auto *app = TApplication::Instance())
+            app->HandleException(this, e);
     }
 }
 
@@ -440,7 +454,8 @@ void TfrmCompile::btnCancelCompileClick()
         CancelRequested = true;
         btnCancelCompile->setText(LoadStrW(QStringLiteral("IDS_PLEASE_WAIT")));
         ProcessMessages();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmCompile.btnCancelCompileClick"), What(e));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/qv_CodePages.h"
 #include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
+#include "platform/system/Exception.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
@@ -511,7 +512,8 @@ void TfrmInsertImage::btnAddFavoriteClick()
             fldFavorites->addItem(folder);
             fldFavorites->setCurrentIndex(fldFavorites->count() - 1);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmInsertImage.btnAddFavoriteClick"), What(e));
     }
 }
 
@@ -520,7 +522,8 @@ void TfrmInsertImage::btnRemoveFavoriteClick()
     try {
         if (fldFavorites->currentIndex() >= 0)
             fldFavorites->removeItem(fldFavorites->currentIndex());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmInsertImage.btnRemoveFavoriteClick"), What(e));
     }
 }
 
@@ -536,7 +539,8 @@ void TfrmInsertImage::fldFavoritesChange(int index)
         } else {
             MessageBox(QStringLiteral("This Folder no longer exists."), QString(), MB_OK);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmInsertImage.fldFavoritesChange"), What(e));
     }
 }
 

@@ -139,6 +139,8 @@ std::optional<QStringList> QuietImageNames(const QByteArray &blob, const RVStyle
         CollectImageNames(RVStream::ReadRVF(plain, style, nullptr, options), names);
         return names;
     } catch (...) {
+        // Nothing is dropped: no answer sends the caller to the full read on the calling thread,
+        // which reports what fails (NotOnThisThread is no std::exception, so this stays catch-all).
         return std::nullopt;
     }
 }

@@ -727,7 +727,8 @@ void TfrmDoc::FocusPictureTarget(RichViewEdit *editor)
     try {
         editor->setFocus();
         EnterEditor(editor);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmDoc.FocusPictureTarget"), What(e));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/qv_ColorBox.h"
 #include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
+#include "platform/system/Exception.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
@@ -256,7 +257,8 @@ void TfrmHHP::FormCreate()
         BusyCursor busy;
         ProcessMessages();
         LoadInternationalStrings();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHHP.FormCreate"), What(e));
     }
 }
 
@@ -271,7 +273,10 @@ void TfrmHHP::FormDestroy()
     try {
         frmHhpW.reset();
         frmHhpG.reset();
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHHP.FormDestroy"), What(e));
     } catch (...) {
+        // Called from the destructor, which must not throw; the pages hold no unsaved state of their own.
     }
 }
 
@@ -421,7 +426,8 @@ void TfrmHHP::SetContentsFont(const QString &fontName)
     try {
         const QSignalBlocker block(cmbContentsFont);
         cmbContentsFont->setCurrentText(fontName);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHHP.SetContentsFont"), What(e));
     }
 }
 
@@ -433,7 +439,8 @@ void TfrmHHP::SetContentsSize(const QString &size)
             const QSignalBlocker block(cmbContentsSize);
             cmbContentsSize->setCurrentIndex(i);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHHP.SetContentsSize"), What(e));
     }
 }
 
@@ -445,7 +452,8 @@ void TfrmHHP::SetContentsCharset(const QString &charset)
             const QSignalBlocker block(cmbContentsCharset);
             cmbContentsCharset->setCurrentIndex(i);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHHP.SetContentsCharset"), What(e));
     }
 }
 

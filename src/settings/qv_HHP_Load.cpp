@@ -5,6 +5,7 @@
 #include "common/KxIni.h"
 #include "common/qv_ColorBox.h"
 #include "common/qv_Log.h"
+#include "platform/forms/Application.h"
 #include "common/qv_SectionText.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -72,7 +73,10 @@ void TfrmHHP::FormShow()
         xbxMasterClick();
         unsetCursor();
         btnHelp->setToolTip(LoadStrWDef(QStringLiteral("IDS_HELP"), QStringLiteral("Help")));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHHP.FormShow"), What(e));
+        if (auto *app = TApplication::Instance())
+            app->HandleException(this, e);
     }
 }
 

@@ -149,7 +149,8 @@ void TfrmHhpG::FormCreate()
         BusyCursor busy;
         ProcessMessages();
         LoadInternationalStrings();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHhpG.FormCreate"), What(e));
     }
 }
 
@@ -179,7 +180,8 @@ void TfrmHhpG::LoadInternationalStrings()
         labFont->setText(key("IDS_FONT") + QLatin1Char(':'));
         labSize->setText(key("IDS_SIZE") + QLatin1Char(':'));
         labCharset->setText(key("IDS_CHARACTER_SET"));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHhpG.LoadInternationalStrings"), What(e));
     }
 }
 
@@ -211,7 +213,8 @@ void TfrmHhpG::SetGeneralFont(const QString &fontName)
     try {
         const QSignalBlocker block(cmbFont);
         cmbFont->setCurrentText(fontName);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHhpG.SetGeneralFont"), What(e));
     }
 }
 
@@ -223,7 +226,8 @@ void TfrmHhpG::SetGeneralSize(const QString &size)
             const QSignalBlocker block(cmbSize);
             cmbSize->setCurrentIndex(i);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmHhpG.SetGeneralSize"), What(e));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
+#include "platform/forms/Application.h"
 #include "common/qv_UITexts.h"
 #include "editor/zelButtonPanel.h"
 #include "platform/database/DataSet.h"
@@ -423,7 +424,8 @@ void TfrmFind::FormShow()
                                              : fldFind;
         box->setFocus();
         box->selectAll();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmFind.FormShow"), What(e));
     }
 }
 
@@ -617,7 +619,10 @@ void TfrmFind::btnReplaceClick()
         if (editor->SelectionExists() && !editor->isReadOnly())
             editor->InsertText(fldReplace->text());
         btnFindNextClick();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmFind.btnReplaceClick"), What(e));
+        if (auto *app = TApplication::Instance())
+            app->HandleException(this, e);
     }
 }
 
@@ -930,7 +935,10 @@ void TfrmFind::btnFindNextTagClick()
         if (Host)
             Host->EndWalk();
         hide();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmFind.btnFindNextTagClick"), What(e));
+        if (auto *app = TApplication::Instance())
+            app->HandleException(this, e);
     }
 }
 

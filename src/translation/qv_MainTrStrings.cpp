@@ -714,7 +714,8 @@ void TfrmMainTrStrings::btnCopyClick()
             return;
         fldTrStringTranslated->selectAll();
         board->setText(fldTrStringTranslated->selectedText());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMainTrStrings.btnCopyClick"), What(e));
     }
 }
 
@@ -755,7 +756,8 @@ void TfrmMainTrStrings::btnPasteClick()
         fldTrStringTranslated->insert(text);
         WarnIfOver255(int(fldTrStringTranslated->text().size()));
         btnTrStringsStatusGreenClick();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMainTrStrings.btnPasteClick"), What(e));
     }
 }
 
@@ -763,7 +765,8 @@ void TfrmMainTrStrings::btnCopyOriginalStringClick()
 {
     try {
         CopySelectionOrAll(fldTrStringOriginal, Board());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMainTrStrings.btnCopyOriginalStringClick"), What(e));
     }
 }
 
@@ -771,7 +774,8 @@ void TfrmMainTrStrings::btnCopyTranslationStringClick()
 {
     try {
         CopySelectionOrAll(fldTrStringTranslated, Board());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMainTrStrings.btnCopyTranslationStringClick"), What(e));
     }
 }
 
@@ -786,7 +790,8 @@ void TfrmMainTrStrings::btnPasteTranslationClick()
         fldTrStringTranslated->insert(text);
         WarnIfOver255(int(fldTrStringTranslated->text().size()));
         btnTrStringsStatusGreenClick();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMainTrStrings.btnPasteTranslationClick"), What(e));
     }
 }
 
@@ -795,7 +800,8 @@ void TfrmMainTrStrings::btnSelectAllClick()
     try {
         fldTrStringTranslated->setFocus();
         fldTrStringTranslated->selectAll();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMainTrStrings.btnSelectAllClick"), What(e));
     }
 }
 

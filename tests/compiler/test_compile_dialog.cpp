@@ -1,6 +1,7 @@
 // The compile dialog: what OK stores per tab, that it starts exactly one generator, the
 // home-page refusal, and the command-line entry points.
 #include "CompileFixture.h"
+#include "platform/forms/Application.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -220,6 +221,33 @@ TEST_F(CompileTest, HomePageIndexClashesWithAPageCalledIndex)
     dialog->fldWebsiteHomePage->setText("index");
     dialog->btnOKClick();
     EXPECT_EQ(generators->calls, QStringList{"Website"}) << "without a dot the check passes";
+}
+
+TEST_F(CompileTest, APageNumberPlaceThatCannotBeStoredReachesTheAuthor)
+{
+    OpenProject();
+    ASSERT_FALSE(dmod->dsDoc.IsEmpty());
+    // The documentation options refuse every change, as a full disk or a locked file would.
+    dmod->db.ExecuteScript(QStringLiteral("CREATE TRIGGER RefuseDoc BEFORE UPDATE ON Documentation "
+                                          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    auto *app = TApplication::Instance();
+    ASSERT_NE(app, nullptr);
+    const auto saved = app->OnException();
+    QStringList told;
+    app->SetOnException([&](QObject *, const std::exception &e) { told << QString::fromUtf8(e.what()); });
+    dialog->pcNav->setCurrentWidget(dialog->tsDoc);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    for (QRadioButton *place : {dialog->cbxPNHeader, dialog->cbxPNFooter}) {
+        told.clear();
+        place->setFocus();
+        place->click();
+        EXPECT_EQ(told.size(), 1) << qPrintable(place->objectName());
+        EXPECT_TRUE(told.value(0).contains("disk is full")) << qPrintable(told.value(0));
+        dmod->dsDoc.Cancel();
+    }
+    app->SetOnException(saved);
 }
 
 TEST_F(CompileTest, CommandLineTargetSelectsItsTabAndOkRunsIt)
