@@ -9,6 +9,7 @@
 #include "mainwindow/qv_MainRules.h"
 #include "mainwindow/qv_Splash.h"
 #include "platform/forms/Application.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
@@ -37,15 +38,32 @@ QString CloseIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 void TfrmMain::btnExitClick()
 {
+    // What escapes the save is said, and the program stays open with the text in the editor,
+    // as Save does: an exit must not pass an unsaved page off as saved.
+    QString reason;
     try {
         BO_SAVE_CANCELLED = false;
         btnSaveProjectClick();
-        if (BO_SAVE_CANCELLED)
-            return;
+    } catch (const std::exception &e) {
+        reason = ReasonOf(e);
+    } catch (...) {
+        reason = QStringLiteral("an unexpected error");
+    }
+    if (!reason.isEmpty()) {
+        LogErrorLine(QStringLiteral("btnExitClick"), reason);
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), reason,
+                               QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")),
+                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (BO_SAVE_CANCELLED)
+        return;
+    try {
         BusyCursor busy;
         m_exitConfirmed = true;
         close();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("btnExitClick"), What(e));
     }
 }
 
@@ -128,7 +146,9 @@ bool TfrmMain::FormCloseQuery()
                                QStringLiteral("Color") + letter + QLatin1Char('=') +
                                    QColorDialog::customColor(i).name().mid(1).toUpper());
             }
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The custom colours are a convenience: the close goes on, the log keeps why.
+            LogErrorLine(QStringLiteral("FormCloseQuery.CustomColors"), What(e));
         }
         // 12. - 13.
         LogMessage(QStringLiteral("CloseProjecDatabase"));
@@ -185,7 +205,10 @@ void TfrmMain::FormDestroy()
             app->SetOnHint({});
             app->SetLeftButtonHook({});
         }
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("FormDestroy"), What(e));
     } catch (...) {
+        // The window is going away: nothing may escape, and nothing is stored here.
     }
     try {
         // After a termination the close sequence has not run: the data modules go here.
@@ -197,7 +220,10 @@ void TfrmMain::FormDestroy()
             DataModule.reset();
             dm = nullptr;
         }
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("FormDestroy.CloseProjectDatabase"), What(e));
     } catch (...) {
+        // The window is going away: nothing may escape it.
     }
 }
 

@@ -356,7 +356,9 @@ void TfrmMain::FormCreate()
                 const QString hex = text.mid(text.indexOf(QLatin1Char('=')) + 1);
                 QColorDialog::setCustomColor(i, QColor(QLatin1Char('#') + hex));
             }
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The colour dialog keeps its own colours; the start goes on.
+            LogErrorLine(QStringLiteral("FormCreate.CustomColors"), What(e));
         }
         // 27.
         Diag(DiagnosticMode, QStringLiteral("MAIN:010 - Loading Controls"));
@@ -450,7 +452,8 @@ void TfrmMain::FormShow()
         ProcessMessages();
         try {
             WindowsUserName = GetWindowsUserName();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            LogErrorLine(QStringLiteral("FormShow.GetWindowsUserName"), What(e));
         }
         BO_FormLoaded = true;
 
@@ -825,6 +828,7 @@ void TfrmMain::JvApplication1Exception(QObject *, const std::exception &error)
                        QStringLiteral("Quorvane"));
         Terminate(ExitFatalError);
     } catch (...) {
+        // The last handler of the event loop: there is nowhere further to report to.
     }
 }
 

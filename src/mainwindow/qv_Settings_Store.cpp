@@ -126,7 +126,8 @@ void TfrmSettings::FormShow()
             SetNonscrollColor(okN ? nonscroll : 16750950u);
             cobScrollChange();
             cobNonscrollChange();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            LogErrorLine(QStringLiteral("TfrmSettings.ScrollColors"), What(e));
         }
 
         // Folders.

@@ -132,6 +132,35 @@ TEST_F(MainWindowTest, ASaveCutShortByAnyExceptionIsReportedAndTheNextSaveRuns)
     EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the second save stored the page";
 }
 
+// File > Exit saves first: a save cut short by an exception is said to the author, and the
+// window stays open with the page's text in the editor instead of closing over it.
+TEST_F(MainWindowTest, AnExitWhoseSaveIsCutShortSaysSoAndKeepsTheWindow)
+{
+    TfrmMain &f = CreateShown();
+    ReplaceTopics({{1, 0}});
+    f.LoadVContentsTree();
+    f.ContentsTreeReady = true;
+    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
+    f.vtCFocusChanged();
+    f.rvScroll->moveCursor(QTextCursor::Start);
+    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    bool thrown = false;
+    dm->ds.BeforePost = [&](DataSet &) {
+        if (!std::exchange(thrown, true))
+            throw 42;
+    };
+    {
+        qv::test::AnswererScope answerer;
+        answerer->ExpectBox(QStringLiteral("an unexpected error"), IDOK);
+        f.btnExitClick();
+    }
+    dm->ds.BeforePost = nullptr;
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.BO_SAVE_RUNNING);
+    EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("typed text")));
+}
+
 // A page text that could not be compressed is not stored as an empty page: the save fails and
 // says so, the stored page stays as it was, the text stays in the editor and a later save stores it.
 TEST_F(MainWindowTest, ACompressionThatFailsLeavesTheStoredPageAndTheEditorsText)

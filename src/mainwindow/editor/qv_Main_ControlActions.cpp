@@ -242,7 +242,9 @@ void TfrmMain::rvScrollControlAction(RichViewEdit *editor, RVControlAction actio
         TMarkerDressing markers;
         try {
             markers.EditorColor = EditorColorOf(editor);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The marker keeps its default colour; the page is not touched.
+            LogErrorLine(QStringLiteral("rvScrollControlAction.EditorColor"), What(e));
         }
         markers.Include = imgConditionInclude;
         markers.Exclude = imgConditionExclude;
@@ -292,7 +294,9 @@ bool TfrmMain::rvScrollSaveComponentToFile(RichViewEdit *, const QString &, QStr
         outText = QStringLiteral("{#{\\footnote{#} ") + contextString + control->StringProp(QStringLiteral("Hint")) +
                   QStringLiteral("}}");
         return true;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The button is then written the default way, without its context-string footnote.
+        LogErrorLine(QStringLiteral("rvScrollSaveComponentToFile"), What(e));
         return false;
     }
 }

@@ -123,7 +123,8 @@ void TfrmMain::rvScrollChange(RichViewEdit * /*editor*/)
             return;
         BO_RV_MODIFIED = true;
         rvScroll->SetModified(true);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("rvScrollChange"), What(e));
     }
 }
 
@@ -156,7 +157,8 @@ void TfrmMain::mnuPPasteClick()
 {
     try {
         ClipboardCommand(ActiveForm(this), ClipOp::Paste);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("mnuPPasteClick"), What(e));
     }
 }
 
@@ -164,7 +166,8 @@ void TfrmMain::mnuPSelectAllClick()
 {
     try {
         ClipboardCommand(ActiveForm(this), ClipOp::SelectAll);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("mnuPSelectAllClick"), What(e));
     }
 }
 
@@ -284,7 +287,8 @@ void TfrmMain::btnReplaceClick()
         return;
     try {
         ShowFindWindow(*this, true);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("btnReplaceClick"), What(e));
     }
 }
 
@@ -350,7 +354,8 @@ void TfrmMain::mnuFormatClick()
         QString tag;
         RichViewEdit *ed = WorkingEditor();
         line->setEnabled(ed && ed->GetCurrentBreakInfo(info, tag));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("mnuFormatClick"), What(e));
     }
 }
 
@@ -518,7 +523,8 @@ void TfrmMain::Showstyleinfo1Click()
             LogMessage(QStringLiteral("fi.JumpCursor - should be 101 = %1").arg(fi.JumpCursor));
             LogMessage(QStringLiteral("fi.Jump = %1").arg(fi.Jump ? QStringLiteral("True") : QStringLiteral("False")));
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("Showstyleinfo1Click"), What(e));
     }
 }
 

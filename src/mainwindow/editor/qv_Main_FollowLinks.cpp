@@ -246,7 +246,8 @@ void TfrmMain::rvScrollMouseMove(RVEditorBase *editor, int itemNo)
         SiMain().LogError(QStringLiteral("rvScrollMouseMove exception: ") + What(e));
         try {
             dm->dsLinks.Requery();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            LogErrorLine(QStringLiteral("rvScrollMouseMove.Requery"), What(e));
         }
     }
 }

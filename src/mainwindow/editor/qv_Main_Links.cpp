@@ -489,7 +489,8 @@ void TfrmMain::mnuEditUnlinkClick()
             return;
         DeleteCurrentLink();
         rvScrollChange(ActiveEditor);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("mnuEditUnlinkClick"), What(e));
     }
 }
 

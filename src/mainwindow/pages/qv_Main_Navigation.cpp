@@ -131,7 +131,8 @@ void TfrmMain::btnContentsTreeViewClick()
 {
     try {
         ShowNavigationView(false);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("btnContentsTreeViewClick"), What(e));
     }
 }
 

@@ -210,7 +210,9 @@ void TfrmMain::vtPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
                 const bool unicode = first >= 0 && first < rvScroll->Style().TextStyles.Count() &&
                                      rvScroll->Style().TextStyles[first].Unicode;
                 statusUnicode->setVisible(unicode);
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only the status bar's Unicode mark is left as it was.
+                LogErrorLine(QStringLiteral("vtPFocusChanged.statusUnicode"), What(e));
             }
             pnlRvEdits->show();
             ApplyProjectBackgroundColors();

@@ -261,7 +261,9 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
                 const int first = rvScroll->ItemCount() > 0 ? rvScroll->GetItemStyle(0) : -1;
                 statusUnicode->setVisible(first >= 0 && first < rvScroll->Style().TextStyles.Count() &&
                                           rvScroll->Style().TextStyles[first].Unicode);
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Only the status bar's Unicode mark is left as it was.
+                LogErrorLine(QStringLiteral("LoadTopic.statusUnicode"), What(e));
             }
             if (Props.rvPageProperties.Get(gp::OwnBackColor) == QLatin1String("Yes"))
                 rvScroll->SetBackgroundColor(Props.rvPageProperties.Get(gp::BackColor).toInt());

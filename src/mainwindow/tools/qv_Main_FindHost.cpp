@@ -311,6 +311,7 @@ public:
                 if (q.State() == DataSetState::Edit)
                     q.Cancel();
             } catch (...) {
+                // The write has failed and is logged above; the caller reports the page as not saved.
             }
             return false;
         }
@@ -341,7 +342,9 @@ public:
             SiMain().LogError(QStringLiteral("EndStoredWrites exception: ") + What(e));
             try {
                 dm->db.RollbackTrans();
-            } catch (...) {
+            } catch (const std::exception &re) {
+                // The author is told below that the pages were not saved.
+                LogErrorLine(QStringLiteral("EndStoredWrites.Rollback"), What(re));
             }
             MessageBox(LoadStrWExV(QStringLiteral("IDS_REPLACE_ALL_NOT_SAVED"), ReasonOf(e),
                                    QStringLiteral("The pages Replace All changed could not be saved: %s.")),

@@ -215,7 +215,8 @@ void TfrmMain::btnShowTrNavClick()
             return;
         FocusSamePage(*this, vtTrC, vtTrT);
         pcTrC->setCurrentWidget(tsTrNav);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("btnShowTrNavClick"), What(e));
     }
 }
 
@@ -226,7 +227,8 @@ void TfrmMain::btnShowTrCClick()
             return;
         FocusSamePage(*this, vtTrT, vtTrC);
         pcTrC->setCurrentWidget(tsTrHT);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("btnShowTrCClick"), What(e));
     }
 }
 
@@ -234,7 +236,8 @@ void TfrmMain::popTrContentsExpandClick()
 {
     try {
         vtTrC->FullExpand();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("popTrContentsExpandClick"), What(e));
     }
 }
 
@@ -242,7 +245,8 @@ void TfrmMain::popTrContentsCollapseClick()
 {
     try {
         vtTrC->FullCollapse();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("popTrContentsCollapseClick"), What(e));
     }
 }
 
