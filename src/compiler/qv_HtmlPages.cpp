@@ -165,8 +165,9 @@ struct PageLoop {
         const QString web = run.Tr ? run.kx->DirTrWeb : run.kx->DirWeb;
         const QString hh = run.Tr ? run.kx->DirTrHtmlHelp : run.kx->DirHtmlHelp;
         const std::optional<QString> to = SafeJoin(web, name), from = SafeJoin(hh, name);
-        if (to && from && !QFileInfo::exists(*to))
-            QFile::copy(*from, *to);
+        // Through the checked copy: a copy the disk could not take fails the compile.
+        if (to && from && !QFileInfo::exists(*to) && !CopyFileOverwrite(*from, *to))
+            LogMessage(QStringLiteral("The page file %1 could not be copied to %2").arg(*from, *to));
     }
 
     // The row the region texts come from: a referenced project's row when there is one.

@@ -6,6 +6,7 @@
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
 #include "platform/richtext/formats/RVNormalize.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
@@ -141,7 +142,8 @@ void THtmlHelpPageImport::CopyAllImagesNow()
             const QString name = QFileInfo(line).fileName().toLower();
             if (!FindFileNoCase(m_images, name)) {
                 QDir().mkpath(m_images);
-                QFile::copy(line, QDir(m_images).filePath(name));
+                if (!CopyFileOverwrite(line, QDir(m_images).filePath(name)))
+                    LogMessage(QStringLiteral("The picture %1 could not be copied into %2").arg(line, m_images));
             }
         }
     } catch (const std::exception &e) {
@@ -283,11 +285,8 @@ bool THtmlHelpPageImport::LoadScrollRegion(RichViewEdit &editor, const THtmlHelp
         editor.Clear();
         QDir().mkpath(tempFolder);
         const QString temp = QDir(tempFolder).filePath(QStringLiteral("~temp.rv"));
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Cannot write ") + temp);
-        RVStream::SaveRVF(page.ScrollDocument, out);
-        out.close();
+        // A work file read back at once: checked (a full disk would give a cut page), not synced.
+        WriteFileBytesOrThrow(temp, RVStream::SaveRVF(page.ScrollDocument), FileSync::Intermediate);
         QFile in(temp);
         if (!in.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Cannot read ") + temp);

@@ -231,8 +231,9 @@ bool TfrmSendLog::UploadData(const TSupportServers &servers, bool translation, b
             LogMessage((translation ? QStringLiteral("FTPing Translation ") : QStringLiteral("FTPing ")) +
                        QFileInfo(file).fileName());
             const QString settings = dm->ProjectSettingsFileName();
-            if (QFileInfo(settings).isFile())
-                QFile::copy(settings, stage + QLatin1Char('/') + QFileInfo(settings).fileName());
+            if (QFileInfo(settings).isFile() &&
+                !CopyFileOverwrite(settings, stage + QLatin1Char('/') + QFileInfo(settings).fileName()))
+                throw Exception(QStringLiteral("The project settings could not be copied: ") + settings);
             *withData = true;
         }
         if (images) {

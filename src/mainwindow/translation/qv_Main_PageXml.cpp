@@ -16,6 +16,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/richtext/RVStream.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_TrXmlFiles.h"
@@ -36,7 +37,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include "platform/system/CheckedFile.h"
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,11 +246,8 @@ QByteArray PageXmlFile(const QList<QPair<QString, QString>> &attributes, const R
 
 void WriteXmlViewFile(const QString &file, const QByteArray &bytes)
 {
-    // Made anew rather than cut short: the file system flushes a file rewritten in place.
-    QFile::remove(file);
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
+    // Through the checked writer: a full disk is told and the earlier file stays as it was.
+    WriteFileBytesOrThrow(file, bytes);
 }
 
 void LoadXmlMemo(QsciScintilla &memo, const QByteArray &utf8)
