@@ -133,7 +133,7 @@ void BM_HtmlFilesImportWizard(benchmark::State &state)
         w.rbtnCreateProject->click();
         w.NewProject->fldProjectName->setText(QStringLiteral("Files"));
         w.NewProject->fldTitle->setText(QStringLiteral("Files"));
-        w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(++run));
+        w.NewProject->fldProjectDir->setText(bench::BenchRunFolder(QStringLiteral("out%1").arg(++run)));
         w.btnNextClick();
         if (w.result() != mrOk || w.PagesImported() != kPages) {
             const std::string why = "the import did not finish: result " + std::to_string(w.result()) + ", " +
@@ -164,7 +164,7 @@ double ImportFolder(TfrmMain &f, const QString &folder, int run, int expected)
     w.rbtnCreateProject->click();
     w.NewProject->fldProjectName->setText(QStringLiteral("Sized"));
     w.NewProject->fldTitle->setText(QStringLiteral("Sized"));
-    w.NewProject->fldProjectDir->setText(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_sized%1").arg(run));
+    w.NewProject->fldProjectDir->setText(bench::BenchRunFolder(QStringLiteral("sized%1").arg(run)));
     w.btnNextClick();
     if (w.result() != mrOk || w.PagesImported() != expected)
         return -1;
@@ -384,13 +384,5 @@ BENCHMARK(BM_HtmlFilesImportBesideFloor)->Arg(50)->Arg(kPages)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    return qv::bench::BenchmarkMain(argc, argv, [] {
-        // QV_BENCH_KEEP=1 keeps the imported projects, to compare their contents between builds.
-        if (qEnvironmentVariableIsSet("QV_BENCH_KEEP"))
-            return;
-        for (int i = 1; i < 10; ++i)
-            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_out%1").arg(i)).removeRecursively();
-        for (int i = 1; i < 50; ++i)
-            QDir(QDir::tempPath() + QStringLiteral("/qv_bench_htmlfiles_sized%1").arg(i)).removeRecursively();
-    });
+    return qv::bench::BenchmarkMain(argc, argv);
 }

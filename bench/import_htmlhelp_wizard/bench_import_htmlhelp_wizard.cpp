@@ -163,18 +163,6 @@ bench::MainWindowFixture &Shared()
 double g_wizardMs = 0; // the last run of the 1,000-page import, for the ratios below
 int g_run = 0;
 
-// The new project of an import run: a folder of this process's own, so that neither another
-// run at the same time nor what an earlier run left makes the wizard refuse the folder.
-QString ImportFolder(int run)
-{
-    static QTemporaryDir base = [] {
-        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qv_bench_chm_out-XXXXXX"));
-        // QV_BENCH_KEEP=1 keeps the imported projects, to compare their contents between builds.
-        dir.setAutoRemove(!qEnvironmentVariableIsSet("QV_BENCH_KEEP"));
-        return dir;
-    }();
-    return base.path() + QStringLiteral("/%1").arg(run);
-}
 
 // One wizard run on a compiled file into a new project; its time in milliseconds, -1 when it
 // did not finish.
@@ -185,7 +173,7 @@ double ImportChm(TfrmMain &f, const QString &chm)
     TfrmImportHtmlHelp w(ImportHost(f), &f);
     w.ChooseChm(chm);
     w.btnNextClick();
-    w.NewProject->fldProjectDir->setText(ImportFolder(++g_run));
+    w.NewProject->fldProjectDir->setText(bench::BenchRunFolder(QString::number(++g_run)));
     w.btnNextClick();
     return w.result() == mrOk ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
@@ -233,7 +221,7 @@ void BM_HtmlHelpImportWizard(benchmark::State &state)
         TfrmImportHtmlHelp w(ImportHost(f), &f);
         w.ChooseChm(chm);
         w.btnNextClick();
-        w.NewProject->fldProjectDir->setText(ImportFolder(++g_run));
+        w.NewProject->fldProjectDir->setText(bench::BenchRunFolder(QString::number(++g_run)));
         w.btnNextClick();
         if (w.result() != mrOk) {
             state.SkipWithError("the import did not finish");

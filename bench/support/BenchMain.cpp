@@ -5,6 +5,9 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Process.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -94,6 +97,16 @@ void AnswerQuestions(int messageBoxAnswer, int modalAnswer)
 {
     SetMessageBoxHook([messageBoxAnswer](const MessageBoxRequest &) { return messageBoxAnswer; });
     SetModalHook([modalAnswer](QDialog &) { return modalAnswer; });
+}
+
+QString BenchRunFolder(const QString &name)
+{
+    static QTemporaryDir base = [] {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qv_bench_run-XXXXXX"));
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("QV_BENCH_KEEP"));
+        return dir;
+    }();
+    return base.path() + QLatin1Char('/') + name;
 }
 
 int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup)

@@ -52,6 +52,11 @@ const TMeasured *Measured(const std::string &name);
 // The real time of benchmark a over that of b (named as for Measured); 0 when either is missing.
 double RealTimeRatio(const std::string &a, const std::string &b);
 
+// A folder of this process's own below which imports make their new projects, so that neither
+// a run at the same time nor what an earlier run left makes a wizard refuse the folder; it goes
+// at the end unless QV_BENCH_KEEP is set (to compare the projects between builds).
+QString BenchRunFolder(const QString &name);
+
 // A benchmark program's main; cleanup runs after the benchmarks and before the teardown.
 // Exits with 1 when a benchmark reported an error.
 int BenchmarkMain(int argc, char **argv, const std::function<void()> &cleanup = {});
