@@ -118,7 +118,7 @@ std::map<QString, QByteArray> Outputs(const QString &root)
 struct OptionCase {
     const char *target;  // the -compile= keyword
     const char *choice;  // the dialog's tab ([UserSettings] LastCompileChoice)
-    int property;        // 0: none (the Documentation row's page numbers instead)
+    int property;        // 0: none (the Documentation row's page numbers instead); -1: nothing set
     const char *value;
     const char *what;
 };
@@ -126,6 +126,13 @@ struct OptionCase {
 // Every option a tab of the dialog loads from the project that changes a compiled file, set
 // to the value that differs from a new project's.
 const OptionCase kCases[] = {
+    // The sample as shipped, nothing set but the document kind the Doc tab compiles.
+    {"htmlhelp", "HtmlHelp", -1, "", "as shipped"},
+    {"wxwidgets", "wxWidgets", -1, "", "as shipped"},
+    {"website", "Website", -1, "", "as shipped"},
+    {"rtf", "Doc", -1, "", "as shipped"},
+    {"pdf", "PDF", -1, "", "as shipped"},
+    {"pocketpc", "PocketPC", -1, "", "as shipped"},
     {"htmlhelp", "HtmlHelp", 6, "Y", "international character set"},
     {"htmlhelp", "HtmlHelp", 37, "Yes", "copy the help file (36: the folder)"},
     {"htmlhelp", "HtmlHelp", 45, "Yes", "sort the index"},
@@ -204,6 +211,8 @@ protected:
         WriteIniBool(iniFile, QStringLiteral("CheckBoxQuestions"), QStringLiteral("RtfUpdatePageNumbers"), true);
         // The document kind the Doc tab compiles.
         ASSERT_TRUE(StoreProperty(project, 48, target == QLatin1String("rtf") ? QStringLiteral("RTF") : QStringLiteral("Print")));
+        if (c.property < 0)
+            return;
         // The copy options' folders (36 for the help file, 185 for the book).
         if (c.property == 37 || c.property == 190) {
             ASSERT_TRUE(StoreProperty(project, c.property == 37 ? 36 : 185, folder + QStringLiteral("/copied")));

@@ -75,40 +75,55 @@ TEST_F(MainWindowTest, HostShowsOptionDialogsAndProgressOnlyWhenItMay)
     EXPECT_TRUE(f.barStatus->currentMessage().isEmpty());
 }
 
-TEST_F(MainWindowTest, HostSaveAllWritesTheOpenPageWithoutAsking)
+// The window on a project of one page, that page open in the editors.
+class OnePageWindow : public MainWindowTest {
+protected:
+    TfrmMain &OpenOnePage()
+    {
+        TfrmMain &f = CreateShown();
+        ReplaceTopics({{1, 0}});
+        f.LoadVContentsTree();
+        f.ContentsTreeReady = true;
+        EXPECT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
+        f.vtCFocusChanged();
+        return f;
+    }
+    static void Type(TfrmMain &f)
+    {
+        f.rvScroll->moveCursor(QTextCursor::Start);
+        f.rvScroll->InsertText(QStringLiteral("typed text"));
+    }
+    // The page's stored text as its row holds it.
+    static QByteArray StoredText()
+    {
+        DataSet row(&dm->db);
+        row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
+        row.Open();
+        return row.FieldByName(u"RV").AsBytes();
+    }
+};
+
+TEST_F(OnePageWindow, HostSaveAllWritesTheOpenPageWithoutAsking)
 {
-    TfrmMain &f = CreateShown();
-    ReplaceTopics({{1, 0}});
-    f.LoadVContentsTree();
-    f.ContentsTreeReady = true;
-    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
-    f.vtCFocusChanged();
-    f.rvScroll->moveCursor(QTextCursor::Start);
-    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    TfrmMain &f = OpenOnePage();
+    ASSERT_FALSE(HasFailure());
+    Type(f);
     ASSERT_TRUE(f.BO_RV_MODIFIED);
     // A question here would fail the test: the host saves as the Save button does.
     qv::test::AnswererScope answerer;
     EXPECT_TRUE(f.Host().SaveAll());
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     EXPECT_FALSE(f.rvScroll->Modified());
-    DataSet row(&dm->db);
-    row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
-    row.Open();
-    EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the typed text is in the page's row";
+    EXPECT_FALSE(StoredText().isEmpty()) << "the typed text is in the page's row";
 }
 
 // An exception that is no standard one, escaping the save, is said to the author and leaves
 // no "already saving" behind: the next save goes ahead and stores the page.
-TEST_F(MainWindowTest, ASaveCutShortByAnyExceptionIsReportedAndTheNextSaveRuns)
+TEST_F(OnePageWindow, ASaveCutShortByAnyExceptionIsReportedAndTheNextSaveRuns)
 {
-    TfrmMain &f = CreateShown();
-    ReplaceTopics({{1, 0}});
-    f.LoadVContentsTree();
-    f.ContentsTreeReady = true;
-    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
-    f.vtCFocusChanged();
-    f.rvScroll->moveCursor(QTextCursor::Start);
-    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    TfrmMain &f = OpenOnePage();
+    ASSERT_FALSE(HasFailure());
+    Type(f);
     bool thrown = false;
     dm->ds.BeforePost = [&](DataSet &) {
         if (!std::exchange(thrown, true))
@@ -126,24 +141,16 @@ TEST_F(MainWindowTest, ASaveCutShortByAnyExceptionIsReportedAndTheNextSaveRuns)
         EXPECT_TRUE(f.Host().SaveAll());
     }
     dm->ds.BeforePost = nullptr;
-    DataSet row(&dm->db);
-    row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
-    row.Open();
-    EXPECT_FALSE(row.FieldByName(u"RV").AsBytes().isEmpty()) << "the second save stored the page";
+    EXPECT_FALSE(StoredText().isEmpty()) << "the second save stored the page";
 }
 
 // File > Exit saves first: a save cut short by an exception is said to the author, and the
 // window stays open with the page's text in the editor instead of closing over it.
-TEST_F(MainWindowTest, AnExitWhoseSaveIsCutShortSaysSoAndKeepsTheWindow)
+TEST_F(OnePageWindow, AnExitWhoseSaveIsCutShortSaysSoAndKeepsTheWindow)
 {
-    TfrmMain &f = CreateShown();
-    ReplaceTopics({{1, 0}});
-    f.LoadVContentsTree();
-    f.ContentsTreeReady = true;
-    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
-    f.vtCFocusChanged();
-    f.rvScroll->moveCursor(QTextCursor::Start);
-    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    TfrmMain &f = OpenOnePage();
+    ASSERT_FALSE(HasFailure());
+    Type(f);
     bool thrown = false;
     dm->ds.BeforePost = [&](DataSet &) {
         if (!std::exchange(thrown, true))
@@ -163,23 +170,12 @@ TEST_F(MainWindowTest, AnExitWhoseSaveIsCutShortSaysSoAndKeepsTheWindow)
 
 // A page text that could not be compressed is not stored as an empty page: the save fails and
 // says so, the stored page stays as it was, the text stays in the editor and a later save stores it.
-TEST_F(MainWindowTest, ACompressionThatFailsLeavesTheStoredPageAndTheEditorsText)
+TEST_F(OnePageWindow, ACompressionThatFailsLeavesTheStoredPageAndTheEditorsText)
 {
-    TfrmMain &f = CreateShown();
-    ReplaceTopics({{1, 0}});
-    f.LoadVContentsTree();
-    f.ContentsTreeReady = true;
-    ASSERT_TRUE(f.Host().OpenPage(TMainHost::Tree::Contents, 1));
-    f.vtCFocusChanged();
-    const auto stored = [] {
-        DataSet row(&dm->db);
-        row.SetCommandText(QStringLiteral("select RV from Topics where ID=1"));
-        row.Open();
-        return row.FieldByName(u"RV").AsBytes();
-    };
-    const QByteArray before = stored();
-    f.rvScroll->moveCursor(QTextCursor::Start);
-    f.rvScroll->InsertText(QStringLiteral("typed text"));
+    TfrmMain &f = OpenOnePage();
+    ASSERT_FALSE(HasFailure());
+    const QByteArray before = StoredText();
+    Type(f);
     SetPageBlobPackFailureForTesting([] { throw std::bad_alloc(); });
     {
         qv::test::AnswererScope answerer;
@@ -187,13 +183,13 @@ TEST_F(MainWindowTest, ACompressionThatFailsLeavesTheStoredPageAndTheEditorsText
         EXPECT_FALSE(f.Host().SaveAll());
     }
     SetPageBlobPackFailureForTesting(nullptr);
-    EXPECT_EQ(stored(), before) << "the stored page is as it was";
+    EXPECT_EQ(StoredText(), before) << "the stored page is as it was";
     EXPECT_TRUE(f.rvScroll->toPlainText().contains(QStringLiteral("typed text")));
     EXPECT_TRUE(f.BO_RV_MODIFIED);
     {
         qv::test::AnswererScope answerer;
         EXPECT_TRUE(f.Host().SaveAll());
     }
-    EXPECT_NE(stored(), before);
-    EXPECT_TRUE(UnCompressStream(stored()).size() > 0);
+    EXPECT_NE(StoredText(), before);
+    EXPECT_TRUE(UnCompressStream(StoredText()).size() > 0);
 }
