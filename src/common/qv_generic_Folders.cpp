@@ -16,7 +16,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProcess>
-#include <QThread>
 #include <memory>
 
 namespace qv {
@@ -135,9 +134,9 @@ void DeleteTempFile()
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     QFile::remove(file);
+    // A second try once the waiting events have run (a handler may have let the file go); an
+    // open file does not stop a delete here, so waiting a set time would gain nothing.
     if (QFileInfo::exists(file)) {
-        ProcessMessages();
-        QThread::msleep(20);
         ProcessMessages();
         QFile::remove(file);
         ProcessMessages();

@@ -9,12 +9,12 @@
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/ShellFileList.h"
 #include "platform/system/SystemInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@
 #include "platform/system/CheckedFile.h"
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -366,7 +365,9 @@ QStringList TfrmInsertImage::ListedFileNames()
     }
     ProcessMessages();
     QStringList names;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const QStringList expected =
+        QDir(folder).entryList(FileTypeMasks(cbxFileType->currentText()).split(QLatin1Char(';')), QDir::Files);
+    auto caughtUp = [&] {
         names.clear();
         const QModelIndex root = shModel->index(folder);
         for (int r = 0; r < shModel->rowCount(root); ++r) {
@@ -374,14 +375,9 @@ QStringList TfrmInsertImage::ListedFileNames()
             if (!shModel->isDir(i))
                 names << shModel->fileName(i);
         }
-        QDir dir(folder);
-        const QStringList expected = dir.entryList(FileTypeMasks(cbxFileType->currentText()).split(QLatin1Char(';')), QDir::Files);
-        if (names.size() == expected.size())
-            break;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+        return names.size() == expected.size();
+    };
+    WaitForFolderModel(*shModel, caughtUp, 2000);
     names.sort(Qt::CaseInsensitive);
     return names;
 }

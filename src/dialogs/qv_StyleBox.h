@@ -20,8 +20,12 @@ void FillMasterStyleBox(QComboBox &box, DataSet &styles);
 int StyleBoxIndexAtCaret(const RichViewEdit &editor, const QComboBox &box, const QStringList &styleNameMap,
                          const QString &defaultTextStyleName);
 // Applies entry `index`. A text style over a selection that holds links is applied only when
-// the author agrees; `pause` (milliseconds) runs before the text-style heading is applied.
+// the author agrees; `pause` (a test's stand-in, given 100 ms) runs before the text-style heading
+// is applied, and without one the pending events run (SettleAfterStyleBox).
 void ApplyStyleBoxEntry(RichViewEdit &editor, const QComboBox &box, int index, const QStringList &styleNameMap,
                         const std::function<void(int ms)> &pause = {});
+// Lets the closed drop-down list be repainted away before the style (or the question about
+// links) reaches the editor: the events that are waiting run, and no fixed time is waited.
+void SettleAfterStyleBox();
 
 } // namespace qv

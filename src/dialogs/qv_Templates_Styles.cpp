@@ -79,6 +79,11 @@ int StyleBoxIndexAtCaret(const RichViewEdit &editor, const QComboBox &box, const
     return -1;
 }
 
+void SettleAfterStyleBox()
+{
+    ProcessMessages();
+}
+
 void ApplyStyleBoxEntry(RichViewEdit &ed, const QComboBox &box, int index, const QStringList &styleNameMap,
                         const std::function<void(int ms)> &pause)
 {
@@ -104,6 +109,8 @@ void ApplyStyleBoxEntry(RichViewEdit &ed, const QComboBox &box, int index, const
     case 2:
         if (pause)
             pause(100);
+        else
+            SettleAfterStyleBox();
         if (linksAllowed())
             ed.ApplyTextStyle(0);
         break;

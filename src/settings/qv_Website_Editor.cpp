@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QThread>
 #include <QToolButton>
 
 namespace qv {
@@ -150,7 +149,7 @@ void TfrmWebsite::cmbSSelect(int index)
 {
     try {
         LogMessage(QStringLiteral("Select Style in Website"));
-        ApplyStyleBoxEntry(*rvV, *cmbS, index, StyleNameMap, StyleBoxPause ? StyleBoxPause : [](int ms) { QThread::msleep(ulong(ms)); });
+        ApplyStyleBoxEntry(*rvV, *cmbS, index, StyleNameMap, StyleBoxPause);
         rvV->setFocus();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("cmbSSelect exception: ") + QString::fromUtf8(e.what()));

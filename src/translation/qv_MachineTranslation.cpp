@@ -7,8 +7,7 @@
 #include "platform/system/Secrets.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace qv {
@@ -110,14 +109,18 @@ void TranslationWait(int ms, const std::function<bool()> &done)
         g_waitHook(ms);
         return;
     }
-    // Events keep running through the wait, so the window repaints and its timers fire.
-    QDeadlineTimer deadline(ms);
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Events keep running through the wait, so the window repaints and its timers fire; the
+    // thread sleeps only until the next event (the deadline timer is one), never for a set time.
+    if (done && done())
+        return;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(ms);
+    while (deadline.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (done && done())
             return;
-        QThread::msleep(2);
-    } while (!deadline.hasExpired());
+    }
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "common/qv_UITexts.h"
 #include "data/qv_dm.h"
 #include "dialogs/qv_DialogRichText.h"
+#include "dialogs/qv_StyleBox.h"
 #include "editor/qv_DocumentLinks.h"
 #include "editor/qv_MasterStyles.h"
 #include "platform/database/DataSet.h"
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolBar>
 
 namespace qv {
@@ -460,7 +460,7 @@ void TfrmMain::ApplyStyleBoxChoice(QComboBox *box, int index, RichViewEdit *ed, 
             if (StyleBoxPause)
                 StyleBoxPause(100);
             else
-                QThread::msleep(100);
+                SettleAfterStyleBox();
             if (linksAllowed())
                 ed->ApplyTextStyle(0);
             ed->setFocus();

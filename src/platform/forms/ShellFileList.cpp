@@ -7,7 +7,6 @@
 #include <QFileIconProvider>
 #include <QStyle>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -142,14 +141,30 @@ void TShellFileList::WaitForModel()
     const qsizetype expected =
         dir.entryList(m_masks, QDir::Files | QDir::NoDotAndDotDot).size() + dir.entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size();
     // The model reads folders in the background: wait (two seconds at most) until it has.
-    QElapsedTimer clock;
-    clock.start();
-    while (Model->rowCount(root) < expected && clock.elapsed() < 2000) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    WaitForFolderModel(*Model, [&] { return Model->rowCount(root) >= expected; }, 2000);
     ProcessMessages();
+}
+
+bool WaitForFolderModel(QFileSystemModel &model, const std::function<bool()> &ready, int timeoutMs)
+{
+    if (ready())
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto check = [&] {
+        if (ready())
+            loop.quit();
+    };
+    QObject::connect(&model, &QFileSystemModel::directoryLoaded, &loop, check);
+    QObject::connect(&model, &QFileSystemModel::rowsInserted, &loop, check);
+    QObject::connect(&model, &QFileSystemModel::rowsRemoved, &loop, check);
+    QObject::connect(&model, &QFileSystemModel::layoutChanged, &loop, check);
+    QObject::connect(&model, &QFileSystemModel::modelReset, &loop, check);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return ready();
 }
 
 QFileInfoList TShellFileList::Entries()

@@ -7,6 +7,7 @@
 #include <QFileInfoList>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -18,6 +19,10 @@ class QAbstractItemView;
 class QFileIconProvider;
 
 namespace qv {
+
+// Runs the event loop until `ready` holds or `timeoutMs` has passed, waking each time the
+// model reports rows or a folder read (it reads folders in the background). True when ready.
+bool WaitForFolderModel(QFileSystemModel &model, const std::function<bool()> &ready, int timeoutMs);
 
 class TShellFileList : public QWidget {
 public:
