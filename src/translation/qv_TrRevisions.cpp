@@ -247,7 +247,8 @@ void TfrmTrRevisions::btnPrintClick()
     } catch (const std::exception &e) {
         // The author asked for the preview: say why none comes.
         LogErrorLine(QStringLiteral("TfrmTrRevisions.btnPrintClick"), What(e));
-        MessageBox(QStringLiteral("The revisions could not be shown for printing: ") + What(e),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_REVISIONS_NOT_SHOWN"), What(e),
+                               QStringLiteral("The revisions could not be shown for printing: %s")),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }

@@ -116,8 +116,8 @@ void TfrmMain::mnuSpellClick()
     } catch (const std::exception &e) {
         // A check cut short must not pass for a page without misspellings.
         LogErrorLine(QStringLiteral("TfrmMain.mnuSpellClick"), What(e));
-        MessageBox(QStringLiteral("The spelling check stopped before the end of the page: ") + What(e) +
-                       QStringLiteral("\nCheck the page again."),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_SPELL_CHECK_STOPPED"), What(e),
+                               QStringLiteral("The spelling check stopped before the end of the page: %s. Check the page again.")),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }

@@ -416,8 +416,9 @@ void TfrmMainPropsHtmlHelp::fldPPWindowChange()
     } catch (const std::exception &e) {
         // The typed window would otherwise be lost at the next save without a word.
         LogErrorLine(QStringLiteral("TfrmMainPropsHtmlHelp.fldPPWindowChange"), What(e));
-        MessageBox(QStringLiteral("The window \"%1\" could not be set for this page: ").arg(fldPPWindow->currentText()) + What(e) +
-                       QStringLiteral("\nChoose the window again."),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_WINDOW_NOT_SET"),
+                               QStringLiteral("\"%1\": %2").arg(fldPPWindow->currentText(), What(e)),
+                               QStringLiteral("The window could not be set for this page (%s). Choose the window again.")),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }

@@ -324,8 +324,9 @@ static void SetCascadeLock(TfrmMain &f, bool lock)
         } catch (const std::exception &cleanup) {
             LogErrorLine(QStringLiteral("SetCascadeLock cleanup"), What(cleanup));
         }
-        MessageBox(QStringLiteral("The cascade lock of the page \"%1\" could not be saved: ").arg(f.fldTrTitleOriginal->text()) +
-                       What(e) + QStringLiteral("\nThe page keeps its lock as it was; try again."),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_CASCADE_LOCK_NOT_SAVED"),
+                               QStringLiteral("\"%1\": %2").arg(f.fldTrTitleOriginal->text(), What(e)),
+                               QStringLiteral("The cascade lock of the page could not be saved (%s). The page keeps its lock as it was; try again.")),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
