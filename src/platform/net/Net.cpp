@@ -234,6 +234,15 @@ namespace {
 struct TrustedExtra {
     QDateTime modified;
     std::vector<X509 *> certs;
+    TrustedExtra() = default;
+    TrustedExtra(const TrustedExtra &) = delete;
+    TrustedExtra &operator=(const TrustedExtra &) = delete;
+    // Freed at exit, so that a leak check of the process sees only what is really lost.
+    ~TrustedExtra()
+    {
+        for (X509 *x : certs)
+            X509_free(x);
+    }
 };
 
 bool LoadExtraCertificates(const QString &caFile, std::vector<X509 *> *out, QString *error)

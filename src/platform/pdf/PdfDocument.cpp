@@ -108,11 +108,20 @@ void QuietPdfLibrary()
 // OpenSSL 3 keeps RC4, which 40- and 128-bit PDF protection is, in its legacy provider.
 void EnableRc4()
 {
-    static const bool loaded = [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        return OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
-    }();
-    if (!loaded)
+    // Unloaded at exit, so that a leak check of the process sees only what is really lost.
+    struct Providers {
+        OSSL_PROVIDER *standard = OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        ~Providers()
+        {
+            if (legacy)
+                OSSL_PROVIDER_unload(legacy);
+            if (standard)
+                OSSL_PROVIDER_unload(standard);
+        }
+    };
+    static const Providers providers;
+    if (!providers.legacy)
         throw Exception(QStringLiteral("The PDF file cannot be protected: RC4 encryption is not available."));
 }
 
