@@ -242,7 +242,7 @@ TEST_F(OutputsMeet, AddressPagesOutsideFilesAndADamagedPageInEveryTarget)
                                      PageProperties({{20, QStringLiteral("Yes")}, {21, address}})));
     ASSERT_NO_FATAL_FAILURE(AddTopic(102, 8, QStringLiteral("Printed manual"), QStringLiteral("printed_manual"),
                                      PageProperties({{20, QStringLiteral("Yes")}, {21, QStringLiteral("/nowhere/manual.htm")}})));
-    ASSERT_NO_FATAL_FAILURE(SetText(QStringLiteral("variables"), QByteArray("PK\x03\x04 the rest of the archive is lost", 40)));
+    ASSERT_NO_FATAL_FAILURE(SetText(QStringLiteral("variables"), QByteArray("PK\x03\x04 the rest of the archive is lost")));
 
     const QStringList targets = {QStringLiteral("HtmlHelp"), QStringLiteral("wxWidgets"), QStringLiteral("Website"), QStringLiteral("PDF"),
                                  QStringLiteral("RTF"), QStringLiteral("PocketPC"), QStringLiteral("WinHelp")};
