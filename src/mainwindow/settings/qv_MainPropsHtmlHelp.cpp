@@ -416,9 +416,9 @@ void TfrmMainPropsHtmlHelp::fldPPWindowChange()
     } catch (const std::exception &e) {
         // The typed window would otherwise be lost at the next save without a word.
         LogErrorLine(QStringLiteral("TfrmMainPropsHtmlHelp.fldPPWindowChange"), What(e));
-        MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_WINDOW_NOT_SET"),
-                               QStringLiteral("\"%1\": %2").arg(fldPPWindow->currentText(), What(e)),
-                               QStringLiteral("The window could not be set for this page (%s). Choose the window again.")),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_WINDOW_NOT_SET"), QStringLiteral("\"%1\"").arg(fldPPWindow->currentText()),
+                               QStringLiteral("The window %s could not be set for this page. Choose the window again.")) +
+                       QStringLiteral("\n\n") + What(e),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }

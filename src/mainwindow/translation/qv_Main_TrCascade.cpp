@@ -324,9 +324,9 @@ static void SetCascadeLock(TfrmMain &f, bool lock)
         } catch (const std::exception &cleanup) {
             LogErrorLine(QStringLiteral("SetCascadeLock cleanup"), What(cleanup));
         }
-        MessageBox(LoadStrWExV(QStringLiteral("IDS_CASCADE_LOCK_NOT_SAVED"),
-                               QStringLiteral("\"%1\": %2").arg(f.fldTrTitleOriginal->text(), What(e)),
-                               QStringLiteral("The cascade lock of the page could not be saved (%s). The page keeps its lock as it was; try again.")),
+        MessageBox(LoadStrWExV(QStringLiteral("IDS_CASCADE_LOCK_NOT_SAVED"), QStringLiteral("\"%1\"").arg(f.fldTrTitleOriginal->text()),
+                               QStringLiteral("The cascade lock of the page %s could not be saved. The page keeps its lock as it was; try again.")) +
+                       QStringLiteral("\n\n") + What(e),
                    LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
     }
 }
