@@ -24,6 +24,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import WebDriverWait
 
 
@@ -703,6 +704,14 @@ def scenario_expand(folder, shot, args):
                 out["error"] = "no link " + args[2]
                 break
             links[0].click()
+            # The click swaps the picture; it is read once the browser has loaded the new one
+            # (a picture that never loads is still reported as not loaded, after the wait).
+            try:
+                wait(driver, lambda: driver.execute_script(
+                    "var i = document.querySelector('img[id^=\"ExpParaStateImage\"]');"
+                    " return !i || (i.complete && i.naturalWidth > 0);"), 10)
+            except TimeoutException:
+                pass
             out["states"].append(state())
             driver.switch_to.default_content()
             driver.save_screenshot(shot + "-expand-%d.png" % (n + 1))
