@@ -208,7 +208,10 @@ TEST_F(PageXml, TopicSavedAndLoadedBackKeepsItsTextAndIsStored)
     EXPECT_EQ(Lint(written), QString());
     const QJsonObject py = Python(written);
     EXPECT_EQ(py[QStringLiteral("root")].toString(), QStringLiteral("topic"));
-    EXPECT_EQ(py[QStringLiteral("attributes")].toArray(), QJsonArray({QJsonArray({"project", "Welcome"})}));
+    // One pair: built by appending, as a one-element brace list of an array reads as its copy.
+    QJsonArray attributes;
+    attributes.append(QJsonArray({"project", "Welcome"}));
+    EXPECT_EQ(py[QStringLiteral("attributes")].toArray(), attributes);
     EXPECT_EQ(py[QStringLiteral("children")].toArray(), QJsonArray({"helptextnonscroll", "helptextscroll"}));
     EXPECT_TRUE(py[QStringLiteral("scrolltext")].toString().contains(QStringLiteral("first bullet")));
     EXPECT_EQ(ReadProjectSettingString(QStringLiteral("XML Preferences"), QStringLiteral("SaveXMLFolder"), QString()),

@@ -9,7 +9,15 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+// gcc names AddressSanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_ASAN 1
+#endif
+#endif
+#if defined(QV_TEST_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -30,7 +38,7 @@ struct HandlerScope {
 // points behind (a few hundred bytes); that is the price of going on after an error, not a
 // leak of ours, so the leak checker ignores what these tests allocate.
 struct QtUnwindAllocations {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_TEST_ASAN)
     QtUnwindAllocations() { __lsan_disable(); }
     ~QtUnwindAllocations() { __lsan_enable(); }
 #endif
