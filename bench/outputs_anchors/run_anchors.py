@@ -330,6 +330,9 @@ def search(runner, pages, query):
               " second %5.1f ms, later %5.1f ms" % (pages, label, r["first_visit_ms"], r["second_visit_ms"], r["later_visits_ms"],
                                                     r["floor_first_visit_ms"], r["floor_second_visit_ms"], r["floor_later_visits_ms"]),
               flush=True)
+        print("%6d  search, %-12s first paint: median %6.1f ms; first visit %6.1f ms, second %6.1f ms, later %6.1f ms" % (
+            pages, label, r["first_paint_ms"], r["first_paint_first_visit_ms"], r["first_paint_second_visit_ms"],
+            r["first_paint_later_visits_ms"]), flush=True)
         results[label] = r
     return results
 

@@ -9,6 +9,9 @@ cookie the search form sets, and the results page is loaded `rounds` times. Meas
   results page  navigation start to the end of the results page's parsing (its scripts
                 load the records, search, rank, sort and write the list), from the page's
                 navigation timing; script_fetch is the records' script's share in transfer;
+  first paint   navigation start to the page's first paint of content (first-contentful-
+                paint: the form and the first results, which the page writes before it is
+                first painted), what the visitor sees;
   engine        the search, ranking, sorting and the part of the result list's HTML that
                 the page writes at once (jse_search and jse_results: all of the list, or its
                 first piece where the engine writes the rest after the page is shown),
@@ -138,6 +141,17 @@ return { hits: ranked.length, mismatch: mismatch, first: ranked.slice(0, 3).map(
 """
 
 
+# The first paint of content, once the browser has painted (it reports the entry a frame later).
+FIRST_PAINT = """
+var done = arguments[arguments.length - 1];
+function look() {
+  var p = performance.getEntriesByType('paint').filter(function (e) { return e.name === 'first-contentful-paint'; })[0];
+  if (p) done(p.startTime); else requestAnimationFrame(function () { setTimeout(look, 0); });
+}
+look();
+"""
+
+
 def page(folder, name):
     """The site's page of that name with the extension the project gave its pages."""
     for ext in (".htm", ".html"):
@@ -177,7 +191,7 @@ def measure(folder, query, rounds):
     profile = tempfile.mkdtemp(prefix="qv-chromium-")
     server = Server(folder)
     out = {"query": query, "records": 0, "script_bytes": os.path.getsize(os.path.join(folder, "QVSearch.js")),
-           "results_page": [], "script_fetch": [], "engine": [], "list": [], "scan": []}
+           "results_page": [], "first_paint": [], "script_fetch": [], "engine": [], "list": [], "scan": []}
     driver = None
     try:
         driver = browser(profile)
@@ -189,6 +203,7 @@ def measure(folder, query, rounds):
             WebDriverWait(driver, 120).until(lambda d: d.execute_script("return document.readyState;") == "complete")
             out["results_page"].append(driver.execute_script(
                 "var n = performance.getEntriesByType('navigation')[0]; return n.domInteractive - n.startTime;"))
+            out["first_paint"].append(driver.execute_async_script(FIRST_PAINT))
             # Of which the records' script in transfer (from the server or the cache).
             out["script_fetch"].append(driver.execute_script(
                 "var r = performance.getEntriesByType('resource').filter(function (e) { return /QVSearch\\.js$/.test(e.name); })[0];"
@@ -223,10 +238,10 @@ def measure(folder, query, rounds):
         server.stop()
         shutil.rmtree(profile, ignore_errors=True)
         shutil.rmtree(small, ignore_errors=True)
-    for k in ("results_page", "script_fetch", "engine", "list", "scan", "floor"):
+    for k in ("results_page", "first_paint", "script_fetch", "engine", "list", "scan", "floor"):
         out[k + "_ms"] = statistics.median(out[k])
     out["results_page_less_floor_ms"] = out["results_page_ms"] - out["floor_ms"]
-    for prefix, key in (("", "results_page"), ("floor_", "floor")):
+    for prefix, key in (("", "results_page"), ("floor_", "floor"), ("first_paint_", "first_paint")):
         rounds = out[key]
         out[prefix + "first_visit_ms"] = rounds[0]
         out[prefix + "second_visit_ms"] = rounds[1] if len(rounds) > 1 else None

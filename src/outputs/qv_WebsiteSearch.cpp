@@ -340,21 +340,33 @@ function jse_results(from, to) {
   return html;
 }
 
-// The first results go into the page as it is read; the rest follow in pieces once it is
-// shown, so that a search that finds thousands of pages shows its first ones at once.
-var iFirstShown = 100, iShownAtOnce = 1000;
+// The first results go into the page as it is read; the rest follow in pieces once it has
+// been painted, so that a search that finds thousands of pages shows its first ones at once.
+// (A piece started sooner runs while the page is still read and its layout holds back the
+// first paint.) Each piece is a block of its own that the browser lays out only when it
+// comes near the view: laying out a thousand summaries nobody sees took longer than writing
+// them, and kept the page busy when the visitor searched again.
+var iFirstShown = 100, iShownAtOnce = 500;
 function out_jse() {
   if (iFound <= iFirstShown) { document.write(jse_results()); return; }
   document.write(jse_results(0, iFirstShown) + '<span id="QVMoreResults"></span>');
-  var more = document.getElementById("QVMoreResults"), next = iFirstShown;
+  var more = document.getElementById("QVMoreResults"), next = iFirstShown, started = false;
   function piece() {
     if (!more || !more.parentNode) return;
     var to = Math.min(next + iShownAtOnce, iFound);
-    more.insertAdjacentHTML("beforebegin", jse_results(next, to));
+    more.insertAdjacentHTML("beforebegin", '<div style="content-visibility: auto; contain-intrinsic-size: auto ' +
+      (to - next) * 50 + 'px;">' + jse_results(next, to) + "</div>");
     next = to;
     if (next < iFound) setTimeout(piece, 0); else more.parentNode.removeChild(more);
   }
-  setTimeout(piece, 0);
+  // After the next frame (a page out of view gets none, hence the timer as well).
+  function start() {
+    function go() { if (!started) { started = true; setTimeout(piece, 0); } }
+    if (window.requestAnimationFrame) requestAnimationFrame(go);
+    setTimeout(go, 100);
+  }
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
+  else start();
 }
 
 jse_search();
