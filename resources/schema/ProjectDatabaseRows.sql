@@ -37,7 +37,8 @@ VALUES ('#FFFFFF', 250, '#FF0000', '#800080',
     44, 0, 66);
 
 -- Printed document and PDF: contents and index, numbered pages ("Page 1", "Page 2", ...
--- in the footer); margins in millimetres. No front cover: the template has no cover
+-- in the footer); margins in millimetres; the PDF opens one page at a time, as its options
+-- dialog shows a row that names neither layout. No front cover: the template has no cover
 -- document, and an empty cover is an empty first page.
 INSERT INTO Documentation (IncludeFrontPage, AddBlankAfterFP, IncludeForewordPage, AddBlankAfterForeword,
     IncludeTOC, AddBlankAfterTOC, IncludeAppendix, AddBlankAfterAppendix, IncludeIndex, AddBlankAfterIndex,
@@ -52,7 +53,7 @@ INSERT INTO Documentation (IncludeFrontPage, AddBlankAfterFP, IncludeForewordPag
     KAHFont, KAHSize, KAHColor, KAHStyleBold, KWFont, KWSize, KWColor,
     NoLinesAfterHeadingTitle, NoLinesAfterTopicTitle, TextAfterHelpText, TextAfterHelpTextAlignment,
     AfterHTAddHLine, BlankLinesAfterHT,
-    PDFTitle, PDFSubject, PDFAuthor, PDFCreator, PDFKeywords, PDFCompress, PDFShowOutline, PDFPassword)
+    PDFTitle, PDFSubject, PDFAuthor, PDFCreator, PDFKeywords, PDFCompress, PDFShowOutline, PDFDisplaySinglePage, PDFPassword)
 VALUES (0, 0, 0, 0,
     1, 0, 0, 0, 1, 0,
     0, 20, 20, 20, 20, 10, 10,
@@ -66,7 +67,7 @@ VALUES (0, 0, 0, 0,
     'Arial', 12, 0, 1, 'Arial', 10, 0,
     1, 1, '', 0,
     0, 1,
-    '', '', '', 'Quorvane', '', 1, 1, '');
+    '', '', '', 'Quorvane', '', 1, 1, 1, '');
 
 -- Default styles: the default text style (StyleType 2) and the default paragraph style
 -- (StyleType 3), the only rows with DefaultStyle set, then text styles (0) and paragraph

@@ -206,6 +206,12 @@ TEST_F(FirstOutputs, ANewProjectsOutputsAreRightBeforeASettingIsChanged)
         ASSERT_GE(pages.size(), 2) << pdf.output.toStdString();
         EXPECT_EQ(PrintedPageProblems(pages, QStringLiteral("Page [PAGE_NO]"), {QStringLiteral("Contents"), QStringLiteral("Index")}), QStringList());
         EXPECT_TRUE(pages.join(QString()).contains(deep));
+        // It opens as the PDF options show a new project: one page at a time, with its outline.
+        const ProgramRun catalog = e2e::Run(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                                                    OutputOf(pdf, QStringLiteral("pdf")), QStringLiteral("-")});
+        ASSERT_TRUE(catalog.finished);
+        EXPECT_FALSE(catalog.output.contains(QStringLiteral("/PageLayout /TwoColumnLeft")));
+        EXPECT_TRUE(catalog.output.contains(QStringLiteral("/PageMode /UseOutlines")));
     }
     {
         SCOPED_TRACE("the RTF, read with LibreOffice");
