@@ -234,12 +234,18 @@ void AddBackCover(DocCompileState &st)
         if (st.DocBool(u"AddBlankAfterIndex"))
             AddBlankPage(st);
         st.PageBlobStream = DocumentBlob(st, QStringLiteral("BackCover"));
+        const int before = st.rvAll.ItemCount();
         try {
             if (!st.PageBlobStream.isEmpty())
                 AppendProcessed(st, st.PageBlobStream);
         } catch (const std::exception &e) {
             LogInsertFailure(52, What(e));
         }
+        // An empty back cover is still the last page, the one without a number: with
+        // nothing after the break there was no such page, and the index's page lost its
+        // number instead.
+        if (st.rvAll.ItemCount() == before)
+            AddBlankParagraph(st.rvAll);
     }
     st.PageBlobStream.clear();
     if (!st.Pdf())

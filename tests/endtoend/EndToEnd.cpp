@@ -314,6 +314,8 @@ QStringList PrintedPageProblems(const QStringList &pages, const QString &numberF
             const QString number = QString(numberFormat).replace(QStringLiteral("[PAGE_NO]"), QString::number(i + 1));
             if (!pages.at(i).simplified().contains(number))
                 problems << QStringLiteral("page %1 does not say \"%2\"").arg(i + 1).arg(number);
+            else if (i > 0 && pages.at(i).simplified() == number)
+                problems << QStringLiteral("page %1 holds nothing but its number").arg(i + 1);
         }
     QStringList lines;
     for (const QString &page : pages)

@@ -57,6 +57,16 @@ QStringList FirstRows(const QString &file, const QString &sql)
     return rows;
 }
 
+// A change to a project file, as another program would make it.
+bool ExecuteSql(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 class FirstOutputs : public qv::test::ProjectTest {
 protected:
     void TearDown() override
@@ -212,6 +222,18 @@ TEST_F(FirstOutputs, ANewProjectsOutputsAreRightBeforeASettingIsChanged)
         ASSERT_TRUE(catalog.finished);
         EXPECT_FALSE(catalog.output.contains(QStringLiteral("/PageLayout /TwoColumnLeft")));
         EXPECT_TRUE(catalog.output.contains(QStringLiteral("/PageMode /UseOutlines")));
+        // With a back cover that holds nothing yet, the cover is an empty last page without
+        // a number, after the numbered index.
+        ASSERT_TRUE(ExecuteSql(project, "update Documentation set IncludeBackCover = 1"));
+        const ProgramRun covered = compile({QStringLiteral("PDF")});
+        ASSERT_TRUE(covered.finished);
+        const QString file = OutputOf(covered, QStringLiteral("pdf"));
+        const QStringList withCover = PdfPageTexts(file);
+        ASSERT_EQ(withCover.size(), pages.size() + 1) << "no page for the back cover";
+        EXPECT_TRUE(withCover.last().trimmed().isEmpty()) << withCover.last().toStdString();
+        EXPECT_TRUE(withCover.at(pages.size() - 1).contains(QStringLiteral("Page %1").arg(pages.size())))
+            << withCover.at(pages.size() - 1).toStdString();
+        ASSERT_TRUE(ExecuteSql(project, "update Documentation set IncludeBackCover = 0"));
     }
     {
         SCOPED_TRACE("the RTF, read with LibreOffice");

@@ -175,7 +175,7 @@ TEST(DocPdfLinesSample, TheWelcomePdfKeepsEveryLineInsideTheTextAreaOfOnePage)
     // The sample keeps the template's margins: 20 mm on every side.
     const double top = 20 * kPointsPerMM, bottom = 20 * kPointsPerMM;
     const PdfText text = ReadPdfText(pdf);
-    ASSERT_GE(text.pages.size(), 4u);
+    ASSERT_GE(text.pages.size(), 3u); // the contents and pages, more pages, the index
     static const QRegularExpression pageNumber(QStringLiteral("^Page \\d+$"));
     int bodyLines = 0;
     for (size_t i = 0; i < text.pages.size(); ++i) {

@@ -111,6 +111,26 @@ void DropAnchors(QTextDocument &doc)
     c.endEditBlock();
 }
 
+// A page break is a paragraph of its own that ends its page. Printed, it takes no height:
+// with its line's height it did not fit below a page that the text before it had filled,
+// went to the top of the next page and ended that one, which then printed empty.
+void FlattenPageBreaks(QTextDocument &doc)
+{
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        if (!(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) || b.text() != QString(QChar::ObjectReplacementCharacter))
+            continue;
+        f.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        f.setTopMargin(0);
+        f.setBottomMargin(0);
+        c.setPosition(b.position());
+        c.setBlockFormat(f);
+    }
+    c.endEditBlock();
+}
+
 // Qt lays a document out in steps. Asked for the page count at once it takes them all in
 // its first size, 1,000 characters, and every step walks all the tables of the document, so
 // that a document of many tables costs the square of its size. Left to its timer, the steps
@@ -262,6 +282,7 @@ void RVPrint::AssignSource(const RVDocument &doc)
     for (const RVItem &item : doc.Items())
         m_sourceParaStarts.push_back(item.ParaStart || item.StyleNo == rvsTable);
     DropAnchors(m_body->doc);
+    FlattenPageBreaks(m_body->doc);
     ApplyGeometry(*m_body, true);
     Invalidate();
 }
