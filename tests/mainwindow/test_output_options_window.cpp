@@ -10,6 +10,7 @@
 #include "settings/qv_DocLayout.h"
 #include "settings/qv_PDF.h"
 #include "settings/qv_PPC.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "settings/qv_Website.h"
 
 #include <QCheckBox>
@@ -180,6 +181,44 @@ TEST_F(OutputOptionsWindowTest, PrintedDocumentOptionsStoreThePaperTheyShow)
         EXPECT_EQ(f.GetProjectProperty(192), c.storedSize);
         EXPECT_EQ(f.GetProjectProperty(193), c.storedOrientation);
         EXPECT_EQ(PDF_PAGE_SIZE, c.pageSize);
+    }
+}
+
+// OK without a change keeps the six documents' dates; a document typed into gets a new one.
+TEST_F(OutputOptionsWindowTest, PrintedDocumentEditorsDateOnlyWhatWasChanged)
+{
+    TfrmMain &f = CreateShown();
+    const char *dates = "FrontCoverModified, ForewordModified, HeaderModified, FooterModified, AppendixModified, BackCoverModified";
+    dm->db.Execute(QStringLiteral("UPDATE Documentation SET FrontCoverModified = '2001-02-03 04:05:06', ForewordModified = '2001-02-03 04:05:06',"
+                                  " HeaderModified = '2001-02-03 04:05:06', FooterModified = '2001-02-03 04:05:06',"
+                                  " AppendixModified = '2001-02-03 04:05:06', BackCoverModified = '2001-02-03 04:05:06'"));
+    auto stored = [&] {
+        DataSet d(&dm->db);
+        d.SetCommandText(QStringLiteral("select %1 from Documentation").arg(QLatin1String(dates)));
+        d.Open();
+        QStringList out;
+        for (const char *name : {"FrontCoverModified", "ForewordModified", "HeaderModified", "FooterModified", "AppendixModified", "BackCoverModified"})
+            out << d.FieldByName(QLatin1String(name)).AsString();
+        return out;
+    };
+    const QStringList before = stored();
+    for (bool type : {false, true}) {
+        SCOPED_TRACE(type ? "typed into the footer" : "no change");
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmDoc"), [&](QDialog &d) {
+            auto &doc = static_cast<TfrmDoc &>(d);
+            doc.FormShow();
+            if (type) {
+                doc.rvFooter()->setFocus();
+                doc.rvFooter()->InsertText(QStringLiteral("Footer text"));
+            }
+            doc.btnOK->click();
+            return doc.result();
+        });
+        f.mnuDocClick();
+        const QStringList after = stored();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(after[i] == before[i], !(type && i == 3)) << i << " " << after[i].toStdString();
     }
 }
 

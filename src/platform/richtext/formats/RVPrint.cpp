@@ -111,22 +111,32 @@ void DropAnchors(QTextDocument &doc)
     c.endEditBlock();
 }
 
-// A page break is a paragraph of its own that ends its page. Printed, it takes no height:
-// with its line's height it did not fit below a page that the text before it had filled,
-// went to the top of the next page and ended that one, which then printed empty.
+// A page break is a paragraph of its own that ends its page. Printed, it takes no height,
+// nor do the empty paragraphs just before it, which show nothing at the foot of a page:
+// with their lines' height they did not fit below a page that the text before them had
+// filled, went to the top of the next page, and the break ended that one, which then
+// printed empty.
 void FlattenPageBreaks(QTextDocument &doc)
 {
     QTextCursor c(&doc);
     c.beginEditBlock();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    auto flatten = [&](const QTextBlock &b) {
         QTextBlockFormat f = b.blockFormat();
-        if (!(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) || b.text() != QString(QChar::ObjectReplacementCharacter))
-            continue;
         f.setLineHeight(0, QTextBlockFormat::FixedHeight);
         f.setTopMargin(0);
         f.setBottomMargin(0);
         c.setPosition(b.position());
         c.setBlockFormat(f);
+    };
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) ||
+            b.text() != QString(QChar::ObjectReplacementCharacter))
+            continue;
+        flatten(b);
+        for (QTextBlock e = b.previous(); e.isValid() && e.text().isEmpty() && !QTextCursor(e).currentTable() &&
+                                          !(e.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter);
+             e = e.previous())
+            flatten(e);
     }
     c.endEditBlock();
 }
