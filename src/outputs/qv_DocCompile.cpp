@@ -322,7 +322,20 @@ void ApplyUnattendedOptions(DocCompileState &st)
         const QString title = v("PDF Options", "Title");
         if (!title.isEmpty() && d.fldPDFTitle)
             d.fldPDFTitle->setText(title);
-        ApplyIniCheck(d.xbxPDFCompress, v("PDF Options", "Compress"));
+        const QString compress = v("PDF Options", "Compress");
+        ApplyIniCheck(d.xbxPDFCompress, compress);
+        // The document information and compression are read from the row, which OK stored
+        // before this: the INI's values go there too, or the run would ignore them.
+        DataSet &doc = st.dm.dsDoc;
+        if ((!title.isEmpty() || !compress.isEmpty()) && doc.Active() && !doc.IsEmpty()) {
+            if (doc.State() != DataSetState::Edit && doc.State() != DataSetState::Insert)
+                doc.Edit();
+            if (!title.isEmpty())
+                doc.FieldByName(u"PDFTitle").SetAsString(title);
+            if (!compress.isEmpty())
+                doc.FieldByName(u"PDFCompress").SetAsBoolean(compress == QLatin1String("Y"));
+            doc.Post();
+        }
     } else {
         ApplyIniCheck(d.xbxDocOptimize, v("RTF Options", "OptimizeCompileTime"));
         ApplyIniCheck(d.xbxPrintEditableHeadingsRTF, v("RTF Options", "PrintEditableHeadings"));
