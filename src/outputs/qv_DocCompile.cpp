@@ -32,6 +32,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QVariant>
+#include <utility>
+#include <vector>
 #include <optional>
 
 namespace qv {
@@ -284,6 +287,23 @@ void ApplyIniCheck(QCheckBox *box, const QString &value)
         box->setChecked(value == QLatin1String("Y"));
 }
 
+// Fields of the Documentation row set and posted, when the project has the row.
+void WriteDocRow(DocCompileState &st, const std::vector<std::pair<QStringView, QVariant>> &fields)
+{
+    DataSet &doc = st.dm.dsDoc;
+    if (!doc.Active() || doc.IsEmpty())
+        return;
+    if (doc.State() != DataSetState::Edit && doc.State() != DataSetState::Insert)
+        doc.Edit();
+    for (const auto &[name, value] : fields) {
+        if (value.typeId() == QMetaType::Bool)
+            doc.FieldByName(name).SetAsBoolean(value.toBool());
+        else
+            doc.FieldByName(name).SetAsString(value.toString());
+    }
+    doc.Post();
+}
+
 void ApplyUnattendedOptions(DocCompileState &st)
 {
     TfrmCompile &d = st.Dialog;
@@ -312,6 +332,12 @@ void ApplyUnattendedOptions(DocCompileState &st)
         d.cbxPNHeader->setChecked(true);
     if (d.cbxPNFooter && inFooter == QLatin1String("Y"))
         d.cbxPNFooter->setChecked(true);
+    // Both outputs read the page numbers from the row, which these boxes write only when the
+    // author clicks them: an INI that names a place writes it there. One that names none
+    // leaves the project's page numbers as they are, as a missing key leaves any setting.
+    if (!inHeader.isEmpty() || !inFooter.isEmpty())
+        WriteDocRow(st, {{u"IncludePageNumbers", inHeader == QLatin1String("Y") || inFooter == QLatin1String("Y")},
+                         {u"PNShowInHeader", inHeader == QLatin1String("Y")}});
     if (st.Pdf()) {
         ApplyIniCheck(d.xbxPDFLinks, v("RTF Options", "UseLinks"));
         ApplyIniCheck(d.xbxPDFOptimize, v("PDF Options", "OptimizeCompileTime"));
@@ -326,16 +352,10 @@ void ApplyUnattendedOptions(DocCompileState &st)
         ApplyIniCheck(d.xbxPDFCompress, compress);
         // The document information and compression are read from the row, which OK stored
         // before this: the INI's values go there too, or the run would ignore them.
-        DataSet &doc = st.dm.dsDoc;
-        if ((!title.isEmpty() || !compress.isEmpty()) && doc.Active() && !doc.IsEmpty()) {
-            if (doc.State() != DataSetState::Edit && doc.State() != DataSetState::Insert)
-                doc.Edit();
-            if (!title.isEmpty())
-                doc.FieldByName(u"PDFTitle").SetAsString(title);
-            if (!compress.isEmpty())
-                doc.FieldByName(u"PDFCompress").SetAsBoolean(compress == QLatin1String("Y"));
-            doc.Post();
-        }
+        if (!title.isEmpty())
+            WriteDocRow(st, {{u"PDFTitle", title}});
+        if (!compress.isEmpty())
+            WriteDocRow(st, {{u"PDFCompress", compress == QLatin1String("Y")}});
     } else {
         ApplyIniCheck(d.xbxDocOptimize, v("RTF Options", "OptimizeCompileTime"));
         ApplyIniCheck(d.xbxPrintEditableHeadingsRTF, v("RTF Options", "PrintEditableHeadings"));
