@@ -350,12 +350,14 @@ var iFirstShown = 100, iShownAtOnce = 500;
 function out_jse() {
   if (iFound <= iFirstShown) { document.write(jse_results()); return; }
   document.write(jse_results(0, iFirstShown) + '<span id="QVMoreResults"></span>');
-  var more = document.getElementById("QVMoreResults"), next = iFirstShown, started = false;
+  var more = document.getElementById("QVMoreResults"), next = iFirstShown, started = false, height = 0;
   function piece() {
     if (!more || !more.parentNode) return;
     var to = Math.min(next + iShownAtOnce, iFound);
+    // A piece not laid out yet takes the height of as many results as those shown first.
+    if (height <= 0) height = Math.max(16, Math.round(more.offsetTop / iFirstShown));
     more.insertAdjacentHTML("beforebegin", '<div style="content-visibility: auto; contain-intrinsic-size: auto ' +
-      (to - next) * 50 + 'px;">' + jse_results(next, to) + "</div>");
+      (to - next) * height + 'px;">' + jse_results(next, to) + "</div>");
     next = to;
     if (next < iFound) setTimeout(piece, 0); else more.parentNode.removeChild(more);
   }
