@@ -12,6 +12,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVXml.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Log.h"
 #include "translation/qv_TrXmlFiles.h"
 
@@ -186,6 +187,26 @@ protected:
         f.write(bytes);
     }
 };
+
+TEST_F(PageXml, APageSavedOnAFullDiskIsToldAndTheEarlierFileStays)
+{
+    TfrmMain &f = Original();
+    const QString file = PathOf(QStringLiteral("kept.xml"));
+    Write(file, "<topic>earlier</topic>");
+    AnswerSave(file);
+    answers.ExpectBox(QStringLiteral("already exists"), IDYES, QStringLiteral("Save As"));
+    answers.ExpectBox(QStringLiteral("The page was not saved as XML: The file ") + file, IDOK, QStringLiteral("Warning"));
+    CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    f.mnuPopSaveXMLClick();
+    CheckedFile::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(Read(file), QByteArray("<topic>earlier</topic>"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("*kept*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.xml")})
+        << "no work file is left";
+}
 
 TEST_F(PageXml, TopicSavedAndLoadedBackKeepsItsTextAndIsStored)
 {

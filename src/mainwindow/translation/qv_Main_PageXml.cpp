@@ -268,7 +268,15 @@ void SaveFile(const QString &file, const QByteArray &bytes)
 {
     CheckedFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(file, out.errorString()));
+        throw Exception(out.FailureMessage());
+}
+
+// A page file that could not be written is told: the author believes the page saved otherwise.
+void TellPageXmlNotSaved(const std::exception &e)
+{
+    MessageBox(LoadStrWExV(QStringLiteral("IDS_PAGE_XML_NOT_SAVED"), What(e),
+                           QStringLiteral("The page was not saved as XML: %s")),
+               LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
 
 QString EnsureFolder(const QString &folder)
@@ -327,6 +335,7 @@ void TfrmMain::SaveMainRvToXML()
         SaveFile(file, PageXmlFile({{QStringLiteral("project"), fldProject}}, rvNonscroll, *rvScroll));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("SaveMainRvToXML exception: ") + What(e));
+        TellPageXmlNotSaved(e);
     }
 }
 
@@ -357,6 +366,7 @@ void TfrmMain::mnuPopTrExportToXMLClick()
         SaveFile(file, PageXmlFile(attributes, rvTrNonscroll, *rvTrScroll));
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuPopTrExportToXMLClick exception: ") + What(e));
+        TellPageXmlNotSaved(e);
     }
 }
 
