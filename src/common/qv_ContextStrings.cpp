@@ -143,25 +143,34 @@ QString TrimControls(const QString &s)
 
 } // namespace
 
+// Only the first 1000 characters of the growing text are transliterated, and the text behind
+// a letter that becomes two or three is cut to 1000 characters: a very long Cyrillic title
+// (an imported heading, a pasted paragraph) gives a bounded context string.
 QString TransliterateCyrillic(const QString &text)
 {
-    QString out;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        bool done = false;
+    constexpr qsizetype kLimit = 1000;
+    QString s = text;
+    qsizetype i = 0;
+    while (i < s.size() && i < kLimit) {
+        const char16_t c = s.at(i).unicode();
+        const Translit *longLetter = nullptr;
         for (const auto &t : kCyrillicLong) {
             if (t.letter == c) {
-                out += QLatin1String(t.latin);
-                done = true;
+                longLetter = &t;
                 break;
             }
         }
-        if (done)
+        if (longLetter) {
+            const QString latin = QLatin1String(longLetter->latin);
+            s = s.left(i) + latin + s.mid(i + 1, kLimit);
+            i += latin.size();
             continue;
-        const char16_t s = CyrillicShort(c);
-        out += s ? QChar(s) : ch;
+        }
+        if (const char16_t r = CyrillicShort(c))
+            s[i] = QChar(r);
+        ++i;
     }
-    return out;
+    return s;
 }
 
 QString ReplaceLatinDiacritics(const QString &text)
