@@ -4,6 +4,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_HtmlCleanup.h"
+#include "common/qv_PageImages.h"
 #include "common/qv_RichTextHelpers.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -550,7 +551,11 @@ void ImportHtmlFilePage(TfrmMain &f, const THtmlFilePage &page)
     LogMessage(QStringLiteral("IMH:   SaveAllImportedImages2"));
     // Once formatted by the pictures' pass is enough: a picture put in makes no format
     // outdated, and what is laid out waits for the walk's end anyway.
+    // The page's image maps become the hotspots of its pictures; a picture put in later by
+    // other means must not take a map of this page.
+    S_IMPORT_HTML_FILE = QDir(page.Folder).filePath(page.FileName);
     f.SaveAllImportedImages2();
+    S_IMPORT_HTML_FILE.clear();
     MoveCursorToBOF(scroll);
 
     LogMessage(QStringLiteral("IMH:   Converting Links"));

@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"BulgarianLeavesNonBulgarianLetters", qv::UnicodeToBulgarianAnsi, QStringLiteral("ЫэЁ"), Hex("3F3F3F")},
         CodePageCase{"AsciiUnchanged", qv::UnicodeToRussianAnsi, QStringLiteral("Help-Topic 12!"), QByteArray("Help-Topic 12!")},
         CodePageCase{"OthersThroughAnsiCodePage", qv::UnicodeToPolishAnsi, QStringLiteral("ü€"), Hex("FC80")},
+        // A character outside the basic plane is one character: it gets one replacement mark.
+        CodePageCase{"OutsideTheBasicPlaneIsOneMark", qv::UnicodeToRussianAnsi, QStringLiteral("Ж\U0001F600я"), Hex("C63FFF")},
         CodePageCase{"Empty", qv::UnicodeToRussianAnsi, QString(), QByteArray()}),
     [](const testing::TestParamInfo<CodePageCase> &i) { return std::string(i.param.name); });
 

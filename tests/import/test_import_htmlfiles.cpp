@@ -684,7 +684,9 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     Write(folder + QStringLiteral("/img/logo.png"), HtmlFilesPng(Qt::blue, 8, 8));
     Write(folder + QStringLiteral("/img/bg.png"), HtmlFilesPng(Qt::lightGray));
     Write(folder + QStringLiteral("/index.htm"),
-          Page("<h1>Welcome to the Guide</h1><p><img src=\"./img/logo.png\"> Start here.</p>"
+          Page("<h1>Welcome to the Guide</h1><p><img src=\"./img/logo.png\" usemap=\"#logomap\"> Start here.</p>"
+               "<map name=\"logomap\"><area shape=\"rect\" coords=\"0,0,4,4\" href=\"overview.htm\">"
+               "<area shape=\"rect\" coords=\"4,4,8,8\" href=\"http://example.org/\"></map>"
                "<p>See the <a href=\"overview.htm\">overview</a> and <a href=\"faq.htm#q2\">question two</a>.</p>",
                "<title>Welcome&nbsp;Page</title>"));
     Write(folder + QStringLiteral("/overview.htm"),
@@ -743,6 +745,10 @@ TEST_F(HtmlFilesTest, ImportedFolderCompilesToHtmlHelpAndReadsBack)
     EXPECT_TRUE(index.contains(QStringLiteral("href=\"faq.html#q2\"")));
     EXPECT_TRUE(index.contains(QStringLiteral("src=\"Images/logo.png\"")));
     EXPECT_EQ(ReadFile(to + QStringLiteral("/Images/logo.png")), HtmlFilesPng(Qt::blue, 8, 8));
+    // The picture's image map came along as its hotspots: a page jump and an outside address.
+    EXPECT_TRUE(index.contains(QStringLiteral("usemap=\"#map"))) << index.toStdString();
+    EXPECT_TRUE(index.contains(QStringLiteral("coords=\"0,0,4,4,\" HREF=\"overview.html\""), Qt::CaseInsensitive)) << index.toStdString();
+    EXPECT_TRUE(index.contains(QStringLiteral("coords=\"4,4,8,8,\" HREF=\"http://example.org/\""), Qt::CaseInsensitive));
     EXPECT_TRUE(overview.contains(QStringLiteral("<TITLE>Überblick</TITLE>"))) << overview.toStdString();
     EXPECT_TRUE(overview.contains(QStringLiteral("href=\"index1.html\""))) << "the link follows the page";
     EXPECT_TRUE(faq.contains(QStringLiteral("<TITLE>FAQ</TITLE>"))) << "a page without a title element takes its file's name";

@@ -403,7 +403,8 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
     TfrmMain &f = Shown();
     const QString chm = qv::test::MakeChm(Dir() + QStringLiteral("/Help"), QStringLiteral("Guide"),
-                                          {{QStringLiteral("a.htm"), "<html><body><p>Alpha <img src=\"LOGO.GIF\"></p></body></html>"},
+                                          {{QStringLiteral("a.htm"), "<html><body><p>Alpha <img src=\"LOGO.GIF\" usemap=\"#m\"></p>"
+                                                                      "<map name=\"m\"><area coords=\"0,0,2,2\" href=\"b.htm\"></map></body></html>"},
                                            {QStringLiteral("b.htm"), "<html><body><p>Beta</p></body></html>"},
                                            {QStringLiteral("LOGO.GIF"), Png(Qt::red)},
                                            {QStringLiteral("UNUSED.GIF"), Png(Qt::blue)},
@@ -431,6 +432,13 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
     EXPECT_TRUE(QFileInfo::exists(images + QStringLiteral("/unused.gif"))) << "unused pictures are copied too";
     EXPECT_EQ(Q(QStringLiteral("select count(*) from Topics")).toInt(), 2);
     EXPECT_TRUE(Plain(Blob(QStringLiteral("select RV from Topics where Title = 'Alpha page'"))).contains(QStringLiteral("Alpha")));
+    // The picture's image map became its hotspot, a jump to the other page.
+    QStringList hotspots;
+    for (int i = 0; i < f.rvPreSaver->ItemCount(); ++i)
+        if (const RVControl *c = f.rvPreSaver->GetItemControl(i); c && c->ClassName() == QLatin1String("TqvHotImage"))
+            hotspots << c->Property(QStringLiteral("HotSpots")).toStringList();
+    ASSERT_EQ(hotspots.size(), 1);
+    EXPECT_TRUE(hotspots.first().contains(QStringLiteral(";b;"))) << hotspots.first().toStdString();
 
     // A damaged file lists nothing and makes no project.
     TfrmImportHtmlHelp again(ImportHost(f), &f);

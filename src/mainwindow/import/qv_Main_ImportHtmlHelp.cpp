@@ -5,6 +5,7 @@
 #include "mainwindow/qv_Main.h"
 
 #include "common/qv_HtmlCleanup.h"
+#include "common/qv_PageImages.h"
 #include "common/qv_generic.h"
 #include "data/qv_dm.h"
 #include "import/qv_ImportHtmlHelpPages.h"
@@ -106,7 +107,11 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                 f.rvScroll->SetCaret(0, 0);
             // Once formatted by the pictures' pass is enough: a picture put in makes no
             // format outdated, and what is laid out waits for the walk's end anyway.
+            // The page's image maps become the hotspots of its pictures; a picture put in
+            // later by other means must not take a map of this page.
+            S_IMPORT_HTML_FILE = file;
             f.SaveAllImportedImages2();
+            S_IMPORT_HTML_FILE.clear();
             f.mBookmarks = pages.Lists.Bookmarks;
             t.Locate(QStringLiteral("ID"), id);
             f.ConvertImportedLinks(pages.BaseFolder());
