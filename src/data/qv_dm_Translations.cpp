@@ -5,6 +5,7 @@
 #include "common/KxIni.h"
 #include "common/mz_IniFuncs.h"
 #include "common/qv_Log.h"
+#include "common/qv_Progress.h"
 #include "common/qv_UITexts.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_ProjectFolders.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace qv {
 
@@ -439,8 +442,17 @@ bool Tdm::SplitTranslations()
                    QString());
         return false;
     }
+    // The split can take a while on a large project: the author sees which language is copied.
+    std::optional<TfrmProgress> progress;
+    progress.emplace();
+    progress->SetTitle(QStringLiteral("Splitting"));
+    progress->labStatus->setText(QStringLiteral("Splitting..."));
+    progress->show();
+    progress->raise();
+    ProcessMessages();
     QStringList made;
     auto abandon = [&](const QString &why) {
+        progress.reset();
         SiMain().LogError(QStringLiteral("SplitTranslations: ") + why);
         if (dbTr.Connected())
             dbTr.Close();
@@ -455,6 +467,9 @@ bool Tdm::SplitTranslations()
     if (!refusal.isEmpty())
         return abandon(refusal);
     for (const QString &l : languages) {
+        progress->labStatus->setText(QStringLiteral("Language = ") + l);
+        progress->repaint();
+        ProcessMessages();
         SiMain().LogMessage(QStringLiteral("  SPLITTING - ") + l);
         const QString target = TranslationDatabaseFile(l);
         MakeProjectFolder(m_host.kxIni->CurrentProjectDataPath, QStringLiteral("Translations/") + l);
@@ -469,6 +484,7 @@ bool Tdm::SplitTranslations()
         if (!CopyLanguageRows(l, target))
             return abandon(QStringLiteral("Copying the rows of \"%1\" failed; see the diagnostic log.").arg(l));
     }
+    progress.reset();
     SiMain().LogMessage(QStringLiteral("  Dropping excess tables..."));
     try {
         db.BeginTrans();
