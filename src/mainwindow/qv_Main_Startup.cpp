@@ -7,6 +7,7 @@
 
 #include "common/qv_RunMarker.h"
 #include "common/qv_generic.h"
+#include "data/migrate/qv_MigrateV2.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "data/qv_dm2.h"
@@ -141,6 +142,8 @@ void TfrmMain::CreateDataModules()
 {
     DataModule = std::make_unique<Tdm>(*this);
     dm = DataModule.get();
+    // A version-2 project or translation language is converted when it is opened.
+    InstallMigrations(*DataModule);
     LogMessage(QStringLiteral(" Dm done"));
     DataModule2 = std::make_unique<Tdm2>(*DataModule);
     dm2 = DataModule2.get();
