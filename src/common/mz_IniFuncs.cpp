@@ -11,8 +11,10 @@ namespace qv {
 
 QString ReadIniString(const QString &file, const QString &section, const QString &key, const QString &def)
 {
-    // The design reads into a 255-character buffer, so a longer value comes back cut.
-    constexpr int kBuffer = 255;
+    // Values come back whole: the settings hold paths, and a path here may be longer than the
+    // 254 characters a Windows buffer held (a cut path names no file, so the last project,
+    // say, would not be reopened).
+    constexpr int kBuffer = 0;
     if (!def.isEmpty())
         return GetPrivateProfileString(section, key, def, kBuffer, file);
     const QString v = GetPrivateProfileString(section, key, QStringLiteral("Error"), kBuffer, file);

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-// At most 254 characters. With an empty default, a missing key and a stored "Error"
+// The whole value, however long. With an empty default, a missing key and a stored "Error"
 // both give the empty text.
 QString ReadIniString(const QString &file, const QString &section, const QString &key, const QString &def);
 void WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value);

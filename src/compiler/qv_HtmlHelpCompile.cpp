@@ -18,6 +18,7 @@
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
+#include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/Paths.h"
 
@@ -513,8 +514,15 @@ bool Prepare(THtmlHelpRun &run)
     run.FramesetReturn = mw.GetProjectProperty(pp::WebForceFrames) != QLatin1String("No");
     run.ResizeImages = ReadIniString(settings, QStringLiteral("Preferences"), QStringLiteral("ResizeImagesDuringCompile"), QStringLiteral("True")) ==
                        QLatin1String("True");
-    if (Seams().OpenReferencedProjects)
+    // The registered projects are read afresh, so that the pages this project takes from them
+    // are compiled as they stand now (and, for a translation, as their translations stand).
+    if (Seams().OpenReferencedProjects) {
         Seams().OpenReferencedProjects(d.xbxCompileTr->isChecked());
+    } else if (dm2) {
+        dm2->OpenReferencedProjects();
+        if (d.xbxCompileTr->isChecked())
+            dm2->OpenReferencedTrProjects(d.CurrentTranslationLanguage());
+    }
     // 2.
     if (!d.CommandLineIniFile.isEmpty()) {
         // Applied once per compile: the web-site generator may have done it already.
@@ -939,6 +947,8 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
         LogMessage(QStringLiteral("Compile Completed"));
         if (Seams().CloseReferencedTrProjects)
             Seams().CloseReferencedTrProjects();
+        else if (dm2)
+            dm2->CloseReferencedTrProjects();
         if (!d.CommandLineTarget.isEmpty())
             d.close();
         return true;

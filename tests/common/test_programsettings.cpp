@@ -29,15 +29,15 @@ protected:
     QString file;
 };
 
-TEST_F(ProgramSettingsTest, ReadIniStringTreatsErrorAsMissingAndCutsLongValues)
+TEST_F(ProgramSettingsTest, ReadIniStringTreatsErrorAsMissingAndReadsLongValuesWhole)
 {
     EXPECT_EQ(Read("Missing"), QString());
     EXPECT_EQ(Read("Err"), QString());
     EXPECT_EQ(Read("Lower"), QStringLiteral("error"));
     EXPECT_EQ(Read("Missing", "dflt"), QStringLiteral("dflt"));
     EXPECT_EQ(Read("Err", "dflt"), QStringLiteral("Error")) << "with a default, a stored Error is a value";
-    EXPECT_EQ(Read("Long"), QString(254, QLatin1Char('x')));
-    EXPECT_EQ(Read("Long", "d"), QString(254, QLatin1Char('x')));
+    EXPECT_EQ(Read("Long"), QString(300, QLatin1Char('x')));
+    EXPECT_EQ(Read("Long", "d"), QString(300, QLatin1Char('x')));
     EXPECT_EQ(ReadIniString(PathOf(QStringLiteral("none.ini")), QStringLiteral("S"), QStringLiteral("K"), QString()),
               QString());
 }

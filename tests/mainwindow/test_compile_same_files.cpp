@@ -10,6 +10,9 @@
 #include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_CompileRunner.h"
 #include "outputs/qv_OutputGenerators.h"
+#include "pages/qv_PageBlob.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
 #include "platform/system/Process.h"
 
 #include <QCheckBox>
@@ -367,6 +370,61 @@ TEST_F(SameFilesTest, AMissingViewerIsToldWithTheFileAfterTheCompile)
     FromTheDialog(c);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/HtmlHelp/Welcome.chm")).isFile());
+}
+
+// The stored form of a page region holding one line of text.
+QByteArray PageBlobOf(const QString &text)
+{
+    RVDocument doc;
+    doc.AddNL(text, 0, 0);
+    return CompressStream(RVStream::SaveRVF(doc));
+}
+
+// A page taken from a registered project is compiled as the source project holds it at the
+// time of the compile, also when the source changed after this project was opened.
+TEST_F(SameFilesTest, AReferencedPageIsCompiledFromItsSourceAsItStandsNow)
+{
+    const OptionCase web{"website", "Website", -1, "", "referenced page"};
+    FreshCopy(web);
+    const QString other = Dir() + QStringLiteral("/Other");
+    QDir().mkpath(other);
+    const QString otherFile = other + QStringLiteral("/Other.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"), otherFile));
+    QFile(otherFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(Execute(otherFile, "UPDATE Project SET Project = 'Other'"));
+    ASSERT_TRUE(Execute(otherFile, "INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString, HelpID, RV) "
+                                   "VALUES (5, 0, 1, 'T', 'Shared page', 'shared_page', 500, ?)",
+                        PageBlobOf(QStringLiteral("Source text, first version"))));
+    ASSERT_TRUE(Execute(project, ("INSERT INTO ProjectRegister (ID, ReferencedProject, FolderPath, FolderPath2) VALUES (1, 'Other', '" +
+                                  other.toUtf8() + "/', 'Other.mdb')")));
+    ASSERT_TRUE(Execute(project, "UPDATE Topics SET ReferencedProject = 1, ReferencedID = 5 WHERE ContextString = 'project_parts'"));
+
+    SetIni("IDE", "LastProject", project);
+    SetIni("UserSettings", "LastCompileChoice", QLatin1String(web.choice));
+    TfrmMain &f = Create();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm && dm->db.Connected() && f.BO_FormLoaded; }, 60000));
+    // The source project is changed while this one is open (by its own author, say).
+    ASSERT_TRUE(Execute(otherFile, "UPDATE Topics SET RV = ? WHERE ID = 5", PageBlobOf(QStringLiteral("Source text, second version"))));
+    {
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmCompile"), [&](QDialog &d) {
+            auto &dialog = static_cast<TfrmCompile &>(d);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+            return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        });
+        f.btnCompileClick();
+    }
+    QFile page(folder + QStringLiteral("/Website/project_parts.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("Source text, second version")) << html.toStdString();
+    EXPECT_FALSE(html.contains("Source text, first version"));
+    f.close();
+    QCoreApplication::processEvents();
+    frm.reset();
 }
 
 } // namespace
