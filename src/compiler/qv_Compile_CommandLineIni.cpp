@@ -114,7 +114,9 @@ void TfrmCompile::ProcessCommandLineIniVariables()
             if (marker.size() < 3)
                 continue;
             const QString key = marker.mid(2, marker.size() - 3);
-            const QString v = TrimIni(ReadIniString(CommandLineIniFile, QStringLiteral("Variables"), key, QString()));
+            // A variable's content from the unattended INI file is its first 254 characters, as
+            // INI files written for this compile have always been read.
+            const QString v = TrimIni(ReadIniString(CommandLineIniFile, QStringLiteral("Variables"), key, QString()).left(254));
             if (v.isEmpty())
                 continue;
             RVDocument doc;
