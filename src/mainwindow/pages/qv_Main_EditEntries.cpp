@@ -27,6 +27,10 @@ int RenameEntryKeywords(const QString &cs, const QString &oldTitle, const QStrin
     const int own = dm->db.Execute(
         QStringLiteral("UPDATE KeysTopics SET Title = :N, Keyword = :N WHERE ContextString = :C AND Keyword = :O"),
         {{QStringLiteral("N"), newTitle}, {QStringLiteral("C"), cs}, {QStringLiteral("O"), oldTitle}});
+    // The page's rows under its other keywords keep their keyword but name the page by its new
+    // title, which the index tab lists under each keyword.
+    dm->db.Execute(QStringLiteral("UPDATE KeysTopics SET Title = :N WHERE ContextString = :C AND Title = :O"),
+                   {{QStringLiteral("N"), newTitle}, {QStringLiteral("C"), cs}, {QStringLiteral("O"), oldTitle}});
     // No index row of the page carried the old title: the index has nothing to follow.
     if (own == 0)
         return 0;
