@@ -705,7 +705,25 @@ void TfrmMain::RunUnattendedCompile()
         targets << CommandLine.Value.trimmed().toLower();
     }
     UnattendedExitCode = ExitOK;
+    // A translation to compile needs its language loaded; without it every target would fail
+    // deep inside the compile with a message about a closed table.
+    QString noTranslation;
+    if (CommandLine.Mode == TCommandLineMode::IniFile && ini.CompileTranslation == TYesNo::Yes && !TranslationLoaded) {
+        const QString language = ini.LanguageToLoad.trimmed();
+        noTranslation = language.isEmpty()
+                            ? QStringLiteral("CompileTranslation=Y of section [Translations] asks for a translation, but no "
+                                             "translation language is loaded: name one with LanguageToLoad")
+                            : QStringLiteral("CompileTranslation=Y of section [Translations] asks for the translation \"") +
+                                  language + QStringLiteral("\", which could not be loaded: its database ") +
+                                  (dm ? dm->TranslationDatabaseFile(language) : language) +
+                                  QStringLiteral(" is missing or cannot be opened");
+    }
     for (const QString &target : targets) {
+        if (!noTranslation.isEmpty() && IsCompileTarget(target)) {
+            WriteUnattendedLine(target + QStringLiteral(": failed: ") + noTranslation);
+            UnattendedExitCode = ExitTargetFailed;
+            continue;
+        }
         if (!IsCompileTarget(target)) {
             WriteUnattendedLine(target + QStringLiteral(": skipped: unknown target"));
             UnattendedExitCode = ExitTargetFailed;

@@ -251,6 +251,19 @@ TEST_F(UnattendedRunTest, EachRunEndsByItselfWithItsCodeAndOneLine)
          }, ExitOK, QStringLiteral("htmlhelp: ") + Dir() + QStringLiteral("/runs/rel/HtmlHelp/"), {}},
         {"-compile= on a project", [&] { return QStringList{Sample(QStringLiteral("ok")), QStringLiteral("-compile=htmlhelp")}; },
          ExitOK, QStringLiteral("htmlhelp: ") + Dir() + QStringLiteral("/ok/HtmlHelp/"), {}},
+        {"a translation to compile without a language", [&] {
+             const QString project = Sample(QStringLiteral("tr1"));
+             return QStringList{Write(QStringLiteral("tr1.ini"), compileHtml + "[Project]\r\nProjectFileName=" + project.toUtf8() +
+                                                                     "\r\n[Translations]\r\nCompileTranslation=Y\r\n")};
+         }, ExitTargetFailed, QStringLiteral("htmlhelp: failed: CompileTranslation=Y of section [Translations] asks for a "
+                                             "translation, but no translation language is loaded: name one with LanguageToLoad"), {}},
+        {"a translation to compile whose language has no database", [&] {
+             const QString project = Sample(QStringLiteral("tr2"));
+             return QStringList{Write(QStringLiteral("tr2.ini"), compileHtml + "[Project]\r\nProjectFileName=" + project.toUtf8() +
+                                                                     "\r\n[Translations]\r\nLanguageToLoad=German\r\nCompileTranslation=Y\r\n")};
+         }, ExitTargetFailed, QStringLiteral("htmlhelp: failed: CompileTranslation=Y of section [Translations] asks for the "
+                                             "translation \"German\", which could not be loaded: its database ") +
+                                  Dir() + QStringLiteral("/tr2/Translations/German/[Welcome] German.mdb is missing"), {}},
         {"an output name that looks like an option", [&] {
              const QString project = Sample(QStringLiteral("verbose"));
              return QStringList{Write(QStringLiteral("verbose.ini"), compileHtml + "[Project]\r\nProjectFileName=" + project.toUtf8() +
