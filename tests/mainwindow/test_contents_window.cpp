@@ -1,6 +1,7 @@
 // The contents commands as an author meets them in the real window on a copy of the Welcome
 // sample: what the other views (the index tab's page lists) show after a contents entry changed.
 
+#include "common/qv_GetResponse.h"
 #include "dialogs/qv_ChangeTitle.h"
 #include "platform/tree/VirtualTree.h"
 #include "ProjectFixture.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -79,6 +81,15 @@ protected:
             }
         FAIL() << item << " is not in the menu";
     }
+    // A click on the tab's caption, as the author switches between Contents and Popups.
+    static void ClickTab(QTabWidget *tabs, QWidget *page)
+    {
+        QTabBar *bar = tabs->tabBar();
+        QWidget *top = tabs->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          bar->mapTo(top, bar->tabRect(tabs->indexOf(page)).center()));
+        QCoreApplication::processEvents();
+    }
     static QStringList GridColumn(QTableWidget *grid, int column)
     {
         QStringList out;
@@ -127,6 +138,67 @@ TEST_F(ContentsWindowTest, ARenamedPageIsListedByItsNewTitleUnderEveryKeyword)
     const QStringList listed = GridColumn(f.gridIndexTopicsUsed, 0);
     EXPECT_TRUE(listed.contains(newTitle)) << listed.join(u'|').toStdString();
     EXPECT_FALSE(listed.contains(oldTitle)) << listed.join(u'|').toStdString();
+}
+
+// The popups list's own buttons, pressed in the window: a popup becomes the last topic of the
+// contents with its index entry and the links to it lead to a topic; a new popup is added and
+// deleted again, the tab captions counting along.
+TEST_F(ContentsWindowTest, PopupButtonsConvertAddAndDeleteAndTheTabsCountAlong)
+{
+    TfrmMain &f = OpenWindow();
+    ClickTab(f.pcLeft, f.tsP);
+    ASSERT_EQ(f.pcLeft->currentWidget(), f.tsP);
+    PVirtualNode popup = NodeTitled(f.vtP, QStringLiteral("What is a keyword?"));
+    ASSERT_TRUE(popup);
+    ClickRow(f.vtP, popup, Qt::LeftButton);
+    ASSERT_EQ(f.I_CURRENT_POPUP_ID, Sql(QStringLiteral("select ID from Popups where ContextString = 'popup_keyword'")).toInt());
+    {
+        Answers answers;
+        qv::test::Click(f, "btnPopupToTopic");
+    }
+    EXPECT_EQ(Sql(QStringLiteral("select count(*) from Popups where ContextString = 'popup_keyword'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("select PageType || '|' || ParentID || '|' || ImageIndex from Topics where ContextString = 'popup_keyword'")),
+              QStringLiteral("T|0|9"));
+    EXPECT_EQ(Sql(QStringLiteral("select ContextString from Topics where ParentID = 0 order by Sequence desc limit 1")),
+              QStringLiteral("popup_keyword"))
+        << "the new topic is the last of the top level";
+    EXPECT_EQ(Sql(QStringLiteral("select group_concat(LinkType) from Links where LinkToCS = 'popup_keyword'")), QStringLiteral("T"));
+    EXPECT_EQ(Sql(QStringLiteral("select count(*) from KeysTopics where ContextString = 'popup_keyword' and Keyword = 'What is a keyword?'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Sql(QStringLiteral("select count(*) from Keys where Keyword = 'What is a keyword?'")), QStringLiteral("1"));
+    EXPECT_TRUE(NodeTitled(f.vtI, QStringLiteral("What is a keyword?")));
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID,
+              Sql(QStringLiteral("select ID from Topics where ContextString = 'popup_keyword'")).toInt());
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsC)), QStringLiteral("Contents (15)"));
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsP)), QStringLiteral("Popups (1)"));
+
+    ClickTab(f.pcLeft, f.tsP);
+    ASSERT_EQ(f.pcLeft->currentWidget(), f.tsP);
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            auto *dlg = dynamic_cast<TfrmGetResponse *>(&d);
+            if (!dlg)
+                return int(mrCancel);
+            dlg->editText->setText(QStringLiteral("Fresh tip"));
+            return int(mrOk);
+        };
+        qv::test::Click(f, "btnAddPopup");
+    }
+    EXPECT_EQ(Sql(QStringLiteral("select count(*) from Popups where Title = 'Fresh tip'")), QStringLiteral("1"));
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsP)), QStringLiteral("Popups (2)"));
+    const int fresh = Sql(QStringLiteral("select ID from Popups where Title = 'Fresh tip'")).toInt();
+    EXPECT_EQ(f.I_CURRENT_POPUP_ID, fresh);
+    {
+        Answers answers;
+        answers.box = [](const MessageBoxRequest &r) { return int((r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDYES); };
+        qv::test::Click(f, "btnDeletePopup");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("delete"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(Sql(QStringLiteral("select count(*) from Popups where Title = 'Fresh tip'")), QStringLiteral("0"));
+    EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsP)), QStringLiteral("Popups (1)"));
+    EXPECT_EQ(f.vtP->TotalCount(), 1);
 }
 
 } // namespace
