@@ -334,7 +334,8 @@ public:
     // The project file of a recent slot (folder + "/" + name + ".mdb"); empty for an empty slot.
     QString RecentProjectFile(int slot) const;
     // Opens slot 0's project again after a failed open; the recovery dialog when that fails.
-    void ReopenPreviousProject();
+    // The project that was open before a failed open; slot 0 of the recent list when none was.
+    void ReopenPreviousProject(const QString &previousFile = QString());
     // Step 9 of Open Project: the last page worked on, then the first index entry.
     void ReselectPagesAfterOpen();
     // The open project's file (the settings' IDE/LastProject, else the data module's).

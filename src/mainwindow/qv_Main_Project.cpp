@@ -253,10 +253,13 @@ void TfrmMain::SaveRecentProjectList()
     }
 }
 
-void TfrmMain::ReopenPreviousProject()
+void TfrmMain::ReopenPreviousProject(const QString &previousFile)
 {
     RecentProjectNames[0] = WithoutMdb(RecentProjectNames[0]);
-    const QString previous = RecentProjectFile(0);
+    // Slot 0 names the project opened last by a command, not always the one the author had
+    // open: a project opened at start-up (the last project, the command line) is not in the
+    // list, and the author gets that one back.
+    const QString previous = !previousFile.isEmpty() && QFileInfo(previousFile).isFile() ? previousFile : RecentProjectFile(0);
     if (previous.isEmpty() || !dm || !dm->OpenProjectDatabase(previous, false))
         RecoverFromDatabaseOpenProblem();
 }
@@ -287,8 +290,9 @@ void TfrmMain::btnOpenProjectClick()
             const QString folder = NoTrailingSlash(fi.absolutePath());
             ClearPageEditors();
             RecentProjectNames[0] = WithoutMdb(RecentProjectNames[0]);
+            const QString previous = CurrentProjectFileName();
             if (!dm || !dm->OpenProjectDatabase(fi.absoluteFilePath(), false)) {
-                ReopenPreviousProject();
+                ReopenPreviousProject(previous);
                 return;
             }
             MoveProjectNameToTopOfMRU(name, folder);
@@ -349,8 +353,9 @@ void TfrmMain::mnuFileRecent1Click(QObject *sender)
         const QString name = WithoutMdb(RecentProjectNames[slot]);
         const QString folder = RecentProjectPaths[slot];
         const QString file = RecentProjectFile(slot);
+        const QString previous = CurrentProjectFileName();
         if (file.isEmpty() || !dm || !dm->OpenProjectDatabase(file, false)) {
-            ReopenPreviousProject();
+            ReopenPreviousProject(previous);
             return;
         }
         MoveProjectNameToTopOfMRU(name, folder);
