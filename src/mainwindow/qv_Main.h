@@ -37,6 +37,7 @@ class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QDate;
+class QFrame;
 class QPainter;
 class QPlainTextEdit;
 class QPushButton;
@@ -257,6 +258,10 @@ public:
 
     // ---- layout services --------------------------------------------------------------
     void pcMainTabClick();
+    // The help tip of the translations tab (how to add a language) and its link.
+    void ShowTranslationsHelpTip();
+    void AdvAlertWindow1AnchorClick(const QString &anchor);
+    QFrame *AdvAlertWindow1 = nullptr;
     void splitScrollNonscrollResize();
     void timerResizeFixTimer();
     void LoadRightToLeftSettings() override;

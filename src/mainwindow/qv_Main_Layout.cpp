@@ -16,6 +16,10 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +86,60 @@ bool TfrmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+void TfrmMain::ShowTranslationsHelpTip()
+{
+    try {
+        if (!AdvAlertWindow1) {
+            // A small window at the bottom right of the screen that goes by itself; its link
+            // opens the Language Manager. It reads the same in every UI language.
+            auto *tip = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+            tip->setObjectName(QStringLiteral("AdvAlertWindow1"));
+            tip->setFrameShape(QFrame::Box);
+            tip->setStyleSheet(QStringLiteral("QFrame#AdvAlertWindow1 { border: 1px solid #002d96; "
+                                              "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c4dbfa, stop:1 #a0c0f5); }"));
+            tip->setMaximumWidth(410);
+            tip->setMinimumSize(300, 100);
+            auto *label = new QLabel(tip);
+            label->setObjectName(QStringLiteral("labHelpTip"));
+            label->setTextFormat(Qt::RichText);
+            label->setWordWrap(true);
+            label->setText(QStringLiteral("<b>Help Tip</b><br>To add a Translation Language, select the <b>\"Translations\"</b> "
+                                          "menu, then <b>\"Language Manager\"</b> then click the <b>\"[Add]\"</b> button.<br>"
+                                          " Or you can <a href=\"addnow\">click here</a>."));
+            connect(label, &QLabel::linkActivated, this, [this](const QString &anchor) { AdvAlertWindow1AnchorClick(anchor); });
+            auto *layout = new QVBoxLayout(tip);
+            layout->setContentsMargins(8, 6, 8, 6);
+            layout->addWidget(label);
+            auto *timer = new QTimer(tip);
+            timer->setObjectName(QStringLiteral("timHelpTip"));
+            timer->setSingleShot(true);
+            timer->setInterval(5000);
+            connect(timer, &QTimer::timeout, tip, &QWidget::hide);
+            AdvAlertWindow1 = tip;
+        }
+        AdvAlertWindow1->adjustSize();
+        if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = s->availableGeometry();
+            AdvAlertWindow1->move(area.right() - AdvAlertWindow1->width() - 8, area.bottom() - AdvAlertWindow1->height() - 8);
+        }
+        AdvAlertWindow1->show();
+        AdvAlertWindow1->raise();
+        if (auto *timer = AdvAlertWindow1->findChild<QTimer *>(QStringLiteral("timHelpTip")))
+            timer->start();
+    } catch (const std::exception &e) {
+        LogErrorLine(QStringLiteral("TfrmMain.ShowTranslationsHelpTip"), What(e));
+    }
+}
+
+void TfrmMain::AdvAlertWindow1AnchorClick(const QString &anchor)
+{
+    if (anchor != u"addnow")
+        return;
+    if (AdvAlertWindow1)
+        AdvAlertWindow1->hide();
+    fldTrLanguageButtonClick();
+}
+
 void TfrmMain::pcMainTabClick()
 {
     try {
@@ -102,11 +160,8 @@ void TfrmMain::pcMainTabClick()
                     t->SetSelected(t->GetFirst(), true);
                     t->SetFocusedNode(t->GetFirst());
                 }
-            } else if (QObject *red = Control(QStringLiteral("btnTrStatusRed"))) {
-                // The help tip of the translations tab: how to add a language.
-                labStatus->setText(QStringLiteral("Help Tip: To add a Translation Language, select the \"Translations\" "
-                                                  "menu, then \"Language Manager\" then click the \"[Add]\" button."));
-                Q_UNUSED(red);
+            } else {
+                ShowTranslationsHelpTip();
             }
         }
         const bool stringsPage = active == tsTranslations && pcTranslations->currentWidget() == tsTrStrings;

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -199,6 +201,33 @@ TEST_F(ContentsWindowTest, PopupButtonsConvertAddAndDeleteAndTheTabsCountAlong)
     EXPECT_EQ(Sql(QStringLiteral("select count(*) from Popups where Title = 'Fresh tip'")), QStringLiteral("0"));
     EXPECT_EQ(f.pcLeft->tabText(f.pcLeft->indexOf(f.tsP)), QStringLiteral("Popups (1)"));
     EXPECT_EQ(f.vtP->TotalCount(), 1);
+}
+
+// The Translations tab clicked while no translation language is loaded: the help tip says how
+// to add one, at the bottom right of the screen, and its link opens the Language Manager.
+TEST_F(ContentsWindowTest, TheTranslationsTabWithoutALanguageShowsTheTipWhoseLinkOpensTheLanguageManager)
+{
+    TfrmMain &f = OpenWindow();
+    ASSERT_TRUE(f.fldTrLanguage.isEmpty());
+    f.pcTranslations->setCurrentWidget(f.tsTrHelpText);
+    ClickTab(f.pcMain, f.tsTranslations);
+    QTRY_VERIFY(f.findChild<QFrame *>(QStringLiteral("AdvAlertWindow1")) &&
+                f.findChild<QFrame *>(QStringLiteral("AdvAlertWindow1"))->isVisible());
+    auto *tip = f.findChild<QFrame *>(QStringLiteral("AdvAlertWindow1"));
+    auto *label = tip->findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().contains(QStringLiteral("To add a Translation Language, select the")));
+    EXPECT_TRUE(label->text().contains(QStringLiteral("href=\"addnow\"")));
+    const QRect area = tip->screen()->availableGeometry();
+    EXPECT_GT(tip->geometry().center().x(), area.center().x());
+    EXPECT_GT(tip->geometry().center().y(), area.center().y());
+    {
+        Answers answers;
+        emit label->linkActivated(QStringLiteral("addnow"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmLanguageManager"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(tip->isVisible());
 }
 
 } // namespace
