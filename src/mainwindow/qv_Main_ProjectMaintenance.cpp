@@ -181,6 +181,14 @@ void TfrmMain::mnuDeleteProjectClick()
         (RecentProjectNames[1].isEmpty() ? dialog.cbxNew : dialog.cbx1)->setChecked(true);
         if (ShowModal(dialog) != mrOk)
             return;
+        // Another author's window would go on saving into a file that is gone (the system lets
+        // an open file be deleted here): the database of a project in use stays.
+        if (dialog.xbxDeleteDatabase->isChecked() && dm && dm->db.Connected() &&
+            Tdm::AnotherAuthorHasProjectOpen(dm->ProjectSettingsFileName(), dm->InstanceIdentity())) {
+            LogMessage(QStringLiteral("Delete Project refused: another author has the project open"));
+            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_IS_LOCKED"), QString(), MB_OK);
+            return;
+        }
         BusyCursor busy;
         LogMessage(QStringLiteral("Deleting Project"));
         const QString dataPath = Settings.CurrentProjectDataPath;
