@@ -197,9 +197,12 @@ bool Tdm::ConnectProject(const QString &fileName)
                 continue;
             }
             const unsigned buttons = OpeningForCompileOnly ? MB_OK : MB_RETRYCANCEL;
+            // A run without a person has no Retry to click: its line names only the cause.
             if (WideMessageBox(QStringLiteral("IDS_WARNING"),
-                               QStringLiteral("The Project [%s] is in use: another program has locked it. Click Retry to try "
-                                              "again when it is free, or Cancel to stop opening it."),
+                               OpeningForCompileOnly
+                                   ? QStringLiteral("The Project [%s] is in use: another program has locked it.")
+                                   : QStringLiteral("The Project [%s] is in use: another program has locked it. Click Retry to "
+                                                    "try again when it is free, or Cancel to stop opening it."),
                                fileName, buttons | MB_ICONWARNING) != IDRETRY)
                 return false;
             SiMain().LogMessage(QStringLiteral("Trying again"));

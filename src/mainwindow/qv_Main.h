@@ -104,6 +104,8 @@ extern TfrmMain *frmMain;
 // and dialog but the compile dialog is logged and answered Cancel (No, or OK).
 void InstallUnattendedAnswers();
 void RemoveUnattendedAnswers();
+// The text of the last box answered for the unattended run since the previous call, and forgets it.
+QString TakeUnattendedMessage();
 // A standard icon of the style, made when it is first drawn or measured (a run without a
 // person draws none); the style's number as QStyle::StandardPixmap.
 QIcon DeferredStandardIcon(int standardPixmap);

@@ -65,6 +65,7 @@ struct TUnattendedAnswers {
     MessageBoxHook previousBox;
     ModalHook previousModal;
     bool installed = false;
+    QString lastMessage; // what the run was told and no one read
 };
 TUnattendedAnswers &unattendedAnswers()
 {
@@ -98,6 +99,7 @@ void InstallUnattendedAnswers()
         }
         LogMessage(QStringLiteral("Unattended run: message \"") + r.caption + QStringLiteral(": ") + r.text +
                    QStringLiteral("\" answered ") + word);
+        unattendedAnswers().lastMessage = r.text;
         return answer;
     });
     SetModalHook([](QDialog &dialog) {
@@ -110,6 +112,13 @@ void InstallUnattendedAnswers()
                    QStringLiteral(" answered Cancel"));
         return int(mrCancel);
     });
+}
+
+QString TakeUnattendedMessage()
+{
+    QString text = unattendedAnswers().lastMessage;
+    unattendedAnswers().lastMessage.clear();
+    return text.simplified();
 }
 
 void RemoveUnattendedAnswers()
@@ -548,6 +557,7 @@ void TfrmMain::FormShow()
                 }
             }
             WriteFailureWatch openWrites;
+            TakeUnattendedMessage();
             // A run that compiles and ends shows its window to no one (a language to load
             // fills the translation side from the open page and trees: opened in full).
             if (dm && QFileInfo(project).isFile())
@@ -566,6 +576,9 @@ void TfrmMain::FormShow()
                     const QStorageInfo disk(QFileInfo(project).absolutePath());
                     if (reason.isEmpty() && disk.isValid() && disk.bytesAvailable() < 64 * 1024)
                         reason = QStringLiteral("the disk of ") + QFileInfo(project).absolutePath() + QStringLiteral(" is full");
+                    // Else what the opening said in a box that no one reads (a lock, a damaged file).
+                    if (reason.isEmpty())
+                        reason = TakeUnattendedMessage();
                     EndUnattendedRun(QStringLiteral("The project [") + project + QStringLiteral("] could not be opened") +
                                      (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
                     return;

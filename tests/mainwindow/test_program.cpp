@@ -244,7 +244,8 @@ TEST_F(UnattendedRunTest, EachRunEndsByItselfWithItsCodeAndOneLine)
         {"a missing project with -compile=", [&] { return QStringList{Dir() + QStringLiteral("/gone/gone.mdb"), QStringLiteral("-compile=htmlhelp")}; },
          ExitProjectNotOpened, QStringLiteral("The project [") + Dir() + QStringLiteral("/gone/gone.mdb] does not exist."), {}},
         {"a project that does not open", [&] { return QStringList{bad, QStringLiteral("-compile=htmlhelp")}; },
-         ExitProjectNotOpened, QStringLiteral("The project [") + bad + QStringLiteral("] could not be opened."), {}},
+         ExitProjectNotOpened, QStringLiteral("The project [") + bad + QStringLiteral("] could not be opened: This Project cannot be "
+                                                                            "opened: it is not a Quorvane Project."), {}},
         {"an INI naming its project relative to its folder", [&] {
              Sample(QStringLiteral("runs/rel"));
              return QStringList{Write(QStringLiteral("runs/rel.ini"), compileHtml + "[Project]\r\nProjectFileName=rel/Welcome.mdb\r\n")};

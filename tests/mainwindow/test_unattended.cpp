@@ -148,7 +148,12 @@ TEST_F(UnattendedTest, AProjectThatCannotOpenEndsTheRunWithItsCode)
     EXPECT_TRUE(runner.targets.isEmpty());
     EXPECT_TRUE(Ended());
     EXPECT_EQ(Code(), int(ExitProjectNotOpened));
-    EXPECT_EQ(f.UnattendedReport, QStringList({QStringLiteral("The project [") + bad + QStringLiteral("] could not be opened.")}));
+    // The line says why, as the box no one reads said it.
+    ASSERT_EQ(f.UnattendedReport.size(), 1);
+    EXPECT_TRUE(f.UnattendedReport[0].startsWith(QStringLiteral("The project [") + bad +
+                                                 QStringLiteral("] could not be opened: This Project cannot be opened: it is not "
+                                                                "a Quorvane Project.")))
+        << f.UnattendedReport[0].toStdString();
     // No one is there to answer the recovery dialog: it is not shown.
     EXPECT_FALSE(log.Contains(QStringLiteral("TfrmDatabaseProblem")));
 }
