@@ -591,7 +591,16 @@ void TfrmMain::FormShow()
                 if (!language.isEmpty() && language != fldTrLanguage) {
                     fldTrLanguage = language;
                     fldTrLanguageEdit->setText(language);
+                    TakeUnattendedMessage();
                     dm->LoadTranslationLanguage(language);
+                    // A translation to compile fails its targets with the reason; otherwise the
+                    // script is told that the language it named is not there.
+                    if (Unattended && !TranslationLoaded && ini.CompileTranslation != TYesNo::Yes) {
+                        const QString why = TakeUnattendedMessage();
+                        WriteUnattendedLine(QStringLiteral("Warning: the translation language \"") + language +
+                                            QStringLiteral("\" of LanguageToLoad could not be loaded") +
+                                            (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
+                    }
                 }
             }
         }

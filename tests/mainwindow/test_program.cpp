@@ -291,6 +291,25 @@ TEST_F(UnattendedRunTest, EachRunEndsByItselfWithItsCodeAndOneLine)
     }
 }
 
+// A language to load that has no database: the run compiles the project's own pages and tells
+// the script, on a line of its own, that the language was not loaded.
+TEST_F(UnattendedRunTest, ALanguageToLoadThatIsMissingIsNamedBeforeTheTargetsLine)
+{
+    const QString project = Sample(QStringLiteral("tr3"));
+    const QString ini = Write(QStringLiteral("tr3.ini"), "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n[Project]\r\n"
+                                                         "ProjectFileName=" + project.toUtf8() +
+                                                         "\r\n[Translations]\r\nLanguageToLoad=German\r\n");
+    const RunResult r = RunProgram({ini}, {}, Program());
+    ASSERT_TRUE(r.finished) << "the run waited for a person";
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Warning: the translation language \"German\" of LanguageToLoad could not be loaded: "
+                                       "This Project does not exist: ") +
+                            Dir() + QStringLiteral("/tr3/Translations/German/[Welcome] German.mdb"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("htmlhelp: ") + Dir() + QStringLiteral("/tr3/HtmlHelp/"))) << lines[1].toStdString();
+}
+
 TEST_F(UnattendedRunTest, ProjectsWhoseNamesHoldPathCharactersOpenAndCompile)
 {
     struct Case {
