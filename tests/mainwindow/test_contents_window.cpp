@@ -230,4 +230,23 @@ TEST_F(ContentsWindowTest, TheTranslationsTabWithoutALanguageShowsTheTipWhoseLin
     EXPECT_FALSE(tip->isVisible());
 }
 
+// A double click on a keyword of the index opens the first page that uses it, on the contents
+// side of the window; the menu item does the same.
+TEST_F(ContentsWindowTest, ADoubleClickOnAKeywordOpensItsFirstPage)
+{
+    TfrmMain &f = OpenWindow();
+    f.pcMain->setCurrentWidget(f.tsIndexMain);
+    QCoreApplication::processEvents();
+    PVirtualNode keyword = NodeTitled(f.vtI, QStringLiteral("conditional text"));
+    ASSERT_TRUE(keyword);
+    ClickRow(f.vtI, keyword, Qt::LeftButton);
+    f.vtI->ScrollIntoView(keyword);
+    QWidget *top = f.vtI->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, f.vtI->viewport()->mapTo(top, f.vtI->GetDisplayRect(keyword).center()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics);
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, Sql(QStringLiteral("select ID from Topics where ContextString = 'conditions'")).toInt());
+}
+
 } // namespace
