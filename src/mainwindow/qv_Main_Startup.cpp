@@ -631,12 +631,21 @@ void TfrmMain::FormShow()
                     dm->LoadTranslationLanguage(language);
                 OpenTranslatedPageFromCommandLine(id, CommandLine.OpenPopup, value.left(colon));
             } else if (CommandLine.OpenTopic) {
-                GetNodeWithIDAndMakeCurrent(id);
-                LoadTopicIntoEditors(id);
+                // A number that names no page is ignored: the start shows the page it would
+                // have shown (making a missing ID current would pick the first page and say it
+                // was deleted by another author).
+                if (GetNodeWithID(vtC, id)) {
+                    GetNodeWithIDAndMakeCurrent(id);
+                    LoadTopicIntoEditors(id);
+                } else {
+                    LogMessage(QStringLiteral("-opentopic: no topic has the ID ") + QString::number(id));
+                }
             } else {
                 // As for a topic: the popup is made current in the popups list and loaded.
                 ChangeLeftTab(tsP);
-                if (GetNodeWithIDAndMakeCurrent(vtP, id))
+                if (!GetNodeWithID(vtP, id))
+                    LogMessage(QStringLiteral("-openpopup: no popup has the ID ") + QString::number(id));
+                else if (GetNodeWithIDAndMakeCurrent(vtP, id))
                     vtPFocusChanged(vtP, vtP->FocusedNode(), 0);
             }
             CommandLine.Value.clear();

@@ -41,9 +41,9 @@ protected:
         project = copy + QStringLiteral("/Welcome.mdb");
         SetIni("IDE", "LastProject", project);
     }
-    TfrmMain &OpenWindow()
+    TfrmMain &OpenWindow(const QStringList &arguments = {})
     {
-        TfrmMain &f = Create();
+        TfrmMain &f = Create(arguments);
         f.resize(1400, 900);
         f.show();
         f.activateWindow();
@@ -247,6 +247,31 @@ TEST_F(ContentsWindowTest, ADoubleClickOnAKeywordOpensItsFirstPage)
     EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics);
     EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
     EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, Sql(QStringLiteral("select ID from Topics where ContextString = 'conditions'")).toInt());
+}
+
+// A page switch of the command line whose ID names no page is ignored: no message, and the
+// window shows what a start without the switch shows; an ID that names a page opens it.
+TEST_F(ContentsWindowTest, APageSwitchWithAnIdOfNoPageIsIgnored)
+{
+    int plainTopic = -1;
+    {
+        TfrmMain &f = OpenWindow({project});
+        plainTopic = f.I_V5_CURRENTLY_LOADED_TOPIC_ID;
+        ASSERT_GT(plainTopic, 0);
+    }
+    struct Case {
+        const char *argument;
+        int topic;
+        bool popups;
+    } cases[] = {{"-opentopic=999", plainTopic, false}, {"-openpopup=999", plainTopic, true}, {"-opentopic=12", 12, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        Answers answers;
+        TfrmMain &f = OpenWindow({project, QLatin1String(c.argument)});
+        EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(u'|').toStdString();
+        EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, c.topic);
+        EXPECT_EQ(f.pcLeft->currentWidget() == f.tsP, c.popups);
+    }
 }
 
 } // namespace
