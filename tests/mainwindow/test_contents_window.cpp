@@ -274,4 +274,30 @@ TEST_F(ContentsWindowTest, APageSwitchWithAnIdOfNoPageIsIgnored)
     }
 }
 
+// A project without popups: the popups tab shows the empty-project panel instead of the
+// editors, and the contents tab brings the topic back with its non-scrolling region.
+TEST_F(ContentsWindowTest, ThePopupsTabOfAProjectWithoutPopupsShowsTheEmptyPanel)
+{
+    ASSERT_EQ(Sql(QStringLiteral("delete from Popups; select count(*) from Popups")), QStringLiteral("0"));
+    TfrmMain &f = OpenWindow();
+    PVirtualNode page = NodeTitled(f.vtC, QStringLiteral("Writing pages"));
+    ASSERT_TRUE(page);
+    ClickRow(f.vtC, page, Qt::LeftButton);
+    const int topic = f.I_V5_CURRENTLY_LOADED_TOPIC_ID;
+    ASSERT_EQ(topic, Sql(QStringLiteral("select ID from Topics where Title = 'Writing pages'")).toInt());
+    ASSERT_TRUE(f.pnlRvEdits->isVisible());
+    auto *empty = qobject_cast<QWidget *>(f.Control(QStringLiteral("pnlNoTopicsYet")));
+    ASSERT_TRUE(empty);
+    ClickTab(f.pcLeft, f.tsP);
+    ASSERT_EQ(f.pcLeft->currentWidget(), f.tsP);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(f.pnlRvEdits->isVisible());
+    ClickTab(f.pcLeft, f.tsC);
+    ASSERT_EQ(f.pcLeft->currentWidget(), f.tsC);
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(f.pnlRvEdits->isVisible());
+    EXPECT_TRUE(f.rvNonscroll->isVisible());
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, topic);
+}
+
 } // namespace
