@@ -1,8 +1,10 @@
-// The contents commands as an author meets them in the real window on a copy of the Welcome
-// sample: what the other views (the index tab's page lists) show after a contents entry changed.
+// The trees as an author meets them in the real window on a copy of the Welcome sample: what the
+// index tab lists after a contents entry is renamed, the popups list's buttons and tab, a double
+// click on a keyword, the page switches of the command line and the Translations tab's help tip.
 
 #include "common/qv_GetResponse.h"
 #include "dialogs/qv_ChangeTitle.h"
+#include "platform/richtext/RichViewEdit.h"
 #include "platform/tree/VirtualTree.h"
 #include "ProjectFixture.h"
 #include "WindowAnswers.h"
