@@ -3,6 +3,7 @@
 #include "platform/richtext/RVFormatActions.h"
 #include "platform/richtext/RichViewEdit.h"
 
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -59,9 +60,22 @@ TImportQuiet::~TImportQuiet()
     for (const QPointer<RichViewEdit> &editor : m_spelling)
         if (editor)
             editor->SetLiveSpelling(true);
-    for (const auto &[editor, size] : m_editors)
-        if (editor && editor->document() && editor->document()->pageSize().isNull())
-            editor->document()->setPageSize(size);
+    // Laid out with the vertical scroll bar already there: a long page that showed it only
+    // after its layout would narrow the viewport and be laid out a second time (for a page
+    // of one big table, most of its import). A short page hides it again, laid out anew at
+    // the little cost a short page has.
+    for (const auto &[editor, size] : m_editors) {
+        if (!editor || !editor->document() || !editor->document()->pageSize().isNull())
+            continue;
+        const bool barHeld = editor->isVisible() && editor->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                             !editor->verticalScrollBar()->isVisible();
+        if (barHeld)
+            editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        if (editor->document()->pageSize().isNull())
+            editor->document()->setPageSize(barHeld ? QSizeF(editor->viewport()->width(), size.height()) : size);
+        if (barHeld)
+            editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
     // Told once, if the caret's style is not the one it had.
     for (HeldStyleBoxes &held : m_styleBoxes)
         if (held.editor && !held.editor->OnCurTextStyleChanged) {
