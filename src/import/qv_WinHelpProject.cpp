@@ -27,6 +27,20 @@ bool PositiveNumber(const QString &text, qint64 *value = nullptr)
     return ok && n > 0;
 }
 
+// A [MAP] value: decimal, or hexadecimal with "0x" as the C headers that projects include
+// write their numbers.
+bool MapNumber(const QString &text, qint64 *value)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return PositiveNumber(t, value);
+    bool ok = false;
+    const qint64 n = t.mid(2).toLongLong(&ok, 16);
+    if (ok && value)
+        *value = n;
+    return ok && n > 0;
+}
+
 // Number and context string of one page row from the pairs; `numbers` is false for popups
 // that have a number already.
 void ApplyPairs(DataSet &row, THelpIdPairs &pairs, const THpjFile &hpj, bool numbers, const QString &kind)
@@ -35,7 +49,7 @@ void ApplyPairs(DataSet &row, THelpIdPairs &pairs, const THpjFile &hpj, bool num
     if (numbers) {
         for (qsizetype i = 0; i < pairs.Names.size(); ++i) {
             qint64 n = 0;
-            if (pairs.Names[i] != cs || !PositiveNumber(pairs.Values[i], &n))
+            if (pairs.Names[i] != cs || !MapNumber(pairs.Values[i], &n))
                 continue;
             row.Edit();
             row.FieldByName(u"HelpID").SetAsInt64(n);
@@ -46,7 +60,8 @@ void ApplyPairs(DataSet &row, THelpIdPairs &pairs, const THpjFile &hpj, bool num
             break;
         }
     }
-    if (!PositiveNumber(cs))
+    qint64 number = 0;
+    if (!PositiveNumber(cs, &number))
         return;
     const QString alias = hpj.ReadString(QStringLiteral("ALIAS"), cs.trimmed());
     QString renamed;
@@ -57,7 +72,8 @@ void ApplyPairs(DataSet &row, THelpIdPairs &pairs, const THpjFile &hpj, bool num
     } else {
         for (qsizetype i = 0; i < pairs.Names.size(); ++i) {
             QString offered;
-            if (pairs.Values[i] == cs)
+            qint64 mapped = 0;
+            if (pairs.Values[i] == cs || (MapNumber(pairs.Values[i], &mapped) && mapped == number))
                 offered = pairs.Names[i];
             else if (pairs.Names[i] == cs)
                 offered = pairs.Values[i];
