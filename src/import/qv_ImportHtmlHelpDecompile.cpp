@@ -187,6 +187,9 @@ TfrmImportHtmlHelpDecompile::TfrmImportHtmlHelpDecompile(QWidget *parent) : QDia
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel0->setFixedWidth(400);
     StatusPanel1->setFixedWidth(180);
+    // The first panel takes what the bar leaves; it never asks for more, or the form would
+    // widen itself after every resize.
+    StatusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1);
     outer->addWidget(StatusBar1);
@@ -210,8 +213,10 @@ void TfrmImportHtmlHelpDecompile::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
     const int w = StatusBar1->width() - StatusPanel1->width();
-    if (w > 0)
-        StatusPanel0->setFixedWidth(w);
+    if (w > 0) {
+        StatusPanel0->setMinimumWidth(0);
+        StatusPanel0->setMaximumWidth(w);
+    }
 }
 
 void TfrmImportHtmlHelpDecompile::LoadFile(const QString &path)
