@@ -4,6 +4,7 @@
 #include "ProjectFixture.h"
 #include "import/qv_ImportHtmlFiles.h"
 #include "import/qv_ImportHtmlHelp.h"
+#include "import/qv_ProjectRegister.h"
 #include "mainwindow/import/qv_MainImport.h"
 
 #include <QAction>
@@ -52,6 +53,29 @@ TEST_F(ImportWizardTextsTest, HtmlFilesHeadingAndOption)
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Html File Import"),
                                  QStringLiteral("Move the first Heading to the Nonscroll/Header section")}));
+}
+
+TEST_F(ImportWizardTextsTest, ProjectRegisterCaptions)
+{
+    TfrmMain &f = CreateShown();
+    QStringList seen;
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmProjectRegister"), [&](QDialog &d) {
+        auto &r = static_cast<TfrmProjectRegister &>(d);
+        r.FormShow(); // what showing it runs
+        for (QLabel *label : {r.labSelectedProject, r.labDateAdded, r.labFolderPath, r.labAvailableTopics, r.labUsedTopics,
+                              r.labAvailablePopups, r.labUsedPopups})
+            seen << label->text();
+        seen << r.xbxRefreshWhenOpening->text() << r.xbxRefreshTranslatedOnLoad->text();
+        return int(mrCancel);
+    });
+    f.findChild<QAction *>(QStringLiteral("mnuProjectRegister"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Selected Project:"), QStringLiteral("Date Added:"), QStringLiteral("Folder Path:"),
+                                 QStringLiteral("Available Topics:"), QStringLiteral("Topics Referenced from this Project:"),
+                                 QStringLiteral("Available Popups:"), QStringLiteral("Popups Referenced from this Project:"),
+                                 QStringLiteral("Refresh Pages when opening this Project"),
+                                 QStringLiteral("Refresh Translated Pages when the Language is first Loaded")}));
 }
 
 } // namespace
