@@ -7,6 +7,8 @@
 #include "data/qv_PropertyStore.h"
 #include "data/qv_dm.h"
 #include "import/qv_HpjFile.h"
+#include "import/qv_ImportQuery.h"
+#include "import/qv_NewImportProject.h"
 #include "mainwindow/import/qv_MainImport.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/system/SystemInfo.h"
@@ -95,6 +97,10 @@ bool CreateBasicProject(TfrmMain &f, const TNewProjectRequest &r)
         store.LoadFromUtf16(p.FieldByName(u"Properties").AsBytes());
         p.FieldByName(u"Properties").SetAsBytes(store.ToUtf16(true));
         p.Post();
+        // A template without the window "Main" gets one when the project opens, titled with
+        // the help title the window shows then: the project open before this one.
+        const bool templateMain =
+            CountOf(dm->db, QStringLiteral("select count(*) from Windows where Name = :V"), QStringLiteral("Main")) > 0;
 
         if (!dm->OpenProjectDatabase(file, false))
             return Refuse(r, "IDS_INFORMATION", "IDS_MSG_PROJECT_COULD_NOT_BE_OPENED", file);
@@ -104,6 +110,8 @@ bool CreateBasicProject(TfrmMain &f, const TNewProjectRequest &r)
         f.ShowProjectFields();
 
         const bool winHelp = !r.Hpj.isEmpty();
+        if (!templateMain && !winHelp)
+            SetMainWindowTitle(dm->dsW, r.Title);
         const THpjFile hpj(winHelp ? r.Hpj : QString());
         const QString yes = QStringLiteral("Yes"), no = QStringLiteral("No"), y = QStringLiteral("Y"), n = QStringLiteral("N");
         const std::pair<int, QString> first[] = {{7, r.Name}, {8, r.Title}, {0, yes}, {1, no}, {2, yes},

@@ -1,0 +1,76 @@
+// A project made by an import takes its own title for its help window "Main", not the title
+// of the project that was open before: two HTML Help imports one after the other from the
+// menu command in the shown window.
+
+#include "ProjectFixture.h"
+#include "data/qv_dm.h"
+#include "import/qv_ImportHtmlHelp.h"
+#include "mainwindow/import/qv_MainImport.h"
+#include "platform/database/DataSet.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace qv;
+
+namespace {
+
+class ImportNewProjectWindowTest : public qv::test::ProjectTest {
+protected:
+    static void Write(const QString &file, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString WriteSource(const QString &folder, const QByteArray &name, const QByteArray &title)
+    {
+        Write(folder + QStringLiteral("/page.htm"), "<html><body><p>Text of " + title + "</p></body></html>");
+        Write(folder + QStringLiteral("/c.hhc"), "<HTML><BODY>\n<UL>\n<LI> <OBJECT type=\"text/sitemap\">\n"
+                                                 "<param name=\"Name\" value=\"Page\">\n<param name=\"Local\" value=\"page.htm\">\n"
+                                                 "</OBJECT>\n</UL>\n</BODY></HTML>\n");
+        const QString hhp = folder + QStringLiteral("/p.hhp");
+        Write(hhp, "[OPTIONS]\r\nCompiled file=" + name + ".chm\r\nContents file=c.hhc\r\nTitle=" + title + "\r\n\r\n[FILES]\r\npage.htm\r\n");
+        return hhp;
+    }
+    void Import(TfrmMain &f, const QString &hhp, const QString &folder)
+    {
+        qv::test::AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmImportHtmlHelp"), [&](QDialog &d) {
+            auto &w = dynamic_cast<TfrmImportHtmlHelp &>(d);
+            w.ChooseHhp(hhp);
+            w.btnNext->click();
+            w.NewProject->fldProjectDir->setText(folder);
+            w.btnNext->click();
+            return w.result();
+        });
+        answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+        f.findChild<QAction *>(QStringLiteral("mnuImportCHMHtmlHelpProject"))->trigger();
+        QCoreApplication::processEvents();
+    }
+    static QStringList MainTitles()
+    {
+        QStringList titles;
+        DataSet &w = dm->dsW;
+        w.Refresh();
+        for (w.First(); !w.Eof(); w.Next())
+            if (w.FieldByName(u"Name").AsString() == u"Main")
+                titles << w.FieldByName(u"Title").AsString();
+        return titles;
+    }
+};
+
+TEST_F(ImportNewProjectWindowTest, EachImportedProjectTitlesItsMainWindowItself)
+{
+    TfrmMain &f = CreateShown();
+    Import(f, WriteSource(Dir() + QStringLiteral("/first"), "First", "First Manual"), Dir() + QStringLiteral("/made1"));
+    ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made1/First.mdb"));
+    EXPECT_EQ(MainTitles(), QStringList{QStringLiteral("First Manual")});
+    Import(f, WriteSource(Dir() + QStringLiteral("/second"), "Second", "Second Manual"), Dir() + QStringLiteral("/made2"));
+    ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made2/Second.mdb"));
+    EXPECT_EQ(MainTitles(), QStringList{QStringLiteral("Second Manual")});
+}
+
+} // namespace
