@@ -524,6 +524,24 @@ TEST_F(AuthorWindow, UndoOfBeginIfRestoresTheOpenCondition)
 
 // Next and Previous (F11, F12) move through what the tab shows: the task rows of the Tasks
 // tab, and in the contents the pages under a collapsed heading, whose entry is opened.
+// A heading has no text, so the font boxes name no font; a page's text names its own.
+TEST_F(AuthorWindow, TheFontBoxesNameNoFontOnAHeadingAndThePagesFontOnAPage)
+{
+    TfrmMain &f = Open();
+    PVirtualNode page = Titled(f.vtC, QStringLiteral("Writing pages"));
+    ASSERT_TRUE(page);
+    Press(f.vtC, page, Qt::LeftButton);
+    f.rvScroll->setFocus();
+    QTest::keyClick(f.rvScroll, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const RVTextStyle &ts = f.rvScroll->Style().TextStyles[f.rvScroll->CurTextStyleNo()];
+    EXPECT_EQ(f.cmbFont->currentText(), ts.FontName);
+    EXPECT_EQ(f.cmbSizes->currentText(), QString::number(ts.Size));
+    Press(f.vtC, f.vtC->GetFirst(), Qt::LeftButton); // the heading "Getting to know Quorvane"
+    EXPECT_EQ(f.cmbFont->currentText(), QString());
+    EXPECT_EQ(f.cmbSizes->currentText(), QString());
+}
+
 TEST_F(AuthorWindow, NextAndPreviousMoveWhatTheTabShows)
 {
     TfrmMain &f = Open();

@@ -16,10 +16,12 @@
 #include "platform/system/Exception.h"
 #include "platform/tree/VirtualTree.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace qv {
@@ -301,8 +303,15 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
                 ->show();
             NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
             pnlRvEdits->hide();
-            // A heading or merge entry has no text of its own: nothing may format or mark it.
+            // A heading or merge entry has no text of its own: nothing may format or mark it,
+            // and the font boxes name no font (not the first of their lists, or the last page's).
             SetPageEditorsReadOnly(true);
+            for (QComboBox *box : {cmbFont, cmbSizes})
+                if (box) {
+                    const QSignalBlocker quiet(box);
+                    box->setCurrentIndex(-1);
+                    box->setEditText(QString());
+                }
         }
         BO_RV_MODIFIED = false;
         BO_SAVE_RUNNING = false;
