@@ -60,7 +60,7 @@ const struct {
 } kSubMenus[] = {
     {"mnuImport", "mnuImportWinHelp mnuImportCHMHtmlHelpProject mnuImportHtmlFiles mnuImportPagesfromotherProjects "
                   "mnuImportMSOfficeDocuments"},
-    {"mnuSavePageAs", "mnuSaveAsRTFDocument mnuQuorvaneTemplate"},
+    {"mnuSavePageAs", "mnuHtml mnuSaveAsRTFDocument mnuQuorvaneTemplate"},
     {"mnuLoadPageFrom", "mnuLoadRTFDocument"},
     {"mnuInsertHtmlHelpControl", "mnuHHShortCut mnuHHRelatedTopics mnuHHCloseWindow mnuHHALink mnuHHALinkName "
                                  "mnuHHSplash mnuHHWinHelp mnuHHKeywordSearch mnuHHIndexFile"},

@@ -27,6 +27,7 @@ const std::vector<TTextRow> &MainTextTable()
         {TTextContainer::MainMenu, "mnuFile", "mnuImportPagesfromotherProjects", "IDS_PAGES_FROM_OTHER_PROJECTS", "IDS_PAGES_FROM_OTHER_PROJECTS", nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::MainMenu, "mnuFile", "mnuFileExit", "IDS_EXIT", "IDS_EXIT", nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::MainMenu, "mnuFile", "mnuImportMSOfficeDocuments", "IDS_MSOFFICE_DOCUMENT", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
+        {TTextContainer::MainMenu, "mnuFile", "mnuHtml", "IDS_HTML", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::MainMenu, "mnuFile", "mnuSaveAsRTFDocument", "IDS_RTF_DOCUMENT", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::MainMenu, "mnuFile", "mnuLoadRTFDocument", "IDS_RTF_DOCUMENT", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::MainMenu, "mnuFile", "mnuQuorvaneTemplate", "IDS_QV_TEMPLATE", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},

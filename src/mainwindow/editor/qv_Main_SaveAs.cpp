@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTabWidget>
 #include "platform/system/CheckedFile.h"
 #include <QStandardPaths>
 
@@ -88,8 +89,16 @@ void TfrmMain::mnuPopSaveAsClick(TSaveAsKind kind)
         case saHtml: {
             RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
             RVHtmlSaveOptions options;
-            if (dm && dm->dsT.Active() && !dm->dsT.Eof())
-                options.Title = dm->dsT.FieldByName(u"Title").AsString();
+            // The title of the page in the editor: the datasets may stand on another row.
+            if (dm && pcLeft->currentWidget() == tsP) {
+                SynchPopupsWithCurrentPopupEntry();
+                if (dm->dsP.Active() && !dm->dsP.Eof())
+                    options.Title = dm->dsP.FieldByName(u"Title").AsString();
+            } else if (dm) {
+                SyncTopicDatasetToTree();
+                if (dm->dsT.Active() && !dm->dsT.Eof())
+                    options.Title = dm->dsT.FieldByName(u"Title").AsString();
+            }
             // UTF-8 keeps every character of the page; the title goes in as the document title.
             options.SaveOptions = rvsoUTF8;
             // Link tags become the pages and addresses they point to; the writer puts the
@@ -102,6 +111,8 @@ void TfrmMain::mnuPopSaveAsClick(TSaveAsKind kind)
         }
         case saRtf: {
             RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
+            // The anchors' footnotes name the page in the editor.
+            SyncTopicDatasetToTree();
             RVRtfSaveOptions options;
             // Anchors go out as the footnotes the help compilers read.
             options.OnSaveComponentToFile = [this, ed, folder](const RVDocument &, int, RVControl *control,

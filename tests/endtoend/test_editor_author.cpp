@@ -1,0 +1,606 @@
+// The page editor's commands as an author gives them: the menu items, tool buttons, keys and
+// context menus of the real main window on a copy of the Welcome sample, the stored page read
+// back from the project file, and the compiled help read with extract_chmLib.
+
+#include "EndToEnd.h"
+#include "ProjectFixture.h"
+#include "RequireTool.h"
+#include "WindowAnswers.h"
+
+#include "data/qv_dm.h"
+#include "dialogs/qv_Bookmarks.h"
+#include "dialogs/qv_EditLink.h"
+#include "dialogs/qv_ExpandableParagraph.h"
+#include "dialogs/qv_InsertCondition.h"
+#include "dialogs/qv_InsertVariable.h"
+#include "dialogs/qv_TagEditor.h"
+#include "common/qv_GetResponse.h"
+#include "platform/richtext/RVControl.h"
+#include "platform/richtext/RichViewEdit.h"
+#include "platform/tree/VirtualTree.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace qv;
+using qv::test::Answers;
+using namespace qv::e2e;
+
+namespace {
+
+QVariant Value(const QString &sql)
+{
+    DataSet q(&dm->db);
+    q.SetCommandText(sql);
+    q.Open();
+    return q.Eof() ? QVariant() : q.Fields(0).Value();
+}
+
+class EditorAuthor : public qv::test::ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome");
+        ASSERT_TRUE(QFile::exists(sample + QStringLiteral("/Welcome.mdb")));
+        folder = Dir() + QStringLiteral("/Welcome");
+        for (QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            const QString target = folder + QLatin1Char('/') + QDir(sample).relativeFilePath(file);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ASSERT_TRUE(QFile::copy(file, target));
+            QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        project = folder + QStringLiteral("/Welcome.mdb");
+        SetIni("IDE", "LastProject", project);
+    }
+    TfrmMain &Open()
+    {
+        TfrmMain &f = Create();
+        f.resize(1400, 900);
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_TRUE(dm && dm->db.Connected() && f.vtC->TotalCount() > 0);
+        f.SaveAllWithoutAsking = true;
+        f.vtC->FullExpand();
+        QCoreApplication::processEvents();
+        return f;
+    }
+    static PVirtualNode Titled(VirtualTree *tree, const QString &title)
+    {
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+            if (const TPageNodeData *r = tree->GetNodeData<TPageNodeData>(n); r && r->Title == title)
+                return n;
+        return nullptr;
+    }
+    // The page opened with a click on its row, the caret at the end of its scrolling text.
+    RichViewEdit &OpenPage(TfrmMain &f, const QString &title)
+    {
+        PVirtualNode node = Titled(f.vtC, title);
+        EXPECT_TRUE(node) << title.toStdString();
+        f.vtC->ScrollIntoView(node);
+        QCoreApplication::processEvents();
+        QWidget *top = f.vtC->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, f.vtC->viewport()->mapTo(top, f.vtC->GetDisplayRect(node).center()));
+        QCoreApplication::processEvents();
+        RichViewEdit &ed = *f.rvScroll;
+        QTest::mouseClick(&ed, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        return ed;
+    }
+    // An item of the main menu, chosen after its menu opened (which prepares it).
+    static void Choose(TfrmMain &f, const char *item)
+    {
+        for (QMenu *menu : f.findChildren<QMenu *>())
+            emit menu->aboutToShow();
+        QAction *a = f.Action(QLatin1String(item));
+        ASSERT_TRUE(a) << item;
+        ASSERT_TRUE(a->isEnabled() && a->isVisible()) << item;
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+    // A dialog shown as the author sees it, filled by the test, closed with the button the
+    // filling returns (its OK button).
+    template <class D>
+    static std::function<int(QDialog &)> Fill(std::function<QAbstractButton *(D &)> fill)
+    {
+        return [fill](QDialog &d) {
+            auto *dlg = dynamic_cast<D *>(&d);
+            if (!dlg)
+                return int(mrCancel);
+            d.setResult(0);
+            d.show();
+            QCoreApplication::processEvents();
+            if (QAbstractButton *button = fill(*dlg))
+                QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const int r = d.result();
+            d.hide();
+            return r;
+        };
+    }
+    static QList<RVControl *> Controls(RichViewEdit &ed, const QString &className)
+    {
+        QList<RVControl *> out;
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (RVControl *c = ed.GetItemControl(i); c && c->ClassName() == className)
+                out << c;
+        return out;
+    }
+    // Saves, closes the window, and compiles the project file to HTML Help with the program;
+    // the extracted pages by file name.
+    std::map<QString, QString> CompileChm(TfrmMain &f)
+    {
+        std::map<QString, QString> pages;
+        qv::test::Click(f, "btnSaveProject");
+        f.close();
+        QCoreApplication::processEvents();
+        frm.reset();
+        const QString extract = QStandardPaths::findExecutable(QStringLiteral("extract_chmLib"));
+        EXPECT_FALSE(extract.isEmpty());
+        const ProgramRun run = CompileUnattended(ProgramFolder() + QStringLiteral("/quorvane"), folder, project, {QStringLiteral("HtmlHelp")},
+                                                 Dir() + QStringLiteral("/home-chm"));
+        EXPECT_EQ(run.code, 0) << run.output.toStdString();
+        const QString to = Dir() + QStringLiteral("/chm");
+        QDir(to).removeRecursively();
+        EXPECT_EQ(e2e::Run(extract, {OutputOf(run, QStringLiteral("htmlhelp")), to}).code, 0) << run.output.toStdString();
+        for (QDirIterator it(to, {QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile page(it.next());
+            page.open(QIODevice::ReadOnly);
+            pages[QFileInfo(page.fileName()).fileName()] = DecodePage(page.readAll());
+        }
+        return pages;
+    }
+    QString folder, project;
+};
+
+// Begin IF and END IF from the Insert menu around typed text; the stored page keeps both
+// markers; the compiled page leaves the text of an excluded condition out.
+TEST_F(EditorAuthor, ConditionMarkersFromTheInsertMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Conditional text"));
+    const int before = Controls(ed, QStringLiteral("TCondition")).size();
+    QTest::keyClick(&ed, Qt::Key_Return);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmInsertCondition>([](TfrmInsertCondition &d) {
+            for (int i = 0; i < d.vtCon->topLevelItemCount(); ++i)
+                if (d.vtCon->topLevelItem(i)->text(0).contains(QStringLiteral("PrintedManual")))
+                    d.vtCon->setCurrentItem(d.vtCon->topLevelItem(i));
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertConditionBeginIf");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmInsertCondition"))) << answers.seen.join(u'|').toStdString();
+    }
+    QTest::keyClicks(&ed, QStringLiteral("zanzibarprinted"));
+    Choose(f, "mnuInsertConditionEndIf");
+    const QList<RVControl *> markers = Controls(ed, QStringLiteral("TCondition"));
+    ASSERT_EQ(markers.size(), before + 2);
+    const int id = Value(QStringLiteral("select ID from Conditions where Condition = 'PrintedManual'")).toInt();
+    EXPECT_EQ(markers[before]->StringProp(QStringLiteral("Hint")), QStringLiteral("IF"));
+    EXPECT_EQ(markers[before]->StringProp(QStringLiteral("Caption")), QString::number(id));
+    EXPECT_EQ(markers[before + 1]->StringProp(QStringLiteral("Hint")), QStringLiteral("END IF"));
+    EXPECT_EQ(markers[before + 1]->StringProp(QStringLiteral("Caption")), QString::number(id));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages) {
+        EXPECT_FALSE(html.contains(QStringLiteral("zanzibarprinted"))) << name.toStdString();
+        seen |= html.contains(QStringLiteral("Conditional text"));
+    }
+    EXPECT_TRUE(seen);
+}
+
+// Insert > Variable with a built-in placeholder and with a project variable: each gets a
+// style of its own; the compiled page shows the title and the variable's value.
+TEST_F(EditorAuthor, VariablesFromTheInsertMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Variables"));
+    const int styles = ed.Style().TextStyles.Count();
+    const auto insert = [&](const QString &which) {
+        Answers answers;
+        answers.dialog = Fill<TfrmInsertVariable>([which](TfrmInsertVariable &d) {
+            for (QListWidget *list : {d.vtV, d.vtRV})
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->text() == which)
+                        d.FocusEntry(list, i);
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertVariable");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmInsertVariable"))) << answers.seen.join(u'|').toStdString();
+    };
+    QTest::keyClick(&ed, Qt::Key_Return);
+    insert(QStringLiteral("[$TITLE]"));
+    const int titleStyle = ed.Style().TextStyles.Count() - 1;
+    insert(QStringLiteral("[$ProductName]"));
+    ASSERT_EQ(ed.Style().TextStyles.Count(), styles + 2);
+    const RVTextStyle &t = ed.Style().TextStyles[titleStyle];
+    const RVTextStyle &v = ed.Style().TextStyles[styles + 1];
+    EXPECT_EQ(t.FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(t.Size, 10);
+    EXPECT_TRUE(t.Unicode);
+    EXPECT_EQ(v.Color, 0xFF0000);
+    EXPECT_EQ(v.BackColor, 0x00FFFF);
+    EXPECT_NE(v.Protection, 0);
+    EXPECT_TRUE(ed.GetPlainText().contains(QStringLiteral("[$TITLE] [$ProductName] ")));
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        if (VisibleText(html).startsWith(QStringLiteral("Variables"))) {
+            seen = true;
+            EXPECT_FALSE(html.contains(QStringLiteral("[$TITLE]"))) << VisibleText(html).toStdString();
+            EXPECT_TRUE(VisibleText(html).contains(QStringLiteral("Variables Quorvane"))) << VisibleText(html).toStdString();
+        }
+    EXPECT_TRUE(seen);
+}
+
+// Insert > HtmlHelp Control > Short Cut and ALink Name: the objects as the table gives them,
+// kept through save and reload, and written into the compiled page as OBJECT tags; a double
+// click on the ALink object edits its name.
+TEST_F(EditorAuthor, HtmlHelpControlsFromTheInsertMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmTagEditor>([](TfrmTagEditor &d) {
+            d.editSCProgram->setText(QStringLiteral("notepad.exe"));
+            return d.btnOK;
+        });
+        Choose(f, "mnuHHShortCut");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmTagEditor"))) << answers.seen.join(u'|').toStdString();
+    }
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmGetResponse>([](TfrmGetResponse &d) {
+            d.editText->setText(QStringLiteral("tidewater"));
+            return d.btnOK;
+        });
+        Choose(f, "mnuHHALinkName");
+    }
+    QList<RVControl *> objects = Controls(ed, QStringLiteral("TzelButtonPanel"));
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0]->StringProp(QStringLiteral("HHType")), QStringLiteral("ShortCut"));
+    EXPECT_EQ(objects[0]->IntProp(QStringLiteral("Width")), 60);
+    EXPECT_EQ(objects[0]->IntProp(QStringLiteral("Height")), 18);
+    EXPECT_EQ(objects[1]->StringProp(QStringLiteral("HHType")), QStringLiteral("ALinkName"));
+    const QStringList lines = objects[1]->Property(QStringLiteral("Lines")).toStringList();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("\t<param name=\"ALink Name\" value=\"tidewater\">"));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    // Stored and read back: another page, then this one again.
+    qv::test::Click(f, "btnSaveProject");
+    OpenPage(f, QStringLiteral("Variables"));
+    OpenPage(f, QStringLiteral("Writing pages"));
+    objects = Controls(ed, QStringLiteral("TzelButtonPanel"));
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[1]->Property(QStringLiteral("Lines")).toStringList(), lines);
+    EXPECT_TRUE(objects[1]->StringProp(QStringLiteral("Macro")).isEmpty());
+    // The double click on the object edits the name.
+    {
+        Answers answers;
+        QString shown;
+        answers.dialog = Fill<TfrmGetResponse>([&shown](TfrmGetResponse &d) {
+            shown = d.editText->text();
+            d.editText->setText(QStringLiteral("seawall"));
+            return d.btnOK;
+        });
+        f.tagTemplateDblClick(objects[1]);
+        EXPECT_EQ(shown, QStringLiteral("tidewater"));
+    }
+    objects = Controls(ed, QStringLiteral("TzelButtonPanel"));
+    EXPECT_TRUE(objects[1]->Property(QStringLiteral("Lines")).toStringList().join(u'|').contains(QStringLiteral("seawall")));
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        if (html.contains(QStringLiteral("seawall"))) {
+            seen = true;
+            EXPECT_TRUE(html.contains(QStringLiteral("clsid:1e2a7bd0-dab9-11d0-b93a-00c04fc99f9e"), Qt::CaseInsensitive)) << html.toStdString();
+            EXPECT_TRUE(html.contains(QStringLiteral("notepad.exe"))) << name.toStdString();
+        }
+    EXPECT_TRUE(seen);
+}
+
+// Insert > Anchor with a help ID; the editor menu's anchor submenu offers it and links the
+// selected words to it; the compiled page carries the anchor and the link to it.
+TEST_F(EditorAuthor, AnchorsAndLinksToThemFromTheMenus)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmBookmarks>([](TfrmBookmarks &d) {
+            d.fldBookmark->setText(QStringLiteral("harbour"));
+            d.fldHelpID->setText(QStringLiteral("77"));
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertBookmark");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmBookmarks"))) << answers.seen.join(u'|').toStdString();
+    }
+    QList<RVControl *> anchors = Controls(ed, QStringLiteral("TRzToolButton"));
+    ASSERT_EQ(anchors.size(), 1);
+    EXPECT_EQ(anchors[0]->StringProp(QStringLiteral("Hint")), QStringLiteral("harbour [77]"));
+    EXPECT_EQ(anchors[0]->StringProp(QStringLiteral("Caption")), QStringLiteral("writing_pages"));
+    QTest::keyClicks(&ed, QStringLiteral(" Anchored text."));
+    // Words at the start of the page, linked to the anchor from the editor's menu.
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("page")));
+    f.ActiveEditor = &ed;
+    emit f.popRV->aboutToShow();
+    QAction *submenu = f.Action(QStringLiteral("mnuPopLinkAnchor"));
+    QAction *entry = f.Action(QStringLiteral("mnuPopLinkAnchor0"));
+    ASSERT_TRUE(submenu && entry);
+    EXPECT_TRUE(submenu->isVisible());
+    ASSERT_TRUE(entry->isVisible());
+    EXPECT_EQ(entry->text().remove(u'&'), QStringLiteral("harbour"));
+    entry->trigger();
+    QCoreApplication::processEvents();
+    const int link = ed.GetCurrentTag().toInt();
+    ASSERT_GT(link, 0) << ed.GetCurrentTag().toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select LinkFromCS || '|' || LinkToCS || '|' || LinkType || '|' || Bookmark || '|' || HtmlPopupWidth from Links where LinkID = %1").arg(link)).toString(),
+              QStringLiteral("writing_pages|writing_pages|T|harbour|400"));
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        if (html.contains(QStringLiteral("Anchored text."))) {
+            seen = true;
+            EXPECT_TRUE(html.contains(QStringLiteral("name=\"harbour")) || html.contains(QStringLiteral("id=\"harbour"))) << html.toStdString();
+            EXPECT_TRUE(html.contains(QStringLiteral("#harbour\""))) << html.toStdString();
+        }
+    EXPECT_TRUE(seen);
+}
+
+// Create a Link from the tool button through the link dialog, the double click that edits it,
+// Delete Link from the editor's menu; the compiled page links to the target page.
+TEST_F(EditorAuthor, LinksFromTheToolButtonAndTheEditorMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    QTest::keyClicks(&ed, QStringLiteral("See the compass rose here."));
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("compass rose")));
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmEditLink>([](TfrmEditLink &d) {
+            d.cbxType->setCurrentIndex(0);
+            d.fldLinkTo->setText(QStringLiteral("main_window"));
+            return d.btnOK;
+        });
+        qv::test::Click(f, "btnCreateLink");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmEditLink"))) << answers.seen.join(u'|').toStdString();
+    }
+    int item = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemText(i) == QStringLiteral("compass rose"))
+            item = i;
+    ASSERT_GE(item, 0);
+    const RVTextStyle &ls = ed.Style().TextStyles[ed.GetItemStyle(item)];
+    EXPECT_TRUE(ls.Jump);
+    EXPECT_EQ(ls.Color, 0xFF0000);
+    const int link = ed.GetItemTag(item).toInt();
+    ASSERT_GT(link, 0);
+    EXPECT_EQ(Value(QStringLiteral("select LinkFromCS || '|' || LinkToCS || '|' || LinkType || '|' || HtmlPopupWidth from Links where LinkID = %1").arg(link)).toString(),
+              QStringLiteral("writing_pages|main_window|T|250"));
+    // Delete Link from the editor menu on a second link made the same way.
+    QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&ed, QStringLiteral(" Second anchorage."));
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("anchorage")));
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmEditLink>([](TfrmEditLink &d) {
+            d.cbxType->setCurrentIndex(0);
+            d.fldLinkTo->setText(QStringLiteral("compiling"));
+            return d.btnOK;
+        });
+        qv::test::Click(f, "btnCreateLink");
+    }
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("anchorage")));
+    ed.SetLinearSelection(ed.GetLinearCaretPos() - 3, 0);
+    emit f.popRV->aboutToShow();
+    QAction *del = f.Action(QStringLiteral("mnuPopDeleteLink"));
+    ASSERT_TRUE(del && del->isVisible());
+    del->trigger();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemText(i).contains(QStringLiteral("anchorage"))) {
+            EXPECT_FALSE(ed.Style().TextStyles[ed.GetItemStyle(i)].Jump);
+            EXPECT_TRUE(ed.GetItemTag(i).isEmpty());
+        }
+    EXPECT_TRUE(ed.Style().TextStyles[ed.GetItemStyle(item)].Jump) << "the other link keeps its style";
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        if (html.contains(QStringLiteral("compass rose"))) {
+            seen = true;
+            EXPECT_TRUE(html.contains(QStringLiteral("href=\"main_window.htm"))) << html.toStdString();
+            EXPECT_FALSE(html.contains(QStringLiteral("compiling.htm"))) << html.toStdString();
+        }
+    EXPECT_TRUE(seen);
+}
+
+// Ctrl + double click on a link opens its page and records the page left in the history
+// behind the back arrow; the history entry brings the author back; hovering the link names
+// its target in the status bar.
+TEST_F(EditorAuthor, FollowingALinkAndComingBack)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    QTextCursor c = ed.document()->find(QStringLiteral("What a help project holds"));
+    ASSERT_FALSE(c.isNull());
+    c.setPosition(c.selectionStart() + 3);
+    const QPoint at = ed.cursorRect(c).center();
+    QTest::mouseMove(ed.viewport(), at);
+    QCoreApplication::processEvents();
+    auto *status = qobject_cast<QLabel *>(f.Control(QStringLiteral("labStatus")));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("project_parts"))) << status->text().toStdString();
+    QTest::mouseDClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 3);
+    QAction *back = f.Action(QStringLiteral("mnuPopNavBack0"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_EQ(back->text(), QStringLiteral("Welcome to Quorvane"));
+    back->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 2);
+}
+
+// Deleting a page from the contents removes the links to it: the message counts them, the
+// linking page's stored text no longer links, the rows are gone.
+TEST_F(EditorAuthor, DeletingAPageUnlinksTheLinksToIt)
+{
+    TfrmMain &f = Open();
+    OpenPage(f, QStringLiteral("The main window"));
+    {
+        Answers answers;
+        answers.box = [](const MessageBoxRequest &r) { return r.flags & MB_YESNO ? int(IDYES) : int(IDOK); };
+        qv::test::Click(f, "btnContentsDelete");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("Link Integrity has removed 1 links"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Links where LinkToCS = 'main_window'")).toInt(), 0);
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Links between pages"));
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        EXPECT_NE(ed.GetItemTag(i), QStringLiteral("4")) << ed.GetItemText(i).toStdString();
+}
+
+// File > Save Page As and the editor menu's Save As, each kind with a name typed without
+// extension: the file gets the kind's own extension; a page template of a page with a heading
+// region is a pair; the HTML file links to the pages of the help.
+TEST_F(EditorAuthor, SavingThePageInOtherFormatsFromTheEditorMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmBookmarks>([](TfrmBookmarks &d) {
+            d.fldBookmark->setText(QStringLiteral("dock"));
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertBookmark");
+    }
+    f.ActiveEditor = &ed;
+    struct Case {
+        const char *item, *name;
+        QStringList files;
+        const char *starts;
+    };
+    const Case cases[] = {
+        {"mnuHtml", "page", {QStringLiteral("page.html")}, "<"},
+        {"mnuSaveAsRTFDocument", "doc", {QStringLiteral("doc.rtf")}, "{\\rtf"},
+        {"mnuQuorvaneTemplate", "intro", {QStringLiteral("intro.qvt"), QStringLiteral("introNonscroll.qvt")}, ""},
+        {"mnuSaveAsRVF", "raw", {QStringLiteral("raw.rvf")}, ""},
+    };
+    const QString out = Dir() + QStringLiteral("/saved");
+    QDir().mkpath(out);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Answers answers;
+        answers.dialog = [&](QDialog &d) {
+            auto *fd = qobject_cast<QFileDialog *>(&d);
+            if (!fd)
+                return int(mrCancel);
+            fd->setDirectory(out);
+            fd->selectFile(out + QLatin1Char('/') + QLatin1String(c.name));
+            return int(mrOk);
+        };
+        emit f.popRV->aboutToShow();
+        QAction *a = f.Action(QLatin1String(c.item));
+        ASSERT_TRUE(a && a->isEnabled());
+        a->trigger();
+        QCoreApplication::processEvents();
+        for (const QString &file : c.files) {
+            QFile saved(out + QLatin1Char('/') + file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString() << " " << answers.seen.join(u'|').toStdString();
+            EXPECT_TRUE(saved.readAll().startsWith(c.starts));
+        }
+    }
+    QFile html(out + QStringLiteral("/page.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<title>Welcome to Quorvane</title>"), Qt::CaseInsensitive)) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("href=\"project_parts."))) << text.toStdString();
+    // The anchor's footnote in the RTF names this page.
+    QFile rtf(out + QStringLiteral("/doc.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtf.readAll().contains("{#{\\footnote{#} welcomedock}}"));
+}
+
+// Paste as Plain Text (Ctrl+Alt+V) of formatted text with a table: the text only, one paragraph
+// per line, in the caret's style; the clipboard keeps the plain text for the next Paste.
+TEST_F(EditorAuthor, PasteAsPlainTextWithTheKey)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    const int caretStyle = ed.CurTextStyleNo();
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p><b>Bold words</b> and <i>\u0436\u0443\u043a</i></p><table><tr><td>cell one</td><td>cell two</td></tr></table>"));
+    mime->setText(QStringLiteral("Bold words and \u0436\u0443\u043a\ncell one\tcell two"));
+    QApplication::clipboard()->setMimeData(mime);
+    const int tables = [&] {
+        int n = 0;
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            n += ed.GetItemStyle(i) == rvsTable;
+        return n;
+    }();
+    QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    const QString plain = ed.GetPlainText();
+    EXPECT_TRUE(plain.contains(QStringLiteral("Bold words and \u0436\u0443\u043a"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("cell one"))) << plain.toStdString();
+    int n = 0;
+    for (int i = 0; i < ed.ItemCount(); ++i) {
+        n += ed.GetItemStyle(i) == rvsTable;
+        if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(QStringLiteral("Bold words"))) {
+            const RVTextStyle &ts = ed.Style().TextStyles[ed.GetItemStyle(i)];
+            EXPECT_FALSE(ts.Style & fsBold);
+            EXPECT_EQ(ts.FontName, ed.Style().TextStyles[caretStyle].FontName);
+        }
+    }
+    EXPECT_EQ(n, tables) << "no table pasted";
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("Bold words")));
+}
+
+// Tools > Link Analyzer: the report saved in the Reports folder reads in LibreOffice with each
+// page's links and their analysis; a link whose row is gone is reported.
+TEST_F(EditorAuthor, TheLinkAnalyzerReportReadsInLibreOffice)
+{
+    QV_REQUIRE_TOOL(soffice, "soffice", "libreoffice-writer-nogui");
+    TfrmMain &f = Open();
+    dm->db.Execute(QStringLiteral("DELETE FROM Links WHERE LinkID = 6"));
+    bool previewed = false;
+    f.ShowLinkAnalysisPreview = [&previewed](RichViewEdit &) { previewed = true; };
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) { return d.objectName().contains(QStringLiteral("LinkAnalyzer")) || QString::fromLatin1(typeid(d).name()).contains(QStringLiteral("LinkAnalyzer")) ? int(mrOk) : int(mrCancel); };
+        Choose(f, "mnuLinkAnalyzer");
+        ASSERT_TRUE(previewed) << answers.seen.join(u'|').toStdString();
+    }
+    const QString report = folder + QStringLiteral("/Reports/LinkAnalysis.rtf");
+    ASSERT_TRUE(QFile::exists(report));
+    const QString pdf = ConvertToPdf(soffice, report, Dir() + QStringLiteral("/report-pdf"), Dir() + QStringLiteral("/lo-profile"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = PdfPageTexts(pdf).join(u'\n');
+    for (const char *expected : {"Link Analyzer", "[Topic]: Welcome to Quorvane", "Verified OK", "This link no longer", "Summary", "Popups"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+}
+
+} // namespace
