@@ -12,6 +12,8 @@
 #include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_ExpandableParagraph.h"
 #include "dialogs/qv_InsertCondition.h"
+#include "dialogs/qv_InsertImage.h"
+#include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_TagEditor.h"
 #include "common/qv_GetResponse.h"
@@ -27,6 +29,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -601,6 +605,105 @@ TEST_F(EditorAuthor, TheLinkAnalyzerReportReadsInLibreOffice)
     const QString text = PdfPageTexts(pdf).join(u'\n');
     for (const char *expected : {"Link Analyzer", "[Topic]: Welcome to Quorvane", "Verified OK", "This link no longer", "Summary", "Popups"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+}
+
+// The Image tool button inserts a picture from outside the project: it is copied into the
+// Images folder (with the notice), saved with the page (the Images table counts it), its
+// context menu offers the image commands, Reset to Original Size undoes a resize, a double
+// click cancelled changes nothing, and the compiled page shows the picture.
+TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    const QString outside = Dir() + QStringLiteral("/outside/lighthouse.png");
+    QDir().mkpath(QFileInfo(outside).absolutePath());
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(outside));
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmInsertImage>([&outside](TfrmInsertImage &d) {
+            d.SetCurrentFolder(QFileInfo(outside).absolutePath());
+            // A click on the file in the list: it becomes the list's current entry.
+            d.shList->setCurrentIndex(d.shModel->index(outside));
+            d.SelectFile(outside);
+            return d.btnOK;
+        });
+        qv::test::Click(f, "btnImage");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("frmCheckBoxQuestion"))) << answers.seen.join(u'|').toStdString();
+    }
+    const QString copied = folder + QStringLiteral("/Images/lighthouse.png");
+    ASSERT_TRUE(QFile::exists(copied));
+    QList<RVControl *> images = Controls(ed, QStringLiteral("TqvHotImage"));
+    RVControl *image = nullptr;
+    for (RVControl *c : images)
+        if (c->StringProp(QStringLiteral("ImageName")) == QStringLiteral("lighthouse.png"))
+            image = c;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->IntProp(QStringLiteral("ActualWidth")), 64);
+    EXPECT_EQ(image->IntProp(QStringLiteral("Width")), 64);
+    EXPECT_EQ(image->StringProp(QStringLiteral("Hint")),
+              QStringLiteral("The current image is [lighthouse.png]. You can double-click it to change its properties"));
+    // The context menu over the image.
+    int item = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemControl(i) == image)
+            item = i;
+    ASSERT_GE(item, 0);
+    const auto menuOver = [&] {
+        ed.SetCaret(item, 0);
+        ed.SetSelectionBounds(item, 0, item, 1);
+        f.ActiveEditor = &ed;
+        emit f.popRV->aboutToShow();
+        QStringList shown;
+        for (const char *name : {"mnuPopDeleteImage", "mnuPopReplaceImage", "mnuPopSaveImagetoanewname", "mnuPopRefreshImage",
+                                 "mnuPopResetImagetoOriginalSize"})
+            if (f.Action(QLatin1String(name))->isVisible())
+                shown << QLatin1String(name);
+        return shown.join(u' ');
+    };
+    EXPECT_EQ(menuOver(), QStringLiteral("mnuPopDeleteImage mnuPopReplaceImage mnuPopSaveImagetoanewname mnuPopRefreshImage"));
+    ASSERT_TRUE(ed.ResizeControl(item, 128, 80));
+    EXPECT_EQ(image->IntProp(QStringLiteral("HelpContext")), 1);
+    EXPECT_TRUE(menuOver().contains(QStringLiteral("mnuPopResetImagetoOriginalSize")));
+    f.Action(QStringLiteral("mnuPopResetImagetoOriginalSize"))->trigger();
+    EXPECT_EQ(image->IntProp(QStringLiteral("Width")), 64);
+    EXPECT_EQ(image->IntProp(QStringLiteral("HelpContext")), 0);
+    // Saved as the left tabs change (a click on the Popups tab): the page's rows of the
+    // Images table.
+    {
+        Answers answers;
+        QTabBar *tabs = f.pcLeft->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.pcLeft->indexOf(f.tsP)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.pcLeft->currentWidget(), f.tsP) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select Used || '|' || Missing || '|' || ISize from Images where PageID = 'T6' and ImageName = 'lighthouse.png'")),
+              QStringLiteral("1|0|%1").arg(QFileInfo(copied).size()));
+    // Opened again: a double click on the image that ends with Cancel leaves the page
+    // unmodified.
+    QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsC)).center());
+    OpenPage(f, QStringLiteral("Writing pages"));
+    image = nullptr;
+    for (RVControl *c : Controls(ed, QStringLiteral("TqvHotImage")))
+        if (c->StringProp(QStringLiteral("ImageName")) == QStringLiteral("lighthouse.png"))
+            image = c;
+    ASSERT_TRUE(image);
+    {
+        Answers answers;
+        auto *hot = dynamic_cast<TqvHotImage *>(image);
+        ASSERT_TRUE(hot && hot->OnDblClick);
+        hot->OnDblClick(hot);
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmHotSpotEditor"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        seen |= html.contains(QStringLiteral("lighthouse.png"));
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
