@@ -15,6 +15,7 @@
 #include "dialogs/qv_InsertImage.h"
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertVariable.h"
+#include "dialogs/qv_ParagraphProperties.h"
 #include "dialogs/qv_TagEditor.h"
 #include "common/qv_GetResponse.h"
 #include "platform/richtext/RVControl.h"
@@ -22,7 +23,9 @@
 #include "platform/tree/VirtualTree.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMimeData>
@@ -704,6 +707,123 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
     for (const auto &[name, html] : pages)
         seen |= html.contains(QStringLiteral("lighthouse.png"));
     EXPECT_TRUE(seen);
+}
+
+// An entry of a box of the formatting toolbar chosen with the mouse from its list.
+static void ChooseInBox(QComboBox *box, const QString &text)
+{
+    int index = -1;
+    for (int i = 0; i < box->count() && index < 0; ++i)
+        if (box->itemText(i).trimmed() == text)
+            index = i;
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView *view = box->view();
+    view->scrollTo(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(index, 0)).center());
+    QCoreApplication::processEvents();
+}
+
+// The style box follows the caret and applies a master style to the selection, asking first
+// when the selection holds a link; the font and size boxes apply their choice; Format >
+// Paragraph appends a paragraph style of its own and applies it, Cancel changes nothing; the
+// stored page reopened still names the master style.
+TEST_F(EditorAuthor, StyleFontSizeBoxesAndTheParagraphCommand)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    ed.setFocus();
+    QTest::keyClick(&ed, Qt::Key_Return);
+    QTest::keyClicks(&ed, QStringLiteral("Lantern words here."));
+    // Plain words: no question.
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("Lantern")));
+    {
+        Answers answers;
+        ChooseInBox(f.cmbS, QStringLiteral("Heading"));
+        EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(u'|').toStdString();
+    }
+    const auto styleOf = [&](const QString &word) -> RVTextStyle {
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(word))
+                return ed.Style().TextStyles[ed.GetItemStyle(i)];
+        ADD_FAILURE() << word.toStdString();
+        return {};
+    };
+    EXPECT_TRUE(styleOf(QStringLiteral("Lantern")).Style & fsBold);
+    EXPECT_EQ(styleOf(QStringLiteral("Lantern")).Size, 12);
+    ed.SetLinearSelection(ed.GetLinearCaretPos() - 2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.cmbS->currentText().trimmed(), QStringLiteral("Heading")) << "the box follows the caret";
+    // The default text style: text style 0, which the box shows by the default style's name.
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("here.")));
+    ChooseInBox(f.cmbS, QStringLiteral("Normal text"));
+    ed.SetLinearSelection(ed.GetLinearCaretPos() - 2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ed.CurTextStyleNo(), 0);
+    EXPECT_EQ(f.cmbS->currentText().trimmed(), QStringLiteral("Normal text"));
+    // A selection that holds the link: asked, No keeps the link.
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("Start with")));
+    {
+        int start = 0, length = 0;
+        ed.GetLinearSelection(start, length);
+        ed.SetLinearSelection(start, length + 8);
+    }
+    {
+        Answers answers;
+        answers.box = [](const MessageBoxRequest &) { return int(IDNO); };
+        ChooseInBox(f.cmbS, QStringLiteral("Subheading"));
+        EXPECT_TRUE(answers.Saw(QStringLiteral("You have links in the selected text"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(styleOf(QStringLiteral("What a help project holds")).Jump);
+    // The font and size boxes.
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("words")));
+    ChooseInBox(f.cmbSizes, QStringLiteral("18"));
+    EXPECT_EQ(styleOf(QStringLiteral("words")).Size, 18);
+    const QString font = f.cmbFont->findText(QStringLiteral("Liberation Serif")) >= 0 ? QStringLiteral("Liberation Serif") : f.cmbFont->itemText(1);
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("words")));
+    ChooseInBox(f.cmbFont, font);
+    EXPECT_EQ(styleOf(QStringLiteral("words")).FontName, font);
+    EXPECT_EQ(styleOf(QStringLiteral("words")).Size, 18);
+    // Format > Paragraph: centred, a new paragraph style; Cancel changes nothing.
+    const int paras = ed.Style().ParaStyles.Count();
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmParagraphProperties>([](TfrmParagraphProperties &d) {
+            d.btnAlignLeft->setChecked(false);
+            QTest::mouseClick(d.btnAlignCenter, Qt::LeftButton);
+            return d.btnCancel;
+        });
+        Choose(f, "mnuFormatParagraph");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmParagraphProperties"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(ed.Style().ParaStyles.Count(), paras);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmParagraphProperties>([](TfrmParagraphProperties &d) {
+            d.btnAlignLeft->setChecked(false);
+            QTest::mouseClick(d.btnAlignCenter, Qt::LeftButton);
+            return d.btnOK;
+        });
+        Choose(f, "mnuFormatParagraph");
+    }
+    ASSERT_EQ(ed.Style().ParaStyles.Count(), paras + 1);
+    EXPECT_EQ(ed.Style().ParaStyles[paras].Alignment, rvaCenter);
+    EXPECT_EQ(ed.GetCurrentParaStyle(), paras);
+    // Stored and read back: the caret in the heading words names the master style.
+    qv::test::Click(f, "btnSaveProject");
+    OpenPage(f, QStringLiteral("Variables"));
+    OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("Lantern")));
+    ed.SetLinearSelection(ed.GetLinearCaretPos() - 2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.cmbS->currentText().trimmed(), QStringLiteral("Heading"));
 }
 
 } // namespace
