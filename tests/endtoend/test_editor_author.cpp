@@ -16,6 +16,8 @@
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_ParagraphProperties.h"
+#include "dialogs/qv_StyleGallery.h"
+#include "tools/qv_StylesCascadeChanges.h"
 #include "dialogs/qv_TagEditor.h"
 #include "common/qv_GetResponse.h"
 #include "platform/richtext/RVControl.h"
@@ -821,6 +823,64 @@ TEST_F(EditorAuthor, StyleFontSizeBoxesAndTheParagraphCommand)
     OpenPage(f, QStringLiteral("Welcome to Quorvane"));
     ed.SetLinearCaretPos(0);
     ASSERT_TRUE(ed.SearchText(QStringLiteral("Lantern")));
+    ed.SetLinearSelection(ed.GetLinearCaretPos() - 2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.cmbS->currentText().trimmed(), QStringLiteral("Heading"));
+}
+
+// Format > Style Gallery: a master style's size changed and the cascade confirmed with its
+// backup: the stored page whose words had that style takes the new size, the open page too;
+// the project file is archived in Backups; the style box still names the style.
+TEST_F(EditorAuthor, TheStyleGalleryCascadesIntoStoredPages)
+{
+    TfrmMain &f = Open();
+    const auto heading = [&](const QString &page, const QString &words) {
+        RichViewEdit &ed = OpenPage(f, page);
+        QTest::keyClick(&ed, Qt::Key_Return);
+        QTest::keyClicks(&ed, words);
+        ed.SetLinearCaretPos(0);
+        ASSERT_TRUE(ed.SearchText(words));
+        ChooseInBox(f.cmbS, QStringLiteral("Heading"));
+        qv::test::Click(f, "btnSaveProject");
+    };
+    heading(QStringLiteral("Welcome to Quorvane"), QStringLiteral("Stored heading"));
+    heading(QStringLiteral("Variables"), QStringLiteral("Open heading"));
+    const auto sizeOf = [&](const QString &words) {
+        for (int i = 0; i < f.rvScroll->ItemCount(); ++i)
+            if (f.rvScroll->GetItemStyle(i) >= 0 && f.rvScroll->GetItemText(i).contains(words))
+                return f.rvScroll->Style().TextStyles[f.rvScroll->GetItemStyle(i)].Size;
+        return -1;
+    };
+    ASSERT_EQ(sizeOf(QStringLiteral("Open heading")), 12);
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            if (auto *g = dynamic_cast<TfrmStyleGallery *>(&d))
+                return Fill<TfrmStyleGallery>([](TfrmStyleGallery &g) {
+                    g.FocusStyle(1);
+                    g.cmbSize->setCurrentText(QStringLiteral("16"));
+                    emit g.cmbSize->activated(g.cmbSize->currentIndex());
+                    return g.btnOK;
+                })(*g);
+            if (auto *c = dynamic_cast<TfrmStylesCascadeChanges *>(&d))
+                return Fill<TfrmStylesCascadeChanges>([](TfrmStylesCascadeChanges &c) {
+                    c.xbxBackup->setChecked(true);
+                    return c.btnOK;
+                })(*c);
+            return int(mrCancel);
+        };
+        Choose(f, "mnuFormatStyleGallery");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("Style Changes cascaded successfully"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(sizeOf(QStringLiteral("Open heading")), 16);
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    QStringList backups = QDir(folder + QStringLiteral("/Backups")).entryList({QStringLiteral("*.zip")});
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith(QStringLiteral("Backup of [Welcome] "))) << backups[0].toStdString();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    EXPECT_EQ(sizeOf(QStringLiteral("Stored heading")), 16);
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("Stored heading")));
     ed.SetLinearSelection(ed.GetLinearCaretPos() - 2, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.cmbS->currentText().trimmed(), QStringLiteral("Heading"));
