@@ -16,6 +16,8 @@
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_ParagraphProperties.h"
+#include "settings/qv_AutoLinkSettings.h"
+#include "tools/qv_Find.h"
 #include "dialogs/qv_StyleGallery.h"
 #include "tools/qv_StylesCascadeChanges.h"
 #include "dialogs/qv_TagEditor.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -884,6 +887,193 @@ TEST_F(EditorAuthor, TheStyleGalleryCascadesIntoStoredPages)
     ed.SetLinearSelection(ed.GetLinearCaretPos() - 2, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.cmbS->currentText().trimmed(), QStringLiteral("Heading"));
+}
+
+// The Edit menu by the left tab, Find and Replace from the tool buttons, Insert Table with the
+// focus on the contents tree, Format > Horizontal Line on a line, Convert to Unicode.
+TEST_F(EditorAuthor, EditAndFormatMenuCommands)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    // The Edit menu on the popups tab.
+    QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsP)).center());
+    emit f.mnuEdit->aboutToShow();
+    EXPECT_EQ(f.Action(QStringLiteral("mnuEditDeleteTopic"))->text(), QStringLiteral("Delete Popup"));
+    EXPECT_EQ(f.Action(QStringLiteral("mnuAddTopicHeading"))->text(), QStringLiteral("Add a new Popup"));
+    EXPECT_TRUE(f.Action(QStringLiteral("mnuConverttoaTopic"))->isVisible());
+    EXPECT_TRUE(f.Action(QStringLiteral("popConvertAllPopupsToTopics"))->isVisible());
+    QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsC)).center());
+    emit f.mnuEdit->aboutToShow();
+    EXPECT_EQ(f.Action(QStringLiteral("mnuEditDeleteTopic"))->text(), QStringLiteral("Delete Topic/Heading"));
+    EXPECT_FALSE(f.Action(QStringLiteral("mnuConverttoaTopic"))->isVisible());
+    OpenPage(f, QStringLiteral("Writing pages"));
+    // Find and Replace.
+    qv::test::Click(f, "btnRvFind");
+    ASSERT_TRUE(f.frmFind && f.frmFind->isVisible());
+    EXPECT_FALSE(f.frmFind->pnlReplace->isVisible());
+    f.frmFind->close();
+    qv::test::Click(f, "btnReplace");
+    EXPECT_TRUE(f.frmFind->pnlReplace->isVisible());
+    f.frmFind->close();
+    // Insert Table with the focus on the contents tree goes into the scrolling text.
+    f.vtC->setFocus();
+    const auto tables = [&ed] {
+        int n = 0;
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            n += ed.GetItemStyle(i) == rvsTable;
+        return n;
+    };
+    const int before = tables();
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &) { return int(mrOk); };
+        Choose(f, "mnuTableInsertTable");
+        EXPECT_FALSE(answers.seen.isEmpty());
+    }
+    EXPECT_EQ(tables(), before + 1);
+    // A horizontal line: the Format menu's item is enabled on it and its dialog sets its width.
+    ed.setFocus();
+    QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &) { return int(mrOk); };
+        Choose(f, "mnuInsertLine");
+    }
+    int lineItem = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemStyle(i) == rvsBreak)
+            lineItem = i;
+    ASSERT_GE(lineItem, 0);
+    emit f.mnuFormat->aboutToShow();
+    QAction *line = f.Action(QStringLiteral("mnuFormatLine"));
+    ASSERT_TRUE(line);
+    ed.SetCaret(lineItem, 0);
+    emit f.mnuFormat->aboutToShow();
+    EXPECT_TRUE(line->isVisible() && line->isEnabled());
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            if (auto *width = d.findChild<QComboBox *>(QStringLiteral("fldWidth")))
+                width->setCurrentIndex(3);
+            return int(mrOk);
+        };
+        line->trigger();
+        QCoreApplication::processEvents();
+    }
+    RVBreakInfo info;
+    QString tag;
+    ASSERT_TRUE(ed.GetBreakInfo(lineItem, info, tag));
+    EXPECT_EQ(info.Width, 4);
+    // Convert to Unicode: every style Unicode, the status bar says so, the page is modified.
+    f.BO_RV_MODIFIED = false;
+    Choose(f, "mnuConvertToUnicode");
+    for (const RVTextStyle &t : ed.Style().TextStyles)
+        EXPECT_TRUE(t.Unicode);
+    EXPECT_EQ(qobject_cast<QLabel *>(f.Control(QStringLiteral("labStatus")))->text(), QStringLiteral("Topic converted to Unicode"));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+}
+
+// The window list of the index panel: an empty entry, then the windows; a project whose
+// Windows table is empty gets "Main", 500 by 400. AutoLink Settings adds its defaults once.
+TEST_F(EditorAuthor, WindowNamesAndAutoLinkDefaults)
+{
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {project, QStringLiteral("DELETE FROM Windows;")});
+        ASSERT_TRUE(p.waitForFinished());
+    }
+    TfrmMain &f = Open();
+    QStringList names;
+    for (int i = 0; i < f.fldIndexWindow->count(); ++i)
+        names << f.fldIndexWindow->itemText(i);
+    EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("Main")}));
+    EXPECT_EQ(Value(QStringLiteral("select Width || 'x' || Height || ' ' || BackColorNonscroll from Windows where Name = 'Main'")).toString(),
+              QStringLiteral("500x400 16750950"));
+    const auto prefixes = [&] {
+        QString text;
+        Answers answers;
+        answers.dialog = [&text](QDialog &d) {
+            if (auto *a = dynamic_cast<TfrmAutoLinkSettings *>(&d))
+                text = a->rvNetPrefixes->GetPlainText() + QStringLiteral("|") + a->rvEmailExtensions->GetPlainText();
+            return int(mrCancel);
+        };
+        Choose(f, "mnuAutoLinkSettings");
+        return text;
+    };
+    const QString first = prefixes();
+    EXPECT_EQ(first.count(QStringLiteral("http:")), 1) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("mailto:")) && first.contains(QStringLiteral(".co.uk"))) << first.toStdString();
+    EXPECT_EQ(prefixes(), first) << "the defaults are added once";
+}
+
+// Right click on a misspelled word: suggestions, Ignore All; Paste as OLE Container says why
+// nothing is pasted.
+TEST_F(EditorAuthor, SpellingItemsOfTheEditorMenuAndOlePaste)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    QTest::keyClicks(&ed, QStringLiteral("The helpp text"));
+    QTextCursor c = ed.document()->find(QStringLiteral("helpp"));
+    ASSERT_FALSE(c.isNull());
+    c.setPosition(c.selectionStart() + 2);
+    ed.setTextCursor(c);
+    f.ActiveEditor = &ed;
+    emit f.popRV->aboutToShow();
+    QAction *ignore = f.Action(QStringLiteral("mnuPopSpellIgnoreAll"));
+    QAction *first = f.Action(QStringLiteral("mnuPopSpellSuggest1"));
+    ASSERT_TRUE(ignore && first);
+    EXPECT_TRUE(ignore->isVisible());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text().remove(u'&'), QStringLiteral("help"));
+    ignore->trigger();
+    QCoreApplication::processEvents();
+    ed.setTextCursor(c);
+    emit f.popRV->aboutToShow();
+    EXPECT_FALSE(ignore->isVisible()) << "ignored from then on";
+    {
+        Answers answers;
+        Choose(f, "mnuPasteasOLEContainer");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("OLE"))) << answers.seen.join(u'|').toStdString();
+    }
+}
+
+// Insert > Expandable Paragraph around selected words: the link row of type X, the two
+// markers around the placeholder, the page and project flags; the compiled page toggles it.
+TEST_F(EditorAuthor, ExpandableParagraphFromTheInsertMenu)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    QTest::keyClicks(&ed, QStringLiteral("Show the details"));
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("the details")));
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmExpandableParagraph>([](TfrmExpandableParagraph &d) {
+            d.rbtHidden->setChecked(true);
+            return d.btnOK;
+        });
+        Choose(f, "mnuExpandableParagraph");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmExpandableParagraph"))) << answers.seen.join(u'|').toStdString();
+    }
+    const QList<RVControl *> markers = Controls(ed, QStringLiteral("TExpandablePara"));
+    ASSERT_EQ(markers.size(), 2);
+    const QString id = markers[0]->StringProp(QStringLiteral("Caption"));
+    EXPECT_EQ(markers[1]->StringProp(QStringLiteral("Caption")), id);
+    EXPECT_EQ(markers[0]->StringProp(QStringLiteral("Hint")), QStringLiteral("BEGIN"));
+    EXPECT_EQ(markers[1]->StringProp(QStringLiteral("Hint")), QStringLiteral("END"));
+    EXPECT_EQ(Value(QStringLiteral("select LinkType || '|' || Bookmark || '|' || LinkFromCS from Links where LinkID = %1").arg(id)).toString(),
+              QStringLiteral("X|none|writing_pages"));
+    EXPECT_TRUE(ed.GetPlainText().contains(QStringLiteral("Hidden Paragraph text goes here")));
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        if (html.contains(QStringLiteral("Hidden Paragraph text goes here"))) {
+            seen = true;
+            EXPECT_TRUE(html.contains(QStringLiteral("display:none")) || html.contains(QStringLiteral("display: none"))) << html.toStdString();
+        }
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
