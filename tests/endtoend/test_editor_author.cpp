@@ -9,6 +9,8 @@
 
 #include "data/qv_dm.h"
 #include "dialogs/qv_Bookmarks.h"
+#include "dialogs/qv_Conditions.h"
+#include "editor/Condition.h"
 #include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_ExpandableParagraph.h"
 #include "dialogs/qv_InsertCondition.h"
@@ -1074,6 +1076,48 @@ TEST_F(EditorAuthor, ExpandableParagraphFromTheInsertMenu)
             EXPECT_TRUE(html.contains(QStringLiteral("display:none")) || html.contains(QStringLiteral("display: none"))) << html.toStdString();
         }
     EXPECT_TRUE(seen);
+}
+
+// Tools > Conditions: a condition switched to excluded; the open page is loaded again and its
+// opening marker shows the exclude picture; the stored row says so.
+TEST_F(EditorAuthor, TheConditionsCommandReloadsTheOpenPage)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Conditional text"));
+    const auto opening = [&]() -> TCondition * {
+        for (RVControl *c : Controls(ed, QStringLiteral("TCondition")))
+            if (auto *m = dynamic_cast<TCondition *>(c); m && m->IsOpening() && m->StringProp(QStringLiteral("Caption")) == QStringLiteral("1"))
+                return m;
+        return nullptr;
+    };
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmInsertCondition>([](TfrmInsertCondition &d) {
+            for (int i = 0; i < d.vtCon->topLevelItemCount(); ++i)
+                if (d.vtCon->topLevelItem(i)->text(0).contains(QStringLiteral("OnlineHelp")))
+                    d.vtCon->setCurrentItem(d.vtCon->topLevelItem(i));
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertConditionBeginIf");
+    }
+    QTest::keyClicks(&ed, QStringLiteral("online only"));
+    Choose(f, "mnuInsertConditionEndIf");
+    ASSERT_TRUE(opening());
+    EXPECT_EQ(opening()->imgInclude.Picture, f.imgConditionInclude);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmConditions>([](TfrmConditions &d) {
+            for (int i = 0; i < d.vtCon->topLevelItemCount(); ++i)
+                if (d.vtCon->topLevelItem(i)->text(0).contains(QStringLiteral("OnlineHelp")))
+                    d.vtCon->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+            return d.btnOK;
+        });
+        Choose(f, "mnuConditions");
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmConditions"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select Use from Conditions where ID = 1")), QStringLiteral("0"));
+    ASSERT_TRUE(opening());
+    EXPECT_EQ(opening()->imgInclude.Picture, f.imgConditionExclude);
 }
 
 } // namespace
