@@ -1120,4 +1120,64 @@ TEST_F(EditorAuthor, TheConditionsCommandReloadsTheOpenPage)
     EXPECT_EQ(opening()->imgInclude.Picture, f.imgConditionExclude);
 }
 
+// Ctrl+V of a picture: it is written into the Images folder as image.jpg (a second one under a
+// free name) and pasted as an image of its size; text without pictures leaves the clipboard
+// as it was.
+TEST_F(EditorAuthor, PastingAPictureGivesItAFile)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const auto images = [&] {
+        QStringList names;
+        for (RVControl *c : Controls(ed, QStringLiteral("TqvHotImage")))
+            names << c->StringProp(QStringLiteral("ImageName")) + QLatin1Char(' ') + QString::number(c->IntProp(QStringLiteral("Width"))) +
+                         QLatin1Char('x') + QString::number(c->IntProp(QStringLiteral("Height")));
+        return names;
+    };
+    const QStringList before = images();
+    for (int i = 0; i < 2; ++i) {
+        QApplication::clipboard()->setImage(picture);
+        QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    QStringList added = images();
+    for (const QString &b : before)
+        added.removeOne(b);
+    ASSERT_EQ(added.size(), 2) << images().join(u'|').toStdString();
+    EXPECT_EQ(added[0], QStringLiteral("image.jpg 30x20"));
+    EXPECT_TRUE(added[1].startsWith(QStringLiteral("image")) && added[1].endsWith(QStringLiteral(".jpg 30x20")) && added[1] != added[0])
+        << added[1].toStdString();
+    QFile jpg(folder + QStringLiteral("/Images/image.jpg"));
+    ASSERT_TRUE(jpg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(jpg.read(3).startsWith("\xFF\xD8\xFF"));
+    // Text only: the clipboard keeps its text.
+    QApplication::clipboard()->setText(QStringLiteral("plain words"));
+    QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("plain words"));
+    EXPECT_TRUE(ed.GetPlainText().contains(QStringLiteral("plain words")));
+}
+
+// Spell Check > All Topics: the first misspelled word's dialog cancelled ends the run on that
+// page, without the closing message.
+TEST_F(EditorAuthor, SpellCheckingAllTopicsStopsOnCancel)
+{
+    TfrmMain &f = Open();
+    OpenPage(f, QStringLiteral("Translations"));
+    int shownOn = -1;
+    {
+        Answers answers;
+        answers.dialog = [&](QDialog &) {
+            shownOn = f.I_V5_CURRENTLY_LOADED_TOPIC_ID;
+            return int(mrCancel);
+        };
+        Choose(f, "AllTopics1");
+        EXPECT_EQ(answers.seen.size(), 1) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("complete"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_GT(shownOn, 0);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, shownOn) << "the run ended on the page of the cancelled dialog";
+}
+
 } // namespace
