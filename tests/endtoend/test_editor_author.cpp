@@ -11,6 +11,7 @@
 #include "dialogs/qv_Bookmarks.h"
 #include "dialogs/qv_Conditions.h"
 #include "editor/Condition.h"
+#include "dialogs/qv_EditAnchor.h"
 #include "dialogs/qv_EditLink.h"
 #include "dialogs/qv_ExpandableParagraph.h"
 #include "dialogs/qv_InsertCondition.h"
@@ -1178,6 +1179,89 @@ TEST_F(EditorAuthor, SpellCheckingAllTopicsStopsOnCancel)
     }
     EXPECT_GT(shownOn, 0);
     EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, shownOn) << "the run ended on the page of the cancelled dialog";
+}
+
+// Live-link mode: a plain double click on a link follows it, and off again it opens the link
+// dialog; a link from the popups tab is asked about first; a click on an anchor renames it
+// and the page's own links to it.
+TEST_F(EditorAuthor, LiveLinksPopupLinksAndRenamedAnchors)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    const auto linkPoint = [&] {
+        QTextCursor c = ed.document()->find(QStringLiteral("What a help project holds"));
+        c.setPosition(c.selectionStart() + 3);
+        return ed.cursorRect(c).center();
+    };
+    qv::test::Click(f, "btnLiveLinks");
+    EXPECT_TRUE(f.LiveLinkMode);
+    QTest::mouseDClick(ed.viewport(), Qt::LeftButton, {}, linkPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 3);
+    qv::test::Click(f, "btnLiveLinks");
+    EXPECT_FALSE(f.LiveLinkMode);
+    OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    {
+        Answers answers;
+        QTest::mouseDClick(ed.viewport(), Qt::LeftButton, {}, linkPoint());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmEditLink"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 2);
+
+    // An anchor and a same-page link to it, then the anchor clicked and renamed.
+    QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmBookmarks>([](TfrmBookmarks &d) {
+            d.fldBookmark->setText(QStringLiteral("quay"));
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertBookmark");
+    }
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("Start")));
+    f.ActiveEditor = &ed;
+    emit f.popRV->aboutToShow();
+    f.Action(QStringLiteral("mnuPopLinkAnchor0"))->trigger();
+    const int link = ed.GetCurrentTag().toInt();
+    ASSERT_GT(link, 0);
+    RVControl *anchor = Controls(ed, QStringLiteral("TRzToolButton")).value(0);
+    ASSERT_TRUE(anchor);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmEditAnchor>([](TfrmEditAnchor &d) {
+            d.fldBookmark->setText(QStringLiteral("pier"));
+            return d.btnOK;
+        });
+        // A click on the anchor in the page.
+        int item = -1;
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (ed.GetItemControl(i) == anchor)
+                item = i;
+        ASSERT_GE(item, 0);
+        ed.SetCaret(item, 0);
+        const QRect r = ed.cursorRect();
+        QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, QPoint(r.x() + 6, r.center().y()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmEditAnchor"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(anchor->StringProp(QStringLiteral("Hint")), QStringLiteral("pier"));
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select Bookmark from Links where LinkID = %1").arg(link)), QStringLiteral("pier"));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+
+    // A link made on the popups tab is asked about first; No makes none.
+    QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsP)).center());
+    QCoreApplication::processEvents();
+    f.rvScroll->setFocus();
+    f.rvScroll->SetLinearCaretPos(0);
+    ASSERT_TRUE(f.rvScroll->SearchText(QStringLiteral("context"), rvseoDown) || f.rvScroll->SearchText(QStringLiteral("a"), rvseoDown));
+    {
+        Answers answers;
+        qv::test::Click(f, "btnCreateLink");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("frmCheckBoxQuestion"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("TfrmEditLink")));
+    }
 }
 
 } // namespace
