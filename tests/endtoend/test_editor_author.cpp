@@ -36,6 +36,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -1262,6 +1263,59 @@ TEST_F(EditorAuthor, LiveLinksPopupLinksAndRenamedAnchors)
         EXPECT_TRUE(answers.Saw(QStringLiteral("frmCheckBoxQuestion"))) << answers.seen.join(u'|').toStdString();
         EXPECT_FALSE(answers.Saw(QStringLiteral("TfrmEditLink")));
     }
+}
+
+// Text typed into a page, with characters of the Western code page and beyond it, reads in
+// the compiled help as typed; a picture the author resized is reloaded at its new size and
+// marks the page changed.
+TEST_F(EditorAuthor, TypedTextAndAResizedPictureInTheCompiledHelp)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    const QString typed = QStringLiteral("Caf\u00e9 \u20ac5 \u0436\u0443\u043a & <tag>  two");
+    // Each character as the keyboard delivers it, letters outside ASCII included.
+    for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&ed, &press);
+        QApplication::sendEvent(&ed, &release);
+    }
+    ASSERT_TRUE(ed.GetPlainText().contains(typed));
+    // The page's picture resized as the editor's handles do it.
+    f.BO_RV_MODIFIED = false;
+    int item = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (RVControl *c = ed.GetItemControl(i); c && c->ClassName() == QLatin1String("TqvHotImage"))
+            item = i;
+    ASSERT_GE(item, 0);
+    ASSERT_TRUE(ed.ResizeControl(item, 120, 40));
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    auto *image = dynamic_cast<TqvHotImage *>(ed.GetItemControl(item));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->HelpContext(), 1);
+    EXPECT_EQ(image->Picture.size(), QSize(120, 40)) << "reloaded at the new size";
+    qv::test::Click(f, "btnSaveProject");
+    OpenPage(f, QStringLiteral("Variables"));
+    OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    image = nullptr;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (auto *c = dynamic_cast<TqvHotImage *>(ed.GetItemControl(i)))
+            image = c;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->IntProp(QStringLiteral("Width")), 120);
+    EXPECT_EQ(image->Picture.size(), QSize(120, 40)) << "loaded at the size the page gives it";
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    const auto pages = CompileChm(f);
+    bool seen = false;
+    for (const auto &[name, html] : pages)
+        if (html.contains(QStringLiteral("Caf\u00e9"))) {
+            seen = true;
+            EXPECT_TRUE(VisibleText(html).contains(QStringLiteral("Caf\u00e9 \u20ac5 \u0436\u0443\u043a & <tag>"))) << VisibleText(html).toStdString();
+            EXPECT_TRUE(html.contains(QStringLiteral("width=\"120\"")) || html.contains(QStringLiteral("width: 120px")) || html.contains(QStringLiteral("width:120px")))
+                << html.toStdString();
+        }
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
