@@ -682,6 +682,27 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
     f.Action(QStringLiteral("mnuPopResetImagetoOriginalSize"))->trigger();
     EXPECT_EQ(image->IntProp(QStringLiteral("Width")), 64);
     EXPECT_EQ(image->IntProp(QStringLiteral("HelpContext")), 0);
+    // The file changed outside the program: Refresh Image gives the control its new natural
+    // size; the file deleted: the warning names it and the page stays as it is.
+    {
+        QImage bigger(80, 50, QImage::Format_RGB32);
+        bigger.fill(Qt::darkRed);
+        ASSERT_TRUE(bigger.save(copied));
+        Answers answers;
+        menuOver();
+        f.Action(QStringLiteral("mnuPopRefreshImage"))->trigger();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("This Image has been successfully refreshed."))) << answers.seen.join(u'|').toStdString();
+        image = ed.GetItemControl(item);
+        EXPECT_EQ(image->IntProp(QStringLiteral("Width")), 80);
+        EXPECT_EQ(image->IntProp(QStringLiteral("ActualHeight")), 50);
+        ASSERT_TRUE(QFile::rename(copied, copied + QStringLiteral(".away")));
+        menuOver();
+        f.Action(QStringLiteral("mnuPopRefreshImage"))->trigger();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("The following file does not exist. Please select an existing file: ") + copied))
+            << answers.seen.join(u'|').toStdString();
+        EXPECT_EQ(ed.GetItemControl(item)->IntProp(QStringLiteral("Width")), 80);
+        ASSERT_TRUE(QFile::rename(copied + QStringLiteral(".away"), copied));
+    }
     // Saved as the left tabs change (a click on the Popups tab): the page's rows of the
     // Images table.
     {
@@ -694,6 +715,7 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     EXPECT_EQ(Sqlite(project, QStringLiteral("select Used || '|' || Missing || '|' || ISize from Images where PageID = 'T6' and ImageName = 'lighthouse.png'")),
               QStringLiteral("1|0|%1").arg(QFileInfo(copied).size()));
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select count(*) from Images where PageID = 'T6'")), QStringLiteral("1"));
     // Opened again: a double click on the image that ends with Cancel leaves the page
     // unmodified.
     QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsC)).center());
