@@ -101,6 +101,9 @@ protected:
     // The page opened with a click on its row, the caret at the end of its scrolling text.
     RichViewEdit &OpenPage(TfrmMain &f, const QString &title)
     {
+        // After a dialog the window is active again, as it is for the author.
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         PVirtualNode node = Titled(f.vtC, title);
         EXPECT_TRUE(node) << title.toStdString();
         f.vtC->ScrollIntoView(node);
@@ -476,6 +479,16 @@ TEST_F(EditorAuthor, FollowingALinkAndComingBack)
     back->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, 2);
+
+    // Ctrl + click on a popup link on the next page opens the popup on the popups tab.
+    OpenPage(f, QStringLiteral("What a help project holds"));
+    QTextCursor p = ed.document()->find(QStringLiteral("context string"));
+    ASSERT_FALSE(p.isNull());
+    p.setPosition(p.selectionStart() + 3);
+    QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, ed.cursorRect(p).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsP);
+    EXPECT_EQ(f.I_CURRENT_POPUP_ID, 1);
 }
 
 // Deleting a page from the contents removes the links to it: the message counts them, the
@@ -1338,6 +1351,69 @@ TEST_F(EditorAuthor, TypedTextAndAResizedPictureInTheCompiledHelp)
                 << html.toStdString();
         }
     EXPECT_TRUE(seen);
+}
+
+// A link copied from one page and pasted into another: edited there, it gets a row of its own
+// and the first page's row stays; Insert > Anchor with the heading region focused puts the
+// anchor into the scrolling text.
+TEST_F(EditorAuthor, APastedLinkEditedGetsItsOwnRow)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    ed.SetLinearCaretPos(0);
+    ASSERT_TRUE(ed.SearchText(QStringLiteral("What a help project holds")));
+    QTest::keyClick(&ed, Qt::Key_C, Qt::ControlModifier);
+    OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    int item = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(QStringLiteral("What a help")))
+            item = i;
+    ASSERT_GE(item, 0);
+    ASSERT_EQ(ed.GetItemTag(item), QStringLiteral("1"));
+    ed.SetCaret(item, ed.GetOffsBeforeItem(item) + 3);
+    const QPoint at = ed.cursorRect().center();
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmEditLink>([](TfrmEditLink &d) {
+            EXPECT_EQ(d.fldLinkTo->text(), QStringLiteral("project_parts"));
+            d.fldLinkTo->setText(QStringLiteral("compiling"));
+            return d.btnOK;
+        });
+        QTest::mouseDClick(ed.viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmEditLink"))) << answers.seen.join(u'|').toStdString();
+    }
+    item = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(QStringLiteral("What a help")))
+            item = i;
+    ASSERT_GE(item, 0);
+    const QString tag = ed.GetItemTag(item);
+    EXPECT_NE(tag, QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral("select LinkFromCS || '|' || LinkToCS from Links where LinkID = %1").arg(tag)).toString(),
+              QStringLiteral("writing_pages|compiling"));
+    EXPECT_EQ(Value(QStringLiteral("select LinkFromCS || '|' || LinkToCS from Links where LinkID = 1")).toString(),
+              QStringLiteral("welcome|project_parts"));
+
+    // The anchor command with the heading region focused.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.rvNonscroll->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    ASSERT_EQ(f.ActiveEditor, f.rvNonscroll);
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmBookmarks>([](TfrmBookmarks &d) {
+            d.fldBookmark->setText(QStringLiteral("mooring"));
+            return d.btnOK;
+        });
+        Choose(f, "mnuInsertBookmark");
+    }
+    EXPECT_EQ(Controls(*f.rvNonscroll, QStringLiteral("TRzToolButton")).size(), 0);
+    EXPECT_EQ(Controls(*f.rvScroll, QStringLiteral("TRzToolButton")).size(), 1);
+    EXPECT_EQ(f.ActiveEditor, f.rvScroll);
 }
 
 } // namespace
