@@ -24,6 +24,7 @@
 #include "dialogs/qv_StyleGallery.h"
 #include "tools/qv_StylesCascadeChanges.h"
 #include "dialogs/qv_TagEditor.h"
+#include "tools/qv_SaveImage.h"
 #include "common/qv_GetResponse.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -716,6 +717,35 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
         EXPECT_EQ(ed.GetItemControl(item)->IntProp(QStringLiteral("Width")), 80);
         ASSERT_TRUE(QFile::rename(copied + QStringLiteral(".away"), copied));
     }
+    // Save Image to a New File Name as a JPEG: the file is written, the page's image names
+    // it and keeps its size; Replace Image cancelled changes nothing.
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmSaveImage>([](TfrmSaveImage &d) {
+            d.xbxType[2]->setChecked(true);
+            d.fldFilename->setText(QStringLiteral("beacon"));
+            return d.btnOK;
+        });
+        menuOver();
+        f.Action(QStringLiteral("mnuPopSaveImagetoanewname"))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(answers.Saw(QStringLiteral("TfrmSaveImage"))) << answers.seen.join(u'|').toStdString();
+    }
+    image = ed.GetItemControl(item);
+    EXPECT_EQ(image->StringProp(QStringLiteral("ImageName")), QStringLiteral("beacon.jpg"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Images/beacon.jpg")));
+    EXPECT_EQ(image->IntProp(QStringLiteral("Width")), 80);
+    EXPECT_TRUE(f.BO_RV_MODIFIED);
+    {
+        Answers answers;
+        menuOver();
+        f.BO_RV_MODIFIED = false;
+        f.Action(QStringLiteral("mnuPopReplaceImage"))->trigger();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmSaveImage")));
+        EXPECT_FALSE(f.BO_RV_MODIFIED);
+        EXPECT_EQ(ed.GetItemControl(item)->StringProp(QStringLiteral("ImageName")), QStringLiteral("beacon.jpg"));
+        f.BO_RV_MODIFIED = true;
+    }
     // Saved as the left tabs change (a click on the Popups tab): the page's rows of the
     // Images table.
     {
@@ -726,8 +756,8 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
         ASSERT_EQ(f.pcLeft->currentWidget(), f.tsP) << answers.seen.join(u'|').toStdString();
     }
     EXPECT_FALSE(f.BO_RV_MODIFIED);
-    EXPECT_EQ(Sqlite(project, QStringLiteral("select Used || '|' || Missing || '|' || ISize from Images where PageID = 'T6' and ImageName = 'lighthouse.png'")),
-              QStringLiteral("1|0|%1").arg(QFileInfo(copied).size()));
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select Used || '|' || Missing || '|' || ISize from Images where PageID = 'T6' and ImageName = 'beacon.jpg'")),
+              QStringLiteral("1|0|%1").arg(QFileInfo(folder + QStringLiteral("/Images/beacon.jpg")).size()));
     EXPECT_EQ(Sqlite(project, QStringLiteral("select count(*) from Images where PageID = 'T6'")), QStringLiteral("1"));
     // Opened again: a double click on the image that ends with Cancel leaves the page
     // unmodified.
@@ -735,7 +765,7 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
     OpenPage(f, QStringLiteral("Writing pages"));
     image = nullptr;
     for (RVControl *c : Controls(ed, QStringLiteral("TqvHotImage")))
-        if (c->StringProp(QStringLiteral("ImageName")) == QStringLiteral("lighthouse.png"))
+        if (c->StringProp(QStringLiteral("ImageName")) == QStringLiteral("beacon.jpg"))
             image = c;
     ASSERT_TRUE(image);
     {
@@ -749,7 +779,7 @@ TEST_F(EditorAuthor, ImagesFromTheToolButtonAndTheirContextMenu)
     const auto pages = CompileChm(f);
     bool seen = false;
     for (const auto &[name, html] : pages)
-        seen |= html.contains(QStringLiteral("lighthouse.png"));
+        seen |= html.contains(QStringLiteral("beacon.jpg"));
     EXPECT_TRUE(seen);
 }
 

@@ -388,6 +388,12 @@ void PrepareSaveImageDialog(TfrmMain &main, TfrmSaveImage &dlg, RVControl *image
 // The page's image shows the dialog's new file.
 void PointImageAtNewFile(TfrmMain &main, RVControl *image, const QString &file, const QString &name)
 {
+    // The page's image list follows, so that the Images table the next save writes names the
+    // file the page now shows, not the one it left.
+    const QString before = image->StringProp(QStringLiteral("ImageName"));
+    if (!main.PageImageNames.removeOne(before))
+        LogMessage(QStringLiteral("PointImageAtNewFile: ") + before + QStringLiteral(" was not among the page's images"));
+    main.PageImageNames << name;
     image->SetProperty(QStringLiteral("HelpContext"), qlonglong(0));
     image->SetProperty(QStringLiteral("ImageName"), name);
     if (main.ReloadHotImagePicture)
