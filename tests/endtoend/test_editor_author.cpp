@@ -20,6 +20,7 @@
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_ParagraphProperties.h"
 #include "settings/qv_AutoLinkSettings.h"
+#include "settings/qv_LinkAnalyzer.h"
 #include "tools/qv_Find.h"
 #include "dialogs/qv_StyleGallery.h"
 #include "tools/qv_StylesCascadeChanges.h"
@@ -631,6 +632,27 @@ TEST_F(EditorAuthor, TheLinkAnalyzerReportReadsInLibreOffice)
     const QString text = PdfPageTexts(pdf).join(u'\n');
     for (const char *expected : {"Link Analyzer", "[Topic]: Welcome to Quorvane", "Verified OK", "This link no longer", "Summary", "Popups"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    // Only broken links: the pages whose links are good are left out, a link pasted from
+    // another page has its row repaired.
+    dm->db.Execute(QStringLiteral("UPDATE Links SET LinkFromCS = 'elsewhere' WHERE LinkID = 1"));
+    previewed = false;
+    {
+        Answers answers;
+        answers.dialog = Fill<TfrmLinkAnalyzer>([](TfrmLinkAnalyzer &d) {
+            d.xbxBrokenOnly->setChecked(true);
+            d.xbxCheckCurrentOnly->setChecked(false);
+            return d.btnOK;
+        });
+        Choose(f, "mnuLinkAnalyzer");
+        ASSERT_TRUE(previewed) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select LinkFromCS from Links where LinkID = 1")), QStringLiteral("welcome"));
+    const QString pdf2 = ConvertToPdf(soffice, report, Dir() + QStringLiteral("/report-pdf2"), Dir() + QStringLiteral("/lo-profile"));
+    ASSERT_FALSE(pdf2.isEmpty());
+    const QString broken = PdfPageTexts(pdf2).join(u'\n');
+    EXPECT_TRUE(broken.contains(QStringLiteral("[Topic]: Links between pages"))) << broken.toStdString();
+    EXPECT_FALSE(broken.contains(QStringLiteral("[Topic]: Welcome to Quorvane"))) << broken.toStdString();
+    EXPECT_FALSE(broken.contains(QStringLiteral("Verified OK"))) << broken.toStdString();
 }
 
 // The Image tool button inserts a picture from outside the project: it is copied into the
