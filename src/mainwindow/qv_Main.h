@@ -822,6 +822,9 @@ public:
     int LinkFontColor() const;          // Preferences/LinkFontColor, default pure blue
     // The referenced or locked warning of a read-only page.
     void ShowReadOnlyPageWarning();
+    // True, after the referenced or locked warning, when the command would change a page of
+    // the contents page whose editor is read-only; the command then asks nothing and stops.
+    bool RefusesReadOnlyPage(RichViewEdit *editor);
     // The current page's context string (contents, popups or translation page).
     QString CurrentPageContextString();
     void mnuInsertLinkClick();

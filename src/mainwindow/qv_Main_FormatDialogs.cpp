@@ -45,7 +45,7 @@ void TfrmMain::mnuFormatParagraphClick()
             editor = ActiveEditor;
         else if (pcMain->currentWidget() == tsTranslations)
             editor = ActiveTrEditor;
-        if (!editor)
+        if (!editor || RefusesReadOnlyPage(editor))
             return;
         if (!cd)
             cd = new QColorDialog(this);

@@ -1468,4 +1468,85 @@ TEST_F(EditorAuthor, APastedLinkEditedGetsItsOwnRow)
     EXPECT_EQ(f.ActiveEditor, f.rvScroll);
 }
 
+// A locked page: the Insert menu's commands, the link commands and the editor menu's paste
+// change nothing in it, and the page stays unmodified.
+TEST_F(EditorAuthor, ALockedPageRefusesTheInsertCommands)
+{
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {project, QStringLiteral("UPDATE Topics SET Completed = 1 WHERE ID = 6;")});
+        ASSERT_TRUE(p.waitForFinished());
+    }
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    ASSERT_TRUE(ed.isReadOnly());
+    const auto ok = [](QDialog &d) {
+        if (auto *c = dynamic_cast<TfrmInsertCondition *>(&d))
+            return Fill<TfrmInsertCondition>([](TfrmInsertCondition &x) { return x.btnOK; })(*c);
+        if (auto *v = dynamic_cast<TfrmInsertVariable *>(&d))
+            return Fill<TfrmInsertVariable>([](TfrmInsertVariable &x) { return x.btnOK; })(*v);
+        if (auto *t = dynamic_cast<TfrmTagEditor *>(&d))
+            return Fill<TfrmTagEditor>([](TfrmTagEditor &x) { return x.btnOK; })(*t);
+        if (auto *b = dynamic_cast<TfrmBookmarks *>(&d))
+            return Fill<TfrmBookmarks>([](TfrmBookmarks &x) {
+                x.fldBookmark->setText(QStringLiteral("locked"));
+                return x.btnOK;
+            })(*b);
+        if (auto *e = dynamic_cast<TfrmExpandableParagraph *>(&d))
+            return Fill<TfrmExpandableParagraph>([](TfrmExpandableParagraph &x) { return x.btnOK; })(*e);
+        if (auto *r = dynamic_cast<TfrmGetResponse *>(&d))
+            return Fill<TfrmGetResponse>([](TfrmGetResponse &x) {
+                x.editText->setText(QStringLiteral("locked"));
+                return x.btnOK;
+            })(*r);
+        return int(mrOk);
+    };
+    for (const char *item : {"mnuInsertConditionBeginIf", "mnuInsertVariable", "mnuHHShortCut", "mnuHHALinkName", "mnuInsertBookmark",
+                             "mnuExpandableParagraph", "mnuInsertLink", "mnuEditUnlink", "mnuFormatParagraph"}) {
+        SCOPED_TRACE(item);
+        ed.setFocus();
+        ed.SetLinearCaretPos(0);
+        ASSERT_TRUE(ed.SearchText(QStringLiteral("page")));
+        Answers answers;
+        answers.dialog = ok;
+        answers.box = [](const MessageBoxRequest &) { return int(IDOK); };
+        f.I_CONDITION_ID = 0;
+        const int items = ed.ItemCount(), styles = ed.Style().TextStyles.Count(), paras = ed.Style().ParaStyles.Count();
+        const QString text = ed.GetPlainText();
+        Choose(f, item);
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("dialog:"))) << "asked nothing: " << answers.seen.join(u'|').toStdString();
+        EXPECT_EQ(ed.ItemCount(), items) << answers.seen.join(u'|').toStdString();
+        EXPECT_EQ(ed.GetPlainText(), text);
+        EXPECT_EQ(ed.Style().TextStyles.Count(), styles);
+        EXPECT_EQ(ed.Style().ParaStyles.Count(), paras);
+        EXPECT_FALSE(f.BO_RV_MODIFIED) << answers.seen.join(u'|').toStdString();
+    }
+    // Paste as Plain Text (its key) and Insert Image: the warning, nothing pasted, the
+    // clipboard as it was.
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>pasted into a locked page</b>"));
+    QApplication::clipboard()->setMimeData(mime);
+    ed.setFocus();
+    QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    {
+        Answers answers;
+        // The editor menu's item.
+        f.ActiveEditor = &ed;
+        emit f.popRV->aboutToShow();
+        f.Action(QStringLiteral("mnuPopPasteAsPlainText"))->trigger();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+    }
+    {
+        Answers answers;
+        qv::test::Click(f, "btnImage");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("TfrmInsertImage")));
+    }
+    EXPECT_FALSE(ed.GetPlainText().contains(QStringLiteral("pasted into a locked page")));
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select count(*) from Links where LinkType = 'X'")), QStringLiteral("0"));
+}
+
 } // namespace

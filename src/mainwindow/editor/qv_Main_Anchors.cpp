@@ -86,6 +86,8 @@ void TfrmMain::mnuInsertBookmarkClick()
             ActiveEditor = rvScroll;
         }
         RichViewEdit *ed = ActiveEditor ? ActiveEditor : rvScroll;
+        if (RefusesReadOnlyPage(ed))
+            return;
         QStringList existing;
         CollectAnchorNames(rvScroll->GetDocument(), existing);
         TAnchorDialogEnv env{AnchorsIniOf(Settings), [] { return dm ? dm->GetNextHelpID() : qint64(0); }};

@@ -110,6 +110,11 @@ void TfrmMain::mnuInsertConditionBeginIfClick()
         if (!dm)
             return;
         {
+            RichViewEdit *colorSource = nullptr;
+            if (RefusesReadOnlyPage(MarkerTarget(*this, colorSource)))
+                return;
+        }
+        {
             TfrmInsertCondition dialog(dm->dsConditions, this);
             if (ShowModal(dialog) != mrOk)
                 return;
@@ -130,6 +135,11 @@ void TfrmMain::mnuInsertConditionBeginIfClick()
 void TfrmMain::mnuInsertConditionEndIfClick()
 {
     try {
+        {
+            RichViewEdit *colorSource = nullptr;
+            if (RefusesReadOnlyPage(MarkerTarget(*this, colorSource)))
+                return;
+        }
         const QString endIf = LoadStrWDef(QStringLiteral("IDS_ENDIF"), QStringLiteral("ENDIF"));
         TConditionRow row;
         if (dm && dm->dsConditions.Active() && dm->dsConditions.Locate(QStringLiteral("ID"), I_CONDITION_ID)) {

@@ -39,7 +39,7 @@ void TfrmMain::mnuExpandableParagraphClick()
         return;
     RichViewEdit *ed = ActiveEditor;
     try {
-        if (!ed)
+        if (!ed || RefusesReadOnlyPage(ed))
             return;
         if (!ed->SelectionExists()) {
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_MSG_EXPANDABLE_SELECT_TEXT"), QString(),

@@ -145,6 +145,8 @@ void InsertControl(TfrmMain &f, THHKind kind)
     if (f.PageSaveInProgress)
         return;
     try {
+        if (f.RefusesReadOnlyPage(f.ActiveEditor))
+            return;
         const TControlLook &look = LookOf(kind);
         QStringList lines;
         {
@@ -183,6 +185,8 @@ void TfrmMain::mnuHHALinkNameClick()
     if (PageSaveInProgress)
         return;
     try {
+        if (RefusesReadOnlyPage(ActiveEditor))
+            return;
         const QString name = AskALinkName(this, QString());
         if (name.isEmpty() || !ActiveEditor)
             return;

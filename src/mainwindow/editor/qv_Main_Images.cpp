@@ -154,6 +154,8 @@ void TfrmMain::mnuInsertImageClick()
     try {
         const bool translations = pcMain->currentWidget() == tsTranslations;
         const bool stringsPage = translations && pcTranslations->currentWidget() == tsTrStrings;
+        if (RefusesReadOnlyPage(ActiveEditor))
+            return;
         const QString ini = kxIni ? kxIni->IniFile : QString();
         const QString section = QStringLiteral("IDE");
         const QString shared = kxIni ? kxIni->DirSharedImages : QString();

@@ -142,6 +142,14 @@ void TfrmMain::ShowReadOnlyPageWarning()
                    MB_OK | MB_ICONWARNING);
 }
 
+bool TfrmMain::RefusesReadOnlyPage(RichViewEdit *editor)
+{
+    if (!editor || !editor->isReadOnly() || pcMain->currentWidget() != tsContentsTopics)
+        return false;
+    ShowReadOnlyPageWarning();
+    return true;
+}
+
 void TfrmMain::SyncTopicDatasetToTree()
 {
     if (!pcLeft || pcLeft->currentWidget() != tsC || !dm)

@@ -37,6 +37,9 @@ void TfrmMain::PasteAsPlainText(RichViewEdit *target, bool applyCaretStyle, cons
     try {
         if (!target && applyCaretStyle)
             return;
+        // Nothing goes into a read-only page, and the clipboard stays as it was.
+        if (target == ActiveEditor && RefusesReadOnlyPage(target))
+            return;
         const QString text = ClipboardAsPlainText(applyCaretStyle && target != ActiveTrEditor);
         if (text.isEmpty())
             return;

@@ -41,7 +41,7 @@ void TfrmMain::mnuInsertVariableClick()
     if (PageSaveInProgress)
         return;
     try {
-        if (!dm)
+        if (!dm || RefusesReadOnlyPage(ActiveEditor))
             return;
         QString chosen;
         {
