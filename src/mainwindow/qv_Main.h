@@ -709,6 +709,9 @@ public:
     void btnReplaceClick();
     void btnFindNextClick() {}
     void mnuConvertToUnicodeClick();
+    // The conversion itself; a read-only page of the contents page is left as it is (and,
+    // from the menu, the author told why): marking it changed would have it saved.
+    void ConvertToUnicodeUnlessReadOnly(bool fromMenu);
     void mnuFormatClick();
     void mnuFormatLineClick();
     void mnuClearProtectionSettingsClick();

@@ -1547,6 +1547,22 @@ TEST_F(EditorAuthor, ALockedPageRefusesTheInsertCommands)
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     EXPECT_EQ(Sqlite(project, QStringLiteral("select count(*) from Links where LinkType = 'X'")), QStringLiteral("0"));
+
+    // The XML tab looked at and Format > Convert to Unicode: the locked page is not marked
+    // changed, and leaving it writes nothing.
+    const QString stored = Sqlite(project, QStringLiteral("select hex(RV) || hex(RVNonscroll) from Topics where ID = 6"));
+    QTabBar *tabs = f.pcRtf->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.pcRtf->indexOf(f.tsXML)).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.pcRtf->indexOf(f.tsRvEdit)).center());
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    {
+        Answers answers;
+        Choose(f, "mnuConvertToUnicode");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    OpenPage(f, QStringLiteral("Variables"));
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select hex(RV) || hex(RVNonscroll) from Topics where ID = 6")), stored);
 }
 
 } // namespace

@@ -322,11 +322,18 @@ void ConvertRegionsToUnicode(RichViewEdit &nonscroll, RichViewEdit &scroll)
 
 } // namespace
 
-void TfrmMain::mnuConvertToUnicodeClick()
+void TfrmMain::mnuConvertToUnicodeClick() { ConvertToUnicodeUnlessReadOnly(true); }
+
+void TfrmMain::ConvertToUnicodeUnlessReadOnly(bool fromMenu)
 {
     if (PageSaveInProgress)
         return;
     try {
+        if (pcMain->currentWidget() == tsContentsTopics && rvScroll->isReadOnly()) {
+            if (fromMenu)
+                ShowReadOnlyPageWarning();
+            return;
+        }
         if (pcMain->currentWidget() == tsTranslations) {
             ConvertRegionsToUnicode(*rvTrNonscroll, *rvTrScroll);
             BO_TR_RV_MODIFIED = true;

@@ -304,7 +304,7 @@ const TPageNodeData *FocusedTranslatedPage(const TfrmMain &f, bool &popup)
 
 void TfrmMain::mnuPopSaveXMLClick()
 {
-    mnuConvertToUnicodeClick();
+    ConvertToUnicodeUnlessReadOnly(false);
     if (TranslationMode(*this))
         mnuPopTrExportToXMLClick();
     else
@@ -489,7 +489,7 @@ void TfrmMain::pcRtfTabClick(int index)
         }
         if (shown != tsXML)
             return;
-        mnuConvertToUnicodeClick();
+        ConvertToUnicodeUnlessReadOnly(false);
         // A popup has no non-scrolling region: its element stays empty.
         const bool popup = pcLeft && pcLeft->currentWidget() == tsP;
         const QByteArray xml = PageXmlFile({{QStringLiteral("project"), fldProject}}, popup ? nullptr : rvNonscroll,
