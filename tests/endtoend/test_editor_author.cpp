@@ -1565,4 +1565,44 @@ TEST_F(EditorAuthor, ALockedPageRefusesTheInsertCommands)
     EXPECT_EQ(Sqlite(project, QStringLiteral("select hex(RV) || hex(RVNonscroll) from Topics where ID = 6")), stored);
 }
 
+// The image commands of the editor menu on a locked page: each refuses with the page's
+// warning, and leaving the page writes nothing.
+TEST_F(EditorAuthor, TheImageCommandsRefuseALockedPage)
+{
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {project, QStringLiteral("UPDATE Topics SET Completed = 1 WHERE ID = 2;")});
+        ASSERT_TRUE(p.waitForFinished());
+    }
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Welcome to Quorvane"));
+    ASSERT_TRUE(ed.isReadOnly());
+    const QString stored = Sqlite(project, QStringLiteral("select hex(RV) from Topics where ID = 2"));
+    int item = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        if (RVControl *c = ed.GetItemControl(i); c && c->ClassName() == QLatin1String("TqvHotImage"))
+            item = i;
+    ASSERT_GE(item, 0);
+    const int width = int(ed.GetItemControl(item)->IntProp(QStringLiteral("Width")));
+    for (const char *name : {"mnuPopRefreshImage", "mnuPopReplaceImage", "mnuPopSaveImagetoanewname", "mnuPopDeleteImage"}) {
+        SCOPED_TRACE(name);
+        ed.SetSelectionBounds(item, 0, item, 1);
+        f.ActiveEditor = &ed;
+        emit f.popRV->aboutToShow();
+        QAction *a = f.Action(QLatin1String(name));
+        Answers answers;
+        answers.dialog = [](QDialog &) { return int(mrOk); };
+        ASSERT_TRUE(a->isVisible() && a->isEnabled());
+        a->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("dialog:"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(f.BO_RV_MODIFIED) << answers.seen.join(u'|').toStdString();
+        ASSERT_TRUE(ed.GetItemControl(item));
+        EXPECT_EQ(ed.GetItemControl(item)->IntProp(QStringLiteral("Width")), width);
+    }
+    OpenPage(f, QStringLiteral("Variables"));
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select hex(RV) from Topics where ID = 2")), stored);
+}
+
 } // namespace

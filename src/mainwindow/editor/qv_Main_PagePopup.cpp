@@ -288,7 +288,7 @@ void TfrmMain::mnuPopDeleteImageClick()
 {
     try {
         RichViewEdit *ed = ActiveEditor;
-        if (!ed)
+        if (!ed || RefusesReadOnlyPage(ed))
             return;
         try {
             int protect = 0;
@@ -326,6 +326,8 @@ void TfrmMain::mnuPopTrDeleteImageClick()
 
 void TfrmMain::ResetImageToOriginalSize(RichViewEdit *editor)
 {
+    if (RefusesReadOnlyPage(editor))
+        return;
     int itemNo = -1;
     RVControl *image = nullptr;
     RVEditorBase *scope = HotImageScope(editor, itemNo, image);
@@ -408,6 +410,8 @@ void PointImageAtNewFile(TfrmMain &main, RVControl *image, const QString &file, 
 void TfrmMain::mnuPopSaveImagetoanewnameClick()
 {
     try {
+        if (RefusesReadOnlyPage(ActiveEditor))
+            return;
         int itemNo = -1;
         RVControl *image = nullptr;
         RVEditorBase *scope = HotImageScope(ActiveEditor, itemNo, image);
@@ -434,6 +438,8 @@ void TfrmMain::mnuPopSaveImagetoanewnameClick()
 
 void TfrmMain::ReplaceImage(RichViewEdit *editor, const QString &folder, bool &modifiedFlag)
 {
+    if (RefusesReadOnlyPage(editor))
+        return;
     int itemNo = -1;
     RVControl *image = nullptr;
     RVEditorBase *scope = HotImageScope(editor, itemNo, image);
@@ -477,6 +483,8 @@ void TfrmMain::mnuPopTrReplaceImageClick()
 void TfrmMain::mnuPopRefreshImageClick()
 {
     try {
+        if (RefusesReadOnlyPage(ActiveEditor))
+            return;
         int itemNo = -1;
         RVControl *image = nullptr;
         RVEditorBase *scope = HotImageScope(ActiveEditor, itemNo, image);
