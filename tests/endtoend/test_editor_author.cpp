@@ -19,6 +19,7 @@
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_InsertVariable.h"
 #include "dialogs/qv_ParagraphProperties.h"
+#include "mainwindow/settings/qv_MainProps.h"
 #include "settings/qv_AutoLinkSettings.h"
 #include "settings/qv_LinkAnalyzer.h"
 #include "tools/qv_Find.h"
@@ -1603,6 +1604,75 @@ TEST_F(EditorAuthor, TheImageCommandsRefuseALockedPage)
     }
     OpenPage(f, QStringLiteral("Variables"));
     EXPECT_EQ(Sqlite(project, QStringLiteral("select hex(RV) from Topics where ID = 2")), stored);
+}
+
+// A page locked by the author from its Properties tab: a double click on its HtmlHelp object
+// and a click on its anchor refuse with the page's warning; leaving the page writes nothing.
+TEST_F(EditorAuthor, ObjectsOfAPageLockedFromItsPropertiesTab)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            if (auto *g = dynamic_cast<TfrmGetResponse *>(&d))
+                return Fill<TfrmGetResponse>([](TfrmGetResponse &x) {
+                    x.editText->setText(QStringLiteral("berth"));
+                    return x.btnOK;
+                })(*g);
+            if (auto *b = dynamic_cast<TfrmBookmarks *>(&d))
+                return Fill<TfrmBookmarks>([](TfrmBookmarks &x) {
+                    x.fldBookmark->setText(QStringLiteral("slipway"));
+                    return x.btnOK;
+                })(*b);
+            return int(mrCancel);
+        };
+        Choose(f, "mnuHHALinkName");
+        Choose(f, "mnuInsertBookmark");
+    }
+    qv::test::Click(f, "btnSaveProject");
+    // Properties tab, Lock ticked with the mouse, back to the editor.
+    QTabBar *tabs = f.pcRtf->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.pcRtf->indexOf(f.tsProperties)).center());
+    ASSERT_TRUE(frmMainPropsGeneral && frmMainPropsGeneral->xbxLock);
+    ASSERT_TRUE(frmMainPropsGeneral->xbxLock->isVisible());
+    QTest::mouseClick(frmMainPropsGeneral->xbxLock, Qt::LeftButton);
+    ASSERT_TRUE(frmMainPropsGeneral->xbxLock->isChecked());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.pcRtf->indexOf(f.tsRvEdit)).center());
+    ASSERT_TRUE(ed.isReadOnly());
+    qv::test::Click(f, "btnSaveProject");
+    const QString stored = Sqlite(project, QStringLiteral("select hex(RV) from Topics where ID = 6"));
+    const auto pointOf = [&ed](const QString &className) {
+        for (int i = 0; i < ed.ItemCount(); ++i)
+            if (RVControl *c = ed.GetItemControl(i); c && c->ClassName() == className) {
+                ed.SetCaret(i, 0);
+                const QRect r = ed.cursorRect();
+                return QPoint(r.x() + 6, r.center().y());
+            }
+        ADD_FAILURE() << className.toStdString();
+        return QPoint();
+    };
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &) { return int(mrOk); };
+        QTest::mouseDClick(ed.viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("TzelButtonPanel")));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("dialog:"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &) { return int(mrOk); };
+        QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("TRzToolButton")));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.Saw(QStringLiteral("box: This page is currently locked"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("dialog:"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(f.BO_RV_MODIFIED);
+    OpenPage(f, QStringLiteral("Variables"));
+    EXPECT_EQ(Sqlite(project, QStringLiteral("select hex(RV) from Topics where ID = 6")), stored);
 }
 
 } // namespace

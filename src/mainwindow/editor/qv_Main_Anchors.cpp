@@ -130,7 +130,7 @@ void TfrmMain::mnuInsertBookmarkClick()
 void TfrmMain::btnBookmarkTemplateDblClick(RVEditorBase &editor, int itemNo, RVControl *anchor)
 {
     try {
-        if (!anchor || anchor->ClassName() != AnchorControlClass)
+        if (!anchor || anchor->ClassName() != AnchorControlClass || RefusesReadOnlyPage(&editor.Editor()))
             return;
         const QString old = anchor->StringProp(QStringLiteral("Hint"));
         QString name, helpId;

@@ -202,7 +202,7 @@ void TfrmMain::tagTemplateDblClick(RVControl *sender)
 {
     try {
         auto *panel = dynamic_cast<TzelButtonPanel *>(sender);
-        if (!panel)
+        if (!panel || RefusesReadOnlyPage(ActiveEditor ? ActiveEditor : rvScroll))
             return;
         auto markModified = [this] {
             if (pcMain->currentWidget() == tsTranslations) {
