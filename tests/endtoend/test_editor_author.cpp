@@ -510,6 +510,25 @@ TEST_F(EditorAuthor, DeletingAPageUnlinksTheLinksToIt)
     RichViewEdit &ed = OpenPage(f, QStringLiteral("Links between pages"));
     for (int i = 0; i < ed.ItemCount(); ++i)
         EXPECT_NE(ed.GetItemTag(i), QStringLiteral("4")) << ed.GetItemText(i).toStdString();
+
+    // A popup deleted from the popups tab: the page that links to it is unlinked too.
+    QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsP)).center());
+    PVirtualNode popup = Titled(f.vtP, QStringLiteral("What is a keyword?"));
+    ASSERT_TRUE(popup);
+    f.vtP->ScrollIntoView(popup);
+    QTest::mouseClick(f.vtP->viewport(), Qt::LeftButton, {}, f.vtP->GetDisplayRect(popup).center());
+    QCoreApplication::processEvents();
+    {
+        Answers answers;
+        answers.box = [](const MessageBoxRequest &r) { return r.flags & MB_YESNO ? int(IDYES) : int(IDOK); };
+        qv::test::Click(f, "btnDeletePopup");
+        EXPECT_TRUE(answers.Saw(QStringLiteral("Link Integrity has removed 1 links"))) << answers.seen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Links where LinkToCS = 'popup_keyword'")).toInt(), 0);
+    QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsC)).center());
+    OpenPage(f, QStringLiteral("Contents, popups and the index"));
+    for (int i = 0; i < ed.ItemCount(); ++i)
+        EXPECT_NE(ed.GetItemTag(i), QStringLiteral("3")) << ed.GetItemText(i).toStdString();
 }
 
 // File > Save Page As and the editor menu's Save As, each kind with a name typed without
