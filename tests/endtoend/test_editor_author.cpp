@@ -27,6 +27,7 @@
 #include "tools/qv_StylesCascadeChanges.h"
 #include "dialogs/qv_TagEditor.h"
 #include "tools/qv_SaveImage.h"
+#include "tools/qv_WordCount.h"
 #include "common/qv_GetResponse.h"
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -1692,6 +1693,38 @@ TEST_F(EditorAuthor, ObjectsOfAPageLockedFromItsPropertiesTab)
     EXPECT_FALSE(f.BO_RV_MODIFIED);
     OpenPage(f, QStringLiteral("Variables"));
     EXPECT_EQ(Sqlite(project, QStringLiteral("select hex(RV) from Topics where ID = 6")), stored);
+}
+
+// Tools > Reports > Word Count shows the stored counts: thousands separators read, a count
+// that is no number shows 0, View Details only with a stored report.
+TEST_F(EditorAuthor, WordCountShowsTheStoredCounts)
+{
+    TfrmMain &f = Open();
+    f.SetProjectProperty(138, QStringLiteral("12,345"));
+    f.SetProjectProperty(139, QStringLiteral("many"));
+    f.SetProjectProperty(148, QStringLiteral("12345"));
+    f.SetProjectProperty(146, QStringLiteral("19/12/2026"));
+    f.SetProjectProperty(147, QString());
+    Answers answers;
+    QString topics, popups, total, updated;
+    bool details = true;
+    answers.dialog = [&](QDialog &d) {
+        if (auto *w = dynamic_cast<TfrmWordCount *>(&d)) {
+            topics = w->fldStatsTopicsBase->text();
+            popups = w->fldStatsPopupsBase->text();
+            total = w->fldStatsTotalBase->text();
+            updated = w->labLastUpdated->text();
+            details = w->btnDetails->isEnabled();
+        }
+        return int(mrCancel);
+    };
+    Choose(f, "mnuWordCount");
+    EXPECT_TRUE(answers.Saw(QStringLiteral("TfrmWordCount"))) << answers.seen.join(u'|').toStdString();
+    EXPECT_EQ(topics.remove(u','), QStringLiteral("12345"));
+    EXPECT_EQ(popups, QStringLiteral("0"));
+    EXPECT_EQ(total.remove(u','), QStringLiteral("12345"));
+    EXPECT_EQ(updated, QStringLiteral("Last Updated: 19/12/2026"));
+    EXPECT_FALSE(details);
 }
 
 } // namespace
