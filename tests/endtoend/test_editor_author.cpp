@@ -1727,4 +1727,50 @@ TEST_F(EditorAuthor, WordCountShowsTheStoredCounts)
     EXPECT_FALSE(details);
 }
 
+// Insert Image of a file that already is in the Images folder: inserted without a question or
+// a copy; another file of the same name: asked first, and No inserts nothing and keeps the
+// folder's file.
+TEST_F(EditorAuthor, InsertingAnImageOfANameTheFolderHolds)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    const QString shared = folder + QStringLiteral("/Images/welcome.png");
+    const QByteArray original = [&] {
+        QFile in(shared);
+        in.open(QIODevice::ReadOnly);
+        return in.readAll();
+    }();
+    const auto insert = [&](const QString &file, std::function<int(const MessageBoxRequest &)> box) {
+        Answers answers;
+        answers.box = std::move(box);
+        answers.dialog = [&file](QDialog &d) {
+            if (auto *i = dynamic_cast<TfrmInsertImage *>(&d))
+                return Fill<TfrmInsertImage>([&file](TfrmInsertImage &x) {
+                    x.SetCurrentFolder(QFileInfo(file).absolutePath());
+                    x.shList->setCurrentIndex(x.shModel->index(file));
+                    x.SelectFile(file);
+                    return x.btnOK;
+                })(*i);
+            return int(mrCancel);
+        };
+        qv::test::Click(f, "btnImage");
+        return answers.seen;
+    };
+    const int before = Controls(ed, QStringLiteral("TqvHotImage")).size();
+    QStringList seen = insert(shared, {});
+    EXPECT_EQ(seen.size(), 1) << seen.join(u'|').toStdString();
+    EXPECT_EQ(Controls(ed, QStringLiteral("TqvHotImage")).size(), before + 1);
+    const QString other = Dir() + QStringLiteral("/other/welcome.png");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(other));
+    seen = insert(other, [](const MessageBoxRequest &) { return int(IDNO); });
+    EXPECT_TRUE(seen.join(u'|').contains(QStringLiteral("This file already exists. Do you want to overwrite it?"))) << seen.join(u'|').toStdString();
+    EXPECT_EQ(Controls(ed, QStringLiteral("TqvHotImage")).size(), before + 1);
+    QFile in(shared);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), original);
+}
+
 } // namespace
