@@ -509,8 +509,19 @@ TEST_F(EditorAuthor, DeletingAPageUnlinksTheLinksToIt)
     }
     EXPECT_EQ(Value(QStringLiteral("select count(*) from Links where LinkToCS = 'main_window'")).toInt(), 0);
     RichViewEdit &ed = OpenPage(f, QStringLiteral("Links between pages"));
-    for (int i = 0; i < ed.ItemCount(); ++i)
+    bool unlinked = false;
+    for (int i = 0; i < ed.ItemCount(); ++i) {
         EXPECT_NE(ed.GetItemTag(i), QStringLiteral("4")) << ed.GetItemText(i).toStdString();
+        if (ed.GetItemStyle(i) >= 0 && ed.GetItemText(i).contains(QStringLiteral("The main window"))) {
+            // Plain text again: no link, black, not underlined.
+            const RVTextStyle &t = ed.Style().TextStyles[ed.GetItemStyle(i)];
+            EXPECT_FALSE(t.Jump);
+            EXPECT_EQ(t.Color, 0);
+            EXPECT_FALSE(t.Style & fsUnderline);
+            unlinked = true;
+        }
+    }
+    EXPECT_TRUE(unlinked);
 
     // A popup deleted from the popups tab: the page that links to it is unlinked too.
     QTest::mouseClick(f.pcLeft->tabBar(), Qt::LeftButton, {}, f.pcLeft->tabBar()->tabRect(f.pcLeft->indexOf(f.tsP)).center());
