@@ -258,6 +258,25 @@ TEST_F(EditorAuthor, VariablesFromTheInsertMenu)
     EXPECT_EQ(v.BackColor, 0x00FFFF);
     EXPECT_NE(v.Protection, 0);
     EXPECT_TRUE(ed.GetPlainText().contains(QStringLiteral("[$TITLE] [$ProductName] ")));
+    // The editor menu over the variable offers Clear Protection Settings, which frees it.
+    {
+        // The one just inserted: the last in the page.
+        QTextCursor end(ed.document());
+        end.movePosition(QTextCursor::End);
+        QTextCursor c = ed.document()->find(QStringLiteral("[$ProductName]"), end, QTextDocument::FindBackward);
+        ASSERT_FALSE(c.isNull());
+        c.setPosition(c.selectionStart() + 3);
+        ed.setTextCursor(c);
+        f.ActiveEditor = &ed;
+        emit f.popRV->aboutToShow();
+        QAction *clear = f.Action(QStringLiteral("mnuClearProtectionSettings"));
+        ASSERT_TRUE(clear && clear->isVisible());
+        clear->trigger();
+        EXPECT_EQ(ed.Style().TextStyles[styles + 1].Protection, 0);
+        ed.setTextCursor(c);
+        emit f.popRV->aboutToShow();
+        EXPECT_FALSE(clear->isVisible());
+    }
     const auto pages = CompileChm(f);
     bool seen = false;
     for (const auto &[name, html] : pages)
