@@ -1803,4 +1803,46 @@ TEST_F(EditorAuthor, InsertingAnImageOfANameTheFolderHolds)
     EXPECT_EQ(in.readAll(), original);
 }
 
+// The commands that need a selection say so and change nothing: a link or an expandable
+// paragraph without selected text, an expandable paragraph over two paragraphs, Delete Link
+// outside a link.
+TEST_F(EditorAuthor, CommandsThatNeedASelectionSaySo)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    struct Case {
+        const char *item;
+        bool twoParagraphs;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"mnuInsertLink", false, "Please select some text first."},
+        {"mnuExpandableParagraph", false, "Please highlight the text that will be used to show/hide this Paragraph."},
+        {"mnuExpandableParagraph", true, "Your selected text extends over more than one paragraph."},
+        {"mnuEditUnlink", false, "Either there is no link here"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + (c.twoParagraphs ? " two paragraphs" : ""));
+        ed.setFocus();
+        ed.SetLinearCaretPos(3);
+        if (c.twoParagraphs) {
+            QTextCursor cursor = ed.textCursor();
+            cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
+            ed.setTextCursor(cursor);
+            ASSERT_TRUE(ed.SelectionExists());
+            ASSERT_TRUE(ed.GetSelText().contains(u'\n')) << ed.GetSelText().toStdString();
+        }
+        const QString text = ed.GetPlainText();
+        const int items = ed.ItemCount(), links = Value(QStringLiteral("select count(*) from Links")).toInt();
+        Answers answers;
+        Choose(f, c.item);
+        EXPECT_TRUE(answers.Saw(QLatin1String(c.message))) << answers.seen.join(u'|').toStdString();
+        EXPECT_FALSE(answers.Saw(QStringLiteral("dialog:"))) << answers.seen.join(u'|').toStdString();
+        EXPECT_EQ(ed.GetPlainText(), text);
+        EXPECT_EQ(ed.ItemCount(), items);
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from Links")).toInt(), links);
+    }
+}
+
 } // namespace
