@@ -1845,4 +1845,52 @@ TEST_F(EditorAuthor, CommandsThatNeedASelectionSaySo)
     }
 }
 
+// Ctrl+Z after each insert command gives the page back as it was before it; Ctrl+Y brings the
+// insertion back.
+TEST_F(EditorAuthor, UndoAndRedoOfTheInsertCommands)
+{
+    TfrmMain &f = Open();
+    RichViewEdit &ed = OpenPage(f, QStringLiteral("Writing pages"));
+    QTest::keyClick(&ed, Qt::Key_Return);
+    const auto answer = [](QDialog &d) {
+        if (auto *v = dynamic_cast<TfrmInsertVariable *>(&d))
+            return Fill<TfrmInsertVariable>([](TfrmInsertVariable &x) { return x.btnOK; })(*v);
+        if (auto *t = dynamic_cast<TfrmTagEditor *>(&d))
+            return Fill<TfrmTagEditor>([](TfrmTagEditor &x) {
+                x.editSCProgram->setText(QStringLiteral("notepad.exe"));
+                return x.btnOK;
+            })(*t);
+        if (auto *b = dynamic_cast<TfrmBookmarks *>(&d))
+            return Fill<TfrmBookmarks>([](TfrmBookmarks &x) {
+                x.fldBookmark->setText(QStringLiteral("undone"));
+                return x.btnOK;
+            })(*b);
+        return int(mrCancel);
+    };
+    for (const char *item : {"mnuInsertVariable", "mnuHHShortCut", "mnuInsertBookmark"}) {
+        SCOPED_TRACE(item);
+        ed.setFocus();
+        QTest::keyClick(&ed, Qt::Key_End, Qt::ControlModifier);
+        const QString text = ed.GetPlainText();
+        const int items = ed.ItemCount();
+        {
+            Answers answers;
+            answers.dialog = answer;
+            Choose(f, item);
+        }
+        ASSERT_NE(ed.ItemCount(), items);
+        const int after = ed.ItemCount();
+        const QString afterText = ed.GetPlainText();
+        // As many undo steps as the command made, one key press each.
+        for (int i = 0; i < 3 && (ed.ItemCount() != items || ed.GetPlainText() != text); ++i)
+            QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ed.ItemCount(), items);
+        EXPECT_EQ(ed.GetPlainText(), text);
+        for (int i = 0; i < 3 && (ed.ItemCount() != after || ed.GetPlainText() != afterText); ++i)
+            QTest::keyClick(&ed, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(ed.ItemCount(), after);
+        EXPECT_EQ(ed.GetPlainText(), afterText);
+    }
+}
+
 } // namespace
