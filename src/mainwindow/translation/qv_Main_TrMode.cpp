@@ -15,6 +15,7 @@
 #include "platform/tree/VirtualTree.h"
 #include "translation/qv_MainTrIndex.h"
 #include "translation/qv_MainTrStrings.h"
+#include "translation/qv_MainTrV.h"
 #include "translation/qv_TrPages.h"
 #include "platform/system/Exception.h"
 
@@ -591,6 +592,23 @@ void TfrmMain::pcTranslationsTabClick()
         for (const char *n : {"mnuEditFind", "mnuEditReplace", "mnuEditCopy", "mnuEditPaste"})
             if (QAction *a = Action(QLatin1String(n)))
                 a->setEnabled(helpText);
+        // Entering the variables: a list without a focused entry gets its first one; an
+        // unedited first variable is loaded afresh (away to the last and back), so that the
+        // tab shows what the translation holds now.
+        if (active == tsTrV && frmMainTrV)
+            if (VirtualTree *list = frmMainTrV->vtTrV; PVirtualNode first = list->GetFirst()) {
+                const auto focus = [list](PVirtualNode n) {
+                    list->ClearSelection();
+                    list->SetSelected(n, true);
+                    list->SetFocusedNode(n);
+                };
+                if (!list->FocusedNode()) {
+                    focus(first);
+                } else if (list->FocusedNode() == first && !frmMainTrV->rvTrV->Modified()) {
+                    focus(list->GetLast());
+                    focus(first);
+                }
+            }
         if (pcMain->currentWidget() == tsTranslations && active == tsTrStrings)
             if (auto *b = qobject_cast<QWidget *>(Control(QStringLiteral("btnRvFind"))))
                 b->setEnabled(true);

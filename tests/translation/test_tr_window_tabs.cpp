@@ -1,0 +1,86 @@
+// The tabs of translation mode as an author clicks them on the German Welcome project: what
+// entering a tab loads into its page.
+
+#include "TranslationFixture.h"
+
+#include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrV.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class TrWindowTabs : public TranslationTest {
+protected:
+    TfrmMain &Open()
+    {
+        TfrmMain &f = GermanWelcome();
+        f.pcMain->setCurrentWidget(f.tsTranslations);
+        QCoreApplication::processEvents();
+        return f;
+    }
+    QString Tr(const QString &sql) { return Sqlite(dm->dbTr.FileName(), sql); }
+    static QByteArray Rvf(const QString &text)
+    {
+        RichViewEdit ed;
+        ed.LoadText(text, 0, 0);
+        return ed.SaveRVF();
+    }
+    // A left click on a tab of a tab control, as the mouse gives it.
+    static void ClickTab(QTabWidget *tabs, QWidget *page)
+    {
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tabs->indexOf(page)).center());
+        QCoreApplication::processEvents();
+    }
+};
+
+// Entering the Variables tab: without a focused variable the first one is opened; an unedited
+// first variable is shown as the translation now holds it (another author changed it), an
+// edited one keeps the author's edits.
+TEST_F(TrWindowTabs, EnteringTheVariablesTabShowsTheFirstVariableAsStored)
+{
+    TfrmMain &f = Open();
+    Execute(dm->dbTr,
+            QStringLiteral("INSERT INTO TranslatedVariables (ID, TrLanguage, Variable, ReplaceWithOriginal, ReplaceWithTranslated, "
+                           "TrRevision, StatusIndex) SELECT max(ID) + 1, 'German', '[$Zweite]', :O, :T, '1.0', 2 FROM TranslatedVariables"),
+            {{QStringLiteral("O"), Rvf(QStringLiteral("Second"))}, {QStringLiteral("T"), Rvf(QStringLiteral("Zweite"))}});
+    dm->LoadTranslationLanguage(QStringLiteral("German"));
+    QCoreApplication::processEvents();
+    TfrmMainTrV &v = *f.frmMainTrV;
+    ASSERT_EQ(v.vtTrV->TotalCount(), 2);
+    const int first = f.TableIDOf(v.vtTrV, v.vtTrV->GetFirst());
+
+    // No variable focused: the tab opens the first one.
+    ClickTab(f.pcTranslations, f.tsTrGeneral);
+    v.vtTrV->ClearSelection();
+    v.vtTrV->SetFocusedNode(nullptr);
+    ClickTab(f.pcTranslations, f.tsTrV);
+    ASSERT_EQ(f.pcTranslations->currentWidget(), f.tsTrV);
+    EXPECT_EQ(v.vtTrV->FocusedNode(), v.vtTrV->GetFirst());
+    EXPECT_TRUE(v.vtTrV->Selected(v.vtTrV->GetFirst()));
+    EXPECT_EQ(v.L.LoadedID, first);
+
+    // The row changed behind the page: back on the tab, the stored value shows.
+    ClickTab(f.pcTranslations, f.tsTrGeneral);
+    Execute(dm->dbTr, QStringLiteral("UPDATE TranslatedVariables SET ReplaceWithTranslated = :T WHERE ID = %1").arg(first),
+            {{QStringLiteral("T"), Rvf(QStringLiteral("Vom Kollegen"))}});
+    dm->dsTrVar.Refresh();
+    ClickTab(f.pcTranslations, f.tsTrV);
+    EXPECT_EQ(v.vtTrV->FocusedNode(), v.vtTrV->GetFirst());
+    EXPECT_EQ(v.rvTrV->GetPlainText().trimmed(), QStringLiteral("Vom Kollegen"));
+
+    // Edits of the author's own stay as typed.
+    v.rvTrV->InsertText(QStringLiteral("Mein "));
+    ASSERT_TRUE(v.rvTrV->Modified());
+    ClickTab(f.pcTranslations, f.tsTrGeneral);
+    ClickTab(f.pcTranslations, f.tsTrV);
+    EXPECT_TRUE(v.rvTrV->GetPlainText().contains(QStringLiteral("Mein "))) << v.rvTrV->GetPlainText().toStdString();
+}
+
+} // namespace
