@@ -1,10 +1,14 @@
 // The tabs of translation mode as an author clicks them on the German Welcome project: what
-// entering a tab loads into its page.
+// entering a tab loads into its page, and what its list shows after a status change.
 
 #include "TranslationFixture.h"
 
 #include "platform/richtext/RichViewEdit.h"
+#include "translation/qv_MainTrIndex.h"
 #include "translation/qv_MainTrV.h"
+
+#include <QLineEdit>
+#include <QPaintEvent>
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +36,18 @@ protected:
         return ed.SaveRVF();
     }
     // A left click on a tab of a tab control, as the mouse gives it.
+    // The parts of a widget painted since the last Clear.
+    class PaintWatch : public QObject {
+    public:
+        explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                Painted += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+        QRegion Painted;
+    };
     static void ClickTab(QTabWidget *tabs, QWidget *page)
     {
         QTabBar *bar = tabs->tabBar();
@@ -81,6 +97,32 @@ TEST_F(TrWindowTabs, EnteringTheVariablesTabShowsTheFirstVariableAsStored)
     ClickTab(f.pcTranslations, f.tsTrGeneral);
     ClickTab(f.pcTranslations, f.tsTrV);
     EXPECT_TRUE(v.rvTrV->GetPlainText().contains(QStringLiteral("Mein "))) << v.rvTrV->GetPlainText().toStdString();
+}
+
+// The first letter of a keyword's translation turns it green: its row in the list is painted
+// again at once, so the list shows the green picture while the keyword is still selected.
+TEST_F(TrWindowTabs, AStatusChangedByTypingRepaintsTheEntryInTheList)
+{
+    TfrmMain &f = Open();
+    ClickTab(f.pcTranslations, f.tsTrIndex);
+    TfrmMainTrIndex &ix = *f.frmMainTrIndex;
+    PVirtualNode n = ix.vtTrI->GetFirst();
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(ix.vtTrI->MakeCurrent(n));
+    ASSERT_EQ(Rec(ix.vtTrI, n)->ImageIndex, 0);
+    QTest::mouseClick(ix.fldTrIndexTranslated, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QRect row = ix.vtTrI->GetDisplayRect(n, 0);
+    ASSERT_FALSE(row.isEmpty());
+    PaintWatch watch(ix.vtTrI->viewport());
+    ix.vtTrI->viewport()->repaint(); // whatever was pending is painted first
+    watch.Painted = QRegion();
+
+    QTest::keyClicks(ix.fldTrIndexTranslated, QStringLiteral("k"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rec(ix.vtTrI, n)->ImageIndex, 2);
+    EXPECT_TRUE(watch.Painted.intersects(row)) << "the row still shows the red picture";
 }
 
 } // namespace

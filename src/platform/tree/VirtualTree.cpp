@@ -513,7 +513,9 @@ void VirtualTree::EndUpdate()
         m_model->EndReset();
         ResyncView();
         verticalScrollBar()->setValue(scroll);
-    } else if (m_dirtyDuringUpdate) {
+    } else {
+        // Records changed inside the update are shown now, as the list paints again at the
+        // end of every update (a status picture or title set on a node's record).
         m_model->AllChanged();
     }
     m_dirtyDuringUpdate = false;
