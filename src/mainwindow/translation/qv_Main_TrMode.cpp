@@ -155,8 +155,11 @@ void TfrmMain::ConnectTranslationMode()
     });
     connect(fldTrLanguageEdit, &QLineEdit::textChanged, this, [this](const QString &v) { fldTrLanguage.SetFromControl(v); });
     fldTrTitle.Bind([this](const QString &v) {
-        if (fldTrTitleEdit->text() != v)
+        if (fldTrTitleEdit->text() != v) {
             fldTrTitleEdit->setText(v);
+            // A page's title is shown from its start, as a narrow field would otherwise show its end.
+            fldTrTitleEdit->setCursorPosition(0);
+        }
     });
     connect(fldTrTitleEdit, &QLineEdit::textChanged, this, [this](const QString &v) {
         fldTrTitle.SetFromControl(v);

@@ -248,6 +248,7 @@ void TfrmMain::vtTrTFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         }
         fldTrTitle = row.FieldByName(u"TranslatedTitle").AsString();
         fldTrTitleOriginal->setText(row.FieldByName(u"OriginalTitle").AsString());
+        fldTrTitleOriginal->setCursorPosition(0);
         fldRevisionT = row.FieldByName(u"TrRevision").AsString();
         const int status = row.FieldByName(u"StatusIndex").AsInteger();
         PressTrStatusButton(status == 0 || status == 9 ? 0 : status == 1 || status == 10 ? 1 : status == 2 || status == 11 ? 2 : -1);
@@ -341,6 +342,7 @@ void TfrmMain::vtTrPFocusChanged(VirtualTree *sender, PVirtualNode node, int)
         TrUnreadableDocuments.clear();
         fldTrTitle = row.FieldByName(u"TranslatedTitle").AsString();
         fldTrTitleOriginal->setText(row.FieldByName(u"OriginalTitle").AsString());
+        fldTrTitleOriginal->setCursorPosition(0);
         fldRevisionT = row.FieldByName(u"TrRevision").AsString();
         const int status = row.FieldByName(u"StatusIndex").AsInteger();
         PressTrStatusButton(status == 0 || status == 9 ? 0 : status == 1 || status == 10 ? 1 : status == 2 || status == 11 ? 2 : -1);

@@ -1,5 +1,6 @@
-// The tabs of translation mode as an author clicks them on the German Welcome project: what
-// entering a tab loads into its page, and what its list shows after a status change.
+// What the author sees in translation mode on the German Welcome project after a click: what
+// entering a tab loads into its page, a list's entry after a status change, and the title
+// fields of a page opened from a list.
 
 #include "TranslationFixture.h"
 
@@ -19,7 +20,7 @@ using namespace qv::test;
 
 namespace {
 
-class TrWindowTabs : public TranslationTest {
+class TrWindowViews : public TranslationTest {
 protected:
     TfrmMain &Open()
     {
@@ -59,7 +60,7 @@ protected:
 // Entering the Variables tab: without a focused variable the first one is opened; an unedited
 // first variable is shown as the translation now holds it (another author changed it), an
 // edited one keeps the author's edits.
-TEST_F(TrWindowTabs, EnteringTheVariablesTabShowsTheFirstVariableAsStored)
+TEST_F(TrWindowViews, EnteringTheVariablesTabShowsTheFirstVariableAsStored)
 {
     TfrmMain &f = Open();
     Execute(dm->dbTr,
@@ -101,7 +102,7 @@ TEST_F(TrWindowTabs, EnteringTheVariablesTabShowsTheFirstVariableAsStored)
 
 // The first letter of a keyword's translation turns it green: its row in the list is painted
 // again at once, so the list shows the green picture while the keyword is still selected.
-TEST_F(TrWindowTabs, AStatusChangedByTypingRepaintsTheEntryInTheList)
+TEST_F(TrWindowViews, AStatusChangedByTypingRepaintsTheEntryInTheList)
 {
     TfrmMain &f = Open();
     ClickTab(f.pcTranslations, f.tsTrIndex);
@@ -123,6 +124,26 @@ TEST_F(TrWindowTabs, AStatusChangedByTypingRepaintsTheEntryInTheList)
     QCoreApplication::processEvents();
     EXPECT_EQ(Rec(ix.vtTrI, n)->ImageIndex, 2);
     EXPECT_TRUE(watch.Painted.intersects(row)) << "the row still shows the red picture";
+}
+
+// A page opened from the list shows both titles from their start, however narrow the fields.
+TEST_F(TrWindowViews, APageOpenedFromTheListShowsItsTitlesFromTheirStart)
+{
+    TfrmMain &f = Open();
+    f.fldTrTitleEdit->setFixedWidth(60);
+    f.fldTrTitleOriginal->setFixedWidth(60);
+    QCoreApplication::processEvents();
+    int longest = -1;
+    for (PVirtualNode n = f.vtTrT->GetFirst(); n; n = f.vtTrT->GetNext(n))
+        if (Rec(f.vtTrT, n)->Title.size() > 20 && n != f.vtTrT->FocusedNode())
+            longest = Rec(f.vtTrT, n)->TableID;
+    ASSERT_GT(longest, 0);
+    QTest::mouseClick(f.vtTrT->viewport(), Qt::LeftButton, Qt::NoModifier, f.vtTrT->GetDisplayRect(Entry(f.vtTrT, longest), 1).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.I_TR_CURRENT_TOPIC_ID, longest);
+    ASSERT_GT(f.fldTrTitleEdit->text().size(), 20);
+    EXPECT_EQ(f.fldTrTitleEdit->cursorPosition(), 0);
+    EXPECT_EQ(f.fldTrTitleOriginal->cursorPosition(), 0);
 }
 
 } // namespace
