@@ -443,10 +443,17 @@ TrXmlFileStatus TTrXmlLineFileReader::Load(const QByteArray &bytes, const QStrin
                        .arg(bad));
         return TrXmlFileStatus::NotOurs;
     }
-    const qsizetype decl = text.indexOf(TrXmlDeclarationLine(), 0, Qt::CaseInsensitive);
+    // Our declaration, or the same in single quotes as XML tools write it when a translator's
+    // tool saved the file again.
+    QString declaration = TrXmlDeclarationLine();
+    qsizetype decl = text.indexOf(declaration, 0, Qt::CaseInsensitive);
+    if (decl < 0) {
+        declaration.replace(QLatin1Char('"'), QLatin1Char('\''));
+        decl = text.indexOf(declaration, 0, Qt::CaseInsensitive);
+    }
     if (decl < 0)
         return TrXmlFileStatus::NotOurs;
-    if (text.indexOf(TrXmlRootLine(project, language), decl + TrXmlDeclarationLine().size(), Qt::CaseInsensitive) < 0)
+    if (text.indexOf(TrXmlRootLine(project, language), decl + declaration.size(), Qt::CaseInsensitive) < 0)
         return TrXmlFileStatus::OtherProjectOrLanguage;
     m_text = text;
     return TrXmlFileStatus::Ok;
