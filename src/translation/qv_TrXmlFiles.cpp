@@ -347,6 +347,46 @@ bool DecodeUtf8Strict(const QByteArray &bytes, QString &text, qsizetype *badOffs
 
 // ---- line files ----
 
+QString TrXmlUnescapeText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype semi = text.at(i) == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
+        if (semi < 0 || semi - i > 10) {
+            out += text.at(i);
+            continue;
+        }
+        const QStringView name = QStringView(text).mid(i + 1, semi - i - 1);
+        char32_t code = 0;
+        if (name == u"lt")
+            code = '<';
+        else if (name == u"gt")
+            code = '>';
+        else if (name == u"amp")
+            code = '&';
+        else if (name == u"quot")
+            code = '"';
+        else if (name == u"apos")
+            code = '\'';
+        else if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint n = name.startsWith(u"#x") || name.startsWith(u"#X") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            if (ok && n > 0 && n <= 0x10FFFF && (n < 0xD800 || n > 0xDFFF))
+                code = char32_t(n);
+        }
+        if (!code) {
+            out += text.at(i);
+            continue;
+        }
+        out += QString::fromUcs4(&code, 1);
+        i = semi;
+    }
+    return out;
+}
+
 QString TrXmlDeclarationLine() { return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); }
 
 QString TrXmlRootLine(const QString &project, const QString &language)
@@ -447,9 +487,11 @@ TrXmlFileStatus TTrXmlLineFileReader::Load(const QByteArray &bytes, const QStrin
     // tool saved the file again.
     QString declaration = TrXmlDeclarationLine();
     qsizetype decl = text.indexOf(declaration, 0, Qt::CaseInsensitive);
+    m_savedByXmlTool = false;
     if (decl < 0) {
         declaration.replace(QLatin1Char('"'), QLatin1Char('\''));
         decl = text.indexOf(declaration, 0, Qt::CaseInsensitive);
+        m_savedByXmlTool = decl >= 0;
     }
     if (decl < 0)
         return TrXmlFileStatus::NotOurs;
@@ -480,6 +522,8 @@ std::optional<QString> TTrXmlLineFileReader::EntryFrom(const QString &element, c
         return std::nullopt;
     from = end + close.size();
     QString text = m_text.mid(textStart, end - textStart);
+    if (m_savedByXmlTool)
+        return TrXmlUnescapeText(text);
     if (element.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&")); // once: a resulting "&amp;" stays
     return text;

@@ -119,6 +119,10 @@ constexpr qint64 kMaxTrXmlLineBytes = qint64(64) << 10;
 
 // Reads a line file by text search only (it need not be well-formed XML). Tags, line 1 and
 // line 2 are found without regard to letter case; the first occurrence of an entry wins.
+// The text of an element as an XML parser gives it: the five named escapes and character
+// references replaced, anything else left as it stands.
+QString TrXmlUnescapeText(const QString &text);
+
 class TTrXmlLineFileReader {
 public:
     TrXmlFileStatus LoadFromFile(const QString &fileName, const QString &project, const QString &language);
@@ -136,6 +140,8 @@ public:
 
 private:
     QString m_text, m_refusal;
+    // Saved again by an XML tool: its texts are escaped as XML escapes them.
+    bool m_savedByXmlTool = false;
 };
 
 // ---- document files ----

@@ -226,7 +226,7 @@ TEST_F(TrXmlSet, TheContentsMenuCommandImportsOneFile)
 
 // A contents file that a translator's XML tool parsed and saved again (Python's ElementTree:
 // the declaration in single quotes, no byte-order mark, the entries as they were) is still
-// one of ours and its titles arrive.
+// one of ours and its titles arrive as the tool wrote them, its escapes read as XML reads them.
 TEST_F(TrXmlSet, AContentsFileSavedAgainByAnXmlToolIsImported)
 {
     TfrmMain &f = Open();
@@ -235,14 +235,16 @@ TEST_F(TrXmlSet, AContentsFileSavedAgainByAnXmlToolIsImported)
     py.start(QStringLiteral("python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import sys, xml.etree.ElementTree as ET\nt = ET.parse(sys.argv[1])\n"
-                             "for e in t.iter('contentsentry'): e.text = 'Werkzeug ' + e.get('id')\n"
+                             "for e in t.iter('contentsentry'): e.text = 'Werkzeug <' + e.get('id') + '> & \\u00e9'\n"
                              "t.write(sys.argv[1], encoding='UTF-8', xml_declaration=True)\n"),
               File("IDS_CONTENTS")});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     QFile written(File("IDS_CONTENTS"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(written.readAll().startsWith("<?xml version='1.0' encoding='UTF-8'?>"));
+    const QByteArray saved = written.readAll();
+    ASSERT_TRUE(saved.startsWith("<?xml version='1.0' encoding='UTF-8'?>"));
+    ASSERT_TRUE(saved.contains("&lt;") && saved.contains("&amp;")) << "the tool escapes the markup characters";
     written.close();
 
     answers.ExpectDialog(QStringLiteral("GetOpenFileName"), [&](QDialog &dlg) {
@@ -252,7 +254,7 @@ TEST_F(TrXmlSet, AContentsFileSavedAgainByAnXmlToolIsImported)
     answers.ExpectBox(QStringLiteral("Your XML file has been successfully imported."), IDOK);
     f.mnuTrImportFromXMLClick();
     EXPECT_EQ(Value(QStringLiteral("select TranslatedTitle from TranslatedTopics where ID=%1").arg(firstTopic)),
-              QStringLiteral("Werkzeug %1").arg(firstTopic));
+              QStringLiteral("Werkzeug <%1> & \u00e9").arg(firstTopic));
 }
 
 TEST_F(TrXmlSet, TheWindowsCommandsOpenTheirDialogsWithTheLanguageLoaded)

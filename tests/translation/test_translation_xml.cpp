@@ -285,6 +285,28 @@ TEST_F(TrXmlTest, LineFileRecognition)
               TrXmlFileStatus::Missing);
 }
 
+// A line file saved again by an XML tool (declaration in single quotes) has its texts read as
+// an XML parser reads them; our own files keep their texts as written, "&amp;" included.
+TEST_F(TrXmlTest, ALineFileSavedByAnXmlToolHasItsEscapesRead)
+{
+    const QByteArray tool = "<?xml version='1.0' encoding='UTF-8'?>\n<topic project=\"Manual\" language=\"French\">\n"
+                            "<contentsentry id=\"1\">a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos; &#233;&#xE9; &amp;amp;</contentsentry>\n"
+                            "<contentsentry id=\"2\">&unknown; &#xD800; &#0; &</contentsentry>\n"
+                            "<string id=\"S\">x &amp;amp; y</string>\n</topic>";
+    TTrXmlLineFileReader r;
+    ASSERT_EQ(r.Load(tool, QStringLiteral("Manual"), QStringLiteral("French")), TrXmlFileStatus::Ok);
+    EXPECT_EQ(r.Entry(QStringLiteral("contentsentry"), QStringLiteral("1")),
+              QStringLiteral("a <b> & \"c\" 'd' \u00e9\u00e9 &amp;"));
+    EXPECT_EQ(r.Entry(QStringLiteral("contentsentry"), QStringLiteral("2")), QStringLiteral("&unknown; &#xD800; &#0; &"));
+    EXPECT_EQ(r.Entry(QStringLiteral("string"), QStringLiteral("S")), QStringLiteral("x &amp; y"));
+
+    QByteArray ours = QByteArray(tool).replace("'1.0'", "\"1.0\"").replace("'UTF-8'", "\"UTF-8\"");
+    ASSERT_EQ(r.Load(ours, QStringLiteral("Manual"), QStringLiteral("French")), TrXmlFileStatus::Ok);
+    EXPECT_EQ(r.Entry(QStringLiteral("contentsentry"), QStringLiteral("1")),
+              QStringLiteral("a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos; &#233;&#xE9; &amp;amp;"));
+    EXPECT_EQ(r.Entry(QStringLiteral("string"), QStringLiteral("S")), QStringLiteral("x &amp; y"));
+}
+
 // A line file is bounded by what a translation holds: the file by its size before it is read
 // (a sparse file of 100 MB costs nothing), each line before anything is decoded; the refusal
 // names the file and the line.
