@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,9 @@ TfrmLanguageManager::TfrmLanguageManager(TMainHost &host, QWidget *owner) : QDia
     vtL = new VirtualTree(this);
     vtL->setObjectName(QStringLiteral("vtL"));
     vtL->SetNodeDataType<TLanguageNode>();
+    // One flat level: the names take the list's whole width, with no room kept for tree lines.
+    vtL->SetShowRoot(false);
+    vtL->header()->setStretchLastSection(true);
 
     grpProperties = new QGroupBox(this);
     labLID = new QLabel(grpProperties);

@@ -1,11 +1,12 @@
 // What the author sees in translation mode on the German Welcome project after a click: what
-// entering a tab loads into its page, a list's entry after a status change, and the title
-// fields of a page opened from a list.
+// entering a tab loads into its page, a list's entry after a status change, the title fields
+// of a page opened from a list, and the Language Manager's list.
 
 #include "TranslationFixture.h"
 
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_MainTrIndex.h"
+#include "translation/qv_TrLanguageManager.h"
 #include "translation/qv_MainTrV.h"
 
 #include <QLineEdit>
@@ -144,6 +145,20 @@ TEST_F(TrWindowViews, APageOpenedFromTheListShowsItsTitlesFromTheirStart)
     ASSERT_GT(f.fldTrTitleEdit->text().size(), 20);
     EXPECT_EQ(f.fldTrTitleEdit->cursorPosition(), 0);
     EXPECT_EQ(f.fldTrTitleOriginal->cursorPosition(), 0);
+}
+
+// The Language Manager's list shows each language's whole name across its width.
+TEST_F(TrWindowViews, TheLanguageManagerShowsWholeLanguageNames)
+{
+    TfrmMain &f = Open();
+    TfrmLanguageManager m(f.Host(), &f);
+    m.show();
+    QCoreApplication::processEvents();
+    PVirtualNode n = m.NodeOf(QStringLiteral("German"));
+    ASSERT_TRUE(n);
+    const QRect cell = m.vtL->GetDisplayRect(n, 0);
+    EXPECT_GE(cell.width(), m.vtL->viewport()->width() - 2);
+    EXPECT_LE(cell.left(), 2) << "no room is kept for tree lines";
 }
 
 } // namespace
