@@ -8,6 +8,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Paths.h"
 
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include "platform/system/CheckedFile.h"
@@ -483,19 +484,26 @@ TrXmlFileStatus TTrXmlLineFileReader::Load(const QByteArray &bytes, const QStrin
                        .arg(bad));
         return TrXmlFileStatus::NotOurs;
     }
-    // Our declaration, or the same in single quotes as XML tools write it when a translator's
-    // tool saved the file again.
-    QString declaration = TrXmlDeclarationLine();
-    qsizetype decl = text.indexOf(declaration, 0, Qt::CaseInsensitive);
+    // Our declaration, or a UTF-8 declaration of version 1.0 as XML tools write it when a
+    // translator's tool saved the file again (other quotes, spacing, a standalone mark).
+    qsizetype decl = text.indexOf(TrXmlDeclarationLine(), 0, Qt::CaseInsensitive);
+    qsizetype declEnd = decl + TrXmlDeclarationLine().size();
     m_savedByXmlTool = false;
     if (decl < 0) {
-        declaration.replace(QLatin1Char('"'), QLatin1Char('\''));
-        decl = text.indexOf(declaration, 0, Qt::CaseInsensitive);
-        m_savedByXmlTool = decl >= 0;
+        static const QRegularExpression tool(
+            QStringLiteral("<\\?xml\\s+version\\s*=\\s*([\"'])1\\.0\\1\\s+encoding\\s*=\\s*([\"'])utf-8\\2"
+                           "(\\s+standalone\\s*=\\s*([\"'])(yes|no)\\4)?\\s*\\?>"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = tool.match(text);
+        if (m.hasMatch()) {
+            decl = m.capturedStart();
+            declEnd = m.capturedEnd();
+            m_savedByXmlTool = true;
+        }
     }
     if (decl < 0)
         return TrXmlFileStatus::NotOurs;
-    if (text.indexOf(TrXmlRootLine(project, language), decl + declaration.size(), Qt::CaseInsensitive) < 0)
+    if (text.indexOf(TrXmlRootLine(project, language), declEnd, Qt::CaseInsensitive) < 0)
         return TrXmlFileStatus::OtherProjectOrLanguage;
     m_text = text;
     return TrXmlFileStatus::Ok;

@@ -300,6 +300,20 @@ TEST_F(TrXmlTest, ALineFileSavedByAnXmlToolHasItsEscapesRead)
     EXPECT_EQ(r.Entry(QStringLiteral("contentsentry"), QStringLiteral("2")), QStringLiteral("&unknown; &#xD800; &#0; &"));
     EXPECT_EQ(r.Entry(QStringLiteral("string"), QStringLiteral("S")), QStringLiteral("x &amp; y"));
 
+    // Other tools' declarations of the same: spacing, lower case, a standalone mark.
+    for (const char *decl : {"<?xml version = \"1.0\"  encoding=\"utf-8\" standalone=\"yes\" ?>",
+                             "<?xml version='1.0' encoding='utf-8' standalone='no'?>"}) {
+        QByteArray other = QByteArray(tool).replace("<?xml version='1.0' encoding='UTF-8'?>", decl);
+        ASSERT_EQ(r.Load(other, QStringLiteral("Manual"), QStringLiteral("French")), TrXmlFileStatus::Ok) << decl;
+        EXPECT_EQ(r.Entry(QStringLiteral("string"), QStringLiteral("S")), QStringLiteral("x &amp; y")) << decl;
+    }
+    for (const char *decl : {"<?xml version='1.1' encoding='UTF-8'?>", "<?xml version='1.0' encoding='ISO-8859-1'?>",
+                             "<?xml version=\"1.0' encoding='UTF-8'?>"})
+        EXPECT_EQ(r.Load(QByteArray(tool).replace("<?xml version='1.0' encoding='UTF-8'?>", decl), QStringLiteral("Manual"),
+                         QStringLiteral("French")),
+                  TrXmlFileStatus::NotOurs)
+            << decl;
+
     QByteArray ours = QByteArray(tool).replace("'1.0'", "\"1.0\"").replace("'UTF-8'", "\"UTF-8\"");
     ASSERT_EQ(r.Load(ours, QStringLiteral("Manual"), QStringLiteral("French")), TrXmlFileStatus::Ok);
     EXPECT_EQ(r.Entry(QStringLiteral("contentsentry"), QStringLiteral("1")),
