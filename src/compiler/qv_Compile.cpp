@@ -625,10 +625,8 @@ bool TfrmCompile::RunCommandLineCompile()
 {
     if (CommandLineTarget.isEmpty())
         return false;
-    // OK stores every box of the tab: never boxes the project has not filled. A dialog that
-    // was shown has them already, with what the author or the test changed since.
-    if (!m_shownOptionsLoaded)
-        LoadShownOptions();
+    // The tabs were loaded from the project when the dialog was made, as for a dialog that is
+    // shown: OK stores and compiles the same value either way.
     btnOKClick();
     return result() == QDialog::Accepted;
 }
@@ -675,13 +673,10 @@ void TfrmCompile::FormCreate()
 void TfrmCompile::LoadInitialValues()
 {
     auto is = [this](int n, const char *v) { return P(n) == QLatin1String(v); };
-    auto isNot = [this](int n, const char *v) { return P(n) != QLatin1String(v); };
-    auto atMostOne = [this](int n) { return P(n).size() <= 1; };
 
     fldHlpFileName->setText(P(7) + QStringLiteral(".hlp"));
     xbxAutoBrowse->setChecked(is(58, "Y"));
     fldHelpTitle->setText(P(8));
-    fldChmTitle->setText(P(8));
     xbxHlpCompress->setChecked(is(71, "Y"));
     pnlTr->show();
     xbxCompileTr->setChecked(is(50, "Y"));
@@ -690,63 +685,134 @@ void TfrmCompile::LoadInitialValues()
         pnlTr->hide();
         xbxCompileTr->setChecked(false);
     }
-    fldChmFileName->setText(P(7) + QStringLiteral(".chm"));
-    // The pages' heading region (their titles) is left out only when the author said so:
-    // pages are written to be read under their titles, and a project that never stored the
-    // switch would otherwise show none.
-    xbxIncludeNonscroll->setChecked(isNot(51, "N"));
-    xbxIncludeNonscrollWeb->setChecked(isNot(51, "N"));
-    xbxAddBrowseButtons->setChecked(is(52, "Y"));
-    xbxAddBrowseButtonsWeb->setChecked(is(52, "Y"));
-    xbxAutolink->setChecked(is(161, "Y"));
-    xbxWxAutolink->setChecked(is(161, "Y"));
-    xbxDisplayCHMAfterCompile->setChecked(
-        ReadProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompile"), QStringLiteral("True")) ==
-        QLatin1String("True"));
-    if (xbxDisplayCHMAfterCompile->isChecked())
-        xbxDisplayCHMAfterCompileUsingCopy->setChecked(
-            ReadProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompileUsingCopyFolder"),
-                                     QStringLiteral("False")) != QLatin1String("False"));
-    xbxDisplayCHMAfterCompileUsingCopy->setEnabled(xbxDisplayCHMAfterCompile->isChecked() && xbxCopyHtmlFilesTo->isChecked());
     if (P(49).size() < 2)
         SetP(49, QStringLiteral("index.html"));
-    fldWebsiteHomePage->setText(P(49));
-    if (m_dm.dsWeb.Active() && !m_dm.dsWeb.IsEmpty()) {
-        xbxWebContents->setChecked(m_dm.dsWeb.FieldByName(u"UseContentsImage").AsBoolean());
-        xbxWebIndex->setChecked(m_dm.dsWeb.FieldByName(u"UseIndexImage").AsBoolean());
-        xbxWebSearch->setChecked(m_dm.dsWeb.FieldByName(u"UseSearchImage").AsBoolean());
-    }
-    xbxWebFTS->setChecked(is(19, "Yes"));
-    xbxWebFTS->setEnabled(xbxWebSearch->isChecked());
-    xbxAutolinkWeb->setChecked(is(162, "Y"));
-    xbxFlyoverPopups->setChecked(isNot(205, "N"));
-    AutoLinkSkipsNonscroll = isNot(182, "No");
-    fldWxFileName->setText(P(7) + QStringLiteral(".htb"));
-    lblCopyFileWx->setText(P(7) + QStringLiteral(".htb"));
-    xbxWxAutomaticallySortIndexHtml->setChecked(isNot(188, "No"));
-    xbxWxQuickCompile->setChecked(false);
-    xbxWxSaveContentsAsUnicode->setChecked(is(220, "Yes"));
-    xbxCopyWxFileTo->setChecked(is(190, "Y"));
-    xbxWxIncludeNonscroll->setChecked(isNot(186, "N"));
-    xbxWxAddBrowseButtons->setChecked(isNot(187, "N"));
-    if (atMostOne(48))
+    if (P(48).size() <= 1)
         SetP(48, QStringLiteral("Print"));
-    cbxDocPrintable->setChecked(is(48, "Print"));
-    cbxDocRtf->setChecked(is(48, "RTF"));
-    cbxDocPDF->setChecked(is(48, "PDF"));
-    fldDocFileName->setText(atMostOne(47) ? P(7) : P(47));
-    xbxDocOptimize->setChecked(isNot(170, "N"));
-    fldPDFFilename->setText(atMostOne(33) ? P(7) : P(33));
-    QString pdfTitle;
-    if (m_dm.dsDoc.Active() && !m_dm.dsDoc.IsEmpty()) {
-        pdfTitle = m_dm.dsDoc.FieldByName(u"PDFTitle").AsString();
-        xbxPDFCompress->setChecked(m_dm.dsDoc.FieldByName(u"PDFCompress").AsBoolean());
+    AutoLinkSkipsNonscroll = !is(182, "No");
+    LoadOptions();
+}
+
+TOptionSources TfrmCompile::OptionSources() const
+{
+    TOptionSources from;
+    from.Property = [this](int n) { return P(n); };
+    const QString ini = Settings();
+    from.Preference = [ini](const QString &key, int def) { return ReadIniInteger(ini, QStringLiteral("Preferences"), key, def); };
+    from.ProjectSetting = [](const QString &section, const QString &key, const QString &def) {
+        return ReadProjectSettingString(section, key, def);
+    };
+    if (m_dm.dsWeb.Active() && !m_dm.dsWeb.IsEmpty())
+        from.Web = TWebRow{m_dm.dsWeb.FieldByName(u"UseContentsImage").AsBoolean(), m_dm.dsWeb.FieldByName(u"UseIndexImage").AsBoolean(),
+                           m_dm.dsWeb.FieldByName(u"UseSearchImage").AsBoolean()};
+    if (m_dm.dsDoc.Active() && !m_dm.dsDoc.IsEmpty())
+        from.Document = TDocumentRow{m_dm.dsDoc.FieldByName(u"IncludePageNumbers").AsBoolean(),
+                                     m_dm.dsDoc.FieldByName(u"PNShowInHeader").AsBoolean(), m_dm.dsDoc.FieldByName(u"PDFTitle").AsString(),
+                                     m_dm.dsDoc.FieldByName(u"PDFCompress").AsBoolean()};
+    return from;
+}
+
+void TfrmCompile::LoadOptions()
+{
+    const TOptionSources from = OptionSources();
+    ConvertDiacritics = P(213) == QLatin1String("Yes");
+    BO_RTF_BOOKMARK_LINKS = from.Preference(QStringLiteral("LinksInRtf"), 0) != 0;
+    for (THtmlTab tab : {THtmlTab::HtmlHelp, THtmlTab::WxWidgets, THtmlTab::Website})
+        ShowHtmlOptions(tab, THtmlOptions::Read(tab, from));
+    ShowDocumentOptions(TDocumentOptions::Read(from));
+    ShowPocketPCOptions(TPocketPCOptions::Read(from.Property));
+    // The WinHelp tab's copy folder and the index sort it shares with HTML Help.
+    xbxAutomaticallySortIndexHLP->setChecked(xbxAutomaticallySortIndexHtml->isChecked());
+    const QSignalBlocker blockFolder(fldCopyWinHelpFilesTo);
+    xbxCopyWinHelpFilesTo->setChecked(P(38) == QLatin1String("Yes"));
+    fldCopyWinHelpFilesTo->setText(P(39));
+}
+
+void TfrmCompile::ShowHtmlOptions(THtmlTab tab, const THtmlOptions &o)
+{
+    switch (tab) {
+    case THtmlTab::HtmlHelp: {
+        fldChmFileName->setText(o.FileName);
+        fldChmTitle->setText(o.Title);
+        xbxIncludeNonscroll->setChecked(o.IncludeNonscroll);
+        xbxAddBrowseButtons->setChecked(o.BrowseButtons);
+        xbxAnsi->setChecked(o.Ansi);
+        xbxUseIntCharset->setChecked(o.IntCharset);
+        xbxAutomaticallySortIndexHtml->setChecked(o.SortIndex);
+        xbxQuickCompile->setChecked(o.QuickCompile);
+        xbxHtmlHelpConvertBmps2Jpgs->setChecked(o.BmpsToJpegs);
+        xbxAutolink->setChecked(o.AutoLink);
+        const QSignalBlocker blockFolder(btnCopyHtmlFilesTo);
+        xbxCopyHtmlFilesTo->setChecked(o.CopyTo);
+        btnCopyHtmlFilesTo->setText(o.CopyFolder);
+        xbxDisplayCHMAfterCompile->setChecked(o.DisplayAfterCompile);
+        xbxDisplayCHMAfterCompileUsingCopy->setChecked(o.DisplayUsingCopy);
+        xbxDisplayCHMAfterCompileUsingCopy->setEnabled(o.CopyTo);
+        xbxAnsiClick();
+        break;
     }
-    fldPDFTitle->setText(pdfTitle.isEmpty() ? P(8) : pdfTitle);
-    xbxPDFDisplayPDF->setChecked(isNot(34, "N"));
-    xbxPDFOptimize->setChecked(isNot(154, "N"));
-    xbxPDFLinks->setChecked(isNot(171, "N"));
-    ShowPocketPCOptions(TPocketPCOptions::Read([this](int n) { return P(n); }));
+    case THtmlTab::WxWidgets: {
+        fldWxFileName->setText(o.FileName);
+        lblCopyFileWx->setText(o.FileName);
+        xbxWxIncludeNonscroll->setChecked(o.IncludeNonscroll);
+        xbxWxAddBrowseButtons->setChecked(o.BrowseButtons);
+        xbxWxAnsi->setChecked(o.Ansi);
+        xbxWxUseIntCharset->setChecked(o.IntCharset);
+        xbxWxAutomaticallySortIndexHtml->setChecked(o.SortIndex);
+        xbxWxQuickCompile->setChecked(o.QuickCompile);
+        xbxWxConvertBmps2Jpgs->setChecked(o.BmpsToJpegs);
+        xbxWxAutolink->setChecked(o.AutoLink);
+        xbxWxSaveContentsAsUnicode->setChecked(o.ContentsAsUnicode);
+        const QSignalBlocker blockFolder(btnCopyWxFilesTo);
+        xbxCopyWxFileTo->setChecked(o.CopyTo);
+        btnCopyWxFilesTo->setText(o.CopyFolder);
+        xbxAnsiClick();
+        break;
+    }
+    case THtmlTab::Website:
+        fldWebsiteHomePage->setText(o.HomePage);
+        xbxWebContents->setChecked(o.Buttons.UseContentsImage);
+        xbxWebIndex->setChecked(o.Buttons.UseIndexImage);
+        xbxWebSearch->setChecked(o.Buttons.UseSearchImage);
+        xbxWebFTS->setChecked(o.FullTextSearch);
+        xbxWebFTS->setEnabled(o.Buttons.UseSearchImage);
+        xbxIncludeNonscrollWeb->setChecked(o.IncludeNonscroll);
+        xbxAddBrowseButtonsWeb->setChecked(o.BrowseButtons);
+        xbxAnsiWebsite->setChecked(o.Ansi);
+        xbxQuickCompileWeb->setChecked(o.QuickCompile);
+        xbxAutolinkWeb->setChecked(o.AutoLink);
+        xbxFlyoverPopups->setChecked(o.Flyovers);
+        xbxEnableSSL->setChecked(o.EnableSsl);
+        xbxAppleMAC->setChecked(o.AppleMac);
+        break;
+    }
+}
+
+void TfrmCompile::ShowDocumentOptions(const TDocumentOptions &o)
+{
+    cbxDocPrintable->setChecked(o.Printable);
+    cbxDocRtf->setChecked(o.Rtf);
+    cbxDocPDF->setChecked(o.PdfKind);
+    fldDocFileName->setText(o.DocFileName);
+    xbxSaveStyleNames->setChecked(o.SaveStyleNames);
+    xbxPrintEditableHeadingsRTF->setChecked(o.PrintEditableHeadingsRtf);
+    xbxExternalImages->setChecked(o.ExternalImages);
+    xbxConvertPngToJpg->setChecked(o.ConvertPngToJpg);
+    xbxRtfConvertBMPs2JPGs->setChecked(o.RtfBmpsToJpegs);
+    xbxFirstTopicAfterHeadingStartsNewPage->setChecked(o.FirstTopicAfterHeadingNewPage);
+    xbxAddPageBreakAfterHeading->setChecked(o.HeadingsStartNewPage);
+    xbxAddPageBreakAfterTopic->setChecked(o.TopicsStartNewPage);
+    xbxDocOptimize->setChecked(o.DocOptimize);
+    grpIncludePageNumbers->setChecked(o.Row.IncludePageNumbers);
+    cbxPNHeader->setChecked(o.Row.PageNumbersInHeader);
+    cbxPNFooter->setChecked(!o.Row.PageNumbersInHeader);
+    fldPDFTitle->setText(o.Row.PdfTitle);
+    xbxPDFCompress->setChecked(o.Row.PdfCompress);
+    fldPDFFilename->setText(o.PdfFileName);
+    xbxPDFDisplayPDF->setChecked(o.PdfDisplay);
+    xbxPDFOptimize->setChecked(o.PdfOptimize);
+    xbxPDFLinks->setChecked(o.PdfLinks);
+    xbxPrintEditableHeadingsPDF->setChecked(o.PrintEditableHeadingsPdf);
 }
 
 void TfrmCompile::ShowPocketPCOptions(const TPocketPCOptions &o)
@@ -774,29 +840,51 @@ THtmlOptions TfrmCompile::HtmlOptions(THtmlTab tab) const
         o.IncludeNonscroll = xbxIncludeNonscrollWeb->isChecked();
         o.BrowseButtons = xbxAddBrowseButtonsWeb->isChecked();
         o.Ansi = xbxAnsiWebsite->isChecked();
-        o.IntCharset = false;
         o.QuickCompile = xbxQuickCompileWeb->isChecked();
-        break;
+        o.BmpsToJpegs = false;
+        o.AutoLink = xbxAutolinkWeb->isChecked();
+        o.DisplayAfterCompile = false;
+        o.HomePage = fldWebsiteHomePage->text();
+        o.Buttons = TWebRow{xbxWebContents->isChecked(), xbxWebIndex->isChecked(), xbxWebSearch->isChecked()};
+        o.FullTextSearch = xbxWebFTS->isChecked();
+        o.Flyovers = xbxFlyoverPopups->isChecked();
+        o.EnableSsl = xbxEnableSSL->isChecked();
+        o.AppleMac = xbxAppleMAC->isChecked();
+        return o;
     case THtmlTab::WxWidgets:
+        o.FileName = fldWxFileName->text();
         o.IncludeNonscroll = xbxWxIncludeNonscroll->isChecked();
         o.BrowseButtons = xbxWxAddBrowseButtons->isChecked();
         o.Ansi = xbxWxAnsi->isChecked();
         o.IntCharset = xbxWxUseIntCharset->isChecked();
+        o.SortIndex = xbxWxAutomaticallySortIndexHtml->isChecked();
         o.QuickCompile = xbxWxQuickCompile->isChecked();
-        break;
+        o.BmpsToJpegs = xbxWxConvertBmps2Jpgs->isChecked();
+        o.AutoLink = xbxWxAutolink->isChecked();
+        o.CopyTo = xbxCopyWxFileTo->isChecked();
+        o.CopyFolder = btnCopyWxFilesTo->text();
+        o.DisplayAfterCompile = false;
+        o.ContentsAsUnicode = xbxWxSaveContentsAsUnicode->isChecked();
+        o.Flyovers = false;
+        return o;
     case THtmlTab::HtmlHelp:
+        o.FileName = fldChmFileName->text();
+        o.Title = fldChmTitle->text();
         o.IncludeNonscroll = xbxIncludeNonscroll->isChecked();
         o.BrowseButtons = xbxAddBrowseButtons->isChecked();
         o.Ansi = xbxAnsi->isChecked();
         o.IntCharset = xbxUseIntCharset->isChecked();
+        o.SortIndex = xbxAutomaticallySortIndexHtml->isChecked();
         o.QuickCompile = xbxQuickCompile->isChecked();
-        break;
+        o.BmpsToJpegs = xbxHtmlHelpConvertBmps2Jpgs->isChecked();
+        o.AutoLink = xbxAutolink->isChecked();
+        o.CopyTo = xbxCopyHtmlFilesTo->isChecked();
+        o.CopyFolder = btnCopyHtmlFilesTo->text();
+        o.DisplayAfterCompile = xbxDisplayCHMAfterCompile->isChecked();
+        o.DisplayUsingCopy = xbxDisplayCHMAfterCompileUsingCopy->isChecked();
+        o.Flyovers = false;
+        return o;
     }
-    o.ContentsAsUnicode = tab == THtmlTab::WxWidgets && xbxWxSaveContentsAsUnicode->isChecked();
-    o.FullTextSearch = tab == THtmlTab::Website && xbxWebFTS->isChecked();
-    o.Flyovers = tab == THtmlTab::Website && xbxFlyoverPopups->isChecked();
-    o.EnableSsl = tab == THtmlTab::Website && xbxEnableSSL->isChecked();
-    o.AppleMac = tab == THtmlTab::Website && xbxAppleMAC->isChecked();
     return o;
 }
 
@@ -804,12 +892,19 @@ TDocumentOptions TfrmCompile::DocumentOptions() const
 {
     TDocumentOptions o;
     o.DocFileName = fldDocFileName->text();
+    o.Printable = cbxDocPrintable->isChecked();
     o.Rtf = cbxDocRtf->isChecked();
+    o.PdfKind = cbxDocPDF->isChecked();
     o.SaveStyleNames = xbxSaveStyleNames->isChecked();
     o.PrintEditableHeadingsRtf = xbxPrintEditableHeadingsRTF->isChecked();
     o.ExternalImages = xbxExternalImages->isChecked();
+    o.ConvertPngToJpg = xbxConvertPngToJpg->isChecked();
+    o.RtfBmpsToJpegs = xbxRtfConvertBMPs2JPGs->isChecked();
     o.FirstTopicAfterHeadingNewPage = xbxFirstTopicAfterHeadingStartsNewPage->isChecked();
+    o.HeadingsStartNewPage = xbxAddPageBreakAfterHeading->isChecked();
+    o.TopicsStartNewPage = xbxAddPageBreakAfterTopic->isChecked();
     o.DocOptimize = xbxDocOptimize->isChecked();
+    o.Row = TDocumentRow{grpIncludePageNumbers->isChecked(), cbxPNHeader->isChecked(), fldPDFTitle->text(), xbxPDFCompress->isChecked()};
     o.PdfFileName = fldPDFFilename->text();
     o.PdfDisplay = xbxPDFDisplayPDF->isChecked();
     o.PdfOptimize = xbxPDFOptimize->isChecked();

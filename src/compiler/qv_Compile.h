@@ -111,8 +111,16 @@ public:
     QListWidget *lstWarnings = nullptr;
 
     // ---- The tabs' options as values (compiler/qv_CompileOptions.h) ----
-    // The tab shows the value; the value of what the tab shows now.
+    // Every tab's value is read from the project by one reader when the dialog is made and
+    // shown on its tab (showing reads the options of the restore table again); the tab's boxes
+    // then hold it while the author edits it. OK takes the value of what the tab shows, stores
+    // it and the generator compiles it; an unattended run, which never shows the dialog, has
+    // the same value from the same reader.
+    TOptionSources OptionSources() const;
     void ShowPocketPCOptions(const TPocketPCOptions &options);
+    void ShowHtmlOptions(THtmlTab tab, const THtmlOptions &options);
+    void ShowDocumentOptions(const TDocumentOptions &options);
+    // The value of what the tab shows now.
     TPocketPCOptions PocketPCOptions() const;
     TDocumentOptions DocumentOptions() const;
     THtmlOptions HtmlOptions(THtmlTab tab) const;
@@ -409,14 +417,14 @@ private:
     QString ExpandableParagraphAddress(DataSet &links);
     bool AutoLinkOn() const;
     void ConnectControlHandlers();
-    // Property 17, 41/42 (checked on "Yes" only) and the page-number fields.
+    // Reads every tab's options from the project and shows them (LoadInitialValues).
+    void LoadOptions();
+    // Showing the dialog reads the options of its restore table again from the project into
+    // the values the tabs show; the rest stay as the tabs hold them.
+    void RestoreShownOptions();
+    // After an options dialog: property 17, 41/42 (checked on "Yes" only) and the page-number
+    // fields again, into the documentation value the tabs show.
     void ReadDocOptions();
-    // The options the dialog loads when it is first shown (the ANSI and character-set boxes,
-    // quick compile, the copy folders, the document, PDF and web boxes); an unattended
-    // compile that never shows the dialog loads them the same way before OK. Every showing
-    // loads them again.
-    void LoadShownOptions();
-    bool m_shownOptionsLoaded = false;
     // A folder from the folder browser (through the modal runner); empty on Cancel.
     QString BrowseForFolder(const QString &start);
     QString P(int n) const;

@@ -4,6 +4,7 @@ namespace qv {
 
 namespace {
 QString StoredYesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); }
+QString StoredYN(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 } // namespace
 
 TPocketPCOptions TPocketPCOptions::Read(const TReadProperty &property)
@@ -40,6 +41,144 @@ void TPocketPCOptions::Store(const TWriteProperty &setProperty) const
     setProperty(126, ImagesFolder);
     setProperty(127, StoredYesNo(LinkToContents));
     setProperty(128, StoredYesNo(LinkToIndex));
+}
+
+THtmlOptions THtmlOptions::Read(THtmlTab tab, const TOptionSources &from)
+{
+    const auto &p = from.Property;
+    auto is = [&](int n, const char *v) { return p(n) == QLatin1String(v); };
+    auto isNot = [&](int n, const char *v) { return p(n) != QLatin1String(v); };
+    const bool web = tab == THtmlTab::Website, wx = tab == THtmlTab::WxWidgets;
+    THtmlOptions o;
+    o.FileName = web ? QString() : p(7) + (wx ? QStringLiteral(".htb") : QStringLiteral(".chm"));
+    o.Title = tab == THtmlTab::HtmlHelp ? p(8) : QString();
+    // The pages' heading region (their titles) is left out only when the author said so:
+    // pages are written to be read under their titles, and a project that never stored the
+    // switch would otherwise show none.
+    o.IncludeNonscroll = isNot(wx ? 186 : 51, "N");
+    o.BrowseButtons = wx ? isNot(187, "N") : is(52, "Y");
+    o.Ansi = web ? from.Preference(QStringLiteral("CompileWebsiteConvertToAnsi"), 0) != 0
+                 : from.Preference(QStringLiteral("CompileConvertToAnsi"), 1) != 0;
+    o.IntCharset = !web && is(6, "Y");
+    o.SortIndex = wx ? isNot(188, "No") : !web && is(45, "Yes");
+    o.QuickCompile = !wx && is(46, "Yes");
+    o.BmpsToJpegs = !web && isNot(175, "N");
+    o.AutoLink = web ? is(162, "Y") : is(161, "Y");
+    if (!web) {
+        o.CopyTo = wx ? is(190, "Y") : is(37, "Yes");
+        o.CopyFolder = p(wx ? 185 : 36);
+    }
+    if (tab == THtmlTab::HtmlHelp) {
+        o.DisplayAfterCompile = from.ProjectSetting(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompile"),
+                                                    QStringLiteral("True")) == QLatin1String("True");
+        o.DisplayUsingCopy = o.DisplayAfterCompile &&
+                             from.ProjectSetting(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompileUsingCopyFolder"),
+                                                 QStringLiteral("False")) != QLatin1String("False");
+    } else {
+        o.DisplayAfterCompile = false;
+    }
+    o.ContentsAsUnicode = wx && is(220, "Yes");
+    if (web) {
+        o.HomePage = p(49);
+        o.Buttons = from.Web.value_or(TWebRow{});
+        o.FullTextSearch = is(19, "Yes");
+        o.EnableSsl = is(202, "Y");
+        o.AppleMac = is(198, "Y");
+    }
+    o.Flyovers = web && isNot(205, "N");
+    return o;
+}
+
+void THtmlOptions::Store(THtmlTab tab, const TWriteProperty &setProperty) const
+{
+    switch (tab) {
+    case THtmlTab::HtmlHelp:
+        setProperty(51, StoredYN(IncludeNonscroll));
+        setProperty(52, StoredYN(BrowseButtons));
+        setProperty(8, Title);
+        setProperty(45, StoredYesNo(SortIndex));
+        setProperty(46, StoredYesNo(QuickCompile));
+        setProperty(175, StoredYN(BmpsToJpegs));
+        setProperty(161, StoredYN(AutoLink));
+        break;
+    case THtmlTab::Website:
+        setProperty(198, StoredYN(AppleMac));
+        setProperty(202, StoredYN(EnableSsl));
+        setProperty(51, StoredYN(IncludeNonscroll));
+        setProperty(52, StoredYN(BrowseButtons));
+        setProperty(46, StoredYesNo(QuickCompile));
+        setProperty(49, HomePage);
+        setProperty(19, StoredYesNo(FullTextSearch));
+        setProperty(162, StoredYN(AutoLink));
+        setProperty(205, StoredYN(Flyovers));
+        break;
+    case THtmlTab::WxWidgets:
+        setProperty(186, StoredYN(IncludeNonscroll));
+        setProperty(187, StoredYN(BrowseButtons));
+        setProperty(188, StoredYesNo(SortIndex));
+        setProperty(189, StoredYesNo(QuickCompile));
+        setProperty(220, StoredYesNo(ContentsAsUnicode));
+        setProperty(175, StoredYN(BmpsToJpegs));
+        setProperty(161, StoredYN(AutoLink));
+        break;
+    }
+}
+
+TDocumentOptions TDocumentOptions::Read(const TOptionSources &from)
+{
+    const auto &p = from.Property;
+    auto is = [&](int n, const char *v) { return p(n) == QLatin1String(v); };
+    auto isNot = [&](int n, const char *v) { return p(n) != QLatin1String(v); };
+    auto orName = [&](int n) { return p(n).size() <= 1 ? p(7) : p(n); };
+    TDocumentOptions o;
+    o.Printable = is(48, "Print");
+    o.Rtf = is(48, "RTF");
+    o.PdfKind = is(48, "PDF");
+    o.DocFileName = orName(47);
+    o.SaveStyleNames = is(153, "Y");
+    o.PrintEditableHeadingsRtf = is(172, "Y");
+    o.ExternalImages = isNot(9, "N");
+    o.ConvertPngToJpg = isNot(16, "N");
+    o.RtfBmpsToJpegs = isNot(174, "N");
+    o.FirstTopicAfterHeadingNewPage = is(17, "Y");
+    o.HeadingsStartNewPage = is(41, "Yes");
+    o.TopicsStartNewPage = is(42, "Yes");
+    o.DocOptimize = isNot(170, "N");
+    o.Row = from.Document.value_or(TDocumentRow{});
+    if (o.Row.PdfTitle.isEmpty())
+        o.Row.PdfTitle = p(8);
+    o.PdfFileName = orName(33);
+    o.PdfDisplay = isNot(34, "N");
+    o.PdfOptimize = isNot(154, "N");
+    o.PdfLinks = isNot(171, "N");
+    o.PrintEditableHeadingsPdf = is(173, "Y");
+    return o;
+}
+
+void TDocumentOptions::StoreDocument(const TWriteProperty &setProperty) const
+{
+    setProperty(48, Rtf ? QStringLiteral("RTF") : QStringLiteral("Print"));
+    setProperty(47, DocFileName);
+    setProperty(16, StoredYN(ConvertPngToJpg));
+    setProperty(153, StoredYN(SaveStyleNames));
+    setProperty(174, StoredYN(RtfBmpsToJpegs));
+    setProperty(172, StoredYN(PrintEditableHeadingsRtf));
+    setProperty(9, StoredYN(ExternalImages));
+    setProperty(17, StoredYN(FirstTopicAfterHeadingNewPage));
+    setProperty(41, StoredYesNo(HeadingsStartNewPage));
+    setProperty(170, StoredYN(DocOptimize));
+}
+
+void TDocumentOptions::StorePdf(const TWriteProperty &setProperty) const
+{
+    setProperty(33, PdfFileName);
+    setProperty(34, StoredYN(PdfDisplay));
+    setProperty(154, StoredYN(PdfOptimize));
+    setProperty(171, StoredYN(PdfLinks));
+    setProperty(16, StoredYN(ConvertPngToJpg));
+    setProperty(153, StoredYN(SaveStyleNames));
+    setProperty(173, StoredYN(PrintEditableHeadingsPdf));
+    setProperty(9, StoredYN(ExternalImages));
 }
 
 } // namespace qv

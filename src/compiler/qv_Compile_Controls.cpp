@@ -102,7 +102,7 @@ void TfrmCompile::FormShow()
                                                            labWxAutolinks, labAutolinksWeb})
             w->show();
         // 3., 5. and the options of 7.
-        LoadShownOptions();
+        RestoreShownOptions();
         btnShowHtml->setChecked(ReadIniInteger(ini, QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyHtmlOptions"), 1) != 0);
         btnShowWx->setChecked(ReadIniInteger(ini, QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyWxOptions"), 1) != 0);
         btnShowWinHelp->setChecked(
@@ -139,57 +139,59 @@ void TfrmCompile::FormShow()
     }
 }
 
-void TfrmCompile::LoadShownOptions()
+void TfrmCompile::RestoreShownOptions()
 {
-    m_shownOptionsLoaded = true;
-    const QString ini = Settings();
-    auto pref = [&](const char *key, int def) { return ReadIniInteger(ini, QStringLiteral("Preferences"), QLatin1String(key), def); };
+    const TOptionSources from = OptionSources();
     ConvertDiacritics = P(213) == QLatin1String("Yes");
-    BO_RTF_BOOKMARK_LINKS = pref("LinksInRtf", 0) != 0;
-    xbxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
-    xbxWxAnsi->setChecked(pref("CompileConvertToAnsi", 1) != 0);
-    xbxAnsiWebsite->setChecked(pref("CompileWebsiteConvertToAnsi", 0) != 0);
-    xbxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
-    xbxWxUseIntCharset->setChecked(P(6) == QLatin1String("Y"));
-    xbxAnsiClick();
-    xbxAutomaticallySortIndexHtml->setChecked(P(45) == QLatin1String("Yes"));
-    xbxAutomaticallySortIndexHLP->setChecked(xbxAutomaticallySortIndexHtml->isChecked());
-    xbxQuickCompile->setChecked(P(46) == QLatin1String("Yes"));
-    xbxQuickCompileWeb->setChecked(P(46) == QLatin1String("Yes"));
-    xbxHtmlHelpConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
-    xbxWxConvertBmps2Jpgs->setChecked(P(175) != QLatin1String("N"));
-    xbxAppleMAC->setChecked(P(198) == QLatin1String("Y"));
-    xbxEnableSSL->setChecked(P(202) == QLatin1String("Y"));
-    xbxConvertPngToJpg->setChecked(P(16) != QLatin1String("N"));
-    xbxSaveStyleNames->setChecked(P(153) == QLatin1String("Y"));
-    xbxPrintEditableHeadingsRTF->setChecked(P(172) == QLatin1String("Y"));
-    xbxRtfConvertBMPs2JPGs->setChecked(P(174) != QLatin1String("N"));
-    xbxPrintEditableHeadingsPDF->setChecked(P(173) == QLatin1String("Y"));
-    xbxExternalImages->setChecked(P(9) != QLatin1String("N"));
+    BO_RTF_BOOKMARK_LINKS = from.Preference(QStringLiteral("LinksInRtf"), 0) != 0;
+    THtmlOptions chm = HtmlOptions(THtmlTab::HtmlHelp), wx = HtmlOptions(THtmlTab::WxWidgets), web = HtmlOptions(THtmlTab::Website);
+    const THtmlOptions chmStored = THtmlOptions::Read(THtmlTab::HtmlHelp, from), wxStored = THtmlOptions::Read(THtmlTab::WxWidgets, from),
+                       webStored = THtmlOptions::Read(THtmlTab::Website, from);
+    for (auto [shown, stored] : {std::pair{&chm, &chmStored}, std::pair{&wx, &wxStored}}) {
+        shown->Ansi = stored->Ansi;
+        shown->IntCharset = stored->IntCharset;
+        shown->BmpsToJpegs = stored->BmpsToJpegs;
+        shown->CopyFolder = stored->CopyFolder;
+    }
+    chm.SortIndex = chmStored.SortIndex;
+    chm.QuickCompile = chmStored.QuickCompile;
+    chm.CopyTo = chmStored.CopyTo;
+    web.Ansi = webStored.Ansi;
+    web.QuickCompile = webStored.QuickCompile;
+    web.AppleMac = webStored.AppleMac;
+    web.EnableSsl = webStored.EnableSsl;
+    ShowHtmlOptions(THtmlTab::HtmlHelp, chm);
+    ShowHtmlOptions(THtmlTab::WxWidgets, wx);
+    ShowHtmlOptions(THtmlTab::Website, web);
+    TDocumentOptions doc = DocumentOptions();
+    const TDocumentOptions docStored = TDocumentOptions::Read(from);
+    doc.ConvertPngToJpg = docStored.ConvertPngToJpg;
+    doc.SaveStyleNames = docStored.SaveStyleNames;
+    doc.PrintEditableHeadingsRtf = docStored.PrintEditableHeadingsRtf;
+    doc.RtfBmpsToJpegs = docStored.RtfBmpsToJpegs;
+    doc.PrintEditableHeadingsPdf = docStored.PrintEditableHeadingsPdf;
+    doc.ExternalImages = docStored.ExternalImages;
+    ShowDocumentOptions(doc);
     ReadDocOptions();
-    const QSignalBlocker b1(btnCopyHtmlFilesTo), b2(fldCopyWinHelpFilesTo), b3(btnCopyWxFilesTo);
-    xbxCopyHtmlFilesTo->setChecked(P(37) == QLatin1String("Yes"));
-    btnCopyHtmlFilesTo->setText(P(36));
+    xbxAutomaticallySortIndexHLP->setChecked(chm.SortIndex);
+    const QSignalBlocker blockFolder(fldCopyWinHelpFilesTo);
     xbxCopyWinHelpFilesTo->setChecked(P(38) == QLatin1String("Yes"));
     fldCopyWinHelpFilesTo->setText(P(39));
-    btnCopyWxFilesTo->setText(P(185));
-    xbxDisplayCHMAfterCompileUsingCopy->setEnabled(xbxCopyHtmlFilesTo->isChecked());
 }
 
 void TfrmCompile::ReadDocOptions()
 {
-    xbxFirstTopicAfterHeadingStartsNewPage->setChecked(P(17) == QLatin1String("Y"));
+    TDocumentOptions shown = DocumentOptions();
+    const TDocumentOptions stored = TDocumentOptions::Read(OptionSources());
+    shown.FirstTopicAfterHeadingNewPage = stored.FirstTopicAfterHeadingNewPage;
     // Only ever checked here: a "No" stored meanwhile leaves the box as the author last saw it.
-    if (P(41) == QLatin1String("Yes"))
-        xbxAddPageBreakAfterHeading->setChecked(true);
-    if (P(42) == QLatin1String("Yes"))
-        xbxAddPageBreakAfterTopic->setChecked(true);
+    shown.HeadingsStartNewPage = shown.HeadingsStartNewPage || stored.HeadingsStartNewPage;
+    shown.TopicsStartNewPage = shown.TopicsStartNewPage || stored.TopicsStartNewPage;
     if (m_dm.dsDoc.Active() && !m_dm.dsDoc.IsEmpty()) {
-        grpIncludePageNumbers->setChecked(m_dm.dsDoc.FieldByName(u"IncludePageNumbers").AsBoolean());
-        const bool header = m_dm.dsDoc.FieldByName(u"PNShowInHeader").AsBoolean();
-        cbxPNHeader->setChecked(header);
-        cbxPNFooter->setChecked(!header);
+        shown.Row.IncludePageNumbers = stored.Row.IncludePageNumbers;
+        shown.Row.PageNumbersInHeader = stored.Row.PageNumbersInHeader;
     }
+    ShowDocumentOptions(shown);
 }
 
 void TfrmCompile::FormClose() { TrimWorkingSet(); }

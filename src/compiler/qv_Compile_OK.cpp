@@ -149,37 +149,31 @@ bool TfrmCompile::OkHtmlHelp()
     RegistryRestrictionChecks();
     WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyHtmlOptions"),
                     btnShowHtml->isChecked() ? 1 : 0);
-    SetP(51, YN(xbxIncludeNonscroll));
-    SetP(52, YN(xbxAddBrowseButtons));
-    QString name = fldChmFileName->text();
+    THtmlOptions o = HtmlOptions(THtmlTab::HtmlHelp);
     const auto isBare = [](const QString &n) { return n.compare(QLatin1String(".chm"), Qt::CaseInsensitive) == 0; };
-    if (isBare(name)) {
+    if (isBare(o.FileName)) {
         for (const QString &candidate : {MainWindow().fldFilename, MainWindow().fldHelpTitle, MainWindow().fldProject})
             if (!candidate.isEmpty()) {
-                name = FileStemOfName(candidate);
+                o.FileName = FileStemOfName(candidate);
                 break;
             }
-        if (isBare(name))
-            name = P(8);
+        if (isBare(o.FileName))
+            o.FileName = P(8);
     }
-    fldChmFileName->setText(name);
-    const QString stored = WithoutExtension(name, QStringLiteral(".CHM"));
+    fldChmFileName->setText(o.FileName);
+    const QString stored = WithoutExtension(o.FileName, QStringLiteral(".CHM"));
     SetP(7, stored);
     MainWindow().fldFilename = stored;
-    SetP(8, fldChmTitle->text());
-    MainWindow().fldHelpTitle = fldChmTitle->text();
-    SetP(45, YesNo(xbxAutomaticallySortIndexHtml));
-    if (xbxAutomaticallySortIndexHtml->isChecked()) {
+    o.Store(THtmlTab::HtmlHelp, [this](int n, const QString &v) { SetP(n, v); });
+    MainWindow().fldHelpTitle = o.Title;
+    if (o.SortIndex) {
         LogMessage(QStringLiteral("Sorting Index"));
         m_host.SortIndexTree(true);
     }
-    SetP(46, YesNo(xbxQuickCompile));
-    SetP(175, YN(xbxHtmlHelpConvertBmps2Jpgs));
-    SetP(161, YN(xbxAutolink));
-    const auto trueFalse = [](const QCheckBox *b) { return b->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); };
-    WriteProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompile"), trueFalse(xbxDisplayCHMAfterCompile));
+    const auto trueFalse = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+    WriteProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompile"), trueFalse(o.DisplayAfterCompile));
     WriteProjectSettingString(QStringLiteral("Compile_CHM"), QStringLiteral("DisplayCHMFileAfterCompileUsingCopyFolder"),
-                              trueFalse(xbxDisplayCHMAfterCompileUsingCopy));
+                              trueFalse(o.DisplayUsingCopy));
     LogMessage(QStringLiteral("Ready to begin CHM compile"));
     return Generators->CompileHtmlHelp(*this, 0);
 }
@@ -197,74 +191,55 @@ bool TfrmCompile::OkWebsite(bool *stopped)
         *stopped = true;
         return false;
     }
-    SetP(198, YN(xbxAppleMAC));
-    SetP(202, YN(xbxEnableSSL));
-    xbxIncludeNonscroll->setChecked(xbxIncludeNonscrollWeb->isChecked());
-    SetP(51, YN(xbxIncludeNonscrollWeb));
-    xbxAddBrowseButtons->setChecked(xbxAddBrowseButtonsWeb->isChecked());
-    SetP(52, YN(xbxAddBrowseButtonsWeb));
-    xbxQuickCompile->setChecked(xbxQuickCompileWeb->isChecked());
-    SetP(46, YesNo(xbxQuickCompileWeb));
-    SetP(49, home);
+    const THtmlOptions o = HtmlOptions(THtmlTab::Website);
+    // The HTML Help tab shares the stored heading-region, browse-button and quick-compile
+    // switches: it shows what the site was compiled with.
+    xbxIncludeNonscroll->setChecked(o.IncludeNonscroll);
+    xbxAddBrowseButtons->setChecked(o.BrowseButtons);
+    xbxQuickCompile->setChecked(o.QuickCompile);
+    o.Store(THtmlTab::Website, [this](int n, const QString &v) { SetP(n, v); });
     DataSet &web = m_dm.dsWeb;
     if (web.Active() && !web.IsEmpty()) {
         EditRow(web);
-        web.FieldByName(u"UseContentsImage").SetAsBoolean(xbxWebContents->isChecked());
-        web.FieldByName(u"UseIndexImage").SetAsBoolean(xbxWebIndex->isChecked());
-        web.FieldByName(u"UseSearchImage").SetAsBoolean(xbxWebSearch->isChecked());
+        web.FieldByName(u"UseContentsImage").SetAsBoolean(o.Buttons.UseContentsImage);
+        web.FieldByName(u"UseIndexImage").SetAsBoolean(o.Buttons.UseIndexImage);
+        web.FieldByName(u"UseSearchImage").SetAsBoolean(o.Buttons.UseSearchImage);
         web.Post();
     }
-    SetP(19, YesNo(xbxWebFTS));
-    SetP(162, YN(xbxAutolinkWeb));
-    SetP(205, YN(xbxFlyoverPopups));
     return Generators->CompileWebsite(*this);
 }
 
 bool TfrmCompile::OkDoc()
 {
-    QString name = fldDocFileName->text();
-    if (name.size() > 4 && name.contains(QLatin1Char('.'))) {
-        name = name.left(name.indexOf(QLatin1Char('.')));
-        fldDocFileName->setText(name);
+    TDocumentOptions o = DocumentOptions();
+    if (o.DocFileName.size() > 4 && o.DocFileName.contains(QLatin1Char('.'))) {
+        o.DocFileName = o.DocFileName.left(o.DocFileName.indexOf(QLatin1Char('.')));
+        fldDocFileName->setText(o.DocFileName);
     }
-    SetP(7, name);
-    MainWindow().fldFilename = name;
-    if (!cbxDocPrintable->isChecked() && !cbxDocRtf->isChecked())
+    SetP(7, o.DocFileName);
+    MainWindow().fldFilename = o.DocFileName;
+    if (!o.Printable && !o.Rtf) {
         cbxDocPrintable->setChecked(true);
-    SetP(48, cbxDocRtf->isChecked() ? QStringLiteral("RTF") : QStringLiteral("Print"));
-    SetP(47, fldDocFileName->text());
-    SetP(16, YN(xbxConvertPngToJpg));
-    SetP(153, YN(xbxSaveStyleNames));
-    SetP(174, YN(xbxRtfConvertBMPs2JPGs));
-    SetP(172, YN(xbxPrintEditableHeadingsRTF));
-    SetP(9, YN(xbxExternalImages));
-    SetP(17, YN(xbxFirstTopicAfterHeadingStartsNewPage));
-    SetP(41, YesNo(xbxAddPageBreakAfterHeading));
-    SetP(170, YN(xbxDocOptimize));
+        o.Printable = true;
+        o.PdfKind = false;
+    }
+    o.StoreDocument([this](int n, const QString &v) { SetP(n, v); });
     return Generators->CompileRtfJuly005(*this);
 }
 
 bool TfrmCompile::OkPDF()
 {
-    DataSet &doc = m_dm.dsDoc;
-    const bool haveRow = doc.Active() && !doc.IsEmpty();
-    if (haveRow)
-        EditRow(doc);
     cbxDocPDF->setChecked(true);
-    SetP(33, fldPDFFilename->text());
-    if (haveRow) {
-        doc.FieldByName(u"PDFTitle").SetAsString(fldPDFTitle->text());
-        doc.FieldByName(u"PDFCompress").SetAsBoolean(xbxPDFCompress->isChecked());
+    const TDocumentOptions o = DocumentOptions();
+    o.StorePdf([this](int n, const QString &v) { SetP(n, v); });
+    DataSet &doc = m_dm.dsDoc;
+    if (doc.Active() && !doc.IsEmpty()) {
+        EditRow(doc);
+        doc.FieldByName(u"PDFTitle").SetAsString(o.Row.PdfTitle);
+        doc.FieldByName(u"PDFCompress").SetAsBoolean(o.Row.PdfCompress);
+        if (doc.State() == DataSetState::Edit)
+            doc.Post();
     }
-    SetP(34, YN(xbxPDFDisplayPDF));
-    SetP(154, YN(xbxPDFOptimize));
-    SetP(171, YN(xbxPDFLinks));
-    SetP(16, YN(xbxConvertPngToJpg));
-    SetP(153, YN(xbxSaveStyleNames));
-    SetP(173, YN(xbxPrintEditableHeadingsPDF));
-    SetP(9, YN(xbxExternalImages));
-    if (haveRow && doc.State() == DataSetState::Edit)
-        doc.Post();
     return Generators->CompilePDFMay2005(*this);
 }
 
@@ -277,22 +252,18 @@ bool TfrmCompile::OkPocketPC()
 bool TfrmCompile::OkWx()
 {
     WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileShowCopyWxOptions"), btnShowWx->isChecked() ? 1 : 0);
-    SetP(186, YN(xbxWxIncludeNonscroll));
-    SetP(187, YN(xbxWxAddBrowseButtons));
-    const QString name = WithoutExtension(fldWxFileName->text(), QStringLiteral(".HTB"));
+    const THtmlOptions o = HtmlOptions(THtmlTab::WxWidgets);
+    const QString name = WithoutExtension(o.FileName, QStringLiteral(".HTB"));
     SetP(7, name);
     MainWindow().fldFilename = name;
-    SetP(188, YesNo(xbxWxAutomaticallySortIndexHtml));
-    if (xbxWxAutomaticallySortIndexHtml->isChecked()) {
+    o.Store(THtmlTab::WxWidgets, [this](int n, const QString &v) { SetP(n, v); });
+    if (o.SortIndex) {
         LogMessage(QStringLiteral("Sorting Index"));
         m_host.SortIndexTree(true);
     }
-    SetP(189, YesNo(xbxWxQuickCompile));
-    SetP(220, YesNo(xbxWxSaveContentsAsUnicode));
-    WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), xbxWxAnsi->isChecked() ? 1 : 0);
-    SetP(175, YN(xbxWxConvertBmps2Jpgs));
-    SetP(161, YN(xbxWxAutolink));
-    xbxAutolink->setChecked(xbxWxAutolink->isChecked());
+    WriteIniInteger(Settings(), QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), o.Ansi ? 1 : 0);
+    // The HTML Help tab shares the stored AutoLink switch.
+    xbxAutolink->setChecked(o.AutoLink);
     LogMessage(QStringLiteral("Ready to begin wxWidgets compile"));
     return Generators->CompileHtmlHelp(*this, 0);
 }
@@ -309,6 +280,8 @@ QString HowToOpen(const QString &file)
         return QStringLiteral("Open it with a wxWidgets help viewer");
     if (suffix == QLatin1String("pdf"))
         return QStringLiteral("Open it with a PDF viewer");
+    if (suffix == QLatin1String("hlp"))
+        return QStringLiteral("Open it with a WinHelp viewer");
     if (suffix == QLatin1String("rtf"))
         return QStringLiteral("Open it with a word processor (LibreOffice Writer, for instance)");
     return QStringLiteral("Open it with a web browser");

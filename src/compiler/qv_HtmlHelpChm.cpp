@@ -123,7 +123,7 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     if (program.isEmpty()) {
         errLines << QStringLiteral("Error: the HTML Help compiler chmcmd (package fp-utils) was not found.");
     } else {
-        const bool utf8 = run.Wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+        const bool utf8 = run.Wx && run.Options.ContentsAsUnicode;
         const QString charset = run.Tr ? (run.dm.dsTr.Active() && !run.dm.dsTr.IsEmpty() ? run.dm.dsTr.FieldByName(u"FontCharset").AsString()
                                                                                            : QString())
                                        : mw.GetProjectProperty(pp::HelpCharset);
@@ -177,13 +177,13 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
         return MissingOutput(run, chm);
     MakeContextMapRelative(chm, folder);
     LogMessage(QStringLiteral("File Exists"));
-    const QString copyFolder = d.btnCopyHtmlFilesTo->text().trimmed();
+    const QString copyFolder = run.Options.CopyFolder.trimmed();
     const QString copy = copyFolder + QLatin1Char('/') + run.Base + QStringLiteral(".chm");
     bool copied = true;
     if (mw.GetProjectProperty(pp::ChmCopy) == QLatin1String("Yes")) {
         LogMessage(QStringLiteral("Copying..."));
         ProcessMessages();
-        if (!run.Tr && d.xbxCopyHtmlFilesTo->isChecked() && !mw.GetProjectProperty(pp::ChmCopyFolder).isEmpty() && !copyFolder.isEmpty()) {
+        if (!run.Tr && run.Options.CopyTo && !mw.GetProjectProperty(pp::ChmCopyFolder).isEmpty() && !copyFolder.isEmpty()) {
             // A folder that cannot be made fails the copy below, which names it.
             QDir().mkpath(copyFolder);
             ProcessMessages();
@@ -198,9 +198,9 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
     }
     ProcessMessages();
     if (d.CommandLineTarget.isEmpty()) {
-        if (d.xbxDisplayCHMAfterCompile->isChecked()) {
+        if (run.Options.DisplayAfterCompile) {
             QString shown = chm;
-            if (copied && !run.Tr && d.xbxDisplayCHMAfterCompileUsingCopy->isChecked() && !copyFolder.isEmpty() && QFileInfo::exists(copy))
+            if (copied && !run.Tr && run.Options.DisplayUsingCopy && !copyFolder.isEmpty() && QFileInfo::exists(copy))
                 shown = copy;
             LogMessage(QStringLiteral("Opening file now."));
             d.DisplayCompiledFile(shown);
@@ -259,8 +259,8 @@ THtmlPhaseResult CompileWxBook(THtmlHelpRun &run)
     }
     if (!usable)
         return MissingOutput(run, book);
-    if (d.xbxCopyWxFileTo->isChecked()) {
-        const QString to = d.btnCopyWxFilesTo->text().trimmed();
+    if (run.Options.CopyTo) {
+        const QString to = run.Options.CopyFolder.trimmed();
         if (!to.isEmpty())
             CopyReplacing(book, to + QLatin1Char('/') + run.Base + QStringLiteral(".htb"));
     }

@@ -557,8 +557,8 @@ bool Prepare(THtmlHelpRun &run)
     run.QuickCompile = run.Options.QuickCompile;
     if (run.Wx)
         run.ZipList.clear();
-    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.xbxAnsi->isChecked() ? 1 : 0);
-    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.xbxAnsiWebsite->isChecked() ? 1 : 0);
+    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.HtmlOptions(THtmlTab::HtmlHelp).Ansi ? 1 : 0);
+    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.HtmlOptions(THtmlTab::Website).Ansi ? 1 : 0);
     mw.SetProjectProperty(pp::InternationalCharset, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
     run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? CompileTextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(pp::HelpCharset))
                                      : QString();

@@ -375,7 +375,7 @@ struct ContentsWriter {
             TDataHost &mw = d.MainWindow();
             Tdm &dm = d.DataModule();
             wx = d.pcNav->currentWidget() == d.tsWxWidgets;
-            unicode = wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+            unicode = wx && d.HtmlOptions(THtmlTab::WxWidgets).ContentsAsUnicode;
             merged = Y(4);
             product = d.Host().ProductTitle;
             const TIniSettings *kx = mw.kxIni;

@@ -108,7 +108,7 @@ struct IndexWriter {
             Tdm &dm = d.DataModule();
             TDataHost &mw = d.MainWindow();
             wx = d.pcNav->currentWidget() == d.tsWxWidgets;
-            unicode = wx && d.xbxWxSaveContentsAsUnicode->isChecked();
+            unicode = wx && d.HtmlOptions(THtmlTab::WxWidgets).ContentsAsUnicode;
             merged = P(pp::MergedHtmlHelp) == QLatin1String("Y");
             ext = mw.kxIni ? mw.kxIni->DefaultHtmlExtension : QStringLiteral(".htm");
             const QString charset = tr ? TextOf(dm.dsTr, u"FontCharset") : P(pp::HelpCharset);

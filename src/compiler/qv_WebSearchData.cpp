@@ -171,7 +171,7 @@ void AddWebSearchEntry(THtmlHelpRun &run, const THtmlPage &page, const RVDocumen
     // The record holds what the page shows: no words of a block its condition leaves out.
     const RVDocument scroll = ShownPageText(run, text);
     QString words;
-    if (d.xbxWebFTS->isChecked())
+    if (run.Options.FullTextSearch)
         words = GetWebsiteFullSearchTextWordList(scroll, run.ExcludeWordListPath, run.WordDelimiters);
     // Field 1 reaches the page through "/" between its folder parts; no field may carry a
     // backslash into the script string.
@@ -245,7 +245,7 @@ bool WriteWebTopPage(THtmlHelpRun &run)
         t.Put(QStringLiteral("\tfunction contentsFixator(){\r"));
         t.Put(QStringLiteral("\t\tvar chromium = window.chrome, vendName = window.navigator.vendor, protoc = document.location.protocol;\r"));
         t.Put(QStringLiteral("\t    if(chromium !== null && chromium !== undefined && vendName === \"Google Inc.\" && protoc.indexOf('file') > -1){\r"));
-        t.Put(QStringLiteral("\t    \tparent.location = '") + d.fldWebsiteHomePage->text() + QStringLiteral("';") + QStringLiteral("\r"));
+        t.Put(QStringLiteral("\t    \tparent.location = '") + run.Options.HomePage + QStringLiteral("';") + QStringLiteral("\r"));
         t.Put(QStringLiteral("\t    } else {\r"));
         t.Put(QStringLiteral("\t    \tparent.location.href = parent.location.href;\r"));
         t.Put(QStringLiteral("\t    }\r"));

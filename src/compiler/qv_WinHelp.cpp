@@ -286,7 +286,7 @@ bool TWinHelpCompile::Compile32bit()
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_COMPILE_WAS_UNSUCCESSFUL"), QString(),
                            MB_OK | MB_ICONWARNING, &m_dialog);
             if (QFileInfo::exists(err))
-                ShellOpen(err, &m_dialog);
+                ShellOpenAsync(err, [err] { LogMessage(QStringLiteral("No viewer opened ") + err); });
             Finish();
             // No help file is no success; a command-line run still closes its dialog.
             if (!m_dialog.CommandLineTarget.isEmpty())
@@ -305,7 +305,7 @@ bool TWinHelpCompile::Compile32bit()
                 LogMessage(QStringLiteral("Could not copy the contents file: ") + error);
         }
         if (m_dialog.CommandLineTarget.isEmpty())
-            ShellOpen(hlp, &m_dialog);
+            m_dialog.DisplayCompiledFile(hlp);
         Finish();
         return true;
     } catch (const std::exception &e) {

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -40,15 +41,16 @@ namespace {
 QString CompileIniFile() { return kxIni ? kxIni->IniFile : QString(); }
 
 // Compiled HTML Help goes to xchm when it is installed; every other output (and a CHM
-// without xchm) to the desktop's viewer.
-bool OpenInViewer(const QString &path)
+// without xchm) to the desktop's viewer. Nothing waits for the viewer: noViewer runs when
+// none could be started, at once or when the desktop's opener says so.
+void OpenInViewer(const QString &path, const std::function<void()> &noViewer)
 {
     if (path.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
         const QString xchm = QStandardPaths::findExecutable(QStringLiteral("xchm"));
-        if (!xchm.isEmpty())
-            return StartDetached(xchm, {FileArgument(path)}) == 0;
+        if (!xchm.isEmpty() && StartDetached(xchm, {FileArgument(path)}) == 0)
+            return;
     }
-    return ShellOpen(path, nullptr);
+    ShellOpenAsync(path, noViewer);
 }
 
 int PropertyInt(const QString &value, int fallback)
@@ -380,13 +382,7 @@ void ShowOutput(TfrmMain &main, TOutputFile output, const QString &missingKey, c
         WideMessageBox(QStringLiteral("IDS_INFORMATION"), missingKey, parameter, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    bool shown = false;
-    {
-        BusyCursor busy;
-        shown = OpenInViewer(path);
-    }
-    if (!shown)
-        TellNoViewerOpened(path);
+    OpenInViewer(path, [path] { TellNoViewerOpened(path); });
 }
 
 } // namespace
@@ -473,8 +469,8 @@ void OpenPocketPC(TfrmMain &main, TOutputFile output)
         LogMessage(QStringLiteral("No Pocket PC output path: its file name leads outside the output folder"));
         return;
     }
-    BusyCursor busy;
-    ShellOpen(path, nullptr); // opened without a test; a failing open is silent
+    // Opened without a test; a failing open is silent.
+    ShellOpenAsync(path, {});
 }
 
 void OpenWxWidgets(TfrmMain &main, TOutputFile output)
@@ -606,10 +602,11 @@ void OpenErrorLog(TfrmMain &main, TOutputFile log)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (ShellOpen(path, nullptr))
-        return;
-    LogMessage(QStringLiteral("No viewer opened ") + path + QStringLiteral("; shown in the program's own window"));
-    ShowErrorLogWindow(main, path);
+    ShellOpenAsync(path, [window = QPointer<TfrmMain>(&main), path] {
+        LogMessage(QStringLiteral("No viewer opened ") + path + QStringLiteral("; shown in the program's own window"));
+        if (window)
+            ShowErrorLogWindow(*window, path);
+    });
 }
 } // namespace
 

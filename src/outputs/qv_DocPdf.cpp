@@ -34,6 +34,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include "platform/system/Process.h"
+
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -314,7 +316,7 @@ bool SetPdfOptions(DocCompileState &st)
         if (dialog)
             dialog->DisplayCompiledFile(file);
         else
-            ShellOpen(file, nullptr);
+            ShellOpenAsync(file, [file] { LogMessage(QStringLiteral("No viewer displayed ") + file); });
     };
     pdf.Compression = st.DocBool(u"PDFCompress") ? ctFlate : ctNone;
     pdf.Author = st.DocString(u"PDFAuthor");

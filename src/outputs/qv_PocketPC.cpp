@@ -212,7 +212,7 @@ private:
         if (!QDir().mkpath(run.Folder) || !QDir().mkpath(run.ImagesFolder))
             throw Exception(QStringLiteral("The folder %1 could not be created").arg(run.ImagesFolder));
         run.SourceImages = run.Translation ? kx->DirTrSharedImages : kx->DirSharedImages;
-        run.IncludeNonscroll = d.xbxIncludeNonscroll->isChecked();
+        run.IncludeNonscroll = d.HtmlOptions(THtmlTab::HtmlHelp).IncludeNonscroll;
         run.Utf8 = o.SaveAsUtf8;
         LogMessage(QStringLiteral("wsDir=") + run.Folder);
         LogMessage(QStringLiteral("wsFile=") + run.FileName);

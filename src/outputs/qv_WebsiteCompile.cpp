@@ -153,7 +153,7 @@ bool CompileWebsiteOutput(TfrmCompile &d)
     TWebsiteRun run(d);
     try {
         // 1.
-        const QString home = d.fldWebsiteHomePage->text().trimmed();
+        const QString home = d.HtmlOptions(THtmlTab::Website).HomePage.trimmed();
         if (!HomePageNameAccepted(d, home))
             return false;
         // 2.

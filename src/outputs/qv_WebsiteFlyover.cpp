@@ -134,7 +134,7 @@ void DeleteAllTempBulletImagesWebsite(TfrmCompile &d)
     const QString line(40, QLatin1Char('-'));
     LogMessage(line + QStringLiteral(" DeleteAllTempBulletImagesWebsite"));
     try {
-        if (!d.xbxQuickCompile->isChecked()) {
+        if (!d.HtmlOptions(THtmlTab::HtmlHelp).QuickCompile) {
             const TIniSettings *kx = d.MainWindow().kxIni;
             const QString web = kx ? (d.xbxCompileTr->isChecked() ? kx->DirTrWeb : kx->DirWeb) : QString();
             if (!web.isEmpty()) {

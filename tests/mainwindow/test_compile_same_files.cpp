@@ -121,9 +121,10 @@ std::map<QString, QByteArray> Outputs(const QString &root)
 struct OptionCase {
     const char *target;  // the -compile= keyword
     const char *choice;  // the dialog's tab ([UserSettings] LastCompileChoice)
-    int property;        // 0: none (the Documentation row's page numbers instead); -1: nothing set
+    int property;        // 0: none (the row sql changes, or else the Documentation row's page numbers); -1: nothing set
     const char *value;
     const char *what;
+    const char *sql = nullptr; // with property 0: a row of the web-site or Documentation table
 };
 
 // Every option a tab of the dialog loads from the project that changes a compiled file, set
@@ -174,6 +175,29 @@ const OptionCase kCases[] = {
     {"pocketpc", "PocketPC", 102, "No", "no index"},
     {"pocketpc", "PocketPC", 127, "Yes", "link to the contents"},
     {"pocketpc", "PocketPC", 99, "2.0", "version 2.0"},
+    {"htmlhelp", "HtmlHelp", 161, "Y", "AutoLink"},
+    {"wxwidgets", "wxWidgets", 187, "N", "no browse buttons"},
+    {"wxwidgets", "wxWidgets", 188, "No", "the index as it stands"},
+    {"wxwidgets", "wxWidgets", 46, "Yes", "the HTML Help tab's quick compile is not the book's"},
+    {"website", "Website", 205, "N", "no flyover popups"},
+    {"website", "Website", 51, "N", "no heading regions"},
+    {"website", "Website", 49, "start.html", "another home page"},
+    {"website", "Website", 162, "Y", "AutoLink"},
+    {"website", "Website", 0, "", "no search button", "UPDATE Website SET UseSearchImage = 0"},
+    {"website", "Website", 0, "", "no contents and index buttons", "UPDATE Website SET UseContentsImage = 0, UseIndexImage = 0"},
+    {"rtf", "Doc", 170, "N", "not optimized"},
+    {"rtf", "Doc", 47, "Manual", "another file name"},
+    {"rtf", "Doc", 0, "", "no page numbers", "UPDATE Documentation SET IncludePageNumbers = 0"},
+    {"pdf", "PDF", 154, "N", "not optimized"},
+    {"pdf", "PDF", 33, "Manual", "another file name"},
+    {"pdf", "PDF", 16, "N", "PNGs stay PNGs"},
+    {"pdf", "PDF", 0, "", "another title, uncompressed", "UPDATE Documentation SET PDFTitle = 'The Manual', PDFCompress = 0"},
+    {"pocketpc", "PocketPC", 103, "No", "no search keywords"},
+    {"pocketpc", "PocketPC", 104, "No", "no link file"},
+    {"pocketpc", "PocketPC", 128, "Yes", "link to the index"},
+    {"pocketpc", "PocketPC", 219, "No", "not UTF-8"},
+    {"pocketpc", "PocketPC", 18, "Handheld.htm", "another file name"},
+    {"pocketpc", "PocketPC", 126, "Pictures", "an images folder"},
 };
 
 class SameFilesTest : public MainWindowTest {
@@ -234,7 +258,7 @@ protected:
         if (c.property > 0) {
             ASSERT_TRUE(StoreProperty(project, c.property, QLatin1String(c.value)));
         } else {
-            ASSERT_TRUE(Execute(project, "UPDATE Documentation SET IncludePageNumbers = 1, PNShowInHeader = 1"));
+            ASSERT_TRUE(Execute(project, c.sql ? QByteArray(c.sql) : QByteArray("UPDATE Documentation SET IncludePageNumbers = 1, PNShowInHeader = 1")));
         }
     }
     std::map<QString, QByteArray> Unattended(const OptionCase &c)
