@@ -394,6 +394,7 @@ void TfrmCompile::FinishAutoLink(const QString &dataFolder)
         out.write(rvDOC.join(QLatin1String("\r\n")).toUtf8() + "\r\n");
         if (!out.commit())
             throw std::runtime_error("cannot write the AutoLink log");
+        rvDOC.clear();
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("AutoLink log exception: ") + QString::fromUtf8(e.what()));
     }

@@ -479,12 +479,8 @@ void WriteAutoLinkReport(THtmlHelpRun &run)
     const QString base = run.Tr ? run.kx->CurrentTrProjectDataPath : run.kx->CurrentProjectDataPath;
     if (base.isEmpty())
         return;
-    const QString folder = IncludeTrailingSlash(base) + QStringLiteral("Reports");
-    QDir().mkpath(folder);
-    QString error;
-    if (!WriteFileBytes(folder + QStringLiteral("/AutoLinkLog.txt"),
-                        (QStringLiteral("  AutoLinking completed: ") + ShortDateTime(Now()) + QStringLiteral("\r\n")).toUtf8(), &error))
-        LogMessage(error); // the report of a finished step; the compile's own files are checked where written
+    // The log AutoLink kept while the pages were written, with its closing line.
+    run.Dialog.FinishAutoLink(base);
     run.Pause();
 }
 

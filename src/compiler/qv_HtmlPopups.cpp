@@ -177,7 +177,10 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
     d.WritingPagesPass = false;
     d.WebsiteRun = run.Web;
     if (!run.PageWriterStarted) {
+        // A web run writes its popups first (its flyovers read them): AutoLink's phrases are
+        // made here then, once, for the pages that follow.
         d.StartPageWriterRun();
+        d.BuildAutoLinkSearchArrays();
         run.PageWriterStarted = true;
     }
     // Every popup row must be reachable for the export events, whatever the popups view shows;

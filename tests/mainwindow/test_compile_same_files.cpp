@@ -238,6 +238,8 @@ protected:
         WriteIniBool(iniFile, QStringLiteral("CheckBoxQuestions"), QStringLiteral("RtfUpdatePageNumbers"), true);
         // The document kind the Doc tab compiles.
         ASSERT_TRUE(StoreProperty(project, 48, target == QLatin1String("rtf") ? QStringLiteral("RTF") : QStringLiteral("Print")));
+        if (alsoStore.first > 0)
+            ASSERT_TRUE(StoreProperty(project, alsoStore.first, alsoStore.second));
         if (c.property < 0)
             return;
         // The copy options' folders (36 for the help file, 185 for the book).
@@ -316,6 +318,8 @@ protected:
     TPropertyStore lastRunProperties;
     // Boxes a test expects of the dialog's compile besides the compile dialog itself.
     std::function<void(ScriptedAnswerer &)> moreAnswers;
+    // One more property every fresh copy stores (0: none).
+    std::pair<int, QString> alsoStore{0, QString()};
 };
 
 TEST_F(SameFilesTest, EveryOptionOfTheDialogCompilesTheSameUnattended)
@@ -449,6 +453,31 @@ TEST_F(SameFilesTest, AReferencedPageIsCompiledFromItsSourceAsItStandsNow)
     f.close();
     QCoreApplication::processEvents();
     frm.reset();
+}
+
+// The AutoLink log of a compile holds what AutoLink did: the phrases it used and, page by page,
+// the links it made, after its closing line; a run with AutoLink off keeps the closing line only.
+TEST_F(SameFilesTest, TheAutoLinkLogTellsThePhrasesAndTheLinksOfEveryPage)
+{
+    struct Case {
+        const char *target;
+        int property; // the target's AutoLink switch
+    };
+    for (const Case &c : {Case{"htmlhelp", 161}, Case{"website", 162}}) {
+        SCOPED_TRACE(c.target);
+        alsoStore = {156, QStringLiteral("Yes")}; // page titles are phrases
+        Unattended(OptionCase{c.target, "", c.property, "Y", "AutoLink"});
+        ASSERT_FALSE(HasFatalFailure());
+        QFile log(folder + QStringLiteral("/Reports/AutoLinkLog.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral(" AutoLink Log "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("unique phrases, as follows:")));
+        EXPECT_TRUE(text.contains(QStringLiteral("=project_parts.html")));
+        EXPECT_TRUE(text.contains(QStringLiteral("AutoLink results for ")));
+        EXPECT_TRUE(text.contains(QStringLiteral("  [AutoLink] ")));
+        EXPECT_TRUE(text.contains(QStringLiteral("  AutoLinking completed: ")));
+    }
 }
 
 } // namespace
