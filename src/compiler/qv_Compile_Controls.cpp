@@ -340,6 +340,8 @@ void TfrmCompile::btnCopyWxFilesToChange()
 void TfrmCompile::xbxCopyWxFileToClick()
 {
     SetP(184, xbxCopyWxFileTo->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    // The dialog restores the box from 190: without it the tick was gone the next time.
+    SetP(190, xbxCopyWxFileTo->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 void TfrmCompile::xbxAddPageBreakAfterTopicClick()

@@ -199,6 +199,25 @@ TEST_F(ControlsTest, TypingInTheCopyFolderStoresEachChangeAProgrammaticChangeNot
     dialog->hide();
 }
 
+// The wxWidgets tab's "Copy .HTB file to..." keeps its tick for the next compile.
+TEST_F(ControlsTest, TheBookCopyBoxIsTickedAgainInTheNextDialog)
+{
+    Show();
+    ASSERT_FALSE(dialog->xbxCopyWxFileTo->isChecked());
+    dialog->xbxCopyWxFileTo->click();
+    EXPECT_EQ(host.GetProjectProperty(184), "Yes");
+    dialog->hide();
+    TfrmCompile next(*dmod, *compileHost);
+    next.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(next.xbxCopyWxFileTo->isChecked());
+    next.xbxCopyWxFileTo->click();
+    next.hide();
+    TfrmCompile third(*dmod, *compileHost);
+    EXPECT_FALSE(third.xbxCopyWxFileTo->isChecked());
+    EXPECT_EQ(host.GetProjectProperty(184), "No");
+}
+
 TEST_F(ControlsTest, ChmNameWarningCancelAndCompileAgain)
 {
     // Showing starts the one-second "compile again" timer; the test waits for it to fire.
