@@ -181,4 +181,44 @@ void TDocumentOptions::StorePdf(const TWriteProperty &setProperty) const
     setProperty(9, StoredYN(ExternalImages));
 }
 
+namespace {
+template <typename T, typename... Members>
+T TakeChangedMembers(const T &shown, const T &before, const T &after, Members... members)
+{
+    T o = shown;
+    ((o.*members = before.*members == after.*members ? shown.*members : after.*members), ...);
+    return o;
+}
+} // namespace
+
+THtmlOptions THtmlOptions::TakeChanged(const THtmlOptions &shown, const THtmlOptions &before, const THtmlOptions &after)
+{
+    using O = THtmlOptions;
+    THtmlOptions o = TakeChangedMembers(shown, before, after, &O::FileName, &O::Title, &O::HomePage, &O::CopyFolder);
+    o = TakeChangedMembers(o, before, after, &O::IncludeNonscroll, &O::BrowseButtons, &O::Ansi, &O::IntCharset, &O::SortIndex,
+                           &O::QuickCompile, &O::BmpsToJpegs, &O::AutoLink, &O::CopyTo, &O::DisplayAfterCompile,
+                           &O::DisplayUsingCopy, &O::ContentsAsUnicode, &O::FullTextSearch, &O::Flyovers, &O::EnableSsl,
+                           &O::AppleMac);
+    if (!(before.Buttons.UseContentsImage == after.Buttons.UseContentsImage &&
+          before.Buttons.UseIndexImage == after.Buttons.UseIndexImage && before.Buttons.UseSearchImage == after.Buttons.UseSearchImage))
+        o.Buttons = after.Buttons;
+    return o;
+}
+
+TDocumentOptions TDocumentOptions::TakeChanged(const TDocumentOptions &shown, const TDocumentOptions &before,
+                                               const TDocumentOptions &after)
+{
+    using O = TDocumentOptions;
+    TDocumentOptions o = TakeChangedMembers(shown, before, after, &O::DocFileName, &O::PdfFileName);
+    o = TakeChangedMembers(o, before, after, &O::Printable, &O::Rtf, &O::PdfKind, &O::SaveStyleNames, &O::PrintEditableHeadingsRtf,
+                           &O::ExternalImages, &O::ConvertPngToJpg, &O::RtfBmpsToJpegs, &O::FirstTopicAfterHeadingNewPage,
+                           &O::HeadingsStartNewPage, &O::TopicsStartNewPage, &O::DocOptimize, &O::PdfDisplay, &O::PdfOptimize,
+                           &O::PdfLinks, &O::PrintEditableHeadingsPdf);
+    if (before.Row.PdfTitle != after.Row.PdfTitle)
+        o.Row.PdfTitle = after.Row.PdfTitle;
+    if (before.Row.PdfCompress != after.Row.PdfCompress)
+        o.Row.PdfCompress = after.Row.PdfCompress;
+    return o;
+}
+
 } // namespace qv

@@ -83,6 +83,9 @@ struct THtmlOptions {
     bool AppleMac = false;          // web site: P198
 
     static THtmlOptions Read(THtmlTab tab, const TOptionSources &from);
+    // What the tab shows after an options dialog: every option whose stored value the dialog
+    // changed (before → after) as stored now, the others as the tab showed them.
+    static THtmlOptions TakeChanged(const THtmlOptions &shown, const THtmlOptions &before, const THtmlOptions &after);
     // The numbered properties the tab's OK stores, in their stored form; the file name (P7),
     // the settings and the web row are the dialog's to store.
     void Store(THtmlTab tab, const TWriteProperty &setProperty) const;
@@ -113,6 +116,8 @@ struct TDocumentOptions {
     bool PrintEditableHeadingsPdf = false; // P173
 
     static TDocumentOptions Read(const TOptionSources &from);
+    static TDocumentOptions TakeChanged(const TDocumentOptions &shown, const TDocumentOptions &before,
+                                        const TDocumentOptions &after);
     // What the documentation tab's OK and the PDF tab's OK store among the numbered
     // properties (the file name's P7 and the Documentation row are the dialog's).
     void StoreDocument(const TWriteProperty &setProperty) const;

@@ -223,6 +223,13 @@ void TfrmCompile::btnOptionsClick()
             {tsWinHelp, "mnuProjectCompilerOptionsClick"}, {tsHtmlHelp, "mnuHtmlHelpCompilerOptionsClick"},
             {tsWebsite, "mnuWebsiteOptionsClick"},          {tsDoc, "mnuDocClick"},
             {tsPDF, "mnuPDFOptionsClick"},                  {tsPocketPC, "mnuPocketPCOptionsClick"}};
+        // An options dialog stores some of the options the tab shows (the HTML Help file name and
+        // page layout, the WinHelp title and compression, the PDF title and compression): the
+        // tab takes what it changed, or OK would store the tab's older values over them.
+        const TOptionSources beforeSources = OptionSources();
+        const THtmlOptions chmBefore = THtmlOptions::Read(THtmlTab::HtmlHelp, beforeSources);
+        const TDocumentOptions docBefore = TDocumentOptions::Read(beforeSources);
+        const QString titleBefore = P(8), compressBefore = P(71);
         for (const auto &[tab, command] : commands)
             if (page == tab)
                 m_host.RunMenuCommand(QLatin1String(command));
@@ -231,6 +238,20 @@ void TfrmCompile::btnOptionsClick()
             xbxWebContents->setChecked(m_dm.dsWeb.FieldByName(u"UseContentsImage").AsBoolean());
             xbxWebIndex->setChecked(m_dm.dsWeb.FieldByName(u"UseIndexImage").AsBoolean());
             xbxWebSearch->setChecked(m_dm.dsWeb.FieldByName(u"UseSearchImage").AsBoolean());
+        }
+        if (m_dm.dsDoc.Active() && !m_dm.dsDoc.IsEmpty() && m_dm.dsDoc.State() == DataSetState::Browse)
+            m_dm.dsDoc.Refresh();
+        const TOptionSources afterSources = OptionSources();
+        if (page == tsHtmlHelp)
+            ShowHtmlOptions(THtmlTab::HtmlHelp, THtmlOptions::TakeChanged(HtmlOptions(THtmlTab::HtmlHelp), chmBefore,
+                                                                         THtmlOptions::Read(THtmlTab::HtmlHelp, afterSources)));
+        if (page == tsDoc || page == tsPDF)
+            ShowDocumentOptions(TDocumentOptions::TakeChanged(DocumentOptions(), docBefore, TDocumentOptions::Read(afterSources)));
+        if (page == tsWinHelp) {
+            if (P(8) != titleBefore)
+                fldHelpTitle->setText(P(8));
+            if (P(71) != compressBefore)
+                xbxHlpCompress->setChecked(P(71) == QLatin1String("Y"));
         }
         ReadDocOptions();
         LogMessage(QStringLiteral("END TfrmCompile.btnOptionsClick"));

@@ -112,6 +112,9 @@ protected:
         dialog.reset();
         compileHost = std::make_unique<PagesHost>(*dmod);
         dialog = std::make_unique<TfrmCompile>(*dmod, *compileHost);
+        // The pages are Unicode unless a case ticks the ANSI box (a new dialog has it ticked).
+        dialog->xbxAnsi->setChecked(false);
+        dialog->xbxWxAnsi->setChecked(false);
         generators = std::make_shared<RecordingGenerators>();
         dialog->Generators = generators;
 

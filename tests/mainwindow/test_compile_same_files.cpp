@@ -14,9 +14,14 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/system/Process.h"
+#include "settings/qv_HHP.h"
+#include "settings/qv_HhpG.h"
+#include "settings/qv_PDF.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -477,6 +482,87 @@ TEST_F(SameFilesTest, TheAutoLinkLogTellsThePhrasesAndTheLinksOfEveryPage)
         EXPECT_TRUE(text.contains(QStringLiteral("AutoLink results for ")));
         EXPECT_TRUE(text.contains(QStringLiteral("  [AutoLink] ")));
         EXPECT_TRUE(text.contains(QStringLiteral("  AutoLinking completed: ")));
+    }
+}
+
+// The tab's Options button: what the options dialog stores among the options the tab shows
+// (the PDF title and compression, the HTML Help page layout) is what the tab shows afterwards
+// and what its OK stores and compiles, not the tab's older values.
+TEST_F(SameFilesTest, WhatTheOptionsButtonsDialogStoresIsCompiled)
+{
+    struct Case {
+        const char *choice, *optionsDialog;
+        std::function<void(QDialog &)> change;              // in the options dialog, before its OK
+        std::function<QString(TfrmCompile &)> shown;        // what the tab shows afterwards
+        const char *expectedShown;
+        std::function<void()> checkOutput;
+    };
+    const Case cases[] = {
+        {"PDF", "TfrmPDF",
+         [](QDialog &o) {
+             auto &options = static_cast<TfrmPDF &>(o);
+             options.fldTitle->setText(QStringLiteral("The Manual"));
+             options.xbxCompress->setChecked(false);
+         },
+         [](TfrmCompile &d) { return d.fldPDFTitle->text() + (d.xbxPDFCompress->isChecked() ? "|1" : "|0"); }, "The Manual|0",
+         [this] {
+             EXPECT_EQ(ReadBlob(project, "SELECT CAST(PDFTitle AS BLOB) || '|' || PDFCompress FROM Documentation"),
+                       QByteArray("The Manual|0"));
+             QProcess info;
+             info.start(QStringLiteral("pdfinfo"), {folder + QStringLiteral("/PDF/Welcome.pdf")});
+             ASSERT_TRUE(info.waitForFinished(30000));
+             EXPECT_TRUE(info.readAllStandardOutput().contains("Title:           The Manual"));
+         }},
+        {"HtmlHelp", "TfrmHHP",
+         [](QDialog &o) { static_cast<TfrmHHP &>(o).frmHhpG->xbxIncludeNonscroll->setChecked(false); },
+         [](TfrmCompile &d) { return QString(d.xbxIncludeNonscroll->isChecked() ? "with" : "without"); }, "without",
+         [this] {
+             EXPECT_EQ(lastRunProperties.Get(51), QStringLiteral("N"));
+             QFile page(folder + QStringLiteral("/HtmlHelp/welcome.html"));
+             ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+             EXPECT_FALSE(page.readAll().contains("id=\"QVNonScroll\"")) << "the heading region was written";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        FreshCopy(OptionCase{"pdf", c.choice, -1, "", ""});
+        SetIni("IDE", "LastProject", project);
+        SetIni("UserSettings", "LastCompileChoice", QLatin1String(c.choice));
+        TfrmMain &f = Create();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dm && dm->db.Connected() && f.BO_FormLoaded; }, 60000));
+        QString shown;
+        bool made = false;
+        {
+            AnswererScope answers;
+            answers->ExpectDialog(QStringLiteral("TfrmCompile"), [&](QDialog &d) {
+                auto &dialog = static_cast<TfrmCompile &>(d);
+                dialog.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                answers->ExpectDialog(QLatin1String(c.optionsDialog), [&](QDialog &o) {
+                    o.show();
+                    c.change(o);
+                    if (auto *pdf = qobject_cast<TfrmPDF *>(&o))
+                        pdf->btnOKClick();
+                    else
+                        static_cast<TfrmHHP &>(o).btnOKClick();
+                    return o.result();
+                });
+                QTest::mouseClick(dialog.btnOptions, Qt::LeftButton);
+                shown = c.shown(dialog);
+                QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+                made = dialog.result() == QDialog::Accepted;
+                return made ? int(mrOk) : int(mrCancel);
+            });
+            f.btnCompileClick();
+        }
+        lastRunProperties = f.Props.rvProperties;
+        f.close();
+        QCoreApplication::processEvents();
+        frm.reset();
+        EXPECT_EQ(shown, QLatin1String(c.expectedShown));
+        ASSERT_TRUE(made);
+        c.checkOutput();
     }
 }
 
