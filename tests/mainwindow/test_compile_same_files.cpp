@@ -16,6 +16,7 @@
 #include "platform/system/Process.h"
 #include "settings/qv_HHP.h"
 #include "settings/qv_HhpG.h"
+#include "settings/qv_Hpj.h"
 #include "settings/qv_PDF.h"
 
 #include <QCheckBox>
@@ -496,6 +497,8 @@ TEST_F(SameFilesTest, WhatTheOptionsButtonsDialogStoresIsCompiled)
         std::function<QString(TfrmCompile &)> shown;        // what the tab shows afterwards
         const char *expectedShown;
         std::function<void()> checkOutput;
+        bool compiles = true;       // without a WinHelp compiler the project is written, no help file
+        const char *notice = nullptr; // a box the compile shows (no WinHelp compiler here)
     };
     const Case cases[] = {
         {"PDF", "TfrmPDF",
@@ -522,6 +525,18 @@ TEST_F(SameFilesTest, WhatTheOptionsButtonsDialogStoresIsCompiled)
              ASSERT_TRUE(page.open(QIODevice::ReadOnly));
              EXPECT_FALSE(page.readAll().contains("id=\"QVNonScroll\"")) << "the heading region was written";
          }},
+        {"WinHelp", "qv::TfrmHPJ",
+         [](QDialog &o) {
+             auto &options = static_cast<TfrmHPJ &>(o);
+             options.fldHelpTitle->setText(QStringLiteral("Retitled"));
+             options.xbxCompress->setChecked(true);
+         },
+         [](TfrmCompile &d) { return d.fldHelpTitle->text() + (d.xbxHlpCompress->isChecked() ? "|Y" : "|N"); }, "Retitled|Y",
+         [this] {
+             EXPECT_EQ(lastRunProperties.Get(8), QStringLiteral("Retitled"));
+             EXPECT_EQ(lastRunProperties.Get(71), QStringLiteral("Y"));
+         },
+         false, "No WinHelp compiler is set up."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.choice);
@@ -544,12 +559,16 @@ TEST_F(SameFilesTest, WhatTheOptionsButtonsDialogStoresIsCompiled)
                     c.change(o);
                     if (auto *pdf = qobject_cast<TfrmPDF *>(&o))
                         pdf->btnOKClick();
+                    else if (auto *hpj = qobject_cast<TfrmHPJ *>(&o))
+                        hpj->btnOKClick();
                     else
                         static_cast<TfrmHHP &>(o).btnOKClick();
                     return o.result();
                 });
                 QTest::mouseClick(dialog.btnOptions, Qt::LeftButton);
                 shown = c.shown(dialog);
+                if (c.notice)
+                    answers->ExpectBox(QLatin1String(c.notice), IDOK, QStringLiteral("Information"));
                 QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
                 made = dialog.result() == QDialog::Accepted;
                 return made ? int(mrOk) : int(mrCancel);
@@ -561,7 +580,7 @@ TEST_F(SameFilesTest, WhatTheOptionsButtonsDialogStoresIsCompiled)
         QCoreApplication::processEvents();
         frm.reset();
         EXPECT_EQ(shown, QLatin1String(c.expectedShown));
-        ASSERT_TRUE(made);
+        EXPECT_EQ(made, c.compiles);
         c.checkOutput();
     }
 }
