@@ -553,8 +553,12 @@ bool Prepare(THtmlHelpRun &run)
     run.QuickCompile = run.Options.QuickCompile;
     if (run.Wx)
         run.ZipList.clear();
-    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"), d.HtmlOptions(THtmlTab::HtmlHelp).Ansi ? 1 : 0);
-    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"), d.HtmlOptions(THtmlTab::Website).Ansi ? 1 : 0);
+    // The running tab's switch is the one the author left; the other tab's is kept as it stands
+    // (a book's run must not put the HTML Help tab's tick back).
+    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileConvertToAnsi"),
+                    (run.Web ? d.HtmlOptions(THtmlTab::HtmlHelp).Ansi : run.Options.Ansi) ? 1 : 0);
+    WriteIniInteger(settings, QStringLiteral("Preferences"), QStringLiteral("CompileWebsiteConvertToAnsi"),
+                    (run.Web ? run.Options.Ansi : d.HtmlOptions(THtmlTab::Website).Ansi) ? 1 : 0);
     mw.SetProjectProperty(pp::InternationalCharset, run.IntCharset ? QStringLiteral("Y") : QStringLiteral("N"));
     run.HtmlCharset = run.IntCharset ? GetCodePageForCharsetName(run.Tr ? CompileTextOf(run.dm.dsTr, u"FontCharset") : mw.GetProjectProperty(pp::HelpCharset))
                                      : QString();

@@ -585,5 +585,45 @@ TEST_F(SameFilesTest, WhatTheOptionsButtonsDialogStoresIsCompiled)
     }
 }
 
+// "Convert Unicode to Ansi" of the wxWidgets tab, unticked in the dialog, is what the book is
+// compiled with and what the next dialog shows: the book's compile no longer puts the HTML Help
+// tab's tick back into the settings.
+TEST_F(SameFilesTest, TheBooksAnsiSwitchStaysAsTheAuthorLeftIt)
+{
+    FreshCopy(OptionCase{"wxwidgets", "wxWidgets", -1, "", ""});
+    SetIni("IDE", "LastProject", project);
+    SetIni("UserSettings", "LastCompileChoice", QStringLiteral("wxWidgets"));
+    SetIni("Preferences", "CompileConvertToAnsi", QStringLiteral("1"));
+    TfrmMain &f = Create();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm && dm->db.Connected() && f.BO_FormLoaded; }, 60000));
+    bool shownAgain = true;
+    for (int run = 0; run < 2; ++run) {
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmCompile"), [&](QDialog &d) {
+            auto &dialog = static_cast<TfrmCompile &>(d);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            if (run == 1) {
+                shownAgain = dialog.xbxWxAnsi->isChecked();
+                return int(mrCancel);
+            }
+            EXPECT_TRUE(dialog.xbxWxAnsi->isChecked());
+            // On the box itself (a check box takes clicks on its mark and caption only).
+            QTest::mouseClick(dialog.xbxWxAnsi, Qt::LeftButton, {}, QPoint(6, dialog.xbxWxAnsi->height() / 2));
+            EXPECT_FALSE(dialog.xbxWxAnsi->isChecked());
+            answers->ExpectBox(QStringLiteral("Welcome.htb\", but no viewer is set to display wxWidgets books"), IDOK);
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+            return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        });
+        f.btnCompileClick();
+    }
+    f.close();
+    QCoreApplication::processEvents();
+    frm.reset();
+    EXPECT_EQ(Ini("Preferences", "CompileConvertToAnsi"), QStringLiteral("0"));
+    EXPECT_FALSE(shownAgain);
+}
+
 } // namespace
 } // namespace qv::test
