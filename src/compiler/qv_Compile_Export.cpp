@@ -368,7 +368,10 @@ QString TfrmCompile::HotImageHtml(RVControl &img)
     QString tagName = imageName;
     const int width = int(img.IntProp(QStringLiteral("Width"))), height = int(img.IntProp(QStringLiteral("Height")));
     if (const std::optional<QString> source = ExistingFileNoCase(src, imageName)) {
-        const bool toJpeg = EXT == QLatin1String("BMP") && xbxHtmlHelpConvertBmps2Jpgs->isChecked();
+        // A book's pictures follow the book tab's own "Convert BMPs to JPGs" (its OK stores the
+        // same property); the web site has none and follows the HTML Help tab's.
+        const bool toJpeg = EXT == QLatin1String("BMP") &&
+                            HtmlOptions(BookPageActive() ? THtmlTab::WxWidgets : THtmlTab::HtmlHelp).BmpsToJpegs;
         // A picture shown on many pages at one size is written once a run; one last written
         // from another picture or at another size is written again.
         const QString made = *source + QStringLiteral("\n%1x%2").arg(width).arg(height);

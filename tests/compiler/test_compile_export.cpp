@@ -204,6 +204,14 @@ TEST_F(ExportTest, BmpBecomesJpegOnlyWhenTheJpegIsWritten)
     EXPECT_TRUE(kept.contains("src=\"Images/broken.bmp\"")) << qPrintable(kept);
     EXPECT_TRUE(QFileInfo::exists(HtmlHelpDir() + "/Images/broken.bmp"));
     EXPECT_TRUE(log.Contains("could not be converted"));
+
+    // A book follows its own tab's box: unticked there, the BMP stays a BMP.
+    dialog->pcNav->setCurrentWidget(dialog->tsWxWidgets);
+    dialog->xbxWxConvertBmps2Jpgs->setChecked(false);
+    WriteImage(ImagesDir() + "/book.bmp", 30, 20, "BMP");
+    const QString book = ComponentHtml(HotImage("book.bmp", 30, 20, 30, 20));
+    EXPECT_TRUE(book.contains("src=\"Images/book.bmp\"")) << qPrintable(book);
+    EXPECT_FALSE(QFileInfo::exists(HtmlHelpDir() + "/Images/book.jpg"));
 }
 
 TEST_F(ExportTest, BadImagesNeverLeaveAPageWithoutItsPictureNorTouchFilesOutside)
