@@ -181,6 +181,10 @@ struct DocCompileState {
     // A colour number, or "#RRGGBB" text.
     int DocColor(QStringView field, int fallback, bool translated = false) const;
     QByteArray DocBytes(QStringView field, bool translated = false) const;
+    // The page numbers, PDF title and compression as the compile's options hold them (the tab's
+    // value, after an unattended INI file's); the rest of the Documentation row as stored.
+    bool PageNumbers() const { return Options.Row.IncludePageNumbers; }
+    bool PageNumbersInHeader() const { return Options.Row.PageNumbersInHeader; }
     // Page property n of the node being processed ("" past the end).
     QString PageProperty(int n) const;
     // The usable page width and height the host's GetPDFPageWidth found.

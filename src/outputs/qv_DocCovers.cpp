@@ -167,8 +167,8 @@ void PrepareHeaderAndFooter(DocCompileState &st)
         st.rvHeader.Clear();
         LogInsertFailure(42, What(e));
     }
-    const bool pageNumbers = st.DocBool(u"IncludePageNumbers");
-    const bool inHeader = st.DocBool(u"PNShowInHeader");
+    const bool pageNumbers = st.PageNumbers();
+    const bool inHeader = st.PageNumbersInHeader();
     const int pnSize = st.DocInt(u"PNSize", -1);
     const int fs = pnSize >= 0 ? pnSize * 2 : 20;
     if (!st.Pdf()) {

@@ -63,8 +63,10 @@ void Formatting(DocCompileState &st, int pageCompleted)
 // pre-paint also keeps the page rectangle for the link rectangles.
 void SetUpPagination(DocCompileState &st, qv::RVPrint &print)
 {
-    const TDocPageSetup setup = DocPageSetupOf(st.dm.dsDoc.Active() ? &st.dm.dsDoc : nullptr, PDF_PAGE_SIZE,
-                                               PDF_PAGE_ORIENTATION, st.iFooterNumberOffset);
+    TDocPageSetup setup = DocPageSetupOf(st.dm.dsDoc.Active() ? &st.dm.dsDoc : nullptr, PDF_PAGE_SIZE,
+                                         PDF_PAGE_ORIENTATION, st.iFooterNumberOffset);
+    setup.PageNumbers = st.PageNumbers();
+    setup.Numbers.InHeader = st.PageNumbersInHeader();
     ApplyDocPageSetup(print, setup, [&st](const QRectF &pageRect) { st.PrepaintPageRect = pageRect; });
     print.OnFormatting = [&st](int page, RVPrintFormattingStep) { Formatting(st, page); };
 }
@@ -318,12 +320,13 @@ bool SetPdfOptions(DocCompileState &st)
         else
             ShellOpenAsync(file, [file] { LogMessage(QStringLiteral("No viewer displayed ") + file); });
     };
-    pdf.Compression = st.DocBool(u"PDFCompress") ? ctFlate : ctNone;
+    // The tab's (or an unattended INI file's) title and compression, which OK stored in the row.
+    pdf.Compression = st.Options.Row.PdfCompress ? ctFlate : ctNone;
     pdf.Author = st.DocString(u"PDFAuthor");
     pdf.Creator = st.DocString(u"PDFCreator");
     pdf.Keywords = st.DocString(u"PDFKeywords");
     pdf.Subject = st.DocString(u"PDFSubject");
-    pdf.Title = st.DocString(u"PDFTitle");
+    pdf.Title = st.Options.Row.PdfTitle;
     // The owner password lives in the user's secrets file, never in the project.
     pdf.ProtectionEnabled = st.DocBool(u"PDFUseProtection");
     pdf.OwnerPassword = pdf.ProtectionEnabled ? st.dm.GetPdfPassword().left(30) : QString();

@@ -205,9 +205,11 @@ bool FinishRtfOrPrintable(DocCompileState &st)
 
     // The pagination of the printable document and of its preview are one.
     LogMessage(QStringLiteral("Assigning rvAll"));
-    ApplyDocPageSetup(st.RVPrint,
-                      DocPageSetupOf(st.dm.dsDoc.Active() ? &st.dm.dsDoc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
-                                     st.iFooterNumberOffset));
+    TDocPageSetup setup = DocPageSetupOf(st.dm.dsDoc.Active() ? &st.dm.dsDoc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
+                                         st.iFooterNumberOffset);
+    setup.PageNumbers = st.PageNumbers();
+    setup.Numbers.InHeader = st.PageNumbersInHeader();
+    ApplyDocPageSetup(st.RVPrint, setup);
     st.RVPrint.OnFormatting = [&st](int page, RVPrintFormattingStep) {
         if (page > 0 && st.Dialog.labStatus) {
             st.Dialog.labStatus->setText(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(" ..."));

@@ -625,5 +625,55 @@ TEST_F(SameFilesTest, TheBooksAnsiSwitchStaysAsTheAuthorLeftIt)
     EXPECT_FALSE(shownAgain);
 }
 
+// An unattended INI file's document options reach the document: the PDF's title and
+// compression, and the page numbers' place, which the generators took from the stored
+// Documentation row instead of the options the INI file had set.
+TEST_F(SameFilesTest, AnIniFilesDocumentOptionsReachTheDocument)
+{
+    struct Case {
+        const char *target, *section, *lines;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"pdf", "PDF Options", "Title=Ini Title\nCompress=N\n",
+         [this] {
+             QProcess info;
+             info.start(QStringLiteral("pdfinfo"), {folder + QStringLiteral("/PDF/Welcome.pdf")});
+             ASSERT_TRUE(info.waitForFinished(30000));
+             EXPECT_TRUE(info.readAllStandardOutput().contains("Title:           Ini Title"));
+             QFile pdf(folder + QStringLiteral("/PDF/Welcome.pdf"));
+             ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+             EXPECT_FALSE(pdf.readAll().contains("/FlateDecode")) << "compressed although the INI file said N";
+         }},
+        {"rtf", "RTF Options", "IncludePageNumbersInHeader=Y\nIncludePageNumbersInFooter=N\n",
+         [this] {
+             QFile rtf(folder + QStringLiteral("/Documents/Welcome.rtf"));
+             ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+             const QByteArray text = rtf.readAll();
+             const qsizetype header = text.indexOf("{\\header");
+             ASSERT_GE(header, 0) << "no header";
+             EXPECT_TRUE(text.mid(header, 120).contains("\\fldinst PAGE")) << text.mid(header, 120).constData();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        FreshCopy(OptionCase{c.target, "", -1, "", ""});
+        const QString ini = folder + QStringLiteral("/run.ini");
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Project]\nProjectFileName=" + project.toUtf8() + "\n[Compile Options]\nFormatToCompileTo=" + c.target +
+                "\nCloseAfterCompile=Y\n[" + c.section + "]\n" + c.lines);
+        f.close();
+        TApplication::Instance()->ClearTerminated();
+        TfrmMain &m = Create({ini});
+        m.FormShow();
+        EXPECT_TRUE(TApplication::Instance()->Terminated());
+        EXPECT_EQ(TApplication::Instance()->TerminateCode(), 0) << m.UnattendedReport.join(u'\n').toStdString();
+        frm.reset();
+        TApplication::Instance()->ClearTerminated();
+        c.check();
+    }
+}
+
 } // namespace
 } // namespace qv::test
