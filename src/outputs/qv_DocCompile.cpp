@@ -326,7 +326,9 @@ void ApplyUnattendedOptions(DocCompileState &st)
     ApplyIniCheck(d.xbxFirstTopicAfterHeadingStartsNewPage, v("RTF Options", "FirstTopicAfterHeadingStartsOnNewPage"));
     const QString inHeader = v("RTF Options", "IncludePageNumbersInHeader");
     const QString inFooter = v("RTF Options", "IncludePageNumbersInFooter");
-    if (d.grpIncludePageNumbers)
+    // The document takes its page numbers from this value: a file that names neither key keeps
+    // the project's page numbers instead of switching them off.
+    if (d.grpIncludePageNumbers && (!inHeader.isEmpty() || !inFooter.isEmpty()))
         d.grpIncludePageNumbers->setChecked(inHeader == QLatin1String("Y") || inFooter == QLatin1String("Y"));
     if (d.cbxPNHeader && inHeader == QLatin1String("Y"))
         d.cbxPNHeader->setChecked(true);

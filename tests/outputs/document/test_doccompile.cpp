@@ -49,7 +49,11 @@ TEST_F(DocDriverTest, UnattendedOptionsReachTheDialog)
     dialog->CommandLineIniFile = WriteIni(QStringLiteral("[RTF Options]\nFileName=Other\n"));
     dialog->grpIncludePageNumbers->setChecked(true);
     CompileRtf();
-    EXPECT_FALSE(dialog->grpIncludePageNumbers->isChecked()) << "both keys missing clear the group";
+    // The document's page numbers come from this group: a file that names neither key keeps them.
+    EXPECT_TRUE(dialog->grpIncludePageNumbers->isChecked()) << "both keys missing keep the project's page numbers";
+    dialog->CommandLineIniFile = WriteIni(QStringLiteral("[RTF Options]\nIncludePageNumbersInHeader=N\n"));
+    CompileRtf();
+    EXPECT_FALSE(dialog->grpIncludePageNumbers->isChecked()) << "a key given as N switches them off";
 }
 
 TEST_F(DocDriverTest, BadFileNamesAreRefused)
