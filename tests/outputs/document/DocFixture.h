@@ -125,7 +125,20 @@ protected:
         dmod->db.Execute(QStringLiteral("UPDATE Topics SET Properties = :B WHERE ID = :I"),
                          {{QStringLiteral("B"), store.ToUtf16(true)}, {QStringLiteral("I"), id}});
     }
-    void SetDoc(const QString &assignments) { dmod->db.Execute(QStringLiteral("UPDATE Documentation SET ") + assignments); dmod->dsDoc.Requery(); }
+    void SetDoc(const QString &assignments)
+    {
+        dmod->db.Execute(QStringLiteral("UPDATE Documentation SET ") + assignments);
+        DocumentationRowChanged();
+    }
+    // The dialog shows the Documentation row's page numbers, PDF title and compression as it
+    // read them when it was made: a row changed since is shown as a dialog made now would.
+    void DocumentationRowChanged()
+    {
+        dmod->dsDoc.Requery();
+        TDocumentOptions shown = dialog->DocumentOptions();
+        shown.Row = TDocumentOptions::Read(dialog->OptionSources()).Row;
+        dialog->ShowDocumentOptions(shown);
+    }
     void Touch(int id)
     {
         dmod->db.Execute(QStringLiteral("UPDATE Topics SET ModifiedDateTime = :M WHERE ID = :I"),

@@ -142,7 +142,7 @@ TEST_F(DocObjectsTest, RtfHeaderAndFooterGroups)
     dmod->db.Execute(QStringLiteral("UPDATE Documentation SET LeftM = 20, RightM = 15, TopM = 25, BottomM = 20, IncludePageNumbers = 1, "
                                     "PNShowInHeader = 0, PNSize = 9, PageNumberFormat = 'Page [PAGE_NO] of [PAGE_TOTAL]', Header = :H"),
                      {{QStringLiteral("H"), zipped}});
-    dmod->dsDoc.Requery();
+    DocumentationRowChanged();
     QString headerGroup, footerGroup;
     DocumentsOf(*dialog).OnAssembled = [&](DocCompileState &st) {
         headerGroup = st.RtfHeaderGroup;

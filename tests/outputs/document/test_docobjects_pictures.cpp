@@ -468,7 +468,7 @@ TEST_F(DocPicturesTest, LibreOfficeShowsThePicturesTheHeaderAndThePageNumbers)
     dmod->db.Execute(QStringLiteral("UPDATE Documentation SET IncludePageNumbers = 1, PNShowInHeader = 0, PNSize = 10, "
                                     "PageNumberFormat = 'Page [PAGE_NO] of [PAGE_TOTAL]', Header = :H"),
                      {{QStringLiteral("H"), zipped}});
-    dmod->dsDoc.Requery();
+    DocumentationRowChanged();
     QString groups;
     DocumentsOf(*dialog).OnAssembled = [&](DocCompileState &st) {
         body = st.rvAll;
