@@ -248,10 +248,15 @@ void ApplyUnattendedHtmlHelpOptions(THtmlHelpRun &run)
                                                d.xbxHtmlHelpConvertBmps2Jpgs, d.xbxAutolink, d.xbxCopyHtmlFilesTo, d.btnCopyHtmlFilesTo};
         target = run.Wx ? QStringLiteral("wxwidgets") : QStringLiteral("htmlhelp");
         if (const QString v = value(b.section, "FileName"); !v.isEmpty()) {
+            // The name the file is made under (property 7, which OK stored before this ran)
+            // and the tab's name field, which the name checks read: the book is made under
+            // the name asked for, and a CHM name the compiler cannot use is refused.
+            const QString name = UpToFirstDot(v);
+            run.MainWindow.SetProjectProperty(pp::OutputFileName, name);
             if (run.Wx)
-                d.fldWxFileName->setText(UpToFirstDot(v));
+                d.fldWxFileName->setText(name);
             else
-                run.MainWindow.SetProjectProperty(pp::OutputFileName, UpToFirstDot(v));
+                d.fldChmFileName->setText(name + QStringLiteral(".chm"));
         }
         box(b.section, "IncludeNonscroll", b.nonscroll);
         box(b.section, "AddBrowseButtons", b.browse);

@@ -224,17 +224,17 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
         ProcessMessages();
         RVDocument doc = LoadPopupText(d, p.Blob(), cs, p.Title());
         d.ReplaceVariables(doc, cs);
+        // Every kind of popup page names itself with its variables replaced: a marker left in
+        // the title is text the reader never should see.
+        const TopicVariableFields fields{p.Title(), p.HelpID(), cs, p.Modified()};
+        const QString shownTitle = d.ReplaceAllDmVariables(ReplaceTopicVariables(p.Title(), fields, HtmlRunNow()));
         QString title;
-        if (kind == PopupPages::Flyover) {
-            doc.DeleteUnusedStyles(true, true, true);
-            const TopicVariableFields fields{p.Title(), p.HelpID(), cs, p.Modified()};
-            title = GetHtmlCodesForWideString(d.ReplaceAllDmVariables(ReplaceTopicVariables(p.Title(), fields, HtmlRunNow())));
-        } else if (kind == PopupPages::Web) {
+        if (kind == PopupPages::Web) {
             ReplaceReservedInDocument(p, doc);
-            title = p.Title().toHtmlEscaped();
+            title = shownTitle.toHtmlEscaped();
         } else {
             doc.DeleteUnusedStyles(true, true, true);
-            title = GetHtmlCodesForWideString(p.Title());
+            title = GetHtmlCodesForWideString(shownTitle);
         }
         const QString file = run.OutputFolder + QLatin1Char('/') + *relative;
         QDir().mkpath(QFileInfo(file).absolutePath());

@@ -1,0 +1,133 @@
+// Unattended compiles of the HTML outputs, started from an INI file as a build script starts
+// them, on a copy of the Welcome sample: what the INI file's options change in the files
+// made, read back as their readers read them (the book with a zip reader, the pages as text).
+
+#include "MainWindowFixture.h"
+
+#include "mainwindow/qv_CompileDialogRunner.h"
+#include "mainwindow/qv_CompileRunner.h"
+#include "outputs/qv_OutputGenerators.h"
+#include "platform/system/Process.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <sqlite3.h>
+
+namespace qv::test {
+namespace {
+
+bool Execute(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+class HelpCompileIniTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        RegisterOutputGenerators();
+        RegisterCompileRunner(&runner);
+        SetShellOpenHook([](const QString &) { return true; });
+        folder = Dir() + QStringLiteral("/Welcome");
+        project = folder + QStringLiteral("/Welcome.mdb");
+        const QString sample = ProgramFolder() + QStringLiteral("/Sample Projects/Welcome");
+        for (QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString from = it.next();
+            const QString to = folder + QLatin1Char('/') + QDir(sample).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            ASSERT_TRUE(QFile::copy(from, to));
+            QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        SetShellOpenHook({});
+        RegisterCompileRunner(nullptr);
+        MainWindowTest::TearDown();
+    }
+    // Runs the INI file (its [Project] names the copy) as "quorvane run.ini" does; the exit code.
+    int RunIni(const QByteArray &sections)
+    {
+        const QString ini = folder + QStringLiteral("/run.ini");
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Project]\r\nProjectFileName=Welcome.mdb\r\n" + sections);
+        f.close();
+        TApplication::Instance()->ClearTerminated();
+        TfrmMain &w = Create({ini});
+        w.FormShow();
+        EXPECT_TRUE(TApplication::Instance()->Terminated()) << "the run waited for a person";
+        report = w.UnattendedReport.join(u'\n');
+        const int code = TApplication::Instance()->TerminateCode();
+        frm.reset();
+        TApplication::Instance()->ClearTerminated();
+        return code;
+    }
+    QString Read(const QString &relative)
+    {
+        QFile f(folder + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    TCompileDialogRunner runner;
+    QString folder, project, report;
+};
+
+// The output name an INI file gives is the name the help is made under, and the name checks
+// see it: the book was made under the project's old name, and a CHM name holding a character
+// the compiler (and the pages' popup addresses "name.chm::/page") cannot take passed.
+TEST_F(HelpCompileIniTest, TheIniFilesOutputNameIsTheNameMadeAndChecked)
+{
+    struct Case {
+        const char *what;
+        QByteArray ini;
+        int code;
+        QString made, notMade, reported;
+    } cases[] = {
+        {"a book's name", "[Compile Options]\r\nFormatToCompileTo=wxWidgets\r\n[wxWidgets Options]\r\nFileName=Other.htb\r\n", 0,
+         QStringLiteral("wxWidgets/Other.htb"), QStringLiteral("wxWidgets/Welcome.htb"), QStringLiteral("wxWidgets/Other.htb")},
+        {"a CHM name up to its first dot", "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n[HtmlHelp Options]\r\nFileName=Other.Name\r\n",
+         0, QStringLiteral("HtmlHelp/Other.chm"), QStringLiteral("HtmlHelp/Welcome.chm"), QStringLiteral("HtmlHelp/Other.chm")},
+        {"a CHM name with #", "[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n[HtmlHelp Options]\r\nFileName=My#Help\r\n", 1,
+         QString(), QStringLiteral("HtmlHelp/My#Help.chm"), QStringLiteral("You cannot use the \"#\" character in a CHM file name")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder + QStringLiteral("/HtmlHelp")).removeRecursively();
+        EXPECT_EQ(RunIni(c.ini), c.code) << report.toStdString();
+        EXPECT_TRUE(report.contains(c.reported)) << report.toStdString();
+        if (!c.made.isEmpty())
+            EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + c.made).isFile());
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + c.notMade));
+    }
+    // The book holds its project, contents and index under the name asked for.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), folder + QStringLiteral("/wxWidgets/Other.htb")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(names.contains(QStringLiteral("Other.hhp"))) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Other.hhc")));
+}
+
+// A popup page's title has its variables replaced, as the pages' titles have: the popup's
+// title once kept the marker and the compile warned that no variable of its name existed.
+TEST_F(HelpCompileIniTest, APopupPagesTitleHasItsVariablesReplaced)
+{
+    ASSERT_TRUE(Execute(project, "UPDATE Popups SET Title = 'About [$ProductName]' WHERE ContextString = 'popup_keyword'"));
+    for (const char *target : {"HtmlHelp", "Website"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(RunIni(QByteArray("[Compile Options]\r\nFormatToCompileTo=") + target + "\r\n"), 0) << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("[$ProductName]"))) << report.toStdString();
+        const QString page = Read(QLatin1String(target) + QStringLiteral("/popup_keyword.html"));
+        EXPECT_TRUE(page.contains(QStringLiteral("<TITLE>About Quorvane</TITLE>"), Qt::CaseInsensitive)) << page.left(400).toStdString();
+    }
+}
+
+} // namespace
+} // namespace qv::test
