@@ -57,7 +57,8 @@ int WarnAboutLostParts(TfrmCompile &dialog, const QString &folder, const QString
             if (OutsideOrSamePage(value))
                 continue;
             QString file = value.section(u'#', 0, 0).section(u'?', 0, 0);
-            file = QUrl::fromPercentEncoding(file.toUtf8());
+            // Readers take a backslash of an address for "/" (a page in a sub-folder, "Sub\Page.htm").
+            file = QUrl::fromPercentEncoding(file.toUtf8()).replace(u'\\', u'/');
             if (file.isEmpty() || QFileInfo::exists(pageDir.filePath(file)))
                 continue;
             if (m.captured(1).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0)

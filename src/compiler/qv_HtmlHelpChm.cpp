@@ -506,7 +506,9 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
             continue;
         }
         if (!aliasedNames.contains(key)) {
-            const QString page = def.name + ext;
+            // A page in a sub-folder ("Sub\Page") is found by chmcmd only under "/", as the
+            // author's own aliases are.
+            const QString page = QString(def.name + ext).replace(QLatin1Char('\\'), QLatin1Char('/'));
             if (!droppedNames.contains(key) && files.contains(Key(page)) && !aliasedFiles.contains(Key(page))) {
                 aliasLines << ChmcmdContextName(def.name) + QLatin1Char('=') + page;
                 result.Added << aliasLines.last();

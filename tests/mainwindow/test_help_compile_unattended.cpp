@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace qv::test {
@@ -102,8 +103,9 @@ TEST_F(HelpCompileIniTest, TheIniFilesOutputNameIsTheNameMadeAndChecked)
         QDir(folder + QStringLiteral("/HtmlHelp")).removeRecursively();
         EXPECT_EQ(RunIni(c.ini), c.code) << report.toStdString();
         EXPECT_TRUE(report.contains(c.reported)) << report.toStdString();
-        if (!c.made.isEmpty())
+        if (!c.made.isEmpty()) {
             EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + c.made).isFile());
+        }
         EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + c.notMade));
     }
     // The book holds its project, contents and index under the name asked for.
@@ -126,6 +128,40 @@ TEST_F(HelpCompileIniTest, APopupPagesTitleHasItsVariablesReplaced)
         EXPECT_FALSE(report.contains(QStringLiteral("[$ProductName]"))) << report.toStdString();
         const QString page = Read(QLatin1String(target) + QStringLiteral("/popup_keyword.html"));
         EXPECT_TRUE(page.contains(QStringLiteral("<TITLE>About Quorvane</TITLE>"), Qt::CaseInsensitive)) << page.left(400).toStdString();
+    }
+}
+
+// A page kept in a sub-folder (its context string "Sub\\Deep", as an imported site gives it)
+// is compiled into the CHM under that folder, and every picture, script and page it names is
+// found from there: chmcmd once refused the project (the alias it was given named the page
+// with a backslash), and the page named its files as if it lay beside them.
+TEST_F(HelpCompileIniTest, APageInASubFolderFindsTheOutputsFiles)
+{
+    ASSERT_TRUE(Execute(project, "UPDATE Topics SET ContextString = 'Sub\\Deep' WHERE ContextString = 'welcome';"
+                                 "UPDATE Links SET LinkToCS = 'Sub\\Deep' WHERE LinkToCS = 'welcome'"));
+    const QByteArray browse = "[HtmlHelp Options]\r\nAddBrowseButtons=Y\r\n[WebSite Options]\r\nAddBrowseButtons=Y\r\n";
+    EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\nSecondCompile=Website\r\n" + browse), 0) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("leads to no file"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("is missing from the output"))) << report.toStdString();
+    EXPECT_FALSE(Read(QStringLiteral("HtmlHelp/Welcome.err")).contains(QStringLiteral("couldn't find it on disk")))
+        << Read(QStringLiteral("HtmlHelp/Welcome.err")).toStdString();
+
+    const QString extracted = Dir() + QStringLiteral("/chm");
+    QProcess chm;
+    chm.start(QStringLiteral("extract_chmLib"), {folder + QStringLiteral("/HtmlHelp/Welcome.chm"), extracted});
+    ASSERT_TRUE(chm.waitForFinished(30000));
+    for (const QString &root : {extracted, folder + QStringLiteral("/Website")}) {
+        SCOPED_TRACE(root.toStdString());
+        QFile f(root + QStringLiteral("/Sub/Deep.html"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(f.readAll());
+        static const QRegularExpression address(QStringLiteral("\\b(?:src|href)=\"([^\"#:]+)\""));
+        int local = 0;
+        for (auto it = address.globalMatch(page); it.hasNext(); ++local) {
+            const QString a = it.next().captured(1);
+            EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Sub/") + a)) << a.toStdString();
+        }
+        EXPECT_GE(local, 4) << "the picture, the browse button, a page and the scripts";
     }
 }
 
