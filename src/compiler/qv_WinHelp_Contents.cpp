@@ -110,8 +110,10 @@ bool TWinHelpCompile::SaveWinHelpContents(const QString &fileName)
                     continue;
                 line = level + QLatin1Char(' ') + entryTitle + QLatin1Char('=') + page.contextString;
                 // A page store holds a blank in every unused item.
+                // The entry's help file follows an at sign; the page's properties may hold the
+                // file as picked (a bare name or path), which would run on the context string.
                 if (const QString helpFile = props.Get(10).trimmed(); !helpFile.isEmpty())
-                    line += helpFile;
+                    line += (helpFile.startsWith(QLatin1Char('@')) ? QString() : QStringLiteral("@")) + helpFile;
                 const QString window = props.Get(11);
                 if (!window.isEmpty() && window != QLatin1String(" "))
                     line += QLatin1Char('>') + window;

@@ -17,6 +17,32 @@
 namespace qv::test {
 namespace {
 
+// A page's numbered properties as the page store keeps them: UTF-16LE after FF FE, one a line.
+QByteArray PageProperties(const QMap<int, QString> &set)
+{
+    QStringList items(33, QString());
+    for (int i = 0; i <= 4; ++i)
+        items[i] = QStringLiteral("N");
+    for (auto it = set.begin(); it != set.end(); ++it)
+        items[it.key()] = it.value();
+    const QString text = items.join(QStringLiteral("\r\n"));
+    QByteArray blob("\xFF\xFE", 2);
+    blob.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return blob;
+}
+
+bool StoreBlob(const QString &file, const char *sql, const QByteArray &blob)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt *st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+         sqlite3_bind_blob(st, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
 bool Execute(const QString &file, const char *sql)
 {
     sqlite3 *db = nullptr;
@@ -129,6 +155,29 @@ TEST_F(HelpCompileIniTest, APopupPagesTitleHasItsVariablesReplaced)
         const QString page = Read(QLatin1String(target) + QStringLiteral("/popup_keyword.html"));
         EXPECT_TRUE(page.contains(QStringLiteral("<TITLE>About Quorvane</TITLE>"), Qt::CaseInsensitive)) << page.left(400).toStdString();
     }
+}
+
+// A contents entry that opens its page in another help file names the file after an at sign,
+// as the WinHelp contents format reads it, also when the page's properties hold the file as
+// it was picked (the context string once ran on into the file name).
+TEST_F(HelpCompileIniTest, AWinHelpContentsEntryNamesItsHelpFileAfterAnAtSign)
+{
+    const struct {
+        const char *page, *helpFile, *window;
+        QString line;
+    } cases[] = {
+        {"links", "other.hlp", "Main", QStringLiteral("2 Links between pages=links@other.hlp>Main\r\n")},
+        {"compiling", "@second.hlp", " ", QStringLiteral("2 Compiling help=compiling@second.hlp\r\n")},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(StoreBlob(project, (QByteArray("UPDATE Topics SET Properties = ? WHERE ContextString = '") + c.page + "'").constData(),
+                              PageProperties({{10, QLatin1String(c.helpFile)}, {11, QLatin1String(c.window)}})));
+    // No WinHelp compiler is set here: the target fails, and its sources stay for a compile elsewhere.
+    RunIni("[Compile Options]\r\nFormatToCompileTo=WinHelp\r\n");
+    const QString cnt = Read(QStringLiteral("WinHelp/Welcome.cnt"));
+    ASSERT_FALSE(cnt.isEmpty()) << report.toStdString();
+    for (const auto &c : cases)
+        EXPECT_TRUE(cnt.contains(c.line)) << cnt.toStdString();
 }
 
 // A page kept in a sub-folder (its context string "Sub\\Deep", as an imported site gives it)
