@@ -40,6 +40,13 @@ function QVFlyoverArrow(name) {
 }
 
 function QVDisplayFlyoverPopup(id, width) {
+  // The link's own mouse event places the popup: a mouse that came onto the link in one move,
+  // or a page scrolled under a resting mouse, left no move of its own there.
+  var ev = window.event;
+  if (ev && typeof ev.clientX === "number") {
+    QVFlyoverMouse.x = ev.clientX;
+    QVFlyoverMouse.y = ev.clientY;
+  }
   QVHideFlyoverPopup();
   var div = document.getElementById(id);
   if (!div) return;

@@ -288,6 +288,13 @@ TEST_F(WebsiteBrowserTest, FlyoverPopupShowsInTheThemesColoursWithItsArrow)
     ASSERT_FALSE(arrow.isEmpty()) << "no arrow was shown";
     EXPECT_GT(arrow["width"].toInt(), 0) << "the arrow did not load: " << arrow["src"].toString().toStdString();
     EXPECT_EQ(arrow["visible"].toString(), "visible");
+    // Beside the link the mouse rests on, also when the mouse came onto it in one move (the
+    // popup once stood where the last mouse move of the page had been, here the corner).
+    const QJsonObject link = r["link"].toObject(), popup = r["popup"].toObject();
+    EXPECT_GE(popup["left"].toDouble(), link["left"].toDouble() - 20) << "popup left of the link";
+    EXPECT_LE(popup["left"].toDouble(), link["right"].toDouble()) << "popup right of the link";
+    EXPECT_GE(popup["top"].toDouble(), link["top"].toDouble()) << "popup above the link";
+    EXPECT_LE(popup["top"].toDouble(), link["bottom"].toDouble() + 40) << "popup far below the link";
 }
 
 // The page's text scrolls below its heading band, never under it.

@@ -502,8 +502,10 @@ def scenario_flyover(folder, shot, args):
         out.update(driver.execute_script("""
             var p = document.querySelector('.QVFlyoverPopupStyle'), s = getComputedStyle(p);
             var i = document.getElementById('QVFlyoverArrow');
+            var l = document.querySelector("a[onmouseover*='QVDisplayFlyoverPopup']").getBoundingClientRect(), r = p.getBoundingClientRect();
             return {text: p.textContent.trim(), border: s.borderTopColor, borderStyle: s.borderTopStyle,
                     background: s.backgroundColor, padding: s.paddingTop,
+                    link: {left: l.left, right: l.right, top: l.top, bottom: l.bottom}, popup: {left: r.left, top: r.top},
                     arrow: i ? {src: i.getAttribute('src'), width: i.naturalWidth, visible: getComputedStyle(i).visibility} : null};"""))
         driver.switch_to.default_content()
         driver.save_screenshot(shot + "-flyover.png")
