@@ -313,7 +313,7 @@ TEST_F(CompileTest, CaptionsComeFromTheUITextTable)
     EXPECT_EQ(dialog->windowTitle(), "Compile");
     const std::pair<QAbstractButton *, const char *> captions[] = {
         // The button reads what its tab and the menus say.
-        {dialog->btnPocketPC, "Pocket PC"},
+        {dialog->btnPocketPC, "Windows Mobile"},
         {dialog->xbxUseIntCharset, "Use International Character Set"},
         {dialog->xbxWxUseIntCharset, "Use International Character Set"},
         {dialog->cbxPNHeader, "Show in Header"},
