@@ -228,7 +228,10 @@ struct ContentsWriter {
         try {
             const QString v = ToListCodePage(raw, enc).toUpper().trimmed();
             QString value;
-            if (v.startsWith(QLatin1String("ITS:")) || v.contains(QLatin1String("HTTP:")) || v.contains(QLatin1String("WWW.")))
+            // A web address is written whole: today's are mostly "https:", which would
+            // otherwise lose everything up to the colon.
+            if (v.startsWith(QLatin1String("ITS:")) || v.contains(QLatin1String("HTTP:")) || v.contains(QLatin1String("HTTPS:")) ||
+                v.contains(QLatin1String("WWW.")))
                 value = raw.trimmed();
             else if (!v.isEmpty() && QFileInfo::exists(folder + QLatin1Char('/') + raw.trimmed()))
                 value = raw.trimmed();

@@ -180,6 +180,28 @@ TEST_F(HelpCompileIniTest, AWinHelpContentsEntryNamesItsHelpFileAfterAnAtSign)
         EXPECT_TRUE(cnt.contains(c.line)) << cnt.toStdString();
 }
 
+// A page that stands for a web address opens that address from the CHM's contents, whatever
+// its scheme: an "https:" address lost everything up to its colon ("//example.org/x.html").
+TEST_F(HelpCompileIniTest, AContentsEntryOfAWebAddressNamesTheWholeAddress)
+{
+    const char *addresses[] = {"https://example.org/guide.html", "http://example.org/old.html"};
+    const char *pages[] = {"images", "translations"};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(StoreBlob(project, (QByteArray("UPDATE Topics SET Properties = ? WHERE ContextString = '") + pages[i] + "'").constData(),
+                              PageProperties({{20, QStringLiteral("Yes")}, {21, QLatin1String(addresses[i])}})));
+    EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n"), 0) << report.toStdString();
+    const QString extracted = Dir() + QStringLiteral("/chm");
+    QProcess chm;
+    chm.start(QStringLiteral("extract_chmLib"), {folder + QStringLiteral("/HtmlHelp/Welcome.chm"), extracted});
+    ASSERT_TRUE(chm.waitForFinished(30000));
+    QFile hhc(extracted + QStringLiteral("/Welcome.hhc"));
+    ASSERT_TRUE(hhc.open(QIODevice::ReadOnly)) << "the CHM holds no contents file";
+    const QString contents = QString::fromLatin1(hhc.readAll());
+    for (const char *address : addresses)
+        EXPECT_TRUE(contents.contains(QStringLiteral("<param name=\"Local\" value=\"") + QLatin1String(address) + QStringLiteral("\">")))
+            << contents.toStdString();
+}
+
 // A page kept in a sub-folder (its context string "Sub\\Deep", as an imported site gives it)
 // is compiled into the CHM under that folder, and every picture, script and page it names is
 // found from there: chmcmd once refused the project (the alias it was given named the page
