@@ -276,6 +276,12 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
             if (run.RightToLeft)
                 replaceFirst(QStringLiteral("<html>"), QStringLiteral("<html dir=rtl>"));
         }
+        // A popup kept in a sub-folder finds the scripts and pictures of the output folder.
+        if (const int depth = int(relative->count(u'/')); depth > 0) {
+            QByteArray bytes = t.Bytes();
+            if (ClimbToOutputFolder(bytes, depth))
+                t.SetBytes(bytes);
+        }
         if (!t.Save(file))
             throw std::runtime_error(("The popup file could not be written: " + file).toStdString());
         run.Pause();

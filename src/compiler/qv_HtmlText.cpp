@@ -6,6 +6,7 @@
 #include "platform/system/Exception.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -275,6 +276,37 @@ QString THtmlText::Decode(const QByteArray &bytes) const
         LogErrorLine(QStringLiteral("THtmlText.Decode"), What(e));
         return QString::fromLatin1(bytes);
     }
+}
+
+// The page writers name the output's files (pictures, scripts, other pages) from the output
+// folder; a page kept in a sub-folder (a context string with folder parts) is read from its
+// own folder, where none of them is. Each relative address of such a page climbs back up;
+// addresses with a scheme (web, mail, scripts, "name.chm::/page") and in-page ones stay.
+bool ClimbToOutputFolder(QByteArray &bytes, int depth)
+{
+    static const QRegularExpression attribute(QStringLiteral("\\b(src|href|background)(\\s*=\\s*\")([^\"]*)\""),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    const QString up = QStringLiteral("../").repeated(depth);
+    const QString text = QString::fromLatin1(bytes);
+    QString out;
+    qsizetype done = 0;
+    bool changed = false;
+    for (auto it = attribute.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString value = m.captured(3);
+        if (value.isEmpty() || value.startsWith(u'#') || value.startsWith(u'/') || value.startsWith(u'\\') ||
+            scheme.match(value).hasMatch() || value.contains(QLatin1String("::")))
+            continue;
+        out += text.mid(done, m.capturedStart(3) - done) + up;
+        done = m.capturedStart(3);
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    out += text.mid(done);
+    bytes = out.toLatin1();
+    return true;
 }
 
 } // namespace qv

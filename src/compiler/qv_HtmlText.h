@@ -67,4 +67,9 @@ private:
     qsizetype m_pos = 0, m_selStart = 0, m_selEnd = 0;
 };
 
+// The relative addresses of a page file that lies depth folders below the output folder,
+// written as if it lay in the output folder, made to climb back up ("../"); true when any
+// changed. Addresses with a scheme, "name.chm::/page" ones and in-page ones stay.
+bool ClimbToOutputFolder(QByteArray &bytes, int depth);
+
 } // namespace qv

@@ -202,14 +202,16 @@ TEST_F(HelpCompileIniTest, AContentsEntryOfAWebAddressNamesTheWholeAddress)
             << contents.toStdString();
 }
 
-// A page kept in a sub-folder (its context string "Sub\\Deep", as an imported site gives it)
-// is compiled into the CHM under that folder, and every picture, script and page it names is
-// found from there: chmcmd once refused the project (the alias it was given named the page
-// with a backslash), and the page named its files as if it lay beside them.
+// A page or popup kept in a sub-folder (its context string "Sub\Deep", as an imported site
+// gives it) is compiled into the CHM under that folder, and every picture, script and page
+// it names is found from there: chmcmd once refused the project (the alias it was given
+// named the page with a backslash), and the page named its files as if it lay beside them.
 TEST_F(HelpCompileIniTest, APageInASubFolderFindsTheOutputsFiles)
 {
     ASSERT_TRUE(Execute(project, "UPDATE Topics SET ContextString = 'Sub\\Deep' WHERE ContextString = 'welcome';"
-                                 "UPDATE Links SET LinkToCS = 'Sub\\Deep' WHERE LinkToCS = 'welcome'"));
+                                 "UPDATE Links SET LinkToCS = 'Sub\\Deep' WHERE LinkToCS = 'welcome';"
+                                 "UPDATE Popups SET ContextString = 'Sub\\Pop' WHERE ContextString = 'popup_context_string';"
+                                 "UPDATE Links SET LinkToCS = 'Sub\\Pop' WHERE LinkToCS = 'popup_context_string'"));
     const QByteArray browse = "[HtmlHelp Options]\r\nAddBrowseButtons=Y\r\n[WebSite Options]\r\nAddBrowseButtons=Y\r\n";
     EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\nSecondCompile=Website\r\n" + browse), 0) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("leads to no file"))) << report.toStdString();
@@ -221,19 +223,21 @@ TEST_F(HelpCompileIniTest, APageInASubFolderFindsTheOutputsFiles)
     QProcess chm;
     chm.start(QStringLiteral("extract_chmLib"), {folder + QStringLiteral("/HtmlHelp/Welcome.chm"), extracted});
     ASSERT_TRUE(chm.waitForFinished(30000));
-    for (const QString &root : {extracted, folder + QStringLiteral("/Website")}) {
-        SCOPED_TRACE(root.toStdString());
-        QFile f(root + QStringLiteral("/Sub/Deep.html"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString page = QString::fromUtf8(f.readAll());
-        static const QRegularExpression address(QStringLiteral("\\b(?:src|href)=\"([^\"#:]+)\""));
-        int local = 0;
-        for (auto it = address.globalMatch(page); it.hasNext(); ++local) {
-            const QString a = it.next().captured(1);
-            EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Sub/") + a)) << a.toStdString();
+    for (const QString &root : {extracted, folder + QStringLiteral("/Website")})
+        for (const auto &[file, least] : {std::pair{"/Sub/Deep.html", 4}, std::pair{"/Sub/Pop.html", root == extracted ? 1 : 0}}) {
+            SCOPED_TRACE((root + QLatin1String(file)).toStdString());
+            QFile f(root + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString page = QString::fromUtf8(f.readAll());
+            static const QRegularExpression address(QStringLiteral("\\b(?:src|href)=\"([^\"#:]+)\""));
+            int local = 0;
+            for (auto it = address.globalMatch(page); it.hasNext(); ++local) {
+                const QString a = it.next().captured(1);
+                EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Sub/") + a)) << a.toStdString();
+            }
+            // The page: its picture, browse button, a page and the scripts; the CHM's popup: its scripts.
+            EXPECT_GE(local, least);
         }
-        EXPECT_GE(local, 4) << "the picture, the browse button, a page and the scripts";
-    }
 }
 
 } // namespace
