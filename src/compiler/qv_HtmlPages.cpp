@@ -417,9 +417,13 @@ struct PageLoop {
             const bool ownPage = topic || Props().Get(22) == QLatin1String("Yes");
             const std::optional<QString> relative = PageRelativeFile(page.ContextString, run.Ext);
             if (ownPage && !relative) {
-                LogMessage((page.ContextString.trimmed().isEmpty() ? QStringLiteral("The page has no context string; the page is left out: ")
-                                                                    : QStringLiteral("The context string leaves the output folder; the page is left out: ")) +
-                           (page.ContextString.trimmed().isEmpty() ? rowTitle : page.ContextString));
+                // The author is told which page is missing from the output and why.
+                d.CompileWarning(page.ContextString.trimmed().isEmpty()
+                                     ? QStringLiteral("The page \"%1\" has no context string, so it is left out: give it a context string of its own.")
+                                           .arg(rowTitle)
+                                     : QStringLiteral("The context string \"%1\" of the page \"%2\" leads out of the output folder, so the page is "
+                                                      "left out: give it a context string without \"..\" or a leading folder separator.")
+                                           .arg(page.ContextString, rowTitle));
                 continue;
             }
             if (ownPage && relative && Props().Get(20) != QLatin1String("Yes")) {

@@ -216,7 +216,9 @@ void WritePopupPages(THtmlHelpRun &run, PopupPages kind)
         const QString cs = p.ContextString();
         const std::optional<QString> relative = PageRelativeFile(cs, run.Ext);
         if (!relative) {
-            LogMessage(QStringLiteral("The popup's context string leaves the output folder; it is left out: ") + cs);
+            d.CompileWarning(QStringLiteral("The context string \"%1\" of the popup \"%2\" leads out of the output folder, so the popup is "
+                                            "left out: give it a context string without \"..\" or a leading folder separator.")
+                                 .arg(cs, p.Title()));
             continue;
         }
         if (kind != PopupPages::Web)

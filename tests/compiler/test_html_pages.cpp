@@ -149,7 +149,8 @@ TEST_F(PagesTest, BadInputWritesNothingOutsideAndGoesOn)
     EXPECT_TRUE(log.Contains("Could not find ID:999"));
     EXPECT_FALSE(QFileInfo::exists(host.ini.CurrentProjectDataPath + "evil.htm"));
     EXPECT_FALSE(QFileInfo::exists("/tmp/abs.htm"));
-    EXPECT_TRUE(log.Contains("the page is left out: ..\\evil"));
+    EXPECT_EQ(dialog->Warnings.filter("The context string \"..\\evil\" of the page \"Evil\" leads out of the output folder").size(), 1)
+        << dialog->Warnings.join("\n").toStdString();
     const QStringList files = Section(HhpLines(), "[FILES]");
     for (const QString &f : files)
         EXPECT_FALSE(f.contains("evil") || f.contains("abs") || f.startsWith("C:")) << f.toStdString();

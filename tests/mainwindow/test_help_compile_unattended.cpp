@@ -240,5 +240,19 @@ TEST_F(HelpCompileIniTest, APageInASubFolderFindsTheOutputsFiles)
         }
 }
 
+// A page or popup whose context string would lead out of the output folder is left out, and
+// the author is told which one and what to do (it was only a line of the diagnostic log).
+TEST_F(HelpCompileIniTest, APageLeftOutForItsContextStringIsNamedToTheAuthor)
+{
+    ASSERT_TRUE(Execute(project, "UPDATE Topics SET ContextString = '..\\evil' WHERE ContextString = 'links';"
+                                 "UPDATE Popups SET ContextString = '../pevil' WHERE ContextString = 'popup_keyword'"));
+    EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n"), 0) << report.toStdString();
+    for (const QString &line : {QStringLiteral("warning: The context string \"..\\evil\" of the page \"Links between pages\" leads out"),
+                                QStringLiteral("warning: The context string \"../pevil\" of the popup \"What is a keyword?\" leads out")})
+        EXPECT_TRUE(report.contains(line)) << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Dir() + QStringLiteral("/evil.html")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/pevil.html")));
+}
+
 } // namespace
 } // namespace qv::test
