@@ -390,6 +390,11 @@ struct PageLoop {
             if (trRows) {
                 if (!trRows->Locate(QStringLiteral("ID"), node.TableID)) {
                     LogMessage(QStringLiteral("Could not find ID:") + QString::number(node.TableID) + QStringLiteral(" (translation)"));
+                    // The contents and the browse buttons still name the page: the author
+                    // learns why its file is missing and what brings it back.
+                    d.CompileWarning(QStringLiteral("The page \"%1\" has no translation in %2, so it is left out: run Cascade Changes "
+                                                    "and compile again.")
+                                         .arg(rowTitle, run.MainWindow.fldTrLanguage));
                     continue;
                 }
                 tr = trRows;

@@ -254,5 +254,34 @@ TEST_F(HelpCompileIniTest, APageLeftOutForItsContextStringIsNamedToTheAuthor)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/pevil.html")));
 }
 
+// A translation that lacks a page's translated row leaves the page out, and says so: the
+// contents and the browse buttons still name the page, whose file was missing without a word.
+TEST_F(HelpCompileIniTest, AnUntranslatedPageOfATranslationIsNamedToTheAuthor)
+{
+    const QString trFolder = folder + QStringLiteral("/Translations/German");
+    const QString trFile = trFolder + QStringLiteral("/[Welcome] German.mdb");
+    QDir().mkpath(trFolder + QStringLiteral("/Images"));
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/TrMaster.mdb"), trFile));
+    QFile(trFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QFileInfo &picture : QDir(folder + QStringLiteral("/Images")).entryInfoList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(picture.filePath(), trFolder + QStringLiteral("/Images/") + picture.fileName()));
+    ASSERT_TRUE(Execute(project, "INSERT INTO TranslatedProject (Project, TrLanguage, FontCharset, LID, TranslatedHelpTitle) "
+                                 "VALUES ('Welcome', 'German', '', '0x0407', 'Willkommen')"));
+    const QByteArray fill = "ATTACH '" + QFile::encodeName(project).replace("'", "''") + "' AS p;"
+        "INSERT INTO TranslatedTopics (ID, TrLanguage, ParentID, Sequence, PageType, ContextString, HelpID, ImageIndex, TranslatedTitle,"
+        " RVTranslation, RVNonscrollTranslation, ExcludeHtmlHelp, ReferencedProject)"
+        " SELECT ID, 'German', ParentID, Sequence, PageType, ContextString, HelpID, ImageIndex, 'DE ' || Title, RV, RVNonscroll, 0, 0"
+        " FROM p.Topics WHERE ContextString <> 'links';"
+        "INSERT INTO TranslatedPopups (ID, TrLanguage, ContextString, HelpID, TranslatedTitle, RVTranslation, ExcludeHtmlHelp, ReferencedProject)"
+        " SELECT ID, 'German', ContextString, HelpID, 'DE ' || Title, RV, 0, 0 FROM p.Popups;";
+    ASSERT_TRUE(Execute(trFile, fill.constData()));
+    EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n[Translations]\r\nLanguageToLoad=German\r\nCompileTranslation=Y\r\n"), 0)
+        << report.toStdString();
+    EXPECT_TRUE(QFileInfo(trFolder + QStringLiteral("/HtmlHelp/welcome.html")).isFile()) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("warning: The page \"Links between pages\" has no translation in German, so it is left out: "
+                                               "run Cascade Changes and compile again.")))
+        << report.toStdString();
+}
+
 } // namespace
 } // namespace qv::test
