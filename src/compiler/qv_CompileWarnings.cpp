@@ -2,6 +2,7 @@
 
 #include "compiler/qv_Compile.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +27,15 @@ bool OutsideOrSamePage(const QString &address)
 int WarnAboutMarkersLeft(TfrmCompile &dialog, const QString &where, const QString &text)
 {
     static const QRegularExpression marker(QStringLiteral("\\[\\$(?!#)(?!X\\$)[^\\]\\s<>\"]{1,80}\\]"));
+    // A translation takes its variables' translated texts only: a variable added since the
+    // translation was made has none until its changes are cascaded.
+    const bool translation = dialog.xbxCompileTr && dialog.xbxCompileTr->isChecked();
+    const QString why = translation ? QStringLiteral(" was left in the output (the translation has no text for a variable of that name: "
+                                                     "run Cascade Changes, or translate the variable)")
+                                    : QStringLiteral(" was left in the output (no variable of that name gave it a content)");
     int found = 0;
     for (auto it = marker.globalMatch(text); it.hasNext(); ++found)
-        dialog.CompileWarning(where + QStringLiteral(": the variable ") + it.next().captured(0) +
-                              QStringLiteral(" was left in the output (no variable of that name gave it a content)"));
+        dialog.CompileWarning(where + QStringLiteral(": the variable ") + it.next().captured(0) + why);
     return found;
 }
 

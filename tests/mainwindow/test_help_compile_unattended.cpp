@@ -256,6 +256,7 @@ TEST_F(HelpCompileIniTest, APageLeftOutForItsContextStringIsNamedToTheAuthor)
 
 // A translation that lacks a page's translated row leaves the page out, and says so: the
 // contents and the browse buttons still name the page, whose file was missing without a word.
+// A variable without its translated text is named with the same remedy.
 TEST_F(HelpCompileIniTest, AnUntranslatedPageOfATranslationIsNamedToTheAuthor)
 {
     const QString trFolder = folder + QStringLiteral("/Translations/German");
@@ -280,6 +281,10 @@ TEST_F(HelpCompileIniTest, AnUntranslatedPageOfATranslationIsNamedToTheAuthor)
     EXPECT_TRUE(QFileInfo(trFolder + QStringLiteral("/HtmlHelp/welcome.html")).isFile()) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("warning: The page \"Links between pages\" has no translation in German, so it is left out: "
                                                "run Cascade Changes and compile again.")))
+        << report.toStdString();
+    // The translation was made before the variable: its marker stays, and the warning says why.
+    EXPECT_TRUE(report.contains(QStringLiteral("the variable [$ProductName] was left in the output (the translation has no text for a "
+                                               "variable of that name: run Cascade Changes, or translate the variable)")))
         << report.toStdString();
 }
 
