@@ -135,6 +135,10 @@ THtmlPhaseResult CompileChm(THtmlHelpRun &run)
                 LogMessage(QStringLiteral("Left out for chmcmd: ") + l);
                 errLines << QStringLiteral("Note: left out of the compiled file's context map: ") + l;
             }
+            for (const QString &l : prepared.Missing) {
+                LogMessage(QStringLiteral("Left out for chmcmd, no such file: ") + l);
+                errLines << QStringLiteral("Note: left out of the compiled file, no such file: ") + l;
+            }
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("PrepareProjectForChmcmd exception: ") + QString::fromUtf8(e.what()));
         }
@@ -396,6 +400,16 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
         lines.removeLast();
 
     const QString folder = QFileInfo(hhpPath).absolutePath();
+    // A picture of [FILES] that is not there (deleted from the project's images folder, say)
+    // makes chmcmd stop and write an empty help file; it is taken out and named, and the
+    // compile's warnings have told the author which page lost it. Any other missing file is a
+    // compile that did not write its output, which the missing help file then reports.
+    auto onDisk = [&folder](const QString &name) {
+        if (!Key(name).startsWith(QLatin1String("images/")))
+            return true;
+        const auto path = SafeJoin(folder, QString(name.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        return path && QFileInfo(*path).isFile();
+    };
     QSet<QString> files;
     {
         QString section;
@@ -404,7 +418,7 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
                 section = s;
                 continue;
             }
-            if (section == QLatin1String("[FILES]") && !l.trimmed().isEmpty())
+            if (section == QLatin1String("[FILES]") && !l.trimmed().isEmpty() && onDisk(l))
                 files.insert(Key(l));
         }
     }
@@ -462,6 +476,10 @@ TChmcmdProject PrepareProjectForChmcmd(const QString &hhpPath, int codePage, con
             } else {
                 out << l;
             }
+            continue;
+        }
+        if (section == QLatin1String("[FILES]") && !t.isEmpty() && !files.contains(Key(t))) {
+            result.Missing << t;
             continue;
         }
         if (section == QLatin1String("[ALIAS]") && !t.isEmpty()) {

@@ -20,6 +20,7 @@ THtmlPhaseResult HtmlHelpCompileAndShow(THtmlHelpRun &run);
 struct TChmcmdProject {
     QStringList Added;   // alias lines added
     QStringList LeftOut; // what was taken out, one line each
+    QStringList Missing; // pictures of [FILES] that are not there, taken out (chmcmd would stop at them)
 };
 // Read in the code page (UTF-8 after a byte-order mark or for 65001) and rewritten in place:
 // a UTF-8 file stays UTF-8; otherwise the lines naming files chmcmd opens or writes (the file

@@ -414,6 +414,9 @@ TEST_F(ChmTest, ChmcmdGetsFileNamesInUtf8AndTheViewerItsTextsInTheCodePage)
         expected += (l.utf8 ? QByteArray(written) : WideToCodePage(QString::fromUtf8(written), 1252)) + "\r\n";
     }
     WriteOut("P.hhp", WideToCodePage(saved, 1252));
+    // The picture is there (a missing one would be taken out).
+    QDir().mkpath(Out("Images"));
+    WriteOut("Images/Straße.png", "png");
     const TChmcmdProject r = PrepareProjectForChmcmd(Out("P.hhp"), 1252, ".htm", QString());
     EXPECT_EQ(r.Added, QStringList{"Über_uns=Über uns.htm"});
     EXPECT_TRUE(r.LeftOut.isEmpty()) << r.LeftOut.join('\n').toStdString();

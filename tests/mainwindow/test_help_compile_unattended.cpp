@@ -240,6 +240,24 @@ TEST_F(HelpCompileIniTest, APageInASubFolderFindsTheOutputsFiles)
         }
 }
 
+// A picture deleted from the project's images folder costs the pages that show it their
+// picture, named in a warning, not the whole help file: chmcmd stopped at the [FILES] entry
+// and left an empty CHM, and the target failed.
+TEST_F(HelpCompileIniTest, AMissingPictureLeavesTheHelpFileWhole)
+{
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Images/welcome.png")));
+    EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=HtmlHelp\r\n"), 0) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("warning: Page welcome: the picture Images/welcome.png is missing from the output")))
+        << report.toStdString();
+    EXPECT_TRUE(Read(QStringLiteral("HtmlHelp/Welcome.err")).contains(QStringLiteral("left out of the compiled file, no such file: Images/welcome.png")));
+    const QString extracted = Dir() + QStringLiteral("/chm");
+    QProcess chm;
+    chm.start(QStringLiteral("extract_chmLib"), {folder + QStringLiteral("/HtmlHelp/Welcome.chm"), extracted});
+    ASSERT_TRUE(chm.waitForFinished(30000));
+    for (const char *page : {"/welcome.html", "/links.html", "/Welcome.hhc"})
+        EXPECT_TRUE(QFileInfo(extracted + QLatin1String(page)).isFile()) << page;
+}
+
 // A page or popup whose context string would lead out of the output folder is left out, and
 // the author is told which one and what to do (it was only a line of the diagnostic log).
 TEST_F(HelpCompileIniTest, APageLeftOutForItsContextStringIsNamedToTheAuthor)
