@@ -110,6 +110,10 @@ void TWinHelpCompile::rvAllSaveComponentToFile(const RVDocument &, int, RVContro
                 }
             } else {
                 reference = QDir(kx ? kx->DirTemplates : QString()).filePath(QStringLiteral("Images/ImageNotFound.bmp"));
+                // The help shows the placeholder in its place: the author learns which picture to put back.
+                m_dialog.CompileWarning(QStringLiteral("The picture %1 is not in the images folder %2, so the help shows a placeholder "
+                                                       "picture in its place: put the picture back into that folder.")
+                                            .arg(name.isEmpty() ? QStringLiteral("(without a name)") : name, QDir::toNativeSeparators(folder)));
             }
             const QStringList spots = control->Property(QStringLiteral("HotSpots")).toStringList();
             const bool hotspots = !spots.isEmpty() && !(spots.size() == 1 && spots.first().isEmpty());

@@ -258,6 +258,20 @@ TEST_F(HelpCompileIniTest, AMissingPictureLeavesTheHelpFileWhole)
         EXPECT_TRUE(QFileInfo(extracted + QLatin1String(page)).isFile()) << page;
 }
 
+// The WinHelp sources put a placeholder where a picture is missing; the author is told which
+// picture to put back (nothing said so).
+TEST_F(HelpCompileIniTest, AMissingPictureOfTheWinHelpSourcesIsNamed)
+{
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Images/welcome.png")));
+    // No WinHelp compiler is set here: the target fails, and its sources stay.
+    RunIni("[Compile Options]\r\nFormatToCompileTo=WinHelp\r\n");
+    EXPECT_TRUE(report.contains(QStringLiteral("warning: The picture welcome.png is not in the images folder ") +
+                                QDir::toNativeSeparators(folder + QStringLiteral("/Images")) +
+                                QStringLiteral(", so the help shows a placeholder picture in its place")))
+        << report.toStdString();
+    EXPECT_TRUE(Read(QStringLiteral("WinHelp/Welcome001.rtf")).contains(QStringLiteral("ImageNotFound.bmp")));
+}
+
 // A page or popup whose context string would lead out of the output folder is left out, and
 // the author is told which one and what to do (it was only a line of the diagnostic log).
 TEST_F(HelpCompileIniTest, APageLeftOutForItsContextStringIsNamedToTheAuthor)
