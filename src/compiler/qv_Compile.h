@@ -394,6 +394,8 @@ private:
     void LoadUITexts();
     void ShowTargetButtonDown(QPushButton *button);
 
+    // Once more, before the dialog closes, what the output lost (the warnings list).
+    void ShowOutputLosses();
     bool OkWinHelp();
     bool OkHtmlHelp();
     bool OkWebsite(bool *stopped);

@@ -105,6 +105,10 @@ void TfrmCompile::btnOKClick()
             CompileRunning = false;
             btnOK->setEnabled(true);
         }
+        // The list of what the output lost closes with the dialog: the author in the window
+        // reads it once more before that (an unattended run prints it with its line).
+        if (made && !Warnings.isEmpty() && CommandLineTarget.isEmpty())
+            ShowOutputLosses();
         if (made)
             accept();
         else if (!WriteFailure.isEmpty())
@@ -117,6 +121,17 @@ void TfrmCompile::btnOKClick()
         CompileRunning = false;
         btnOK->setEnabled(true);
     }
+}
+
+void TfrmCompile::ShowOutputLosses()
+{
+    constexpr int kShown = 15;
+    QString list;
+    for (int i = 0; i < std::min(int(Warnings.size()), kShown); ++i)
+        list += QStringLiteral("\n\n") + Warnings[i];
+    if (Warnings.size() > kShown)
+        list += QStringLiteral("\n\n(+%1)").arg(Warnings.size() - kShown);
+    WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_COMPILE_OUTPUT_LOST"), list, MB_OK | MB_ICONWARNING, this);
 }
 
 bool TfrmCompile::OkWinHelp()

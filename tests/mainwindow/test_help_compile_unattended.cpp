@@ -4,12 +4,15 @@
 
 #include "MainWindowFixture.h"
 
+#include "compiler/qv_Compile.h"
 #include "mainwindow/qv_CompileDialogRunner.h"
 #include "mainwindow/qv_CompileRunner.h"
 #include "outputs/qv_OutputGenerators.h"
 #include "platform/system/Process.h"
 
 #include <QDirIterator>
+#include <QPushButton>
+#include <QTest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -270,6 +273,39 @@ TEST_F(HelpCompileIniTest, AMissingPictureOfTheWinHelpSourcesIsNamed)
                                 QStringLiteral(", so the help shows a placeholder picture in its place")))
         << report.toStdString();
     EXPECT_TRUE(Read(QStringLiteral("WinHelp/Welcome001.rtf")).contains(QStringLiteral("ImageNotFound.bmp")));
+}
+
+// The window's Compile command: what the output lost is shown to the author before the dialog
+// closes (its list closed with it, unread, when the compile succeeded).
+TEST_F(HelpCompileIniTest, TheDialogShowsWhatTheOutputLostBeforeItCloses)
+{
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Images/welcome.png")));
+    SetIni("IDE", "LastProject", project);
+    SetIni("UserSettings", "LastCompileChoice", QStringLiteral("HtmlHelp"));
+    TfrmMain &w = Create();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm && dm->db.Connected() && w.BO_FormLoaded; }, 60000));
+    bool made = false;
+    {
+        AnswererScope answers;
+        answers->ExpectDialog(QStringLiteral("TfrmCompile"), [&](QDialog &d) {
+            auto &dialog = static_cast<TfrmCompile &>(d);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+            made = dialog.result() == QDialog::Accepted;
+            return made ? int(mrOk) : int(mrCancel);
+        });
+        answers->ExpectBox(QStringLiteral("The compile is done, but its output lost what follows:\n\nPage welcome: the picture "
+                                          "Images/welcome.png is missing from the output"),
+                           IDOK);
+        w.btnCompileClick();
+    }
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/HtmlHelp/Welcome.chm")).size() > 0);
+    w.close();
+    QCoreApplication::processEvents();
+    frm.reset();
 }
 
 // A page or popup whose context string would lead out of the output folder is left out, and
