@@ -402,6 +402,12 @@ void TfrmMain::LoadControls()
     }
 }
 
+namespace {
+struct DumpWriteFailed {
+    QString message;
+};
+} // namespace
+
 void TfrmMain::mnuDumpPropertiesFieldsClick()
 {
     try {
@@ -411,7 +417,7 @@ void TfrmMain::mnuDumpPropertiesFieldsClick()
         auto writeText = [](const QString &file, const QStringList &items) {
             QString error;
             if (!WriteFileBytes(file, items.join(QStringLiteral("\r\n")).toUtf8(), &error))
-                throw Exception(error);
+                throw DumpWriteFailed{error};
         };
         DataSet &t = dm->dsT;
         for (t.First(); !t.Eof(); t.Next()) {
@@ -433,6 +439,11 @@ void TfrmMain::mnuDumpPropertiesFieldsClick()
                 writeText(folder + id + QStringLiteral(" new.txt"), store.Items());
             }
         }
+    } catch (const DumpWriteFailed &e) {
+        // The dump stops at the first file it could not write; the pages after it keep their fields.
+        SiMain().LogError(QStringLiteral("mnuDumpPropertiesFieldsClick: ") + e.message);
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_NOT_WRITTEN_CHECK_DISK"), e.message,
+                       MB_OK | MB_ICONWARNING, this);
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("mnuDumpPropertiesFieldsClick exception: ") + What(e));
     }

@@ -6,6 +6,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/net/Net.h"
 #include "platform/system/Paths.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Secrets.h"
 #include "platform/zip/Zip.h"
 #include "platform/system/Exception.h"
@@ -231,9 +232,10 @@ bool TfrmSendLog::UploadData(const TSupportServers &servers, bool translation, b
             LogMessage((translation ? QStringLiteral("FTPing Translation ") : QStringLiteral("FTPing ")) +
                        QFileInfo(file).fileName());
             const QString settings = dm->ProjectSettingsFileName();
+            QString error;
             if (QFileInfo(settings).isFile() &&
-                !CopyFileOverwrite(settings, stage + QLatin1Char('/') + QFileInfo(settings).fileName()))
-                throw Exception(QStringLiteral("The project settings could not be copied: ") + settings);
+                !CopyFileChecked(settings, stage + QLatin1Char('/') + QFileInfo(settings).fileName(), &error, FileSync::Intermediate))
+                throw Exception(QStringLiteral("The project settings %1 could not be copied: %2").arg(settings, error));
             *withData = true;
         }
         if (images) {

@@ -62,13 +62,18 @@ QString PatternDelimiter(TDataHost &data, int property, bool import)
     return check.Delimiter;
 }
 
-bool WriteWhole(const QString &file, const QByteArray &bytes)
+// False with *error naming the file and the reason, which the caller shows.
+bool WriteWhole(const QString &file, const QByteArray &bytes, QString *error)
 {
-    QString error;
-    if (WriteFileBytes(file, bytes, &error))
+    if (WriteFileBytes(file, bytes, error))
         return true;
-    LogMessage(error);
+    LogMessage(*error);
     return false;
+}
+
+void TellNotWritten(const QString &error)
+{
+    WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_NOT_WRITTEN_CHECK_DISK"), error, MB_OK | MB_ICONWARNING);
 }
 
 QString ExportFolderSetting(TDataHost &data)
@@ -112,6 +117,7 @@ void TfrmMainTrStrings::btnExportStringsClick()
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         bool written = false;
+        QString writeError;
         try {
             QStringList lines;
             DataSet &ds = d->dsTrSt;
@@ -125,7 +131,7 @@ void TfrmMainTrStrings::btnExportStringsClick()
                 lines << QStringLiteral("$THE_END") << QString();
             if (!lines.isEmpty() && lines.first().isEmpty())
                 lines.removeFirst();
-            written = WriteWhole(file, StringsLinesToBytes(lines));
+            written = WriteWhole(file, StringsLinesToBytes(lines), &writeError);
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("btnExportStringsClick exception: ") + What(e));
         }
@@ -133,6 +139,8 @@ void TfrmMainTrStrings::btnExportStringsClick()
         if (written)
             WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_STRINGS_EXPORTED_OK"), file,
                            MB_OK | MB_ICONINFORMATION);
+        else if (!writeError.isEmpty())
+            TellNotWritten(writeError); // the file named, the earlier one kept as it was
         else
             Warning(QStringLiteral("IDS_STRINGS_FILE_NOT_LOADED"));
     } catch (const std::exception &e) {
@@ -269,10 +277,12 @@ void TfrmMainTrStrings::btnWriteEnglishFilesClick()
         const QString folder = program ? ExportFolderSetting(data) : QFileInfo(d->db.FileName()).absolutePath();
         QDir().mkpath(folder);
         const QString script = program ? QStringLiteral("qv_str.rc") : QStringLiteral("vd_str.rc");
-        if (!WriteWhole(folder + QStringLiteral("/English.uni"), UiTextTableBytes(rows)))
-            throw std::runtime_error(("English.uni could not be written to " + folder).toStdString());
-        if (!WriteWhole(folder + QLatin1Char('/') + script, ResourceScriptBytes(ResourceScriptLines(verdanel))))
-            throw std::runtime_error((script + " could not be written to " + folder).toStdString());
+        QString error;
+        if (!WriteWhole(folder + QStringLiteral("/English.uni"), UiTextTableBytes(rows), &error) ||
+            !WriteWhole(folder + QLatin1Char('/') + script, ResourceScriptBytes(ResourceScriptLines(verdanel)), &error)) {
+            TellNotWritten(error);
+            return;
+        }
         MessageBox((program ? QStringLiteral("Saved to English.unit and qv_str.rc to this folder: ")
                             : QStringLiteral("Verdanel: Saved to English.unit and vd_str.rc to this folder: ")) +
                        folder,

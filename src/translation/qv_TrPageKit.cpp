@@ -294,7 +294,10 @@ QByteArray PassThroughTempFile(const QByteArray &blob)
     if (!write(WS_TEMPFILE)) {
         // The second name is tried once and stays in use.
         WS_TEMPFILE = MakeTempFileName2();
-        write(WS_TEMPFILE);
+        // The page's own bytes when neither could be written: the work file still holds the
+        // page passed before, which would stand in for this one.
+        if (!write(WS_TEMPFILE))
+            return blob;
     }
     QFile f(WS_TEMPFILE);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : blob;

@@ -10,6 +10,7 @@
 #include "common/qv_UITexts.h"
 #include "pages/qv_PageBlob.h"
 #include "platform/richtext/RichViewEdit.h"
+#include "platform/system/CheckedFile.h"
 #include "translation/qv_AddString.h"
 #include "translation/qv_MainTrStrings.h"
 
@@ -407,6 +408,58 @@ TEST_F(TrStrings, ExportWritesTheTranslatedStringsAsUnicodeLines)
                                      "options in Project Settings. Thank you"),
                       IDOK);
     p.btnExportStringsClick();
+}
+
+// The strings files written onto a full disk, by the export and by the developer's UI-text
+// writer: a box names the file and why, and the file written before stays as it was with no
+// work file beside it.
+TEST_F(TrStrings, StringsFilesWrittenOnAFullDiskAreToldAndTheEarlierFileStays)
+{
+    TfrmMainTrStrings &p = Open();
+    frm->SetProjectProperty(57, QStringLiteral("[STRING_ID]=[STRING]"));
+    struct Case {
+        const char *name, *file;
+        // Answers the command's questions (expectBox queues the box in its turn) and runs it.
+        std::function<void(const QString &file, const std::function<void()> &expectBox)> run;
+    } const cases[] = {
+        {"export", "German.txt",
+         [&](const QString &file, const std::function<void()> &expectBox) {
+             answers.ExpectDialog(QStringLiteral("frmGetResponse"), [file](QDialog &d) {
+                 static_cast<TfrmGetResponse &>(d).editText->setText(file);
+                 return int(mrOk);
+             });
+             expectBox();
+             p.btnExportStringsClick();
+         }},
+        {"UI-text writer", "English.uni",
+         [&](const QString &, const std::function<void()> &expectBox) {
+             frm->fldProject = QStringLiteral("Quorvane");
+             expectBox();
+             p.btnWriteEnglishFilesClick();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Dir() + QStringLiteral("/full ") + QLatin1String(c.name);
+        QDir().mkpath(folder);
+        const QString file = folder + QLatin1Char('/') + QLatin1String(c.file);
+        WriteFile(file, "earlier");
+        // The UI-text writer's folder, set while the settings can still be written.
+        SetIni("Settings", "ExportEnglishStringsAndRcFile", folder);
+        CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+        c.run(file, [&] {
+            answers.ExpectBox(QStringLiteral("The file ") + file +
+                                  QStringLiteral(" could not be written: the disk is full. Check that there is room"),
+                              IDOK, QStringLiteral("Warning"));
+        });
+        CheckedFile::SetWriteFunctionForTesting(nullptr);
+        EXPECT_EQ(ReadFile(file), QByteArray("earlier"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.file)}) << "no work file is left";
+        answers.VerifyAllUsed();
+    }
 }
 
 TEST_F(TrStrings, ImportAddsAndOverwritesInOneTransactionAndReloadsTheList)
