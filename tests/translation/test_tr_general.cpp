@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "compiler/qv_HhpFile.h"
 #include "common/qv_UITexts.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Log.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "translation/qv_MainTrGeneral.h"
@@ -387,6 +388,30 @@ TEST_F(TrGeneral, LoadFieldsRepairsTheCitationAndClearFieldsLeavesTheOriginals)
             if (auto *e = qobject_cast<QLineEdit *>(w->Control(QLatin1String(n)))) {
                 EXPECT_TRUE(e->text().isEmpty()) << n;
             }
+}
+
+// Each text passes through a work file as it loads; where the disk refuses it, the text loaded
+// is still the row's own and never what the work file held from the text before.
+TEST_F(TrGeneral, OnAFullDiskEachFieldLoadsItsOwnText)
+{
+    Open();
+    const auto fullDisk = [](bool full) {
+        CheckedFile::SetWriteFunctionForTesting(full ? CheckedFile::WriteFunction([](int, const void *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        })
+                                                     : CheckedFile::WriteFunction());
+    };
+    // Full, then room again (the work file then holds the last text loaded), then full once more.
+    for (const auto &[full, citation, head] : {std::tuple{true, "Zitat eins", "Kopf eins"}, std::tuple{false, "Zitat zwei", "Kopf zwei"},
+                                               std::tuple{true, "Zitat drei", "Kopf drei"}}) {
+        SCOPED_TRACE(citation);
+        fullDisk(full);
+        SetRow({{u"HpjCitationTranslated", QByteArray(citation)}, {u"HtmlHeader", QByteArray(head)}});
+        fullDisk(false);
+        EXPECT_EQ(Titles().rvTrCitation->GetPlainText().trimmed(), QLatin1String(citation));
+        EXPECT_EQ(Author().rvHead->GetPlainText().trimmed(), QLatin1String(head));
+    }
 }
 
 TEST_F(TrGeneral, SaveChangesWritesTranslationsThatDifferFromTheirOriginals)
