@@ -325,15 +325,17 @@ TEST_F(FullDiskTest, AProjectOnAFullDiskIsNotOpenedAndTheRunSaysWhy)
 
 namespace {
 
-// Sets numbered project properties in the project file (UTF-16 lines, one a number).
-bool SetProjectProperties(const QString &file, const QMap<int, QString> &values)
+// Sets numbered properties (UTF-16 lines, one a number) of the project, or of the page with
+// the ID given, in the project file.
+bool SetProjectProperties(const QString &file, const QMap<int, QString> &values, int pageId = 0)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return false;
+    const QByteArray where = pageId ? "Topics WHERE ID = " + QByteArray::number(pageId) : QByteArray("Project");
     QByteArray blob;
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT Properties FROM Project", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, ("SELECT Properties FROM " + where).constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         blob = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
     sqlite3_finalize(st);
     QString text;
@@ -348,7 +350,9 @@ bool SetProjectProperties(const QString &file, const QMap<int, QString> &values)
     QByteArray out("\xFF\xFE", 2);
     for (const QChar c : items.join(QStringLiteral("\r\n")))
         out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    bool ok = sqlite3_prepare_v2(db, "UPDATE Project SET Properties = ?", -1, &st, nullptr) == SQLITE_OK &&
+    const QByteArray update = pageId ? "UPDATE Topics SET Properties = ? WHERE ID = " + QByteArray::number(pageId)
+                                     : QByteArray("UPDATE Project SET Properties = ?");
+    bool ok = sqlite3_prepare_v2(db, update.constData(), -1, &st, nullptr) == SQLITE_OK &&
               sqlite3_bind_blob(st, 1, out.constData(), int(out.size()), SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -398,4 +402,66 @@ TEST_F(FullDiskTest, ACopyToTheCopyFolderThatFailsFailsTheTargetAndKeepsTheOldCo
     EXPECT_EQ(left.keys(), QStringList{QStringLiteral("Welcome.chm")}) << "no work file is left beside the copy";
     EXPECT_TRUE(left.value(QStringLiteral("Welcome.chm")) == old) << "the last copy was lost";
     EXPECT_GT(QFileInfo(project + QStringLiteral("/HtmlHelp/Welcome.chm")).size(), 4096) << "the help file itself was made";
+}
+
+// The files a compile writes beside its output: the auto-link report of an HTML Help compile,
+// and an outside page copied into the web site (too large for the room left). The target
+// fails and names the file and why, and the file written before stays whole with no work
+// file beside it.
+TEST_F(FullDiskTest, AFileWrittenBesideTheOutputOnAFullDiskFailsTheTarget)
+{
+    if (!QFile::exists(Program()) || !QFile::exists(Sample() + QStringLiteral("/Welcome.mdb")))
+        GTEST_SKIP() << "the program and its Welcome sample are not built beside the tests";
+    if (const QString why = SmallDiskRefused(PathOf(QStringLiteral("probe"))); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    struct Case {
+        const char *target, *folder, *file; // the folder on the small disk and the file refused there
+        int sizeKiB, freeKiB;
+        const char *earlier;                // what the file held before, when it was there
+    } const cases[] = {
+        {"htmlhelp", "Reports", "AutoLinkLog.txt", 64, 0, "  AutoLinking completed: earlier\r\n"},
+        {"website", "Website", "outside.htm", 3072, 1024, nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString project = PathOf(QStringLiteral("beside%1").arg(++n));
+        const QString seed = PathOf(QStringLiteral("beside-seed%1").arg(n)), after = PathOf(QStringLiteral("beside-after%1").arg(n));
+        const QString home = PathOf(QStringLiteral("beside-home%1").arg(n)), out = project + QLatin1Char('/') + QLatin1String(c.folder);
+        CopyTree(Sample(), project);
+        for (const QString &f : {out, seed, after, home})
+            QDir().mkpath(f);
+        if (c.earlier) {
+            QFile f(seed + QLatin1Char('/') + QLatin1String(c.file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.earlier) == qint64(qstrlen(c.earlier)));
+        }
+        if (QLatin1String(c.file) == QLatin1String("outside.htm")) {
+            // A page that stands for an outside file, kept in the HTML Help folder.
+            ASSERT_TRUE(SetProjectProperties(project + QStringLiteral("/Welcome.mdb"), {{20, QStringLiteral("Yes")}, {21, QLatin1String(c.file)}}, 5));
+            QDir().mkpath(project + QStringLiteral("/HtmlHelp"));
+            QFile f(project + QStringLiteral("/HtmlHelp/") + QLatin1String(c.file));
+            const QByteArray page = "<html><body>" + QByteArray(1536 * 1024, 'x') + "</body></html>";
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(page) == page.size());
+        }
+        const RunResult r = RunProgram(QStringLiteral("unshare"),
+                                       {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), QLatin1String(kSmallDiskScript),
+                                        QStringLiteral("sh"), out, QString::number(c.sizeKiB), QString::number(c.freeKiB),
+                                        c.earlier ? seed : QString(), after, Program(), project + QStringLiteral("/Welcome.mdb"),
+                                        QStringLiteral("-compile=") + QLatin1String(c.target)},
+                                       home);
+        ASSERT_TRUE(r.finished) << "the run waited for a person";
+        ASSERT_NE(r.code, 97) << "the small disk could not be mounted: " << r.err.toStdString();
+        EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String(c.target) + QStringLiteral(": failed: The file ") + out + QLatin1Char('/') +
+                                   QLatin1String(c.file) + QStringLiteral(" could not be written: the disk is full")))
+            << r.out.toStdString();
+        const QMap<QString, QByteArray> left = Files(after);
+        EXPECT_FALSE(left.contains(QLatin1String(c.file)) && !c.earlier) << "a cut copy stands under the page's name";
+        if (c.earlier) {
+            EXPECT_EQ(left.value(QLatin1String(c.file)), QByteArray(c.earlier)) << "the earlier report was lost";
+        }
+        for (const QString &name : left.keys())
+            EXPECT_FALSE(QFileInfo(name).fileName().startsWith(QLatin1Char('.')) && name.endsWith(QStringLiteral(".part")))
+                << "a work file was left: " << name.toStdString();
+    }
 }
