@@ -297,6 +297,7 @@ void TfrmImportHtmlHelp::btnFinishClick()
             m_host.ReadInEachPage(pages);
             refused = pages.Refused;
             refused.removeDuplicates();
+            problems << pages.ProblemsToTell();
             // Links to a file whose page was given another context string (an "index.html"
             // beside the web site's home page) go to that page.
             for (auto it = contents.Renamed.constBegin(); it != contents.Renamed.constEnd(); ++it)

@@ -93,7 +93,7 @@ QString NamedAnchorsForIds(const QString &html, const QStringList &anchors)
     return out;
 }
 
-QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder)
+QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder, QString *error)
 {
     QDir().mkpath(imagesFolder);
     const QString name = QFileInfo(file).fileName().toLower();
@@ -104,7 +104,7 @@ QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder)
         const auto taken = FindFileNoCase(imagesFolder, candidate);
         if (!taken) {
             const QString target = QDir(imagesFolder).filePath(candidate);
-            return QFile::copy(file, target) ? target : QString();
+            return CopyFileChecked(file, target, error) ? target : QString();
         }
         if (QFileInfo(*taken).canonicalFilePath() == QFileInfo(file).canonicalFilePath() || SameFileBytes(file, *taken))
             return *taken;
@@ -142,13 +142,34 @@ void THtmlHelpPageImport::CopyAllImagesNow()
             const QString name = QFileInfo(line).fileName().toLower();
             if (!FindFileNoCase(m_images, name)) {
                 QDir().mkpath(m_images);
-                if (!CopyFileOverwrite(line, QDir(m_images).filePath(name)))
-                    LogMessage(QStringLiteral("The picture %1 could not be copied into %2").arg(line, m_images));
+                QString error;
+                if (!CopyFileChecked(line, QDir(m_images).filePath(name), &error))
+                    PictureNotCopied(name, error);
             }
         }
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("CopyAllImagesNow exception: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void THtmlHelpPageImport::PictureNotCopied(const QString &name, const QString &error)
+{
+    LogMessage(QStringLiteral("A picture could not be copied into %1: %2").arg(m_images, error));
+    if (m_picturesNotCopied.isEmpty())
+        m_firstPictureError = error;
+    if (!m_picturesNotCopied.contains(name))
+        m_picturesNotCopied << name;
+}
+
+QStringList THtmlHelpPageImport::ProblemsToTell() const
+{
+    QStringList told = Problems;
+    // One line for them all: a full disk refuses every picture after the first.
+    if (!m_picturesNotCopied.isEmpty())
+        told << QStringLiteral("%1 picture(s) could not be copied into %2, so the pages show them missing. The first: %3")
+                    .arg(m_picturesNotCopied.size())
+                    .arg(m_images, m_firstPictureError);
+    return told;
 }
 
 QString THtmlHelpPageImport::PageFile(const QString &filename, const QString &contextString) const
@@ -219,9 +240,13 @@ RVPicture THtmlHelpPageImport::ImageRequired(const QString &src, int width, int 
         }
         if (!QFileInfo(path).isFile())
             return Placeholder(width, height);
-        const QString destination = CopyPictureIntoImages(path, m_images);
-        if (destination.isEmpty())
+        QString error;
+        const QString destination = CopyPictureIntoImages(path, m_images, &error);
+        if (destination.isEmpty()) {
+            if (!error.isEmpty())
+                PictureNotCopied(QFileInfo(path).fileName().toLower(), error);
             return Placeholder(width, height);
+        }
         m_imported << destination;
         LogMessage(QStringLiteral("ImageRequired2=") + destination);
         QFile f(destination);

@@ -24,8 +24,8 @@ QString PopupCallsAsPageLinks(const QString &html);
 
 // Copies the picture into the images folder under its own name in lower case; a name that is
 // taken there by other bytes gets the first free "name<n>.ext" (n = 1, 2 ...), while equal
-// bytes reuse the file. The copy's path; empty when it could not be made.
-QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder);
+// bytes reuse the file. The copy's path; empty when it could not be made, with *error saying why.
+QString CopyPictureIntoImages(const QString &file, const QString &imagesFolder, QString *error = nullptr);
 
 // Generators mark a section by the id of its element (<section id="...">, <dt id="...">,
 // <a id="...">); the page keeps an anchor of the editor's kind for each id named in anchors
@@ -50,6 +50,11 @@ public:
 
     std::function<void(const QString &)> Status;
     HtmlImportLists Lists; // kept for the whole run
+    // What the run could not do (a page not read in, the page walk stopped), in words for the
+    // author, told with the import's other problems.
+    QStringList Problems;
+    // Problems, with one line for the pictures that could not be copied.
+    QStringList ProblemsToTell() const;
 
     // The project file's folder, or the unpack folder of a compiled file (no trailing "/").
     QString BaseFolder() const;
@@ -96,6 +101,9 @@ private:
     QStringList &m_imported;
     QString m_basePath; // the page's folder: relative picture sources start there
     QString m_background; // the background picture's copy of the conversion last run
+    void PictureNotCopied(const QString &name, const QString &error);
+    QStringList m_picturesNotCopied; // their names in lower case, each once
+    QString m_firstPictureError;
 };
 
 } // namespace qv

@@ -34,6 +34,7 @@
 #include <QTextDocument>
 
 #include <cerrno>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -448,6 +449,49 @@ TEST_F(HtmlHelpWizardTest, CompiledFileIsUnpackedProposedAndImported)
                        IDOK, QStringLiteral("Warning"));
     again.btnNextClick();
     EXPECT_EQ(again.Step(), 0);
+}
+
+// The pictures of a compiled file copied onto a full disk: the import ends with its problems
+// told, naming the picture's folder and why, and leaves no work file among the pictures.
+TEST_F(HtmlHelpWizardTest, PicturesThatAFullDiskRefusesAreTold)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    TfrmMain &f = Shown();
+    const QString chm = qv::test::MakeChm(Dir() + QStringLiteral("/Help"), QStringLiteral("Guide"),
+                                          {{QStringLiteral("a.htm"), "<html><body><p>Alpha <img src=\"LOGO.GIF\"></p></body></html>"},
+                                           {QStringLiteral("LOGO.GIF"), Png(Qt::red)},
+                                           {QStringLiteral("toc.hhc"), Sitemap(Entry("Alpha page", "a.htm"))}},
+                                          QStringLiteral("Contents file=toc.hhc"));
+    ASSERT_FALSE(chm.isEmpty());
+    f.BO_IMPORTING = true;
+    TfrmImportHtmlHelp w(ImportHost(f), &f);
+    w.ChooseChm(chm);
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("This first stage, the de-compiling of your CHM file, has completed successfully."), IDOK);
+    w.btnNextClick();
+    ASSERT_EQ(w.Step(), 1);
+    w.NewProject->fldProjectDir->setText(Dir() + QStringLiteral("/made"));
+    // Only the pictures' files are refused: the project and its pages are written.
+    CheckedFile::SetWriteFunctionForTesting([](int fd, const void *data, size_t count) -> ssize_t {
+        const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        if (path.contains(QStringLiteral(".gif."), Qt::CaseInsensitive)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, count);
+    });
+    answers->ExpectBox(QStringLiteral("The import finished with problems:\n\n1 picture(s) could not be copied into "), IDOK, QStringLiteral("Warning"));
+    w.btnNextClick();
+    CheckedFile::SetWriteFunctionForTesting(nullptr);
+    ASSERT_EQ(w.result(), mrOk);
+    ASSERT_EQ(answers->Seen().size(), 2u);
+    const QString told = answers->Seen().back().text;
+    const QString images = f.kxIni->DirSharedImages;
+    EXPECT_TRUE(told.contains(images + QStringLiteral(", so the pages show them missing. The first: The file ") + images +
+                              QStringLiteral("/logo.gif could not be written: the disk is full")))
+        << told.toStdString();
+    EXPECT_EQ(QDir(images).entryList({QStringLiteral("*.gif"), QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList())
+        << "no picture, and no work file, is left";
 }
 
 // A compiled file whose index is kept in its binary form only (no .hhk among its files): the

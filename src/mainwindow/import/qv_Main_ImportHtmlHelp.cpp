@@ -24,6 +24,7 @@ namespace qv {
 void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
 {
     LogMessage(QStringLiteral("ReadInEachPage"));
+    QString current; // the title of the page being read in
     try {
         if (!dm)
             return;
@@ -61,6 +62,7 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                 t.Post();
             }
             QString file = pages.PageFile(stored, cs);
+            current = t.FieldByName(u"Title").AsString();
             LogMessage(QStringLiteral("IMPORTING: ") + file);
             if (file.isEmpty())
                 continue;
@@ -86,7 +88,9 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
                 ~Writable() { ed.setReadOnly(readOnly); }
             } writable{*f.rvScroll};
             f.rvScroll->setReadOnly(false);
-            THtmlHelpPageImport::LoadScrollRegion(*f.rvScroll, page, file, f.kxIni ? f.kxIni->DirWinHelp : QString());
+            if (!THtmlHelpPageImport::LoadScrollRegion(*f.rvScroll, page, file, f.kxIni ? f.kxIni->DirWinHelp : QString()))
+                pages.Problems << QStringLiteral("The text of the page \"%1\" could not be read in from %2; the page is empty.")
+                                      .arg(current, file);
             if (page.HasNonscroll) {
                 LogMessage(QStringLiteral("IMH:   Nonscroll"));
                 f.rvNonscroll->Clear();
@@ -124,7 +128,9 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
         // fiftieth of the import.
         ForceMemoryFreedom();
     } catch (const std::exception &e) {
+        // The pages from this one on keep no text: the import must not end as finished.
         LogMessage(QStringLiteral("ReadInEachPage exception: ") + QString::fromUtf8(e.what()));
+        pages.Problems << QStringLiteral("The pages from \"%1\" on were not read in: %2").arg(current, QString::fromUtf8(e.what()));
     }
 }
 
