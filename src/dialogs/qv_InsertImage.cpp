@@ -411,6 +411,9 @@ void TfrmInsertImage::PreviewShgFile()
         m_picture = m_shg.picture;
     else
         m_picture = QImage();
+    if (!m_shg.problem.isEmpty())
+        WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_FILE_NOT_WRITTEN_CHECK_DISK"), m_shg.problem,
+                       MB_OK | MB_ICONWARNING, this);
 }
 
 void TfrmInsertImage::ShowPicture()

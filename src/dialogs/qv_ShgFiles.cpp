@@ -174,7 +174,7 @@ bool GetSegInfos(const QByteArray &block, THotSpotTable &table, THotSpots &list,
 
 void SetMetafileConverter(const QString &program) { g_converter = program; }
 
-QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &metafile)
+QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &metafile, QString *problem)
 {
     auto u16 = [&](int at) {
         return placeableHeader.size() >= at + 2
@@ -187,7 +187,13 @@ QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &meta
     if (dir.isValid()) {
         const QString in = dir.filePath(QStringLiteral("picture.wmf"));
         const QString out = dir.filePath(QStringLiteral("picture.png"));
-        if (WriteFileBytes(in, placeableHeader + metafile, nullptr, FileSync::Intermediate)) {
+        QString error;
+        if (!WriteFileBytes(in, placeableHeader + metafile, &error, FileSync::Intermediate)) {
+            // A full temporary disk: the author is told, as a missing converter is not.
+            LogLine(QStringLiteral("SHG metafile preview: ") + error);
+            if (problem)
+                *problem = error;
+        } else {
             QProcess p;
             p.start(program, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(width),
                               QStringLiteral("--maxheight=%1").arg(height), QStringLiteral("-o"), FileArgument(out),
@@ -234,7 +240,7 @@ bool PreviewShgBytes(const QByteArray &bytes, ShgPreview &preview, THotSpotTable
         preview.isBitmap = true;
         preview.dib = result.dib;
     } else {
-        preview.picture = MetafileToImage(result.placeableHeader, result.metafile);
+        preview.picture = MetafileToImage(result.placeableHeader, result.metafile, &preview.problem);
     }
     if (!result.hotSpotBlock.isEmpty())
         GetSegInfos(result.hotSpotBlock, table, list, codePage);

@@ -59,6 +59,7 @@ struct ShgPreview {
     QImage picture;    // the bitmap, or the drawn metafile, or a framed placeholder
     bool isBitmap = false;
     QByteArray dib;    // held until the next preview
+    QString problem;   // why the metafile could not be drawn, for the author; empty when it was
 };
 
 // Reads an SHG file's bytes: the bitmap (else the metafile) into the preview, the hotspots
@@ -67,8 +68,9 @@ bool PreviewShgBytes(const QByteArray &bytes, ShgPreview &preview, THotSpotTable
                      int codePage);
 
 // A metafile drawn by wmf2gd at the placeable header's size; a framed placeholder of
-// that size and a log line when the converter is missing or fails.
-QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &metafile);
+// that size and a log line when the converter is missing or fails; *problem holds the full
+// message when the converter's input could not be written.
+QImage MetafileToImage(const QByteArray &placeableHeader, const QByteArray &metafile, QString *problem = nullptr);
 
 // The PNG that replaces a chosen SHG file: the chosen name with its last three
 // characters replaced by "png".

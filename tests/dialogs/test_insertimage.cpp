@@ -7,6 +7,7 @@
 #include "common/mz_IniFuncs.h"
 #include "common/qv_UITexts.h"
 #include "platform/images/Images.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/ProfileIni.h"
 
 #include "LogCapture.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace qv;
 using qv::test::ScriptedAnswerer;
@@ -268,4 +271,19 @@ TEST_F(InsertImageTest, MetafileOnlyAndDamagedShgStayShg)
         EXPECT_TRUE(log.Contains("SaveShgFile: There is no bitmap - must be a WMF metafile - we dont save them"));
         EXPECT_FALSE(QFile::exists(PngFileNameForShg(file)));
     }
+
+    // The metafile's work file refused by a full disk: the frame is shown and the author told why.
+    TfrmInsertImage dlg;
+    Open(dlg);
+    test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("/picture.wmf could not be written: the disk is full. Check that there is room"), IDOK,
+                       QStringLiteral("Warning"));
+    CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    dlg.SelectFile(meta);
+    CheckedFile::SetWriteFunctionForTesting(nullptr);
+    EXPECT_FALSE(dlg.imgPreview->pixmap().isNull()) << "the placeholder stands for the drawing";
+    EXPECT_EQ(dlg.ChosenFile(), meta);
 }
