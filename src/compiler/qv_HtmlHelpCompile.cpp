@@ -842,7 +842,7 @@ bool CompileHtmlHelpDriver(TfrmCompile &d, int webPages)
             home.UseContentsImage = webFlag(u"UseContentsImage");
             home.UseIndexImage = webFlag(u"UseIndexImage");
             home.EnableSSL = run.Options.EnableSsl;
-            home.Title = P(8);
+            home.Title = ReplaceTitleVariables(run, P(8));
             home.Ext = run.Ext;
             StartPage(run, home.ContentPage, home.StartName);
             UpdateWebHomePage(run.OutputFolder, run.HomePage, home);

@@ -160,6 +160,35 @@ TEST_F(HelpCompileIniTest, APopupPagesTitleHasItsVariablesReplaced)
     }
 }
 
+// The web site's home page takes the help title with its variables replaced, as the CHM's
+// title does: the browser's title bar once showed the marker "[$ProductName]".
+TEST_F(HelpCompileIniTest, TheWebSitesHomePageTitleHasItsVariablesReplaced)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(project).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    QByteArray blob;
+    if (sqlite3_prepare_v2(db, "SELECT Properties FROM Project", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        blob = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_TRUE(blob.startsWith("\xFF\xFE"));
+    QStringList items = QString::fromUtf16(reinterpret_cast<const char16_t *>(blob.constData() + 2), (blob.size() - 2) / 2)
+                            .split(QStringLiteral("\r\n"));
+    ASSERT_GT(items.size(), 8);
+    items[8] = QStringLiteral("[$ProductName] Help");
+    const QString text = items.join(QStringLiteral("\r\n"));
+    QByteArray stored("\xFF\xFE", 2);
+    stored.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    ASSERT_TRUE(StoreBlob(project, "UPDATE Project SET Properties = ?", stored));
+
+    EXPECT_EQ(RunIni("[Compile Options]\r\nFormatToCompileTo=Website\r\n"), 0) << report.toStdString();
+    const QString home = Read(QStringLiteral("Website/index.html"));
+    ASSERT_FALSE(home.isEmpty()) << report.toStdString();
+    EXPECT_TRUE(home.contains(QStringLiteral("<title>Quorvane Help</title>"), Qt::CaseInsensitive)) << home.left(600).toStdString();
+    EXPECT_FALSE(home.contains(QStringLiteral("[$ProductName]")));
+}
+
 // A contents entry that opens its page in another help file names the file after an at sign,
 // as the WinHelp contents format reads it, also when the page's properties hold the file as
 // it was picked (the context string once ran on into the file name).
