@@ -539,7 +539,8 @@ void TfrmMain::FormShow()
             RecoverFromDatabaseOpenProblem();
         } else {
             if (!QFileInfo(project).isFile()) {
-                const QString missing = QStringLiteral("The project [") + project + QStringLiteral("] does not exist.");
+                const QString missing = LoadStrWDef(QStringLiteral("IDS_PROJECT_DOES_NOT_EXIST"), QStringLiteral("The project [%s] does not exist."))
+                                            .replace(QStringLiteral("%s"), project);
                 if (Unattended) {
                     EndUnattendedRun(missing);
                     return;

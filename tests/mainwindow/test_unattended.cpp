@@ -208,3 +208,17 @@ TEST_F(UnattendedTest, AnAuthorWhoNamesAMissingProjectIsToldAndNoSampleOpensInst
     EXPECT_EQ(answers->PendingCount(), 0);
     EXPECT_FALSE(dm->db.Connected());
 }
+
+// The German window tells of the missing project in German (the box was English under every
+// language).
+TEST_F(UnattendedTest, TheGermanWindowTellsOfAMissingProjectInGerman)
+{
+    SetIni("IDE", "Language", QStringLiteral("German"));
+    const QString missing = Dir() + QStringLiteral("/gone/gone.mdb");
+    qv::test::AnswererScope answers;
+    answers->ExpectBox(QStringLiteral("Das Projekt [") + missing + QStringLiteral("] existiert nicht."), IDOK);
+    answers->ExpectDialog(QStringLiteral("TfrmDatabaseProblem"), [](QDialog &) { return int(mrCancel); });
+    TfrmMain &f = Run({missing, QStringLiteral("-opentopic=1")});
+    EXPECT_EQ(f.Settings.Language, QStringLiteral("German"));
+    EXPECT_EQ(answers->PendingCount(), 0);
+}
