@@ -1,6 +1,7 @@
 #include "common/qv_PageVariables.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Log.h"
 
 #include <QDir>
@@ -96,9 +97,9 @@ bool CopyInto(const QString &source, const QString &destination)
             continue;
         }
         const QString target = dst.exists(e.fileName()) ? FreeName(dst, e) : dst.filePath(e.fileName());
-        if (!QFile::copy(e.absoluteFilePath(), target)) {
+        if (QString error; !CopyFileChecked(e.absoluteFilePath(), target, &error)) {
             LogException(QStringLiteral("CopyFolderFiles"),
-                         QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(e.absoluteFilePath(), target));
+                         QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(e.absoluteFilePath(), target, error));
             ok = false;
         }
     }

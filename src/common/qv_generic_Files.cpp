@@ -78,8 +78,8 @@ void copyTree(const QString &from, const QString &to)
         }
         if (QFileInfo::exists(target))
             target = to + QLatin1Char('/') + freeName(to, fi.fileName());
-        if (!QFile::copy(fi.absoluteFilePath(), target))
-            LogMessage(QStringLiteral("WinCopyThisFolder: could not copy ") + fi.absoluteFilePath());
+        if (QString error; !CopyFileChecked(fi.absoluteFilePath(), target, &error))
+            LogMessage(QStringLiteral("WinCopyThisFolder: could not copy ") + fi.absoluteFilePath() + QStringLiteral(": ") + error);
     }
 }
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 
 #include <QDir>
@@ -62,9 +63,8 @@ QString BodyAttributes(THtmlHelpRun &run, const THtmlPage &page)
             const std::optional<QString> to = SafeJoin(run.OutputFolder + QStringLiteral("/Images"), name);
             if (from && to) {
                 QDir().mkpath(QFileInfo(*to).absolutePath());
-                QFile::remove(*to);
-                if (!QFile::copy(*from, *to))
-                    LogMessage(QStringLiteral("FileCopy failed: ") + *from);
+                if (QString error; !CopyFileChecked(*from, *to, &error))
+                    LogMessage(QStringLiteral("FileCopy failed: ") + *from + QStringLiteral(": ") + error);
             }
         }
     }

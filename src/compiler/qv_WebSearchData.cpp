@@ -19,6 +19,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/formats/RVHtmlWriter.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 
 #include <QDir>
@@ -59,9 +60,8 @@ void CopyImage(const QString &fromFolder, const QString &toFolder, const QString
     if (onlyWhenMissing && QFileInfo::exists(*to))
         return;
     QDir().mkpath(QFileInfo(*to).absolutePath());
-    QFile::remove(*to);
-    if (!QFile::copy(*from, *to))
-        LogMessage(QStringLiteral("FileCopy failed: ") + *from);
+    if (QString error; !CopyFileChecked(*from, *to, &error))
+        LogMessage(QStringLiteral("FileCopy failed: ") + *from + QStringLiteral(": ") + error);
 }
 
 // The off condition a control marks: its ID, with begin true for a Begin IF; nullopt for

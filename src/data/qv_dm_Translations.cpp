@@ -12,6 +12,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm2.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Exception.h"
 
@@ -474,8 +475,11 @@ bool Tdm::SplitTranslations()
         const QString target = TranslationDatabaseFile(l);
         MakeProjectFolder(m_host.kxIni->CurrentProjectDataPath, QStringLiteral("Translations/") + l);
         SiMain().LogMessage(QStringLiteral("Copying Master Database"));
-        if (!QFile::copy(master, target))
-            return abandon(QStringLiteral("Could not create ") + target);
+        // A database that came after the check above is not overwritten either.
+        if (QFileInfo::exists(target))
+            return abandon(QStringLiteral("A Translation database already exists and was not replaced: ") + target);
+        if (QString error; !CopyFileChecked(master, target, &error))
+            return abandon(QStringLiteral("Could not create ") + target + QStringLiteral(": ") + error);
         made << target;
         QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
         ProcessMessages();

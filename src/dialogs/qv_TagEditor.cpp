@@ -7,6 +7,7 @@
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Process.h"
 
 #include <QButtonGroup>
@@ -94,8 +95,8 @@ TPlacedImage PlaceTagImage(const QString &file, bool relatedTopics, const QStrin
         const QString dest = QDir(target).filePath(name);
         if (!QFileInfo::exists(dest)) {
             QDir().mkpath(target);
-            if (!QFile::copy(file, dest)) {
-                r.Error = QStringLiteral("The image \"%1\" could not be copied to \"%2\".").arg(file, target);
+            if (QString error; !CopyFileChecked(file, dest, &error)) {
+                r.Error = QStringLiteral("The image \"%1\" could not be copied to \"%2\": %3").arg(file, target, error);
                 return r;
             }
             r.Copied = true;

@@ -122,8 +122,8 @@ bool TChmExtractor::Load(const QString &chmFile)
     const QString scratch = TempFiles().Folder();
     if (!scratch.isEmpty()) {
         const QString copy = scratch + QStringLiteral("repaired.chm");
-        QFile::remove(copy);
-        if (QFile::copy(chmFile, copy)) {
+        // A copy that fails leaves the author's file to be read as it is.
+        if (CopyFileChecked(chmFile, copy, nullptr, FileSync::Intermediate)) {
             const ChmRepairResult r = RepairChmHeader(copy);
             if (r.ok && r.changed)
                 m_readPath = copy;

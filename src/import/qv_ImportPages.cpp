@@ -20,6 +20,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/system/Exception.h"
@@ -517,10 +518,10 @@ void TfrmImportPages::ImagesStep(RVDocument &doc)
             return;
         }
         QDir().mkpath(QFileInfo(*to).absolutePath());
-        if (QFile::copy(*from, *to))
+        if (QString error; CopyFileChecked(*from, *to, &error))
             SiMain().LogMessage(QStringLiteral("Copied across new image: ") + name);
         else
-            SiMain().LogMessage(QStringLiteral("Image could not be copied: ") + name);
+            SiMain().LogMessage(QStringLiteral("Image could not be copied: ") + name + QStringLiteral(": ") + error);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/database/DataSet.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 #include "common/qv_Log.h"
 #include "platform/system/Process.h"
@@ -112,8 +113,13 @@ QString CopyFileRenamingOnClash(const QString &file, const QString &folder)
         if (n > 1 && !suffix.isEmpty())
             name += QLatin1Char('.') + suffix;
         const QString target = folder + QLatin1Char('/') + name;
-        if (!QFileInfo::exists(target))
-            return QFile::copy(file, target) ? target : QString();
+        if (!QFileInfo::exists(target)) {
+            QString error;
+            if (CopyFileChecked(file, target, &error))
+                return target;
+            LogMessage(error);
+            return QString();
+        }
         if (SameFileBytes(file, target))
             return target;
     }

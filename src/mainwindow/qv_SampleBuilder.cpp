@@ -14,6 +14,7 @@
 #include "platform/richtext/RVControl.h"
 #include "platform/richtext/RVStream.h"
 #include "platform/richtext/formats/RVHtmlReader.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 #include "platform/zip/Zip.h"
 
@@ -267,8 +268,8 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
                 throw Exception(QStringLiteral("cannot date ") + copy);
         }
         const QString temp = work.path() + QLatin1Char('/') + d.name + QStringLiteral(".mdb");
-        if (!QFile::copy(templateFile, temp))
-            throw Exception(QStringLiteral("cannot copy the template ") + templateFile);
+        if (QString copyError; !CopyFileChecked(templateFile, temp, &copyError, FileSync::Intermediate))
+            throw Exception(QStringLiteral("cannot copy the template ") + templateFile + QStringLiteral(": ") + copyError);
         QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // The data module must not touch the user's own projects folder while building.
@@ -453,11 +454,8 @@ bool BuildSampleProject(const QString &sourceDir, const QString &descriptor, con
         module.CloseProjectDatabase();
         ProjectsFolder = savedProjects;
 
-        QFile::remove(outFile + QStringLiteral(".tmp"));
-        if (!QFile::copy(temp, outFile + QStringLiteral(".tmp")))
-            throw Exception(QStringLiteral("cannot write ") + outFile);
-        if (!ReplaceFileAtomically(outFile + QStringLiteral(".tmp"), outFile))
-            throw Exception(QStringLiteral("cannot write ") + outFile);
+        if (QString copyError; !CopyFileChecked(temp, outFile, &copyError))
+            throw Exception(copyError);
         return true;
     } catch (const std::exception &e) {
         ProjectsFolder = savedProjects;

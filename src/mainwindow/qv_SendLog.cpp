@@ -32,15 +32,20 @@ namespace {
 const QString kSection = QStringLiteral("Support");
 QString Dashes() { return QString(69, QLatin1Char('-')); }
 
-// Copies a folder's files (and those of its sub-folders) below target.
-bool CopyFolderTree(const QString &source, const QString &target)
+// Copies a folder's files (and those of its sub-folders) below target; false with *error
+// naming the file that could not be copied and why.
+bool CopyFolderTree(const QString &source, const QString &target, QString *error)
 {
     const QDir from(source);
     QDirIterator it(source, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString to = target + QLatin1Char('/') + from.relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(file, to))
+        if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
+            *error = QStringLiteral("The folder %1 could not be made.").arg(QFileInfo(to).absolutePath());
+            return false;
+        }
+        if (!CopyFileChecked(file, to, error, FileSync::Intermediate))
             return false;
     }
     return true;
@@ -241,7 +246,9 @@ bool TfrmSendLog::UploadData(const TSupportServers &servers, bool translation, b
         if (images) {
             const QString folder = translation ? kxIni->DirTrSharedImages : kxIni->DirSharedImages;
             if (QFileInfo(folder).isDir()) {
-                CopyFolderTree(folder, stage + QLatin1Char('/') + QDir(folder).dirName());
+                // An archive without some of the pictures is not sent as if it held them all.
+                if (QString error; !CopyFolderTree(folder, stage + QLatin1Char('/') + QDir(folder).dirName(), &error))
+                    throw Exception(QStringLiteral("The images folder %1 could not be copied: %2").arg(folder, error));
                 *withData = true;
             }
             LogMessage(translation ? QStringLiteral("FTPing Translation Images too") : QStringLiteral("FTPing Iamges folder too"));

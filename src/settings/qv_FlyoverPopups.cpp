@@ -15,6 +15,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Paths.h"
 #include "settings/qv_FlyoverThemes.h"
 #include "settings/qv_OptionsShared.h"
@@ -533,9 +534,8 @@ void TfrmFlyoverPopups::ArrowImageButton(bool down)
         const QString target = imagesFolder + QLatin1Char('/') + name;
         if (QDir::cleanPath(QFileInfo(target).absoluteFilePath()) != QDir::cleanPath(QFileInfo(chosen).absoluteFilePath())) {
             QDir().mkpath(imagesFolder);
-            QFile::remove(target);
-            if (!QFile::copy(chosen, target))
-                LogMessage(QStringLiteral("Could not copy the arrow image to ") + target);
+            if (QString error; !CopyFileChecked(chosen, target, &error))
+                LogMessage(QStringLiteral("Could not copy the arrow image to ") + target + QStringLiteral(": ") + error);
         }
         LoadPicture(down ? imgDown : imgUp, target);
         if (!m_currentThemeFile.isEmpty())

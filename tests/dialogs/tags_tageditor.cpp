@@ -9,6 +9,7 @@
 #include "pages/qv_PageNodeData.h"
 #include "platform/tree/VirtualTree.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/system/CheckedFile.h"
 
 #include "TempDir.h"
 
@@ -27,6 +28,8 @@
 
 #include <Qsci/qscilexerhtml.h>
 #include <QFontInfo>
+
+#include <cerrno>
 
 using namespace qv;
 
@@ -439,23 +442,43 @@ TEST_F(TagImages, CloseWindowBitmapGoesToHtmlHelpWithTheNotice)
 
 TEST_F(TagImages, AFailedCopyIsReportedAndListsNothing)
 {
-    Answers answers;
-    // "HtmlHelp" is a file here, so no Images folder can be made inside it.
-    const QString html = WriteFile(QStringLiteral("HtmlHelp"), "not a folder");
-    const QString outside = WriteFile(QStringLiteral("b.ico"), "icon");
-    QString hhp;
-    bool wrote = false;
-    TfrmTagEditor dlg;
-    dlg.DirHtmlHelp = html;
-    dlg.ReadHhpFiles = [&] { return hhp; };
-    dlg.WriteHhpFiles = [&](const QString &) { wrote = true; };
-    dlg.OpenNew(THHKind::RelatedTopics);
-    dlg.optRT.rbtnIcon->setChecked(true);
-    dlg.TakeButtonImage(outside);
-    EXPECT_FALSE(wrote);
-    EXPECT_TRUE(dlg.optRT.editButton->text().isEmpty());
-    ASSERT_EQ(answers.Messages.size(), 1);
-    EXPECT_TRUE(answers.Messages[0].contains(QStringLiteral("could not be copied")));
+    const struct {
+        const char *what;
+        bool fullDisk;
+        QString reason;
+    } cases[] = {
+        // "HtmlHelp" is a file here, so no Images folder can be made inside it.
+        {"no Images folder", false, QString()},
+        // The copy once passed half-written for whole; the message now says why it failed.
+        {"a full disk", true, QStringLiteral("the disk is full")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Answers answers;
+        const QString html = c.fullDisk ? Dir() + QStringLiteral("/Full") : WriteFile(QStringLiteral("HtmlHelp"), "not a folder");
+        const QString outside = WriteFile(QStringLiteral("b.ico"), "icon");
+        QString hhp;
+        bool wrote = false;
+        TfrmTagEditor dlg;
+        dlg.DirHtmlHelp = html;
+        dlg.ReadHhpFiles = [&] { return hhp; };
+        dlg.WriteHhpFiles = [&](const QString &) { wrote = true; };
+        dlg.OpenNew(THHKind::RelatedTopics);
+        dlg.optRT.rbtnIcon->setChecked(true);
+        if (c.fullDisk)
+            CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            });
+        dlg.TakeButtonImage(outside);
+        CheckedFile::SetWriteFunctionForTesting(nullptr);
+        EXPECT_FALSE(wrote);
+        EXPECT_TRUE(dlg.optRT.editButton->text().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(html + QStringLiteral("/Images/b.ico")));
+        ASSERT_EQ(answers.Messages.size(), 1);
+        EXPECT_TRUE(answers.Messages[0].contains(QStringLiteral("could not be copied"))) << answers.Messages[0].toStdString();
+        EXPECT_TRUE(answers.Messages[0].contains(c.reason)) << answers.Messages[0].toStdString();
+    }
 }
 
 TEST(TagEditor, HelpOpensAtThePageContext)

@@ -104,6 +104,24 @@ TEST_F(FullDiskCommandsTest, EachCommandOnAFullDiskFailsAndNamesTheFile)
              return dlg.labStatus->text();
          },
          [] {}},
+        // The pictures went up without the ones the disk refused, and the send passed for whole.
+        // The pictures folder of a new project holds its marker file alone.
+        {"Send Log with the pictures attached", false, f.Settings.DirSharedImages + QStringLiteral("/.quorvane-folder"),
+         data + QStringLiteral("~tempUploadFolder/data/") + QDir(f.Settings.DirSharedImages).dirName() + QStringLiteral("/.quorvane-folder"),
+         [] {},
+         [&] {
+             TfrmSendLog dlg(f);
+             dlg.SecretsFile = Dir() + QStringLiteral("/secrets.json");
+             dlg.fldEmail->setText(QStringLiteral("author@example.org"));
+             dlg.xbxAttach->setChecked(true);
+             dlg.xbxProject->setChecked(false);
+             dlg.xbxImages->setChecked(true);
+             dlg.btnOKClick();
+             EXPECT_EQ(dlg.result(), 0) << "the dialog stays open";
+             EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("~tempUploadFolder"))) << "the staging folder is left";
+             return dlg.labStatus->text();
+         },
+         [] {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

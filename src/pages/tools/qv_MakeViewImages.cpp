@@ -194,6 +194,7 @@ bool MakeStatusImages(const QString &list, const QString &folder)
         return Fail(QStringLiteral("cannot make ") + folder);
     const QString target = folder + QLatin1Char('/') + QFileInfo(list).fileName();
     QFile::remove(target);
+    // Plain copy: this build step links Qt alone, and a failed copy fails the build.
     if (!QFile::copy(list, target))
         return Fail(QStringLiteral("cannot copy ") + list);
     const QSettings ini(list, QSettings::IniFormat);
