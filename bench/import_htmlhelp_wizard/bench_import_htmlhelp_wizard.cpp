@@ -265,19 +265,47 @@ void BM_HtmlHelpPerKilobyte(benchmark::State &state)
 }
 BENCHMARK(BM_HtmlHelpPerKilobyte)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// A line of /proc/self/status in kilobytes ("VmHWM", "VmRSS"), 0 where there is none.
+double StatusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key) && line.size() > int(qstrlen(key)) && line[int(qstrlen(key))] == ':')
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+// Starts the process's peak resident size again from its present size, so that the peak
+// read after an import is that import's own.
+void ResetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 // Reference files of 100 and of 2,000 pages, a table of links on each: the cost per page
-// should be the same at both sizes, so that a 20,000-page reference imports in minutes.
+// should be the same at both sizes, so that a 20,000-page reference imports in minutes. The
+// peak resident size of the import over the size before it, per page, should be the same
+// at both sizes too (what the import keeps of each page until it ends).
 void BM_HtmlHelpReferencePages(benchmark::State &state)
 {
     TfrmMain &f = *Shared().frm;
     const int pages = int(state.range(0));
-    const QString chm = ReferenceChm(pages);
+    // QV_BENCH_REF_CHM names other compiled files, "%1" standing for the number of pages.
+    const QString chm = qEnvironmentVariableIsSet("QV_BENCH_REF_CHM") ? qEnvironmentVariable("QV_BENCH_REF_CHM").arg(pages)
+                                                                       : ReferenceChm(pages);
     static const QString one = ReferenceChm(1);
     f.BO_IMPORTING = true;
     const double fixed = ImportChm(f, one);
-    double best = 1e300;
+    double best = 1e300, growKb = 0;
     for (auto _ : state) {
+        const double before = StatusKb("VmRSS");
+        ResetPeakRss();
         const double ms = ImportChm(f, chm);
+        growKb = std::max(growKb, StatusKb("VmHWM") - before);
         if (ms < 0)
             state.SkipWithError("the import did not finish");
         best = std::min(best, ms);
@@ -286,6 +314,8 @@ void BM_HtmlHelpReferencePages(benchmark::State &state)
     state.counters["fixed_ms"] = fixed;
     state.counters["ms_per_page"] = (best - fixed) / pages;
     state.counters["s_for_20000_pages"] = (best - fixed) / pages * 20000 / 1000;
+    state.counters["peak_growth_MB"] = growKb / 1024;
+    state.counters["peak_KB_per_page"] = growKb / pages;
 }
 BENCHMARK(BM_HtmlHelpReferencePages)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -189,6 +189,12 @@ public:
     // (a statement and a taking of the file's lock a row), for every row in one query. A row
     // that another user deleted meanwhile is left to be read, and fail, as before.
     void LoadColumn(QAnyStringView name);
+    // Lets go of the blob and memo values the current row holds (read or saved), to be read
+    // again when next asked for, as after Open: a walk that saves thousands of pages through
+    // one dataset otherwise keeps every page it wrote. A later save of such a column is not
+    // checked against other users' changes unless the column is read first. Does nothing
+    // while a row is being edited.
+    void ForgetLazyValues();
 
 private:
     friend class Field;

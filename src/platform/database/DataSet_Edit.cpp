@@ -231,6 +231,18 @@ void DataSet::LoadLazy(Row &row, int index)
     row.cells[size_t(index)] = detail::CellFromColumn(st.get(), 0);
 }
 
+void DataSet::ForgetLazyValues()
+{
+    if (m_state != DataSetState::Browse)
+        return;
+    Row *row = CurrentRow();
+    if (!row)
+        return;
+    for (int i = 0; i < m_dataFields; ++i)
+        if (m_fields[size_t(i)]->m_lazy)
+            row->cells[size_t(i)] = detail::Unloaded{};
+}
+
 void DataSet::LoadColumn(QAnyStringView name)
 {
     CheckActive();

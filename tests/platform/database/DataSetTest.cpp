@@ -477,6 +477,29 @@ TEST_F(PagesTest, AColumnReadForEveryRowAtOnceGivesWhatEachRowWouldRead)
     EXPECT_THROW(ds.LoadColumn("Missing"), DatabaseError);
 }
 
+TEST_F(PagesTest, ASavedBlobLetGoIsReadAgainFromTheFile)
+{
+    ASSERT_TRUE(ds.Locate("ID", 2, {}));
+    ds.Edit();
+    ds.FieldByName("Body").SetAsBytes("saved");
+    ds.FieldByName("Notes").SetAsString("noted");
+    ds.Post();
+    // Held after the save: what the file holds since is not seen.
+    RawExec(File(), "UPDATE Pages SET Body = x'6F6C64', Notes = 'later' WHERE ID = 2");
+    EXPECT_EQ(ds.FieldByName("Body").AsBytes(), QByteArray("saved"));
+    ds.ForgetLazyValues();
+    EXPECT_EQ(ds.FieldByName("Body").AsBytes(), QByteArray("old"));
+    EXPECT_EQ(ds.FieldByName("Notes").AsString(), "later");
+    EXPECT_EQ(ds.FieldByName("Title").AsString(), "Zeta");
+    // A pending edit keeps its values.
+    ds.Edit();
+    ds.FieldByName("Body").SetAsBytes("pending");
+    ds.ForgetLazyValues();
+    EXPECT_EQ(ds.FieldByName("Body").AsBytes(), QByteArray("pending"));
+    ds.Post();
+    EXPECT_EQ(RawScalar(File(), "SELECT Body FROM Pages WHERE ID = 2").toByteArray(), QByteArray("pending"));
+}
+
 TEST_F(PagesTest, EventsRunAndBeforeEventsCancelSilently)
 {
     int scrolls = 0, posts = 0, deletes = 0;
