@@ -415,6 +415,7 @@ public:
         if (m.I_CURRENTLY_LOADED_TOPIC_ID > 0 && dm && dm->dsT.Locate(QStringLiteral("ID"), m.I_CURRENTLY_LOADED_TOPIC_ID)) {
             m.SaveTopicHelpText(true);
             m.SaveTopicProperties();
+            ReleaseSavedPageText(m.I_CURRENTLY_LOADED_TOPIC_ID);
         }
     }
     void FinishImport() override

@@ -34,6 +34,10 @@ public:
     TPagePropertyControlsHold &operator=(const TPagePropertyControlsHold &) = delete;
 };
 
+// After an import walk saved page id: the contents' data set lets go of the page's stored
+// text (both regions, packed), which it would otherwise keep for every page of the walk; it
+// is read again when asked for.
+void ReleaseSavedPageText(int id);
 // Opens, marks changed and saves every page of the contents tree in tree order, then
 // collapses the tree and opens its first page.
 void SaveEveryContentsPage(TfrmMain &window);

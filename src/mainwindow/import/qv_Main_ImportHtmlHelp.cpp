@@ -121,11 +121,7 @@ void ReadInEachHtmlHelpPage(TfrmMain &f, THtmlHelpPageImport &pages)
             f.ConvertImportedLinks(pages.BaseFolder());
             f.SaveTopicHelpText(true);
             f.SaveTopicProperties();
-            // The page is in the file now: the contents' data set need not hold its stored
-            // text (both regions, packed) for the rest of the walk; it reads it again if asked.
-            t.CheckBrowseMode();
-            if (t.Active() && !t.IsEmpty() && t.FieldByName(u"ID").AsInteger() == id)
-                t.ForgetLazyValues();
+            ReleaseSavedPageText(id);
             for (int k = 0; k < 3; ++k)
                 ProcessMessages();
         }

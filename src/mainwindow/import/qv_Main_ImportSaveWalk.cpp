@@ -28,6 +28,16 @@ TPagePropertyControlsHold::~TPagePropertyControlsHold()
         frmMainProps->HoldPagePropertyControls(false);
 }
 
+void ReleaseSavedPageText(int id)
+{
+    if (!dm)
+        return;
+    DataSet &t = dm->dsT;
+    t.CheckBrowseMode();
+    if (t.Active() && !t.IsEmpty() && t.FieldByName(u"ID").AsInteger() == id)
+        t.ForgetLazyValues();
+}
+
 void SaveEveryContentsPage(TfrmMain &f)
 {
     try {
@@ -55,6 +65,7 @@ void SaveEveryContentsPage(TfrmMain &f)
             // of this page does not take the walk's write for another user's.
             if (dm && dm->qT.Active() && dm->qT.FieldByName(u"ID").AsInteger() == rec->TableID)
                 dm->GetTopicFromTable(rec->TableID);
+            ReleaseSavedPageText(rec->TableID);
         }
         tree.FullCollapse();
         f.SelectFirstContentsNode();
