@@ -120,6 +120,7 @@ struct DocCompileState {
     struct {
         QStringList Of;
         std::vector<int> Numbers;
+        bool Ascending = false; // every entry a number, none below the one before
     } PageStartNumbers;
     int iTOCPageNumber = 0;
     // ID=page and ContextString=page (RTF: =bookmark number), built after pagination.

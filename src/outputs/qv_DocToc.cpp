@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <algorithm>
 
 namespace qv {
 
@@ -215,9 +216,23 @@ int GetPageNumberForItem(int itemNo, DocCompileState &st)
                     break; // the walk below stops there as it always did
                 st.PageStartNumbers.Numbers.push_back(n);
             }
+            const std::vector<int> &n = st.PageStartNumbers.Numbers;
+            st.PageStartNumbers.Ascending =
+                n.size() == size_t(st.PageStartItems.size()) && std::is_sorted(n.begin(), n.end());
         }
         const std::vector<int> &starts = st.PageStartNumbers.Numbers;
         const int pages = int(st.PageStartItems.size());
+        if (st.PageStartNumbers.Ascending && pages > 0) {
+            // The walk below stops at the first page the next page's first item is beyond
+            // itemNo: with first items in order, a search finds it without the walk.
+            const int p = std::min(pages, int(std::upper_bound(starts.begin() + 1, starts.end(), itemNo) - starts.begin()));
+            const int end = p < pages ? starts[size_t(p)] : st.rvAll.ItemCount();
+            if (itemNo < end) {
+                LogMessage(QStringLiteral("Page=%1. iStart=%2 iEnd=%3").arg(p).arg(starts[size_t(p - 1)]).arg(end));
+                return p;
+            }
+            return 1;
+        }
         for (int p = 1; p <= pages; ++p) {
             if (p > int(starts.size()))
                 throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(st.PageStartItems.at(p - 1)));

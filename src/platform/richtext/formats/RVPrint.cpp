@@ -777,10 +777,13 @@ void RVPrint::ReportHyperlinkRuns(int pageNo) const
                 }
             }
         }
+        // By page, each page's runs in document order: a page finds its own without
+        // reading every run of the document.
+        std::stable_sort(m_linkRuns.begin(), m_linkRuns.end(), [](const LinkRun &a, const LinkRun &b) { return a.Page < b.Page; });
     }
-    for (const LinkRun &run : m_linkRuns)
-        if (run.Page == pageNo)
-            OnHyperlinkRun(pageNo, run.Rect, run.Tag, run.StyleNo);
+    const auto [from, to] = std::equal_range(m_linkRuns.begin(), m_linkRuns.end(), pageNo, LinkRunPageOrder{});
+    for (auto it = from; it != to; ++it)
+        OnHyperlinkRun(pageNo, it->Rect, it->Tag, it->StyleNo);
 }
 
 QImage RVPrint::PageImage(int pageNo, int dpi)

@@ -158,7 +158,12 @@ private:
         QString Tag;
         int StyleNo = 0;
     };
-    mutable std::vector<LinkRun> m_linkRuns; // found on the first page drawn with links asked for
+    struct LinkRunPageOrder {
+        bool operator()(const LinkRun &a, int page) const { return a.Page < page; }
+        bool operator()(int page, const LinkRun &a) const { return page < a.Page; }
+    };
+    // Found on the first page drawn with links asked for; by page, in document order within one.
+    mutable std::vector<LinkRun> m_linkRuns;
     mutable bool m_linkRunsFound = false;
     // Paragraphs that began on an earlier page and reach into a page (per page, from 1),
     // with their lines that stand on it: the layout's own drawing would paint a line above

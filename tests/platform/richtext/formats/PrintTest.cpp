@@ -386,3 +386,42 @@ TEST(RVPrintTest, PageBreakMarksAreNotPrinted)
     ASSERT_EQ(b.FormatPages(), 2);
     EXPECT_EQ(a.PageImage(1), b.PageImage(1));
 }
+
+TEST(RVPrintTest, EachPageReportsItsOwnLinkRunsInDocumentOrder)
+{
+    RVDocument doc;
+    RVTextStyle link = doc.Style().TextStyles[0];
+    link.Jump = true;
+    const int linkStyle = doc.Style().TextStyles.Add(link);
+    const int topics = 4;
+    for (int t = 1; t <= topics; ++t) {
+        doc.AddNL(QStringLiteral("Topic %1 links to ").arg(t), 0, 0);
+        for (const char *which : {"a", "b", "c"}) {
+            RVItem item = RVItem::MakeText(QStringLiteral("target%1%2").arg(t).arg(QLatin1String(which)), linkStyle, 0, false);
+            item.Tag = QStringLiteral("%1%2").arg(t).arg(QLatin1String(which));
+            doc.AddItem(std::move(item));
+            doc.AddItem(RVItem::MakeText(QStringLiteral(" then "), 0, 0, false));
+        }
+        if (t < topics)
+            doc.AddPageBreak(0);
+    }
+    RVPrint print;
+    print.AssignSource(doc);
+    ASSERT_EQ(print.FormatPages(), topics);
+    std::vector<std::pair<int, QString>> reported;
+    print.OnHyperlinkRun = [&](int pageNo, const QRectF &, const QString &tag, int styleNo) {
+        EXPECT_EQ(styleNo, linkStyle);
+        reported.emplace_back(pageNo, tag);
+    };
+    QImage img(100, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    // Out of order: a page's runs are its own whatever was drawn before.
+    for (int page : {3, 1, 4, 2, 3}) {
+        reported.clear();
+        print.DrawPage(page, p, QRectF(0, 0, 100, 100));
+        const std::vector<std::pair<int, QString>> expected{{page, QStringLiteral("%1a").arg(page)},
+                                                            {page, QStringLiteral("%1b").arg(page)},
+                                                            {page, QStringLiteral("%1c").arg(page)}};
+        EXPECT_EQ(reported, expected) << page;
+    }
+}
