@@ -280,20 +280,20 @@ void RVPrint::Clear()
 void RVPrint::AssignSource(const RVDocument &doc)
 {
     m_body = std::make_unique<Part>();
-    // The page's geometry is set on the empty document, whose layout ends at once. The build,
-    // the anchors dropped and the page breaks flattened, is then one edit, which Qt lays out
-    // in one pass when it ends. A geometry change would lay the built document out in Qt's
-    // steps of at most 200,000 characters instead, and every step walks all the tables of
-    // the document: with a table on every page, the square of its size.
+    // Built with no page size, which Qt lays nothing out at: the build sets the document's
+    // own margin and the anchors are dropped after it, and at the page's size each of these
+    // changes would lay the whole document out again. The page's geometry comes last, and
+    // the one layout with it when the pages are counted.
     ApplyGeometry(*m_body, true);
-    m_body->mapping.Build(doc, 0, [](QTextDocument &built) {
-        DropAnchors(built);
-        FlattenPageBreaks(built);
-    });
+    m_body->doc.setPageSize(QSizeF(0, 0));
+    m_body->mapping.Build(doc);
     m_sourceParaStarts.clear();
     m_sourceParaStarts.reserve(doc.Items().size());
     for (const RVItem &item : doc.Items())
         m_sourceParaStarts.push_back(item.ParaStart || item.StyleNo == rvsTable);
+    DropAnchors(m_body->doc);
+    FlattenPageBreaks(m_body->doc);
+    ApplyGeometry(*m_body, true);
     Invalidate();
 }
 
