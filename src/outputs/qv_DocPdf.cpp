@@ -445,24 +445,32 @@ bool FinishPdf(DocCompileState &st)
     if (LinksWanted(st))
         st.RVPrint2.OnHyperlinkRun = [&links](int, const QRectF &rect, const QString &tag, int) { links.Run(rect, tag); };
     const int count = st.RVPrint2.PagesCount();
+    int p = 1;
     try {
-        for (int p = 1; p <= count; ++p) {
+        for (; p <= count; ++p) {
             LogMessage(QStringLiteral("  %1 of %2").arg(p).arg(count));
             UpdateCompileStatus(st, st.Text(QStringLiteral("IDS_2_PAGINATING")) + QStringLiteral(" p") + QString::number(p));
             st.RVPrint2.DrawPage(p, pdf.Canvas(), drawRect);
             if (p < count) {
                 ProcessMessages();
                 LogMessage(QStringLiteral("  Adding PDF Page#") + QString::number(p));
-                try {
-                    pdf.PageSize = PdfPageSize();
-                    pdf.PageOrientation = PdfOrientation();
-                    pdf.NewPage();
-                } catch (const std::exception &) {
-                }
+                pdf.PageSize = PdfPageSize();
+                pdf.PageOrientation = PdfOrientation();
+                pdf.NewPage();
             }
         }
     } catch (const std::exception &e) {
+        // A PDF short of a page must not pass for the document: none is written, and the
+        // compile fails saying why.
         LogMessage(QStringLiteral("Draw PDF Page exception: ") + What(e));
+        st.RVPrint2.OnHyperlinkRun = nullptr;
+        st.boDrawingPdf = false;
+        pdf.Abort();
+        throw Exception(QStringLiteral("The PDF file %1 was not made: page %2 of %3 could not be drawn: %4")
+                            .arg(st.OutputPath)
+                            .arg(p)
+                            .arg(count)
+                            .arg(What(e)));
     }
     st.RVPrint2.OnHyperlinkRun = nullptr;
     st.boDrawingPdf = false;

@@ -190,12 +190,20 @@ void TPDFDocument::BeginDoc()
     m_pages = 1;
 }
 
+namespace {
+bool g_failNewPage = false;
+} // namespace
+
+void TPDFDocument::SetNewPageFailureForTesting(bool fail) { g_failNewPage = fail; }
+
 void TPDFDocument::NewPage()
 {
     if (!Printing())
         throw Exception(QStringLiteral("No PDF document is open."));
     ApplyPageLayout(); // takes effect on the page newPage starts
-    m_writer->newPage();
+    // A page that was not started would be drawn over the last one: the document is wrong.
+    if (g_failNewPage || !m_writer->newPage())
+        throw Exception(QStringLiteral("Page %1 could not be started in the PDF file %2.").arg(m_pages + 1).arg(FileName));
     ++m_pages;
 }
 

@@ -69,8 +69,11 @@ public:
     // Starts the file FileName; raises qv::Exception when no file name is set, a document
     // is open already, or the file cannot be made.
     void BeginDoc();
-    // Starts the next page (the first comes with BeginDoc) in PageSize and PageOrientation.
+    // Starts the next page (the first comes with BeginDoc) in PageSize and PageOrientation;
+    // raises qv::Exception when the writer cannot start it.
     void NewPage();
+    // Test seam: every NewPage fails as a writer that cannot start a page does.
+    static void SetNewPageFailureForTesting(bool fail);
     // The painter of the current page (valid while Printing()).
     QPainter &Canvas();
     int PageNumber() const { return m_pages; }

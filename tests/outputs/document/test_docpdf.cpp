@@ -7,6 +7,7 @@
 #include "common/qv_generic.h"
 #include "outputs/qv_DocPdf.h"
 #include "outputs/qv_PrintPages.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/system/CheckedFile.h"
 #include "platform/system/Process.h"
@@ -442,6 +443,21 @@ TEST_F(DocPdfTest, FontsTheSafetyCopyAndAFailedEndOfDocument)
         EXPECT_FALSE(CompilePdf()) << "a PDF that was not written is no finished compile";
         CheckedFile::SetWriteFunctionForTesting(nullptr);
         EXPECT_TRUE(log.Contains(QStringLiteral("PDF ENDDOC failed: ") + failure));
+        EXPECT_EQ(answers->PendingCount(), 0);
+    }
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    EXPECT_EQ(QDir(host.ini.DirPDF).entryList({QStringLiteral("*.part"), QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden),
+              QStringList());
+
+    // A page the writer cannot start: the compile fails naming the file and the page, and no
+    // PDF short of that page is left.
+    BreakEveryPage(); // two pages, so that a second is started
+    {
+        TPDFDocument::SetNewPageFailureForTesting(true);
+        AnswererScope answers;
+        answers->ExpectBox(QStringLiteral("The PDF file ") + Pdf() + QStringLiteral(" was not made: page 1 of "), IDOK);
+        EXPECT_FALSE(CompilePdf()) << "a PDF short of a page is no finished compile";
+        TPDFDocument::SetNewPageFailureForTesting(false);
         EXPECT_EQ(answers->PendingCount(), 0);
     }
     EXPECT_FALSE(QFile::exists(Pdf()));
