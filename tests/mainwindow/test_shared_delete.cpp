@@ -1,6 +1,7 @@
 // Deleting a project that another author has open: two runs of the built program on one copy
 // of the Welcome sample, each driven through its window (QV_DRIVER=stdin).
 
+#include "DrivenAuthor.h"
 #include "QStringPrinter.h"
 #include "TempDir.h"
 #include "platform/system/SystemInfo.h"
@@ -13,76 +14,8 @@
 #include <memory>
 
 using namespace qv;
+using qv::test::Author;
 using qv::test::TempDirTest;
-
-namespace {
-
-// One author: the program in a home of its own, on the shared project.
-class DeletingAuthor {
-public:
-    DeletingAuthor(const QString &home, const QString &project)
-    {
-        QDir().mkpath(home);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QV_DRIVER"), QStringLiteral("stdin"));
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(ProgramFolder() + QStringLiteral("/quorvane"), {project});
-        m_ready = m_process.waitForStarted(30000) && Await(true).startsWith(u"READY");
-    }
-    ~DeletingAuthor()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(30000);
-        }
-    }
-    bool Ready() const { return m_ready; }
-    QString Do(const QString &command)
-    {
-        m_process.write(command.toUtf8() + '\n');
-        return Await(false);
-    }
-    const QStringList &Boxes() const { return m_boxes; }
-    bool Saw(const QString &part) const
-    {
-        for (const QString &b : m_boxes)
-            if (b.contains(part))
-                return true;
-        return false;
-    }
-
-private:
-    QString Await(bool ready)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 90000) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                if (line.startsWith(u"BOX ") || line.startsWith(u"DIALOG ")) {
-                    m_boxes << line;
-                    continue;
-                }
-                if (ready ? line.startsWith(u"READY") : !line.startsWith(u"READY"))
-                    return line;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return QStringLiteral("ERR the program ended");
-            m_process.waitForReadyRead(1000);
-        }
-        return QStringLiteral("ERR no answer");
-    }
-
-    QProcess m_process;
-    QStringList m_boxes;
-    bool m_ready = false;
-};
-
-} // namespace
 
 // File > Delete Project with its database box ticked while another author works in the
 // project: the database stays (so do the folders), the deleting author is told why, and the
@@ -95,9 +28,9 @@ TEST_F(TempDirTest, DeleteProjectKeepsADatabaseAnotherAuthorHasOpen)
     ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/Welcome.mdb"), project));
     QFile(project).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    DeletingAuthor a(Dir() + QStringLiteral("/home-a"), project);
+    Author a(Dir() + QStringLiteral("/home-a"), project);
     ASSERT_TRUE(a.Ready());
-    DeletingAuthor b(Dir() + QStringLiteral("/home-b"), project);
+    Author b(Dir() + QStringLiteral("/home-b"), project);
     ASSERT_TRUE(b.Ready());
     // The dialog answered OK with its first box (the database) ticked.
     ASSERT_EQ(b.Do(QStringLiteral("answer OK always")), QStringLiteral("OK"));
