@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 namespace qv {
 
@@ -72,6 +73,19 @@ QString BodyAttributes(THtmlHelpRun &run, const THtmlPage &page)
 }
 
 const char *const kSavedFromUrl = "<!-- saved from url=(0014)about:internet -->\r";
+
+// The folder part of a page's file ("guide/" of "guide/start.htm", empty beside the home
+// page), each name percent-encoded: it stands inside a script string and the home page's
+// query, which decodes it.
+QString FolderInQuery(const QString &relativeFile)
+{
+    QStringList parts = relativeFile.split(QLatin1Char('/'));
+    parts.removeLast();
+    QString folder;
+    for (const QString &part : parts)
+        folder += QString::fromLatin1(QUrl::toPercentEncoding(part)) + QLatin1Char('/');
+    return folder;
+}
 
 // The text between the end of the body tag and "</body>" of a written region.
 QByteArray BodyOf(const QByteArray &html)
@@ -137,8 +151,13 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
         t.Put(QStringLiteral("<script src=\"QVSearchHighlight2.js\"></script>\r"));
         t.Put(QStringLiteral("<!-- If this page is displayed outside of the Website Help Frameset, then reload in the Frame set -->\r"));
         t.Put(QStringLiteral("<script>if (parent.location == self.location)\r"));
-        t.Put(QStringLiteral("{location.href = \"") + run.MainWindow.GetProjectProperty(pp::WebHomePage) +
-              QStringLiteral("?\"+extractFileNameWithoutKnownExtension(location.href);}") + QStringLiteral("\r"));
+        // The script takes only the file's own name from its address; a page in a sub-folder
+        // adds its folder, so that the frameset opens this page and not one of the same name
+        // beside the home page. The home page's address climbs out of that folder with the
+        // page's other addresses (ClimbToOutputFolder).
+        t.Put(QStringLiteral("{location.href = \"") + run.MainWindow.GetProjectProperty(pp::WebHomePage) + QStringLiteral("?") +
+              FolderInQuery(page.RelativeFile) + QStringLiteral("\"+extractFileNameWithoutKnownExtension(location.href);}") +
+              QStringLiteral("\r"));
         t.Put(QStringLiteral("</script>\r"));
     }
     t.Put(QStringLiteral("<script type=\"text/javascript\" language=\"JavaScript\" src=\"QVNonscroll.js\"></script></HEAD>"));

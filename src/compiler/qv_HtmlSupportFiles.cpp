@@ -2,6 +2,7 @@
 
 #include "common/qv_CodePages.h"
 #include "common/qv_Log.h"
+#include "common/qv_PageImages.h"
 #include "common/qv_generic.h"
 #include "platform/system/CodePages.h"
 #include "platform/system/Paths.h"
@@ -96,12 +97,26 @@ TBrowseImages SetupBrowseImages(const QString &templatesFolder, const std::funct
     return images;
 }
 
+QString JsString(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
 QString UpdateHomePageText(QString text, const THomePageInputs &in)
 {
-    ReplaceFirst(text, QStringLiteral("[$HEIGHT]"), in.TopSectionHeight);
-    ReplaceFirst(text, QStringLiteral("[$WIDTH]"), in.Width);
+    // The values are the author's text: escaped for where they stand, so that a "<", "&" or
+    // a double quote shows as itself instead of ending the element, attribute or string.
+    ReplaceFirst(text, QStringLiteral("[$HEIGHT]"), in.TopSectionHeight.toHtmlEscaped());
+    ReplaceFirst(text, QStringLiteral("[$WIDTH]"), in.Width.toHtmlEscaped());
     ReplaceFirst(text, QStringLiteral("[$TOP]"), QStringLiteral("QVTop") + in.Ext);
-    ReplaceFirst(text, QStringLiteral("<title></title>"), QStringLiteral("<title>") + in.Title + QStringLiteral("</title>"));
+    // As every title of the site: HTML character codes, so that it also survives the page's
+    // 8-bit code page.
+    ReplaceFirst(text, QStringLiteral("<title></title>"),
+                 QStringLiteral("<title>") + GetHtmlCodesForWideString(in.Title) + QStringLiteral("</title>"));
     ReplaceFirst(text, QStringLiteral("[$FRAME_BORDER]"), in.FrameBorder ? QStringLiteral("YES") : QStringLiteral("NO"));
     ReplaceFirst(text, QStringLiteral("[$ON_LOAD]"),
                  in.UseContentsImage ? QStringLiteral(" onload=\"reDisplay(IndexPageToLoad,1,0,0);\"") : QString());
@@ -115,12 +130,12 @@ QString UpdateHomePageText(QString text, const THomePageInputs &in)
     else
         toc = QStringLiteral("QVSearch") + in.Ext;
     ReplaceFirst(text, QStringLiteral("[$TOC_PAGE]"), toc);
-    ReplaceFirst(text, QStringLiteral("[$CONTENT_PAGE]"), in.ContentPage);
+    ReplaceFirst(text, QStringLiteral("[$CONTENT_PAGE]"), in.ContentPage.toHtmlEscaped());
     const QString assign = QStringLiteral("var IndexPageToLoad = ");
     if (const int at = text.indexOf(assign); at >= 0) {
         const int top = text.indexOf(QStringLiteral("Top"), at + assign.size());
         if (top >= 0)
-            text.replace(top, 3, in.StartName);
+            text.replace(top, 3, JsString(in.StartName).replace(QLatin1Char('<'), QStringLiteral("\\x3C")));
     }
     return text;
 }

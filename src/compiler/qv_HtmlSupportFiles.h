@@ -37,7 +37,12 @@ struct THomePageInputs {
     QString ContentPage; // the start page's file, "about:blank" or empty
     QString StartName;   // what "Top" after "var IndexPageToLoad = " becomes
 };
+// The author's values go in escaped: the title as HTML character codes, the attributes as HTML,
+// the start name as the inside of a JavaScript string.
 QString UpdateHomePageText(QString text, const THomePageInputs &in);
+// Backslashes doubled and double quotes escaped, line breaks removed: the text as the inside
+// of a JavaScript string in double quotes.
+QString JsString(QString text);
 // Loads, updates and saves the home page (a missing file becomes an empty one); writes
 // "QVBlank.html" when SSL is ticked.
 bool UpdateWebHomePage(const QString &webFolder, const QString &homePageName, const THomePageInputs &in);

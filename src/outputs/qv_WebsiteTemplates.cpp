@@ -12,6 +12,7 @@
 #include "compiler/qv_Compile.h"
 #include "compiler/qv_HtmlHelpLists.h"
 #include "compiler/qv_HtmlPages.h"
+#include "compiler/qv_HtmlSupportFiles.h"
 #include "compiler/qv_HtmlText.h"
 #include "data/qv_DataHost.h"
 #include "data/qv_PropertyNumbers.h"
@@ -114,17 +115,9 @@ void PutBodyAndStyle(TWebsiteRun &run, THtmlText &t, const char16_t *use, const 
     PutMarker(t, QStringLiteral("</head>"), WebsitePageStyle(run.Web(u"SSize"), run.Web(u"SFont"), run.Web(u"SFontColor")));
 }
 
-QString GoText(TWebsiteRun &run) { return WebsiteVariableText(run, QStringLiteral("[$GO]"), LoadStrW(QStringLiteral("IDS_GO"))); }
-
-// Backslashes doubled and double quotes escaped: the text as the inside of a JavaScript string.
-QString JsString(QString text)
-{
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    return text;
-}
+// The search pages' texts are the author's plain text (variables of those names): escaped, so
+// that a "<", "&" or double quote shows as itself in the page and in the button's caption.
+QString GoText(TWebsiteRun &run) { return WebsiteVariableText(run, QStringLiteral("[$GO]"), LoadStrW(QStringLiteral("IDS_GO"))).toHtmlEscaped(); }
 
 QString TocRow(const QStringList &texts)
 {
@@ -154,7 +147,7 @@ void FillSearchPages(TWebsiteRun &run)
         PutHeader(run, t);
         PutMarker(t, QStringLiteral("[$GO]"), GoText(run));
         PutMarker(t, QStringLiteral("[$PAGES_FOUND]"),
-                  WebsiteVariableText(run, QStringLiteral("[$PAGES_FOUND]"), LoadStrW(QStringLiteral("IDS_SEARCH_PAGES_FOUND"))));
+                  WebsiteVariableText(run, QStringLiteral("[$PAGES_FOUND]"), LoadStrW(QStringLiteral("IDS_SEARCH_PAGES_FOUND"))).toHtmlEscaped());
         PutBodyAndStyle(run, t, u"SResultsUseBackImage", u"SResultsBackImage", u"SResultsBackColor");
         SaveEncoded(run, run.OutFile(QStringLiteral("QVSearchResults") + run.Ext), t);
     }
@@ -163,14 +156,15 @@ void FillSearchPages(TWebsiteRun &run)
         PutHeader(run, t);
         PutMarker(t, QStringLiteral("[$GO]"), GoText(run));
         PutMarker(t, QStringLiteral("[$TYPE]"),
-                  OneLine(WebsiteVariableText(run, QStringLiteral("[$TYPE]"), LoadStrW(QStringLiteral("IDS_TYPE_SEARCH_TEXT")))));
+                  OneLine(WebsiteVariableText(run, QStringLiteral("[$TYPE]"), LoadStrW(QStringLiteral("IDS_TYPE_SEARCH_TEXT")))).toHtmlEscaped());
         PutMarker(t, QStringLiteral("[$NO_LOCAL_SEARCH]"),
                   OneLine(WebsiteVariableText(run, QStringLiteral("[$NO_LOCAL_SEARCH]"),
                                               LoadStrWDef(QStringLiteral("IDS_NO_LOCAL_SEARCH_TEXT"),
                                                           QStringLiteral("In this browser, the Search feature will only work once you "
-                                                                         "have uploaded your website to the internet.")))));
+                                                                         "have uploaded your website to the internet."))))
+                      .toHtmlEscaped());
         PutMarker(t, QStringLiteral("[$EXACT]"),
-                  OneLine(WebsiteVariableText(run, QStringLiteral("[$EXACT]"), LoadStrW(QStringLiteral("IDS_SEARCH_INFO")))));
+                  OneLine(WebsiteVariableText(run, QStringLiteral("[$EXACT]"), LoadStrW(QStringLiteral("IDS_SEARCH_INFO")))).toHtmlEscaped());
         PutBodyAndStyle(run, t, u"SUseBackImage", u"SBackImage", u"SBackColor");
         SaveEncoded(run, run.OutFile(QStringLiteral("QVSearch") + run.Ext), t);
     }

@@ -94,6 +94,42 @@ TEST_F(SupportFilesTest, HomePagePlaceholders)
     }
 }
 
+// The author's values stand in the frameset's markup and script as they were typed: escaped
+// for the element, the attribute or the script string each goes into; plain values unchanged.
+TEST_F(SupportFilesTest, HomePageValuesAreEscapedWhereTheyStand)
+{
+    const QString page = "<title></title><frameset rows=\"[$HEIGHT],*\"><frameset cols=\"[$WIDTH],*\">"
+                         "<frame src=\"[$CONTENT_PAGE]\"><script>var IndexPageToLoad = \"Top\";</script>";
+    struct Case {
+        const char *name;
+        QString title, size, start;
+        const char *expected;
+    } const cases[] = {
+        {"plain", "My Help", "80", "Installing",
+         "<title>My Help</title><frameset rows=\"80,*\"><frameset cols=\"80,*\"><frame src=\"Installing.htm\">"
+         "<script>var IndexPageToLoad = \"Installing\";</script>"},
+        {"markup", "Tom & Jerry <b>\"Help\"</b>", "80\" onload=\"x()", "a\"b</script>",
+         "<title>Tom &amp; Jerry &lt;b&gt;&quot;Help&quot;&lt;/b&gt;</title><frameset rows=\"80&quot; onload=&quot;x(),*\">"
+         "<frameset cols=\"80&quot; onload=&quot;x(),*\"><frame src=\"a&quot;b&lt;/script&gt;.htm\">"
+         "<script>var IndexPageToLoad = \"a\\\"b\\x3C/script>\";</script>"},
+        // A context string with folder parts: the script string keeps its backslash.
+        {"folder", "Hilfe \u00FC \u015D", "80", "guide\\start",
+         "<title>Hilfe \xFC &#349;</title><frameset rows=\"80,*\"><frameset cols=\"80,*\"><frame src=\"guide\\start.htm\">"
+         "<script>var IndexPageToLoad = \"guide\\\\start\";</script>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        THomePageInputs in;
+        in.Title = c.title;
+        in.TopSectionHeight = c.size;
+        in.Width = c.size;
+        in.Ext = ".htm";
+        in.ContentPage = c.start + ".htm";
+        in.StartName = c.start;
+        EXPECT_EQ(UpdateHomePageText(page, in).toStdString(), QString::fromLatin1(c.expected).toStdString());
+    }
+}
+
 TEST_F(SupportFilesTest, HomePageFileWithSslWritesTheBlankPage)
 {
     const QString web = Dir() + "/web";

@@ -101,6 +101,32 @@ QByteArray PageProperties(const std::map<int, QString> &set)
 
 QByteArray PageBlob(const RVDocument &doc) { return ZipPackEntry(RVStream::SaveRVF(doc), QStringLiteral("DummyFileName")); }
 
+// One numbered project property set in the project file, the others kept: the UTF-16 lines
+// of Project.Properties, one a number.
+bool SetProjectProperty(const QString &file, int n, const QString &value)
+{
+    sqlite3 *db = nullptr;
+    QByteArray stored;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Properties FROM Project", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            stored = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    if (!stored.startsWith("\xFF\xFE"))
+        return false;
+    QStringList lines = QString(reinterpret_cast<const QChar *>(stored.constData() + 2), (stored.size() - 2) / 2).split(QStringLiteral("\r\n"));
+    while (lines.size() <= n)
+        lines << QString();
+    lines[n] = value;
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    QByteArray blob("\xFF\xFE", 2);
+    for (const QChar c : text)
+        blob.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return Sql(file, QStringLiteral("UPDATE Project SET Properties = ?"), {blob});
+}
+
 std::unique_ptr<RVControl> Condition(const QString &id, const QString &hint)
 {
     auto c = RVControlRegistry::Instance().Create(QStringLiteral("TCondition"));
@@ -434,6 +460,96 @@ TEST_F(OutputsMeet, AnExpandableParagraphAndKeywordsAddedInTheWindow)
         for (const QString &w : added)
             EXPECT_TRUE(keywords.contains(w)) << w.toStdString() << ": " << keywords.join(u'|').toStdString();
     }
+}
+
+// The frames of the web site with the author's own texts and pages kept in sub-folders (a
+// context string with folder parts): a help title and search-page texts holding "<", "&" and
+// double quotes show as typed, and each page opened on its own, as from a bookmark, comes
+// back into the frameset showing itself, its contents entry marked.
+TEST_F(OutputsMeet, TheFramesShowTheAuthorsTextsAndTakeBackPagesOfSubFolders)
+{
+    QV_REQUIRE_TOOL(chromedriver, "chromedriver", "chromium-driver");
+    const QString title = QStringLiteral("Tom & Jerry's <b>\"Help\"</b> \u015D");
+    ASSERT_TRUE(SetProjectProperty(project, 8, title));
+    auto doc = [](const QString &text) {
+        RVDocument d(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+        d.AddNL(text, 0, 0);
+        return d;
+    };
+    const struct {
+        int id;
+        const char *title, *context, *file;
+    } pages[] = {
+        {201, "Folder page", "guide\\folder_page", "guide/folder_page.html"},
+        {202, "Deeper page", "guide\\more\\deeper_page", "guide/more/deeper_page.html"},
+        {0, "Welcome to Quorvane", "welcome", "welcome.html"},
+    };
+    for (const auto &p : pages) {
+        if (!p.id)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(AddTopic(p.id, 10 + p.id, QString::fromLatin1(p.title), QString::fromLatin1(p.context), PageProperties({})));
+        QString error;
+        ASSERT_TRUE(Sql(project, QStringLiteral("UPDATE Topics SET RV = ?, RVNonscroll = ? WHERE ID = ?"),
+                        {PageBlob(doc(QStringLiteral("The text of ") + QString::fromLatin1(p.title))),
+                         PageBlob(doc(QString::fromLatin1(p.title))), p.id},
+                        &error))
+            << error.toStdString();
+    }
+    const QString go = QStringLiteral("Find \"it\""), type = QStringLiteral("Type <words> & press Enter");
+    for (const auto &[marker, text] : {std::pair{QStringLiteral("[$GO]"), go}, std::pair{QStringLiteral("[$TYPE]"), type}}) {
+        QString error;
+        ASSERT_TRUE(Sql(project, QStringLiteral("INSERT INTO Variables (Variable, ReplaceWith, PlainText) VALUES (?, ?, 0)"),
+                        {marker, RVStream::SaveRVF(doc(text))}, &error))
+            << error.toStdString();
+    }
+
+    const ProgramRun run = Compile({QStringLiteral("Website")}, "[Website Options]\r\nIncludeNonscroll=Y\r\n");
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.code, int(ExitOK)) << run.output.toStdString();
+    const QString home = OutputOf(run, QStringLiteral("website"));
+    const QString site = QFileInfo(home).absolutePath();
+    QFile homeFile(home);
+    ASSERT_TRUE(homeFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(homeFile.readAll().contains("<b>")) << "the title's text became markup";
+
+    // The script that brings a page opened alone back into the frameset: the home page from
+    // the page's folder, the page's folders in the query; beside the home page as ever.
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.file);
+        const QString file = QString::fromLatin1(p.file);
+        const QString folder = file.left(file.lastIndexOf(u'/') + 1);
+        QFile written(site + QLatin1Char('/') + file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains((QStringLiteral("{location.href = \"") + QStringLiteral("../").repeated(int(folder.count(u'/'))) +
+                                                QFileInfo(home).fileName() + QLatin1Char('?') + folder +
+                                                QStringLiteral("\"+extractFileNameWithoutKnownExtension(location.href);}"))
+                                                   .toLatin1()));
+    }
+
+    QStringList arguments{QStringLiteral("alone"), site, shots + QStringLiteral("/alone"), QFileInfo(home).fileName()};
+    for (const auto &p : pages)
+        arguments << QString::fromLatin1(p.file);
+    const QJsonObject r = Browse(arguments);
+    EXPECT_EQ(r[QStringLiteral("homeTitle")].toString(), title);
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.file);
+        const QJsonObject shown = r[QStringLiteral("pages")].toObject()[QString::fromLatin1(p.file)].toObject();
+        EXPECT_EQ(shown[QStringLiteral("file")].toString(), QLatin1Char('/') + QString::fromLatin1(p.file));
+        EXPECT_EQ(shown[QStringLiteral("title")].toString(), QString::fromLatin1(p.title));
+        EXPECT_EQ(shown[QStringLiteral("current")].toString(), QString::fromLatin1(p.title));
+        EXPECT_EQ(shown[QStringLiteral("topTitle")].toString(), title);
+        // The address names the page with its folders, and opened again shows it again.
+        EXPECT_TRUE(shown[QStringLiteral("address")].toString().endsWith(
+            QFileInfo(home).fileName() + QLatin1Char('?') + QString::fromLatin1(p.context).replace(u'\\', u'/')))
+            << shown[QStringLiteral("address")].toString().toStdString();
+        EXPECT_EQ(shown[QStringLiteral("reopened")].toString(), QLatin1Char('/') + QString::fromLatin1(p.file));
+    }
+    const QJsonObject search = r[QStringLiteral("search")].toObject();
+    EXPECT_EQ(search[QStringLiteral("button")].toString(), go);
+    QStringList lines;
+    for (const QJsonValue &v : search[QStringLiteral("lines")].toArray())
+        lines << v.toString();
+    EXPECT_TRUE(lines.contains(type)) << lines.join(u'|').toStdString();
 }
 
 // Every entry of the Welcome PDF's contents names the page on which pdftotext finds its

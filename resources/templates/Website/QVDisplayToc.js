@@ -113,9 +113,15 @@ function tocSetCurrent(i) {
   tocCurrent = i;
 }
 
+// A page's file as the contents name it: its path from the frameset's folder ("guide/start.htm"
+// for a page in a sub-folder), whether the address is the frame's full one or a link of tocTab.
 function tocFileName(address) {
-  var name = String(address).split("#")[0].split("?")[0];
-  return decodeURIComponent(name.substring(name.lastIndexOf("/") + 1)).toLowerCase();
+  var name = String(address).split("#")[0].split("?")[0].replace(/\\/g, "/");
+  var here = String(window.location.href).split("#")[0].split("?")[0];
+  var folder = here.substring(0, here.lastIndexOf("/") + 1);
+  if (folder && name.indexOf(folder) === 0) name = name.substring(folder.length);
+  try { name = decodeURIComponent(name); } catch (e) { }
+  return name.toLowerCase();
 }
 
 function tocRowOfFile(file) {
@@ -152,7 +158,7 @@ function QVContentLoaded(frame) {
   try { address = frame.contentWindow.location.href; } catch (e) { return; }
   // The start page loading before the requested one does not count.
   if (tocRequested) {
-    if (tocFileName(address) !== (tocRequested + tocExtension()).toLowerCase()) return;
+    if (tocFileName(address) !== tocFileName(tocRequested + tocExtension())) return;
     tocRequested = "";
   }
   var row = tocRowOfFile(tocFileName(address));
@@ -163,17 +169,20 @@ function QVContentLoaded(frame) {
     try { if (toc && toc.document.getElementById("QVToc")) tocDraw(); } catch (e) { }
   }
   if (URLMatchesCurrentPage && row > 0) {
-    try { window.history.replaceState(null, "", window.location.pathname + "?" + tocTab[row][4]); } catch (e) { }
+    // A context string's folder parts ("guide\start") as the address writes them ("guide/start").
+    try { window.history.replaceState(null, "", window.location.pathname + "?" + String(tocTab[row][4]).replace(/\\/g, "/")); } catch (e) { }
   }
 }
 
-// "index.htm?Name" shows the page Name in the content frame; read before anything changes
-// the address.
+// "index.htm?Name" shows the page Name in the content frame, "index.htm?guide/Name" the page
+// Name of the site's folder guide; read before anything changes the address. Only a path
+// inside the site's folder is taken: no scheme, no leading or doubled "/", no "..".
 var tocRequested = (function () {
   var query = String(window.location.search).replace(/^\?/, "").split("&")[0];
   if (!query || query.indexOf("=") >= 0) return "";
-  var name = decodeURIComponent(query);
-  return /^[^\/\\:]+$/.test(name) && name.indexOf("..") < 0 ? name : "";
+  var name;
+  try { name = decodeURIComponent(query).replace(/\\/g, "/"); } catch (e) { return ""; }
+  return /^[^\/:]+(\/[^\/:]+)*$/.test(name) && name.indexOf("..") < 0 ? name : "";
 })();
 
 function QVOpenRequestedPage() {

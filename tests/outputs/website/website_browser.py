@@ -755,6 +755,59 @@ def scenario_findwords(folder, shot, args):
     return out
 
 
+def scenario_alone(folder, shot, args):
+    """Each of args[1:] (a page's address in the site, such as "guide/start.htm") opened on
+    its own, as from a bookmark: the frameset it comes back into (address and title, the title
+    of the home page args[0]), the page its content frame shows, the contents entry marked and
+    the page shown when the frameset's address is opened again;
+    then the search page's button caption and lines."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url(args[0]))
+        wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
+        out["homeTitle"] = driver.title
+        out["pages"] = {}
+        for n, page in enumerate(args[1:]):
+            driver.get(server.url(page))
+            wait(driver, lambda: args[0] in driver.current_url and
+                 driver.execute_script("return document.readyState;") == "complete")
+            driver.switch_to.default_content()
+            # Waits for the page itself, not the start page the frameset shows first.
+            wait(driver, lambda: driver.execute_script(
+                "var c = window.frames['content']; try { return c.location.pathname.replace(/^\\//, '') === arguments[0] &&"
+                " c.document.readyState === 'complete'; } catch (e) { return false; }", page))
+            shown = content_page(driver)
+            driver.switch_to.default_content()
+            wait(driver, lambda: driver.execute_script(
+                "try { var c = window.frames['toc'].document.querySelector('.QVTocCurrent'); return !!c; } catch (e) { return false; }"))
+            shown["current"] = driver.execute_script(
+                "var c = window.frames['toc'].document.querySelector('.QVTocCurrent'); return c ? c.textContent : '';")
+            shown["address"] = driver.current_url
+            shown["topTitle"] = driver.title
+            driver.save_screenshot("%s-alone-%d.png" % (shot, n))
+            # The address the frameset then shows, opened again (a bookmark of it).
+            driver.get("about:blank")
+            driver.get(shown["address"])
+            wait(driver, lambda: driver.execute_script(
+                "var c = window.frames['content']; try { return c.location.pathname.replace(/^\\//, '') === arguments[0] &&"
+                " c.document.readyState === 'complete'; } catch (e) { return false; }", page))
+            shown["reopened"] = content_page(driver)["file"]
+            driver.switch_to.default_content()
+            out["pages"][page] = shown
+        # The search page of the Search tab: its button and its lines of text.
+        driver.get(server.url("QVSearch" + os.path.splitext(args[0])[1]))
+        wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
+        out["search"] = {"button": driver.execute_script("var b = document.querySelector('input[type=submit]'); return b ? b.value : '';"),
+                         "lines": driver.execute_script(
+                             "return Array.prototype.map.call(document.querySelectorAll('p'), function (p) { return p.textContent; });")}
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def serve():
     global kept
     answers = sys.stdout
