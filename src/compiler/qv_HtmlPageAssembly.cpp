@@ -154,8 +154,10 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
         // The script takes only the file's own name from its address; a page in a sub-folder
         // adds its folder, so that the frameset opens this page and not one of the same name
         // beside the home page. The home page's address climbs out of that folder with the
-        // page's other addresses (ClimbToOutputFolder).
-        t.Put(QStringLiteral("{location.href = \"") + run.MainWindow.GetProjectProperty(pp::WebHomePage) + QStringLiteral("?") +
+        // page's other addresses (ClimbToOutputFolder). The home page's name is the author's:
+        // percent-encoded, a quote or "<" in it cannot end the script's string.
+        const QString home = QString::fromLatin1(QUrl::toPercentEncoding(run.MainWindow.GetProjectProperty(pp::WebHomePage), "/"));
+        t.Put(QStringLiteral("{location.href = \"") + home + QStringLiteral("?") +
               FolderInQuery(page.RelativeFile) + QStringLiteral("\"+extractFileNameWithoutKnownExtension(location.href);}") +
               QStringLiteral("\r"));
         t.Put(QStringLiteral("</script>\r"));

@@ -257,7 +257,7 @@ void FillDisplayToc(TWebsiteRun &run)
     PutMarker(t, QStringLiteral("[$CLOSED_IMG]"), run.Web(u"ImageClosed"));
     PutMarker(t, QStringLiteral("[$TOPIC_IMG]"), run.Web(u"ImageTopic"));
     t.Top();
-    PutMarker(t, QStringLiteral("[$HOME_INDEX_PAGE]"), run.HomePage);
+    PutMarker(t, QStringLiteral("[$HOME_INDEX_PAGE]"), JsString(run.HomePage)); // stands in a script string
     SaveEncoded(run, path, t);
 }
 

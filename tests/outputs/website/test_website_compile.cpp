@@ -89,6 +89,19 @@ TEST_F(WebsiteCompileTest, AnyExtensionIsTheHomePageButOnlyPagesAreOpened)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// The home page's name stands in the scripts of the pages and of the contents: a quote or a
+// blank in it stays inside their strings.
+TEST_F(WebsiteCompileTest, AHomePageNameWithQuotesStaysInsideTheScripts)
+{
+    dialog->xbxIncludeNonscrollWeb->setChecked(true);
+    dialog->fldWebsiteHomePage->setText("my \"help\".htm");
+    host.SetProjectProperty(49, "my \"help\".htm");
+    ASSERT_TRUE(Compile());
+    EXPECT_TRUE(QFileInfo(W("my \"help\".htm")).isFile());
+    EXPECT_TRUE(Read(W("Installing.htm")).contains("{location.href = \"my%20%22help%22.htm?\"+extractFileNameWithoutKnownExtension(location.href);}"));
+    EXPECT_TRUE(Text(Read(W("QVDisplayToc.js"))).contains("var tocHomePage = \"my \\\"help\\\".htm\";"));
+}
+
 TEST_F(WebsiteCompileTest, MissingRequiredTemplateStopsWithItsFullPath)
 {
     const QString own = OwnTemplates();
