@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSet>
+#include <QUrl>
 
 namespace qv {
 
@@ -245,7 +246,9 @@ bool WriteWebTopPage(THtmlHelpRun &run)
         t.Put(QStringLiteral("\tfunction contentsFixator(){\r"));
         t.Put(QStringLiteral("\t\tvar chromium = window.chrome, vendName = window.navigator.vendor, protoc = document.location.protocol;\r"));
         t.Put(QStringLiteral("\t    if(chromium !== null && chromium !== undefined && vendName === \"Google Inc.\" && protoc.indexOf('file') > -1){\r"));
-        t.Put(QStringLiteral("\t    \tparent.location = '") + run.Options.HomePage + QStringLiteral("';") + QStringLiteral("\r"));
+        // The author's file name, percent-encoded: a quote in it cannot end the string.
+        t.Put(QStringLiteral("\t    \tparent.location = '") + QString::fromLatin1(QUrl::toPercentEncoding(run.Options.HomePage, "/")) +
+              QStringLiteral("';") + QStringLiteral("\r"));
         t.Put(QStringLiteral("\t    } else {\r"));
         t.Put(QStringLiteral("\t    \tparent.location.href = parent.location.href;\r"));
         t.Put(QStringLiteral("\t    }\r"));

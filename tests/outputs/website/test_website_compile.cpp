@@ -89,8 +89,8 @@ TEST_F(WebsiteCompileTest, AnyExtensionIsTheHomePageButOnlyPagesAreOpened)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-// The home page's name stands in the scripts of the pages and of the contents: a quote or a
-// blank in it stays inside their strings.
+// The home page's name stands in the scripts of the pages, the top frame and the contents: a
+// quote or a blank in it stays inside their strings.
 TEST_F(WebsiteCompileTest, AHomePageNameWithQuotesStaysInsideTheScripts)
 {
     dialog->xbxIncludeNonscrollWeb->setChecked(true);
@@ -100,6 +100,7 @@ TEST_F(WebsiteCompileTest, AHomePageNameWithQuotesStaysInsideTheScripts)
     EXPECT_TRUE(QFileInfo(W("my \"help\".htm")).isFile());
     EXPECT_TRUE(Read(W("Installing.htm")).contains("{location.href = \"my%20%22help%22.htm?\"+extractFileNameWithoutKnownExtension(location.href);}"));
     EXPECT_TRUE(Text(Read(W("QVDisplayToc.js"))).contains("var tocHomePage = \"my \\\"help\\\".htm\";"));
+    EXPECT_TRUE(Read(W("QVTop.htm")).contains("parent.location = 'my%20%22help%22.htm';"));
 }
 
 TEST_F(WebsiteCompileTest, MissingRequiredTemplateStopsWithItsFullPath)
