@@ -232,9 +232,13 @@ void SaveWindowPlacement(QWidget *form, const QString &section, const QString &i
             throw Exception(QStringLiteral("Unable to write to %1").arg(iniFile));
     };
     if (form) {
-        // The normal rectangle, also while maximised or minimised.
-        const QRect r = form->isWindow() && (form->isMaximized() || form->isMinimized()) ? form->normalGeometry()
-                                                                                         : form->geometry();
+        // The normal rectangle, also while maximised or minimised. Qt forgets it when it had
+        // to enlarge the window to its smallest size (a screen smaller than that, such as a
+        // window maximised on its first start there): then the window's own rectangle stands
+        // in, so that a later start does not take the -1 of an empty one for a first start.
+        QRect r = form->geometry();
+        if (form->isWindow() && (form->isMaximized() || form->isMinimized()) && form->normalGeometry().isValid())
+            r = form->normalGeometry();
         write(QStringLiteral("Left"), QString::number(r.left()));
         write(QStringLiteral("Top"), QString::number(r.top()));
         write(QStringLiteral("Right"), QString::number(r.left() + r.width()));

@@ -70,6 +70,22 @@ QStringList CopyFilesOfFolder(const QString &source, const QString &destination)
     return failed;
 }
 
+// Copies a project or translation database that this window has closed but other authors
+// may still be writing into: through SQLite's backup, under one read lock, so that the copy
+// holds one committed state of the file and never a commit half written (a plain file copy
+// can take pages from before and after another author's commit).
+bool CopyDatabase(const QString &source, const QString &target)
+{
+    try {
+        Connection::BackupFile(source, target);
+        return true;
+    } catch (const std::exception &e) {
+        SiMain().LogError(QStringLiteral("Copying the database failed: ") + What(e));
+        LogMessage(QStringLiteral("FileCopy Failed: ") + What(e));
+        return false;
+    }
+}
+
 // Gives the first Windows row named exactly "Main" the title. A new project without one
 // (the template holds no window rows) gets it, in the project's default colours.
 void SetMainWindowTitle(DataSet &w, const QString &title, bool addWhenMissing)
@@ -540,7 +556,7 @@ void TfrmMain::mnuSaveProjectAsClick()
             const auto oldDb = SafeJoin(oldFolder, QStringLiteral("[") + p + QStringLiteral("] ") + l + QStringLiteral(".mdb"));
             if (oldDb && QFileInfo::exists(*oldDb)) {
                 const QString target = newLanguage + QStringLiteral("/[") + newName + QStringLiteral("] ") + l + QStringLiteral(".mdb");
-                if (!FileCopy(*oldDb, target))
+                if (!CopyDatabase(*oldDb, target))
                     problems << *oldDb;
                 const QString newImages = MakeProjectFolder(base, QStringLiteral("Translations/") + l + QStringLiteral("/Images"));
                 if (!newImages.isEmpty() && FolderExists(oldFolder + QStringLiteral("/Images")))
@@ -558,7 +574,7 @@ void TfrmMain::mnuSaveProjectAsClick()
             return;
         }
         LogMessage(QStringLiteral("Copying Current Database"));
-        if (!FileCopy(current, newFile)) {
+        if (!CopyDatabase(current, newFile)) {
             // Nothing is opened or renamed in a copy that is not there: the author goes on in
             // the project that was open.
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_COPY_FAILED"), newFile, MB_OK);
@@ -630,21 +646,35 @@ void TfrmMain::mnuRenameProjectClick()
         if (ShowModal(prompt) != mrOk || prompt.editText->text().isEmpty())
             return;
         const QString text = prompt.editText->text();
-        DataSet rows(&dm->db);
-        rows.SetCommandText(QStringLiteral("select * from TranslatedProject"));
-        rows.Open();
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            rows.Edit();
-            rows.FieldByName(u"Project").SetAsString(text);
-            rows.Post();
+        const QString oldName = fldProject;
+        // The settings and page-lock files carry the name: another author's window would go
+        // on with the old files and no longer see this author's page locks.
+        const bool renamed = dm->RenameProject([&] {
+            DataSet rows(&dm->db);
+            rows.SetCommandText(QStringLiteral("select * from TranslatedProject"));
+            rows.Open();
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                rows.Edit();
+                rows.FieldByName(u"Project").SetAsString(text);
+                rows.Post();
+            }
+            rows.Close();
+            dm->ds.First();
+            if (dm->ds.State() != DataSetState::Edit && dm->ds.State() != DataSetState::Insert)
+                dm->ds.Edit();
+            dm->ds.FieldByName(u"Project").SetAsString(text);
+            dm->ds.Post();
+            fldProject = text;
+        });
+        if (!renamed) {
+            LogMessage(QStringLiteral("Rename Project refused: another author has the project open"));
+            WideMessageBoxDef(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_RENAME_IN_USE"),
+                              QStringLiteral("The Project \"%s\" has not been renamed: another author has it open, and its "
+                                             "settings and page locks are kept under its name. Please ask the other authors "
+                                             "to close this Project, then rename it again."),
+                              oldName, MB_OK | MB_ICONWARNING);
+            return;
         }
-        rows.Close();
-        dm->ds.First();
-        if (dm->ds.State() != DataSetState::Edit && dm->ds.State() != DataSetState::Insert)
-            dm->ds.Edit();
-        dm->ds.FieldByName(u"Project").SetAsString(text);
-        dm->ds.Post();
-        fldProject = text;
         ShowProjectFields();
         WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_RENAMED"), QString(), MB_OK);
     } catch (const std::exception &e) {

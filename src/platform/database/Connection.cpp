@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -666,6 +667,8 @@ void Connection::BackupTo(const QString &newFile)
                              nullptr);
     if (rc != SQLITE_OK)
         fail(QString::fromUtf8(source ? sqlite3_errmsg(source) : sqlite3_errstr(rc)));
+    // The read lock waits for another author's commit as this connection's statements do.
+    sqlite3_busy_timeout(source, m_busyMs);
     rc = sqlite3_open_v2(QFile::encodeName(partName).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         fail(QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc)));
@@ -674,12 +677,12 @@ void Connection::BackupTo(const QString &newFile)
         fail(QString::fromUtf8(sqlite3_errmsg(dest)));
     // All pages in one step, under one read lock: one consistent state of the file. Another
     // author's commit in progress is waited for as long as the busy timeout says.
-    int waited = 0;
+    QElapsedTimer waited;
+    waited.start();
     while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (waited > m_busyMs)
+        if (waited.hasExpired(m_busyMs))
             break;
         sqlite3_sleep(50);
-        waited += 50;
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
@@ -695,6 +698,13 @@ void Connection::BackupTo(const QString &newFile)
     if (std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(newFile).constData()) != 0)
         throw DatabaseError(QStringLiteral("The copy of %1 cannot be written as %2.").arg(Quoted(m_fileName), Quoted(newFile)));
     part.setAutoRemove(false);
+}
+
+void Connection::BackupFile(const QString &file, const QString &newFile)
+{
+    Connection c;
+    c.Open(file, OpenMode::ReadOnly);
+    c.BackupTo(newFile);
 }
 
 qint64 Connection::LastInsertRowId() const

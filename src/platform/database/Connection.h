@@ -115,6 +115,9 @@ public:
     // hold, without an open transaction's changes. The copy replaces newFile only when it
     // is complete. Other authors may go on writing meanwhile (the copy restarts then).
     void BackupTo(const QString &newFile);
+    // The same for a database that no connection of the program has open (a project the
+    // author has just closed, which other authors may still be writing into).
+    static void BackupFile(const QString &file, const QString &newFile);
 
     qint64 LastInsertRowId() const;
     sqlite3 *Handle() const { return m_db; }
