@@ -143,10 +143,10 @@ public:
     // and the ten author slots. For an administrator after crashed sessions; false (logged)
     // when a step failed.
     bool ClearAllLocks();
-    // Renames the open project: `storeName` writes the new name into the database and the
+    // Renames the open project to `newName`: `storeName` writes it into the database and the
     // window, and the settings and page-lock files, named after the project, take the new
     // name. False, with nothing changed, while another author has the project open.
-    bool RenameProject(const std::function<void()> &storeName);
+    bool RenameProject(const QString &newName, const std::function<void()> &storeName);
 
     // The project settings file (<data path><project>.HelpSettings).
     TProjectSettingsFile &ProjectSettings() { return m_settings; }

@@ -4,6 +4,7 @@
 #include "data/qv_dm.h"
 
 #include "common/qv_Log.h"
+#include "data/qv_DataHost.h"
 #include "platform/system/ProfileIni.h"
 
 #include <QFile>
@@ -29,8 +30,13 @@ void FollowName(const QString &from, const QString &to)
 
 } // namespace
 
-bool Tdm::RenameProject(const std::function<void()> &storeName)
+bool Tdm::RenameProject(const QString &newName, const std::function<void()> &storeName)
 {
+    // The same name again changes no file: nothing to keep from the other authors.
+    if (newName == m_host.fldProject) {
+        storeName();
+        return true;
+    }
     const QString settings = m_settings.FileName();
     bool renamed = false;
     auto work = [&] {

@@ -649,7 +649,7 @@ void TfrmMain::mnuRenameProjectClick()
         const QString oldName = fldProject;
         // The settings and page-lock files carry the name: another author's window would go
         // on with the old files and no longer see this author's page locks.
-        const bool renamed = dm->RenameProject([&] {
+        const bool renamed = dm->RenameProject(text, [&] {
             DataSet rows(&dm->db);
             rows.SetCommandText(QStringLiteral("select * from TranslatedProject"));
             rows.Open();

@@ -171,13 +171,16 @@ TEST_F(SharedProjectFilesTest, RenameIsRefusedWhileAnotherAuthorHasTheProjectOpe
     auto b = Start(QStringLiteral("b"));
     ASSERT_TRUE(a->Ready() && b->Ready());
     ASSERT_EQ(a->Do(QStringLiteral("select 6")), QStringLiteral("OK"));
+    // The name it has changes no file: not refused.
+    ASSERT_EQ(b->Do(QStringLiteral("answer OK Welcome")), QStringLiteral("OK"));
+    ASSERT_EQ(b->Do(QStringLiteral("click mnuRenameProject")), QStringLiteral("OK"));
+    EXPECT_TRUE(b->Saw(QStringLiteral("successfully changed"))) << b->Boxes().join(u'\n').toStdString();
 
     ASSERT_EQ(b->Do(QStringLiteral("answer OK Renamed Guide")), QStringLiteral("OK"));
     ASSERT_EQ(b->Do(QStringLiteral("click mnuRenameProject")), QStringLiteral("OK"));
     EXPECT_TRUE(b->Saw(QStringLiteral("The Project \"Welcome\" has not been renamed: another author has it open")))
         << b->Boxes().join(u'\n').toStdString();
     EXPECT_TRUE(b->Saw(QStringLiteral("Please ask the other authors to close this Project, then rename it again.")));
-    EXPECT_FALSE(b->Saw(QStringLiteral("successfully changed")));
     EXPECT_EQ(Sqlite(project, QStringLiteral("SELECT Project FROM Project")), QStringLiteral("Welcome"));
     EXPECT_FALSE(QFileInfo::exists(share + QStringLiteral("Renamed Guide.HelpSettings")));
     const QString held = SettingsText(share + QStringLiteral("Welcome.HelpSettings"));
