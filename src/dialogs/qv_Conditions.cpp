@@ -126,29 +126,35 @@ TfrmConditions::TfrmConditions(DataSet &conditions, QWidget *parent) : QDialog(p
 {
     setObjectName(QStringLiteral("frmConditions"));
     auto *lay = new QVBoxLayout(this);
+    // The tool buttons in two rows, the condition's own commands above those over every
+    // page: in one row the captions of most languages made the window wider than the screens
+    // it must fit (German 1,115 pixels, French 1,191).
     auto *bar = new QHBoxLayout;
-    auto tool = [this, bar](const char *name) {
+    auto *pagesBar = new QHBoxLayout;
+    auto tool = [this](QHBoxLayout *row, const char *name) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
+        row->addWidget(b);
         return b;
     };
-    btnAdd = tool("btnAdd");
-    btnDelete = tool("btnDelete");
-    btnBackColor = tool("btnBackColor");
+    btnAdd = tool(bar, "btnAdd");
+    btnDelete = tool(bar, "btnDelete");
+    btnBackColor = tool(bar, "btnBackColor");
     cobColor = new QComboBox(this);
     cobColor->setObjectName(QStringLiteral("cobColor"));
     bar->addWidget(cobColor);
-    btnFontColor = tool("btnFontColor");
+    btnFontColor = tool(bar, "btnFontColor");
     cobFontColor = new QComboBox(this);
     cobFontColor->setObjectName(QStringLiteral("cobFontColor"));
     bar->addWidget(cobFontColor);
-    btnRefresh = tool("btnRefresh");
-    btnGloballyAdd = tool("btnGloballyAdd");
-    btnGloballyRemove = tool("btnGloballyRemove");
     bar->addStretch();
+    btnRefresh = tool(pagesBar, "btnRefresh");
+    btnGloballyAdd = tool(pagesBar, "btnGloballyAdd");
+    btnGloballyRemove = tool(pagesBar, "btnGloballyRemove");
+    pagesBar->addStretch();
     lay->addLayout(bar);
+    lay->addLayout(pagesBar);
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -166,7 +172,8 @@ TfrmConditions::TfrmConditions(DataSet &conditions, QWidget *parent) : QDialog(p
     body->addLayout(right, 2);
     lay->addLayout(body);
 
-    for (QLabel **l : {&lblInclude, &lblExclude, &lblHelpNote, &lblEffects}) {
+    // The effects heading (shown in languages other than English) above the two effects it heads.
+    for (QLabel **l : {&lblEffects, &lblInclude, &lblExclude, &lblHelpNote}) {
         *l = new QLabel(this);
         (*l)->setWordWrap(true);
         lay->addWidget(*l);
@@ -185,7 +192,7 @@ TfrmConditions::TfrmConditions(DataSet &conditions, QWidget *parent) : QDialog(p
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     lay->addLayout(bottom);
-    // The layout widens the window for the longer captions of other languages.
+    // The layout widens the window where a language's captions need more.
     resize(900, 440);
 
     FillColorBox(cobColor);

@@ -324,6 +324,33 @@ TEST_F(UiLanguageWalkTest, ToolBarButtonsShowThemePicturesAndTips)
     EXPECT_EQ(f.Control(QStringLiteral("btnExit"))->property("toolTip").toString(), QStringLiteral("Beenden"));
 }
 
+// The Conditions dialog, opened by its menu command, fits a screen 1,024 pixels wide in every
+// language and opens at its own width: its tool buttons' captions (German "Alle Seiten
+// aktualisieren", French "Couleur d'arrière-plan") do not force a wider window.
+TEST_F(UiLanguageWalkTest, ConditionsDialogFitsAScreenOf1024PixelsInEachLanguage)
+{
+    const ModalHook saved = CurrentModalHook();
+    for (const char *language : kLanguages) {
+        SetIni("IDE", "Language", QLatin1String(language));
+        TfrmMain &f = CreateShown();
+        ASSERT_TRUE(dm && dm->db.Connected()) << language;
+        int needed = 0, opened = 0;
+        SetModalHook([&](QDialog &d) {
+            d.show();
+            Settle();
+            needed = d.minimumSizeHint().width();
+            opened = d.width();
+            d.hide();
+            return int(mrCancel);
+        });
+        f.Action(QStringLiteral("mnuConditions"))->trigger();
+        SetModalHook(saved);
+        ASSERT_GT(needed, 0) << language << ": the dialog did not open";
+        EXPECT_LE(needed, 1024) << language;
+        EXPECT_EQ(opened, 900) << language;
+    }
+}
+
 // On a real screen: the offscreen platform's screen (800 by 600) is smaller than some
 // windows need, and a window never grows beyond its screen.
 TEST_F(UiLanguageWalkTest, EveryDialogTheMenusOpenFitsItsTextsInEachLanguageOnScreen)
