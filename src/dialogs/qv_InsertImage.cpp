@@ -5,6 +5,7 @@
 #include "common/qv_CodePages.h"
 #include "common/qv_FormParts.h"
 #include "common/qv_Log.h"
+#include "platform/forms/FolderBox.h"
 #include "platform/system/Exception.h"
 #include "common/qv_UITexts.h"
 #include "common/qv_generic.h"
@@ -101,8 +102,7 @@ TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)
     auto *fl = new QVBoxLayout(files);
     fl->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
-    shDrives = new QComboBox(files);
-    shDrives->setEditable(true);
+    shDrives = new TFolderBox(files);
     shDrives->setObjectName(QStringLiteral("shDrives"));
     shDrives->setMinimumContentsLength(32);
     bar->addWidget(shDrives, 1);
@@ -238,7 +238,7 @@ TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)
 TfrmInsertImage::~TfrmInsertImage() = default;
 
 QString TfrmInsertImage::ChosenFile() const { return labFilename->text(); }
-QString TfrmInsertImage::CurrentFolder() const { return shDrives->currentText(); }
+QString TfrmInsertImage::CurrentFolder() const { return shDrives->Folder(); }
 int TfrmInsertImage::CheckedView() const
 {
     return btnIcons->isChecked() ? 0 : btnDetailsView->isChecked() ? 2 : 1;
@@ -317,14 +317,7 @@ void TfrmInsertImage::SetCurrentFolder(const QString &folder)
     const QModelIndex root = shModel->setRootPath(path);
     shList->setRootIndex(root);
     shDetails->setRootIndex(root);
-    shDrives->setEditText(path);
-    if (shDrives->findText(path) < 0)
-        shDrives->insertItem(0, path);
-    shDrives->setCurrentIndex(shDrives->findText(path));
-    // A long path shows its end, the folder the list shows; the whole path is the tool tip.
-    shDrives->setToolTip(path);
-    if (QLineEdit *edit = shDrives->lineEdit())
-        edit->setCursorPosition(int(path.size()));
+    shDrives->SetFolder(path);
 }
 
 void TfrmInsertImage::btnUpClick()

@@ -22,6 +22,8 @@ class QTreeView;
 
 namespace qv {
 
+class TFolderBox;
+
 class TfrmInsertImage : public QDialog {
 public:
     explicit TfrmInsertImage(QWidget *parent = nullptr);
@@ -60,7 +62,7 @@ public:
     QStringList ListedFileNames();
 
     QLabel *labFilename;
-    QComboBox *shDrives;
+    TFolderBox *shDrives;
     QFileSystemModel *shModel;
     QStackedWidget *shViews;
     QListView *shList;

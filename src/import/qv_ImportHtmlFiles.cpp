@@ -14,6 +14,7 @@
 #include "host/qv_MainHost.h"
 #include "pages/qv_PageNodeData.h"
 #include "pages/qv_TreeViewRules.h"
+#include "platform/forms/FolderBox.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/ShellFileList.h"
 #include "platform/richtext/RVDocument.h"

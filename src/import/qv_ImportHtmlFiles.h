@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace qv {
 
+class TFolderBox;
+
 class TMainHost;
 class TShellFileList;
 class TfrmProgress;
@@ -121,7 +123,7 @@ public:
     QLabel *labHeading = nullptr;
     QWidget *tsPick = nullptr, *tsTopics = nullptr, *tsMethod = nullptr;
     TShellFileList *shFiles = nullptr;
-    QComboBox *shDrives = nullptr;
+    TFolderBox *shDrives = nullptr;
     QListView *shList = nullptr;
     QToolButton *btnUpOneLevel = nullptr, *btnViewIcons = nullptr, *btnViewList = nullptr, *btnViewDetails = nullptr;
     QLabel *labFilename = nullptr, *labFileType = nullptr, *labCurrentTitle = nullptr;

@@ -7,6 +7,7 @@
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_HotSpotEditor.h"
 #include "dialogs/qv_InsertImage.h"
+#include "platform/forms/FolderBox.h"
 #include "platform/database/DataSet.h"
 
 #include <QBuffer>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QApplication>
 
 using namespace qv;
 using qv::test::AnswererScope;
@@ -144,6 +147,62 @@ TEST_F(ImagesTest, ABitmapIsInsertedOpaque)
     f.Action(QStringLiteral("mnuInsertImage"))->trigger(); // the Insert menu's item runs the command
     ASSERT_NE(OnlyImage(*f.rvScroll), nullptr);
     EXPECT_FALSE(OnlyImage(*f.rvScroll)->BoolProp(QStringLiteral("Transparent")));
+}
+
+// Insert > Image: a folder put into the folder box and taken with Enter (which only changes
+// the folder: it does not press OK as well) shows, once the author has moved on with Tab, by
+// its end after a leading "…" when it is too long for the box, whole when it fits; the
+// dialog's folder is the whole path either way, and editing the box again starts from the
+// whole path.
+TEST_F(ImagesTest, TheFolderBoxShowsALongFolderByItsEndAfterAnEllipsis)
+{
+    TfrmMain &f = ReadyWithImages();
+    const QString longer = Dir() + QStringLiteral("/a folder with a rather long name of its own/and another one below "
+                                                  "it that is long too/and a third/Holiday pictures");
+    const struct {
+        QString folder;
+        bool cut;
+    } cases[] = {{QDir::tempPath(), false}, {longer, true}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        AnswererScope answerer;
+        QString shown, folder, tip, editing;
+        int room = 0, wide = 0;
+        answerer->ExpectDialog(QStringLiteral("TfrmInsertImage"), [&](QDialog &d) {
+            auto &dialog = static_cast<TfrmInsertImage &>(d);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            if (!QTest::qWaitForWindowActive(&d))
+                ADD_FAILURE() << "the dialog did not become the active window";
+            QLineEdit *edit = dialog.shDrives->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            edit->insert(c.folder); // as pasted
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            shown = edit->text();
+            room = edit->contentsRect().width();
+            wide = edit->fontMetrics().horizontalAdvance(shown);
+            folder = dialog.CurrentFolder();
+            tip = dialog.shDrives->toolTip();
+            edit->setFocus();
+            QCoreApplication::processEvents();
+            editing = edit->text();
+            return int(mrCancel);
+        });
+        f.Action(QStringLiteral("mnuInsertImage"))->trigger();
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(tip, c.folder);
+        EXPECT_EQ(editing, c.folder);
+        EXPECT_LE(wide, room) << shown.toStdString();
+        if (c.cut) {
+            EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("/Holiday pictures"))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.folder);
+        }
+    }
 }
 
 TEST_F(ImagesTest, PastedPicturesGetFilesOfTheirOwnAndKeepTheirSize)

@@ -1,6 +1,7 @@
 #include "platform/forms/ShellFileList.h"
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/FolderBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,8 +39,7 @@ TShellFileList::TShellFileList(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Drives = new QComboBox(this);
-    Drives->setEditable(true);
+    Drives = new TFolderBox(this);
     Drives->setObjectName(QStringLiteral("shDrives"));
     Model = new QFileSystemModel(this);
     Model->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -77,7 +77,7 @@ TShellFileList::~TShellFileList()
     Model = nullptr;
 }
 
-QString TShellFileList::Folder() const { return Drives->currentText(); }
+QString TShellFileList::Folder() const { return Drives->Folder(); }
 
 void TShellFileList::SetFolder(const QString &folder)
 {
@@ -86,10 +86,7 @@ void TShellFileList::SetFolder(const QString &folder)
     List->setRootIndex(root);
     Details->setRootIndex(root);
     List->selectionModel()->clearSelection();
-    Drives->setEditText(path);
-    if (Drives->findText(path) < 0)
-        Drives->insertItem(0, path);
-    Drives->setCurrentIndex(Drives->findText(path));
+    Drives->SetFolder(path);
 }
 
 void TShellFileList::UpOneLevel()

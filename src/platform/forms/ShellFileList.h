@@ -20,6 +20,8 @@ class QFileIconProvider;
 
 namespace qv {
 
+class TFolderBox;
+
 // Runs the event loop until `ready` holds or `timeoutMs` has passed, waking each time the
 // model reports rows or a folder read (it reads folders in the background). True when ready.
 bool WaitForFolderModel(QFileSystemModel &model, const std::function<bool()> &ready, int timeoutMs);
@@ -29,7 +31,7 @@ public:
     explicit TShellFileList(QWidget *parent = nullptr);
     ~TShellFileList() override;
 
-    QComboBox *Drives = nullptr; // the folder box
+    TFolderBox *Drives = nullptr; // the folder box
     QFileSystemModel *Model = nullptr;
     QStackedWidget *Views = nullptr;
     QListView *List = nullptr;   // icons and list view
