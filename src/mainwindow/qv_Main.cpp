@@ -107,7 +107,9 @@ const struct {
                            "btnContentsMoveRight btnNavView btnContentsTreeView"},
     {"pnlPopupButtons", "btnAddPopup btnDeletePopup btnPopupToTopic"},
     {"pnlBottom", "latSP_Status latSP_LastModified latSP_Title latSP_Referenced labLoading"},
-    {"pnlNoticeHeading", "labExternalFile labExternalFileDetails labHeading labHeadingDetails btnMakeHeadingEditable"},
+    {"pnlNoticeHeading", "labHeading labHeadingDetails btnMakeHeadingEditable"},
+    {"pnlNoticeExternal", "labExternalFile labExternalFileDetails"},
+    {"pnlNoticeMerge", "labMergeEntry labMergeEntryDetails"},
     {"pnlNoTopicsYet", "labClickAddTopicBtn labAddTopicMoreInfo"},
     {"pnlPropsHolder", "labProperties"},
     {"pnlIndexButtons", "btnIndexAdd btnIndexDelete btnIndexMoveUp btnIndexMoveDown btnIndexMoveLeft btnIndexMoveRight "
@@ -133,7 +135,7 @@ const struct {
 // Controls that wait hidden until a page or a command shows them.
 const char *const kHiddenAtStart[] = {
     "labLoading", "labNavHelp", "labIndexTopicShadow", "labTopicsKeywordsShadow", "labNoTextToTranslateThisPage",
-    "imgLocked", "imgUnlocked", "pnlNoticeHeading", "pnlTranslate", "pnlDatePicker", "statusShared",
+    "imgLocked", "imgUnlocked", "pnlNoticeHeading", "pnlNoticeExternal", "pnlNoticeMerge", "pnlTranslate", "pnlDatePicker", "statusShared",
     "statusEditConflict", "mnuDiagnosis", "mnuTranslationSizeOfPages", "mnuImagesReport", "mnuThesaurus", "mnuRefreshAllPages"};
 
 // An icon made when it is first drawn or measured, not when the window is built: a run
@@ -709,6 +711,13 @@ void TfrmMain::BuildTabPages()
     pnlNoticeHeading = Holder(pnlCntRight, QStringLiteral("pnlNoticeHeading"), true);
     Register(pnlNoticeHeading, QStringLiteral("pnlNoticeHeading"));
     pnlCntRight->layout()->addWidget(pnlNoticeHeading);
+    // The notices of an external page and of a merge entry, which have no text of their own,
+    // in the heading notice's place.
+    for (const char *name : {"pnlNoticeExternal", "pnlNoticeMerge"}) {
+        QWidget *notice = Holder(pnlCntRight, QLatin1String(name), true);
+        Register(notice, QLatin1String(name));
+        pnlCntRight->layout()->addWidget(notice);
+    }
     pcRtf = new QTabWidget(pnlCntRight);
     Register(pcRtf, QStringLiteral("pcRtf"));
     pcRtf->setTabPosition(QTabWidget::South);
@@ -1166,7 +1175,8 @@ void TfrmMain::BuildRemainingTableControls()
         place(w, name);
     }
     // The notices' explanations are sentences: they break into lines as the panel needs.
-    for (const char *name : {"labExternalFileDetails", "labHeadingDetails", "labAddTopicMoreInfo", "labNoTextToTranslateThisPage"})
+    for (const char *name : {"labExternalFileDetails", "labHeadingDetails", "labMergeEntryDetails", "labAddTopicMoreInfo",
+                             "labNoTextToTranslateThisPage"})
         if (auto *l = qobject_cast<QLabel *>(m_controls.value(QLatin1String(name))))
             l->setWordWrap(true);
     cmbTrS = new QComboBox(barTrFormatting);

@@ -330,6 +330,8 @@ const std::vector<TTextRow> &MainTextTable()
         {TTextContainer::Panel, "pnlBottom", "labHeading", "IDS_HEADING", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::Panel, "pnlBottom", "labHeadingDetails", "IDS_HEADING_DETAILS", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::Panel, "pnlBottom", "btnMakeHeadingEditable", "IDS_MAKE_THIS_HEADING_EDITABLE", nullptr, nullptr, nullptr, "&", nullptr, TTextSpecial::None, nullptr},
+        {TTextContainer::Panel, "pnlBottom", "labMergeEntry", "IDS_MERGE_ENTRY_CAPTION", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
+        {TTextContainer::Panel, "pnlBottom", "labMergeEntryDetails", "IDS_MERGE_ENTRY_DETAILS", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::Panel, "pnlBottom", "labClickAddTopicBtn", "IDS_CLICK_ADD_TOPIC_BTN", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::Panel, "pnlBottom", "labAddTopicMoreInfo", "IDS_CLICK_ADD_TOPIC_BTN_DETAILS", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},
         {TTextContainer::Panel, "pnlBottom", "tsRvEdit", "IDS_EDITOR", nullptr, nullptr, nullptr, nullptr, nullptr, TTextSpecial::None, nullptr},

@@ -15,6 +15,7 @@
 #include "ProjectFixture.h"
 #include "WindowAnswers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -283,6 +284,68 @@ TEST_F(AuthorWindow, ACopyWithoutFileDatesMarksNoPictureChanged)
     qv::test::Click(f, "btnSaveProject");
     EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(u'|').toStdString();
     EXPECT_EQ(rows(), before);
+}
+
+// A page without text of its own shows its own notice, with its texts, in place of the
+// editors: a heading, an external page (its box on the HtmlHelp tab ticked), a merge entry
+// (Insert > Merge Another Contents); the notice of the page shown before goes.
+TEST_F(AuthorWindow, EachPageWithoutTextOfItsOwnShowsItsOwnNotice)
+{
+    TfrmMain &f = Open();
+    PVirtualNode external = Titled(f.vtC, QStringLiteral("Writing pages"));
+    ASSERT_TRUE(external);
+    Press(f.vtC, external, Qt::LeftButton);
+    ASSERT_TRUE(f.pnlRvEdits->isVisible());
+    auto *box = f.findChild<QAbstractButton *>(QStringLiteral("grpPPExternal"));
+    ASSERT_TRUE(box);
+    box->click();
+    {
+        Answers answers;
+        answers.dialog = [](QDialog &d) {
+            auto *prompt = dynamic_cast<TfrmGetResponse *>(&d);
+            if (!prompt)
+                return int(mrCancel);
+            prompt->editText->setText(QStringLiteral("other.chm::/other.hhc"));
+            return int(mrOk);
+        };
+        qv::test::Click(f, "mnuInsertMerge");
+    }
+    PVirtualNode merge = Titled(f.vtC, QStringLiteral("other.chm::/other.hhc"));
+    ASSERT_TRUE(merge);
+    const struct {
+        PVirtualNode node;
+        const char *panel;
+        QStringList texts; // of the labels of the panel, in order
+    } cases[] = {
+        {f.vtC->GetFirst(), "pnlNoticeHeading",
+         {QStringLiteral("Heading"),
+          QStringLiteral("This Heading has no text of its own. To give it a page of its own, click Make This Heading Editable.")}},
+        {merge, "pnlNoticeMerge",
+         {QStringLiteral("This entry merges another Contents file"),
+          QStringLiteral("When the help is compiled, the contents file named in its title is merged in at this place, so there "
+                         "is no text to edit here.")}},
+        {external, "pnlNoticeExternal",
+         {QStringLiteral("This page is an External File"),
+          QStringLiteral("Its content comes from the file named on the HtmlHelp tab of the page properties, so there is no "
+                         "text to edit here.")}},
+        {f.vtC->GetFirst(), "pnlNoticeHeading", {}},
+    };
+    for (const auto &c : cases) {
+        Press(f.vtC, c.node, Qt::LeftButton);
+        for (const char *panel : {"pnlNoticeHeading", "pnlNoticeMerge", "pnlNoticeExternal"}) {
+            auto *w = qobject_cast<QWidget *>(f.Control(QLatin1String(panel)));
+            ASSERT_TRUE(w) << panel;
+            EXPECT_EQ(w->isVisible(), qstrcmp(panel, c.panel) == 0) << "showing " << c.panel << ": " << panel;
+        }
+        EXPECT_FALSE(f.pnlRvEdits->isVisible()) << c.panel;
+        if (c.texts.isEmpty())
+            continue;
+        QStringList shown;
+        for (QLabel *l : qobject_cast<QWidget *>(f.Control(QLatin1String(c.panel)))->findChildren<QLabel *>())
+            if (l->isVisible())
+                shown << l->text();
+        EXPECT_EQ(shown, c.texts) << c.panel;
+    }
 }
 
 // A new project, and a project whose last page was deleted, show the empty-project notice in

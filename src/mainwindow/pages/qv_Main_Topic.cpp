@@ -122,10 +122,6 @@ void TfrmMain::ShowNoTopicsYet()
     // opened loads whatever its ID.
     BO_RV_MODIFIED = false;
     I_V5_CURRENTLY_LOADED_TOPIC_ID = I_CURRENTLY_LOADED_TOPIC_ID = -1;
-    // The heading notice, which once shared these texts, hides them when it shows.
-    for (const char *name : {"Image11", "labClickAddTopicBtn", "labAddTopicMoreInfo"})
-        if (auto *w = qobject_cast<QWidget *>(Control(QLatin1String(name))))
-            w->show();
     NoticePanel(QStringLiteral("pnlNoTopicsYet"))->show();
     BO_LOADING_TOPIC = false;
 }
@@ -288,19 +284,10 @@ void TfrmMain::LoadTopic(PVirtualNode node, bool /*fromContents*/)
             pnlNoticeHeading->hide();
             pnlRvEdits->show();
         } else {
-            if (type != QLatin1String("I")) {
-                // The heading notice shares its panel with the external-page and first-page
-                // texts: only the heading's own are shown.
-                for (const char *name : {"labExternalFile", "labExternalFileDetails", "labClickAddTopicBtn",
-                                         "labAddTopicMoreInfo"})
-                    if (auto *w = qobject_cast<QWidget *>(Control(QLatin1String(name))))
-                        w->hide();
-                for (const char *name : {"labHeading", "labHeadingDetails", "btnMakeHeadingEditable"})
-                    if (auto *w = qobject_cast<QWidget *>(Control(QLatin1String(name))))
-                        w->show();
-            }
-            NoticePanel(type == QLatin1String("I") ? QStringLiteral("pnlNoticeMerge") : QStringLiteral("pnlNoticeHeading"))
-                ->show();
+            // One notice at a time: the panels stand one above the other, not over each other.
+            const bool merge = type == QLatin1String("I");
+            NoticePanel(QStringLiteral("pnlNoticeMerge"))->setVisible(merge);
+            pnlNoticeHeading->setVisible(!merge);
             NoticePanel(QStringLiteral("pnlNoticeExternal"))->hide();
             pnlRvEdits->hide();
             // A heading or merge entry has no text of its own: nothing may format or mark it,
