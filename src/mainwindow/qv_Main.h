@@ -851,7 +851,9 @@ public:
     QAction *mnuPopNavBack[20] = {};
     int NavBackGlyph = 101, NavForwardGlyph = 103, LiveLinksGlyph = 98;
     void rvScrollRVDblClick(RichViewEdit *sender);
-    void FollowLink();
+    // clicked: a Ctrl+click on the link (rvScrollJump), which leaves the contents view as it
+    // is and records no popup in the history.
+    void FollowLink(bool clicked = false);
     void rvScrollJump(RVEditorBase &editor, int itemNo);
     void rvScrollMouseMove(RVEditorBase *editor, int itemNo);
     QString rvScrollURLNeeded(const QString &tag);

@@ -348,6 +348,53 @@ TEST_F(AuthorWindow, EachPageWithoutTextOfItsOwnShowsItsOwnNotice)
     }
 }
 
+// A click on a link in the page with Ctrl held follows it (the status line says "You can press
+// Ctrl + Click to go to:"); a click without Ctrl only places the caret. Followed so, a link
+// to a page records the page left in the history and leaves the navigation view shown; a
+// link to a popup opens the popup and records nothing.
+TEST_F(AuthorWindow, ACtrlClickOnALinkFollowsIt)
+{
+    TfrmMain &f = Open();
+    PVirtualNode links = Titled(f.vtC, QStringLiteral("Links between pages"));
+    PVirtualNode target = Titled(f.vtC, QStringLiteral("The main window"));
+    ASSERT_TRUE(links && target);
+    const auto clickLink = [&f](const char *linkID, Qt::KeyboardModifiers keys) {
+        RichViewEdit &ed = *f.rvScroll;
+        int item = -1;
+        for (int i = 0; i < ed.ItemCount() && item < 0; ++i)
+            if (ed.GetItemTag(i) == QLatin1String(linkID))
+                item = i;
+        ASSERT_GE(item, 0) << "no link " << linkID << " on the page";
+        ed.SetCaret(item, ed.GetOffsBeforeItem(item) + 1);
+        QTest::mouseClick(ed.viewport(), Qt::LeftButton, keys, ed.cursorRect().center());
+        QCoreApplication::processEvents();
+    };
+    Press(f.vtC, links, Qt::LeftButton);
+    const int linksId = IdOf(f.vtC, links);
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, linksId);
+    f.ResetNavigationHistory();
+
+    clickLink("4", Qt::NoModifier);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, linksId) << "a plain click follows nothing";
+
+    qv::test::Click(f, "btnNavView");
+    ASSERT_TRUE(f.NavigationViewShown());
+    clickLink("4", Qt::ControlModifier);
+    EXPECT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, IdOf(f.vtC, target));
+    EXPECT_TRUE(f.NavigationViewShown());
+    EXPECT_EQ(f.mnuPopNavBack[0]->text(), QStringLiteral("Links between pages"));
+    EXPECT_EQ(f.mnuPopNavBack[0]->data().toInt(), linksId);
+
+    qv::test::Click(f, "btnContentsTreeView");
+    Press(f.vtC, links, Qt::LeftButton);
+    ASSERT_EQ(f.I_V5_CURRENTLY_LOADED_TOPIC_ID, linksId);
+    clickLink("5", Qt::ControlModifier);
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsP);
+    ASSERT_TRUE(f.vtP->FocusedNode());
+    EXPECT_EQ(f.vtP->GetNodeData<TPageNodeData>(f.vtP->FocusedNode())->Title, QStringLiteral("What is a context string?"));
+    EXPECT_FALSE(f.mnuPopNavBack[1]->isVisible()) << "a popup reached by Ctrl+click is not recorded";
+}
+
 // A new project, and a project whose last page was deleted, show the empty-project notice in
 // place of the previous page; its picture and its texts add the first page.
 TEST_F(AuthorWindow, AProjectWithoutPagesShowsTheEmptyProjectNotice)

@@ -122,7 +122,7 @@ void TfrmMain::rvScrollRVDblClick(RichViewEdit *sender)
     }
 }
 
-void TfrmMain::FollowLink()
+void TfrmMain::FollowLink(bool clicked)
 {
     try {
         if (!ActiveEditor || !dm)
@@ -141,14 +141,22 @@ void TfrmMain::FollowLink()
             if (link.LinkToCS.compare(current, Qt::CaseInsensitive) != 0) {
                 if (id < 0)
                     return;
-                LiveLinkTo(link.LinkToCS);
-                ChangeLeftTab(tsC);
-                if (NavigationViewShown())
-                    ShowNavigationView(false);
+                // A Ctrl+click shows the contents tab first and records the page focused
+                // there; it leaves the navigation view as it is.
+                if (clicked) {
+                    ChangeLeftTab(tsC);
+                    LiveLinkTo(link.LinkToCS);
+                } else {
+                    LiveLinkTo(link.LinkToCS);
+                    ChangeLeftTab(tsC);
+                    if (NavigationViewShown())
+                        ShowNavigationView(false);
+                }
                 VirtualNode *node = GetNodeWithID(vtC, id);
                 if (!node)
                     return;
-                I_CURRENTLY_LOADED_TOPIC_ID = -1;
+                if (!clicked)
+                    I_CURRENTLY_LOADED_TOPIC_ID = -1;
                 OpenNode(*this, vtC, node, true);
             } else if (!link.Bookmark.isEmpty()) {
                 RVDocument doc = ActiveEditor->GetDocument();
@@ -164,7 +172,8 @@ void TfrmMain::FollowLink()
             LogMessage(QStringLiteral("Ctrl+Dbl-click - following link to Popup ID:") + QString::number(id));
             if (id < 0)
                 return;
-            LiveLinkTo(link.LinkToCS);
+            if (!clicked)
+                LiveLinkTo(link.LinkToCS);
             ChangeLeftTab(tsP);
             if (VirtualNode *node = GetNodeWithID(vtP, id)) {
                 OpenNode(*this, vtP, node, false);
@@ -192,7 +201,7 @@ void TfrmMain::rvScrollJump(RVEditorBase &editor, int itemNo)
         RichViewEdit *saved = ActiveEditor;
         ActiveEditor = &editor.Editor();
         editor.SetCaret(itemNo, editor.GetOffsBeforeItem(itemNo) + (editor.GetItemText(itemNo).size() > 1 ? 1 : 0));
-        FollowLink();
+        FollowLink(true);
         if (!ActiveEditor)
             ActiveEditor = saved;
     } catch (const std::exception &e) {
