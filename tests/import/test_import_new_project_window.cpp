@@ -6,7 +6,9 @@
 #include "data/qv_dm.h"
 #include "import/qv_ImportHtmlHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
+#include "pages/qv_PageNodeData.h"
 #include "platform/database/DataSet.h"
+#include "platform/tree/VirtualTree.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -35,7 +37,13 @@ protected:
         Write(hhp, "[OPTIONS]\r\nCompiled file=" + name + ".chm\r\nContents file=c.hhc\r\nTitle=" + title + "\r\n\r\n[FILES]\r\npage.htm\r\n");
         return hhp;
     }
-    void Import(TfrmMain &f, const QString &hhp, const QString &folder)
+    // What the window shows behind the box that ends the import: the titles of its contents
+    // tree, and whether the tree and the window are painted (not held in an update).
+    struct TBehindTheBox {
+        QStringList titles;
+        bool painted = false;
+    };
+    void Import(TfrmMain &f, const QString &hhp, const QString &folder, TBehindTheBox *behind = nullptr)
     {
         qv::test::AnswererScope answers;
         answers->ExpectDialog(QStringLiteral("TfrmImportHtmlHelp"), [&](QDialog &d) {
@@ -47,7 +55,17 @@ protected:
             return w.result();
         });
         answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+        const MessageBoxHook answer = CurrentMessageBoxHook();
+        SetMessageBoxHook([&](const MessageBoxRequest &r) {
+            if (behind) {
+                for (PVirtualNode n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+                    behind->titles << f.vtC->GetNodeData<TPageNodeData>(n)->Title;
+                behind->painted = f.updatesEnabled() && f.vtC->updatesEnabled() && !f.vtC->IsUpdating();
+            }
+            return answer(r);
+        });
         f.findChild<QAction *>(QStringLiteral("mnuImportCHMHtmlHelpProject"))->trigger();
+        SetMessageBoxHook(answer);
         QCoreApplication::processEvents();
     }
     static QStringList MainTitles()
@@ -71,6 +89,21 @@ TEST_F(ImportNewProjectWindowTest, EachImportedProjectTitlesItsMainWindowItself)
     Import(f, WriteSource(Dir() + QStringLiteral("/second"), "Second", "Second Manual"), Dir() + QStringLiteral("/made2"));
     ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made2/Second.mdb"));
     EXPECT_EQ(MainTitles(), QStringList{QStringLiteral("Second Manual")});
+}
+
+// The box that tells of the finished import stands over the imported project: the contents
+// tree shows its pages (not those of the project open before), painted.
+TEST_F(ImportNewProjectWindowTest, TheFinishedImportsBoxStandsOverTheImportedProject)
+{
+    TfrmMain &f = CreateShown();
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) "
+                                  "VALUES (1, 0, 1, 'T', 'Before', 'before')"));
+    f.LoadVContentsTree();
+    TBehindTheBox behind;
+    Import(f, WriteSource(Dir() + QStringLiteral("/src"), "Made", "Made Manual"), Dir() + QStringLiteral("/made"), &behind);
+    ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made/Made.mdb"));
+    EXPECT_EQ(behind.titles, QStringList{QStringLiteral("Page")});
+    EXPECT_TRUE(behind.painted);
 }
 
 } // namespace

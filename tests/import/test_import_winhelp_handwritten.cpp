@@ -6,6 +6,8 @@
 #include "ProjectFixture.h"
 #include "import/qv_ImportWinHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
+#include "pages/qv_PageNodeData.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichViewEdit.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
@@ -122,6 +124,48 @@ TEST_F(WinHelpHandWrittenTest, FromTheMenuEachPageIsSavedOnceAndLaterEditsWithou
     EXPECT_EQ(log.Lines().filter(QStringLiteral("Another user has changed")).size(), 0);
     for (const auto &box : answers->Seen())
         EXPECT_FALSE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
+}
+
+// The box that tells of the finished import stands over the imported project: the contents
+// tree shows its pages (not those of the project open before), painted.
+TEST_F(WinHelpHandWrittenTest, TheFinishedImportsBoxStandsOverTheImportedProject)
+{
+    TfrmMain &f = CreateShown();
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) "
+                                  "VALUES (1, 0, 1, 'T', 'Before', 'before')"));
+    f.LoadVContentsTree();
+    const QString templates = Dir() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
+                            templates + QStringLiteral("/MasterDatabase.mdb")));
+    f.Settings.SetDirTemplates(templates);
+    const QString hpj = WriteSources(Dir() + QStringLiteral("/src"));
+    const QString folder = Dir() + QStringLiteral("/made");
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &d) {
+        auto &w = static_cast<TfrmImportWinHelp &>(d);
+        w.ChooseHpj(hpj);
+        w.btnNextClick();
+        w.NewProject->fldProjectDir->setText(folder);
+        w.btnNextClick();
+        return w.result();
+    });
+    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    QStringList titles;
+    bool painted = false;
+    const MessageBoxHook answer = CurrentMessageBoxHook();
+    SetMessageBoxHook([&](const MessageBoxRequest &r) {
+        for (PVirtualNode n = f.vtC->GetFirst(); n; n = f.vtC->GetNext(n))
+            titles << f.vtC->GetNodeData<TPageNodeData>(n)->Title;
+        painted = f.updatesEnabled() && f.vtC->updatesEnabled() && !f.vtC->IsUpdating();
+        return answer(r);
+    });
+    f.findChild<QAction *>(QStringLiteral("mnuImportWinHelp"))->trigger();
+    SetMessageBoxHook(answer);
+    ASSERT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Manual.mdb"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Introduction"))) << titles.join(u'|').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Before"))) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(painted);
 }
 
 // Four topics, an accented title ("\\'e9"), no contents file: the import through the menu,
