@@ -10,6 +10,7 @@
 #include "mainwindow/qv_Main.h"
 #include "DemoWindow.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/FolderBox.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/tree/VirtualTree.h"
 
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
             return int(mrCancel);
         d.show();
         QApplication::processEvents();
-        std::printf("folder shown: %s\n", qPrintable(w->shDrives->currentText()));
+        std::printf("folder shown: %s\n", qPrintable(w->shDrives->Folder()));
         w->btnViewIcons->click();
         shot(d, "pick_icons");
         w->btnViewDetails->click();
