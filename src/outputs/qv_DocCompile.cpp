@@ -129,20 +129,51 @@ int ReplaceAllText(RVDocument &doc, const QString &find, const QString &value)
     return count;
 }
 
-void InsertPageBreak(RVDocument &doc)
+namespace {
+
+void AddPageBreakItems(RVDocument &doc)
 {
     doc.AddPageBreak(0);
     // The empty text item keeps the break off the next paragraph's first item.
     doc.AddItem(RVItem::MakeText(QString(), 0, 0, false));
 }
 
+// Whether the document ends on a page that a break has begun and nothing has been printed
+// on yet: after its last page break only blanks, in items without a tag or anchor (an empty
+// title still marks a page of its own).
+bool EndsOnBegunPage(const RVDocument &doc)
+{
+    for (int i = doc.ItemCount() - 1; i >= 0; --i) {
+        const RVItem &item = doc.GetItem(i);
+        if (item.StyleNo == rvsPageBreak)
+            return true;
+        if (!item.IsText() || !item.Tag.isEmpty() || item.Checkpoint || !item.Text.trimmed().isEmpty())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void InsertPageBreak(RVDocument &doc)
+{
+    // As in the editor, a break where a page has just begun starts no further page: a part
+    // that opens with a break after one that closed with a break (the contents after the
+    // cover or the foreword) starts on that page instead of after an empty one.
+    if (EndsOnBegunPage(doc))
+        return;
+    AddPageBreakItems(doc);
+}
+
 void AddBlankParagraph(RVDocument &doc) { doc.AddNL(QStringLiteral(" "), 0, 0); }
 
 void AddBlankPage(DocCompileState &st)
 {
-    AddBlankParagraph(st.rvAll);
+    // A page of its own holding the blank paragraph, and what follows on the next one: the
+    // same single page whether what follows opens with a break of its own or not.
     InsertPageBreak(st.rvAll);
     AddBlankParagraph(st.rvAll);
+    AddPageBreakItems(st.rvAll);
 }
 
 int RtfCodeStyle(RVStyle &sheet)

@@ -110,12 +110,11 @@ void AddFrontCover(DocCompileState &st)
         st.rvAll.Clear();
         LogInsertFailure(40, What(e));
     }
-    if (!st.Pdf())
-        InsertPageBreak(st.rvAll);
-    if (st.DocBool(u"AddBlankAfterFP")) {
-        AddBlankParagraph(st.rvAll);
-        InsertPageBreak(st.rvAll);
-    }
+    // The cover keeps its page(s) to itself in the PDF too: without a foreword or contents
+    // the first page's text followed it on the same page.
+    InsertPageBreak(st.rvAll);
+    if (st.DocBool(u"AddBlankAfterFP"))
+        AddBlankPage(st);
     ProcessReservedVariablesInRvAll(st);
 }
 

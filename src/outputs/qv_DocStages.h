@@ -33,11 +33,13 @@ bool PrepareDocumentCompile(DocCompileState &st);
 bool IsPageExcluded(DocCompileState &st, const TContentsEntry &node);
 // "[$TODAY]", "[$TIME]" and "[$DATE_AND_TIME]" in rvAll.
 void ProcessReservedVariablesInRvAll(DocCompileState &st);
-// A page break at the end of doc followed by an empty text item.
+// A page break at the end of doc followed by an empty text item; nothing when doc ends on a
+// page that a break has begun and that holds nothing but blanks yet.
 void InsertPageBreak(RVDocument &doc);
 // A new paragraph holding one blank (text style 0, paragraph style 0) at the end of doc.
 void AddBlankParagraph(RVDocument &doc);
-// A blank page at the end of rvAll: blank paragraph, page break, blank paragraph.
+// A blank page at the end of rvAll: a page holding one blank paragraph, then a page break,
+// so that what follows starts on the page after it.
 void AddBlankPage(DocCompileState &st);
 // The first text style whose options are exactly the RTF-code option, added when none.
 int RtfCodeStyle(RVStyle &sheet);

@@ -1,16 +1,25 @@
 // Unattended compiles of the Welcome sample by the program itself, with the INI's options for
-// printed documents: the PDF's title and compression (read with pdfinfo, and its bytes), and
-// where the RTF's page numbers stand (read with LibreOffice).
+// printed documents: the PDF's title and compression (read with pdfinfo, and its bytes),
+// where the RTF's page numbers stand (read with LibreOffice), and the pages that follow a
+// front cover (read with pdftotext, the RTF through LibreOffice).
+
+#include "QStringPrinter.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStream.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,9 +32,27 @@ QString Output(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAll());
 }
 
-// The Welcome sample copied into dir and compiled by the program with the INI's options;
-// the folder of the copy, or empty when the run failed.
-QString CompileWelcome(const QTemporaryDir &dir, const QByteArray &target, const QByteArray &options)
+// One statement on a project file, with blobs bound to ?1, ?2, ...; false when it failed.
+bool Execute(const QString &mdb, const QByteArray &sql, const std::vector<QByteArray> &blobs = {})
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(mdb.toUtf8().constData(), &db) == SQLITE_OK;
+    sqlite3_stmt *st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < blobs.size(); ++i)
+        ok = sqlite3_bind_blob(st, int(i + 1), blobs[i].constData(), int(blobs[i].size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    ok = ok && sqlite3_step(st) == SQLITE_DONE;
+    if (!ok)
+        ADD_FAILURE() << sql.constData() << ": " << sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+// The Welcome sample copied into dir, changed by prepare (given the copy's path) and compiled
+// by the program with the INI's options; the folder of the copy, or empty when the run failed.
+QString CompileWelcome(const QTemporaryDir &dir, const QByteArray &target, const QByteArray &options,
+                       const std::function<bool(const QString &)> &prepare = {})
 {
     const QString bin = QCoreApplication::applicationDirPath();
     const QString w = dir.path() + QStringLiteral("/w/");
@@ -33,6 +60,8 @@ QString CompileWelcome(const QTemporaryDir &dir, const QByteArray &target, const
     if (!QFile::copy(bin + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), w + QStringLiteral("Welcome.mdb")))
         return QString();
     QFile(w + QStringLiteral("Welcome.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (prepare && !prepare(w + QStringLiteral("Welcome.mdb")))
+        return QString();
     const QString ini = dir.path() + QStringLiteral("/run.ini");
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
@@ -110,6 +139,91 @@ TEST(DocUnattendedRtf, TheIniPutsThePageNumbersInTheHeader)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first().trimmed(), QStringLiteral("Page 1")) << text.toStdString();
     EXPECT_NE(lines.last().trimmed(), QStringLiteral("Page 1")) << text.toStdString();
+}
+
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList PdfPages(const QString &pdf)
+{
+    QStringList pages = Output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// An RTF file as LibreOffice lays it out, printed to a PDF in dir; empty when it made none.
+QString RtfThroughLibreOffice(const QTemporaryDir &dir, const QString &rtf)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    Output(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.path() + QStringLiteral("/lo")).toString(),
+                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), rtf});
+    const QString pdf = dir.path() + QLatin1Char('/') + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
+    return QFile::exists(pdf) ? pdf : QString();
+}
+
+QByteArray OneParagraph(const QString &text)
+{
+    qv::RVDocument doc;
+    doc.AddNL(text, 0, 0);
+    return qv::RVStream::SaveRVF(doc);
+}
+
+// What a page shows, its page number left out: the first words of its text, empty for a
+// blank page.
+QString PageHead(const QString &page)
+{
+    static const QRegularExpression number(QStringLiteral("\\bPage \\d+\\b"));
+    return QString(page).remove(number).simplified().left(24);
+}
+
+// The covers, foreword and contents with the blank pages after them, in the PDF and in the
+// RTF as LibreOffice shows it: each blank page asked for is one page, whatever follows it,
+// and no part leaves an empty page that was not asked for.
+TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
+{
+    if (!ProgramBuilt())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString cover = QStringLiteral("Front cover of the"), foreword = QStringLiteral("Foreword of the manual"),
+                  contents = QStringLiteral("Contents Getting to know"), first = QStringLiteral("Getting to know Quorvane");
+    struct Case {
+        const char *documentation; // after the front cover, its documents and the parts left out
+        QStringList heads;          // the first pages
+    } cases[] = {
+        {"AddBlankAfterFP = 1, IncludeTOC = 1", {cover, QString(), contents}},
+        {"AddBlankAfterFP = 1, IncludeForewordPage = 1, IncludeTOC = 1", {cover, QString(), foreword, contents}},
+        {"AddBlankAfterFP = 1", {cover, QString(), first}},
+        {"IncludeTOC = 1", {cover, contents}},
+        {"IncludeForewordPage = 1", {cover, foreword}},
+        {"", {cover, first}},
+        {"IncludeForewordPage = 1, AddBlankAfterForeword = 1, IncludeTOC = 1", {cover, foreword, QString(), contents}},
+        {"IncludeTOC = 1, AddBlankAfterTOC = 1", {cover, contents, QString(), first}},
+    };
+    for (const char *target : {"rtf", "pdf"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << target << ": " << c.documentation);
+            QTemporaryDir dir;
+            const QString w = CompileWelcome(dir, target, {}, [&](const QString &mdb) {
+                return Execute(mdb,
+                               "UPDATE Documentation SET IncludeFrontPage = 1, FrontCover = ?1, Foreword = ?2, AddBlankAfterFP = 0, "
+                               "IncludeForewordPage = 0, AddBlankAfterForeword = 0, IncludeTOC = 0, AddBlankAfterTOC = 0",
+                               {OneParagraph(QStringLiteral("Front cover of the manual")), OneParagraph(foreword)}) &&
+                       (!*c.documentation || Execute(mdb, QByteArray("UPDATE Documentation SET ") + c.documentation));
+            });
+            ASSERT_FALSE(w.isEmpty());
+            const QString pdf = QLatin1String(target) == QLatin1String("pdf")
+                                    ? w + QStringLiteral("PDF/Welcome.pdf")
+                                    : RtfThroughLibreOffice(dir, w + QStringLiteral("Documents/Welcome.rtf"));
+            ASSERT_FALSE(pdf.isEmpty());
+            const QStringList pages = PdfPages(pdf);
+            ASSERT_GT(pages.size(), c.heads.size());
+            QStringList heads;
+            for (int i = 0; i < c.heads.size(); ++i)
+                heads << (c.heads[i].isEmpty() ? PageHead(pages[i]) : PageHead(pages[i]).left(c.heads[i].size()));
+            EXPECT_EQ(heads, c.heads);
+        }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -359,4 +360,36 @@ TEST_F(DocRtfTest, WordProcessorFillsThePageReferences)
     ASSERT_TRUE(apple.hasMatch()) << "LibreOffice left the index's page references empty:\n" << all.toStdString();
     EXPECT_EQ(apple.captured(1).toInt(), pageOf(QStringLiteral("Alpha Page")));
     EXPECT_EQ(apple.captured(2).toInt(), pageOf(QStringLiteral("Gamma Page")));
+}
+
+// The printable document as the main window prints it: the cover, one blank page, the contents.
+TEST_F(DocRtfTest, PrintableDocumentHasOneBlankPageAfterTheCover)
+{
+    OpenBook();
+    RVDocument cover;
+    cover.AddNL(QStringLiteral("Front cover of the manual"), 0, 0);
+    dmod->db.Execute(QStringLiteral("UPDATE Documentation SET IncludeFrontPage = 1, AddBlankAfterFP = 1, FrontCover = :F"),
+                     {{QStringLiteral("F"), RVStream::SaveRVF(cover)}});
+    DocumentationRowChanged();
+    ASSERT_TRUE(CompileRtf(true));
+    QFile f(Qvd());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const RVDocument doc = RVStream::ReadRVF(f.readAll(), RVStyle::MakeScrollSheet());
+    RVPrint print;
+    ApplyDocPageSetup(print, DocPageSetupOf(&dmod->dsDoc, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION, 150));
+    print.AssignSource(doc);
+    ASSERT_GE(print.FormatPages(), 4);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = host.ini.DirDoc + QStringLiteral("/printed.pdf");
+    printer.setOutputFileName(pdf);
+    print.Print(printer);
+    const QStringList pages =
+        QString::fromUtf8(RunAndWait(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, QString(), 30000).output)
+            .split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 4);
+    static const QRegularExpression number(QStringLiteral("\\bPage \\d+\\b"));
+    EXPECT_EQ(pages[0].simplified(), QStringLiteral("Front cover of the manual")) << "the cover carries no number";
+    EXPECT_EQ(QString(pages[1]).remove(number).simplified(), QString()) << "one blank page";
+    EXPECT_TRUE(QString(pages[2]).remove(number).simplified().startsWith(QStringLiteral("Contents"))) << pages[2].toStdString();
 }
