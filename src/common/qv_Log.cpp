@@ -2,6 +2,7 @@
 
 #include "platform/system/Log.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace qv {
@@ -35,11 +38,6 @@ QMutex &fileMutex()
     static QMutex m;
     return m;
 }
-std::unique_ptr<QFile> &logFile()
-{
-    static std::unique_ptr<QFile> f;
-    return f;
-}
 
 // Entries wait here and reach the file in batches: a write per entry cost a system call
 // per line of every compile. The batch goes out when it is full, at an error entry, when
@@ -56,14 +54,26 @@ QElapsedTimer &sinceFlush()
     return t;
 }
 
+// Whole entries in one write: the file is opened for appending, so the batch lands at its
+// end in one piece even when another run of the program writes the same file (each write
+// of an appending file is placed whole). Only async-signal-safe calls, for the handler below.
+void writeAll(int fd, const char *p, size_t n)
+{
+    while (fd >= 0 && n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            break;
+        p += w;
+        n -= size_t(w);
+    }
+}
+
 // With the file mutex held.
 void writePendingLocked()
 {
-    const size_t n = g_pendingUsed.load();
-    if (n > 0 && logFile()) {
-        logFile()->write(g_pending, qint64(n));
-        logFile()->flush();
-    }
+    writeAll(g_logFd.load(), g_pending, g_pendingUsed.load());
     g_pendingUsed.store(0);
     sinceFlush().start();
 }
@@ -74,8 +84,7 @@ void appendLocked(const QByteArray &bytes)
     if (g_pendingUsed.load() + size_t(bytes.size()) > kPendingSize)
         writePendingLocked();
     if (size_t(bytes.size()) > kPendingSize) {
-        logFile()->write(bytes);
-        logFile()->flush();
+        writeAll(g_logFd.load(), bytes.constData(), size_t(bytes.size()));
         return;
     }
     const size_t at = g_pendingUsed.load();
@@ -84,19 +93,7 @@ void appendLocked(const QByteArray &bytes)
 }
 
 // The batch written with the descriptor alone, as a signal handler may.
-void writePendingRaw()
-{
-    const int fd = g_logFd.load();
-    size_t n = g_pendingUsed.exchange(0);
-    const char *p = g_pending;
-    while (fd >= 0 && n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w <= 0)
-            break;
-        p += w;
-        n -= size_t(w);
-    }
-}
+void writePendingRaw() { writeAll(g_logFd.load(), g_pending, g_pendingUsed.exchange(0)); }
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[std::size(kFatalSignals)];
@@ -177,19 +174,23 @@ bool TSiClient::SetEnabled(bool on)
     ensureSink();
     QMutexLocker lock(&fileMutex());
     writePendingLocked();
-    g_logFd.store(-1);
-    logFile().reset();
+    const int old = g_logFd.exchange(-1);
+    if (old >= 0)
+        ::close(old);
     m_enabled = false;
     if (!on)
         return true;
     const QString name = FileName();
     if (name.isEmpty())
         return false;
-    auto f = std::make_unique<QFile>(name);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    logFile() = std::move(f);
-    g_logFd.store(logFile()->handle());
+    // Held while the file is open (and let go by the system when the process ends, however
+    // it ends): a run that starts meanwhile sees that the file is being written and leaves
+    // it where it is (StartDiagnosticLog).
+    (void)::flock(fd, LOCK_SH | LOCK_NB);
+    g_logFd.store(fd);
     m_enabled = true;
     ensureCrashFlush();
     return true;
@@ -250,7 +251,7 @@ void TSiClient::Write(TSiLevel level, const char *kind, const QString &text)
     if (!m_enabled)
         return;
     QMutexLocker lock(&fileMutex());
-    if (!logFile())
+    if (g_logFd.load() < 0)
         return;
     const char *levelText = levelName(level);
     const bool showKind = std::strcmp(kind, "Message") != 0;
@@ -394,28 +395,80 @@ QString PreviousDiagnosticLogFileName(const QString &projectsFolder)
     return projectsFolder + QStringLiteral("QuorvaneDiagnosticLog_Previous.log");
 }
 
+namespace {
+
+// The starts of runs that share a projects folder rotate its log one at a time: the lock
+// of the folder itself, held from the look at the log until the new file is open and held.
+class RotationLock {
+public:
+    explicit RotationLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        // A folder that cannot be locked (a network share without locks) is rotated as before.
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~RotationLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RotationLock(const RotationLock &) = delete;
+    RotationLock &operator=(const RotationLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+// Whether another run of the program has the log file open for writing (it holds the
+// file's shared lock for as long as it runs).
+bool LogFileInUse(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return inUse;
+}
+
+} // namespace
+
 bool StartDiagnosticLog(const QString &projectsFolder, int saveDiagnosticLogs)
 {
     const QString current = DiagnosticLogFileName(projectsFolder);
     const QString previous = PreviousDiagnosticLogFileName(projectsFolder);
     QStringList problems;
+    // This run's own file first: it is rotated like the file of a run that has ended.
+    Si().SetEnabled(false);
+    RotationLock rotation(projectsFolder);
+    // Another run that is still writing the log keeps its file: renamed or deleted under
+    // it, the entries it writes from then on would go to the previous run's name, and be
+    // deleted with it at the next start.
+    const bool shared = LogFileInUse(current);
     if (saveDiagnosticLogs != 1) {
-        Si().SetEnabled(false);
-        if (QFileInfo::exists(current) && !QFile::remove(current))
+        if (!shared && QFileInfo::exists(current) && !QFile::remove(current))
             return false;
         return true;
     }
     DiagnosticLogFile = current;
-    if (QFileInfo::exists(previous) && !QFile::remove(previous))
-        problems << QStringLiteral("could not delete ") + previous;
-    if (QFileInfo::exists(current) && !QFile::rename(current, previous))
-        problems << QStringLiteral("could not rename ") + current + QStringLiteral(" to ") + previous;
+    if (!shared) {
+        if (QFileInfo::exists(previous) && !QFile::remove(previous))
+            problems << QStringLiteral("could not delete ") + previous;
+        if (QFileInfo::exists(current) && !QFile::rename(current, previous))
+            problems << QStringLiteral("could not rename ") + current + QStringLiteral(" to ") + previous;
+    }
     Si().SetConnections(QStringLiteral("file(filename=") + current + QLatin1Char(')'));
     if (!Si().SetEnabled(true))
         return false;
     // Told in the new log, the only place a user's support request will show it.
     for (const QString &p : problems)
         SiMain().LogWarning(QStringLiteral("StartDiagnosticLog: ") + p);
+    if (shared)
+        SiMain().LogWarning(QStringLiteral("StartDiagnosticLog: another run of the program is writing %1; the entries of this run "
+                                           "(process %2) follow on in the same file")
+                                .arg(current)
+                                .arg(QCoreApplication::applicationPid()));
     return problems.isEmpty();
 }
 

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -95,6 +98,38 @@ TEST_F(DiagnosticLogTest, ARotationThatFailsIsToldInTheNewLog)
                            PreviousDiagnosticLogFileName(folder)));
     EXPECT_TRUE(Current().contains(QStringLiteral("run one")) && Current().contains(QStringLiteral("run two")))
         << "nothing of the earlier run is lost";
+}
+
+// Another run writing the log holds its file's lock: a start, with the log on or off, neither
+// renames nor deletes that file, and the previous run's log stays as it was.
+TEST_F(DiagnosticLogTest, AStartLeavesTheFileOfARunStillWritingIt)
+{
+    for (int value : {1, 0}) {
+        SCOPED_TRACE(value);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        ASSERT_TRUE(StartDiagnosticLog(folder, 1));
+        LogMessage(QStringLiteral("run one"));
+        ASSERT_TRUE(StartDiagnosticLog(folder, 1));
+        LogMessage(QStringLiteral("the other run"));
+        FlushDiagnosticLog();
+        // The other run, as its own process holds it.
+        const int other = ::open(QFile::encodeName(DiagnosticLogFileName(folder)).constData(), O_WRONLY | O_APPEND);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        Si().SetEnabled(false);
+        ASSERT_TRUE(StartDiagnosticLog(folder, value));
+        LogMessage(QStringLiteral("this run"));
+        EXPECT_TRUE(Previous().contains(QStringLiteral("run one")));
+        EXPECT_FALSE(Previous().contains(QStringLiteral("the other run")));
+        EXPECT_TRUE(Current().contains(QStringLiteral("the other run")));
+        EXPECT_EQ(Current().contains(QStringLiteral("this run")), value == 1);
+        ::close(other);
+        // Once it has ended, the next start rotates as usual.
+        ASSERT_TRUE(StartDiagnosticLog(folder, 1));
+        EXPECT_TRUE(Previous().contains(QStringLiteral("the other run")));
+        EXPECT_FALSE(Current().contains(QStringLiteral("the other run")));
+    }
 }
 
 TEST_F(DiagnosticLogTest, EntriesCarryTheirLevelAndKind)

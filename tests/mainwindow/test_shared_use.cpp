@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -330,4 +331,65 @@ TEST_F(SharedUseTest, TheEleventhAuthorIsToldAndChangesNothing)
     EXPECT_TRUE(a->Exit());
     EXPECT_EQ(Sqlite(project, QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = 3")), storedPage);
     EXPECT_FALSE(Locks().contains(u"3="));
+}
+
+// Two runs at once in one home share its diagnostic log: an unattended compile started while
+// a window is open (on a project of its own) writes into the window's log instead of renaming
+// it away, every entry lands whole, and the next start after both have ended rotates the log
+// as usual.
+TEST_F(SharedUseTest, TwoRunsAtOnceShareOneDiagnosticLogAndLoseNoEntry)
+{
+    const QString home = Dir() + QStringLiteral("/home-log");
+    const QString folder = home + QStringLiteral("/Documents/Quorvane Projects v9/");
+    const QString current = folder + QStringLiteral("QuorvaneDiagnosticLog.log");
+    const QString previous = folder + QStringLiteral("QuorvaneDiagnosticLog_Previous.log");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile earlier(current);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run\n");
+    }
+    const QString solo = Dir() + QStringLiteral("/solo/Welcome.mdb");
+    QDir().mkpath(Dir() + QStringLiteral("/solo/Images"));
+    ASSERT_TRUE(QFile::copy(project, solo));
+    auto compile = [&] {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(ProgramFolder() + QStringLiteral("/quorvane"), {solo, QStringLiteral("-compile=rtf")});
+        EXPECT_TRUE(p.waitForFinished(180000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        return p.processId();
+    };
+
+    Author window(home, project);
+    ASSERT_TRUE(window.Ready());
+    compile();
+    ASSERT_EQ(window.Do(QStringLiteral("select 3")), QStringLiteral("OK"));
+    ASSERT_TRUE(window.Exit());
+
+    const QString shared = QString::fromUtf8(ReadAll(current));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(previous)), QStringLiteral("an earlier run\n")) << "the window's start rotated it";
+    EXPECT_EQ(shared.count(QStringLiteral("[Message] Starting...")), 2) << "both runs write here";
+    const qsizetype compiled = shared.indexOf(QStringLiteral("Unattended run ended, exit code 0"));
+    const qsizetype joined = shared.indexOf(QStringLiteral("StartDiagnosticLog: another run of the program is writing"));
+    EXPECT_GE(joined, 0);
+    EXPECT_GT(compiled, joined);
+    // The window's entries go on in this file after the compile has ended: its page and its exit.
+    EXPECT_GT(shared.indexOf(QStringLiteral("LoadTopic vtC: Title=What a help project holds, ID=3")), compiled);
+    EXPECT_GT(shared.indexOf(QStringLiteral("FormClose completed")), compiled);
+    static const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[(Message|Warning|Error)"));
+    for (const QString &line : shared.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ASSERT_TRUE(whole.match(line).hasMatch()) << "a broken entry: " << line.left(120).toStdString();
+
+    // The next start, with nobody else writing, keeps both runs as the previous log.
+    compile();
+    EXPECT_EQ(QString::fromUtf8(ReadAll(previous)), shared);
+    const QString next = QString::fromUtf8(ReadAll(current));
+    EXPECT_EQ(next.count(QStringLiteral("[Message] Starting...")), 1);
+    EXPECT_FALSE(next.contains(QStringLiteral("another run of the program")));
 }
