@@ -187,12 +187,18 @@ TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString cover = QStringLiteral("Front cover of the"), foreword = QStringLiteral("Foreword of the manual"),
                   contents = QStringLiteral("Contents Getting to know"), first = QStringLiteral("Getting to know Quorvane");
+    const QString appendix = QStringLiteral("Appendix of the manual"), index = QStringLiteral("Index"),
+                  backCover = QStringLiteral("Back cover of the manual");
     struct Case {
         const char *documentation; // after the front cover, its documents and the parts left out
         QStringList heads;          // the first pages
+        QStringList tails;          // the last pages
     } cases[] = {
         {"AddBlankAfterFP = 1, IncludeTOC = 1", {cover, QString(), contents}},
-        {"AddBlankAfterFP = 1, IncludeForewordPage = 1, IncludeTOC = 1", {cover, QString(), foreword, contents}},
+        {"AddBlankAfterFP = 1, IncludeForewordPage = 1, IncludeTOC = 1, IncludeAppendix = 1, AddBlankAfterAppendix = 1, "
+         "IncludeBackCover = 1, AddBlankAfterIndex = 1",
+         {cover, QString(), foreword, contents},
+         {appendix, QString(), index, QString(), backCover}},
         {"AddBlankAfterFP = 1", {cover, QString(), first}},
         {"IncludeTOC = 1", {cover, contents}},
         {"IncludeForewordPage = 1", {cover, foreword}},
@@ -206,9 +212,12 @@ TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
             QTemporaryDir dir;
             const QString w = CompileWelcome(dir, target, {}, [&](const QString &mdb) {
                 return Execute(mdb,
-                               "UPDATE Documentation SET IncludeFrontPage = 1, FrontCover = ?1, Foreword = ?2, AddBlankAfterFP = 0, "
-                               "IncludeForewordPage = 0, AddBlankAfterForeword = 0, IncludeTOC = 0, AddBlankAfterTOC = 0",
-                               {OneParagraph(QStringLiteral("Front cover of the manual")), OneParagraph(foreword)}) &&
+                               "UPDATE Documentation SET IncludeFrontPage = 1, FrontCover = ?1, Foreword = ?2, Appendix = ?3, "
+                               "BackCover = ?4, AddBlankAfterFP = 0, IncludeForewordPage = 0, AddBlankAfterForeword = 0, "
+                               "IncludeTOC = 0, AddBlankAfterTOC = 0, IncludeAppendix = 0, AddBlankAfterAppendix = 0, "
+                               "IncludeBackCover = 0, AddBlankAfterIndex = 0",
+                               {OneParagraph(QStringLiteral("Front cover of the manual")), OneParagraph(foreword),
+                                OneParagraph(appendix), OneParagraph(backCover)}) &&
                        (!*c.documentation || Execute(mdb, QByteArray("UPDATE Documentation SET ") + c.documentation));
             });
             ASSERT_FALSE(w.isEmpty());
@@ -222,6 +231,12 @@ TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
             for (int i = 0; i < c.heads.size(); ++i)
                 heads << (c.heads[i].isEmpty() ? PageHead(pages[i]) : PageHead(pages[i]).left(c.heads[i].size()));
             EXPECT_EQ(heads, c.heads);
+            QStringList tails;
+            for (int i = 0; i < c.tails.size(); ++i) {
+                const QString &page = pages[pages.size() - c.tails.size() + i];
+                tails << (c.tails[i].isEmpty() ? PageHead(page) : PageHead(page).left(c.tails[i].size()));
+            }
+            EXPECT_EQ(tails, c.tails);
         }
     }
 }
