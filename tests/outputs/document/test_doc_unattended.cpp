@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -150,17 +149,6 @@ QStringList PdfPages(const QString &pdf)
     return pages;
 }
 
-// An RTF file as LibreOffice lays it out, printed to a PDF in dir; empty when it made none.
-QString RtfThroughLibreOffice(const QTemporaryDir &dir, const QString &rtf)
-{
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    Output(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.path() + QStringLiteral("/lo")).toString(),
-                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), rtf});
-    const QString pdf = dir.path() + QLatin1Char('/') + QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf");
-    return QFile::exists(pdf) ? pdf : QString();
-}
-
 QByteArray OneParagraph(const QString &text)
 {
     qv::RVDocument doc;
@@ -194,22 +182,32 @@ TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
         QStringList heads;          // the first pages
         QStringList tails;          // the last pages
     } cases[] = {
-        {"AddBlankAfterFP = 1, IncludeTOC = 1", {cover, QString(), contents}},
+        {"AddBlankAfterFP = 1, IncludeTOC = 1", {cover, QString(), contents}, {}},
         {"AddBlankAfterFP = 1, IncludeForewordPage = 1, IncludeTOC = 1, IncludeAppendix = 1, AddBlankAfterAppendix = 1, "
          "IncludeBackCover = 1, AddBlankAfterIndex = 1",
          {cover, QString(), foreword, contents},
          {appendix, QString(), index, QString(), backCover}},
-        {"AddBlankAfterFP = 1", {cover, QString(), first}},
-        {"IncludeTOC = 1", {cover, contents}},
-        {"IncludeForewordPage = 1", {cover, foreword}},
-        {"", {cover, first}},
-        {"IncludeForewordPage = 1, AddBlankAfterForeword = 1, IncludeTOC = 1", {cover, foreword, QString(), contents}},
-        {"IncludeTOC = 1, AddBlankAfterTOC = 1", {cover, contents, QString(), first}},
+        {"AddBlankAfterFP = 1", {cover, QString(), first}, {}},
+        {"IncludeTOC = 1", {cover, contents}, {}},
+        {"IncludeForewordPage = 1", {cover, foreword}, {}},
+        {"", {cover, first}, {}},
+        {"IncludeForewordPage = 1, AddBlankAfterForeword = 1, IncludeTOC = 1", {cover, foreword, QString(), contents}, {}},
+        {"IncludeTOC = 1, AddBlankAfterTOC = 1", {cover, contents, QString(), first}, {}},
     };
+    // Every case compiled first, the RTF files then laid out by one run of LibreOffice.
+    QTemporaryDir dir;
+    const QString rtfs = dir.path() + QStringLiteral("/rtf/");
+    QDir().mkpath(rtfs);
+    struct Compiled {
+        const char *target;
+        const Case *c;
+        QString pdf;
+    };
+    std::vector<Compiled> compiled;
+    QStringList convert;
     for (const char *target : {"rtf", "pdf"}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << target << ": " << c.documentation);
-            QTemporaryDir dir;
             const QString w = CompileWelcome(dir, target, {}, [&](const QString &mdb) {
                 return Execute(mdb,
                                "UPDATE Documentation SET IncludeFrontPage = 1, FrontCover = ?1, Foreword = ?2, Appendix = ?3, "
@@ -221,23 +219,39 @@ TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
                        (!*c.documentation || Execute(mdb, QByteArray("UPDATE Documentation SET ") + c.documentation));
             });
             ASSERT_FALSE(w.isEmpty());
-            const QString pdf = QLatin1String(target) == QLatin1String("pdf")
-                                    ? w + QStringLiteral("PDF/Welcome.pdf")
-                                    : RtfThroughLibreOffice(dir, w + QStringLiteral("Documents/Welcome.rtf"));
-            ASSERT_FALSE(pdf.isEmpty());
-            const QStringList pages = PdfPages(pdf);
-            ASSERT_GT(pages.size(), c.heads.size());
-            QStringList heads;
-            for (int i = 0; i < c.heads.size(); ++i)
-                heads << (c.heads[i].isEmpty() ? PageHead(pages[i]) : PageHead(pages[i]).left(c.heads[i].size()));
-            EXPECT_EQ(heads, c.heads);
-            QStringList tails;
-            for (int i = 0; i < c.tails.size(); ++i) {
-                const QString &page = pages[pages.size() - c.tails.size() + i];
-                tails << (c.tails[i].isEmpty() ? PageHead(page) : PageHead(page).left(c.tails[i].size()));
+            const QString name = QStringLiteral("case%1").arg(compiled.size());
+            if (QLatin1String(target) == QLatin1String("pdf")) {
+                const QString pdf = dir.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+                ASSERT_TRUE(QFile::copy(w + QStringLiteral("PDF/Welcome.pdf"), pdf));
+                compiled.push_back({target, &c, pdf});
+            } else {
+                ASSERT_TRUE(QFile::copy(w + QStringLiteral("Documents/Welcome.rtf"), rtfs + name + QStringLiteral(".rtf")));
+                convert << rtfs + name + QStringLiteral(".rtf");
+                compiled.push_back({target, &c, dir.path() + QStringLiteral("/lo/") + name + QStringLiteral(".pdf")});
             }
-            EXPECT_EQ(tails, c.tails);
+            QDir(w).removeRecursively();
         }
+    }
+    Output(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+           QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                       QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.path() + QStringLiteral("/profile")).toString(),
+                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path() + QStringLiteral("/lo")} +
+               convert);
+    for (const Compiled &one : compiled) {
+        const Case &c = *one.c;
+        SCOPED_TRACE(testing::Message() << one.target << ": " << c.documentation);
+        const QStringList pages = PdfPages(one.pdf);
+        ASSERT_GT(pages.size(), c.heads.size() + c.tails.size());
+        QStringList heads;
+        for (int i = 0; i < c.heads.size(); ++i)
+            heads << (c.heads[i].isEmpty() ? PageHead(pages[i]) : PageHead(pages[i]).left(c.heads[i].size()));
+        EXPECT_EQ(heads, c.heads);
+        QStringList tails;
+        for (int i = 0; i < c.tails.size(); ++i) {
+            const QString &page = pages[pages.size() - c.tails.size() + i];
+            tails << (c.tails[i].isEmpty() ? PageHead(page) : PageHead(page).left(c.tails[i].size()));
+        }
+        EXPECT_EQ(tails, c.tails);
     }
 }
 
