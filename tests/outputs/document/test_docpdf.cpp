@@ -283,6 +283,40 @@ TEST_F(DocPdfTest, OnePagePageNumbersAndTheirTotal)
     EXPECT_NEAR((left + right) / 2, 595.28 / 2, 25) << box.toStdString();
 }
 
+// The cover, with and without its blank page, before pages that start on a new page of
+// their own (a heading, a topic) and before pages that do not: the cover keeps its page, and
+// the blank page is one page.
+TEST_F(DocPdfTest, TheCoverAndItsBlankPageBeforeThePages)
+{
+    struct Case {
+        const char *firstType;
+        bool breaks, blank;
+        std::vector<const char *> heads;
+    } cases[] = {
+        {"H", true, true, {"Front cover", "", "First"}}, {"T", true, true, {"Front cover", "", "First"}},
+        {"H", false, true, {"Front cover", "", "First"}}, {"H", true, false, {"Front cover", "First"}},
+        {"T", true, false, {"Front cover", "First"}},    {"T", false, false, {"Front cover", "First"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstType << " breaks " << c.breaks << " blank " << c.blank);
+        OpenDocProject({{1, 0, c.firstType, "First", "First text."}, {2, 0, "T", "Second", "Second text."}});
+        if (c.breaks)
+            BreakEveryPage();
+        RVDocument cover;
+        cover.AddNL(QStringLiteral("Front cover"), 0, 0);
+        dmod->db.Execute(QStringLiteral("UPDATE Documentation SET IncludeFrontPage = 1, AddBlankAfterFP = :B, FrontCover = :F"),
+                         {{QStringLiteral("B"), c.blank}, {QStringLiteral("F"), RVStream::SaveRVF(cover)}});
+        DocumentationRowChanged();
+        ASSERT_TRUE(CompilePdf());
+        static const QRegularExpression number(QStringLiteral("\\bPage \\d+\\b"));
+        for (size_t i = 0; i < c.heads.size(); ++i) {
+            const QString text = PageText(Pdf(), int(i) + 1).remove(number).simplified();
+            const QLatin1String head(c.heads[i]);
+            EXPECT_EQ(head.isEmpty() ? text : text.left(head.size()), head) << "page " << i + 1;
+        }
+    }
+}
+
 TEST_F(DocPdfTest, OptionsProtectionAndThePasswordFromTheSecretsFile)
 {
     OpenBook();
