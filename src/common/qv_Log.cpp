@@ -137,6 +137,7 @@ const char *levelName(TSiLevel l)
     switch (l) {
     case TSiLevel::Warning: return "Warning";
     case TSiLevel::Error: return "Error";
+    case TSiLevel::Debug: return "Debug";
     default: return "Message";
     }
 }
@@ -375,6 +376,23 @@ void LogOptionalMessage(const QString &text) { SiMain().LogMessage(text); }
 void LogMessageB(const QString &text) { SiMain().LogMessage(text); }
 void LogMessageC(const QString &text) { SiMain().LogMessage(text); }
 void LogDisabled(const QString &text) { (void)text; }
+
+bool DebugLogOn()
+{
+    static const bool on = qEnvironmentVariableIntValue("QV_LOG_DEBUG") == 1;
+    return on;
+}
+
+void LogDebug(const QString &text)
+{
+    if (!DebugLogOn())
+        return;
+    try {
+        dispatch(TSiLevel::Debug, "Message", text);
+    } catch (...) {
+        // The log must never fail the routine that writes to it.
+    }
+}
 
 void LogErrorLine(const QString &routine, const QString &message)
 {

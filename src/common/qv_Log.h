@@ -16,7 +16,9 @@ namespace qv {
 // Full path of the log file while the log is on (ProjectsFolder + "QuorvaneDiagnosticLog.log").
 extern QString DiagnosticLogFile;
 
-enum class TSiLevel { Message, Warning, Error };
+// Debug sits below the message level: its entries are per-item tracing that support does
+// not need, written only while the debug level is on (DebugLogOn).
+enum class TSiLevel { Debug, Message, Warning, Error };
 
 // The logging client.
 class TSiClient {
@@ -73,6 +75,11 @@ void LogOptionalMessage(const QString &text);
 void LogMessageB(const QString &text);
 void LogMessageC(const QString &text);
 void LogDisabled(const QString &text);           // writes nothing
+// A debug-level entry: written only while the debug level is on, which it is when the
+// environment sets QV_LOG_DEBUG=1 (off by default: a large compile's per-item tracing would
+// fill the file).
+void LogDebug(const QString &text);
+bool DebugLogOn();
 
 // Writes the entries the log still holds to its file: at the end of a compile stage and
 // before the file is read or sent. (Error entries, a second's age, exit and fatal signals

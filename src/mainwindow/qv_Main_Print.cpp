@@ -123,8 +123,10 @@ void TfrmMain::ShowPrintableDocument(TOutputFile output, DataSet &bands, const c
             RVPrint1 = std::make_unique<RVPrint>();
             // Paginated as the compile paginates it, so the preview's pages are the ones its
             // contents name.
-            ApplyDocPageSetup(*RVPrint1, DocPageSetupOf(haveDoc ? &doc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION,
-                                                        FooterNumberOffsetOf(GetProjectProperty(151))));
+            TDocPageSetup setup =
+                DocPageSetupOf(haveDoc ? &doc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION, FooterNumberOffsetOf(GetProjectProperty(151)));
+            setup.LogPageNumbers = true;
+            ApplyDocPageSetup(*RVPrint1, setup);
             RVPrint1->AssignSource(body);
             RVPrint1->SetHeader(header);
             RVPrint1->SetFooter(footer);
@@ -153,7 +155,10 @@ void TfrmMain::RVPrint1PagePrepaint(int pageNo, QPainter &painter, const QRectF 
             return;
         SiMain().LogInt(QStringLiteral("iPageNo"), pageNo);
         const QRectF page = RVPrint1 ? RVPrint1->PageRect() : printRect;
-        DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, setup.Numbers, page, printRect);
+        const QString text =
+            DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, setup.Numbers, page, printRect);
+        if (!text.isEmpty())
+            LogMessage(QStringLiteral("PAGE_NO=") + text);
     } catch (const std::exception &e) {
         LogMessage(QStringLiteral("RVPrintPage1Prepaint exception: ") + What(e));
     }

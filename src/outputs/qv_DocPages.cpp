@@ -509,10 +509,13 @@ TPageResult LoadPageAndProcess(DocCompileState &st)
         st.PageBlobStream = RVStream::SaveRVF(st.rvDOC);
         if (!DoWeInsertHelpText(st))
             return TPageResult::NotAdded;
-        LogMessage(QStringLiteral("Add processed page to rvAll"));
+        // The trace of the insertion belongs to the RTF and printable compile; the PDF's
+        // pages write it at the debug level only.
+        const auto trace = st.Pdf() ? LogDebug : LogMessage;
+        trace(QStringLiteral("Add processed page to rvAll"));
         CleanUpAppendedStyles(st);
         AppendDocumentTo(st.rvAll, st.rvDOC);
-        LogMessage(QStringLiteral("Finished rvAll.InsertRVFFromStreamEd(s);"));
+        trace(QStringLiteral("Finished rvAll.InsertRVFFromStreamEd(s);"));
         st.rvDOC.Clear();
         CleanUpStyles(st.rvDOC);
         CompressStreamVar(st.PageBlobStream, st.PageRVFStream);

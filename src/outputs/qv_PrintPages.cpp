@@ -22,13 +22,13 @@ QString PageNumberText(const QString &format, int pageNo, int pageCount)
     return text;
 }
 
-void DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCover, bool backCover,
-                    const TPageNumberStyle &style, const QRectF &pageRect, const QRectF &printRect)
+QString DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCover, bool backCover,
+                       const TPageNumberStyle &style, const QRectF &pageRect, const QRectF &printRect)
 {
     if (pageNo == 1 && frontCover)
-        return;
+        return QString();
     if (pageNo == pageCount && backCover)
-        return;
+        return QString();
     QFont font(style.FontName.isEmpty() ? QStringLiteral("Liberation Sans") : style.FontName);
     // Points to page units (96 per inch).
     font.setPixelSize(qMax(1, int(double(style.Size > 0 ? style.Size : 10) * 96.0 / 72.0 + 0.5)));
@@ -36,7 +36,6 @@ void DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCove
     font.setItalic(style.Italic);
     font.setUnderline(style.Underline);
     const QString text = PageNumberText(style.Format, pageNo, pageCount);
-    LogMessage(QStringLiteral("PAGE_NO=") + text);
     const QFontMetricsF fm(font, painter.device());
     const double w = fm.horizontalAdvance(text);
     double x = 0;
@@ -55,6 +54,7 @@ void DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCove
     painter.setPen(TColorToQColor(style.Color));
     painter.drawText(QPointF(x, y + fm.ascent()), text);
     painter.restore();
+    return text;
 }
 
 int FooterNumberOffsetOf(const QString &property151)
@@ -136,14 +136,22 @@ void ApplyDocPageSetup(RVPrint &print, const TDocPageSetup &setup, std::function
     print.NoHeaderFooterOnLastPage = setup.BackCover;
     const bool numbers = setup.PageNumbers;
     const TPageNumberStyle style = setup.Numbers;
-    print.OnPagePrepaint = [numbers, style, onPageRect](RVPrint &, int pageNo, QPainter &painter, bool,
-                                                        const QRectF &pageRect, const QRectF &printRect) {
+    const bool logNumbers = setup.LogPageNumbers;
+    print.OnPagePrepaint = [numbers, style, logNumbers, onPageRect](RVPrint &, int pageNo, QPainter &painter, bool,
+                                                                    const QRectF &pageRect, const QRectF &printRect) {
         try {
             if (onPageRect)
                 onPageRect(pageRect);
-            if (numbers)
-                DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, style, pageRect,
-                               printRect);
+            if (!numbers)
+                return;
+            const QString text = DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, style,
+                                                pageRect, printRect);
+            if (text.isEmpty())
+                return;
+            if (logNumbers)
+                LogMessage(QStringLiteral("PAGE_NO=") + text);
+            else
+                LogDebug(QStringLiteral("PAGE_NO=") + text);
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("RVPrintPagePrepaint exception: ") + QString::fromUtf8(e.what()));
         }

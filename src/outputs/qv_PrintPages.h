@@ -32,9 +32,10 @@ struct TPageNumberStyle {
 // "[PAGE_TOTAL]" the page count.
 QString PageNumberText(const QString &format, int pageNo, int pageCount);
 // Draws page pageNo's number unless it is a cover page; the painter is in page units.
-// The text is kept on the page, whatever the spacing says.
-void DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCover, bool backCover,
-                    const TPageNumberStyle &style, const QRectF &pageRect, const QRectF &printRect);
+// The text is kept on the page, whatever the spacing says. Returns the text drawn, empty
+// on a cover page.
+QString DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCover, bool backCover,
+                       const TPageNumberStyle &style, const QRectF &pageRect, const QRectF &printRect);
 
 // How the printed document is paginated: paper, margins and the header and footer distance
 // in millimetres (the Documentation row's LeftM .. FooterSpacing), covers and page numbers.
@@ -46,6 +47,9 @@ struct TDocPageSetup {
     bool FrontCover = false, BackCover = false;
     bool PageNumbers = false;
     TPageNumberStyle Numbers;
+    // The main window's printing and preview log each page's number ("PAGE_NO="); in a
+    // compile's paginations it is debug-level tracing.
+    bool LogPageNumbers = false;
 };
 
 // The set-up from the Documentation row (a missing row or field reads as empty), the paper

@@ -203,7 +203,10 @@ TEST_F(PrintingTest, ThePrintableDocumentNumbersAllButItsCovers)
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = PathOf(QStringLiteral("doc.pdf"));
     printer.setOutputFileName(pdf);
+    LogCapture log;
     f.RVPrint1->Print(printer);
+    EXPECT_TRUE(log.Contains(QStringLiteral("PAGE_NO=Page 3 of 5"))) << "the window logs the numbers it prints";
+    EXPECT_FALSE(log.Contains(QStringLiteral("PAGE_NO=Page 1 of 5"))) << "the cover has none";
     for (int page = 1; page <= 5; ++page) {
         const QString text = PdfPageText(pdf, page);
         EXPECT_TRUE(text.contains(QStringLiteral("Chapter %1").arg(page))) << page;

@@ -51,7 +51,7 @@ bool Execute(const QString &mdb, const QByteArray &sql, const std::vector<QByteA
 // The Welcome sample copied into dir, changed by prepare (given the copy's path) and compiled
 // by the program with the INI's options; the folder of the copy, or empty when the run failed.
 QString CompileWelcome(const QTemporaryDir &dir, const QByteArray &target, const QByteArray &options,
-                       const std::function<bool(const QString &)> &prepare = {})
+                       const std::function<bool(const QString &)> &prepare = {}, const QStringList &environment = {})
 {
     const QString bin = QCoreApplication::applicationDirPath();
     const QString w = dir.path() + QStringLiteral("/w/");
@@ -73,6 +73,9 @@ QString CompileWelcome(const QTemporaryDir &dir, const QByteArray &target, const
     QDir().mkpath(dir.path() + QStringLiteral("/home"));
     env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("QV_LOG_DEBUG"));
+    for (const QString &e : environment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(bin + QStringLiteral("/quorvane"), {ini});
@@ -154,6 +157,45 @@ QByteArray OneParagraph(const QString &text)
     qv::RVDocument doc;
     doc.AddNL(text, 0, 0);
     return qv::RVStream::SaveRVF(doc);
+}
+
+// The compile's diagnostic log: the lines each page of the PDF and of the RTF writes, and the
+// per-page tracing that is written only at the debug level, when QV_LOG_DEBUG=1 switches it on.
+TEST(DocUnattendedLog, EachPageWritesItsLinesAndTheDebugLevelIsOffByDefault)
+{
+    if (!ProgramBuilt())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    struct Case {
+        const char *target;
+        bool debug;
+        QStringList written, notWritten;
+    } cases[] = {
+        {"pdf", false,
+         {"[Message] PDF ProcessAllControls...", "[Message] BEGIN PDF LoadPageAndProcess", "[Message]   Adding PDF Page#2",
+          "[Message] GetPageNumberForItem: "},
+         {"PAGE_NO=", "Add processed page to rvAll", "Finished rvAll.InsertRVFFromStreamEd(s);", "[Debug]"}},
+        {"pdf", true,
+         {"[Message] PDF ProcessAllControls...", "[Debug] PAGE_NO=Page 2", "[Debug] Add processed page to rvAll",
+          "[Debug] Finished rvAll.InsertRVFFromStreamEd(s);"},
+         {"[Message] PAGE_NO=", "[Message] Add processed page to rvAll"}},
+        {"rtf", false,
+         {"[Message] LoadPageAndProcess", "[Message] Add processed page to rvAll", "[Message] Finished rvAll.InsertRVFFromStreamEd(s);"},
+         {"[Debug]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target << " debug " << c.debug);
+        QTemporaryDir dir;
+        const QString w =
+            CompileWelcome(dir, c.target, {}, {}, c.debug ? QStringList{QStringLiteral("QV_LOG_DEBUG=1")} : QStringList{});
+        ASSERT_FALSE(w.isEmpty());
+        QFile log(dir.path() + QStringLiteral("/home/Documents/Quorvane Projects v9/QuorvaneDiagnosticLog.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        for (const QString &line : c.written)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString();
+        for (const QString &line : c.notWritten)
+            EXPECT_FALSE(text.contains(line)) << line.toStdString();
+    }
 }
 
 // What a page shows, its page number left out: the first words of its text, empty for a
