@@ -157,9 +157,9 @@ bool EndsOnBegunPage(const RVDocument &doc)
 
 void InsertPageBreak(RVDocument &doc)
 {
-    // As in the editor, a break where a page has just begun starts no further page: a part
-    // that opens with a break after one that closed with a break (the contents after the
-    // cover or the foreword) starts on that page instead of after an empty one.
+    // As in the editor, a break where a page has just begun starts no further page: what
+    // opens with a break after something that closed with one (the contents after the cover
+    // or the foreword) starts on that page instead of after an empty one.
     if (EndsOnBegunPage(doc))
         return;
     AddPageBreakItems(doc);

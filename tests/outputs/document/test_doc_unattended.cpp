@@ -208,7 +208,7 @@ QString PageHead(const QString &page)
 
 // The covers, foreword and contents with the blank pages after them, in the PDF and in the
 // RTF as LibreOffice shows it: each blank page asked for is one page, whatever follows it,
-// and no part leaves an empty page that was not asked for.
+// and nothing leaves an empty page that was not asked for.
 TEST(DocUnattendedCover, EachBlankPageAskedForIsOnePage)
 {
     if (!ProgramBuilt())
