@@ -88,7 +88,10 @@ var arIncluded = new Array();
 var arFoundRecord = new Array();
 var arFoundRank = new Array();
 
-(function () {
+var bSearched = false;
+
+// The query from the cookie.
+function jse_query() {
   var parts = String(document.cookie).split(";");
   for (var i = 0; i < parts.length; ++i) {
     var part = parts[i].replace(/^\s+/, "");
@@ -97,7 +100,16 @@ var arFoundRank = new Array();
       break;
     }
   }
-})();
+}
+
+// Reads the query and searches, once: at the results page's first call of return_query,
+// num_jse or out_jse, or when the page has been read. Not from this file's own top level:
+// reading the cookie makes the browser note where the script stands, and with the records'
+// top level on the stack it reads the whole file again for that (50-60 ms over 10,000
+// pages on a first visit, before anything is shown).
+function jse_ready() {
+  if (!bSearched) { jse_query(); jse_search(); }
+}
 
 // A term as a case-insensitive pattern; a term that is no valid expression ("c++", "(")
 // is looked for as it stands. A term of characters that have no case ("12", "1.2") matches
@@ -222,6 +234,7 @@ function compareNum(a, b) {
 }
 
 function jse_search() {
+  bSearched = true;
   arFound = new Array();
   var query = String(d);
   bExact = query.length >= 2 && query.charAt(0) === '"' && query.charAt(query.length - 1) === '"';
@@ -305,13 +318,15 @@ function jse_fields(record) {
 }
 
 function return_query() {
+  jse_ready();
   if (document.jse_Form && document.jse_Form.d) document.jse_Form.d.value = d;
 }
 
-function num_jse() { document.write(iFound); }
+function num_jse() { jse_ready(); document.write(iFound); }
 
 // The list of the hits from `from` up to `to` (all of them when not given).
 function jse_results(from, to) {
+  jse_ready();
   if (iFound === 0) return sNoMatches;
   if (from === undefined) from = 0;
   if (to === undefined || to > iFound) to = iFound;
@@ -348,6 +363,7 @@ function jse_results(from, to) {
 // them, and kept the page busy when the visitor searched again.
 var iFirstShown = 100, iShownAtOnce = 500;
 function out_jse() {
+  jse_ready();
   if (iFound <= iFirstShown) { document.write(jse_results()); return; }
   document.write(jse_results(0, iFirstShown) + '<span id="QVMoreResults"></span>');
   var more = document.getElementById("QVMoreResults"), next = iFirstShown, started = false, height = 0;
@@ -371,7 +387,8 @@ function out_jse() {
   else start();
 }
 
-jse_search();
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", jse_ready);
+else setTimeout(jse_ready, 0);
 )JS";
 
 } // namespace
