@@ -416,5 +416,35 @@ TEST_F(WebsiteBrowserTest, TermsWithAndWithoutLettersMatchAlike)
     EXPECT_EQ(hits("1[.]2"), QStringList{"v12.htm:76"});
 }
 
+// The engine reads the query and searches when the results page first asks for it, or once
+// the page has been read: a results page of the author's own that asks for nothing, or only
+// for the list, gets the same query and hits as the site's own, and lists them where asked.
+TEST_F(WebsiteBrowserTest, EveryResultsPageGetsTheQueryAndItsHits)
+{
+    SetPage(2, {"To install, run setup. Setup asks for help."}, {"Installing"});
+    SetPage(3, {"Your first steps: setup and help."}, {"First steps"});
+    ASSERT_TRUE(Compile());
+    const QJsonObject r = Browse("engine_pages", {"setup help"});
+    // Both 0 + 1 + 60: the later page first.
+    const QStringList hits{"First_steps.htm:61", "Installing.htm:61"};
+    const QStringList links{"First_steps.htm?key=setup%20help", "Installing.htm?key=setup%20help"};
+    struct Case {
+        const char *page;
+        QStringList links;
+    } cases[] = {
+        {"QVSearchResults.htm", links},
+        {"QVOwnListOnly.htm", links},
+        {"QVOwnNoCalls.htm", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QJsonObject page = r[c.page].toObject();
+        EXPECT_EQ(page["query"].toString(), "setup help");
+        EXPECT_EQ(page["found"].toInt(), 2);
+        EXPECT_EQ(Strings(page["hits"]), hits);
+        EXPECT_EQ(Strings(page["links"]), c.links);
+    }
+}
+
 } // namespace
 } // namespace qv::test

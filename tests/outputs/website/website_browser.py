@@ -303,6 +303,45 @@ def scenario_engine_pieces(folder, shot, args):
         server.stop()
 
 
+# Results pages of an author's own making: one that calls none of the engine's functions, and
+# one that writes only the list.
+OWN_RESULTS_PAGES = {
+    "QVOwnNoCalls.htm": '<html><head><script type="text/javascript" src="QVSearch.js"></script></head>'
+                        '<body><div id="QVResults"></div></body></html>',
+    "QVOwnListOnly.htm": '<html><head><script type="text/javascript" src="QVSearch.js"></script></head>'
+                         '<body><div id="QVResults"><script type="text/javascript">out_jse();</script></div></body></html>',
+}
+
+
+def scenario_engine_pages(folder, shot, args):
+    """The query args[0], stored as the search form stores it, on the site's results page and on
+    results pages of the author's own: for each, once it has been read, the engine's query, its
+    hits (file and rank, in order) and the links the page lists."""
+    for name, text in OWN_RESULTS_PAGES.items():
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url("QVSearch.htm"))
+        driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", args[0])
+        for name in ["QVSearchResults.htm"] + sorted(OWN_RESULTS_PAGES):
+            driver.get(server.url(name))
+            wait(driver, lambda: driver.execute_script("return document.readyState === 'complete';"))
+            # The engine may search once the page has been read, after the load has ended.
+            wait(driver, lambda: driver.execute_script("return typeof iFound === 'number' && arFound.length === iFound && d !== '';"), 5)
+            out[name] = driver.execute_script("""
+                var hits = [];
+                for (var i = 0; i < arFound.length; ++i) hits.push(arFound[i].split("^")[2] + ":" + arFound[i].split("^")[0]);
+                var links = Array.prototype.map.call(document.querySelectorAll("#QVResults a"), function (a) { return a.getAttribute("href"); });
+                return {query: d, found: iFound, hits: hits, links: links};""")
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def frame(driver, name, expected_file=None):
     """Switches into a frame of the frameset; waits until it shows expected_file."""
     driver.switch_to.default_content()
