@@ -19,7 +19,8 @@ same pages in the anchors' forms, then runs, one after the other:
               terms in headless Chromium against a plain JavaScript substring scan of the
               same records, with the check that both give the same hits and ranks
               (search_chromium.py), once with the project's full-text word lists and once
-              without them.
+              without them; each in three fresh browsers, whose first, second and later
+              visits of the results page are given as medians.
 
 Each line gives wall and CPU seconds of both sides and their ratios; the machine's load
 average is printed beside each run. Every compile runs with a settings folder in which the
@@ -314,7 +315,7 @@ def search(runner, pages, query):
     for label, prop in (("full text", None), ("no full text", (19, "No"))):
         site = runner.compile(project, pages, "website", project_property=prop)
         folder = os.path.join(site["folder"], "Website")
-        p = subprocess.run([python, os.path.join(HERE, "search_chromium.py"), folder, query, "7"], stdout=subprocess.PIPE,
+        p = subprocess.run([python, os.path.join(HERE, "search_chromium.py"), folder, query, "7", "3"], stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=1800)
         try:
             r = json.loads(p.stdout.decode().strip().splitlines()[-1])
@@ -326,8 +327,8 @@ def search(runner, pages, query):
                   pages, label, r["script_bytes"] / 1e6, r["found"], r["records"], r["results_page_ms"], r["floor_ms"],
                   r["engine_ms"], r["scan_ms"], ratio(r["results_page_ms"], r["scan_ms"]), ratio(r["engine_ms"], r["scan_ms"]),
                   "yes" if r["same_hits_and_ranks"] else "NO (%s)" % r["check"]["mismatch"], os.getloadavg()[0]), flush=True)
-        print("%6d  search, %-12s visits: first %6.1f ms, second %6.1f ms, later %6.1f ms | over one record: first %5.1f ms,"
-              " second %5.1f ms, later %5.1f ms" % (pages, label, r["first_visit_ms"], r["second_visit_ms"], r["later_visits_ms"],
+        print("%6d  search, %-12s visits (medians of %d browsers): first %6.1f ms, second %6.1f ms, later %6.1f ms | over one record:"
+              " first %5.1f ms, second %5.1f ms, later %5.1f ms" % (pages, label, r["browsers"], r["first_visit_ms"], r["second_visit_ms"], r["later_visits_ms"],
                                                     r["floor_first_visit_ms"], r["floor_second_visit_ms"], r["floor_later_visits_ms"]),
               flush=True)
         print("%6d  search, %-12s first paint: median %6.1f ms; first visit %6.1f ms, second %6.1f ms, later %6.1f ms" % (

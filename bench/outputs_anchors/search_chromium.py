@@ -26,9 +26,10 @@ cookie the search form sets, and the results page is loaded `rounds` times. Meas
 Each round is one visit of the same browser, and the visits differ: the first fetches and
 compiles the records' script; on the second the browser also writes the compiled script
 to its cache (the profile shows it as v8.produceCache); later visits read it from there.
-Besides the medians of all rounds, the first visit, the second and the median of the later
-ones are given for the results page and the floor (first_visit_ms, second_visit_ms,
-later_visits_ms, and floor_ the same).
+With several browsers (each with a fresh profile) every one makes the same rounds. Besides
+the medians of all rounds, the first visit, the second (medians over the browsers) and the
+median of the later ones are given for the results page, its first paint and the floor
+(first_visit_ms, second_visit_ms, later_visits_ms; first_paint_ and floor_ the same).
 
 The check: the plain scan's hits, each ranked as the engine's rules say (title, keywords
 and help text weights; the help text is the full-text field when the records carry it),
@@ -36,7 +37,7 @@ sorted by rank with later records first among equal ranks, must be the engine's 
 (arFound) record for record and rank for rank. It applies to queries of plain words, where a
 substring and the engine's pattern agree.
 
-Usage: search_chromium.py <site-folder> "<query>" [rounds]
+Usage: search_chromium.py <site-folder> "<query>" [rounds] [browsers]
 Prints one JSON object (times in milliseconds, medians and all rounds, hits, the check).
 Exit code 1 when the check fails.
 """
@@ -173,79 +174,93 @@ def one_record_site(folder, into):
                               [l for l in lines if not l.startswith(b"s[")][5:]))
 
 
-def results_page_times(driver, server, folder, query, rounds):
+def visit(driver, server, folder):
+    """One visit of the results page: navigation start to the end of its parsing, and to its
+    first paint of content."""
     from selenium.webdriver.support.ui import WebDriverWait
-    times = []
-    driver.get(server.url(page(folder, "QVSearch")))
-    driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", query)
-    for _ in range(rounds):
-        driver.get(server.url(page(folder, "QVSearchResults")))
-        WebDriverWait(driver, 120).until(lambda d: d.execute_script("return document.readyState;") == "complete")
-        times.append(driver.execute_script(
-            "var n = performance.getEntriesByType('navigation')[0]; return n.domInteractive - n.startTime;"))
-    return times
+    driver.get(server.url(page(folder, "QVSearchResults")))
+    WebDriverWait(driver, 120).until(lambda d: d.execute_script("return document.readyState;") == "complete")
+    parsed = driver.execute_script("var n = performance.getEntriesByType('navigation')[0]; return n.domInteractive - n.startTime;")
+    return parsed, driver.execute_async_script(FIRST_PAINT)
 
 
-def measure(folder, query, rounds):
-    from selenium.webdriver.support.ui import WebDriverWait
-    profile = tempfile.mkdtemp(prefix="qv-chromium-")
+def visits(folder, query, rounds, browsers, each=None):
+    """`rounds` visits in each of `browsers` fresh browsers: the times of each browser's visits
+    (parsed, first paint), in order; each(driver) runs after every visit of the first browser."""
     server = Server(folder)
-    out = {"query": query, "records": 0, "script_bytes": os.path.getsize(os.path.join(folder, "QVSearch.js")),
-           "results_page": [], "first_paint": [], "script_fetch": [], "engine": [], "list": [], "scan": []}
-    driver = None
+    out = []
     try:
-        driver = browser(profile)
-        driver.set_script_timeout(120)
-        driver.get(server.url(page(folder, "QVSearch")))
-        driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", query)
-        for _ in range(rounds):
-            driver.get(server.url(page(folder, "QVSearchResults")))
-            WebDriverWait(driver, 120).until(lambda d: d.execute_script("return document.readyState;") == "complete")
-            out["results_page"].append(driver.execute_script(
-                "var n = performance.getEntriesByType('navigation')[0]; return n.domInteractive - n.startTime;"))
-            out["first_paint"].append(driver.execute_async_script(FIRST_PAINT))
-            # Of which the records' script in transfer (from the server or the cache).
-            out["script_fetch"].append(driver.execute_script(
-                "var r = performance.getEntriesByType('resource').filter(function (e) { return /QVSearch\\.js$/.test(e.name); })[0];"
-                " return r ? r.responseEnd - r.startTime : 0;"))
-            out["engine"].append(driver.execute_script(
-                "var t = performance.now(); jse_search();"
-                " var h = typeof iFirstShown === 'number' ? jse_results(0, iFirstShown) : jse_results();"
-                " return performance.now() - t;"))
-            out["list"].append(driver.execute_script(
-                "var t = performance.now(); var h = jse_results(); return performance.now() - t;"))
-            out["scan"].append(driver.execute_script(SCAN, query))
+        for b in range(browsers):
+            profile = tempfile.mkdtemp(prefix="qv-chromium-")
+            driver = None
+            try:
+                driver = browser(profile)
+                driver.set_script_timeout(120)
+                driver.get(server.url(page(folder, "QVSearch")))
+                driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", query)
+                times = []
+                for _ in range(rounds):
+                    times.append(visit(driver, server, folder))
+                    if each and b == 0:
+                        each(driver)
+                out.append(times)
+            finally:
+                if driver:
+                    driver.quit()
+                shutil.rmtree(profile, ignore_errors=True)
+    finally:
+        server.stop()
+    return out
+
+
+def by_visit(out, prefix, per_browser, which):
+    """First, second and later visits: medians over the browsers (later: over all their later
+    visits)."""
+    firsts = [v[0][which] for v in per_browser]
+    seconds = [v[1][which] for v in per_browser if len(v) > 1]
+    later = [t[which] for v in per_browser for t in v[2:]]
+    out[prefix + "first_visit_ms"] = statistics.median(firsts)
+    out[prefix + "second_visit_ms"] = statistics.median(seconds) if seconds else None
+    out[prefix + "later_visits_ms"] = statistics.median(later) if later else None
+
+
+def measure(folder, query, rounds, browsers=1):
+    out = {"query": query, "records": 0, "script_bytes": os.path.getsize(os.path.join(folder, "QVSearch.js")),
+           "browsers": browsers, "script_fetch": [], "engine": [], "list": [], "scan": []}
+
+    def after_visit(driver):
+        # Of which the records' script in transfer (from the server or the cache).
+        out["script_fetch"].append(driver.execute_script(
+            "var r = performance.getEntriesByType('resource').filter(function (e) { return /QVSearch\\.js$/.test(e.name); })[0];"
+            " return r ? r.responseEnd - r.startTime : 0;"))
+        out["engine"].append(driver.execute_script(
+            "var t = performance.now(); jse_search();"
+            " var h = typeof iFirstShown === 'number' ? jse_results(0, iFirstShown) : jse_results();"
+            " return performance.now() - t;"))
+        out["list"].append(driver.execute_script(
+            "var t = performance.now(); var h = jse_results(); return performance.now() - t;"))
+        out["scan"].append(driver.execute_script(SCAN, query))
         out["records"] = driver.execute_script("return s.length;")
         out["found"] = driver.execute_script("return iFound;")
         out["check"] = driver.execute_script(REFERENCE, query)
-    finally:
-        if driver:
-            driver.quit()
-        server.stop()
-        shutil.rmtree(profile, ignore_errors=True)
-    # The browser's floor: the same page over one record, in a browser of its own.
+
+    pages = visits(folder, query, rounds, browsers, after_visit)
+    out["results_page"] = [t[0] for v in pages for t in v]
+    out["first_paint"] = [t[1] for v in pages for t in v]
+    # The browser's floor: the same page over one record, in browsers of their own.
     small = tempfile.mkdtemp(prefix="qv-one-record-")
-    profile = tempfile.mkdtemp(prefix="qv-chromium-")
-    driver = None
     try:
         one_record_site(folder, small)
-        server = Server(small)
-        driver = browser(profile)
-        out["floor"] = results_page_times(driver, server, small, query, rounds)
+        floor = visits(small, query, rounds, browsers)
     finally:
-        if driver:
-            driver.quit()
-        server.stop()
-        shutil.rmtree(profile, ignore_errors=True)
         shutil.rmtree(small, ignore_errors=True)
+    out["floor"] = [t[0] for v in floor for t in v]
     for k in ("results_page", "first_paint", "script_fetch", "engine", "list", "scan", "floor"):
         out[k + "_ms"] = statistics.median(out[k])
     out["results_page_less_floor_ms"] = out["results_page_ms"] - out["floor_ms"]
-    for prefix, key in (("", "results_page"), ("floor_", "floor"), ("first_paint_", "first_paint")):
-        rounds = out[key]
-        out[prefix + "first_visit_ms"] = rounds[0]
-        out[prefix + "second_visit_ms"] = rounds[1] if len(rounds) > 1 else None
-        out[prefix + "later_visits_ms"] = statistics.median(rounds[2:]) if len(rounds) > 2 else None
+    by_visit(out, "", pages, 0)
+    by_visit(out, "first_paint_", pages, 1)
+    by_visit(out, "floor_", floor, 0)
     out["same_hits_and_ranks"] = out["check"]["mismatch"] is None
     return out
 
@@ -255,7 +270,8 @@ def main():
         raise SystemExit(__doc__)
     folder, query = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-    out = measure(folder, query, rounds)
+    browsers = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    out = measure(folder, query, rounds, browsers)
     print(json.dumps(out))
     sys.exit(0 if out["same_hits_and_ranks"] else 1)
 
