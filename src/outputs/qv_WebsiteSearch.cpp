@@ -104,9 +104,9 @@ function jse_query() {
 
 // Reads the query and searches, once: at the results page's first call of return_query,
 // num_jse or out_jse, or when the page has been read. Not from this file's own top level:
-// reading the cookie makes the browser note where the script stands, and with the records'
-// top level on the stack it reads the whole file again for that (50-60 ms over 10,000
-// pages on a first visit, before anything is shown).
+// Chromium notes where a script reads the cookie, and with the records' top level on the
+// stack it parses all of the records again to find the place (50-60 ms over 10,000 pages
+// on a first visit, before anything is shown).
 function jse_ready() {
   if (!bSearched) { jse_query(); jse_search(); }
 }
@@ -387,6 +387,7 @@ function out_jse() {
   else start();
 }
 
+// A results page that asks for none of them still has the query and the hits once it is read.
 if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", jse_ready);
 else setTimeout(jse_ready, 0);
 )JS";
