@@ -79,9 +79,15 @@ var sRankCaption = %5;
 var sRankSymbol = %6;
 var sNoMatches = %7;
 
-var d = "";
-var arFound = new Array();
-var iFound = 0;
+// The query and the hits. A results page of the author's own may read them at any time, also
+// before it calls any function below: read, they search first (once), as those functions do.
+var jse_d = "", jse_arFound = new Array(), jse_iFound = 0;
+Object.defineProperty(window, "d", { configurable: true,
+  get: function () { jse_ready(); return jse_d; }, set: function (v) { jse_d = v; } });
+Object.defineProperty(window, "arFound", { configurable: true,
+  get: function () { jse_ready(); return jse_arFound; }, set: function (v) { jse_arFound = v; } });
+Object.defineProperty(window, "iFound", { configurable: true,
+  get: function () { jse_ready(); return jse_iFound; }, set: function (v) { jse_iFound = v; } });
 var bExact = false;
 var arIncluded = new Array();
 // The hits in arFound's order: their records' numbers in s and their ranks.
@@ -108,7 +114,7 @@ function jse_query() {
 // stack it parses all of the records again to find the place (50-60 ms over 10,000 pages
 // on a first visit, before anything is shown).
 function jse_ready() {
-  if (!bSearched) { jse_query(); jse_search(); }
+  if (!bSearched) { bSearched = true; jse_query(); jse_search(); }
 }
 
 // A term as a case-insensitive pattern; a term that is no valid expression ("c++", "(")
@@ -297,12 +303,14 @@ function jse_search() {
   order.sort(function (a, b) { return ranks[b] - ranks[a] || b - a; });
   arFoundRecord = new Array(order.length);
   arFoundRank = new Array(order.length);
+  var found = new Array(order.length);
   for (var k = 0; k < order.length; ++k) {
     arFoundRecord[k] = hits[order[k]];
     arFoundRank[k] = ranks[order[k]];
-    arFound[k] = ranks[order[k]] + "^" + s[hits[order[k]]];
+    found[k] = ranks[order[k]] + "^" + s[hits[order[k]]];
   }
-  iFound = arFound.length;
+  arFound = found;
+  iFound = found.length;
 }
 
 // The first four fields of a record, as split would give them: the list needs no more, and

@@ -431,10 +431,12 @@ TEST_F(WebsiteBrowserTest, EveryResultsPageGetsTheQueryAndItsHits)
     struct Case {
         const char *page;
         QStringList links;
+        const char *written;
     } cases[] = {
-        {"QVSearchResults.htm", links},
-        {"QVOwnListOnly.htm", links},
-        {"QVOwnNoCalls.htm", {}},
+        {"QVSearchResults.htm", links, ""},
+        {"QVOwnListOnly.htm", links, ""},
+        {"QVOwnNoCalls.htm", {}, ""},
+        {"QVOwnGlobals.htm", {}, "2 for setup help"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page);
@@ -443,6 +445,7 @@ TEST_F(WebsiteBrowserTest, EveryResultsPageGetsTheQueryAndItsHits)
         EXPECT_EQ(page["found"].toInt(), 2);
         EXPECT_EQ(Strings(page["hits"]), hits);
         EXPECT_EQ(Strings(page["links"]), c.links);
+        EXPECT_EQ(page["written"].toString(), c.written);
     }
 }
 

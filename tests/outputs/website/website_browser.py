@@ -310,6 +310,10 @@ OWN_RESULTS_PAGES = {
                         '<body><div id="QVResults"></div></body></html>',
     "QVOwnListOnly.htm": '<html><head><script type="text/javascript" src="QVSearch.js"></script></head>'
                          '<body><div id="QVResults"><script type="text/javascript">out_jse();</script></div></body></html>',
+    # Reads the engine's globals while it is read, before calling any of its functions.
+    "QVOwnGlobals.htm": '<html><head><script type="text/javascript" src="QVSearch.js"></script></head>'
+                        '<body><p id="QVWritten"><script type="text/javascript">document.write(iFound + " for " + d);'
+                        '</script></p><div id="QVResults"></div></body></html>',
 }
 
 
@@ -335,7 +339,8 @@ def scenario_engine_pages(folder, shot, args):
                 var hits = [];
                 for (var i = 0; i < arFound.length; ++i) hits.push(arFound[i].split("^")[2] + ":" + arFound[i].split("^")[0]);
                 var links = Array.prototype.map.call(document.querySelectorAll("#QVResults a"), function (a) { return a.getAttribute("href"); });
-                return {query: d, found: iFound, hits: hits, links: links};""")
+                var written = document.getElementById("QVWritten");
+                return {query: d, found: iFound, hits: hits, links: links, written: written ? written.innerText.trim() : ""};""")
     finally:
         driver.quit()
         server.stop()
