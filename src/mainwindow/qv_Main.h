@@ -632,7 +632,11 @@ public:
     void ShowPrintableDocument(TOutputFile output, DataSet &bands, const char16_t *headerField, const char16_t *footerField,
                                const char *headerCode, const char *footerCode, const QString &routine);
     std::function<void(RVPrint &print)> PrintableDocPreview; // tests replace the preview
-    void RVPrint1PagePrepaint(int pageNo, QPainter &painter, const QRectF &printRect);
+    // The page pre-paint of RVPrint1, for every page printed or previewed: the page number.
+    void RVPrint1PagePrepaint(RVPrint &sender, int pageNo, QPainter &painter, bool preview, const QRectF &pageRect,
+                              const QRectF &printRect);
+    // RVPrint1 anew, its pages numbered by RVPrint1PagePrepaint.
+    RVPrint &NewRVPrint1();
     int GetPDFPageWidth(int pageSize, int orientation);
     std::unique_ptr<RVPrint> RVPrint1;
     // Task list.

@@ -50,10 +50,15 @@ void TfrmMain::PrintCurrentPage(bool preview)
             WideMessageBox(QStringLiteral("IDS_WARNING"), CompileFailedText(error), QString(), MB_OK | MB_ICONWARNING);
             return;
         }
-        // A fresh layout: nothing of the last printable document (margins, covers, numbers) stays.
-        RVPrint1 = std::make_unique<RVPrint>();
-        RVPrint1->AssignSource(doc);
-        RVPrint1->FormatPages();
+        // A fresh layout: nothing of the last printable document (margins, header, footer) stays.
+        RVPrint &print = NewRVPrint1();
+        print.AssignSource(doc);
+        // The page is numbered with the document's options: the covers are those of the
+        // Documentation row and the last page is this print's own.
+        const bool haveDoc = dm && dm->dsDoc.Active() && !dm->dsDoc.IsEmpty();
+        BO_DOC_FRONT_COVER = haveDoc && dm->dsDoc.FieldByName(u"IncludeFrontPage").AsBoolean();
+        BO_DOC_BACK_COVER = haveDoc && dm->dsDoc.FieldByName(u"IncludeBackCover").AsBoolean();
+        I_DOC_PAGE_COUNT = print.FormatPages();
         if (preview) {
             RVPrint1->Preview(this);
             return;
@@ -120,13 +125,14 @@ void TfrmMain::ShowPrintableDocument(TOutputFile output, DataSet &bands, const c
             };
             const RVDocument header = band(headerField, headerCode);
             const RVDocument footer = band(footerField, footerCode);
-            RVPrint1 = std::make_unique<RVPrint>();
             // Paginated as the compile paginates it, so the preview's pages are the ones its
-            // contents name.
-            TDocPageSetup setup =
+            // contents name; the window's own pre-paint numbers them.
+            const TDocPageSetup setup =
                 DocPageSetupOf(haveDoc ? &doc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION, FooterNumberOffsetOf(GetProjectProperty(151)));
-            setup.LogPageNumbers = true;
-            ApplyDocPageSetup(*RVPrint1, setup);
+            RVPrint &print = NewRVPrint1();
+            ApplyPageGeometry(print, setup);
+            print.NoHeaderFooterOnFirstPage = BO_DOC_FRONT_COVER;
+            print.NoHeaderFooterOnLastPage = BO_DOC_BACK_COVER;
             RVPrint1->AssignSource(body);
             RVPrint1->SetHeader(header);
             RVPrint1->SetFooter(footer);
@@ -142,24 +148,51 @@ void TfrmMain::ShowPrintableDocument(TOutputFile output, DataSet &bands, const c
     }
 }
 
-void TfrmMain::RVPrint1PagePrepaint(int pageNo, QPainter &painter, const QRectF &printRect)
+RVPrint &TfrmMain::NewRVPrint1()
+{
+    RVPrint1 = std::make_unique<RVPrint>();
+    RVPrint1->OnPagePrepaint = [this](RVPrint &sender, int pageNo, QPainter &painter, bool preview, const QRectF &pageRect,
+                                      const QRectF &printRect) {
+        RVPrint1PagePrepaint(sender, pageNo, painter, preview, pageRect, printRect);
+    };
+    return *RVPrint1;
+}
+
+void TfrmMain::RVPrint1PagePrepaint(RVPrint &, int pageNo, QPainter &painter, bool, const QRectF &pageRect,
+                                    const QRectF &printRect)
 {
     try {
-        if (!dm || !dm->dsDoc.Active() || dm->dsDoc.IsEmpty())
-            return;
-        const TDocPageSetup setup =
-            DocPageSetupOf(&dm->dsDoc, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION, FooterNumberOffsetOf(GetProjectProperty(151)));
+        const bool haveDoc = dm && dm->dsDoc.Active() && !dm->dsDoc.IsEmpty();
+        // Read as each page is drawn, so the preview shows the options as they are now. The
+        // window's own printing puts the footer number 100 units below the print area.
+        const TDocPageSetup setup = DocPageSetupOf(haveDoc ? &dm->dsDoc : nullptr, PDF_PAGE_SIZE, PDF_PAGE_ORIENTATION, 100);
         LogMessage(QStringLiteral("RVPrint1PagePrepaint"));
         SiMain().LogBool(QStringLiteral("dm.dsDocIncludePageNumbers.AsBoolean"), setup.PageNumbers);
         if (!setup.PageNumbers)
             return;
+        if (pageNo == 1 && BO_DOC_FRONT_COVER)
+            return;
         SiMain().LogInt(QStringLiteral("iPageNo"), pageNo);
-        const QRectF page = RVPrint1 ? RVPrint1->PageRect() : printRect;
-        const QString text =
-            DrawPageNumber(painter, pageNo, I_DOC_PAGE_COUNT, BO_DOC_FRONT_COVER, BO_DOC_BACK_COVER, setup.Numbers, page, printRect);
-        if (!text.isEmpty())
+        if (pageNo == I_DOC_PAGE_COUNT && BO_DOC_BACK_COVER)
+            return;
+        LogMessage(QStringLiteral("001"));
+        QString text = setup.Numbers.Format;
+        const qsizetype no = text.indexOf(QLatin1String("[PAGE_NO]"));
+        if (no >= 0) {
+            text.replace(no, 9, QString::number(pageNo));
             LogMessage(QStringLiteral("PAGE_NO=") + text);
+        }
+        // The total is the page count of the document being drawn, as the compiled document
+        // and its RTF give it.
+        const qsizetype total = text.indexOf(QLatin1String("[PAGE_TOTAL]"));
+        if (total >= 0) {
+            text.replace(total, 12, QString::number(I_DOC_PAGE_COUNT));
+            LogMessage(QStringLiteral("PAGE_TOTAL=") + text);
+        }
+        LogMessage(setup.Numbers.InHeader ? QStringLiteral("ShowInHeader") : QStringLiteral("ShowInFooter"));
+        DrawPageNumberText(painter, text, setup.Numbers, pageRect, printRect);
     } catch (const std::exception &e) {
+        // The page prints without its number.
         LogMessage(QStringLiteral("RVPrintPage1Prepaint exception: ") + What(e));
     }
 }

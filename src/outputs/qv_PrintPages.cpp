@@ -29,13 +29,20 @@ QString DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontC
         return QString();
     if (pageNo == pageCount && backCover)
         return QString();
+    const QString text = PageNumberText(style.Format, pageNo, pageCount);
+    DrawPageNumberText(painter, text, style, pageRect, printRect);
+    return text;
+}
+
+void DrawPageNumberText(QPainter &painter, const QString &text, const TPageNumberStyle &style, const QRectF &pageRect,
+                        const QRectF &printRect)
+{
     QFont font(style.FontName.isEmpty() ? QStringLiteral("Liberation Sans") : style.FontName);
     // Points to page units (96 per inch).
     font.setPixelSize(qMax(1, int(double(style.Size > 0 ? style.Size : 10) * 96.0 / 72.0 + 0.5)));
     font.setBold(style.Bold);
     font.setItalic(style.Italic);
     font.setUnderline(style.Underline);
-    const QString text = PageNumberText(style.Format, pageNo, pageCount);
     const QFontMetricsF fm(font, painter.device());
     const double w = fm.horizontalAdvance(text);
     double x = 0;
@@ -54,7 +61,6 @@ QString DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontC
     painter.setPen(TColorToQColor(style.Color));
     painter.drawText(QPointF(x, y + fm.ascent()), text);
     painter.restore();
-    return text;
 }
 
 int FooterNumberOffsetOf(const QString &property151)
@@ -136,9 +142,8 @@ void ApplyDocPageSetup(RVPrint &print, const TDocPageSetup &setup, std::function
     print.NoHeaderFooterOnLastPage = setup.BackCover;
     const bool numbers = setup.PageNumbers;
     const TPageNumberStyle style = setup.Numbers;
-    const bool logNumbers = setup.LogPageNumbers;
-    print.OnPagePrepaint = [numbers, style, logNumbers, onPageRect](RVPrint &, int pageNo, QPainter &painter, bool,
-                                                                    const QRectF &pageRect, const QRectF &printRect) {
+    print.OnPagePrepaint = [numbers, style, onPageRect](RVPrint &, int pageNo, QPainter &painter, bool, const QRectF &pageRect,
+                                                        const QRectF &printRect) {
         try {
             if (onPageRect)
                 onPageRect(pageRect);
@@ -148,10 +153,7 @@ void ApplyDocPageSetup(RVPrint &print, const TDocPageSetup &setup, std::function
                                                 pageRect, printRect);
             if (text.isEmpty())
                 return;
-            if (logNumbers)
-                LogMessage(QStringLiteral("PAGE_NO=") + text);
-            else
-                LogDebug(QStringLiteral("PAGE_NO=") + text);
+            LogDebug(QStringLiteral("PAGE_NO=") + text);
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("RVPrintPagePrepaint exception: ") + QString::fromUtf8(e.what()));
         }

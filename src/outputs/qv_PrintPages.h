@@ -36,6 +36,9 @@ QString PageNumberText(const QString &format, int pageNo, int pageCount);
 // on a cover page.
 QString DrawPageNumber(QPainter &painter, int pageNo, int pageCount, bool frontCover, bool backCover,
                        const TPageNumberStyle &style, const QRectF &pageRect, const QRectF &printRect);
+// Draws a page number's text, already made, in the style's font at its place.
+void DrawPageNumberText(QPainter &painter, const QString &text, const TPageNumberStyle &style, const QRectF &pageRect,
+                        const QRectF &printRect);
 
 // How the printed document is paginated: paper, margins and the header and footer distance
 // in millimetres (the Documentation row's LeftM .. FooterSpacing), covers and page numbers.
@@ -47,9 +50,6 @@ struct TDocPageSetup {
     bool FrontCover = false, BackCover = false;
     bool PageNumbers = false;
     TPageNumberStyle Numbers;
-    // The main window's printing and preview log each page's number ("PAGE_NO="); in a
-    // compile's paginations it is debug-level tracing.
-    bool LogPageNumbers = false;
 };
 
 // The set-up from the Documentation row (a missing row or field reads as empty), the paper

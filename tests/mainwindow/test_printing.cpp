@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 namespace qv::test {
@@ -38,6 +39,39 @@ QString PdfPageText(const QString &pdf, int page)
 }
 
 class PrintingTest : public MainWindowTest {};
+
+// The Documentation row with these page-number options.
+void SetPageNumbering(bool numbers, bool frontCover, bool backCover, const QString &format)
+{
+    ASSERT_TRUE(dm && dm->dsDoc.Active());
+    if (dm->dsDoc.IsEmpty())
+        dm->db.Execute(QStringLiteral("INSERT INTO Documentation (IncludePageNumbers) VALUES (1)"));
+    dm->db.Execute(QStringLiteral("UPDATE Documentation SET IncludeFrontPage = %1, IncludeBackCover = %2, "
+                                  "IncludePageNumbers = %3, PageNumberFormat = '%4', "
+                                  "PNFont = 'Liberation Sans', PNSize = 10, PNColor = 0, PNAlignment = 1, "
+                                  "PNShowInHeader = 0, FooterSpacing = 0, HeaderSpacing = 0")
+                       .arg(int(frontCover))
+                       .arg(int(backCover))
+                       .arg(int(numbers))
+                       .arg(format));
+    dm->dsDoc.Requery();
+}
+
+// Answers the print preview by printing what it shows, as its Print button does, into a
+// PDF file.
+std::function<int(QDialog &)> PrintPreviewTo(const QString &pdf)
+{
+    return [pdf](QDialog &d) {
+        auto *widget = d.findChild<QPrintPreviewWidget *>();
+        auto &dialog = static_cast<QPrintPreviewDialog &>(d);
+        if (!widget)
+            return int(mrCancel);
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(pdf);
+        widget->print();
+        return int(mrCancel);
+    };
+}
 
 TEST_F(PrintingTest, TheTwoRegionsAreJoinedByABlankParagraphOnlyWhenTheFirstHasText)
 {
@@ -165,6 +199,86 @@ TEST_F(PrintingTest, ThePrintedPageStartsWithTheScrollingRegionWhenTheOtherIsEmp
     EXPECT_TRUE(text.contains(QStringLiteral("[$X$IF_CON41]beta only[$X$END_CON41]"))) << text.toStdString();
 }
 
+TEST_F(PrintingTest, ThePrintedPageIsNumberedAsTheDocumentOptionsSay)
+{
+    SetIni("IDE", "LastProject", MakeProject(QStringLiteral("shown")));
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    RVDocument scroll;
+    for (int i = 1; i <= 3; ++i) {
+        if (i > 1)
+            scroll.AddPageBreak(0);
+        scroll.AddNL(QStringLiteral("Section %1").arg(i), 0, 0);
+    }
+    f.rvScroll->LoadDocument(scroll);
+    f.rvNonscroll->LoadDocument(RVDocument());
+
+    struct Case {
+        const char *name;
+        bool numbers, front, back;
+        const char *format;
+        const char *shown[3]; // what each page's footer says; empty: no number there
+    };
+    const Case cases[] = {
+        {"every page", true, false, false, "Page [PAGE_NO] of [PAGE_TOTAL]", {"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}},
+        {"covers", true, true, true, "Page [PAGE_NO] of [PAGE_TOTAL]", {"", "Page 2 of 3", ""}},
+        {"first of two", true, false, false, "[PAGE_NO]-[PAGE_NO]", {"1-[PAGE_NO]", "2-[PAGE_NO]", "3-[PAGE_NO]"}},
+        {"no placeholder", true, false, false, "Handbook", {"Handbook", "Handbook", "Handbook"}},
+        {"numbers off", false, true, true, "Page [PAGE_NO]", {"", "", ""}},
+    };
+    for (const bool preview : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (preview ? " (preview)" : " (print)"));
+            SetPageNumbering(c.numbers, c.front, c.back, QString::fromLatin1(c.format));
+            // What the last compile left must not decide this print's numbers.
+            I_DOC_PAGE_COUNT = 2;
+            BO_DOC_BACK_COVER = true;
+            const QString pdf = PathOf(QStringLiteral("numbered-%1-%2.pdf").arg(int(preview)).arg(QString::fromLatin1(c.name)));
+            AnswererScope answers;
+            LogCapture log;
+            if (preview) {
+                answers->ExpectDialog(QStringLiteral("QPrintPreviewDialog"), PrintPreviewTo(pdf));
+                f.Action(QStringLiteral("mnuFilePrintPagePreview"))->trigger();
+            } else {
+                answers->ExpectDialog(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+                    QPrinter *printer = static_cast<QPrintDialog &>(d).printer();
+                    printer->setOutputFormat(QPrinter::PdfFormat);
+                    printer->setOutputFileName(pdf);
+                    return int(QDialog::Accepted);
+                });
+                f.Action(QStringLiteral("mnuFilePrintPage"))->trigger();
+            }
+            EXPECT_EQ(answers->PendingCount(), 0);
+            EXPECT_EQ(I_DOC_PAGE_COUNT, 3);
+            for (int page = 1; page <= 3; ++page) {
+                const QString text = PdfPageText(pdf, page);
+                EXPECT_TRUE(text.contains(QStringLiteral("Section %1").arg(page))) << page << text.toStdString();
+                const QString shown = QString::fromLatin1(c.shown[page - 1]);
+                if (shown.isEmpty())
+                    EXPECT_FALSE(text.contains(QStringLiteral("Page")) || text.contains(QStringLiteral("Handbook")))
+                        << page << text.toStdString();
+                else
+                    EXPECT_TRUE(text.contains(shown)) << page << text.toStdString();
+            }
+            EXPECT_TRUE(log.Contains(QStringLiteral("RVPrint1PagePrepaint")));
+            EXPECT_TRUE(log.Contains(QStringLiteral("dm.dsDocIncludePageNumbers.AsBoolean = %1")
+                                         .arg(c.numbers ? QStringLiteral("True") : QStringLiteral("False"))));
+            EXPECT_EQ(log.Contains(QStringLiteral("iPageNo = 2")), c.numbers);
+            EXPECT_EQ(log.Contains(QStringLiteral("iPageNo = 1")), c.numbers && !c.front);
+            EXPECT_EQ(log.Contains(QStringLiteral("ShowInFooter")), c.numbers);
+        }
+    }
+    // The log spells each step of the number.
+    SetPageNumbering(true, false, false, QStringLiteral("Page [PAGE_NO] of [PAGE_TOTAL]"));
+    AnswererScope answers;
+    LogCapture log;
+    answers->ExpectDialog(QStringLiteral("QPrintPreviewDialog"), PrintPreviewTo(PathOf(QStringLiteral("logged.pdf"))));
+    f.Action(QStringLiteral("mnuFilePrintPagePreview"))->trigger();
+    for (const char *line : {"iPageNo = 3", "001", "PAGE_NO=Page 2 of [PAGE_TOTAL]", "PAGE_TOTAL=Page 2 of 3"})
+        EXPECT_TRUE(log.Contains(QLatin1String(line))) << line << log.Lines().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(PrintingTest, ThePrintableDocumentNumbersAllButItsCovers)
 {
     SetIni("IDE", "LastProject", MakeProject(QStringLiteral("shown")));
@@ -194,19 +308,18 @@ TEST_F(PrintingTest, ThePrintableDocumentNumbersAllButItsCovers)
     qvd.close();
 
     AnswererScope answers;
-    answers->ExpectDialog(QStringLiteral("QPrintPreviewDialog"), [](QDialog &) { return int(mrCancel); });
-    f.mnuDisplayPrintableDocClick();
+    const QString pdf = PathOf(QStringLiteral("doc.pdf"));
+    answers->ExpectDialog(QStringLiteral("QPrintPreviewDialog"), PrintPreviewTo(pdf));
+    LogCapture log;
+    f.Action(QStringLiteral("mnuDisplayPrintableDoc"))->trigger();
+    EXPECT_EQ(answers->PendingCount(), 0);
     EXPECT_TRUE(BO_DOC_FRONT_COVER);
     EXPECT_TRUE(BO_DOC_BACK_COVER);
     ASSERT_EQ(I_DOC_PAGE_COUNT, 5);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString pdf = PathOf(QStringLiteral("doc.pdf"));
-    printer.setOutputFileName(pdf);
-    LogCapture log;
-    f.RVPrint1->Print(printer);
-    EXPECT_TRUE(log.Contains(QStringLiteral("PAGE_NO=Page 3 of 5"))) << "the window logs the numbers it prints";
-    EXPECT_FALSE(log.Contains(QStringLiteral("PAGE_NO=Page 1 of 5"))) << "the cover has none";
+    EXPECT_TRUE(log.Contains(QStringLiteral("PAGE_NO=Page 3 of [PAGE_TOTAL]"))) << "the window logs the numbers it prints";
+    EXPECT_TRUE(log.Contains(QStringLiteral("PAGE_TOTAL=Page 3 of 5")));
+    EXPECT_FALSE(log.Contains(QStringLiteral("PAGE_NO=Page 1 of"))) << "the cover has none";
+    EXPECT_FALSE(log.Contains(QStringLiteral("PAGE_NO=Page 5 of"))) << "nor the back cover";
     for (int page = 1; page <= 5; ++page) {
         const QString text = PdfPageText(pdf, page);
         EXPECT_TRUE(text.contains(QStringLiteral("Chapter %1").arg(page))) << page;
