@@ -132,6 +132,11 @@ struct DocCompileState {
     bool boRtfLinksToPageReferences = false;
     QString RtfLinkStart, RtfLinkEnd;
     QString RtfHeaderGroup, RtfFooterGroup;
+    // The header group without the margins, for a section that repeats it; empty without
+    // a header.
+    QString RtfHeaderBand;
+    // The top-level page break the back cover follows, counted from 1; 0 without one.
+    int BackCoverBreak = 0;
     // Properties 194 to 197 (PDF).
     int I_PDF_ADJUSTMENT_LEFT = 0, I_PDF_ADJUSTMENT_RIGHT = 0, I_PDF_ADJUSTMENT_TOP = 0, I_PDF_ADJUSTMENT_BOTTOM = 0;
     // Set when a status step saw the cancel: the compile ends (rvAll is kept).

@@ -141,6 +141,7 @@ void PrepareHeaderAndFooter(DocCompileState &st)
 {
     const QString numbers = PageNumberFields(st.DocString(u"PageNumberFormat"));
     st.RtfHeaderGroup.clear();
+    st.RtfHeaderBand.clear();
     LogMessage(QStringLiteral("Preparing Header and Footer"));
     if (!UpdateCompileStatus(st, LoadStrW(QStringLiteral("IDS_PROGRESS_PREPARING_HEADER_AND_FOOTER")) + QStringLiteral("...")))
         return;
@@ -177,12 +178,13 @@ void PrepareHeaderAndFooter(DocCompileState &st)
                                     .arg(Twips(st.DocInt(u"TopM", 0)))
                                     .arg(Twips(st.DocInt(u"BottomM", 0)));
         if (pageNumbers && inHeader)
-            st.RtfHeaderGroup = QStringLiteral("{\\header\\pard\\plain\\fs%1\\posxc ").arg(fs) + header + QLatin1Char(' ') + numbers +
-                                QStringLiteral("\\par}") + margins;
+            st.RtfHeaderBand = QStringLiteral("{\\header\\pard\\plain\\fs%1\\posxc ").arg(fs) + header + QLatin1Char(' ') + numbers +
+                               QStringLiteral("\\par}");
         else if (!header.isEmpty())
-            st.RtfHeaderGroup = QStringLiteral("{\\header\\pard\\plain\\fs%1\\posxc ").arg(fs) + header + QStringLiteral(" \\par}") + margins;
+            st.RtfHeaderBand = QStringLiteral("{\\header\\pard\\plain\\fs%1\\posxc ").arg(fs) + header + QStringLiteral(" \\par}");
         else
-            st.RtfHeaderGroup = margins;
+            st.RtfHeaderBand.clear();
+        st.RtfHeaderGroup = st.RtfHeaderBand + margins;
     }
     LogMessage(QStringLiteral("Adding Footer"));
     st.PageBlobStream.clear();
@@ -234,6 +236,11 @@ void AddBackCover(DocCompileState &st)
             AddBlankPage(st);
         st.PageBlobStream = DocumentBlob(st, QStringLiteral("BackCover"));
         const int before = st.rvAll.ItemCount();
+        // The RTF starts the cover's section at the last break so far.
+        st.BackCoverBreak = 0;
+        for (const RVItem &item : st.rvAll.Items())
+            if (item.StyleNo == rvsPageBreak)
+                ++st.BackCoverBreak;
         try {
             if (!st.PageBlobStream.isEmpty())
                 AppendProcessed(st, st.PageBlobStream);

@@ -73,15 +73,26 @@ bool SaveRtfFile(DocCompileState &st)
         options.RTFOptions |= rvrtfSaveStyleSheet;
     else
         options.RTFOptions &= ~rvrtfSaveStyleSheet;
-    const QString header = st.RtfHeaderGroup, footer = st.RtfFooterGroup;
-    options.OnSaveRTFExtra = [header, footer](RVRtfSaveArea area, QString &rtf) {
+    // The covers carry no header, footer or page number: the front cover as a title page
+    // whose own header and footer are empty, the back cover in a section of its own that
+    // begins with it, as a title page too.
+    const bool bands = !st.RtfHeaderBand.isEmpty() || !st.RtfFooterGroup.isEmpty();
+    static const QString noBands = QStringLiteral("\\titlepg{\\headerf}{\\footerf}");
+    QString extra = st.RtfHeaderGroup + st.RtfFooterGroup;
+    if (bands && BO_DOC_FRONT_COVER)
+        extra += noBands;
+    options.OnSaveRTFExtra = [extra](RVRtfSaveArea area, QString &rtf) {
         try {
             if (area == rvrtfsaDocument)
-                rtf = header + footer;
+                rtf = extra;
         } catch (const std::exception &e) {
             LogMessage(QStringLiteral("RvScrollSaveRTFExtra exception: ") + What(e));
         }
     };
+    if (bands && BO_DOC_BACK_COVER && st.BackCoverBreak > 0) {
+        const QString section = QStringLiteral("\\sect\\sectd") + noBands + st.RtfHeaderBand + st.RtfFooterGroup;
+        options.OnPageBreak = [section, at = st.BackCoverBreak](int breakNo) { return breakNo == at ? section : QString(); };
+    }
     try {
         MatchProjectStyleNames(st.RvScroll.Style(), ProjectStyleNames(st.dm));
     } catch (const std::exception &) {

@@ -362,6 +362,58 @@ TEST_F(DocRtfTest, WordProcessorFillsThePageReferences)
     EXPECT_EQ(apple.captured(2).toInt(), pageOf(QStringLiteral("Gamma Page")));
 }
 
+// Word's view of the covers: no header, footer or page number on the front cover's page
+// nor on the back cover's, both on every page between.
+TEST_F(DocRtfTest, TheRtfCoversCarryNoHeaderFooterOrNumber)
+{
+    OpenBook();
+    auto blob = [](const char *text) {
+        RVDocument doc;
+        doc.AddNL(QLatin1String(text), 0, 0);
+        return RVStream::SaveRVF(doc);
+    };
+    dmod->db.Execute(QStringLiteral("UPDATE Documentation SET FrontCover = :F, BackCover = :B, Header = :H, Footer = :O, "
+                                    "IncludePageNumbers = 1, PNShowInHeader = 0, PageNumberFormat = 'Page [PAGE_NO]', "
+                                    "KUseAlphabeticalHeadings = 0"),
+                     {{QStringLiteral("F"), blob("Front cover text")},
+                      {QStringLiteral("B"), blob("Back cover text")},
+                      {QStringLiteral("H"), blob("Handbook header")},
+                      {QStringLiteral("O"), blob("Handbook footer")}});
+    struct Case {
+        bool front, back;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "front " << c.front << ", back " << c.back);
+        SetDoc(QStringLiteral("IncludeFrontPage = %1, IncludeBackCover = %2").arg(int(c.front)).arg(int(c.back)));
+        ASSERT_TRUE(CompileRtf());
+        QTemporaryDir out;
+        QProcess lo;
+        lo.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + out.path() + QStringLiteral("/profile"),
+                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                             QStringLiteral("--outdir"), out.path(), Rtf()});
+        ASSERT_TRUE(lo.waitForFinished(240000)) << "LibreOffice did not finish";
+        const QString pdf = out.path() + QStringLiteral("/Manual.pdf");
+        ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
+        QStringList pages =
+            QString::fromUtf8(RunAndWait(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, QString(), 30000).output)
+                .split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        ASSERT_GE(pages.size(), 3);
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString &text = pages[p];
+            const bool frontCover = c.front && text.contains(QLatin1String("Front cover text"));
+            const bool backCover = c.back && text.contains(QLatin1String("Back cover text"));
+            EXPECT_EQ(frontCover, c.front && p == 0) << "page " << p + 1 << ":\n" << text.toStdString();
+            EXPECT_EQ(backCover, c.back && p == pages.size() - 1) << "page " << p + 1 << ":\n" << text.toStdString();
+            const bool cover = frontCover || backCover;
+            EXPECT_EQ(text.contains(QLatin1String("Handbook header")), !cover) << "page " << p + 1 << ":\n" << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("Handbook footer Page %1").arg(p + 1)), !cover)
+                << "page " << p + 1 << ":\n" << text.toStdString();
+        }
+    }
+}
+
 // The printable document as the main window prints it: the cover, one blank page, the contents.
 TEST_F(DocRtfTest, PrintableDocumentHasOneBlankPageAfterTheCover)
 {

@@ -512,7 +512,14 @@ private:
                 if (paraOpen)
                     m_out += "\\par" + kCrLf;
                 paraOpen = false;
-                m_out += "\\page" + kCrLf;
+                QString instead;
+                if (depth == 0 && m_opt.OnPageBreak)
+                    instead = m_opt.OnPageBreak(++m_pageBreaks);
+                if (instead.isEmpty())
+                    m_out += "\\page";
+                else
+                    Raw(instead);
+                m_out += kCrLf;
                 continue;
             }
             if (item.ParaStart || !paraOpen) {
@@ -791,6 +798,7 @@ private:
     const RVStyle &m_style;
     const RVRtfSaveOptions &m_opt;
     int m_docCp;
+    int m_pageBreaks = 0; // top-level page breaks written so far
     QByteArray m_out;
     std::vector<QPair<QString, int>> m_fonts;
     std::map<QPair<QString, int>, int> m_fontIndex;

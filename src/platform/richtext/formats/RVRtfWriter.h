@@ -44,6 +44,10 @@ struct RVRtfSaveOptions {
     // RTF code for an area of the document (the document area: after the tables, before the
     // text; page header and footer groups, margins).
     std::function<void(RVRtfSaveArea area, QString &rtf)> OnSaveRTFExtra;
+    // RTF written in place of the n-th page break of the top level (from 1); an empty
+    // answer leaves it "\page". A section break there gives the pages after it a header and
+    // footer of their own.
+    std::function<QString(int breakNo)> OnPageBreak;
 };
 
 class RVRtfWriter {
