@@ -10,6 +10,7 @@
 #include "data/qv_PropertyNumbers.h"
 #include "data/qv_dm.h"
 #include "mainwindow/qv_NewProject.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/richtext/RichViewEdit.h"
@@ -74,7 +75,8 @@ QStringList CopyFilesOfFolder(const QString &source, const QString &destination)
 // may still be writing into: through SQLite's backup, under one read lock, so that the copy
 // holds one committed state of the file and never a commit half written (a plain file copy
 // can take pages from before and after another author's commit).
-bool CopyDatabase(const QString &source, const QString &target)
+// False with *reason saying in words why (the lock another author held, a full disk).
+bool CopyDatabase(const QString &source, const QString &target, QString *reason)
 {
     try {
         Connection::BackupFile(source, target);
@@ -82,8 +84,27 @@ bool CopyDatabase(const QString &source, const QString &target)
     } catch (const std::exception &e) {
         SiMain().LogError(QStringLiteral("Copying the database failed: ") + What(e));
         LogMessage(QStringLiteral("FileCopy Failed: ") + What(e));
+        *reason = ReasonOf(e);
         return false;
     }
+}
+
+// A box's own text and, after it, why: "... Nothing has been opened or renamed.\n\nThe disk
+// is full."
+QString WithReason(const QString &text, QString reason)
+{
+    if (reason.isEmpty())
+        return text;
+    reason[0] = reason[0].toUpper();
+    return text + QStringLiteral("\n\n") + reason + QLatin1Char('.');
+}
+
+QString CopyFailedText(const QString &file, const QString &reason)
+{
+    return WithReason(LoadStrWExV(QStringLiteral("IDS_MSG_PROJECT_COPY_FAILED"), file,
+                                  QStringLiteral("The file [%s] could not be written. Please check that the folder can be written "
+                                                 "to and that the file is not in use. Nothing has been opened or renamed.")),
+                      reason);
 }
 
 // Gives the first Windows row named exactly "Main" the title. A new project without one
@@ -501,6 +522,8 @@ void TfrmMain::mnuSaveProjectAsClick()
 {
     if (BO_SAVING)
         return;
+    QString newFile, current;
+    bool copied = false;
     try {
         LogMessage(QStringLiteral("New Project"));
         btnSaveProjectClick();
@@ -514,8 +537,8 @@ void TfrmMain::mnuSaveProjectAsClick()
         BusyCursor busy;
         const QString newName = dialog.fldProjectName->text();
         const QString newFolder = NoTrailingSlash(dialog.fldProjectDir->text());
-        const QString newFile = newFolder + QLatin1Char('/') + newName + QStringLiteral(".mdb");
-        const QString current = CurrentProjectFileName();
+        newFile = newFolder + QLatin1Char('/') + newName + QStringLiteral(".mdb");
+        current = CurrentProjectFileName();
         if (newName.toUpper() == fldProject.toUpper() || newFile.toUpper() == current.toUpper() || SameFile(newFile, current)) {
             WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("Your New Project name is the same as the current project name."),
                            QString(), MB_OK);
@@ -556,8 +579,8 @@ void TfrmMain::mnuSaveProjectAsClick()
             const auto oldDb = SafeJoin(oldFolder, QStringLiteral("[") + p + QStringLiteral("] ") + l + QStringLiteral(".mdb"));
             if (oldDb && QFileInfo::exists(*oldDb)) {
                 const QString target = newLanguage + QStringLiteral("/[") + newName + QStringLiteral("] ") + l + QStringLiteral(".mdb");
-                if (!CopyDatabase(*oldDb, target))
-                    problems << *oldDb;
+                if (QString why; !CopyDatabase(*oldDb, target, &why))
+                    problems << *oldDb + QStringLiteral(": ") + why;
                 const QString newImages = MakeProjectFolder(base, QStringLiteral("Translations/") + l + QStringLiteral("/Images"));
                 if (!newImages.isEmpty() && FolderExists(oldFolder + QStringLiteral("/Images")))
                     problems << CopyFilesOfFolder(oldFolder + QStringLiteral("/Images"), newImages);
@@ -574,14 +597,15 @@ void TfrmMain::mnuSaveProjectAsClick()
             return;
         }
         LogMessage(QStringLiteral("Copying Current Database"));
-        if (!CopyDatabase(current, newFile)) {
+        if (QString why; !CopyDatabase(current, newFile, &why)) {
             // Nothing is opened or renamed in a copy that is not there: the author goes on in
             // the project that was open.
-            WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_PROJECT_COPY_FAILED"), newFile, MB_OK);
+            WideMessageBox(QStringLiteral("IDS_WARNING"), CopyFailedText(newFile, why), QString(), MB_OK);
             if (!dm->OpenProjectDatabase(current, false))
                 RecoverFromDatabaseOpenProblem();
             return;
         }
+        copied = true;
         pcMain->setCurrentWidget(tsContentsTopics);
         pcLeft->setCurrentWidget(tsC);
         LogMessage(QStringLiteral("Opening New Project: ") + newName);
@@ -626,6 +650,18 @@ void TfrmMain::mnuSaveProjectAsClick()
                            problems.join(QStringLiteral("\n")), MB_OK);
     } catch (const std::exception &e) {
         LogFailure("mnuSaveProjectAsClick", e);
+        // A copy stopped half way (the project file locked by another author for longer
+        // than the wait, say) is said, with why; the author goes on in a project that is open.
+        if (!newFile.isEmpty()) {
+            if (copied)
+                WideMessageBox(QStringLiteral("IDS_WARNING"),
+                               WithReason(LoadStrWV(QStringLiteral("IDS_MSG_PROJECT_COULD_NOT_BE_OPENED"), newFile), ReasonOf(e)), QString(),
+                               MB_OK);
+            else
+                WideMessageBox(QStringLiteral("IDS_WARNING"), CopyFailedText(newFile, ReasonOf(e)), QString(), MB_OK);
+            if (dm && !dm->db.Connected() && !current.isEmpty() && !dm->OpenProjectDatabase(current, false))
+                RecoverFromDatabaseOpenProblem();
+        }
     }
 }
 

@@ -281,13 +281,18 @@ QStringList BuildTocTab(TWebsiteRun &run)
         lines << TocRow({QStringLiteral("Top"), QString(), QString(), QString(), QString()});
     } else {
         QString title = run.Tr ? TrWeb(run, u"TitleTextTranslated") : run.Web(u"TitleText");
+        TopicVariableFields fields;
         if (title.isEmpty()) {
             for (const TContentsEntry &e : tree.Nodes)
                 if (e.HasRow && e.ContextString.compare(k, Qt::CaseInsensitive) == 0) {
                     title = run.Tr ? e.TrTitle : e.Title;
+                    fields = {e.Title, e.HelpID, e.ContextString, QDateTime()};
                     break;
                 }
         }
+        // The heading of the contents shows what the page's own entry shows: its variables
+        // replaced, then coded.
+        title = run.Dialog.ReplaceAllDmVariables(ReplaceTopicVariables(title, fields, HtmlRunNow()));
         title.replace(QLatin1Char('"'), QLatin1Char('\''));
         title = GetHtmlCodesForWideString(title);
         lines << TocRow({QStringLiteral("Top"), JsString(title), JsString(k + run.Ext), QString(), QString()});
@@ -321,8 +326,11 @@ QStringList BuildTocTab(TWebsiteRun &run)
             link = Prop(e, 21).trimmed();
         }
         const TopicVariableFields fields{e.Title, e.HelpID, e.ContextString, QDateTime()};
-        QString title = GetHtmlCodesForWideString(run.Tr ? e.TrTitle : e.Title);
-        title = run.Dialog.ReplaceAllDmVariables(ReplaceTopicVariables(title, fields, HtmlRunNow()));
+        // Variables first, HTML codes after: a variable's "<" or "&" is text the visitor reads,
+        // and a marker whose name the codes would change (a letter outside the code page, an
+        // "&") must still be found.
+        QString title = run.Dialog.ReplaceAllDmVariables(ReplaceTopicVariables(run.Tr ? e.TrTitle : e.Title, fields, HtmlRunNow()));
+        title = GetHtmlCodesForWideString(title);
         title.replace(QLatin1Char('"'), QLatin1Char('\''));
         lines << TocRow({parts.join(QLatin1Char('.')), JsString(title), JsString(link), QString::number(e.HelpID), JsString(e.ContextString)});
     }

@@ -2,6 +2,7 @@
 
 #include "common/qv_Log.h"
 #include "common/qv_generic.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 
 #include <QDir>
@@ -163,10 +164,11 @@ QString TBackupZip::QuickBackup(const QString &database, const QString &name, co
     const QString copy = staging + QLatin1Char('/') + fileName;
     if (Step)
         Step(QStringLiteral("copy"));
+    QString why;
     if (CopyDatabase)
         CopyDatabase(database, copy);
-    else if (!FileCopy(database, copy))
-        throw Exception(QStringLiteral("The database could not be copied: ") + database);
+    else if (!CopyFileChecked(database, copy, &why, FileSync::Intermediate))
+        throw Exception(QStringLiteral("The database %1 could not be copied for the backup: %2").arg(database, why));
     if (!QFileInfo(copy).isFile())
         throw Exception(QStringLiteral("The database could not be copied: ") + database);
     if (Step)

@@ -800,7 +800,8 @@ void TfrmStatusImages::btnResetAllClick()
         SiMain().LogError(QStringLiteral("btnResetAllClick exception: ") + What(e));
         LogMessage(QStringLiteral("* EXCEPT btnResetAllClick StatImages: ") + What(e));
         m_host.ContentsTreeReady = true;
-        MessageBox(retry, QString(), MB_OK | MB_ICONWARNING);
+        // What stopped it (the backup that could not be made, and why) after the retry text.
+        MessageBox(retry + QStringLiteral("\n\n") + What(e), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     WideMessageBox(QStringLiteral("IDS_INFORMATION"), QStringLiteral("IDS_IMAGE_STATUS_RESET_OK"), QString(), MB_OK | MB_ICONINFORMATION);

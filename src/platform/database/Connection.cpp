@@ -7,8 +7,10 @@
 #include "platform/database/SqlFunctions.h"
 #include "platform/database/Statement.h"
 #include "platform/database/UnicodeText.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,6 +261,16 @@ QString ReasonFor(int primary, const QString &engineText)
     case SQLITE_NOTADB: return QStringLiteral("the project file is damaged");
     default: return engineText;
     }
+}
+
+// Why the copy's file could not be made or take its name, in words.
+QString CopyWriteReason(int errnum)
+{
+    if (errnum == EISDIR)
+        return QStringLiteral("a folder of that name is in the way");
+    if (errnum == EACCES || errnum == EPERM)
+        return QStringLiteral("this user may not write to that folder");
+    return WriteErrorText(errnum);
 }
 } // namespace
 
@@ -651,30 +663,44 @@ void Connection::BackupTo(const QString &newFile)
     CheckConnected();
     const QFileInfo target(newFile);
     QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX.part"));
-    if (!part.open())
-        throw DatabaseError(QStringLiteral("Cannot write beside %1: %2").arg(Quoted(newFile), part.errorString()));
+    if (!part.open()) {
+        const int err = errno;
+        const QString why = err ? CopyWriteReason(err) : part.errorString();
+        throw DatabaseError(QStringLiteral("Cannot write beside %1: %2").arg(Quoted(newFile), why), why);
+    }
     const QString partName = part.fileName();
     part.close();
     // The copy reads through a connection of its own: this one would also copy the changes
     // of its open transaction, which may still be rolled back.
     sqlite3 *source = nullptr, *dest = nullptr;
-    auto fail = [&](const QString &why) {
+    // The message names both files for the log; the reason is what the author is told.
+    auto fail = [&](int rc, const QString &engineText) {
         sqlite3_close_v2(source);
         sqlite3_close_v2(dest);
-        throw DatabaseError(QStringLiteral("The copy of %1 to %2 failed: %3").arg(Quoted(m_fileName), Quoted(newFile), why));
+        const int primary = rc & 0xFF;
+        const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        const QString reason =
+            busy ? QStringLiteral("the database is locked by another user (waited %1 s); try again once they have saved").arg(m_busyMs / 1000.0)
+                 : ReasonFor(primary, engineText);
+        QString message = QStringLiteral("The copy of %1 to %2 failed: %3").arg(Quoted(m_fileName), Quoted(newFile), reason);
+        if (reason != engineText)
+            message += QStringLiteral(" (") + engineText + QLatin1Char(')');
+        if (busy)
+            throw DatabaseBusyError(message, reason);
+        throw DatabaseError(message, reason);
     };
     int rc = sqlite3_open_v2(QFile::encodeName(m_fileName).constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK)
-        fail(QString::fromUtf8(source ? sqlite3_errmsg(source) : sqlite3_errstr(rc)));
+        fail(rc, QString::fromUtf8(source ? sqlite3_errmsg(source) : sqlite3_errstr(rc)));
     // The read lock waits for another author's commit as this connection's statements do.
     sqlite3_busy_timeout(source, m_busyMs);
     rc = sqlite3_open_v2(QFile::encodeName(partName).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        fail(QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc)));
+        fail(rc, QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc)));
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", source, "main");
     if (!b)
-        fail(QString::fromUtf8(sqlite3_errmsg(dest)));
+        fail(sqlite3_errcode(dest), QString::fromUtf8(sqlite3_errmsg(dest)));
     // All pages in one step, under one read lock: one consistent state of the file. Another
     // author's commit in progress is waited for as long as the busy timeout says.
     QElapsedTimer waited;
@@ -686,17 +712,22 @@ void Connection::BackupTo(const QString &newFile)
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
-        fail(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("the database is locked by another user")
-                                                     : QString::fromUtf8(sqlite3_errstr(rc)));
+        fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_close_v2(source);
     source = nullptr;
     // The copy keeps the rollback journal of a project file.
     sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    if (sqlite3_close_v2(dest) != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("The copy of %1 cannot be completed.").arg(Quoted(m_fileName)));
+    rc = sqlite3_close_v2(dest);
+    dest = nullptr;
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("The copy of %1 cannot be completed.").arg(Quoted(m_fileName)),
+                            ReasonFor(rc & 0xFF, QString::fromUtf8(sqlite3_errstr(rc))));
     // One rename replaces an earlier copy: the name never stands empty.
-    if (std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(newFile).constData()) != 0)
-        throw DatabaseError(QStringLiteral("The copy of %1 cannot be written as %2.").arg(Quoted(m_fileName), Quoted(newFile)));
+    if (std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(newFile).constData()) != 0) {
+        const QString why = CopyWriteReason(errno);
+        throw DatabaseError(QStringLiteral("The copy of %1 cannot be written as %2: %3").arg(Quoted(m_fileName), Quoted(newFile), why),
+                            why);
+    }
     part.setAutoRemove(false);
 }
 
