@@ -552,6 +552,92 @@ TEST_F(OutputsMeet, TheFramesShowTheAuthorsTextsAndTakeBackPagesOfSubFolders)
     EXPECT_TRUE(lines.contains(type)) << lines.join(u'|').toStdString();
 }
 
+// Contents titles that hold variables (a value with "<" and "&", a variable whose name has a
+// letter outside the code page, a page variable) and one with markup characters of its own:
+// the web site's contents pane, read in Chromium, shows each title with its variables
+// replaced and as typed, and so do the help file's and the book's contents files.
+TEST_F(OutputsMeet, ContentsTitlesShowTheirVariablesAsTyped)
+{
+    QV_REQUIRE_TOOL(chromedriver, "chromedriver", "chromium-driver");
+    QV_REQUIRE_TOOL(extract, "extract_chmLib", "libchm-bin");
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    auto doc = [](const QString &text) {
+        RVDocument d(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+        d.AddNL(text, 0, 0);
+        return d;
+    };
+    const QString product = QStringLiteral("Fish & Chips <b>");
+    for (const auto &[marker, text] : {std::pair{QStringLiteral("[$PRODUCT]"), product},
+                                       std::pair{QStringLiteral("[$\u0416\u0443\u043A]"), QStringLiteral("beetle")}}) {
+        QString error;
+        ASSERT_TRUE(Sql(project, QStringLiteral("INSERT INTO Variables (Variable, ReplaceWith, PlainText) VALUES (?, ?, 0)"),
+                        {marker, RVStream::SaveRVF(doc(text))}, &error))
+            << error.toStdString();
+    }
+    const struct {
+        int id;
+        const char *title;
+        QString shown;
+    } cases[] = {
+        {301, "Menu: [$PRODUCT]", QStringLiteral("Menu: Fish & Chips <b>")},
+        {302, "[$\u0416\u0443\u043A] number [$HELPID]", QStringLiteral("beetle number 9302")},
+        {303, "Rock & Roll <i>", QStringLiteral("Rock & Roll <i>")},
+    };
+    for (const auto &c : cases)
+        ASSERT_NO_FATAL_FAILURE(AddTopic(c.id, 20 + c.id, QString::fromUtf8(c.title), QStringLiteral("page_%1").arg(c.id), PageProperties({})));
+    QString error;
+    ASSERT_TRUE(Sql(project, QStringLiteral("UPDATE Website SET TitleText = ?"), {QStringLiteral("[$PRODUCT] Guide")}, &error))
+        << error.toStdString();
+
+    const ProgramRun run = Compile({QStringLiteral("Website"), QStringLiteral("HtmlHelp"), QStringLiteral("wxWidgets")});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.code, int(ExitOK)) << run.output.toStdString();
+
+    const QString home = OutputOf(run, QStringLiteral("website"));
+    const QJsonObject r = Browse({QStringLiteral("contents"), QFileInfo(home).absolutePath(), shots + QStringLiteral("/variable-titles"),
+                                  QFileInfo(home).fileName()});
+    EXPECT_EQ(r[QStringLiteral("title")].toString(), product + QStringLiteral(" Guide"));
+    QStringList rows;
+    for (const QJsonValue &v : r[QStringLiteral("rows")].toArray())
+        rows << v.toString().trimmed();
+    for (const auto &c : cases)
+        EXPECT_TRUE(rows.contains(c.shown)) << c.shown.toStdString() << " is not among " << rows.join(u'|').toStdString();
+    EXPECT_TRUE(MarkersIn(rows.join(u' ')).isEmpty()) << rows.join(u'|').toStdString();
+
+    // The help file's and the book's contents: each entry's name, read as an HTML reader reads
+    // an attribute value, is the title as shown.
+    auto names = [](const QString &hhc) {
+        static const QRegularExpression param(QStringLiteral("<param name=\"Name\" value=\"([^\"]*)\">"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QStringList out;
+        for (auto it = param.globalMatch(hhc); it.hasNext();) {
+            QString v = it.next().captured(1);
+            static const QRegularExpression number(QStringLiteral("&#(\\d+);"));
+            for (QRegularExpressionMatch m; (m = number.match(v)).hasMatch();)
+                v.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toInt()));
+            v.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+            v.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+            out << v;
+        }
+        return out;
+    };
+    const QString to = Dir() + QStringLiteral("/extracted");
+    ASSERT_EQ(e2e::Run(extract, {OutputOf(run, QStringLiteral("htmlhelp")), to}).code, 0);
+    QFile hhc(to + QStringLiteral("/Welcome.hhc"));
+    ASSERT_TRUE(hhc.open(QIODevice::ReadOnly));
+    const QStringList chmNames = names(Decode(hhc.readAll(), "CP1252"));
+    QString zipError;
+    QStringList bookNames;
+    for (const auto &[file, bytes] : ReadZip(OutputOf(run, QStringLiteral("wxwidgets")), &zipError))
+        if (file.endsWith(QLatin1String(".hhc"), Qt::CaseInsensitive))
+            bookNames << names(Decode(bytes, "CP1252"));
+    ASSERT_TRUE(zipError.isEmpty()) << zipError.toStdString();
+    for (const auto &c : cases) {
+        EXPECT_TRUE(chmNames.contains(c.shown)) << c.shown.toStdString() << " is not among " << chmNames.join(u'|').toStdString();
+        EXPECT_TRUE(bookNames.contains(c.shown)) << c.shown.toStdString() << " is not among " << bookNames.join(u'|').toStdString();
+    }
+}
+
 // Every entry of the Welcome PDF's contents names the page on which pdftotext finds its
 // title, with pages one after another and with every heading and topic on a page of its own.
 TEST_F(OutputsMeet, ThePdfContentsNameThePagesTheTitlesStandOn)

@@ -720,6 +720,24 @@ def scenario_sample(folder, shot, args):
     return out
 
 
+def scenario_contents(folder, shot, args):
+    """The contents pane of the site whose home page is args[0], every heading opened: its
+    heading and the text of each entry as the visitor reads them."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        driver.get(server.url(args[0]))
+        open_every_heading(driver)
+        out["title"], out["rows"] = toc_rows(driver)
+        driver.switch_to.default_content()
+        driver.save_screenshot(shot + "-contents.png")
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def scenario_expand(folder, shot, args):
     """A page with an expandable paragraph: args[0] the address to open (a page, or the
     frameset with the page named after "?"), args[1] the page's file when it shows in the
