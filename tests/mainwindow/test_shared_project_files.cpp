@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -159,6 +160,40 @@ TEST_F(SharedProjectFilesTest, SaveAsCopiesOneCommittedStateWhileAnotherAuthorWr
     // B's page as B stored it: the same bytes in the copy as in the project.
     const QString page = QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = 6");
     EXPECT_EQ(Sqlite(copy, page), Sqlite(project, page));
+    EXPECT_EQ(a->Do(QStringLiteral("click mnuFileExit")), QStringLiteral("OK"));
+    EXPECT_EQ(b->Do(QStringLiteral("click mnuFileExit")), QStringLiteral("OK"));
+}
+
+// File > Save Project As whose copy of the project file fails: the box keeps its text, which
+// names the file, and says after it why the copy failed and what to do; the author goes on in
+// the project, and the other author's work is not disturbed.
+TEST_F(SharedProjectFilesTest, AFailedSaveAsCopySaysWhy)
+{
+    auto a = Start(QStringLiteral("a"));
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(a->Ready() && b->Ready());
+    const QString folder = Home(QStringLiteral("a")) + QStringLiteral("/Documents/Quorvane Projects v9/");
+    // Where the copy should go, a folder has the project file's name.
+    const QString copy = folder + QStringLiteral("InTheWay/InTheWay.mdb");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_EQ(a->Do(QStringLiteral("answer OK InTheWay")), QStringLiteral("OK"));
+    ASSERT_EQ(a->Do(QStringLiteral("answer Yes")), QStringLiteral("OK")); // "This Project already exists."
+    ASSERT_EQ(a->Do(QStringLiteral("click mnuSaveProjectAs")), QStringLiteral("OK"));
+    const QString told = QStringLiteral("BOX Warning: The file [") + copy +
+                         QStringLiteral("] could not be written. Please check that the folder can be written to and that the file is "
+                                        "not in use. Nothing has been opened or renamed.  A folder of that name is in the way.");
+    EXPECT_TRUE(a->Boxes().contains(told)) << a->Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(copy).isDir());
+    EXPECT_TRUE(QDir(QFileInfo(copy).absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+    // Still in the project it had open, which opens pages as before.
+    ASSERT_EQ(a->Do(QStringLiteral("select 6")), QStringLiteral("OK"));
+    EXPECT_EQ(a->State()[QStringLiteral("topic")].toInt(), 6);
+    EXPECT_EQ(Sqlite(project, QStringLiteral("SELECT Project FROM Project")), QStringLiteral("Welcome"));
+
+    ASSERT_EQ(b->Do(QStringLiteral("select 6")), QStringLiteral("OK"));
+    ASSERT_EQ(b->Do(QStringLiteral("type Saved after the failed copies ")), QStringLiteral("OK"));
+    ASSERT_EQ(b->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    EXPECT_TRUE(b->Boxes().filter(QStringLiteral("could not")).isEmpty()) << b->Boxes().join(u'\n').toStdString();
     EXPECT_EQ(a->Do(QStringLiteral("click mnuFileExit")), QStringLiteral("OK"));
     EXPECT_EQ(b->Do(QStringLiteral("click mnuFileExit")), QStringLiteral("OK"));
 }

@@ -270,6 +270,8 @@ QString CopyWriteReason(int errnum)
         return QStringLiteral("a folder of that name is in the way");
     if (errnum == EACCES || errnum == EPERM)
         return QStringLiteral("this user may not write to that folder");
+    if (errnum == ENOENT || errnum == ENOTDIR)
+        return QStringLiteral("the folder does not exist");
     return WriteErrorText(errnum);
 }
 } // namespace

@@ -3,10 +3,12 @@
 #include "DatabaseTestSupport.h"
 #include "platform/database/NoCase.h"
 #include "platform/database/UnicodeText.h"
+#include "QStringPrinter.h"
 #include "RequireTool.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 using namespace qv;
 using qv::test::DatabaseTest;
@@ -254,6 +256,50 @@ TEST_F(FileHonesty, ABackupCopyHoldsWhatIsCommittedWhileTheProjectStaysOpen)
     EXPECT_EQ(RawScalar(copy, "SELECT length(RV) FROM Topics").toInt(), 50000);
     EXPECT_EQ(RawScalar(copy, "PRAGMA journal_mode").toString(), QStringLiteral("delete"));
     EXPECT_EQ(QDir(Dir()).entryList({"*.part"}, QDir::Files).size(), 0);
+}
+
+// A copy that cannot be made says why in words, besides the message for the log that names
+// both files: another program's lock that outlasts the wait, a folder where the copy should
+// go, a folder that is not there. Nothing is left under the copy's name or beside it.
+TEST_F(FileHonesty, AFailedBackupCopySaysWhy)
+{
+    Exec({"CREATE TABLE Topics (ID Counter, Title TEXT(255))"});
+    db.Execute("INSERT INTO Topics (Title) VALUES ('kept')");
+    db.SetBusyTimeout(300);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(File()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QDir().mkpath(PathOf("folder.mdb"));
+    const struct {
+        const char *name;
+        QString target, reason;
+        bool locked;
+    } cases[] = {
+        {"locked", PathOf("copy.mdb"), QStringLiteral("the database is locked by another user (waited 0.3 s); try again once they have saved"), true},
+        {"a folder in the way", PathOf("folder.mdb"), QStringLiteral("a folder of that name is in the way"), false},
+        {"no folder", PathOf("missing/copy.mdb"), QStringLiteral("the folder does not exist"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.locked) {
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        try {
+            db.BackupTo(c.target);
+            ADD_FAILURE() << "the copy was made";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(ReasonOf(e), c.reason);
+            EXPECT_TRUE(e.Message().contains(c.target)) << e.Message().toStdString();
+            EXPECT_EQ(c.locked, dynamic_cast<const DatabaseBusyError *>(&e) != nullptr);
+        }
+        if (c.locked)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        EXPECT_FALSE(QFileInfo(c.target).isFile());
+    }
+    sqlite3_close_v2(other);
+    EXPECT_EQ(QDir(Dir()).entryList({"*.part"}, QDir::Files).size(), 0);
+    // Let go, the same copy is made.
+    db.BackupTo(PathOf("copy.mdb"));
+    EXPECT_EQ(RawScalar(PathOf("copy.mdb"), "SELECT Title FROM Topics").toString(), QStringLiteral("kept"));
 }
 
 TEST_F(FileHonesty, AClosedProjectIsCompactedThroughItsOwnConnection)
