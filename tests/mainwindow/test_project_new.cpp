@@ -313,6 +313,27 @@ TEST_F(ProjectTest, SaveAsCopiesDatabaseTranslationsImagesAndMiscUnderTheNewName
     EXPECT_EQ(Sqlite(guide, QStringLiteral("select Project from Project")), QStringLiteral("Guide"));
 }
 
+// A translation database that cannot be copied is named in the closing box with why, and the
+// new project opens all the same.
+TEST_F(ProjectTest, SaveAsSaysWhyATranslationWasNotCopied)
+{
+    SetIni("IDE", "LastProject", MakeProject(QStringLiteral("Guide")));
+    AddLanguage(Dir() + QStringLiteral("/Guide/Guide.mdb"), QStringLiteral("Guide"), QStringLiteral("Italiano"));
+    const QString folder = Dir() + QStringLiteral("/Kopie");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Translations/Italiano/[Handbook] Italiano.mdb")));
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dm && dm->db.Connected());
+    qv::test::AnswererScope answers;
+    answers->ExpectDialog(QStringLiteral("frmNewProject"), FillNewProject(QStringLiteral("Handbook"), folder));
+    answers->ExpectBox(QStringLiteral("The new Project is open, but these files or folders could not be copied into it: ") + Dir() +
+                           QStringLiteral("/Guide/Translations/Italiano/[Guide] Italiano.mdb: a folder of that name is in the way"),
+                       IDOK);
+    f.mnuSaveProjectAsClick();
+    EXPECT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Handbook.mdb"));
+}
+
 TEST_F(ProjectTest, SaveAsRefusesTheSameNameAndGoesBackToTheOriginalWhenTheCopyFails)
 {
     TfrmMain &f = CreateShown();

@@ -275,7 +275,7 @@ TEST_F(StatusImages, ResetSetsEveryPageAfterABackupAndNothingWhenTheBackupFails)
     bool failBackup = false;
     f.BackupProjectNow = [&](const QString &reason) {
         if (failBackup)
-            throw Exception(QStringLiteral("disk full"));
+            throw Exception(QStringLiteral("The database p.mdb could not be copied for the backup: the disk is full"));
         backups << reason;
     };
     const auto statuses = [&] {
@@ -300,6 +300,10 @@ TEST_F(StatusImages, ResetSetsEveryPageAfterABackupAndNothingWhenTheBackupFails)
     answers.ExpectBox(QStringLiteral("Please retry this action"), IDOK);
     f.btnResetAllClick();
     EXPECT_EQ(statuses(), before);
+    // What stopped it follows the retry text: the file and why.
+    ASSERT_FALSE(answers.Seen().empty());
+    EXPECT_TRUE(answers.Seen().back().text.endsWith(QStringLiteral("\n\nThe database p.mdb could not be copied for the backup: the disk is full")))
+        << answers.Seen().back().text.toStdString();
 
     failBackup = false;
     Answer(QStringLiteral("4"));
