@@ -8,8 +8,11 @@
 #include "ScriptedAnswerer.h"
 #include "TempDir.h"
 #include "common/qv_UITexts.h"
+#include "platform/system/CheckedFile.h"
 #include "platform/system/Exception.h"
 #include "platform/zip/Zip.h"
+
+#include <cerrno>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -166,8 +169,10 @@ TEST_F(BackupsTest, AFailedQuickBackupLeavesNothing)
     const struct Case {
         const char *step;
         QString database, name, error;
+        bool fullDisk = false; // every write refused as a full disk refuses it
     } cases[] = {
         {"copy", PathOf("Manual.mdb"), "n", "the disk is full"},
+        {"", PathOf("Manual.mdb"), "n", "Manual.mdb could not be copied for the backup: The file ", true},
         {"zip", PathOf("Manual.mdb"), "n", "the disk is full"},
         {"", PathOf("Missing.mdb"), "n", "was not found"},
         {"", PathOf("Manual.mdb"), "../../outside", "cannot be used"},
@@ -180,12 +185,21 @@ TEST_F(BackupsTest, AFailedQuickBackupLeavesNothing)
             if (step == QLatin1String(c.step))
                 throw Exception(QStringLiteral("the disk is full"));
         };
+        if (c.fullDisk)
+            CheckedFile::SetWriteFunctionForTesting([](int, const void *, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            });
         try {
             zip.QuickBackup(c.database, c.name);
             ADD_FAILURE() << "no error";
         } catch (const Exception &e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
+            if (c.fullDisk) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral("could not be written: the disk is full"))) << e.what();
+            }
         }
+        CheckedFile::SetWriteFunctionForTesting(nullptr);
         EXPECT_TRUE(QDir(PathOf("Backups")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(PathOf("../outside.zip")));
     }
