@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace qv;
 using qv::test::ProjectTest;
@@ -332,6 +333,34 @@ TEST_F(ProjectTest, SaveAsSaysWhyATranslationWasNotCopied)
                        IDOK);
     f.mnuSaveProjectAsClick();
     EXPECT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Handbook.mdb"));
+}
+
+// Another program keeps the project file locked past the wait while Save As reads it: the box
+// names the new file and says why, and the author goes on in the open project.
+TEST_F(ProjectTest, SaveAsStoppedByAnotherProgramsLockSaysWhy)
+{
+    TfrmMain &f = CreateShown();
+    const QString open = dm->CurrentProjectFile();
+    dm->db.SetBusyTimeout(300);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(open).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString folder = Dir() + QStringLiteral("/locked");
+    qv::test::AnswererScope answers;
+    // Save All first, which keeps what it could not store and says so.
+    answers->ExpectBox(QStringLiteral("The project's settings could not be saved: the database is locked by another user"), IDOK);
+    answers->ExpectDialog(QStringLiteral("frmNewProject"), FillNewProject(QStringLiteral("New"), folder));
+    answers->ExpectBox(QStringLiteral("The file [") + folder +
+                           QStringLiteral("/New.mdb] could not be written. Please check that the folder can be written to and that the "
+                                          "file is not in use. Nothing has been opened or renamed.\n\nThe database is locked by "
+                                          "another user (waited 0.3 s)."),
+                       IDOK);
+    f.mnuSaveProjectAsClick();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    EXPECT_EQ(dm->CurrentProjectFile(), open);
+    EXPECT_TRUE(dm->db.Connected());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/New.mdb")));
 }
 
 TEST_F(ProjectTest, SaveAsRefusesTheSameNameAndGoesBackToTheOriginalWhenTheCopyFails)
