@@ -344,19 +344,23 @@ QString RVTextMapping::MarkerText(const RVItem &item, QHash<quint64, int> &count
     return list.Levels[size_t(qBound(0, item.Marker.Level, int(list.Levels.size()) - 1))].MarkerText(n);
 }
 
-void RVTextMapping::Build(const RVDocument &src)
+void RVTextMapping::Build(const RVDocument &src) { Build(src, src.Layout.LeftMargin, nullptr); }
+
+void RVTextMapping::Build(const RVDocument &src, int documentMargin, const std::function<void(QTextDocument &)> &finish)
 {
     m_style = src.StylePtr();
     m_store.clear();
     ++m_storeGeneration;
     m_doc->clear();
-    m_doc->setDocumentMargin(qBound(0, src.Layout.LeftMargin, 1000));
+    m_doc->setDocumentMargin(qBound(0, documentMargin, 1000));
     QTextCursor c(m_doc);
     c.beginEditBlock();
     QHash<quint64, int> counters;
     m_rootIds.clear();
     m_rootIds.reserve(src.Items().size());
     BuildItems(c, src.Items(), true, counters, &m_rootIds);
+    if (finish)
+        finish(*m_doc);
     c.endEditBlock();
 }
 

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <functional>
 #include <unordered_map>
 
 namespace qv {
@@ -109,6 +110,10 @@ public:
 
     // Replaces the QTextDocument's content by the document's items (and takes its sheet).
     void Build(const RVDocument &src);
+    // The same with the document's own margin given instead of src's, and finish run on the
+    // built document inside the build's one edit: a document whose layout is idle when the
+    // edit ends is laid out once, in one pass, after it.
+    void Build(const RVDocument &src, int documentMargin, const std::function<void(QTextDocument &)> &finish);
     // The id each item of the last Build's document (top level) was built under, by item
     // number; 0 for an item that made nothing. Read back, an item without characters (an
     // empty text) is gone and a run of text may join its neighbour, so the positions' ids,

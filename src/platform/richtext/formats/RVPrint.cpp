@@ -280,20 +280,22 @@ void RVPrint::Clear()
 void RVPrint::AssignSource(const RVDocument &doc)
 {
     m_body = std::make_unique<Part>();
-    // Built with no page size, which Qt lays nothing out at: the build sets the document's
-    // own margin and the anchors are dropped after it, and at the page's size each of these
-    // changes would lay the whole document out again. The page's geometry comes last, and
-    // the one layout with it when the pages are counted.
+    // The page's geometry is set on the empty document, whose layout ends at once, and the
+    // build, the anchors dropped and the page breaks flattened, is one edit, which Qt lays
+    // out in one pass when it ends. Set on the built document, the geometry would lay it
+    // out in Qt's steps: each step walks every table of the document (the square of its
+    // size with a table on every page), and a step taken up again from Qt's last mark
+    // before it drew the text of a few pages of a long document a quarter of a point above
+    // where every other page has its first line.
     ApplyGeometry(*m_body, true);
-    m_body->doc.setPageSize(QSizeF(0, 0));
-    m_body->mapping.Build(doc);
+    m_body->mapping.Build(doc, 0, [](QTextDocument &built) {
+        DropAnchors(built);
+        FlattenPageBreaks(built);
+    });
     m_sourceParaStarts.clear();
     m_sourceParaStarts.reserve(doc.Items().size());
     for (const RVItem &item : doc.Items())
         m_sourceParaStarts.push_back(item.ParaStart || item.StyleNo == rvsTable);
-    DropAnchors(m_body->doc);
-    FlattenPageBreaks(m_body->doc);
-    ApplyGeometry(*m_body, true);
     Invalidate();
 }
 

@@ -4,6 +4,7 @@
 #include "ScriptedAnswerer.h"
 #include "TempDir.h"
 
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/formats/RVPrint.h"
 #include "platform/system/Exception.h"
 
@@ -138,6 +139,73 @@ TEST(RVPrintTest, LongDocumentPaginatesAndDrawsTheSameEveryTime)
     for (int p = 0; p < pages1; ++p)
         ASSERT_EQ(first1[size_t(p)], p * 6) << "page " << p + 1;
     EXPECT_EQ(numbered, (std::vector<int>{137, 137, 137, 137}));
+}
+
+TEST(RVPrintTest, ManyTablesPaginateTheSameLaidOutInOnePassOrInSteps)
+{
+    // Topics as the compiled documents have them: paragraphs, a table, a link, and a page
+    // break with an empty paragraph before it on every third topic, the rest running on.
+    // Long enough to take many of Qt's layout steps when laid out from a page-size change.
+    auto style = std::make_shared<RVStyle>(RVStyle::MakeDefault());
+    RVDocument doc(style);
+    const QString words = QStringLiteral("Every page of the manual holds a table of its settings and a link on. ");
+    for (int t = 0; t < 90; ++t) {
+        doc.AddNL(QStringLiteral("Topic %1").arg(t + 1), 0, 0);
+        for (int p = 0; p < 2; ++p)
+            doc.AddNL(words.repeated(2 + (t + p) % 5), 0, 0);
+        auto table = std::make_unique<RVTable>(2 + t % 3, 3, style);
+        table->BorderWidth = 1;
+        table->CellBorderWidth = 1;
+        for (int r = 0; r < table->RowCount(); ++r)
+            for (int c = 0; c < 3; ++c) {
+                RVTableCell *cell = table->Cell(r, c);
+                cell->Doc.Clear();
+                cell->Doc.AddNL(QStringLiteral("r%1c%2 ").arg(r).arg(c) + words.left(10 + (t * 7 + r + c) % 50), 0, 0);
+            }
+        doc.AddTable(std::move(table), 0);
+        doc.AddNL(QStringLiteral("See "), 0, 0);
+        doc.AddNL(QStringLiteral("Topic %1").arg(t + 2), 4, -1);
+        doc.GetItem(doc.ItemCount() - 1).Tag = QStringLiteral("#topic%1").arg(t + 2);
+        if (t % 3 == 2) {
+            doc.AddNL(QString(), 0, 0);
+            doc.AddPageBreak(0);
+        }
+    }
+
+    struct Laid {
+        std::vector<std::pair<int, int>> firsts;
+        std::vector<double> tableWidths;
+        std::vector<QImage> images;
+    };
+    // The page's size known when the document is assigned (one pass), or changed after it
+    // (Qt's steps, taken by the pagination).
+    auto layOut = [&](bool sizeAfter) {
+        Laid out;
+        RVPrint print;
+        print.SetPageSizeIndex(sizeAfter ? 1 : 2);
+        print.AssignSource(doc);
+        if (sizeAfter)
+            print.SetPageSizeIndex(2);
+        const int pages = print.FormatPages();
+        for (int p = 1; p <= pages; ++p) {
+            int item = 0, offset = 0;
+            print.GetFirstItemOnPageEx(p, item, offset);
+            out.firsts.push_back({item, offset});
+            // Twice the resolution, so that a third of a pixel shows.
+            out.images.push_back(print.PageImage(p, 2 * kRVPrintDpi));
+        }
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            if (doc.GetItemStyle(i) == rvsTable)
+                out.tableWidths.push_back(print.TableLaidOutWidth(i));
+        return out;
+    };
+    const Laid once = layOut(false), stepped = layOut(true);
+    ASSERT_GE(once.firsts.size(), 30u);
+    EXPECT_EQ(once.firsts, stepped.firsts);
+    EXPECT_EQ(once.tableWidths, stepped.tableWidths);
+    ASSERT_EQ(once.images.size(), stepped.images.size());
+    for (size_t p = 0; p < once.images.size(); ++p)
+        EXPECT_TRUE(once.images[p] == stepped.images[p]) << "page " << p + 1 << " is drawn differently";
 }
 
 TEST(RVPrintTest, TheDocumentsOwnMarginDoesNotNarrowThePrintArea)
