@@ -105,6 +105,9 @@ public:
     virtual void LoadVNavTree() {}
     virtual void LoadVConditionsTree() {}
     virtual void ClearPageEditors() {}
+    // The views an opened project starts in: the contents tree, not the navigation list,
+    // which is filled again only when the author next asks for it.
+    virtual void ShowOpeningViews() {}
     virtual void ClearTranslationEditors() {}
     virtual void ClearTranslationTrees() {}
     virtual int ContentsNodeCount() { return 0; }

@@ -553,6 +553,7 @@ bool Tdm::OpenProjectDatabase(const QString &requested, bool newDatabase)
         } else {
             m_projectFile = fileName;
             m_host.ClearPageEditors();
+            m_host.ShowOpeningViews();
             ProcessMessages();
             if (ConnectProject(fileName)) {
                 boFullReplica = false; // SQLite files are never replicas

@@ -276,6 +276,7 @@ public:
     void LoadVPopupsTree() override;
     void LoadVIndexTree() override;
     void ClearPageEditors() override;
+    void ShowOpeningViews() override;
     int ContentsNodeCount() override;
     int FocusedContentsPageID() override;
     void HideSplash() override;

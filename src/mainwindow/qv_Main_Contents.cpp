@@ -18,6 +18,10 @@ void TfrmMain::ClearPageEditors()
     rvNonscroll->Clear();
 }
 
+// Opening clears the navigation list's loaded flag, so a navigation view left showing would
+// stay empty: the author starts in the contents tree, and the navigation button fills the list.
+void TfrmMain::ShowOpeningViews() { ShowNavigationView(false); }
+
 int TfrmMain::ContentsNodeCount() { return vtC->TotalCount(); }
 
 QString TfrmMain::MakeTempFileName() { return TDataHost::MakeTempFileName(); }

@@ -3,6 +3,7 @@
 // menu command in the shown window.
 
 #include "ProjectFixture.h"
+#include "WindowAnswers.h"
 #include "data/qv_dm.h"
 #include "import/qv_ImportHtmlHelp.h"
 #include "mainwindow/import/qv_MainImport.h"
@@ -104,6 +105,33 @@ TEST_F(ImportNewProjectWindowTest, TheFinishedImportsBoxStandsOverTheImportedPro
     ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made/Made.mdb"));
     EXPECT_EQ(behind.titles, QStringList{QStringLiteral("Page")});
     EXPECT_TRUE(behind.painted);
+}
+
+// An import made while the navigation view shows: the author is shown the imported project's
+// contents tree, and the navigation view's button then lists the imported pages, not nothing.
+TEST_F(ImportNewProjectWindowTest, TheNavigationViewListsTheImportedProjectsPages)
+{
+    TfrmMain &f = CreateShown();
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) "
+                                  "VALUES (1, 0, 1, 'T', 'Before', 'before')"));
+    f.LoadVContentsTree();
+    const auto navTitles = [&f] {
+        QStringList titles;
+        for (PVirtualNode n = f.vtNav->GetFirst(); n; n = f.vtNav->GetNext(n))
+            titles << f.vtNav->GetNodeData<TPageNodeData>(n)->Title;
+        return titles;
+    };
+    qv::test::Click(f, "btnNavView");
+    ASSERT_TRUE(f.vtNav->isVisible());
+    ASSERT_EQ(navTitles(), QStringList{QStringLiteral("Before")});
+
+    Import(f, WriteSource(Dir() + QStringLiteral("/src"), "Made", "Made Manual"), Dir() + QStringLiteral("/made"));
+    ASSERT_EQ(dm->CurrentProjectFile(), Dir() + QStringLiteral("/made/Made.mdb"));
+    EXPECT_TRUE(f.vtC->isVisible());
+    EXPECT_FALSE(f.vtNav->isVisible());
+    qv::test::Click(f, "btnNavView");
+    EXPECT_TRUE(f.vtNav->isVisible());
+    EXPECT_EQ(navTitles(), QStringList{QStringLiteral("Page")});
 }
 
 } // namespace
