@@ -33,6 +33,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -321,6 +323,59 @@ QWidget *Holder(QWidget *parent, const QString &name, bool vertical = false)
     l->setSpacing(4);
     return w;
 }
+
+// The window's client area. It asks for the room its pages need, but never for more than the
+// screen the window is on leaves beside the menus, tool bars and status bar: on a smaller
+// screen the window still fits, and the pages scroll instead of reaching past the screen's edge.
+class TClientArea : public QScrollArea {
+public:
+    explicit TClientArea(QMainWindow *window) : QScrollArea(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("sbxClient"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize need = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        const QScreen *s = m_window->screen();
+        if (!s || !need.isValid())
+            return need;
+        // The frame the window manager draws and what the window holds besides this area.
+        const QSize frame = m_window->isVisible() ? m_window->frameGeometry().size() - m_window->size() : QSize(0, 0);
+        QSize chrome(0, 0);
+        if (m_window->isVisible() && isVisible()) {
+            chrome = m_window->size() - size();
+        } else {
+            if (QWidget *menus = m_window->menuWidget())
+                chrome.rheight() += menus->sizeHint().height();
+            if (QStatusBar *status = m_window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+                chrome.rheight() += status->sizeHint().height();
+        }
+        const QSize room = s->availableGeometry().size() - frame - chrome;
+        // Room for scroll bars where the pages are cut.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QSize hint = need;
+        if (need.width() > room.width())
+            hint = QSize(room.width(), hint.height() + bar);
+        if (hint.height() > room.height())
+            hint = QSize(qMin(hint.width() + bar, qMax(room.width(), 0)), room.height());
+        return hint.expandedTo(QSize(160, 120));
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        // Another screen leaves another room.
+        if (e->type() == QEvent::ScreenChangeInternal)
+            updateGeometry();
+        return QScrollArea::event(e);
+    }
+
+private:
+    QMainWindow *m_window;
+};
 
 } // namespace
 
@@ -643,7 +698,9 @@ void TfrmMain::BuildTabPages()
     pcMain = new QTabWidget(central);
     Register(pcMain, QStringLiteral("pcMain"));
     cl->addWidget(pcMain, 1);
-    setCentralWidget(central);
+    auto *client = new TClientArea(this);
+    client->setWidget(central);
+    setCentralWidget(client);
 
     // ---- Help Text: contents and popups beside the page editors ----
     tsContentsTopics = AddTab(pcMain, QStringLiteral("tsContentsTopics"), QStringLiteral("Help Text"));

@@ -134,10 +134,13 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
         s->addWidget(labHTT);
         s->addWidget(labHT, 1);
         pnlSample->setMinimumHeight(140);
+        // The two title groups one above the other, the sample beside them: side by side the
+        // groups' check boxes (French, Italian, Spanish) made the dialog wider than a screen
+        // 1,024 pixels wide.
         t->addWidget(grpHTH, 0, 0);
-        t->addWidget(grpHTT, 0, 1);
-        t->addWidget(pnlSample, 1, 0, 1, 2);
-        t->setRowStretch(1, 1);
+        t->addWidget(grpHTT, 1, 0);
+        t->addWidget(pnlSample, 0, 1, 2, 1);
+        t->setColumnStretch(1, 1);
         g->addWidget(pnlTitles, 1);
     }
     pcHT->addTab(tsHeadngTopicTitles, QString());

@@ -441,8 +441,14 @@ QWidget *TfrmWebsite::BuildSearchPage()
         r->addWidget(ButtonEdit(grpSResults, fldSResultsBackImage, fldSResultsBackImageButton, "fldSResultsBackImage"), 2, 1, 1, 2);
         r->addWidget(xbxPrefixSearchWithNumbers, 3, 0, 1, 3);
         r->addWidget(xbxHighlightSearchResults, 4, 0, 1, 3);
-        r->addWidget(xbxHighlightSearchResults2, 5, 0, 1, 2);
-        r->addWidget(cobHighlightColor, 5, 2, Qt::AlignLeft);
+        // The colour below the box it belongs to: beside its long caption (French) the group
+        // made the dialog wider than a screen 1,024 pixels wide.
+        r->addWidget(xbxHighlightSearchResults2, 5, 0, 1, 3);
+        auto *colour = new QHBoxLayout;
+        colour->addSpacing(20);
+        colour->addWidget(cobHighlightColor);
+        colour->addStretch(1);
+        r->addLayout(colour, 6, 0, 1, 3);
         r->setColumnStretch(2, 1);
     }
     g->addWidget(grpSResults, 1, 2, 4, 2);

@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -348,6 +350,69 @@ TEST_F(UiLanguageWalkTest, ConditionsDialogFitsAScreenOf1024PixelsInEachLanguage
         ASSERT_GT(needed, 0) << language << ": the dialog did not open";
         EXPECT_LE(needed, 1024) << language;
         EXPECT_EQ(opened, 900) << language;
+    }
+}
+
+// The web-site and printed-document options dialogs, opened by their menu commands, fit a
+// screen of 1,024 by 768 pixels in every language, frame included: the search page's results
+// group (French "Surligner les résultats de la recherche avec cette couleur") and the two
+// title groups of the printed document's Help Text page (Italian, Spanish) side by side made
+// them wider.
+TEST_F(UiLanguageWalkTest, OptionsDialogsFitAScreenOf1024By768PixelsInEachLanguage)
+{
+    const ModalHook saved = CurrentModalHook();
+    for (const char *language : kLanguages) {
+        SetIni("IDE", "Language", QLatin1String(language));
+        TfrmMain &f = CreateShown();
+        ASSERT_TRUE(dm && dm->db.Connected()) << language;
+        for (const char *command : {"mnuWebsiteOptions", "mnuDoc"}) {
+            QString form;
+            QSize needed;
+            SetModalHook([&](QDialog &d) {
+                d.show();
+                Settle();
+                form = QString::fromLatin1(d.metaObject()->className());
+                needed = d.minimumSizeHint() + (d.frameGeometry().size() - d.size());
+                d.hide();
+                return int(mrCancel);
+            });
+            f.Action(QLatin1String(command))->trigger();
+            SetModalHook(saved);
+            ASSERT_TRUE(needed.isValid()) << language << " " << command << ": the dialog did not open";
+            EXPECT_LE(needed.width(), 1024) << language << " " << form.toStdString();
+            EXPECT_LE(needed.height(), 768) << language << " " << form.toStdString();
+        }
+    }
+}
+
+// The main window fits the screen it starts on in every language (the offscreen screen, smaller
+// than its pages need in most languages, and a real one below): its pages keep the room they
+// need and scroll where the screen is too small, rather than the window reaching past the
+// screen's edge.
+void ExpectTheMainWindowFitsItsScreen(TfrmMain &f, const char *language)
+{
+    Settle();
+    const QRect area = f.screen()->availableGeometry();
+    const QSize frame = f.frameGeometry().size() - f.size();
+    const QSize smallest = f.minimumSizeHint().expandedTo(f.minimumSize()) + frame;
+    EXPECT_LE(smallest.width(), area.width()) << language;
+    EXPECT_LE(smallest.height(), area.height()) << language;
+    f.resize(f.minimumSizeHint());
+    Settle();
+    EXPECT_LE(f.frameGeometry().width(), area.width()) << language;
+    EXPECT_LE(f.frameGeometry().height(), area.height()) << language;
+    auto *client = f.findChild<QScrollArea *>(QStringLiteral("sbxClient"));
+    ASSERT_TRUE(client && client->widget()) << language;
+    const QSize pages = client->widget()->minimumSizeHint();
+    EXPECT_GE(client->widget()->width(), pages.width()) << language << ": the pages are squeezed";
+    EXPECT_GE(client->widget()->height(), pages.height()) << language << ": the pages are squeezed";
+}
+
+TEST_F(UiLanguageWalkTest, MainWindowFitsTheScreenItStartsOnInEachLanguage)
+{
+    for (const char *language : kLanguages) {
+        SetIni("IDE", "Language", QLatin1String(language));
+        ExpectTheMainWindowFitsItsScreen(CreateShown(), language);
     }
 }
 
