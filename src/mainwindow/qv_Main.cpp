@@ -106,7 +106,8 @@ const struct {
                         "btnTrTextBackColor btnTrTextColor"},
     {"pnlTranslationsTop", "btnTrStatusRed btnTrStatusAmber btnTrStatusGreen"},
     {"pnlContentsButtons", "btnContentsAdd btnContentsDelete btnContentsMoveUp btnContentsMoveDown btnContentsMoveLeft "
-                           "btnContentsMoveRight btnNavView btnContentsTreeView"},
+                           "btnContentsMoveRight btnNavView"},
+    {"pnlContentsViewButtons", "btnContentsTreeView"},
     {"pnlPopupButtons", "btnAddPopup btnDeletePopup btnPopupToTopic"},
     {"pnlBottom", "latSP_Status latSP_LastModified latSP_Title latSP_Referenced labLoading"},
     {"pnlNoticeHeading", "labHeading labHeadingDetails btnMakeHeadingEditable"},
@@ -725,6 +726,12 @@ void TfrmMain::BuildTabPages()
     auto *cButtons = Holder(tsC, QStringLiteral("pnlContentsButtons"));
     Register(cButtons, QStringLiteral("pnlContentsButtons"));
     cLay->addWidget(cButtons);
+    // The contents-tree button's caption in a row of its own: beside the tool buttons it made
+    // the Help Text page (French, Italian, Spanish) wider than a screen of 1,024 pixels.
+    auto *viewButtons = Holder(tsC, QStringLiteral("pnlContentsViewButtons"));
+    Register(viewButtons, QStringLiteral("pnlContentsViewButtons"));
+    viewButtons->layout()->setContentsMargins(2, 0, 2, 2);
+    cLay->addWidget(viewButtons);
     vtC = new VirtualTree(tsC);
     Register(vtC, QStringLiteral("vtC"));
     vtC->header()->hide();
@@ -1148,6 +1155,18 @@ void TfrmMain::BuildTabPages()
     connect(pcMain, &QTabWidget::tabBarClicked, this, [this](int) {
         QTimer::singleShot(0, this, [this] { pcMainTabClick(); });
     });
+    // The window needs the room of the page it shows, not of the largest page: the translation
+    // pages, wider and taller than the others, would otherwise make every page scroll on a
+    // screen of 1,024 by 768.
+    const auto sizeToShownPage = [this](int shown) {
+        for (int i = 0; i < pcMain->count(); ++i) {
+            const QSizePolicy::Policy p = i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            pcMain->widget(i)->setSizePolicy(p, p);
+        }
+        pcMain->updateGeometry();
+    };
+    connect(pcMain, &QTabWidget::currentChanged, this, sizeToShownPage);
+    sizeToShownPage(pcMain->currentIndex());
 }
 
 void TfrmMain::BuildRemainingTableControls()

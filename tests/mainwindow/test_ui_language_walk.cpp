@@ -406,6 +406,12 @@ void ExpectTheMainWindowFitsItsScreen(TfrmMain &f, const char *language)
     const QSize pages = client->widget()->minimumSizeHint();
     EXPECT_GE(client->widget()->width(), pages.width()) << language << ": the pages are squeezed";
     EXPECT_GE(client->widget()->height(), pages.height()) << language << ": the pages are squeezed";
+    // The Help Text page, which the window starts on, needs no more than a screen of 1,024 by
+    // 768 (with the menus, tool bars, status bar and a frame), so there it does not scroll.
+    EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics) << language;
+    const QSize whole = pages + (f.size() - client->size()) + frame;
+    EXPECT_LE(whole.width(), 1024) << language;
+    EXPECT_LE(whole.height(), 768 - 30) << language << ": leaves no room for a title bar";
 }
 
 TEST_F(UiLanguageWalkTest, MainWindowFitsTheScreenItStartsOnInEachLanguage)
