@@ -89,9 +89,9 @@ protected:
         tree->ScrollIntoView(node);
         QCoreApplication::processEvents();
         // Through the window, as the platform delivers a click: a right click brings the
-        // context menu event with it.
+        // context menu event with it. On the part of the row the narrow pane shows.
         QWidget *top = tree->window();
-        QTest::mouseClick(top->windowHandle(), button, {}, tree->viewport()->mapTo(top, tree->GetDisplayRect(node).center()));
+        QTest::mouseClick(top->windowHandle(), button, {}, tree->viewport()->mapTo(top, (tree->GetDisplayRect(node) & tree->viewport()->rect()).center()));
         QCoreApplication::processEvents();
     }
     // The item of the context menu that the right click opened, clicked with the mouse.

@@ -69,7 +69,7 @@ protected:
         tree->ScrollIntoView(node);
         QCoreApplication::processEvents();
         QWidget *top = tree->window();
-        QTest::mouseClick(top->windowHandle(), button, {}, tree->viewport()->mapTo(top, tree->GetDisplayRect(node).center()));
+        QTest::mouseClick(top->windowHandle(), button, {}, tree->viewport()->mapTo(top, (tree->GetDisplayRect(node) & tree->viewport()->rect()).center()));
         QCoreApplication::processEvents();
     }
     static void ChooseMenuItem(const char *item)
@@ -244,7 +244,7 @@ TEST_F(ContentsWindowTest, ADoubleClickOnAKeywordOpensItsFirstPage)
     ClickRow(f.vtI, keyword, Qt::LeftButton);
     f.vtI->ScrollIntoView(keyword);
     QWidget *top = f.vtI->window();
-    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, f.vtI->viewport()->mapTo(top, f.vtI->GetDisplayRect(keyword).center()));
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, f.vtI->viewport()->mapTo(top, (f.vtI->GetDisplayRect(keyword) & f.vtI->viewport()->rect()).center()));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics);
     EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
