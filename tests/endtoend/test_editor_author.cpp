@@ -117,8 +117,9 @@ protected:
         EXPECT_TRUE(node) << title.toStdString();
         f.vtC->ScrollIntoView(node);
         QCoreApplication::processEvents();
+        // On the part of the row the contents pane shows.
         QWidget *top = f.vtC->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, f.vtC->viewport()->mapTo(top, f.vtC->GetDisplayRect(node).center()));
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, f.vtC->viewport()->mapTo(top, (f.vtC->GetDisplayRect(node) & f.vtC->viewport()->rect()).center()));
         QCoreApplication::processEvents();
         RichViewEdit &ed = *f.rvScroll;
         QTest::mouseClick(&ed, Qt::LeftButton, {}, QPoint(20, 10));
