@@ -14,7 +14,7 @@ cookie the search form sets, and the results page is loaded `rounds` times. Meas
                 first painted), what the visitor sees;
   engine        the search, ranking, sorting and the part of the result list's HTML that
                 the page writes at once (jse_search and jse_results: all of the list, or its
-                first piece where the engine writes the rest after the page is shown),
+                first batch where the engine writes the rest after the page is shown),
                 timed in the page; list is the whole list's HTML alone;
   scan          every term looked for with indexOf in each lower-cased record, the hits
                 collected: what a search must do at the least.

@@ -55,7 +55,7 @@ QElapsedTimer &sinceFlush()
 }
 
 // Whole entries in one write: the file is opened for appending, so the batch lands at its
-// end in one piece even when another run of the program writes the same file (each write
+// end whole even when another run of the program writes the same file (each write
 // of an appending file is placed whole). Only async-signal-safe calls, for the handler below.
 void writeAll(int fd, const char *p, size_t n)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the PDF output stage that stand on their own: the font substitution, the
+// Routines of the PDF output stage that stand on their own: the font substitution, the
 // mapping of link rectangles and the outline's parent rule.
 
 #include <QRectF>

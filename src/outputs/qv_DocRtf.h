@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the RTF output that stand on their own (the stage itself is
+// Routines of the RTF output that stand on their own (the stage itself is
 // FinishRtfOrPrintable in qv_DocStages.h).
 
 #include <QStringList>

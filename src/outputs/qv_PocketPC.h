@@ -3,7 +3,7 @@
 // contents section, every page one after another with topic breaks, an optional index),
 // its images as "2bp" bitmaps, and an optional link file for the device's start menu.
 //
-// The pieces the compile is built from are public so that they can be checked one by one:
+// The steps the compile is built from are public so that they can be checked one by one:
 // the style groups of the options dialog, the file names and the image tag.
 
 #include <QByteArray>

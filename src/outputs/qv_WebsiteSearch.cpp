@@ -363,10 +363,10 @@ function jse_results(from, to) {
   return html;
 }
 
-// The first results go into the page as it is read; the rest follow in pieces once it has
+// The first results go into the page as it is read; the rest follow in batches once it has
 // been painted, so that a search that finds thousands of pages shows its first ones at once.
-// (A piece started sooner runs while the page is still read and its layout holds back the
-// first paint.) Each piece is a block of its own that the browser lays out only when it
+// (A batch started sooner runs while the page is still read and its layout holds back the
+// first paint.) Each batch is a block of its own that the browser lays out only when it
 // comes near the view: laying out a thousand summaries nobody sees took longer than writing
 // them, and kept the page busy when the visitor searched again.
 var iFirstShown = 100, iShownAtOnce = 500;
@@ -375,19 +375,19 @@ function out_jse() {
   if (iFound <= iFirstShown) { document.write(jse_results()); return; }
   document.write(jse_results(0, iFirstShown) + '<span id="QVMoreResults"></span>');
   var more = document.getElementById("QVMoreResults"), next = iFirstShown, started = false, height = 0;
-  function piece() {
+  function batch() {
     if (!more || !more.parentNode) return;
     var to = Math.min(next + iShownAtOnce, iFound);
-    // A piece not laid out yet takes the height of as many results as those shown first.
+    // A batch not laid out yet takes the height of as many results as those shown first.
     if (height <= 0) height = Math.max(16, Math.round(more.offsetTop / iFirstShown));
     more.insertAdjacentHTML("beforebegin", '<div style="content-visibility: auto; contain-intrinsic-size: auto ' +
       (to - next) * height + 'px;">' + jse_results(next, to) + "</div>");
     next = to;
-    if (next < iFound) setTimeout(piece, 0); else more.parentNode.removeChild(more);
+    if (next < iFound) setTimeout(batch, 0); else more.parentNode.removeChild(more);
   }
   // After the next frame (a page out of view gets none, hence the timer as well).
   function start() {
-    function go() { if (!started) { started = true; setTimeout(piece, 0); } }
+    function go() { if (!started) { started = true; setTimeout(batch, 0); } }
     if (window.requestAnimationFrame) requestAnimationFrame(go);
     setTimeout(go, 100);
   }

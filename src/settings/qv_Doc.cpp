@@ -123,9 +123,9 @@ const QStringList &DocPageSizeNames()
 
 // ---- one style group ----
 
-TDocStyleGroup::TDocStyleGroup(QWidget *parent, const Spec &spec) : m_spec(spec)
+TDocStyleGroup::TDocStyleGroup(QWidget *parent, const Kind &kind) : m_kind(kind)
 {
-    const QString p = QLatin1String(spec.Prefix);
+    const QString p = QLatin1String(kind.Prefix);
     Panel = Named(new QWidget(parent), QStringLiteral("pnl%1Style").arg(p));
     auto *g = new QGridLayout(Panel);
     g->setContentsMargins(0, 0, 0, 0);
@@ -140,8 +140,8 @@ TDocStyleGroup::TDocStyleGroup(QWidget *parent, const Spec &spec) : m_spec(spec)
     cmbFont->setMinimumContentsLength(14);
     cmbFont->setCurrentIndex(-1);
     cmbSize = Named(new QComboBox(Panel), QStringLiteral("cmb%1Size").arg(p));
-    cmbSize->setEditable(spec.TypedSize);
-    if (spec.TypedSize)
+    cmbSize->setEditable(kind.TypedSize);
+    if (kind.TypedSize)
         cmbSize->setInsertPolicy(QComboBox::NoInsert);
     cmbSize->addItems(DocFontSizes());
     cmbSize->setCurrentIndex(-1);
@@ -165,7 +165,7 @@ TDocStyleGroup::TDocStyleGroup(QWidget *parent, const Spec &spec) : m_spec(spec)
     buttons->setSpacing(1);
     for (QToolButton *b : {btnBold, btnItalic, btnUnderline})
         buttons->addWidget(b);
-    if (spec.AlignField) {
+    if (kind.AlignField) {
         buttons->addSpacing(8);
         btnLeft = Toggle(Panel, QStringLiteral("btn%1Left").arg(p), QStringLiteral("L"));
         btnCenter = Toggle(Panel, QStringLiteral("btn%1Center").arg(p), QStringLiteral("C"));
@@ -216,7 +216,7 @@ void TDocStyleGroup::SetTexts()
 
 void TDocStyleGroup::Load(DataSet &doc)
 {
-    const QString p = QLatin1String(m_spec.Prefix);
+    const QString p = QLatin1String(m_kind.Prefix);
     auto field = [&](const char *suffix) -> Field & { return doc.FieldByName(p + QLatin1String(suffix)); };
     const QString font = field("Font").AsString();
     const int at = cmbFont->findText(font, Qt::MatchFixedString);
@@ -225,7 +225,7 @@ void TDocStyleGroup::Load(DataSet &doc)
     else
         cmbFont->setCurrentText(font);
     const QString size = field("Size").IsNull() ? QString() : field("Size").AsString();
-    if (m_spec.TypedSize)
+    if (m_kind.TypedSize)
         cmbSize->setCurrentText(size);
     else
         cmbSize->setCurrentIndex(size.isEmpty() ? -1 : cmbSize->findText(size, Qt::MatchExactly));
@@ -233,17 +233,17 @@ void TDocStyleGroup::Load(DataSet &doc)
     btnBold->setChecked(field("StyleBold").AsBoolean());
     btnItalic->setChecked(field("StyleItalic").AsBoolean());
     btnUnderline->setChecked(field("StyleUnderline").AsBoolean());
-    if (m_spec.AlignField)
-        SetAlignment(doc.FieldByName(QLatin1String(m_spec.AlignField)).AsInteger());
+    if (m_kind.AlignField)
+        SetAlignment(doc.FieldByName(QLatin1String(m_kind.AlignField)).AsInteger());
 }
 
 void TDocStyleGroup::Store(DataSet &doc) const
 {
-    const QString p = QLatin1String(m_spec.Prefix);
+    const QString p = QLatin1String(m_kind.Prefix);
     auto field = [&](const char *suffix) -> Field & { return doc.FieldByName(p + QLatin1String(suffix)); };
     field("Font").SetAsString(PlainFontFamily(cmbFont->currentText()));
     // A list box with nothing chosen gives no text, which clears the field.
-    const QString size = (m_spec.TypedSize || cmbSize->currentIndex() >= 0) ? cmbSize->currentText().trimmed() : QString();
+    const QString size = (m_kind.TypedSize || cmbSize->currentIndex() >= 0) ? cmbSize->currentText().trimmed() : QString();
     int n = 0;
     if (size.isEmpty())
         field("Size").Clear();
@@ -255,10 +255,10 @@ void TDocStyleGroup::Store(DataSet &doc) const
     field("StyleBold").SetAsBoolean(btnBold->isChecked());
     field("StyleItalic").SetAsBoolean(btnItalic->isChecked());
     field("StyleUnderline").SetAsBoolean(btnUnderline->isChecked());
-    if (m_spec.AlignField) {
+    if (m_kind.AlignField) {
         const int alignment = Alignment();
         if (alignment >= 0)
-            doc.FieldByName(QLatin1String(m_spec.AlignField)).SetAsInteger(alignment);
+            doc.FieldByName(QLatin1String(m_kind.AlignField)).SetAsInteger(alignment);
     }
 }
 
@@ -296,7 +296,7 @@ void TDocStyleGroup::ApplyTo(QLabel &label, int fallbackSize, bool strict) const
     QFont f = label.font();
     f.setFamily(cmbFont->currentText());
     int size = 0;
-    const QString sizeText = (m_spec.TypedSize || cmbSize->currentIndex() >= 0) ? cmbSize->currentText() : QString();
+    const QString sizeText = (m_kind.TypedSize || cmbSize->currentIndex() >= 0) ? cmbSize->currentText() : QString();
     if (DocWholeNumber(sizeText, size) && size > 0)
         f.setPointSize(size);
     else if (fallbackSize > 0)
@@ -434,7 +434,7 @@ QWidget *TfrmDoc::BuildTOCPage()
         labTocTitleCaption = Named(new QLabel(grpTOCTitle), QStringLiteral("labTocTitleCaption"));
         fldTocTitle = Named(new QLineEdit(grpTOCTitle), QStringLiteral("fldTocTitle"));
         fldTocTitle->setMaxLength(255);
-        TOCTitle = std::make_unique<TDocStyleGroup>(grpTOCTitle, TDocStyleGroup::Spec{"TOCTitle", "TOCTitleAlign", false});
+        TOCTitle = std::make_unique<TDocStyleGroup>(grpTOCTitle, TDocStyleGroup::Kind{"TOCTitle", "TOCTitleAlign", false});
         t->addWidget(labTocTitleCaption, 0, 0);
         t->addWidget(fldTocTitle, 0, 1);
         t->addWidget(TOCTitle->Panel, 1, 0, 1, 2);
@@ -443,13 +443,13 @@ QWidget *TfrmDoc::BuildTOCPage()
     grpHeadings = Named(new QGroupBox(page), QStringLiteral("grpHeadings"));
     {
         auto *t = new QVBoxLayout(grpHeadings);
-        TOCH = std::make_unique<TDocStyleGroup>(grpHeadings, TDocStyleGroup::Spec{"TOCH", nullptr, false});
+        TOCH = std::make_unique<TDocStyleGroup>(grpHeadings, TDocStyleGroup::Kind{"TOCH", nullptr, false});
         t->addWidget(TOCH->Panel);
     }
     grpTopics = Named(new QGroupBox(page), QStringLiteral("grpTopics"));
     {
         auto *t = new QVBoxLayout(grpTopics);
-        TOCT = std::make_unique<TDocStyleGroup>(grpTopics, TDocStyleGroup::Spec{"TOCT", nullptr, false});
+        TOCT = std::make_unique<TDocStyleGroup>(grpTopics, TDocStyleGroup::Kind{"TOCT", nullptr, false});
         t->addWidget(TOCT->Panel);
     }
     grpPageNums = Named(new QGroupBox(page), QStringLiteral("grpPageNums"));
@@ -524,7 +524,7 @@ QWidget *TfrmDoc::BuildIndexPage()
         labKTitleCaption = Named(new QLabel(grpIndex), QStringLiteral("labKTitleCaption"));
         fldKTitle = Named(new QLineEdit(grpIndex), QStringLiteral("fldKTitle"));
         fldKTitle->setMaxLength(255);
-        K = std::make_unique<TDocStyleGroup>(grpIndex, TDocStyleGroup::Spec{"K", "KAlignment", false});
+        K = std::make_unique<TDocStyleGroup>(grpIndex, TDocStyleGroup::Kind{"K", "KAlignment", false});
         t->addWidget(labKTitleCaption, 0, 0);
         t->addWidget(fldKTitle, 0, 1);
         t->addWidget(K->Panel, 1, 0, 1, 2);
@@ -538,7 +538,7 @@ QWidget *TfrmDoc::BuildIndexPage()
         grpUseAH = Named(new QCheckBox(ah), QStringLiteral("grpUseAH"));
         grpAH = Named(new QGroupBox(ah), QStringLiteral("grpAH"));
         auto *inner = new QVBoxLayout(grpAH);
-        KAH = std::make_unique<TDocStyleGroup>(grpAH, TDocStyleGroup::Spec{"KAH", nullptr, false});
+        KAH = std::make_unique<TDocStyleGroup>(grpAH, TDocStyleGroup::Kind{"KAH", nullptr, false});
         inner->addWidget(KAH->Panel);
         t->addWidget(grpUseAH);
         t->addWidget(grpAH);
@@ -546,7 +546,7 @@ QWidget *TfrmDoc::BuildIndexPage()
     grpKeywords = Named(new QGroupBox(page), QStringLiteral("grpKeywords"));
     {
         auto *t = new QVBoxLayout(grpKeywords);
-        KW = std::make_unique<TDocStyleGroup>(grpKeywords, TDocStyleGroup::Spec{"KW", nullptr, false});
+        KW = std::make_unique<TDocStyleGroup>(grpKeywords, TDocStyleGroup::Kind{"KW", nullptr, false});
         t->addWidget(KW->Panel);
     }
     QWidget *sample = SampleBox(page, "pnlIndexSample");

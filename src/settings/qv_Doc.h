@@ -60,15 +60,15 @@ const QStringList &DocPageSizeNames();
 // alignment field named apart (TOCTitleAlign, HTHAlignment, ...).
 class TDocStyleGroup {
 public:
-    struct Spec {
+    struct Kind {
         const char *Prefix;
         const char *AlignField; // nullptr: no alignment
         bool TypedSize;         // any text may be typed; else only the list's sizes
     };
     // Builds the controls as children of parent, in a grid of their own.
-    TDocStyleGroup(QWidget *parent, const Spec &spec);
+    TDocStyleGroup(QWidget *parent, const Kind &kind);
 
-    const Spec &Definition() const { return m_spec; }
+    const Kind &Definition() const { return m_kind; }
     QWidget *Panel = nullptr;
     QLabel *labFont = nullptr, *labSize = nullptr, *labColor = nullptr;
     QComboBox *cmbFont = nullptr, *cmbSize = nullptr;
@@ -92,7 +92,7 @@ public:
     void ApplyTo(QLabel &label, int fallbackSize = 0, bool strict = false) const;
 
 private:
-    Spec m_spec;
+    Kind m_kind;
 };
 
 // What the main window lends the dialog: the page editor's style sheet, its formatting

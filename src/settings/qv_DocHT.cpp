@@ -83,7 +83,7 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
         grpHTH = Named(new QGroupBox(pnlTitles), "grpHTH");
         {
             auto *gv = new QVBoxLayout(grpHTH);
-            HTH = std::make_unique<TDocStyleGroup>(grpHTH, TDocStyleGroup::Spec{"HTH", "HTHAlignment", true});
+            HTH = std::make_unique<TDocStyleGroup>(grpHTH, TDocStyleGroup::Kind{"HTH", "HTHAlignment", true});
             gv->addWidget(HTH->Panel);
             xbxHTHAddLine = Named(new QCheckBox(grpHTH), "xbxHTHAddLine");
             xbxAddPageBreakAfterHeading = Named(new QCheckBox(grpHTH), "xbxAddPageBreakAfterHeading");
@@ -96,7 +96,7 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
         grpHTT = Named(new QGroupBox(pnlTitles), "grpHTT");
         {
             auto *gv = new QVBoxLayout(grpHTT);
-            HTT = std::make_unique<TDocStyleGroup>(grpHTT, TDocStyleGroup::Spec{"HTT", "HTTAlignment", true});
+            HTT = std::make_unique<TDocStyleGroup>(grpHTT, TDocStyleGroup::Kind{"HTT", "HTTAlignment", true});
             gv->addWidget(HTT->Panel);
             xbxHTTAddLine = Named(new QCheckBox(grpHTT), "xbxHTTAddLine");
             xbxAddPageBreakAfterTopic = Named(new QCheckBox(grpHTT), "xbxAddPageBreakAfterTopic");
@@ -186,7 +186,7 @@ TfrmDocHT::TfrmDocHT(TDataHost &host, QWidget *parent) : QWidget(parent), m_host
                 sg->setColumnStretch(2, 1);
             }
             p->addWidget(grpShowIn, 1, 0, 1, 2);
-            PN = std::make_unique<TDocStyleGroup>(pnlPageNumbers, TDocStyleGroup::Spec{"PN", "PNAlignment", true});
+            PN = std::make_unique<TDocStyleGroup>(pnlPageNumbers, TDocStyleGroup::Kind{"PN", "PNAlignment", true});
             p->addWidget(PN->Panel, 1, 2, 1, 2);
             p->setColumnStretch(3, 1);
         }

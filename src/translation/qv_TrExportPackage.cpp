@@ -71,7 +71,7 @@ const QStringList &TopicColumns()
     return c;
 }
 
-TTableSpec Spec(const char *table, const char *section, bool fromTr = false, bool byLanguage = false, bool byRevision = false)
+TTableSpec TableDef(const char *table, const char *section, bool fromTr = false, bool byLanguage = false, bool byRevision = false)
 {
     TTableSpec s;
     s.Table = table;
@@ -332,44 +332,44 @@ void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
         }
     }
 
-    std::vector<TTableSpec> specs;
+    std::vector<TTableSpec> defs;
     if (all) {
-        specs.push_back(Spec("Conditions", "Conditions"));
-        specs.push_back(Spec("Strings", "IDS_STRINGS"));
+        defs.push_back(TableDef("Conditions", "Conditions"));
+        defs.push_back(TableDef("Strings", "IDS_STRINGS"));
     }
-    specs.push_back(Spec("Styles", "IDS_STYLE"));
-    specs.push_back(Spec("TranslatedDocumentation", "IDS_DOCUMENTATION", true, true));
-    specs.push_back(Spec("TranslatedKeys", "IDS_KEYWORDS", true, true, true));
-    TTableSpec keysTopics = Spec("TranslatedKeysTopics", "IDS_KEYWORDS", true, true);
+    defs.push_back(TableDef("Styles", "IDS_STYLE"));
+    defs.push_back(TableDef("TranslatedDocumentation", "IDS_DOCUMENTATION", true, true));
+    defs.push_back(TableDef("TranslatedKeys", "IDS_KEYWORDS", true, true, true));
+    TTableSpec keysTopics = TableDef("TranslatedKeysTopics", "IDS_KEYWORDS", true, true);
     keysTopics.Tolerant = true;
-    specs.push_back(keysTopics);
-    TTableSpec popups = Spec("TranslatedPopups", "IDS_POPUPS", true, true, true);
+    defs.push_back(keysTopics);
+    TTableSpec popups = TableDef("TranslatedPopups", "IDS_POPUPS", true, true, true);
     popups.Pages = true;
     popups.PageProperties = "Properties";
     popups.Columns = PopupColumns();
     popups.Tolerant = true;
-    specs.push_back(popups);
-    specs.push_back(Spec("TranslatedProject", "IDS_PROJECT", false, true));
-    specs.push_back(Spec("TranslatedRevisions", "IDS_REVISIONS", true, true));
-    specs.push_back(Spec("TranslatedStatus", "IDS_STATUS", true, true));
-    TTableSpec strings = Spec("TranslatedStrings", "IDS_STRINGS", true, true, true);
+    defs.push_back(popups);
+    defs.push_back(TableDef("TranslatedProject", "IDS_PROJECT", false, true));
+    defs.push_back(TableDef("TranslatedRevisions", "IDS_REVISIONS", true, true));
+    defs.push_back(TableDef("TranslatedStatus", "IDS_STATUS", true, true));
+    TTableSpec strings = TableDef("TranslatedStrings", "IDS_STRINGS", true, true, true);
     strings.FirstColumns = 10;
-    specs.push_back(strings);
-    TTableSpec topics = Spec("TranslatedTopics", "IDS_TOPICS", true, true, true);
+    defs.push_back(strings);
+    TTableSpec topics = TableDef("TranslatedTopics", "IDS_TOPICS", true, true, true);
     topics.Pages = true;
     topics.PageProperties = "TranslationProperties";
     topics.Columns = TopicColumns();
     topics.Tolerant = true;
-    specs.push_back(topics);
-    specs.push_back(Spec("TranslatedVariables", "IDS_VARIABLES", true, true, true));
-    specs.push_back(Spec("TranslatedWebsite", "IDS_WEBSITE", true, true));
-    specs.push_back(Spec("TranslatedWindows", "IDS_WINDOWS", true, true, true));
-    TTableSpec website = Spec("Website", "IDS_WEBSITE");
+    defs.push_back(topics);
+    defs.push_back(TableDef("TranslatedVariables", "IDS_VARIABLES", true, true, true));
+    defs.push_back(TableDef("TranslatedWebsite", "IDS_WEBSITE", true, true));
+    defs.push_back(TableDef("TranslatedWindows", "IDS_WINDOWS", true, true, true));
+    TTableSpec website = TableDef("Website", "IDS_WEBSITE");
     website.Status = false;
-    specs.push_back(website);
+    defs.push_back(website);
 
-    for (const TTableSpec &spec : specs) {
-        const QString table = QLatin1String(spec.Table);
+    for (const TTableSpec &entry : defs) {
+        const QString table = QLatin1String(entry.Table);
         Log(QStringLiteral("Exporting ") + table);
         if (table == u"Website")
             Log(QStringLiteral("Assigning Fields"));
@@ -390,16 +390,16 @@ void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
             }
         }
 
-        DataSet src(spec.FromTr ? &tr : &project);
+        DataSet src(entry.FromTr ? &tr : &project);
         QString sql = QStringLiteral("select * from %1").arg(table);
-        if (spec.ByLanguage)
+        if (entry.ByLanguage)
             sql += QStringLiteral(" where TrLanguage = :X");
-        if (spec.ByRevision && !all)
+        if (entry.ByRevision && !all)
             sql += QStringLiteral(" and TrRevision = :R");
         src.SetCommandText(sql);
-        if (spec.ByLanguage)
+        if (entry.ByLanguage)
             src.ParamByName(QStringLiteral("X")).SetValue(m_req.Language);
-        if (spec.ByRevision && !all)
+        if (entry.ByRevision && !all)
             src.ParamByName(QStringLiteral("R")).SetValue(m_req.Revision);
         src.Open();
 
@@ -409,7 +409,7 @@ void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
         QStringList names;
         const auto take = [&](Field *f, const QString &name) {
             if (!target.contains(name.toLower())) {
-                if (!spec.Tolerant)
+                if (!entry.Tolerant)
                     throw Exception(QStringLiteral("The package table %1 has no column %2").arg(table, name));
                 Log(QStringLiteral("tr export - %1.%2 is not in the package; not written").arg(table, name));
                 return;
@@ -417,15 +417,15 @@ void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
             fields.push_back(f);
             names << name;
         };
-        if (!spec.Columns.isEmpty()) {
-            for (const QString &name : spec.Columns) {
+        if (!entry.Columns.isEmpty()) {
+            for (const QString &name : entry.Columns) {
                 if (Field *f = src.FindField(name))
                     take(f, f->FieldName());
                 else
                     Log(QStringLiteral("tr export - %1.%2 is not in the translation; not written").arg(table, name));
             }
         } else {
-            const int n = spec.FirstColumns > 0 ? std::min(spec.FirstColumns, src.FieldCount()) : src.FieldCount();
+            const int n = entry.FirstColumns > 0 ? std::min(entry.FirstColumns, src.FieldCount()) : src.FieldCount();
             for (int i = 0; i < n; ++i)
                 take(&src.Fields(i), src.Fields(i).FieldName());
         }
@@ -436,19 +436,19 @@ void TTrPackageExport::CopyTables(Connection &package, TTrPackageResult &result)
         }
         const QString insert =
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Bracketed(table), cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-        Field *referenced = spec.Pages ? src.FindField(QStringLiteral("ReferencedProject")) : nullptr;
-        Field *pageProps = spec.PageProperties ? src.FindField(QLatin1String(spec.PageProperties)) : nullptr;
+        Field *referenced = entry.Pages ? src.FindField(QStringLiteral("ReferencedProject")) : nullptr;
+        Field *pageProps = entry.PageProperties ? src.FindField(QLatin1String(entry.PageProperties)) : nullptr;
         Field *idField = src.FindField(QStringLiteral("ID"));
-        const QString status = StatusText(SectionText(spec.Section));
+        const QString status = StatusText(SectionText(entry.Section));
 
         // One transaction per table: the rows land together, and a cancelled export keeps
         // the tables copied so far.
         package.BeginTrans();
         try {
             for (src.First(); !src.Eof(); src.Next()) {
-                if (spec.Status && Cancelled(status))
+                if (entry.Status && Cancelled(status))
                     break;
-                if (spec.Pages) {
+                if (entry.Pages) {
                     // Pages taken from a referenced project, and pages the author keeps back.
                     if (referenced && !referenced->IsNull() && referenced->AsInteger() >= 1)
                         continue;

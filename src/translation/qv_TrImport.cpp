@@ -62,7 +62,7 @@ struct TImportSpec {
 
 const std::vector<TImportSpec> &ImportSpecs()
 {
-    static const std::vector<TImportSpec> specs = [] {
+    static const std::vector<TImportSpec> entries = [] {
         const auto cols = [](const QString &table) {
             for (const auto &[t, c] : TrReturnPackageReadColumns())
                 if (t == table)
@@ -97,7 +97,7 @@ const std::vector<TImportSpec> &ImportSpecs()
              QStringLiteral("IDS_WINDOWS"), true},
         };
     }();
-    return specs;
+    return entries;
 }
 
 struct TCounters {
@@ -167,10 +167,10 @@ QString TTrPackageImporter::PackageLanguage() const
 TTrPackageImportResult TTrPackageImporter::Import()
 {
     TTrPackageImportResult result;
-    for (const TImportSpec &spec : ImportSpecs()) {
-        if (spec.Table == QLatin1String("TranslatedStrings")) {
+    for (const TImportSpec &entry : ImportSpecs()) {
+        if (entry.Table == QLatin1String("TranslatedStrings")) {
             int size = 0;
-            for (const ColumnInfo &c : m_package.GetColumns(spec.Table))
+            for (const ColumnInfo &c : m_package.GetColumns(entry.Table))
                 if (c.name.compare(QLatin1String("TranslatedString"), Qt::CaseInsensitive) == 0)
                     size = c.size;
             Line(QStringLiteral("IMPORT TranslatedString FieldSize=") + QString::number(size));
@@ -183,12 +183,12 @@ TTrPackageImportResult TTrPackageImporter::Import()
                 }
             }
         }
-        if (!ImportTable(spec.Table, result)) {
+        if (!ImportTable(entry.Table, result)) {
             result.Cancelled = true;
             return result;
         }
-        if (spec.Recount)
-            Recount(spec.Table);
+        if (entry.Recount)
+            Recount(entry.Table);
     }
     // The general titles' status is the translator's; every other counter was recounted.
     const QString general = FirstValue(QStringLiteral("TranslatedStatus"), QStringLiteral("GeneralTitles"));
@@ -201,38 +201,38 @@ TTrPackageImportResult TTrPackageImporter::Import()
 
 bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResult &result)
 {
-    const TImportSpec *spec = nullptr;
+    const TImportSpec *entry = nullptr;
     for (const TImportSpec &s : ImportSpecs())
         if (s.Table == table)
-            spec = &s;
+            entry = &s;
     Line(QStringLiteral("Importing ") + table);
     Connection &dest = table == QLatin1String("TranslatedProject") ? m_project : m_translation;
 
-    QStringList read = spec->Columns;
+    QStringList read = entry->Columns;
     const int firstExtra = int(read.size());
-    if (spec->ById)
+    if (entry->ById)
         read << QStringLiteral("ID");
-    if (!spec->MissingColumn.isEmpty())
-        read << spec->MissingColumn;
+    if (!entry->MissingColumn.isEmpty())
+        read << entry->MissingColumn;
     QStringList quoted;
     for (const QString &c : read)
         quoted << QLatin1Char('"') + c + QLatin1Char('"');
     TrStmt src = PrepareTrStmt(m_package.Handle(),
                        QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(quoted.join(QLatin1Char(',')), table));
     QStringList sets;
-    for (int i = 0; i < spec->Columns.size(); ++i)
-        sets << QStringLiteral("\"%1\" = ?%2").arg(spec->Columns[i]).arg(i + 1);
-    const int langParam = int(spec->Columns.size()) + 1;
-    QString where = spec->ById ? QStringLiteral("TrLanguage = ?%1 AND ID = ?%2").arg(langParam).arg(langParam + 1)
+    for (int i = 0; i < entry->Columns.size(); ++i)
+        sets << QStringLiteral("\"%1\" = ?%2").arg(entry->Columns[i]).arg(i + 1);
+    const int langParam = int(entry->Columns.size()) + 1;
+    QString where = entry->ById ? QStringLiteral("TrLanguage = ?%1 AND ID = ?%2").arg(langParam).arg(langParam + 1)
                                : QStringLiteral("rowid = (SELECT rowid FROM \"%1\" WHERE TrLanguage = ?%2 ORDER BY rowid LIMIT 1)")
                                      .arg(table)
                                      .arg(langParam);
     TrStmt upd = PrepareTrStmt(dest.Handle(), QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where));
     const QByteArray language = m_language.toUtf8();
 
-    const int titleColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedTitle")));
-    const int stringColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedString")));
-    const int helpTitleColumn = int(spec->Columns.indexOf(QStringLiteral("TranslatedHelpTitle")));
+    const int titleColumn = int(entry->Columns.indexOf(QStringLiteral("TranslatedTitle")));
+    const int stringColumn = int(entry->Columns.indexOf(QStringLiteral("TranslatedString")));
+    const int helpTitleColumn = int(entry->Columns.indexOf(QStringLiteral("TranslatedHelpTitle")));
     const QString importing = LoadStrW(QStringLiteral("IDS_IMPORTING"));
 
     dest.BeginTrans();
@@ -248,16 +248,16 @@ bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResul
             else if (table == QLatin1String("TranslatedTopics"))
                 status = TrColumnText(src.get(), titleColumn) + QStringLiteral("...");
             else
-                status = importing + LoadStrW(spec->StatusKey);
+                status = importing + LoadStrW(entry->StatusKey);
             if (OnRow && !OnRow(status)) {
                 go = false;
                 break;
             }
             sqlite3_reset(upd.get());
-            for (int i = 0; i < spec->Columns.size(); ++i)
+            for (int i = 0; i < entry->Columns.size(); ++i)
                 sqlite3_bind_value(upd.get(), i + 1, sqlite3_column_value(src.get(), i));
             sqlite3_bind_text(upd.get(), langParam, language.constData(), int(language.size()), SQLITE_TRANSIENT);
-            if (spec->ById)
+            if (entry->ById)
                 sqlite3_bind_value(upd.get(), langParam + 1, sqlite3_column_value(src.get(), firstExtra));
             if (sqlite3_step(upd.get()) != SQLITE_DONE)
                 throw Exception(table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(dest.Handle())));
@@ -265,16 +265,16 @@ bool TTrPackageImporter::ImportTable(const QString &table, TTrPackageImportResul
                 ++result.RowsUpdated;
                 continue;
             }
-            if (!spec->ById)
+            if (!entry->ById)
                 continue;
             ++result.RowsMissing;
-            if (spec->MissingKey.isEmpty())
+            if (entry->MissingKey.isEmpty())
                 continue;
             QString value = TrColumnText(src.get(), int(read.size()) - 1);
             if (table == QLatin1String("TranslatedStrings"))
                 value = QLatin1Char('[') + value + QLatin1Char(']');
             if (OnMissingRow)
-                OnMissingRow(LoadStrW(spec->MissingKey) + QLatin1Char(' ') + value);
+                OnMissingRow(LoadStrW(entry->MissingKey) + QLatin1Char(' ') + value);
         }
         if (go && rc != SQLITE_DONE)
             throw Exception(table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_package.Handle())));

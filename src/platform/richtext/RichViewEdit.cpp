@@ -805,7 +805,7 @@ static bool RangeHoldsObject(QTextDocument *doc, int from, int to)
 {
     // Every object stands on a replacement character, and text is far cheaper to read than
     // the format of each run. A few paragraphs are read one by one; a large range (undo of a
-    // change over a whole page) in one piece, whose positions are the document's.
+    // change over a whole page) as one text, whose positions are the document's.
     auto isObject = [doc](int pos) {
         QTextCursor c(doc);
         c.setPosition(pos + 1);

@@ -272,7 +272,7 @@ def scenario_engine_ranks(folder, shot, args):
 
 def scenario_engine_pieces(folder, shot, args):
     """The result list of args[0] hits as the results page writes it (the first ones at once,
-    the rest in pieces after): its links in order, against jse_results' list at once."""
+    the rest in batches after): its links in order, against jse_results' list at once."""
     server = Server(folder)
     driver = browser()
     try:
@@ -295,8 +295,8 @@ def scenario_engine_pieces(folder, shot, args):
             var all = document.createElement("div");
             all.innerHTML = jse_results();
             function links(e) { return Array.prototype.map.call(e.querySelectorAll("a"), function (a) { return a.getAttribute("href") + " " + a.textContent; }); }
-            var pieces = links(document.getElementById("QVPieces")), whole = links(all);
-            return {atOnce: window.qvAtOnce, shown: pieces.length, same: JSON.stringify(pieces) === JSON.stringify(whole),
+            var batches = links(document.getElementById("QVPieces")), whole = links(all);
+            return {atOnce: window.qvAtOnce, shown: batches.length, same: JSON.stringify(batches) === JSON.stringify(whole),
                     found: iFound, text: document.getElementById("QVPieces").textContent.replace(/\s+/g, " ") === all.textContent.replace(/\s+/g, " ")};""")
     finally:
         driver.quit()

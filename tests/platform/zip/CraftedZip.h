@@ -26,7 +26,7 @@ inline void PutLe(QByteArray &b, quint64 v, int bytes)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
-// The entry of `zeros` zero bytes (or of `plain`), deflated in pieces so that a member of
+// The entry of `zeros` zero bytes (or of `plain`), deflated in chunks so that a member of
 // hundreds of megabytes costs no more memory than its packed form.
 inline CraftedEntry DeflatedEntry(const QByteArray &name, const QByteArray &plain, qint64 zeros = 0)
 {
