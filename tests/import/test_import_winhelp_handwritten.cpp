@@ -48,6 +48,30 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // The shipped master database in a templates folder of the test's own.
+    void UseTemplatesCopy(TfrmMain &f)
+    {
+        const QString templates = Dir() + QStringLiteral("/templates");
+        QDir().mkpath(templates);
+        ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
+                                templates + QStringLiteral("/MasterDatabase.mdb")));
+        f.Settings.SetDirTemplates(templates);
+    }
+    // The import wizard answered as an author does: the .hpj, then a new project in folder;
+    // then the closing box (inside the test's AnswererScope).
+    static void AnswerImportInto(const QString &hpj, const QString &folder)
+    {
+        qv::test::ScriptedAnswerer &answers = qv::test::ScriptedAnswerer::Global();
+        answers.ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [hpj, folder](QDialog &d) {
+            auto &w = static_cast<TfrmImportWinHelp &>(d);
+            w.ChooseHpj(hpj);
+            w.btnNextClick();
+            w.NewProject->fldProjectDir->setText(folder);
+            w.btnNextClick();
+            return w.result();
+        });
+        answers.ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    }
     QString WriteSources(const QString &folder)
     {
         Write(folder + QStringLiteral("/Manual.hpj"),
@@ -79,24 +103,12 @@ protected:
 TEST_F(WinHelpHandWrittenTest, FromTheMenuEachPageIsSavedOnceAndLaterEditsWithoutAWarning)
 {
     TfrmMain &f = CreateShown();
-    const QString templates = Dir() + QStringLiteral("/templates");
-    QDir().mkpath(templates);
-    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
-                            templates + QStringLiteral("/MasterDatabase.mdb")));
-    f.Settings.SetDirTemplates(templates);
+    ASSERT_NO_FATAL_FAILURE(UseTemplatesCopy(f));
     const QString hpj = WriteSources(Dir() + QStringLiteral("/src"));
     const QString folder = Dir() + QStringLiteral("/made");
     qv::test::LogCapture log;
     qv::test::AnswererScope answers;
-    answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &d) {
-        auto &w = static_cast<TfrmImportWinHelp &>(d);
-        w.ChooseHpj(hpj);
-        w.btnNextClick();
-        w.NewProject->fldProjectDir->setText(folder);
-        w.btnNextClick();
-        return w.result();
-    });
-    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    AnswerImportInto(hpj, folder);
     QAction *command = f.findChild<QAction *>(QStringLiteral("mnuImportWinHelp"));
     ASSERT_TRUE(command);
     command->trigger();
@@ -134,23 +146,11 @@ TEST_F(WinHelpHandWrittenTest, TheFinishedImportsBoxStandsOverTheImportedProject
     dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, ContextString) "
                                   "VALUES (1, 0, 1, 'T', 'Before', 'before')"));
     f.LoadVContentsTree();
-    const QString templates = Dir() + QStringLiteral("/templates");
-    QDir().mkpath(templates);
-    ASSERT_TRUE(QFile::copy(ProgramFolder() + QStringLiteral("/Templates/MasterDatabase.mdb"),
-                            templates + QStringLiteral("/MasterDatabase.mdb")));
-    f.Settings.SetDirTemplates(templates);
+    ASSERT_NO_FATAL_FAILURE(UseTemplatesCopy(f));
     const QString hpj = WriteSources(Dir() + QStringLiteral("/src"));
     const QString folder = Dir() + QStringLiteral("/made");
     qv::test::AnswererScope answers;
-    answers->ExpectDialog(QStringLiteral("TfrmImportWinHelp"), [&](QDialog &d) {
-        auto &w = static_cast<TfrmImportWinHelp &>(d);
-        w.ChooseHpj(hpj);
-        w.btnNextClick();
-        w.NewProject->fldProjectDir->setText(folder);
-        w.btnNextClick();
-        return w.result();
-    });
-    answers->ExpectBox(QStringLiteral("Thank you for your patience"), IDOK);
+    AnswerImportInto(hpj, folder);
     QStringList titles;
     bool painted = false;
     const MessageBoxHook answer = CurrentMessageBoxHook();

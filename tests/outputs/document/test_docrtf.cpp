@@ -101,6 +101,17 @@ protected:
                              {{QStringLiteral("K"), keyword}, {QStringLiteral("C"), QStringLiteral("cs%1").arg(p)}});
     }
     QString Rtf() const { return host.ini.DirDoc + QStringLiteral("/Manual.rtf"); }
+    // The compiled RTF as LibreOffice lays it out, written as a PDF into folder.
+    void RtfAsPdf(const QString &folder, QString &pdf) const
+    {
+        QProcess lo;
+        lo.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                             QStringLiteral("--outdir"), folder, Rtf()});
+        ASSERT_TRUE(lo.waitForFinished(240000)) << "LibreOffice did not finish";
+        pdf = folder + QStringLiteral("/Manual.pdf");
+        ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
+    }
     QString Qvd() const { return host.ini.DirDoc + QStringLiteral("/Manual.qvd"); }
     // The printable document's paragraphs as text.
     QStringList QvdParagraphs()
@@ -332,13 +343,8 @@ TEST_F(DocRtfTest, WordProcessorFillsThePageReferences)
     SetDoc(QStringLiteral("KUseAlphabeticalHeadings = 0"));
     ASSERT_TRUE(CompileRtf());
     QTemporaryDir out;
-    QProcess lo;
-    lo.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + out.path() + QStringLiteral("/profile"),
-                                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                         QStringLiteral("--outdir"), out.path(), Rtf()});
-    ASSERT_TRUE(lo.waitForFinished(240000)) << "LibreOffice did not finish";
-    const QString pdf = out.path() + QStringLiteral("/Manual.pdf");
-    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(RtfAsPdf(out.path(), pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     text.waitForFinished(60000);
@@ -387,13 +393,8 @@ TEST_F(DocRtfTest, TheRtfCoversCarryNoHeaderFooterOrNumber)
         SetDoc(QStringLiteral("IncludeFrontPage = %1, IncludeBackCover = %2").arg(int(c.front)).arg(int(c.back)));
         ASSERT_TRUE(CompileRtf());
         QTemporaryDir out;
-        QProcess lo;
-        lo.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + out.path() + QStringLiteral("/profile"),
-                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                             QStringLiteral("--outdir"), out.path(), Rtf()});
-        ASSERT_TRUE(lo.waitForFinished(240000)) << "LibreOffice did not finish";
-        const QString pdf = out.path() + QStringLiteral("/Manual.pdf");
-        ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
+        QString pdf;
+        ASSERT_NO_FATAL_FAILURE(RtfAsPdf(out.path(), pdf));
         QStringList pages =
             QString::fromUtf8(RunAndWait(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, QString(), 30000).output)
                 .split(QLatin1Char('\f'));
