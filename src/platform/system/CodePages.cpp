@@ -153,11 +153,14 @@ QString CodePageToWide(const QByteArray &bytes, int codePage)
             if (errno == E2BIG)
                 continue;
             // An invalid or truncated sequence: one replacement character per bad byte, after
-            // whatever the converter still held.
+            // whatever the converter still held. The C library's Korean converter may already
+            // have stepped over the bad pair, up to the end of the input: nothing is left to skip.
             flush();
             out.append(QChar(0xFFFD));
-            ++inp;
-            --inLeft;
+            if (inLeft > 0) {
+                ++inp;
+                --inLeft;
+            }
         }
     }
     flush();

@@ -55,6 +55,10 @@ TEST(CodePages, InvalidBytesDecodeToReplacementNotToGarbage)
     const QString s = CodePageToWide(QByteArray("a\x81"), 932);
     EXPECT_EQ(s.left(1), "a");
     EXPECT_TRUE(s.contains(QChar(0xFFFD)));
+    // An unassigned pair at the very end of Korean text: the converter steps over it itself,
+    // and the reader must not step on past the end of the bytes.
+    EXPECT_EQ(CodePageToWide(QByteArray("\n\xA2\xE8"), 949), QString::fromUtf16(u"\n\uFFFD"));
+    EXPECT_EQ(CodePageToWide(QByteArray("a\xA2\xE8" "b"), 949).left(1), "a");
     EXPECT_TRUE(FitsCodePage(QStringLiteral("Grüße"), 1252));
     EXPECT_FALSE(FitsCodePage(QStringLiteral("Grüße Ж"), 1252));
 }
