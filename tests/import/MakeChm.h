@@ -73,6 +73,25 @@ inline bool MakeDirectorySelfLoop(const QString &chm)
     return f.write(b) == b.size();
 }
 
+// A compiled file whose LZX control data gives another window and reset interval (in the
+// version 2 units of 32 KB, as compilers write them). False when the file has no control data.
+inline bool SetLzxWindow(const QString &chm, quint32 window, quint32 resetInterval)
+{
+    QFile f(chm);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray b = f.readAll();
+    const qsizetype sig = b.indexOf("LZXC");
+    if (sig < 4 || sig + 0x14 > b.size())
+        return false;
+    const qsizetype data = sig - 4;
+    qToLittleEndian<quint32>(2, b.data() + data + 0x08);
+    qToLittleEndian<quint32>(resetInterval, b.data() + data + 0x0C);
+    qToLittleEndian<quint32>(window, b.data() + data + 0x10);
+    f.seek(0);
+    return f.write(b) == b.size();
+}
+
 // The Welcome sample compiled to HTML Help by the built program's own unattended run, on a
 // copy of the sample at dir + "/Welcome.mdb", with the pages' non-scrolling regions included
 // (project property 51). The .chm's path, or empty when none was made.

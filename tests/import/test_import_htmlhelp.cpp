@@ -228,6 +228,33 @@ TEST_F(ChmExtractTest, DirectoryChunkNamingItselfIsRefused)
     EXPECT_THROW(ChmFile{chm}, ChmError) << "no reader of the file walks the chain";
 }
 
+// LZX knows windows of 32 KB to 2 MB; chmlib's decoder has no state for any other and its
+// first compressed read wrote through a null pointer, ending the program on a damaged file.
+TEST_F(ChmExtractTest, AnLzxWindowOutsideWhatLzxKnowsIsRefused)
+{
+    QV_REQUIRE_TOOL(chmcmd, "chmcmd", "fp-utils");
+    struct Case {
+        const char *name;
+        quint32 window, reset; // in 32 KB units
+        bool readable;
+    } cases[] = {
+        {"64k.chm", 2, 2, true},     // what compilers write
+        {"4m.chm", 128, 64, false},  // lowest bit 22
+        {"1g.chm", 0x8000, 0x4000, false},   // lowest bit 30
+    };
+    for (const Case &c : cases) {
+        const QString chm = MakeChm(PathOf(QStringLiteral("src-") + c.name), QStringLiteral("small"), Small());
+        ASSERT_TRUE(qv::test::SetLzxWindow(chm, c.window, c.reset)) << c.name;
+        TChmExtractor x;
+        EXPECT_EQ(x.Load(chm), c.readable) << c.name;
+        EXPECT_EQ(x.Error().isEmpty(), c.readable) << c.name;
+        EXPECT_EQ(x.Extract(PathOf(QStringLiteral("out-") + c.name)).isEmpty(), !c.readable) << c.name;
+        if (!c.readable) {
+            EXPECT_THROW(ChmFile{chm}, ChmError) << c.name;
+        }
+    }
+}
+
 // Entries whose names lead outside the folder are left out, and counted with their names.
 TEST_F(ChmExtractTest, EntriesLeftOutAreNamed)
 {

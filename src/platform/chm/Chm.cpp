@@ -9,6 +9,7 @@
 #include <chm_lib.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <optional>
 #include <vector>
@@ -136,7 +137,9 @@ bool ChmReadEncInt(const QByteArray &chunk, qsizetype &at, qsizetype end, quint6
 // half its window size before it knows whether the data could be read at all, and its reads
 // divide by the reset interval in blocks: a control data entry that is short, lies beyond the
 // file, or gives a window of under two bytes or no blocks between resets ends the program.
-// Every listing chunk's entry of that name is checked here, before the open.
+// Its decoder knows windows of 32 KB to 2 MB only, and with any other window the first
+// compressed read writes through a null state. Every listing chunk's entry of that name is
+// checked here, before the open.
 bool ChmControlDataSound(const QString &path)
 {
     QFile in(path);
@@ -198,6 +201,10 @@ bool ChmControlDataSound(const QString &path)
                 window *= 0x8000;
             }
             if (window / 2 == 0 || reset / (window / 2) * windowsPerReset == 0)
+                return false;
+            // The decoder takes the window's lowest bit for its size.
+            const int windowBits = std::countr_zero(window);
+            if (windowBits < 15 || windowBits > 21)
                 return false;
         }
     }
