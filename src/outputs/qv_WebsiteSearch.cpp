@@ -83,7 +83,7 @@ var sNoMatches = %7;
 // before it calls any function below: read, they search first (once), as those functions do.
 var jse_d = "", jse_arFound = new Array(), jse_iFound = 0;
 Object.defineProperty(window, "d", { configurable: true,
-  get: function () { jse_ready(); return jse_d; }, set: function (v) { jse_d = v; } });
+  get: function () { jse_ready(); return jse_d; }, set: function (v) { jse_d = v; bQuery = true; } });
 Object.defineProperty(window, "arFound", { configurable: true,
   get: function () { jse_ready(); return jse_arFound; }, set: function (v) { jse_arFound = v; } });
 Object.defineProperty(window, "iFound", { configurable: true,
@@ -95,15 +95,28 @@ var arFoundRecord = new Array();
 var arFoundRank = new Array();
 
 var bSearched = false;
+// False while no query came (from the cookie, the page's address, or the page setting d):
+// then nothing is searched and nothing listed, rather than every page for an empty query.
+var bQuery = false;
 
-// The query from the cookie.
+// The query from the cookie; without one there, from the page's address ("?d=", which the
+// site's search form adds): a browser that keeps no cookie for a page opened from the disk
+// still gets the query.
 function jse_query() {
   var parts = String(document.cookie).split(";");
   for (var i = 0; i < parts.length; ++i) {
     var part = parts[i].replace(/^\s+/, "");
     if (part.indexOf("d=") === 0) {
       try { d = unescape(part.substring(2)); } catch (e) { d = part.substring(2); }
-      break;
+      return;
+    }
+  }
+  var fields = String(window.location.search).replace(/^\?/, "").split("&");
+  for (var i = 0; i < fields.length; ++i) {
+    if (fields[i].indexOf("d=") === 0) {
+      var value = fields[i].substring(2);
+      try { d = decodeURIComponent(value); } catch (e) { d = unescape(value); }
+      return;
     }
   }
 }
@@ -243,6 +256,7 @@ function jse_search() {
   bSearched = true;
   arFound = new Array();
   var query = String(d);
+  if (!bQuery) { arFoundRecord = new Array(); arFoundRank = new Array(); iFound = 0; return; }
   bExact = query.length >= 2 && query.charAt(0) === '"' && query.charAt(query.length - 1) === '"';
   var hits = new Array(), ranks = new Array(), patterns = new Array();
   if (bExact) {
@@ -335,6 +349,8 @@ function num_jse() { jse_ready(); document.write(iFound); }
 // The list of the hits from `from` up to `to` (all of them when not given).
 function jse_results(from, to) {
   jse_ready();
+  // No query came: nothing was searched, so nothing failed to match either.
+  if (!bQuery) return "";
   if (iFound === 0) return sNoMatches;
   if (from === undefined) from = 0;
   if (to === undefined || to > iFound) to = iFound;

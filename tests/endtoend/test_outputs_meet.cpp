@@ -336,6 +336,61 @@ TEST_F(OutputsMeet, AnExcludedBlockIsNotInTheWebSearch)
     EXPECT_FALSE(found[0].toObject()[QStringLiteral("summary")].toString().contains(QStringLiteral("zeppelin")));
 }
 
+// The site searched where its author checks it, opened from the disk (Chromium keeps no
+// cookie for a file:// page), and over 127.0.0.1: the query typed into the Search tab
+// reaches the results page in both, also with a blank, quotes or letters beyond ASCII, and
+// the search page does not say search needs the site uploaded; the results page opened with
+// no query anywhere lists no page.
+TEST_F(OutputsMeet, TheSearchFindsItsPagesFromTheDiskAndOverHttp)
+{
+    QV_REQUIRE_TOOL(chromedriver, "chromedriver", "chromium-driver");
+    const auto page = [](const QString &text) {
+        RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeScrollSheet()));
+        doc.AddNL(text, 0, 0);
+        return PageBlob(doc);
+    };
+    ASSERT_NO_FATAL_FAILURE(SetText(QStringLiteral("links"), page(QStringLiteral("The zanderfish swims past the größe marker."))));
+    ASSERT_NO_FATAL_FAILURE(SetText(QStringLiteral("variables"), page(QStringLiteral("A zanderfish on its own."))));
+    const ProgramRun run = Compile({QStringLiteral("Website")});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.code, int(ExitOK)) << run.output.toStdString();
+    const QString home = OutputOf(run, QStringLiteral("website"));
+    struct Case {
+        QString query, found;
+        QStringList titles;
+    } cases[] = {
+        {QStringLiteral("zanderfish"), QStringLiteral("2 page(s) found"), {QStringLiteral("Links between pages"), QStringLiteral("Variables")}},
+        {QStringLiteral("zanderfish -swims"), QStringLiteral("1 page(s) found"), {QStringLiteral("Variables")}},
+        {QStringLiteral("\"zanderfish swims\""), QStringLiteral("1 page(s) found"), {QStringLiteral("Links between pages")}},
+        {QStringLiteral("größe"), QStringLiteral("1 page(s) found"), {QStringLiteral("Links between pages")}},
+    };
+    QStringList arguments{QStringLiteral("search_places"), QFileInfo(home).absolutePath(), shots + QStringLiteral("/search-places"),
+                          QFileInfo(home).fileName()};
+    for (const Case &c : cases)
+        arguments << c.query;
+    const QJsonObject r = Browse(arguments);
+    for (const char *place : {"file", "http"}) {
+        SCOPED_TRACE(place);
+        const QJsonObject here = r[QLatin1String(place)].toObject();
+        // Search works here: the search page says nothing of uploading the site first.
+        EXPECT_FALSE(here[QStringLiteral("noLocalSearchShown")].toBool());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.query.toStdString());
+            const QJsonObject q = here[QStringLiteral("queries")].toObject()[c.query].toObject();
+            QStringList titles;
+            for (const QJsonValue &v : q[QStringLiteral("titles")].toArray())
+                titles << v.toString();
+            titles.sort();
+            EXPECT_EQ(titles, c.titles) << QJsonDocument(q).toJson().toStdString();
+            EXPECT_EQ(q[QStringLiteral("found")].toString(), c.found);
+        }
+        const QJsonObject none = here[QStringLiteral("noQuery")].toObject();
+        EXPECT_EQ(none[QStringLiteral("found")].toString(), QStringLiteral("0 page(s) found")) << QJsonDocument(none).toJson().toStdString();
+        EXPECT_EQ(none[QStringLiteral("links")].toInt(), 0);
+        EXPECT_EQ(none[QStringLiteral("html")].toString(), QString());
+    }
+}
+
 // Through the window: an expandable paragraph inserted into a page (its link row names that
 // page) and keywords added from the page's menu. The paragraph opens and closes in the help
 // file's page and the web site's; the Index tab, the web site's keywords page and the PDF's

@@ -1,5 +1,7 @@
 // The search form of the search page and of the results page: the query goes into the
-// cookie "d", which the search script reads, and the results open in the content frame.
+// cookie "d", which the search script reads, and into the results page's address as well
+// ("?d="), for a browser that keeps no cookie for a site opened from the disk; the results
+// open in the content frame.
 function QVSearchSubmit(form) {
   var query = form && form.d ? form.d.value : "";
   document.cookie = "d=" + escape(query) + "; path=/; SameSite=Lax";
@@ -9,11 +11,12 @@ function QVSearchSubmit(form) {
   } catch (e) {
     target = window;
   }
-  target.location.href = "[$RESULTS]";
+  target.location.href = "[$RESULTS]?d=" + encodeURIComponent(query);
   return false;
 }
 
-// The browser keeps no cookie here (a site opened from disk): search cannot work.
+// Whether the browser keeps cookies here (not for a site opened from the disk, in some
+// browsers): search pages of an author's own may ask.
 function QVCookiesWork() {
   document.cookie = "QVCookieTest=1; path=/; SameSite=Lax";
   var works = document.cookie.indexOf("QVCookieTest=1") >= 0;

@@ -60,7 +60,7 @@ TEST_F(WebsiteTemplatesTest, VariablesOverrideTheSearchPagesTexts)
     }
     EXPECT_TRUE(Text(Read(W("QVSearch.htm"))).contains("Suchtext eingeben"));
     EXPECT_TRUE(Text(Read(W("QVSearchResults.htm"))).contains("page(s) found"));
-    EXPECT_TRUE(Text(Read(W("QVSearchForm.js"))).contains("target.location.href = \"QVSearchResults.htm\";"));
+    EXPECT_TRUE(Text(Read(W("QVSearchForm.js"))).contains("target.location.href = \"QVSearchResults.htm?d=\" + encodeURIComponent(query);"));
 }
 
 TEST_F(WebsiteTemplatesTest, HeaderTextGoesOnTheSearchPagesWhenItIsUtf16)

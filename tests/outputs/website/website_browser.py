@@ -817,6 +817,55 @@ def scenario_findwords(folder, shot, args):
     return out
 
 
+def scenario_search_places(folder, shot, args):
+    """The site whose home page is args[0], opened from file:// and over 127.0.0.1, each of
+    args[1:] typed into its Search tab: the hits' titles and the count line; then the results
+    page opened on its own, with no query stored anywhere: its count line and its list."""
+    out = {}
+    server = Server(folder)
+    driver = browser()
+    try:
+        places = (("file", lambda page: "file://" + os.path.join(os.path.abspath(folder), page)), ("http", server.url))
+        for place, url in places:
+            here = out[place] = {"queries": {}}
+            driver.get(url(args[0]))
+            driver.delete_all_cookies()
+            click_tab(driver, "Search")
+            frame(driver, "toc", "QVSearch.")
+            here["noLocalSearchShown"] = driver.execute_script(
+                "var n = document.getElementById('QVNoLocalSearch'); return !!n && n.offsetHeight > 0;")
+            for q in args[1:]:
+                # The page the content frame shows now is marked, to wait for the next one.
+                frame(driver, "content")
+                driver.execute_script("window.qvBefore = true;")
+                frame(driver, "toc", "QVSearch.")
+                wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
+                field = driver.find_element(By.NAME, "d")
+                field.clear()
+                field.send_keys(q + Keys.ENTER)
+                frame(driver, "content", "QVSearchResults.")
+                wait(driver, lambda: driver.execute_script("return !window.qvBefore && document.readyState === 'complete';"))
+                found = results(driver)
+                here["queries"][q] = {"found": found["found"], "query": found["query"], "titles": [i["title"] for i in found["items"]]}
+                driver.switch_to.default_content()
+                driver.save_screenshot("%s-%s-%s.png" % (shot, place, re.sub(r"\W", "_", q)))
+            driver.switch_to.default_content()
+            driver.delete_all_cookies()
+            driver.get(url("QVSearchResults" + os.path.splitext(args[0])[1]))
+            wait(driver, lambda: driver.execute_script("return document.readyState;") == "complete")
+            html = driver.execute_script("""
+                var c = document.getElementById('QVResults').cloneNode(true);
+                Array.prototype.forEach.call(c.querySelectorAll('script'), function (e) { e.parentNode.removeChild(e); });
+                return c.innerHTML.trim();""")
+            here["noQuery"] = {"found": driver.execute_script("return document.getElementById('QVFound').innerText.trim();"),
+                               "links": len(driver.find_elements(By.CSS_SELECTOR, "#QVResults a")), "html": html}
+            driver.save_screenshot("%s-%s-no-query.png" % (shot, place))
+    finally:
+        driver.quit()
+        server.stop()
+    return out
+
+
 def scenario_alone(folder, shot, args):
     """Each of args[1:] (a page's address in the site, such as "guide/start.htm") opened on
     its own, as from a bookmark: the frameset it comes back into (address and title, the title
