@@ -449,5 +449,45 @@ TEST_F(WebsiteBrowserTest, EveryResultsPageGetsTheQueryAndItsHits)
     }
 }
 
+// Where the results page takes its query from: the cookie the search form stores, as before;
+// only without one, the "?d=" of its address (a browser that keeps no cookie for a site opened
+// from the disk); with neither, no query came and no page is listed, where a query that came
+// empty lists every page.
+TEST_F(WebsiteBrowserTest, TheQueryComesFromTheCookieElseFromTheAddress)
+{
+    SetPage(2, {"To install, run setup. Setup asks for help."}, {"Installing"});
+    SetPage(3, {"Your first steps: setup and help."}, {"First steps"});
+    ASSERT_TRUE(Compile());
+    struct Case {
+        QJsonValue cookie;
+        const char *address, *query;
+        int found;
+        bool listed; // a list of hits, or the no-match text, is shown
+    } cases[] = {
+        {"setup help", "", "setup help", 2, true},
+        {"setup help", "?d=install", "setup help", 2, true},
+        {QJsonValue::Null, "?d=setup%20help", "setup help", 2, true},
+        {QJsonValue::Null, "?d=%22setup%20and%20help%22", "\"setup and help\"", 1, true},
+        {QJsonValue::Null, "?d=nothing-like-it", "nothing-like-it", 0, true},
+        {"", "?d=install", "", 3, true},
+        {QJsonValue::Null, "", "", 0, false},
+        {QJsonValue::Null, "?key=setup", "", 0, false},
+    };
+    QJsonArray arguments;
+    for (const Case &c : cases)
+        arguments.append(QJsonArray{c.cookie, c.address});
+    const QJsonArray r = Browse("engine_sources", {QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))})["cases"].toArray();
+    ASSERT_EQ(r.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(std::string(c.cookie.isNull() ? "no cookie" : "cookie " + c.cookie.toString().toStdString()) + ", address " + c.address);
+        const QJsonObject page = r[qsizetype(i)].toObject();
+        EXPECT_EQ(page["query"].toString(), c.query);
+        EXPECT_EQ(page["field"].toString(), c.query);
+        EXPECT_EQ(page["found"].toInt(), c.found);
+        EXPECT_EQ(!page["list"].toString().isEmpty(), c.listed) << page["list"].toString().toStdString();
+    }
+}
+
 } // namespace
 } // namespace qv::test

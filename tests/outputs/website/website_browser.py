@@ -347,6 +347,32 @@ def scenario_engine_pages(folder, shot, args):
     return out
 
 
+def scenario_engine_sources(folder, shot, args):
+    """The site's results page over 127.0.0.1, for each case of args (a JSON list of [cookie,
+    address]: the query stored in the cookie "d" as the search form stores it, or null for no
+    cookie; what follows the page's name in its address): the engine's query, the number of
+    hits and what the list shows."""
+    out = []
+    server = Server(folder)
+    driver = browser()
+    try:
+        for cookie, address in json.loads(args[0]):
+            driver.get(server.url("QVSearch.htm"))
+            driver.delete_all_cookies()
+            if cookie is not None:
+                driver.execute_script("document.cookie = 'd=' + escape(arguments[0]) + '; path=/; SameSite=Lax';", cookie)
+            driver.get(server.url("QVSearchResults.htm" + address))
+            wait(driver, lambda: driver.execute_script("return document.readyState === 'complete';"))
+            out.append(driver.execute_script("""
+                var c = document.getElementById('QVResults').cloneNode(true);
+                Array.prototype.forEach.call(c.querySelectorAll('script'), function (e) { e.parentNode.removeChild(e); });
+                return {query: d, field: document.jse_Form.d.value, found: iFound, list: c.innerHTML.trim()};"""))
+    finally:
+        driver.quit()
+        server.stop()
+    return {"cases": out}
+
+
 def frame(driver, name, expected_file=None):
     """Switches into a frame of the frameset; waits until it shows expected_file."""
     driver.switch_to.default_content()
