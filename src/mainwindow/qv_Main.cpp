@@ -117,7 +117,8 @@ const struct {
     {"pnlPropsHolder", "labProperties"},
     {"pnlIndexButtons", "btnIndexAdd btnIndexDelete btnIndexMoveUp btnIndexMoveDown btnIndexMoveLeft btnIndexMoveRight "
                         "btnIndexSortAscending btnEditKeyword"},
-    {"pnlIndexHeader", "labCurrentKeyword labCurrentTopic btnIndexShowTopics btnIndexShowAllKeys"},
+    {"pnlIndexHeader", "labCurrentKeyword labCurrentTopic"},
+    {"pnlIndexShowButtons", "btnIndexShowTopics btnIndexShowAllKeys"},
     {"pnlIndexTopics", "labIndexTopic labIndexTopicShadow labIndexTopicsInfo btnIndexHideTopics"},
     {"grpIndexHHSpecific", "labIndexWindow labIndexFrame labIndexAlt labIndexComment"},
     {"pnlKeywordsContainer", "labTopicsKeywords labTopicsKeywordsShadow labListAllKeywords btnTopicKeywordsHide"},
@@ -323,6 +324,20 @@ QWidget *Holder(QWidget *parent, const QString &name, bool vertical = false)
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(4);
     return w;
+}
+
+// A tab widget that asks for the room of the page it shows, not of its largest page.
+void SizeToShownPage(QTabWidget *tabs)
+{
+    const auto apply = [tabs](int shown) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QSizePolicy::Policy p = i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            tabs->widget(i)->setSizePolicy(p, p);
+        }
+        tabs->updateGeometry();
+    };
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, apply);
+    apply(tabs->currentIndex());
 }
 
 // The window's client area. It asks for the room its pages need, but never for more than the
@@ -889,6 +904,12 @@ void TfrmMain::BuildTabPages()
     auto *iHeader = Holder(iRight, QStringLiteral("pnlIndexHeader"));
     Register(iHeader, QStringLiteral("pnlIndexHeader"));
     iRight->layout()->addWidget(iHeader);
+    // The two show buttons in a row of their own: beside the current keyword and page their
+    // captions made the Index tab wider than a screen of 1,024 pixels (Italian 1,042).
+    auto *iShow = Holder(iRight, QStringLiteral("pnlIndexShowButtons"));
+    Register(iShow, QStringLiteral("pnlIndexShowButtons"));
+    iShow->layout()->setContentsMargins(2, 0, 2, 2);
+    iRight->layout()->addWidget(iShow);
     pcIndexProperties = new QTabWidget(iRight);
     Register(pcIndexProperties, QStringLiteral("pcIndexProperties"));
     iRight->layout()->addWidget(pcIndexProperties);
@@ -1008,6 +1029,9 @@ void TfrmMain::BuildTabPages()
     trMainSplitter->setStretchFactor(1, 1);
     tsTrHelpText = AddTab(pcTranslations, QStringLiteral("tsTrHelpText"), {});
     auto *thl = new QVBoxLayout(tsTrHelpText);
+    // The two sides fill the page as the other pages' panels do theirs: a margin here took
+    // room the Help Text page needs on a screen of 1,024 pixels (Italian).
+    thl->setContentsMargins(0, 0, 0, 0);
     auto *trEditSplit = new QSplitter(Qt::Horizontal, tsTrHelpText);
     Register(trEditSplit, QStringLiteral("RzSplitter4"));
     thl->addWidget(trEditSplit, 1);
@@ -1157,16 +1181,10 @@ void TfrmMain::BuildTabPages()
     });
     // The window needs the room of the page it shows, not of the largest page: the translation
     // pages, wider and taller than the others, would otherwise make every page scroll on a
-    // screen of 1,024 by 768.
-    const auto sizeToShownPage = [this](int shown) {
-        for (int i = 0; i < pcMain->count(); ++i) {
-            const QSizePolicy::Policy p = i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-            pcMain->widget(i)->setSizePolicy(p, p);
-        }
-        pcMain->updateGeometry();
-    };
-    connect(pcMain, &QTabWidget::currentChanged, this, sizeToShownPage);
-    sizeToShownPage(pcMain->currentIndex());
+    // screen of 1,024 by 768. Inside the Translations tab likewise: the documentation page's
+    // titles and the help text's two sides do not widen or lengthen the other pages.
+    SizeToShownPage(pcMain);
+    SizeToShownPage(pcTranslations);
 }
 
 void TfrmMain::BuildRemainingTableControls()

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTranslator>
 
@@ -111,6 +112,29 @@ QString BareCaption(const QString &text)
     if (out.endsWith(u':'))
         out.chop(1);
     return out.trimmed();
+}
+
+// A button caption wider than width broken into two lines at the blank that makes the longer
+// line shortest; a caption that fits, or has no blank, stays as it is.
+QString CaptionInTwoLines(const QString &caption, const QFontMetrics &metrics, int width)
+{
+    const auto wide = [&metrics](const QString &text) { return metrics.horizontalAdvance(BareCaption(text)); };
+    if (wide(caption) <= width)
+        return caption;
+    qsizetype best = -1;
+    int bestWide = 0;
+    for (qsizetype i = caption.indexOf(u' '); i > 0; i = caption.indexOf(u' ', i + 1)) {
+        const int longer = qMax(wide(caption.left(i)), wide(caption.mid(i + 1)));
+        if (best < 0 || longer < bestWide) {
+            best = i;
+            bestWide = longer;
+        }
+    }
+    if (best < 0)
+        return caption;
+    QString out = caption;
+    out[best] = u'\n';
+    return out;
 }
 
 // The platform's own dialogs (spelling, thesaurus) ask for their captions in the context
@@ -303,6 +327,14 @@ void TfrmMain::LoadInternationalStrings()
                 }
             }
         }
+
+        // The buttons of a translated page's Properties tab stand one a row in its side of the
+        // Help Text page: a caption longer than a line of them (German "Alle diese
+        // Eigenschaftseinstellungen auf alle untergeordneten Seiten anwenden", 489 pixels) takes
+        // two, so that it does not make the Translations tab wider than a screen of 1,024.
+        for (const char *name : {"btnApplyToChildPages", "btnRefresh", "btnEditOriginal"})
+            if (auto *b = qobject_cast<QPushButton *>(m_controls.value(QLatin1String(name))))
+                b->setText(CaptionInTwoLines(b->text(), b->fontMetrics(), 300));
 
         // Items and buttons the table does not name: the window's own additions.
         static const struct {

@@ -392,12 +392,15 @@ QWidget *TTrTextGrid::Build(QWidget *parent)
     auto *grid = new QGridLayout(box);
     int r = 0;
     for (const TTrTextRow &row : m_rows) {
+        // A group's heading stands beside its first row, not on a row of its own: with a row
+        // each, the documentation's six groups made the Translations tab taller than a
+        // screen of 768 pixels leaves the window.
         if (row.GroupLabel) {
             auto *group = m_page.Make<QLabel>(box, row.GroupLabel);
             QFont bold = group->font();
             bold.setBold(true);
             group->setFont(bold);
-            grid->addWidget(group, r++, 0, 1, 3);
+            grid->addWidget(group, r, 0);
             m_captions.emplace_back(group, row.GroupKey);
         }
         auto *label = m_page.Make<QLabel>(box, row.Label);
@@ -415,15 +418,15 @@ QWidget *TTrTextGrid::Build(QWidget *parent)
         }
         auto *original = m_page.Make<QLineEdit>(box, row.OriginalControl);
         original->setReadOnly(true);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(control, r, 1);
-        grid->addWidget(original, r, 2);
+        grid->addWidget(label, r, 1);
+        grid->addWidget(control, r, 2);
+        grid->addWidget(original, r, 3);
         m_controls.push_back(control);
         m_originals.push_back(original);
         ++r;
     }
-    grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(3, 1);
     grid->setRowStretch(r, 1);
     return box;
 }

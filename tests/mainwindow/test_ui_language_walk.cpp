@@ -80,7 +80,7 @@ int AccessKeys(const QString &text)
 // The form in which texts are compared: no access key, no closing colon or dots.
 QString Bare(QString text)
 {
-    text = Shown(text).trimmed();
+    text = Shown(text).replace(u'\n', u' ').trimmed();
     for (const QString &end : {QStringLiteral("..."), QStringLiteral("\u2026"), QStringLiteral(":")})
         if (text.endsWith(end))
             text.chop(end.size());
@@ -203,7 +203,10 @@ public:
             if (t.isEmpty())
                 return;
             Text(window, b, t, true);
-            const int textWide = b->fontMetrics().horizontalAdvance(Shown(t));
+            // A caption in two lines is as wide as its longer line.
+            int textWide = 0;
+            for (const QString &line : Shown(t).split(u'\n'))
+                textWide = qMax(textWide, b->fontMetrics().horizontalAdvance(line));
             int needed = 0;
             if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
                 needed = b->sizeHint().width();
@@ -389,6 +392,16 @@ TEST_F(UiLanguageWalkTest, OptionsDialogsFitAScreenOf1024By768PixelsInEachLangua
 // than its pages need in most languages, and a real one below): its pages keep the room they
 // need and scroll where the screen is too small, rather than the window reaching past the
 // screen's edge.
+// The window's size with its frame when the page it shows has the room it needs.
+QSize WholeWindow(TfrmMain &f)
+{
+    auto *client = f.findChild<QScrollArea *>(QStringLiteral("sbxClient"));
+    if (!client || !client->widget())
+        return {};
+    const QSize frame = f.frameGeometry().size() - f.size();
+    return client->widget()->minimumSizeHint() + (f.size() - client->size()) + frame;
+}
+
 void ExpectTheMainWindowFitsItsScreen(TfrmMain &f, const char *language)
 {
     Settle();
@@ -409,7 +422,7 @@ void ExpectTheMainWindowFitsItsScreen(TfrmMain &f, const char *language)
     // The Help Text page, which the window starts on, needs no more than a screen of 1,024 by
     // 768 (with the menus, tool bars, status bar and a frame), so there it does not scroll.
     EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics) << language;
-    const QSize whole = pages + (f.size() - client->size()) + frame;
+    const QSize whole = WholeWindow(f);
     EXPECT_LE(whole.width(), 1024) << language;
     EXPECT_LE(whole.height(), 768 - 30) << language << ": leaves no room for a title bar";
 }
@@ -419,6 +432,47 @@ TEST_F(UiLanguageWalkTest, MainWindowFitsTheScreenItStartsOnInEachLanguage)
     for (const char *language : kLanguages) {
         SetIni("IDE", "Language", QLatin1String(language));
         ExpectTheMainWindowFitsItsScreen(CreateShown(), language);
+    }
+}
+
+// Every tab of the main window, and every page of its Translations tab, needs no more than a
+// screen of 1,024 by 768 in every language: the translated page's buttons and its original's
+// row side by side (German 1,113 pixels wide), the documentation's and the web site's titles
+// with a row for each group's heading (833 and 757 tall), the status rows (743 tall) and the
+// index's show buttons beside its current keyword and page (Italian 1,042 wide) made them
+// scroll.
+TEST_F(UiLanguageWalkTest, EveryTabOfTheMainWindowFitsAScreenOf1024By768InEachLanguage)
+{
+    SetIni("IDE", "ShowTasks", QStringLiteral("1"));
+    for (const char *language : kLanguages) {
+        SetIni("IDE", "Language", QLatin1String(language));
+        TfrmMain &f = CreateShown();
+        ASSERT_TRUE(dm && dm->db.Connected()) << language;
+        ASSERT_TRUE(f.pcMain->isTabVisible(f.pcMain->indexOf(f.tsTasks))) << language;
+        int looked = 0;
+        const auto expectFits = [&](const QString &where) {
+            Settle();
+            const QSize whole = WholeWindow(f);
+            ASSERT_TRUE(whole.isValid()) << where.toStdString();
+            EXPECT_LE(whole.width(), 1024) << language << " " << where.toStdString();
+            EXPECT_LE(whole.height(), 768 - 30) << language << " " << where.toStdString() << ": leaves no room for a title bar";
+            ++looked;
+        };
+        for (int i = 0; i < f.pcMain->count(); ++i) {
+            if (!f.pcMain->isTabVisible(i))
+                continue;
+            f.pcMain->setCurrentIndex(i);
+            if (f.pcMain->widget(i) != f.tsTranslations) {
+                expectFits(f.pcMain->widget(i)->objectName());
+                continue;
+            }
+            for (int j = 0; j < f.pcTranslations->count(); ++j)
+                if (f.pcTranslations->isTabVisible(j)) {
+                    f.pcTranslations->setCurrentIndex(j);
+                    expectFits(f.pcTranslations->widget(j)->objectName());
+                }
+        }
+        EXPECT_GE(looked, 11) << language;
     }
 }
 

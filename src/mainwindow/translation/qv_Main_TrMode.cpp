@@ -226,7 +226,9 @@ void TfrmMain::ConnectTranslationMode()
         lab->setAlignment(Qt::AlignCenter);
         pnlTrRvEdits->layout()->addWidget(lab);
     }
-    // The eight exclusion boxes in the order the page's fields fill them.
+    // The eight exclusion boxes in the order the page's fields fill them, one a row: in two
+    // columns their captions (Italian) made the translated page's side, beside the original's,
+    // wider than a screen of 1,024 pixels leaves the Help Text page.
     auto *grpEx = qobject_cast<QGroupBox *>(Control(QStringLiteral("grpTrExcludes")));
     auto *exLay = static_cast<QGridLayout *>(grpEx->layout());
     const struct {
@@ -244,7 +246,7 @@ void TfrmMain::ConnectTranslationMode()
             Register(box, QLatin1String(b.name));
         }
         box->setParent(grpEx);
-        exLay->addWidget(box, i % 4, i / 4);
+        exLay->addWidget(box, i, 0);
         ++i;
     }
     auto *noSend = new QCheckBox(QStringLiteral("Do not send this page to the Translator"), grpEx->parentWidget());

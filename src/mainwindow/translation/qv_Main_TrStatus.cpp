@@ -75,6 +75,9 @@ void TfrmMain::ConnectTrStatus()
     delete holder->layout();
     auto *grid = new QGridLayout(holder);
     grid->setHorizontalSpacing(12);
+    // Nineteen rows and the options below them: at the style's spacing the tab was taller
+    // than a screen of 768 pixels leaves the window.
+    grid->setVerticalSpacing(2);
     int row = 0;
     const auto label = [&](const QString &name, int r, int c) {
         auto *w = qobject_cast<QWidget *>(Control(name));
