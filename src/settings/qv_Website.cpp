@@ -632,6 +632,7 @@ void TfrmWebsite::ApplyTexts()
     RzToolButton1->setToolTip(Text("IDS_INSERT_IMAGE"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbxHighlightAsOnePhrase, cbxHighlightAnyMatchingWord, btnShowExample})
         w->adjustSize();
+    PlaceShowExample();
 
     // Check boxes as wide as their caption plus the box: no caption is cut in any language.
     for (QCheckBox *b : {xbxContentsTab, xbxIndexTab, xbxSearchTab})
@@ -639,6 +640,21 @@ void TfrmWebsite::ApplyTexts()
     for (QCheckBox *b : {xbxShowRankingCaption, xbxUsePercentageSymbol, xbxIUseBackImage, xbxSUseBackImage,
                          xbxSResultsUseBackImage})
         b->setMinimumWidth(QVGetBoldLabelWidth(b->text()) + 26);
+}
+
+void TfrmWebsite::PlaceShowExample()
+{
+    // At its designed place unless a radio button's caption (French "Surligner tous les mots
+    // correspondants comme une seule expression") or a picture reaches it there: then just
+    // to their right, the group as wide as the button needs.
+    const int gap = 12;
+    QRect place(QPoint(440, 24), btnShowExample->size());
+    for (QWidget *w : std::initializer_list<QWidget *>{cbxHighlightAsOnePhrase, cbxHighlightAnyMatchingWord, imgPhrase,
+                                                      imgIndividually})
+        if (!w->isHidden() && w->geometry().top() <= place.bottom() && w->geometry().bottom() >= place.top())
+            place.moveLeft(qMax(place.left(), w->geometry().right() + 1 + gap));
+    btnShowExample->move(place.topLeft());
+    grpHighlightBehavior->setMinimumWidth(place.right() + 1 + gap);
 }
 
 void TfrmWebsite::btnHelpClick()

@@ -256,6 +256,8 @@ private:
     QWidget *BuildContentsPage();
     QWidget *BuildIndexPage();
     QWidget *BuildSearchPage();
+    // The example button to the right of the highlight group's radio buttons and pictures.
+    void PlaceShowExample();
     QWidget *BuildRankingPage();
     QWidget *BuildHeaderPage();
     void ApplyTexts();

@@ -406,9 +406,11 @@ void TfrmWebsite::btnShowExampleClick()
             imgIndividually->adjustSize();
         }
         cbxHighlightAsOnePhrase->move(16, 27);
-        cbxHighlightAnyMatchingWord->move(16, 65);
         imgPhrase->move(36, 27 + cbxHighlightAsOnePhrase->height());
-        imgIndividually->move(36, 65 + cbxHighlightAnyMatchingWord->height());
+        // Below the first picture where the font's taller lines (Japanese, Chinese) make it
+        // reach past the second button's place.
+        cbxHighlightAnyMatchingWord->move(16, qMax(65, imgPhrase->geometry().bottom() + 1));
+        imgIndividually->move(36, cbxHighlightAnyMatchingWord->y() + cbxHighlightAnyMatchingWord->height());
         grpHighlightBehavior->setMinimumHeight(imgIndividually->y() + imgIndividually->height() + 8);
         btnShowExample->setText(LoadStrWDef(QStringLiteral("IDS_HIDE_EXAMPLE"), QStringLiteral("Hide the example")));
     } else {
@@ -420,6 +422,7 @@ void TfrmWebsite::btnShowExampleClick()
     imgPhrase->setVisible(show);
     imgIndividually->setVisible(show);
     btnShowExample->adjustSize();
+    PlaceShowExample();
 }
 
 } // namespace qv

@@ -388,6 +388,74 @@ TEST_F(UiLanguageWalkTest, OptionsDialogsFitAScreenOf1024By768PixelsInEachLangua
     }
 }
 
+// Controls below root that share a parent and cover a part of each other, as "parent: a / b".
+QStringList OverlappingSiblings(QWidget *root)
+{
+    QStringList out;
+    const auto name = [](QWidget *w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QList<QWidget *> parents{root};
+    parents += root->findChildren<QWidget *>();
+    for (QWidget *parent : std::as_const(parents)) {
+        if (!parent->isVisibleTo(root) && parent != root)
+            continue;
+        QList<QWidget *> shown;
+        for (QWidget *c : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!c->isWindow() && c->isVisibleTo(root) && !c->geometry().isEmpty())
+                shown << c;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    out << name(parent) + QStringLiteral(": ") + name(shown[i]) + QStringLiteral(" / ") + name(shown[j]);
+    }
+    return out;
+}
+
+// The web-site options' Search page, opened by its menu command, shows no control over
+// another in any language, with the highlight example hidden and shown: the example button
+// stood at a fixed place over the first radio button's caption (French "Surligner tous les
+// mots correspondants comme une seule expression"). Under Xvfb QV_SCREENSHOT names the
+// pictures' stem.
+TEST_F(UiLanguageWalkTest, TheWebsiteSearchPageHasNoControlOverAnotherInEachLanguage)
+{
+    const ModalHook saved = CurrentModalHook();
+    for (const char *language : kLanguages) {
+        SetIni("IDE", "Language", QLatin1String(language));
+        TfrmMain &f = CreateShown();
+        ASSERT_TRUE(dm && dm->db.Connected()) << language;
+        QStringList faults;
+        bool looked = false;
+        SetModalHook([&](QDialog &d) {
+            d.show();
+            Settle();
+            auto *page = d.findChild<QWidget *>(QStringLiteral("tsSearch"));
+            auto *example = d.findChild<QPushButton *>(QStringLiteral("btnShowExample"));
+            auto *tabs = page ? qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()) : nullptr;
+            if (tabs && example) {
+                tabs->setCurrentWidget(page);
+                for (const char *state : {"example hidden", "example shown"}) {
+                    Settle();
+                    for (const QString &o : OverlappingSiblings(page))
+                        faults << QLatin1String(state) + QStringLiteral(": ") + o;
+                    if (const QString stem = qEnvironmentVariable("QV_SCREENSHOT"); !stem.isEmpty())
+                        d.grab().save(stem + QLatin1Char('-') + QLatin1String(language) + (looked ? "-shown" : "-hidden") +
+                                      QStringLiteral(".png"));
+                    if (!looked)
+                        example->click();
+                    looked = true;
+                }
+            }
+            d.hide();
+            return int(mrCancel);
+        });
+        f.Action(QStringLiteral("mnuWebsiteOptions"))->trigger();
+        SetModalHook(saved);
+        ASSERT_TRUE(looked) << language << ": the Search page was not found";
+        EXPECT_TRUE(faults.isEmpty()) << language << "\n" << faults.join(u'\n').toStdString();
+    }
+}
+
 // The main window fits the screen it starts on in every language (the offscreen screen, smaller
 // than its pages need in most languages, and a real one below): its pages keep the room they
 // need and scroll where the screen is too small, rather than the window reaching past the
