@@ -182,7 +182,7 @@ TfrmInsertImage::TfrmInsertImage(QWidget *parent) : QDialog(parent)
 
     auto *favRow = new QHBoxLayout;
     labFavorites = new QLabel(QStringLiteral("Favorites:"), this);
-    fldFavorites = new QComboBox(this);
+    fldFavorites = new TFolderList(this);
     fldFavorites->setObjectName(QStringLiteral("fldFavorites"));
     btnAddFavorite = new QPushButton(QStringLiteral("+"), this);
     btnRemoveFavorite = new QPushButton(QStringLiteral("−"), this);

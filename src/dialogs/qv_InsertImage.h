@@ -5,6 +5,7 @@
 
 #include "dialogs/HotSpots.h"
 #include "dialogs/qv_ShgFiles.h"
+#include "platform/forms/FolderBox.h"
 
 #include <QDialog>
 
@@ -21,8 +22,6 @@ class QToolButton;
 class QTreeView;
 
 namespace qv {
-
-class TFolderBox;
 
 class TfrmInsertImage : public QDialog {
 public:
@@ -71,7 +70,7 @@ public:
     QComboBox *cbxFileType;
     QLabel *imgPreview;
     QCheckBox *xbxStretch;
-    QComboBox *fldFavorites;
+    TFolderList *fldFavorites;
     QToolButton *btnUp, *btnImages, *btnIcons, *btnListView, *btnDetailsView;
     QPushButton *btnAddFavorite, *btnRemoveFavorite;
     QPushButton *btnOK, *btnCancel, *btnHelp;

@@ -4,11 +4,13 @@
 #include "EditorCommandsFixture.h"
 #include "ScriptedAnswerer.h"
 #include "common/KxIni.h"
+#include "common/mz_IniFuncs.h"
 #include "dialogs/qv_HotImage.h"
 #include "dialogs/qv_HotSpotEditor.h"
 #include "dialogs/qv_InsertImage.h"
 #include "platform/forms/FolderBox.h"
 #include "platform/database/DataSet.h"
+#include "platform/system/ProfileIni.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -21,6 +23,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 
 using namespace qv;
 using qv::test::AnswererScope;
@@ -203,6 +208,75 @@ TEST_F(ImagesTest, TheFolderBoxShowsALongFolderByItsEndAfterAnEllipsis)
             EXPECT_EQ(shown, c.folder);
         }
     }
+}
+
+// Insert > Image: a favourite folder too long for the favourites box shows by its end after a
+// leading "…", whole as the box's tool tip and as its item's; the drop-down is as wide as a
+// favourite that the screen has room for, never wider than the screen; the dialog keeps its
+// width; choosing the favourite from the drop-down moves the dialog to the whole folder.
+TEST_F(ImagesTest, TheFavouritesBoxShowsALongFolderByItsEndAfterAnEllipsis)
+{
+    TfrmMain &f = ReadyWithImages();
+    const QString longer = Dir() + QStringLiteral("/a folder with a rather long name/Holiday pictures");
+    const QString longest = Dir() + QStringLiteral("/a folder with a rather long name of its own/and another one below "
+                                                   "it that is long too/and a third and a fourth/Holiday pictures");
+    for (const QString &folder : {longer, longest})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    WriteIniString(kxIni->IniFile, QStringLiteral("InsertImageFavorites"), QStringLiteral("0"), longer);
+    WriteIniString(kxIni->IniFile, QStringLiteral("InsertImageFavorites"), QStringLiteral("1"), longest);
+    FlushProfileCache();
+    AnswererScope answerer;
+    QStringList shown, tips, itemTips;
+    QList<int> fieldRoom, shownWide, popupWide;
+    int dialogWidth = 0, dialogNeeds = 0, screenWidth = 0;
+    QString chosen;
+    answerer->ExpectDialog(QStringLiteral("TfrmInsertImage"), [&](QDialog &d) {
+        auto &dialog = static_cast<TfrmInsertImage &>(d);
+        d.show();
+        QCoreApplication::processEvents();
+        TFolderList *box = dialog.fldFavorites;
+        screenWidth = box->screen()->availableGeometry().width();
+        dialogWidth = d.width();
+        dialogNeeds = d.minimumSizeHint().width();
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            opt.editable = false;
+            fieldRoom << box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
+            shown << box->ShownText();
+            shownWide << box->fontMetrics().horizontalAdvance(box->ShownText());
+            tips << box->toolTip();
+            itemTips << box->itemData(i, Qt::ToolTipRole).toString();
+        }
+        box->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView *list = box->view();
+        popupWide << list->window()->width();
+        // The first favourite, clicked in the drop-down.
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCoreApplication::processEvents();
+        chosen = dialog.CurrentFolder();
+        return int(mrCancel);
+    });
+    f.Action(QStringLiteral("mnuInsertImage"))->trigger();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(tips, (QStringList{longer, longest}));
+    EXPECT_EQ(itemTips, (QStringList{longer, longest}));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(shown[i].startsWith(QChar(0x2026))) << shown[i].toStdString();
+        EXPECT_TRUE(shown[i].endsWith(QStringLiteral("/Holiday pictures"))) << shown[i].toStdString();
+        EXPECT_LE(shownWide[i], fieldRoom[i]) << shown[i].toStdString();
+    }
+    EXPECT_LE(dialogNeeds, dialogWidth) << "a long favourite widened the dialog";
+    ASSERT_EQ(popupWide.size(), 1);
+    const QFontMetrics metrics(QApplication::font());
+    ASSERT_LT(metrics.horizontalAdvance(longer), screenWidth - 100) << "the screen has room for the first favourite";
+    EXPECT_GE(popupWide[0], metrics.horizontalAdvance(longer));
+    EXPECT_LE(popupWide[0], screenWidth);
+    EXPECT_EQ(chosen, longer);
 }
 
 TEST_F(ImagesTest, PastedPicturesGetFilesOfTheirOwnAndKeepTheirSize)

@@ -1,9 +1,15 @@
 #include "platform/forms/FolderBox.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 namespace qv {
 
@@ -71,6 +77,78 @@ void TFolderBox::resizeEvent(QResizeEvent *event)
 {
     QComboBox::resizeEvent(event);
     ShowFolder();
+}
+
+namespace {
+
+// A folder too long for the drop-down's row shows by its end.
+class TLeftElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
+
+} // namespace
+
+TFolderList::TFolderList(QWidget *parent) : QComboBox(parent)
+{
+    // The box takes the width its row gives it: a long folder does not widen the dialog.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(16);
+    setItemDelegate(new TLeftElidingDelegate(this));
+    view()->setTextElideMode(Qt::ElideLeft);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { UpdateTips(); });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateTips(); });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { UpdateTips(); });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { UpdateTips(); });
+}
+
+void TFolderList::UpdateTips()
+{
+    for (int i = 0; i < count(); ++i)
+        if (itemData(i, Qt::ToolTipRole).toString() != itemText(i))
+            setItemData(i, itemText(i), Qt::ToolTipRole);
+    setToolTip(currentText());
+}
+
+QString TFolderList::ShownText() const
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    // The style draws the text one pixel in from each side of the field.
+    return fontMetrics().elidedText(opt.currentText, Qt::ElideLeft, qMax(0, field.width() - 2));
+}
+
+void TFolderList::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    opt.currentText = ShownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+void TFolderList::showPopup()
+{
+    // Wide enough for the longest folder, as far as the screen allows.
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = qMax(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+    const int extra = 2 * view()->frameWidth() + view()->verticalScrollBar()->sizeHint().width() +
+                      2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
+    // The drop-down's frame goes round the list.
+    const auto *frame = qobject_cast<const QFrame *>(view()->parentWidget());
+    const int room = (screen() ? screen()->availableGeometry().width() : widest + extra) - (frame ? 2 * frame->frameWidth() : 0);
+    view()->setMinimumWidth(qMin(widest + extra, room));
+    QComboBox::showPopup();
 }
 
 } // namespace qv

@@ -31,4 +31,24 @@ private:
     QString m_folder;
 };
 
+// A list of folders to choose from (not typed into), shown the same way: the chosen folder by
+// its end after a leading "…" when it is too long for the box, whole as the tool tip; the
+// drop-down as wide as the longest folder where the screen has room, and a folder longer still
+// by its end, whole as its own tool tip. The items' texts are the whole folders.
+class TFolderList : public QComboBox {
+public:
+    explicit TFolderList(QWidget *parent = nullptr);
+
+    // What the box shows of the chosen folder.
+    QString ShownText() const;
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Each item's tool tip is its folder, the box's the chosen one.
+    void UpdateTips();
+};
+
 } // namespace qv
