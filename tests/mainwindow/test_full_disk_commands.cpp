@@ -141,8 +141,9 @@ TEST_F(FullDiskCommandsTest, EachCommandOnAFullDiskFailsAndNamesTheFile)
             answers->ExpectBox(told, IDOK, QStringLiteral("Warning"));
         const QString status = c.run();
         CheckedFile::SetWriteFunctionForTesting(nullptr);
-        if (!c.box)
+        if (!c.box) {
             EXPECT_TRUE(status.contains(told)) << status.toStdString();
+        }
         answers->VerifyAllUsed();
         EXPECT_EQ(Read(c.earlier), before);
         EXPECT_EQ(Listing(QFileInfo(c.earlier).absolutePath()), listed) << "a work file is left";
