@@ -396,6 +396,13 @@ public:
     // False when this run was cancelled or could not store a page (BO_SAVE_CANCELLED tells
     // the same of the last run): a command that saves first goes on only after true.
     bool SaveAll(QObject *sender);
+    // What the last Save All could not store, in words for a box ("the page \"Welcome\" could
+    // not be saved: the disk is full"); empty when everything was stored or the author
+    // cancelled. A command that copies the project reads it to tell why it stopped.
+    QString LastSaveFailure;
+    // Set by such a command around its Save All: the failure is told once, in its own box,
+    // instead of in Save All's box first.
+    bool SaveFailureToldByCaller = false;
     // Save All's write of the project's row and the translation's (qv_Main_SharedUse.cpp):
     // only the settings this author changed, merged with what others stored meanwhile;
     // false (the author told) when a row could not be written.
@@ -941,6 +948,9 @@ private:
                          bool logAsError);
     int AskToSavePage(const QString &promptKey, const QString &title);
     void PageSaveFailed(const QString &routine, const std::exception &error, const QString &title = {});
+    // Keeps what could not be stored as LastSaveFailure and shows the box, unless the command
+    // that saved tells of it itself.
+    void TellSaveFailure(const QString &what, const QString &boxText);
     // The translated topic and popup savers around their own writes of the row.
     bool SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds, const std::function<void()> &write);
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();

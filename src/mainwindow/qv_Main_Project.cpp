@@ -526,7 +526,27 @@ void TfrmMain::mnuSaveProjectAsClick()
     bool copied = false;
     try {
         LogMessage(QStringLiteral("New Project"));
-        btnSaveProjectClick();
+        // The copy is made from the stored project: what Save All could not store would be
+        // missing from it, and the window then goes on in the copy. So a failed save stops
+        // here, with nothing copied and the edits kept in this window; a Cancel of the page's
+        // question stops too, silently.
+        bool saved = false;
+        {
+            SaveFailureToldByCaller = true;
+            struct Restore {
+                bool &flag;
+                ~Restore() { flag = false; }
+            } restore{SaveFailureToldByCaller};
+            saved = SaveAll(this);
+        }
+        if (!saved || !LastSaveFailure.isEmpty()) {
+            LogMessage(QStringLiteral("Save Project As stopped: ") +
+                       (LastSaveFailure.isEmpty() ? QStringLiteral("the save was cancelled") : LastSaveFailure));
+            if (!LastSaveFailure.isEmpty())
+                WideMessageBox(QStringLiteral("IDS_WARNING"), QStringLiteral("IDS_MSG_SAVE_AS_NOT_SAVED"), LastSaveFailure,
+                               MB_OK | MB_ICONWARNING);
+            return;
+        }
         TfrmNewProject dialog(this);
         dialog.SaveAsMode = true;
         dialog.SaveAsCaption = ControlCaption(QStringLiteral("mnuSaveProjectAs"));

@@ -335,8 +335,11 @@ TEST_F(ProjectTest, SaveAsSaysWhyATranslationWasNotCopied)
     EXPECT_EQ(dm->CurrentProjectFile(), folder + QStringLiteral("/Handbook.mdb"));
 }
 
-// Another program keeps the project file locked past the wait while Save As reads it: the box
-// names the new file and says why, and the author goes on in the open project.
+// Another program keeps the project file locked past the wait. First the settings that
+// Save As saves before copying cannot be stored: File > Save Project As stops there, in one
+// box that says why, before the dialog and before anything is copied. Once they are stored,
+// the lock stops the copy itself: the box names the new file and says why. Either way the
+// author goes on in the open project.
 TEST_F(ProjectTest, SaveAsStoppedByAnotherProgramsLockSaysWhy)
 {
     TfrmMain &f = CreateShown();
@@ -347,15 +350,25 @@ TEST_F(ProjectTest, SaveAsStoppedByAnotherProgramsLockSaysWhy)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const QString folder = Dir() + QStringLiteral("/locked");
     qv::test::AnswererScope answers;
-    // Save All first, which keeps what it could not store and says so.
-    answers->ExpectBox(QStringLiteral("The project's settings could not be saved: the database is locked by another user"), IDOK);
+    answers->ExpectBox(QStringLiteral("Save Project As has stopped, because the project's settings could not be saved: the "
+                                      "database is locked by another user (waited 0.3 s). Nothing has been copied, and nothing "
+                                      "is lost: your changes are still in this window."),
+                       IDOK);
+    f.Action(QStringLiteral("mnuSaveProjectAs"))->trigger();
+    EXPECT_EQ(answers->PendingCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(dm->CurrentProjectFile(), open);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    f.btnSaveProjectClick();
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     answers->ExpectDialog(QStringLiteral("frmNewProject"), FillNewProject(QStringLiteral("New"), folder));
     answers->ExpectBox(QStringLiteral("The file [") + folder +
                            QStringLiteral("/New.mdb] could not be written. Please check that the folder can be written to and that the "
                                           "file is not in use. Nothing has been opened or renamed.\n\nThe database is locked by "
                                           "another user (waited 0.3 s)."),
                        IDOK);
-    f.mnuSaveProjectAsClick();
+    f.Action(QStringLiteral("mnuSaveProjectAs"))->trigger();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(other);
     EXPECT_EQ(dm->CurrentProjectFile(), open);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -196,6 +197,103 @@ TEST_F(SharedProjectFilesTest, AFailedSaveAsCopySaysWhy)
     EXPECT_TRUE(b->Boxes().filter(QStringLiteral("could not")).isEmpty()) << b->Boxes().join(u'\n').toStdString();
     EXPECT_EQ(a->Do(QStringLiteral("click mnuFileExit")), QStringLiteral("OK"));
     EXPECT_EQ(b->Do(QStringLiteral("click mnuFileExit")), QStringLiteral("OK"));
+}
+
+namespace {
+
+// File > Save Project As saves first. When the open page cannot be saved, Save As stops
+// before its dialog, in one box that names the page, says why and what to do: nothing is
+// copied, the text stays in the editor and the project is as it was.
+void ExpectSaveAsStoppedAtThePage(Author &author, const QString &copyFolder, const QString &reason, const QString &typed)
+{
+    const QString told = QStringLiteral("BOX Warning: Save Project As has stopped, because the page \"What a help project holds\" "
+                                        "could not be saved: ") +
+                         reason +
+                         QStringLiteral(". Nothing has been copied, and nothing is lost: your changes are still in this window. "
+                                        "Please put that right and save again (File > Save Project), then choose Save Project "
+                                        "As again.");
+    EXPECT_EQ(author.Boxes().filter(QStringLiteral("could not be saved")), QStringList{told});
+    EXPECT_FALSE(author.Saw(QStringLiteral("DIALOG frmNewProject"))) << author.Boxes().join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copyFolder));
+    const QJsonObject state = author.State();
+    EXPECT_EQ(state[QStringLiteral("topic")].toInt(), 3);
+    EXPECT_TRUE(state[QStringLiteral("text")].toString().startsWith(typed)) << state[QStringLiteral("text")].toString().toStdString();
+}
+
+} // namespace
+
+// The page is one another author stored since this author opened it (both could edit it once
+// the locks were cleared).
+TEST_F(SharedProjectFilesTest, SaveAsStopsWhenThePageWasStoredByAnotherAuthorMeanwhile)
+{
+    auto a = Start(QStringLiteral("a"));
+    auto b = Start(QStringLiteral("b"));
+    ASSERT_TRUE(a->Ready() && b->Ready());
+    a->Do(QStringLiteral("select 3"));
+    b->Do(QStringLiteral("select 3"));
+    b->Do(QStringLiteral("answer Yes"));
+    b->Do(QStringLiteral("answer OK I do mean"));
+    b->Do(QStringLiteral("answer OK"));
+    ASSERT_EQ(b->Do(QStringLiteral("click mnuClearAllLocks")), QStringLiteral("OK"));
+    a->Do(QStringLiteral("tick"));
+    b->Do(QStringLiteral("tick"));
+    a->Do(QStringLiteral("tick"));
+    b->Do(QStringLiteral("select 5"));
+    b->Do(QStringLiteral("select 3"));
+    ASSERT_FALSE(b->State()[QStringLiteral("readOnly")].toBool());
+    a->Do(QStringLiteral("type Alpha first. "));
+    b->Do(QStringLiteral("type Bravo second. "));
+    ASSERT_EQ(a->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    const QString page = QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = 3");
+    const QString stored = Sqlite(project, page);
+
+    // Yes to the page's question, OK to the box; the name would be the dialog's.
+    b->Do(QStringLiteral("answer Yes"));
+    b->Do(QStringLiteral("answer OK"));
+    b->Do(QStringLiteral("answer OK WelcomeCopy"));
+    ASSERT_EQ(b->Do(QStringLiteral("click mnuSaveProjectAs")), QStringLiteral("OK"));
+    ExpectSaveAsStoppedAtThePage(*b, Home(QStringLiteral("b")) + QStringLiteral("/Documents/Quorvane Projects v9/WelcomeCopy"),
+                                 QStringLiteral("another author changed it after you opened it"), QStringLiteral("Bravo second. "));
+    EXPECT_EQ(Sqlite(project, page), stored) << "A's page as A stored it";
+    EXPECT_EQ(Sqlite(project, QStringLiteral("SELECT Project FROM Project")), QStringLiteral("Welcome"));
+    EXPECT_TRUE(a->Exit());
+}
+
+// The database refuses the write of the page; once it takes it again, Save As copies the
+// page as typed.
+TEST_F(SharedProjectFilesTest, SaveAsStopsWhenThePageCannotBeWrittenAndCopiesItOnceItIs)
+{
+    auto a = Start(QStringLiteral("a"));
+    ASSERT_TRUE(a->Ready());
+    ASSERT_EQ(a->Do(QStringLiteral("select 3")), QStringLiteral("OK"));
+    const auto exec = [this](const char *sql) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(project).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 30000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+    };
+    exec("CREATE TRIGGER nosave BEFORE UPDATE ON Topics BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    ASSERT_EQ(a->Do(QStringLiteral("type Kept for the copy. ")), QStringLiteral("OK"));
+    a->Do(QStringLiteral("answer Yes"));
+    a->Do(QStringLiteral("answer OK"));
+    a->Do(QStringLiteral("answer OK WelcomeCopy"));
+    ASSERT_EQ(a->Do(QStringLiteral("click mnuSaveProjectAs")), QStringLiteral("OK"));
+    const QString copyFolder = Home(QStringLiteral("a")) + QStringLiteral("/Documents/Quorvane Projects v9/WelcomeCopy");
+    ExpectSaveAsStoppedAtThePage(*a, copyFolder, QStringLiteral("disk is full"), QStringLiteral("Kept for the copy. "));
+
+    exec("DROP TRIGGER nosave;");
+    ASSERT_EQ(a->Do(QStringLiteral("click btnSaveProject")), QStringLiteral("OK"));
+    ASSERT_EQ(a->Do(QStringLiteral("click mnuSaveProjectAs")), QStringLiteral("OK")); // the dialog takes the name left
+    const QString copy = copyFolder + QStringLiteral("/WelcomeCopy.mdb");
+    ASSERT_TRUE(QFileInfo::exists(copy)) << a->Boxes().join(u'\n').toStdString();
+    const QString page = QStringLiteral("SELECT hex(RV) FROM Topics WHERE ID = 3");
+    EXPECT_EQ(Sqlite(copy, page), Sqlite(project, page));
+    EXPECT_NE(Sqlite(project, page), Sqlite(ProgramFolder() + QStringLiteral("/Sample Projects/Welcome/Welcome.mdb"), page));
+    // The window goes on in the copy, which shows the page as typed.
+    ASSERT_EQ(a->Do(QStringLiteral("select 3")), QStringLiteral("OK"));
+    EXPECT_TRUE(a->State()[QStringLiteral("text")].toString().startsWith(u"Kept for the copy. "));
+    EXPECT_TRUE(a->Exit());
 }
 
 // File > Rename Project while another author has the project open: refused, naming the

@@ -171,10 +171,10 @@ bool TfrmMain::SaveProjectRows()
     } catch (const std::exception &e) {
         ok = false;
         SiMain().LogError(QStringLiteral("Save Project row exception: ") + What(e));
-        MessageBox(LoadStrWExV(QStringLiteral("IDS_PROJECT_SETTINGS_NOT_SAVED"), ReasonOf(e),
-                               QStringLiteral("The project's settings could not be saved: %s. They are kept in this "
-                                              "window, and the next Save All tries again.")),
-                   LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        TellSaveFailure(QStringLiteral("the project's settings could not be saved: %1").arg(ReasonOf(e)),
+                        LoadStrWExV(QStringLiteral("IDS_PROJECT_SETTINGS_NOT_SAVED"), ReasonOf(e),
+                                    QStringLiteral("The project's settings could not be saved: %s. They are kept in this "
+                                                   "window, and the next Save All tries again.")));
     }
     if (!fldTrLanguage.isEmpty()) {
         try {
@@ -185,6 +185,9 @@ bool TfrmMain::SaveProjectRows()
         } catch (const std::exception &e) {
             ok = false;
             SiMain().LogError(QStringLiteral("Save TrProperties exception: ") + What(e));
+            // No box of its own, but a command that copies the project must not drop them.
+            if (LastSaveFailure.isEmpty())
+                LastSaveFailure = QStringLiteral("the translation's settings could not be saved: %1").arg(ReasonOf(e));
         }
     }
     if (!mergedText.isEmpty() && labStatus)
