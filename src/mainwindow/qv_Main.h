@@ -285,6 +285,8 @@ public:
     void vtCFocusChanged() override;
     void GetNodeWithIDAndMakeCurrent(int pageId) override;
     void SelectFirstContentsNode() override;
+    bool IndexTreeHasNodes() override;
+    void SelectFirstIndexNodeAndShow() override;
 
     // ---- page trees and page blobs -----------------------------------------------------
     void LoadVNavTree();
@@ -444,6 +446,8 @@ public:
     void pcLeftChanging(int newIndex, bool &allowChange);
     // Changes pcLeft's tab as the author's click does.
     bool ChangeLeftTab(QWidget *page);
+    // The topics' layout of the editors: the non-scrolling region back at its height.
+    void ShowNonscrollRegion();
     bool GetNodeWithIDAndMakeCurrent(VirtualTree *tree, int id);
     bool SynchTopicsWithCurrentContentsEntry();
     bool SynchPopupsWithCurrentPopupEntry();

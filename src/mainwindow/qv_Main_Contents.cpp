@@ -18,9 +18,26 @@ void TfrmMain::ClearPageEditors()
     rvNonscroll->Clear();
 }
 
-// Opening clears the navigation list's loaded flag, so a navigation view left showing would
-// stay empty: the author starts in the contents tree, and the navigation button fills the list.
-void TfrmMain::ShowOpeningViews() { ShowNavigationView(false); }
+// Every tab control on its first page: a page left showing would go on with the project
+// being closed. The tasks grid and the XML view are filled only when their tab is chosen, and
+// what is typed into them is written to the project open then; opening clears the navigation
+// list's loaded flag, so a navigation view left showing would stay empty. The popups tab gives
+// way to the contents, whose first page the opening loads, with both regions of the editors.
+void TfrmMain::ShowOpeningViews()
+{
+    pcMain->setCurrentWidget(tsContentsTopics);
+    ShowNavigationView(false);
+    pcTranslations->setCurrentWidget(tsTrHelpText);
+    pcTrContents->setCurrentWidget(tsTrContents);
+    pcRtf->setCurrentWidget(tsRvEdit);
+    // Also when a command switched the tab before opening without the topics' layout.
+    if (pcLeft->currentWidget() != tsC || rvNonscroll->isHidden()) {
+        // Not through the tab's change handler: the project it would save into is closed.
+        pcLeft->setCurrentWidget(tsC);
+        PagePropsPanel().ShowTopicOnlyTabs(true);
+        ShowNonscrollRegion();
+    }
+}
 
 int TfrmMain::ContentsNodeCount() { return vtC->TotalCount(); }
 
@@ -72,6 +89,19 @@ void TfrmMain::SelectFirstContentsNode()
         vtC->ClearSelection();
         vtC->SetSelected(first, true);
         vtC->SetFocusedNode(first);
+    }
+}
+
+bool TfrmMain::IndexTreeHasNodes() { return vtI->GetFirst() != nullptr; }
+
+// The index tab shows the first keyword of the project just opened, with the pages that use it.
+void TfrmMain::SelectFirstIndexNodeAndShow()
+{
+    if (PVirtualNode first = vtI->GetFirst()) {
+        vtI->ClearSelection();
+        vtI->SetSelected(first, true);
+        vtI->SetFocusedNode(first);
+        vtIFocusChanged(vtI, first, 0);
     }
 }
 

@@ -3,10 +3,12 @@
 #include "common/qv_GetResponse.h"
 #include "data/qv_ProjectFolders.h"
 #include "mainwindow/qv_DatabaseProblem.h"
+#include "platform/richtext/RichViewEdit.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -190,6 +192,90 @@ TEST_F(ProjectTest, RecentListMovesTheOpenedProjectToTheTopAndSkipsGoneAndRepeat
     for (int i = 0; i <= 10; ++i) {
         EXPECT_EQ(g.RecentProjectNames[i], after.value(i)) << i;
         EXPECT_EQ(g.RecentProjectPaths[i], i < 3 ? Folder(QStringList{c, d, a}[i]) : QString()) << i;
+    }
+}
+
+// Opening another project, from the recent list or with File > Open, shows every tab control
+// on its first page. A tab left showing would go on with the project closed: the tasks grid
+// and the XML view are filled only when their tab is chosen, and what is typed into them is
+// written to the project open now.
+TEST_F(ProjectTest, OpeningAnotherProjectShowsEveryTabControlOnItsFirstPage)
+{
+    SetIni("IDE", "ShowTasks", "1");
+    const QString a = MakeProject(QStringLiteral("A")), b = MakeProject(QStringLiteral("B"));
+    for (const auto &[file, task] : {std::pair{a, "A's task"}, std::pair{b, "B's task"}}) {
+        Connection c;
+        c.Open(file);
+        c.Execute(QStringLiteral("INSERT INTO Tasks (ToDo) VALUES (:T)"), {{QStringLiteral("T"), QString::fromUtf8(task)}});
+        c.Close();
+    }
+    {
+        // Only A has an index: B's index tab has no keyword to show.
+        Connection c;
+        c.Open(a);
+        c.Execute(QStringLiteral("INSERT INTO Keys (Keyword) VALUES ('Alpha keyword')"));
+        c.Execute(QStringLiteral("INSERT INTO KeysTopics (Keyword, ContextString, Title) VALUES ('Alpha keyword', 'alpha', 'Alpha page')"));
+        c.Close();
+    }
+    SetIni("IDE", "LastProject", a);
+    TfrmMain &f = Create();
+    f.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dm && dm->db.Connected());
+    const auto tasksShown = [&f] {
+        QStringList texts;
+        for (int r = 0; r < f.gridTasks->rowCount(); ++r)
+            for (int c = 0; c < f.gridTasks->columnCount(); ++c)
+                if (const QTableWidgetItem *item = f.gridTasks->item(r, c); item && item->text().endsWith(u"task"))
+                    texts << item->text();
+        return texts;
+    };
+    qv::test::AnswererScope answers;
+    const struct {
+        const char *how;
+        QString file, task;
+        QStringList keywordUsedBy;
+        std::function<void()> open;
+    } openings[] = {
+        {"the recent list", b, QStringLiteral("B's task"), {},
+         [&] {
+             f.RecentProjectNames[1] = QStringLiteral("B");
+             f.RecentProjectPaths[1] = Folder(b);
+             f.InitializeMainFileMenu();
+             f.Action(QStringLiteral("mnuFileRecent1"))->trigger();
+         }},
+        {"File > Open", a, QStringLiteral("A's task"), {QStringLiteral("Alpha page")},
+         [&] {
+             answers->ExpectDialog(QStringLiteral("GetOpenFileName"), [&](QDialog &d) {
+                 static_cast<QFileDialog &>(d).selectFile(a);
+                 return int(mrOk);
+             });
+             f.Action(QStringLiteral("mnuFileOpenProject"))->trigger();
+         }},
+    };
+    for (const auto &o : openings) {
+        SCOPED_TRACE(o.how);
+        f.pcMain->setCurrentWidget(f.tsTasks);
+        ASSERT_EQ(tasksShown().size(), 1);
+        ASSERT_TRUE(f.ChangeLeftTab(f.tsP));
+        f.pcRtf->setCurrentWidget(f.tsXML);
+        f.pcTranslations->setCurrentWidget(f.tsTrV);
+        f.pcTrContents->setCurrentWidget(f.tsTrPopups);
+        o.open();
+        ASSERT_EQ(dm->CurrentProjectFile(), o.file);
+        EXPECT_EQ(f.pcMain->currentWidget(), f.tsContentsTopics);
+        EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+        EXPECT_FALSE(f.rvNonscroll->isHidden()) << "a topic's two regions";
+        EXPECT_EQ(f.pcRtf->currentWidget(), f.tsRvEdit);
+        EXPECT_EQ(f.pcTranslations->currentWidget(), f.tsTrHelpText);
+        EXPECT_EQ(f.pcTrContents->currentWidget(), f.tsTrContents);
+        f.pcMain->setCurrentWidget(f.tsTasks);
+        EXPECT_EQ(tasksShown(), QStringList{o.task});
+        f.pcMain->setCurrentWidget(f.tsIndexMain);
+        QStringList usedBy;
+        for (int r = 0; r < f.gridIndexTopicsUsed->rowCount(); ++r)
+            usedBy << f.gridIndexTopicsUsed->item(r, 0)->text();
+        EXPECT_EQ(usedBy, o.keywordUsedBy);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/tree/VirtualTree.h"
 
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace qv {
 
@@ -92,7 +93,11 @@ void TfrmMain::LoadVIndexTree()
     if (auto *b = qobject_cast<QWidget *>(Control(QStringLiteral("btnIndexSortAscending"))))
         b->setVisible(!sorted);
     vtI->FullExpand();
+    // No keyword is current in the tree just filled: the pages listed were those of one that
+    // may not be there any more (of the project closed, when one opens).
     I_CURRENT_KEYWORD_ID = -1;
+    if (gridIndexTopicsUsed)
+        gridIndexTopicsUsed->setRowCount(0);
 }
 
 void TfrmMain::LoadVNavTree()

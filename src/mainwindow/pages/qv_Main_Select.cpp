@@ -307,6 +307,19 @@ bool TfrmMain::ChangeLeftTab(QWidget *page)
     return allow;
 }
 
+void TfrmMain::ShowNonscrollRegion()
+{
+    rvNonscroll->show();
+    splitScrollNonscroll->setHandleWidth(6);
+    QList<int> sizes = splitScrollNonscroll->sizes();
+    if (sizes.size() == 2) {
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = SavedNonscrollHeight;
+        sizes[1] = std::max(0, total - SavedNonscrollHeight);
+        splitScrollNonscroll->setSizes(sizes);
+    }
+}
+
 void TfrmMain::pcLeftChanging(int, bool &allowChange)
 {
     if (!BO_FormLoaded)
@@ -376,17 +389,7 @@ void TfrmMain::pcLeftChanging(int, bool &allowChange)
                 SavePopupProperties();
             }
             LogMessage(QStringLiteral("Changing from Popup to Contents tab"));
-            rvNonscroll->show();
-            splitScrollNonscroll->setHandleWidth(6);
-            {
-                QList<int> sizes = splitScrollNonscroll->sizes();
-                if (sizes.size() == 2) {
-                    const int total = sizes[0] + sizes[1];
-                    sizes[0] = SavedNonscrollHeight;
-                    sizes[1] = std::max(0, total - SavedNonscrollHeight);
-                    splitScrollNonscroll->setSizes(sizes);
-                }
-            }
+            ShowNonscrollRegion();
             enterList(vtC, I_V5_CURRENTLY_LOADED_TOPIC_ID, &I_CURRENTLY_LOADED_TOPIC_ID,
                       [this] { vtCFocusChanged(vtC, vtC->FocusedNode(), 0); });
             rvScroll->SetModified(false);
