@@ -150,16 +150,8 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
         t.Put(QStringLiteral("<script src=\"QVSearchHighlight.js\"></script>\r"));
         t.Put(QStringLiteral("<script src=\"QVSearchHighlight2.js\"></script>\r"));
         t.Put(QStringLiteral("<!-- If this page is displayed outside of the Website Help Frameset, then reload in the Frame set -->\r"));
-        t.Put(QStringLiteral("<script>if (parent.location == self.location)\r"));
-        // The script takes only the file's own name from its address; a page in a sub-folder
-        // adds its folder, so that the frameset opens this page and not one of the same name
-        // beside the home page. The home page's address climbs out of that folder with the
-        // page's other addresses (ClimbToOutputFolder). The home page's name is the author's:
-        // percent-encoded, a quote or "<" in it cannot end the script's string.
-        const QString home = QString::fromLatin1(QUrl::toPercentEncoding(run.MainWindow.GetProjectProperty(pp::WebHomePage), "/"));
-        t.Put(QStringLiteral("{location.href = \"") + home + QStringLiteral("?") +
-              FolderInQuery(page.RelativeFile) + QStringLiteral("\"+extractFileNameWithoutKnownExtension(location.href);}") +
-              QStringLiteral("\r"));
+        t.Put(QLatin1String(kFramesetReturnTest) + QStringLiteral("\r"));
+        t.Put(FramesetReturnLine(run, page, 0) + QStringLiteral("\r"));
         t.Put(QStringLiteral("</script>\r"));
     }
     t.Put(QStringLiteral("<script type=\"text/javascript\" language=\"JavaScript\" src=\"QVNonscroll.js\"></script></HEAD>"));
@@ -174,7 +166,7 @@ void TwoRegionLayout(THtmlHelpRun &run, const THtmlPage &page, const RVDocument 
         }
     }
     t.Put(QStringLiteral("<body bgcolor=\"") + g + QStringLiteral("\" scroll=\"no\" id=\"MainSection\">"));
-    t.Put(QStringLiteral("<div id=\"QVNonScroll\">"));
+    t.Put(QLatin1String(kTwoRegionPageTest));
     t.Put(QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">"));
     t.Put(QStringLiteral("<tr><td width=\"100%\" align=\"left\">"));
     t.PutBytes(body);
@@ -460,6 +452,18 @@ void RemoveOffConditionBlocks(THtmlHelpRun &run, THtmlText &t, bool logBlocks)
         }
     }
     t.Top();
+}
+
+// The script takes only the file's own name from its address; a page in a sub-folder adds its
+// folder, so that the frameset opens this page and not one of the same name beside the home
+// page. The home page's address climbs out of that folder with the page's other addresses
+// (ClimbToOutputFolder). The home page's name is the author's: percent-encoded, a quote or "<"
+// in it cannot end the script's string.
+QString FramesetReturnLine(THtmlHelpRun &run, const THtmlPage &page, int climb)
+{
+    const QString home = QString::fromLatin1(QUrl::toPercentEncoding(run.MainWindow.GetProjectProperty(pp::WebHomePage), "/"));
+    return QStringLiteral("{location.href = \"") + QStringLiteral("../").repeated(climb) + home + QStringLiteral("?") +
+           FolderInQuery(page.RelativeFile) + QStringLiteral("\"+extractFileNameWithoutKnownExtension(location.href);}");
 }
 
 void AssemblePageFile(THtmlHelpRun &run, const THtmlPage &page, const RVDocument &nonscroll, THtmlText &text)

@@ -115,8 +115,31 @@ struct PageLoop {
         if (!exists) {
             marked = true;
             LogMessage(QStringLiteral("QuickCompile: This page does not exist, so needs to be processed"));
+        } else if (!marked && run.Web && !ReturnsToThisFrameset(page)) {
+            // Written for another home page (renamed since) or with the return switched
+            // otherwise: opened on its own, the page would go to a frameset that is not this one.
+            marked = true;
+            LogMessage(QStringLiteral("QuickCompile: This page returns to another frameset, so needs to be processed"));
         }
         return marked;
+    }
+
+    // Whether a web page's file, left from an earlier compile, comes back into the frameset of
+    // this compile's home page (or, with the return switched off, holds no return at all). A
+    // page in one region never has the return, whatever the setting.
+    bool ReturnsToThisFrameset(const THtmlPage &page)
+    {
+        QFile file(page.File);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        const bool returns = bytes.contains(kFramesetReturnTest);
+        if (!run.FramesetReturn)
+            return !returns;
+        if (!returns)
+            return !bytes.contains(kTwoRegionPageTest);
+        const int depth = int(page.RelativeFile.count(u'/'));
+        return bytes.contains(FramesetReturnLine(run, page, depth).toLatin1());
     }
 
     // The list lines of a page that takes part (not in web mode).

@@ -61,6 +61,13 @@ QList<int> OffConditionIds(THtmlHelpRun &run);
 // Layout, finishing and secondary windows of an exported page held in text; the file is
 // saved by the caller. nonscroll: the page's non-scrolling region (empty when not used).
 void AssemblePageFile(THtmlHelpRun &run, const THtmlPage &page, const RVDocument &nonscroll, THtmlText &text);
+// The line of a web page's script that brings the page, opened outside the frameset, back into
+// the frameset of the home page; climb: the "../" its addresses take to leave its sub-folder.
+QString FramesetReturnLine(THtmlHelpRun &run, const THtmlPage &page, int climb);
+// The text a web page holds when it returns to the frameset, whatever the home page. Only a
+// page laid out in two regions, which holds the second text, has that script.
+inline constexpr char kFramesetReturnTest[] = "<script>if (parent.location == self.location)";
+inline constexpr char kTwoRegionPageTest[] = "<div id=\"QVNonScroll\">";
 // Every block of each switched-off condition cut out of the text; logBlocks logs each.
 void RemoveOffConditionBlocks(THtmlHelpRun &run, THtmlText &text, bool logBlocks);
 

@@ -89,6 +89,60 @@ TEST_F(PagesTest, QuickCompileKeepsUnchangedPagesAndStampsTheWrittenOnes)
     EXPECT_TRUE(QString::fromLatin1(Read(Out("MyHelp.hh"))).contains("#define Installing 10"));
 }
 
+// A web page that a quick compile would leave alone is written again when its script would
+// take it, opened on its own, into another frameset than this compile's: the home page renamed,
+// or the return switched off or on. Pages that already return to this frameset, a page in a
+// sub-folder among them, are left alone, and so is a page in one region, which has no return.
+TEST_F(PagesTest, WebQuickCompileWritesAgainThePagesThatReturnToAnotherFrameset)
+{
+    Exec("INSERT INTO Topics (ID, ParentID, Sequence, Title, ContextString, HelpID, PageType) VALUES (5, 0, 2, 'Sub page', 'Sub\\Page', 50, 'T');");
+    SetPage(5, {"In a folder."}, {"Sub page"});
+    SetPage(4, {"The end."});
+    Exec("UPDATE Topics SET ModifiedDateTime = '2025-05-06 07:08:09'");
+    host.SetProjectProperty(49, "index.html");
+    dialog->xbxIncludeNonscrollWeb->setChecked(true);
+    dialog->xbxQuickCompileWeb->setChecked(true);
+    ASSERT_TRUE(Run(1));
+    const struct {
+        const char *file, *climb, *folder;
+        bool twoRegions;
+    } pages[] = {{"Installing.htm", "", "", true}, {"Sub/Page.htm", "../", "Sub/", true}, {"Last_words.htm", "", "", false}};
+    const struct {
+        const char *change;
+        const char *home, *frameset;
+        bool written;
+    } runs[] = {
+        {"nothing", "index.html", "", false},
+        {"the home page renamed", "start.html", "", true},
+        {"nothing again", "start.html", "", false},
+        {"the return switched off", "start.html", "No", true},
+        {"nothing with the return off", "start.html", "No", false},
+        {"the return switched on again", "start.html", "", true},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.change);
+        // A mark at the end of each file: a page left alone keeps it.
+        for (const auto &p : pages) {
+            QFile f(Web(p.file));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("<!-- left alone -->");
+        }
+        host.SetProjectProperty(49, r.home);
+        host.SetProjectProperty(206, r.frameset);
+        ASSERT_TRUE(Run(1));
+        for (const auto &p : pages) {
+            SCOPED_TRACE(p.file);
+            const QByteArray html = Read(Web(p.file));
+            EXPECT_EQ(!html.contains("<!-- left alone -->"), r.written && p.twoRegions);
+            const bool returns = p.twoRegions && *r.frameset == 0;
+            EXPECT_EQ(html.contains(QByteArray("{location.href = \"") + p.climb + r.home + "?" + p.folder +
+                                    "\"+extractFileNameWithoutKnownExtension(location.href);}"),
+                      returns);
+            EXPECT_EQ(html.contains("if (parent.location == self.location)"), returns);
+        }
+    }
+}
+
 TEST_F(PagesTest, WhichPagesTakePartAndTheirLines)
 {
     Exec("UPDATE Topics SET ExcludeHtmlHelp = 1 WHERE ID = 3;"

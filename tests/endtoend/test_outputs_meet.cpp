@@ -607,6 +607,45 @@ TEST_F(OutputsMeet, TheFramesShowTheAuthorsTextsAndTakeBackPagesOfSubFolders)
     EXPECT_TRUE(lines.contains(type)) << lines.join(u'|').toStdString();
 }
 
+// A quick compile of the web site after the home page was renamed: the pages it leaves alone
+// would keep the script that brings a page opened on its own back into the frameset under the
+// old name. Each page, changed or not, opened alone in Chromium comes back into the renamed
+// frameset; a further quick compile with nothing changed again leaves the pages alone.
+TEST_F(OutputsMeet, AfterTheHomePageIsRenamedAQuickCompileTakesPagesBackIntoTheNewFrameset)
+{
+    QV_REQUIRE_TOOL(chromedriver, "chromedriver", "chromium-driver");
+    const ProgramRun full = Compile({QStringLiteral("Website")}, "[Website Options]\r\nHomePageFileName=index.html\r\n");
+    ASSERT_TRUE(full.finished);
+    ASSERT_EQ(full.code, int(ExitOK)) << full.output.toStdString();
+    const QString site = QFileInfo(OutputOf(full, QStringLiteral("website"))).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(site + QStringLiteral("/index.html")));
+    // One page changed since: the quick compile writes it again, and leaves the others.
+    ASSERT_TRUE(Sql(project, QStringLiteral("UPDATE Topics SET ModifiedDateTime = '2031-01-02 03:04:05' WHERE ContextString = 'links'")));
+
+    const QByteArray renamed = "[Website Options]\r\nHomePageFileName=start.html\r\nQuickCompile=Y\r\n";
+    const ProgramRun quick = Compile({QStringLiteral("Website")}, renamed);
+    ASSERT_TRUE(quick.finished);
+    ASSERT_EQ(quick.code, int(ExitOK)) << quick.output.toStdString();
+    ASSERT_EQ(OutputOf(quick, QStringLiteral("website")), site + QStringLiteral("/start.html"));
+    const QStringList pages = {QStringLiteral("welcome.html"), QStringLiteral("links.html"), QStringLiteral("translations.html")};
+    QStringList arguments{QStringLiteral("alone"), site, shots + QStringLiteral("/renamed-home"), QStringLiteral("start.html")};
+    const QJsonObject r = Browse(arguments + pages);
+    for (const QString &page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const QJsonObject shown = r[QStringLiteral("pages")].toObject()[page].toObject();
+        EXPECT_EQ(shown[QStringLiteral("file")].toString(), QLatin1Char('/') + page);
+        EXPECT_TRUE(shown[QStringLiteral("address")].toString().contains(QStringLiteral("/start.html?")))
+            << shown[QStringLiteral("address")].toString().toStdString();
+    }
+
+    QFileInfo before(site + QStringLiteral("/welcome.html"));
+    const QDateTime written = before.lastModified();
+    const ProgramRun again = Compile({QStringLiteral("Website")}, renamed);
+    ASSERT_EQ(again.code, int(ExitOK)) << again.output.toStdString();
+    before.refresh();
+    EXPECT_EQ(before.lastModified(), written) << "an unchanged page is left alone";
+}
+
 // Contents titles that hold variables (a value with "<" and "&", a variable whose name has a
 // letter outside the code page, a page variable) and one with markup characters of its own:
 // the web site's contents pane, read in Chromium, shows each title with its variables
