@@ -273,8 +273,14 @@ TEST_F(SharedProjectFilesTest, SaveAsStopsWhenThePageCannotBeWrittenAndCopiesItO
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close_v2(db);
     };
-    exec("CREATE TRIGGER nosave BEFORE UPDATE ON Topics BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
     ASSERT_EQ(a->Do(QStringLiteral("type Kept for the copy. ")), QStringLiteral("OK"));
+    // Cancel to the page's question keeps the author on the page: Save As stops without a word.
+    a->Do(QStringLiteral("answer Cancel"));
+    ASSERT_EQ(a->Do(QStringLiteral("click mnuSaveProjectAs")), QStringLiteral("OK"));
+    EXPECT_EQ(a->Boxes().filter(QStringLiteral("DIALOG frmSave")).size(), 1) << a->Boxes().join(u'\n').toStdString();
+    EXPECT_FALSE(a->Saw(QStringLiteral("BOX "))) << a->Boxes().join(u'\n').toStdString();
+
+    exec("CREATE TRIGGER nosave BEFORE UPDATE ON Topics BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
     a->Do(QStringLiteral("answer Yes"));
     a->Do(QStringLiteral("answer OK"));
     a->Do(QStringLiteral("answer OK WelcomeCopy"));
