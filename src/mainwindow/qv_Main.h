@@ -398,9 +398,9 @@ public:
     // False when this run was cancelled or could not store a page (BO_SAVE_CANCELLED tells
     // the same of the last run): a command that saves first goes on only after true.
     bool SaveAll(QObject *sender);
-    // What the last Save All could not store, in words for a box ("the page \"Welcome\" could
-    // not be saved: the disk is full"); empty when everything was stored or the author
-    // cancelled. A command that copies the project reads it to tell why it stopped.
+    // What the last Save All could not store, as its box says it ("This page could not be
+    // saved: ..."); empty when everything was stored or the author cancelled. A command that
+    // copies the project reads it to tell why it stopped.
     QString LastSaveFailure;
     // Set by such a command around its Save All: the failure is told once, in its own box,
     // instead of in Save All's box first.
@@ -954,7 +954,7 @@ private:
     void PageSaveFailed(const QString &routine, const std::exception &error, const QString &title = {});
     // Keeps what could not be stored as LastSaveFailure and shows the box, unless the command
     // that saved tells of it itself.
-    void TellSaveFailure(const QString &what, const QString &boxText);
+    void TellSaveFailure(const QString &text);
     // The translated topic and popup savers around their own writes of the row.
     bool SaveTranslatedPage(bool popup, bool noConfirm, VirtualTree *tree, DataSet &ds, const std::function<void()> &write);
     std::unique_ptr<TPageEditorLink> m_pageEditorLink = std::make_unique<TPageEditorLink>();

@@ -436,9 +436,10 @@ TEST_F(ProjectTest, SaveAsStoppedByAnotherProgramsLockSaysWhy)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const QString folder = Dir() + QStringLiteral("/locked");
     qv::test::AnswererScope answers;
-    answers->ExpectBox(QStringLiteral("Save Project As has stopped, because the project's settings could not be saved: the "
-                                      "database is locked by another user (waited 0.3 s). Nothing has been copied, and nothing "
-                                      "is lost: your changes are still in this window."),
+    answers->ExpectBox(QStringLiteral("Save Project As has stopped, and nothing has been copied. The project's settings could "
+                                      "not be saved: the database is locked by another user (waited 0.3 s). They are kept in "
+                                      "this window, and the next Save All tries again. Please put that right and save again "
+                                      "(File > Save Project), then choose Save Project As again."),
                        IDOK);
     f.Action(QStringLiteral("mnuSaveProjectAs"))->trigger();
     EXPECT_EQ(answers->PendingCount(), 0);

@@ -206,12 +206,11 @@ namespace {
 // copied, the text stays in the editor and the project is as it was.
 void ExpectSaveAsStoppedAtThePage(Author &author, const QString &copyFolder, const QString &reason, const QString &typed)
 {
-    const QString told = QStringLiteral("BOX Warning: Save Project As has stopped, because the page \"What a help project holds\" "
-                                        "could not be saved: ") +
+    const QString told = QStringLiteral("BOX Warning: Save Project As has stopped, and nothing has been copied. This page could "
+                                        "not be saved: \"What a help project holds\": ") +
                          reason +
-                         QStringLiteral(". Nothing has been copied, and nothing is lost: your changes are still in this window. "
-                                        "Please put that right and save again (File > Save Project), then choose Save Project "
-                                        "As again.");
+                         QStringLiteral(". Your changes are still in the editor. Please put that right and save again (File > "
+                                        "Save Project), then choose Save Project As again.");
     EXPECT_EQ(author.Boxes().filter(QStringLiteral("could not be saved")), QStringList{told});
     EXPECT_FALSE(author.Saw(QStringLiteral("DIALOG frmNewProject"))) << author.Boxes().join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(copyFolder));

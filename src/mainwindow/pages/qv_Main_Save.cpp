@@ -149,18 +149,15 @@ void TfrmMain::PageSaveFailed(const QString &routine, const std::exception &erro
     BO_RV_MODIFIED = true;
     BO_SAVE_CANCELLED = true;
     const QString reason = title.isEmpty() ? ReasonOf(error) : QStringLiteral("\"%1\": %2").arg(title, ReasonOf(error));
-    const QString what = title.isEmpty()
-                             ? QStringLiteral("the open page could not be saved: %1").arg(ReasonOf(error))
-                             : QStringLiteral("the page \"%1\" could not be saved: %2").arg(title, ReasonOf(error));
-    TellSaveFailure(what, LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), reason,
-                                      QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")));
+    TellSaveFailure(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), reason,
+                                QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")));
 }
 
-void TfrmMain::TellSaveFailure(const QString &what, const QString &boxText)
+void TfrmMain::TellSaveFailure(const QString &text)
 {
-    LastSaveFailure = what;
+    LastSaveFailure = text;
     if (!SaveFailureToldByCaller)
-        MessageBox(boxText, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
+        MessageBox(text, LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
 
 void TfrmMain::WritePageRegion(RichViewEdit *editor, Field &field, bool shared, const QString &prepareError,
@@ -551,8 +548,7 @@ bool TfrmMain::SaveAll(QObject *sender)
         // What could not be stored must not look stored: Exit stays open.
         BO_SAVE_CANCELLED = true;
         BO_SAVE_RUNNING = false;
-        TellSaveFailure(QStringLiteral("the open page could not be saved: %1").arg(ReasonOf(e)),
-                        LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(e),
+        TellSaveFailure(LoadStrWExV(QStringLiteral("IDS_PAGE_NOT_SAVED"), ReasonOf(e),
                                     QStringLiteral("This page could not be saved: %s. Your changes are still in the editor.")));
         return false;
     }

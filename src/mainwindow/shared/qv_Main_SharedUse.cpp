@@ -171,8 +171,7 @@ bool TfrmMain::SaveProjectRows()
     } catch (const std::exception &e) {
         ok = false;
         SiMain().LogError(QStringLiteral("Save Project row exception: ") + What(e));
-        TellSaveFailure(QStringLiteral("the project's settings could not be saved: %1").arg(ReasonOf(e)),
-                        LoadStrWExV(QStringLiteral("IDS_PROJECT_SETTINGS_NOT_SAVED"), ReasonOf(e),
+        TellSaveFailure(LoadStrWExV(QStringLiteral("IDS_PROJECT_SETTINGS_NOT_SAVED"), ReasonOf(e),
                                     QStringLiteral("The project's settings could not be saved: %s. They are kept in this "
                                                    "window, and the next Save All tries again.")));
     }
@@ -187,7 +186,9 @@ bool TfrmMain::SaveProjectRows()
             SiMain().LogError(QStringLiteral("Save TrProperties exception: ") + What(e));
             // No box of its own, but a command that copies the project must not drop them.
             if (LastSaveFailure.isEmpty())
-                LastSaveFailure = QStringLiteral("the translation's settings could not be saved: %1").arg(ReasonOf(e));
+                LastSaveFailure = LoadStrWExV(QStringLiteral("IDS_TR_SETTINGS_NOT_SAVED"), ReasonOf(e),
+                                              QStringLiteral("The translation's settings could not be saved: %s. They are kept "
+                                                             "in this window, and the next Save All tries again."));
         }
     }
     if (!mergedText.isEmpty() && labStatus)
