@@ -405,6 +405,11 @@ public:
     // Set by such a command around its Save All: the failure is told once, in its own box,
     // instead of in Save All's box first.
     bool SaveFailureToldByCaller = false;
+    // Save All before a command that closes the project (open another, new, compact): false
+    // when something could not be stored (Save All's box said what) or the author cancelled,
+    // and the command stops, so that the edits stay in the window instead of being dropped
+    // with the project.
+    bool SavedBeforeClosing();
     // Save All's write of the project's row and the translation's (qv_Main_SharedUse.cpp):
     // only the settings this author changed, merged with what others stored meanwhile;
     // false (the author told) when a row could not be written.

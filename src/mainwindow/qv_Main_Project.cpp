@@ -308,7 +308,8 @@ void TfrmMain::btnOpenProjectClick()
     if (BO_SAVING)
         return;
     try {
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         pcMain->setCurrentWidget(tsContentsTopics);
         if (pcLeft->currentWidget() == tsP)
             pcLeft->setCurrentWidget(tsC);
@@ -378,7 +379,8 @@ void TfrmMain::mnuFileRecent1Click(QObject *sender)
         return;
     try {
         LogMessage(QStringLiteral("mnuFileRecent1Click"));
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         int slot = 0;
         for (int k = 1; k <= 10 && slot == 0; ++k)
             if (sender && sender->objectName() == QStringLiteral("mnuFileRecent%1").arg(k))
@@ -409,7 +411,8 @@ void TfrmMain::mnuFileNewProjectClick()
         return;
     try {
         LogMessage(QStringLiteral("-- New Project"));
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         TfrmNewProject dialog(this);
         if (ShowModal(dialog) != mrOk)
             return;

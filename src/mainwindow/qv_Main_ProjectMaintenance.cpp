@@ -58,7 +58,8 @@ void TfrmMain::mnuCompactClick()
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         BusyCursor busy;
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         const QString settingsFile = dm->ProjectSettingsFileName();
         const QString author = dm->InstanceIdentity();
         // Another author's copy of the rows would be overwritten by the old file's; so would

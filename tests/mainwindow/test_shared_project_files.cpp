@@ -301,6 +301,62 @@ TEST_F(SharedProjectFilesTest, SaveAsStopsWhenThePageCannotBeWrittenAndCopiesItO
     EXPECT_TRUE(a->Exit());
 }
 
+// The commands that close the project (compacting it, opening one from the recent list, a new
+// project) save first; when the page cannot be saved they stop after Save All's box, which
+// says the changes are still in the editor: the project stays open with the text typed.
+TEST_F(SharedProjectFilesTest, TheCommandsThatCloseTheProjectStopWhenThePageCannotBeSaved)
+{
+    // Another project in the recent list.
+    const QString other = Dir() + QStringLiteral("/other/");
+    QDir().mkpath(other + QStringLiteral("Images"));
+    ASSERT_TRUE(QFile::copy(project, other + QStringLiteral("Other.mdb")));
+    QFile(other + QStringLiteral("Other.mdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString settings = Home(QStringLiteral("a")) + QStringLiteral("/Documents/Quorvane Projects v9/");
+    QDir().mkpath(settings);
+    {
+        QFile ini(settings + QStringLiteral("HelpSettings.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[UserSettings]\r\nProject1=Other\r\nProjectPath1=%1\r\n").arg(Dir() + QStringLiteral("/other")).toUtf8());
+    }
+    auto a = Start(QStringLiteral("a"));
+    ASSERT_TRUE(a->Ready());
+    ASSERT_EQ(a->Do(QStringLiteral("select 3")), QStringLiteral("OK"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(project).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER nosave BEFORE UPDATE ON Topics BEGIN SELECT RAISE(ABORT, 'disk is full'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+    ASSERT_EQ(a->Do(QStringLiteral("type Not to be dropped. ")), QStringLiteral("OK"));
+    const QString told = QStringLiteral("BOX Warning: This page could not be saved: \"What a help project holds\": disk is full. "
+                                        "Your changes are still in the editor.");
+    const struct {
+        const char *command;
+        QStringList answers; // before Save All's box, and what the command would ask after it
+    } commands[] = {
+        // Yes to compacting, and to the page's question for every save from now on.
+        {"mnuCompact", {QStringLiteral("Yes"), QStringLiteral("Yes always")}},
+        {"mnuFileRecent1", {}},
+        {"mnuFileNewProject", {QStringLiteral("OK Brand New")}},
+    };
+    int boxes = 0;
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.command);
+        for (const QString &answer : c.answers)
+            a->Do(QStringLiteral("answer ") + answer);
+        ASSERT_EQ(a->Do(QStringLiteral("click ") + QLatin1String(c.command)), QStringLiteral("OK"));
+        EXPECT_EQ(a->Boxes().filter(told).size(), ++boxes) << a->Boxes().join(u'\n').toStdString();
+        const QJsonObject state = a->State();
+        EXPECT_EQ(state[QStringLiteral("topic")].toInt(), 3);
+        EXPECT_TRUE(state[QStringLiteral("text")].toString().startsWith(u"Not to be dropped. "))
+            << state[QStringLiteral("text")].toString().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(share + QStringLiteral("Welcome.Backup.mdb"))) << "not compacted";
+    EXPECT_FALSE(QFileInfo::exists(settings + QStringLiteral("Brand New")));
+}
+
 // File > Rename Project while another author has the project open: refused, naming the
 // project and what to do; the name, the settings file with both slots and the page locks stay.
 TEST_F(SharedProjectFilesTest, RenameIsRefusedWhileAnotherAuthorHasTheProjectOpen)

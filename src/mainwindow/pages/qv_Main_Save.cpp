@@ -455,6 +455,15 @@ void TfrmMain::actSaveExecute()
                LoadStrWDef(QStringLiteral("IDS_WARNING"), QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
 
+bool TfrmMain::SavedBeforeClosing()
+{
+    if (SaveAll(this) && LastSaveFailure.isEmpty())
+        return true;
+    LogMessage(QStringLiteral("The project stays open: ") +
+               (LastSaveFailure.isEmpty() ? QStringLiteral("the save was cancelled") : LastSaveFailure));
+    return false;
+}
+
 bool TfrmMain::SaveAll(QObject *sender)
 {
     // A save under way has stored nothing yet: the caller must not go on as if it had.
