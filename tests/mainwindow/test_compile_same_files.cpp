@@ -244,8 +244,9 @@ protected:
         WriteIniBool(iniFile, QStringLiteral("CheckBoxQuestions"), QStringLiteral("RtfUpdatePageNumbers"), true);
         // The document kind the Doc tab compiles.
         ASSERT_TRUE(StoreProperty(project, 48, target == QLatin1String("rtf") ? QStringLiteral("RTF") : QStringLiteral("Print")));
-        if (alsoStore.first > 0)
+        if (alsoStore.first > 0) {
             ASSERT_TRUE(StoreProperty(project, alsoStore.first, alsoStore.second));
+        }
         if (c.property < 0)
             return;
         // The copy options' folders (36 for the help file, 185 for the book).

@@ -751,8 +751,9 @@ TEST(TrPagesOnFirstUse, EachWayInMakesThePagesOnceAndTheStringsMakeNone)
         c.use(pages);
         EXPECT_EQ(made, c.makes ? 1 : 0) << c.name;
         EXPECT_EQ(pages.Made(), c.makes) << c.name;
-        if (c.makes)
+        if (c.makes) {
             EXPECT_NE(foundWhileMaking, nullptr) << c.name;
+        }
     }
 
     // A page registered over one still to be made takes its place, as over a made one.
