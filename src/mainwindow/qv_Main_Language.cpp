@@ -347,6 +347,8 @@ void TfrmMain::LoadInternationalStrings()
             {"mnuTemplates", "IDS_TEMPLATES", "Templates", "", nullptr, nullptr},
             {"AllPopups1", "IDS_ALL_POPUPS", "All Popups", "", nullptr, nullptr},
             {"xbxWxWidgets", "IDS_WXWIDGETS_HELP", "wxWidgets Help", "", nullptr, nullptr},
+            {"xbxTrDoNotSend", "IDS_DO_NOT_SEND_TO_TRANSLATOR", "Do not send this page to the Translator", "", nullptr,
+             nullptr},
             {"labTrRevision", "IDS_REVISION", "Revision", ":", nullptr, nullptr},
             {"btnCopyOriginalToTr", "IDS_COPY_ORIGINAL_TO_TRANSLATION", "Copy Original Text to the Translation", "", nullptr, nullptr},
             {"btnExit", nullptr, nullptr, nullptr, "IDS_EXIT", "Exit"},
@@ -397,6 +399,11 @@ void TfrmMain::LoadInternationalStrings()
                                                "IDS_ASSIGNED_TO"};
         for (int i = 0; i < 5; ++i)
             gridTasks->setHorizontalHeaderItem(2 + i, new QTableWidgetItem(Text(taskKeys[i])));
+        // The index tab's page lists, made before the language is read.
+        if (gridIndexTopicsUsed)
+            gridIndexTopicsUsed->setHorizontalHeaderLabels({Text("IDS_TITLE"), Text("IDS_CONTEXT_STRING")});
+        if (gridShowAllKeywords)
+            gridShowAllKeywords->setHorizontalHeaderLabels({Text("IDS_KEYWORD")});
 
         // Fields follow the width of their labels, from fixed base widths, so a second run
         // gives the same layout.

@@ -80,27 +80,49 @@ QPixmap DefaultTreePicture(char kind)
     return pm;
 }
 
-// How the generated search marks "help topic" in a result: as one phrase or word by word.
-QPixmap HighlightExample(bool phrase)
+// The example's sentence and the words of it that a search for them marks, in the UI language;
+// a translation whose words are not in its sentence falls back to the English pair.
+struct THighlightExample {
+    QString text, words;
+    qsizetype at = 0;
+};
+
+THighlightExample HighlightExampleText()
 {
-    const QString text = QStringLiteral("Search for help topic words");
+    THighlightExample e{LoadStrWDef(QStringLiteral("IDS_HIGHLIGHT_EXAMPLE_TEXT"), QString()),
+                        LoadStrWDef(QStringLiteral("IDS_HIGHLIGHT_EXAMPLE_WORDS"), QString())};
+    e.at = e.words.trimmed().isEmpty() ? -1 : e.text.indexOf(e.words);
+    if (e.at < 0)
+        e = {QStringLiteral("Search for help topic words"), QStringLiteral("help topic"), 11};
+    return e;
+}
+
+// How the generated search marks the words in a result: as one phrase or word by word.
+QPixmap HighlightExample(const THighlightExample &e, bool phrase)
+{
     QFont f;
     f.setPointSize(9);
     const QFontMetrics m(f);
-    QPixmap pm(m.horizontalAdvance(text) + 8, m.height() + 4);
+    QPixmap pm(m.horizontalAdvance(e.text) + 8, m.height() + 4);
     pm.fill(Qt::white);
     QPainter p(&pm);
     p.setFont(f);
-    const int start = m.horizontalAdvance(QStringLiteral("Search for "));
     const QColor mark(0xFF, 0xDF, 0x2B);
+    auto markSpan = [&](qsizetype from, qsizetype length) {
+        const int x = m.horizontalAdvance(e.text.left(from));
+        p.fillRect(4 + x, 2, m.horizontalAdvance(e.text.mid(from, length)), m.height(), mark);
+    };
     if (phrase) {
-        p.fillRect(4 + start, 2, m.horizontalAdvance(QStringLiteral("help topic")), m.height(), mark);
+        markSpan(e.at, e.words.size());
     } else {
-        p.fillRect(4 + start, 2, m.horizontalAdvance(QStringLiteral("help")), m.height(), mark);
-        p.fillRect(4 + start + m.horizontalAdvance(QStringLiteral("help ")), 2, m.horizontalAdvance(QStringLiteral("topic")),
-                   m.height(), mark);
+        qsizetype from = e.at;
+        for (const QString &word : e.words.split(u' ', Qt::SkipEmptyParts)) {
+            from = e.text.indexOf(word, from);
+            markSpan(from, word.size());
+            from += word.size();
+        }
     }
-    p.drawText(QRect(4, 2, pm.width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRect(4, 2, pm.width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter, e.text);
     return pm;
 }
 
@@ -400,8 +422,12 @@ void TfrmWebsite::btnShowExampleClick()
     const bool show = imgPhrase->isHidden();
     if (show) {
         if (imgPhrase->pixmap().isNull()) {
-            imgPhrase->setPixmap(HighlightExample(true));
-            imgIndividually->setPixmap(HighlightExample(false));
+            const THighlightExample e = HighlightExampleText();
+            imgPhrase->setPixmap(HighlightExample(e, true));
+            imgIndividually->setPixmap(HighlightExample(e, false));
+            // A picture of text says its text to a screen reader.
+            imgPhrase->setAccessibleName(e.text);
+            imgIndividually->setAccessibleName(e.text);
             imgPhrase->adjustSize();
             imgIndividually->adjustSize();
         }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -28,6 +29,8 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -173,6 +176,9 @@ public:
             const QString t = l->text();
             if (kProjectData.contains(l->objectName()))
                 return;
+            // A picture of text carries its text as its accessible name.
+            if (Untranslated(l->accessibleName()))
+                Fault(window, l, QStringLiteral("English picture:"), l->accessibleName());
             if (t.isEmpty() || l->textFormat() == Qt::RichText ||
                 (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(t)))
                 return;
@@ -230,6 +236,14 @@ public:
             Text(window, g, t, true);
             if (g->fontMetrics().horizontalAdvance(Shown(t)) + 12 > g->width())
                 Fault(window, g, QStringLiteral("cut:"), t);
+            return;
+        }
+        if (auto *v = qobject_cast<QTableView *>(w); v && v->model() && !v->horizontalHeader()->isHidden()) {
+            for (int i = 0; i < v->model()->columnCount(); ++i) {
+                const QString t = v->model()->headerData(i, Qt::Horizontal).toString();
+                if (Untranslated(t))
+                    Fault(window, v, QStringLiteral("English heading:"), t);
+            }
             return;
         }
         if (auto *c = qobject_cast<QComboBox *>(w)) {
@@ -453,6 +467,55 @@ TEST_F(UiLanguageWalkTest, TheWebsiteSearchPageHasNoControlOverAnotherInEachLang
         SetModalHook(saved);
         ASSERT_TRUE(looked) << language << ": the Search page was not found";
         EXPECT_TRUE(faults.isEmpty()) << language << "\n" << faults.join(u'\n').toStdString();
+    }
+}
+
+// Captions the window and the website options make themselves, outside the main text table:
+// each shows the language's own text, read from the window as the author meets it.
+TEST_F(UiLanguageWalkTest, CaptionsOutsideTheTextTableFollowTheLanguage)
+{
+    const ModalHook saved = CurrentModalHook();
+    for (const char *language : kLanguages) {
+        const QHash<QString, QString> table = Table(QLatin1String(language));
+        SetIni("IDE", "Language", QLatin1String(language));
+        TfrmMain &f = CreateShown();
+        ASSERT_TRUE(dm && dm->db.Connected()) << language;
+
+        auto *noSend = qobject_cast<QCheckBox *>(f.Control(QStringLiteral("xbxTrDoNotSend")));
+        ASSERT_TRUE(noSend) << language;
+        auto heading = [](QTableWidget *grid, int column) {
+            const QTableWidgetItem *item = grid ? grid->horizontalHeaderItem(column) : nullptr;
+            return item ? item->text() : QString();
+        };
+        QString picture;
+        SetModalHook([&picture](QDialog &d) {
+            d.show();
+            Settle();
+            if (auto *example = d.findChild<QPushButton *>(QStringLiteral("btnShowExample")))
+                example->click();
+            if (auto *img = d.findChild<QLabel *>(QStringLiteral("imgPhrase")); img && !img->pixmap().isNull())
+                picture = img->accessibleName();
+            d.hide();
+            return int(mrCancel);
+        });
+        f.Action(QStringLiteral("mnuWebsiteOptions"))->trigger();
+        SetModalHook(saved);
+
+        const struct {
+            const char *what;
+            QString shown;
+            const char *key;
+        } cases[] = {
+            {"Translations tab, page properties", noSend->text(), "IDS_DO_NOT_SEND_TO_TRANSLATOR"},
+            {"Index tab, pages' title heading", heading(f.gridIndexTopicsUsed, 0), "IDS_TITLE"},
+            {"Index tab, pages' context string heading", heading(f.gridIndexTopicsUsed, 1), "IDS_CONTEXT_STRING"},
+            {"Index tab, keywords heading", heading(f.gridShowAllKeywords, 0), "IDS_KEYWORD"},
+            {"website options, highlight example", picture, "IDS_HIGHLIGHT_EXAMPLE_TEXT"},
+        };
+        for (const auto &c : cases) {
+            ASSERT_TRUE(table.contains(QLatin1String(c.key))) << language << ": " << c.key;
+            EXPECT_EQ(Bare(c.shown), table.value(QLatin1String(c.key))) << language << ": " << c.what;
+        }
     }
 }
 

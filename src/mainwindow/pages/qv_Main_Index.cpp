@@ -56,14 +56,11 @@ void SetControlsVisible(TfrmMain &f, std::initializer_list<const char *> names, 
             w->setVisible(visible);
 }
 
-// The page lists' column titles (Qt's numbers otherwise), in the UI language of the moment.
+// The page lists' columns; their titles come with the UI language (LoadInternationalStrings).
 void SetIndexGridHeaders(TfrmMain &f)
 {
     if (f.gridIndexTopicsUsed) {
         f.gridIndexTopicsUsed->setColumnCount(2);
-        f.gridIndexTopicsUsed->setHorizontalHeaderLabels(
-            {LoadStrWDef(QStringLiteral("IDS_TITLE"), QStringLiteral("Title")),
-             LoadStrWDef(QStringLiteral("IDS_CONTEXT_STRING"), QStringLiteral("Context String"))});
         f.gridIndexTopicsUsed->verticalHeader()->hide();
         f.gridIndexTopicsUsed->horizontalHeader()->setStretchLastSection(true);
         f.gridIndexTopicsUsed->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -71,7 +68,6 @@ void SetIndexGridHeaders(TfrmMain &f)
     }
     if (f.gridShowAllKeywords) {
         f.gridShowAllKeywords->setColumnCount(1);
-        f.gridShowAllKeywords->setHorizontalHeaderLabels({LoadStrWDef(QStringLiteral("IDS_KEYWORD"), QStringLiteral("Keyword"))});
         f.gridShowAllKeywords->verticalHeader()->hide();
         f.gridShowAllKeywords->horizontalHeader()->setStretchLastSection(true);
         f.gridShowAllKeywords->setEditTriggers(QAbstractItemView::NoEditTriggers);
