@@ -487,14 +487,32 @@ TEST_F(UiLanguageWalkTest, CaptionsOutsideTheTextTableFollowTheLanguage)
             const QTableWidgetItem *item = grid ? grid->horizontalHeaderItem(column) : nullptr;
             return item ? item->text() : QString();
         };
+        const QString stem = qEnvironmentVariable("QV_SCREENSHOT");
+        auto shot = [&stem, language](QWidget *w, const char *what) {
+            if (!stem.isEmpty() && w)
+                w->grab().save(stem + QLatin1Char('-') + QLatin1String(language) + QLatin1Char('-') + QLatin1String(what) +
+                               QStringLiteral(".png"));
+        };
+        if (!stem.isEmpty()) {
+            f.pcMain->setCurrentWidget(f.tsIndexMain);
+            Settle();
+            shot(&f, "index");
+            shot(noSend->parentWidget(), "trprops");
+        }
         QString picture;
-        SetModalHook([&picture](QDialog &d) {
+        SetModalHook([&picture, &shot](QDialog &d) {
             d.show();
             Settle();
             if (auto *example = d.findChild<QPushButton *>(QStringLiteral("btnShowExample")))
                 example->click();
-            if (auto *img = d.findChild<QLabel *>(QStringLiteral("imgPhrase")); img && !img->pixmap().isNull())
+            if (auto *img = d.findChild<QLabel *>(QStringLiteral("imgPhrase")); img && !img->pixmap().isNull()) {
                 picture = img->accessibleName();
+                if (auto *page = d.findChild<QWidget *>(QStringLiteral("tsSearch"))) {
+                    qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
+                    Settle();
+                }
+                shot(&d, "search");
+            }
             d.hide();
             return int(mrCancel);
         });
@@ -510,6 +528,8 @@ TEST_F(UiLanguageWalkTest, CaptionsOutsideTheTextTableFollowTheLanguage)
             {"Index tab, pages' title heading", heading(f.gridIndexTopicsUsed, 0), "IDS_TITLE"},
             {"Index tab, pages' context string heading", heading(f.gridIndexTopicsUsed, 1), "IDS_CONTEXT_STRING"},
             {"Index tab, keywords heading", heading(f.gridShowAllKeywords, 0), "IDS_KEYWORD"},
+            {"page properties, keywords heading", heading(f.findChild<QTableWidget *>(QStringLiteral("gridKeywords")), 0),
+             "IDS_KEYWORD"},
             {"website options, highlight example", picture, "IDS_HIGHLIGHT_EXAMPLE_TEXT"},
         };
         for (const auto &c : cases) {

@@ -180,7 +180,6 @@ void TfrmMainProps::BuildKeywordsTab()
     lay->addWidget(labListAllKeywords);
     gridKeywords = new QTableWidget(0, 1, tsKeywords);
     gridKeywords->setObjectName(QStringLiteral("gridKeywords"));
-    gridKeywords->setHorizontalHeaderLabels({QStringLiteral("Keyword")});
     gridKeywords->horizontalHeader()->setStretchLastSection(true);
     gridKeywords->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridKeywords->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -228,6 +227,7 @@ void TfrmMainProps::LoadInternationalStrings()
         labListAllKeywords->setText(LoadStrW(QStringLiteral("IDS_TOPIC_USES_THESE_KEYWORDS")));
         btnAddKeyword->setText(QStringLiteral("&") + LoadStrW(QStringLiteral("IDS_ADD")));
         btnDeleteKeyword->setText(LoadStrW(QStringLiteral("IDS_DELETE")));
+        gridKeywords->setHorizontalHeaderLabels({LoadStrW(QStringLiteral("IDS_KEYWORD"))});
         mnuPopAdd->setText(LoadStrW(QStringLiteral("IDS_ADD_TO_THIS_PAGE")));
         mnuPopAddBelow->setText(LoadStrW(QStringLiteral("IDS_ADD_TO_THIS_PAGE_AND_BELOW")));
         mnuPopAddtoAllPages->setText(LoadStrW(QStringLiteral("IDS_ADD_TO_ALL_PAGES")));
