@@ -453,6 +453,12 @@ public:
     bool ChangeLeftTab(QWidget *page);
     // The topics' layout of the editors: the non-scrolling region back at its height.
     void ShowNonscrollRegion();
+    // The popups' layout: no non-scrolling region; its height is kept for the topics.
+    void HideNonscrollRegion();
+    // Shows a page list (tsC or tsP) with the editors and the property tabs laid out for its
+    // pages, without the tab's change handler (no save, no load): for the commands that have
+    // saved already and load the page they want themselves.
+    void ShowPageListLayout(QWidget *page);
     bool GetNodeWithIDAndMakeCurrent(VirtualTree *tree, int id);
     bool SynchTopicsWithCurrentContentsEntry();
     bool SynchPopupsWithCurrentPopupEntry();

@@ -30,13 +30,8 @@ void TfrmMain::ShowOpeningViews()
     pcTranslations->setCurrentWidget(tsTrHelpText);
     pcTrContents->setCurrentWidget(tsTrContents);
     pcRtf->setCurrentWidget(tsRvEdit);
-    // Also when a command switched the tab before opening without the topics' layout.
-    if (pcLeft->currentWidget() != tsC || rvNonscroll->isHidden()) {
-        // Not through the tab's change handler: the project it would save into is closed.
-        pcLeft->setCurrentWidget(tsC);
-        PagePropsPanel().ShowTopicOnlyTabs(true);
-        ShowNonscrollRegion();
-    }
+    // Not through the tab's change handler: the project it would save into is closed.
+    ShowPageListLayout(tsC);
 }
 
 int TfrmMain::ContentsNodeCount() { return vtC->TotalCount(); }

@@ -125,7 +125,7 @@ void TfrmMain::mnuImportHtmlFilesClick()
             if (!shown.isEmpty())
                 WriteIniString(ImportIniFile(), QStringLiteral("LastUsed"), QStringLiteral("LastVisitedHtmlFilesImportFolder"), shown);
             pcMain->setCurrentWidget(tsContentsTopics);
-            pcLeft->setCurrentWidget(tsC);
+            ShowPageListLayout(tsC);
             I_V5_CURRENTLY_LOADED_TOPIC_ID = -1;
             if (vtC->FocusedNode())
                 vtCFocusChanged();
@@ -210,7 +210,7 @@ void TfrmMain::ImportHtmlFile(bool add, const QString &fileName, const QString &
         pcMain->setCurrentWidget(tsContentsTopics);
         if (!add || !dm || !dm->db.Connected())
             return;
-        pcLeft->setCurrentWidget(tsC);
+        ShowPageListLayout(tsC);
 
         // 2. The sequence after the last top-level entry.
         int sequence = 0;

@@ -562,6 +562,50 @@ TEST_F(PageToolsTest, AllTopicsChecksEachPageAndClosesOnceAtTheLast)
     EXPECT_FALSE(f.PopupSpellChecker->UserCancelled()) << "used up by the run that saw it";
 }
 
+// Started on the Popups tab, the check switches to the contents itself (the page is saved
+// already, it loads each page): the topics come with their non-scrolling region, at the height
+// it had, as the tab control's own switch shows them.
+TEST_F(PageToolsTest, AllTopicsFromThePopupsTabShowsTheNonscrollingRegion)
+{
+    TfrmMain &f = Ready();
+    AnswererScope answers;
+    const auto blob = [&f](const QString &text) {
+        RVDocument doc(std::make_shared<RVStyle>(RVStyle::MakeDefault()));
+        doc.AddNL(text, 0, 0);
+        return f.CompressStream(RVStream::SaveRVF(doc));
+    };
+    dm->db.Execute(QStringLiteral("DELETE FROM Topics"));
+    dm->db.Execute(QStringLiteral("DELETE FROM Popups"));
+    dm->db.Execute(QStringLiteral("INSERT INTO Topics (ID, ParentID, Sequence, PageType, Title, RV, RVNonscroll) "
+                                  "VALUES (1, 0, 10, 'T', 'Topic', :R, :N)"),
+                   {{QStringLiteral("R"), blob(QStringLiteral("The page text"))}, {QStringLiteral("N"), blob(QStringLiteral("The heading"))}});
+    dm->db.Execute(QStringLiteral("INSERT INTO Popups (ID, Title, RV) VALUES (2, 'Pop', :R)"), {{QStringLiteral("R"), blob(QStringLiteral("A popup"))}});
+    f.LoadVContentsTree();
+    f.LoadVPopupsTree();
+    f.ContentsTreeReady = true;
+    f.vtCFocusChanged(f.vtC, f.vtC->GetFirst(), 0);
+    ASSERT_FALSE(f.rvNonscroll->isHidden());
+    const int height = f.splitScrollNonscroll->sizes().value(0);
+    ASSERT_GT(height, 0);
+    ASSERT_TRUE(f.ChangeLeftTab(f.tsP));
+    ASSERT_TRUE(f.rvNonscroll->isHidden());
+
+    f.RVAddictSpell31->OnQuestion = [](TSpellQuestion &) { return TSpellAnswer::Ignore; };
+    answers->ExpectBox(QStringLiteral("The spelling check is complete."), IDOK);
+    f.Action(QStringLiteral("AllTopics1"))->trigger();
+    EXPECT_EQ(f.pcLeft->currentWidget(), f.tsC);
+    EXPECT_FALSE(f.rvNonscroll->isHidden());
+    EXPECT_EQ(f.splitScrollNonscroll->sizes().value(0), height);
+    EXPECT_EQ(f.rvNonscroll->GetItemText(0), QStringLiteral("The heading"));
+
+    // The popups and back through the tab control: the same height again.
+    ASSERT_TRUE(f.ChangeLeftTab(f.tsP));
+    EXPECT_TRUE(f.rvNonscroll->isHidden());
+    ASSERT_TRUE(f.ChangeLeftTab(f.tsC));
+    EXPECT_FALSE(f.rvNonscroll->isHidden());
+    EXPECT_EQ(f.splitScrollNonscroll->sizes().value(0), height);
+}
+
 TEST_F(PageToolsTest, TheThesaurusOpensWithTheWordAtTheCaret)
 {
     TfrmMain &f = Ready();

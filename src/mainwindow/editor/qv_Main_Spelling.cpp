@@ -135,7 +135,7 @@ void TfrmMain::mnuSpellAllTopicsClick()
         VirtualTree *tree = nullptr;
         bool translation = false;
         if (pcMain->currentWidget() == tsContentsTopics) {
-            pcLeft->setCurrentWidget(tsC);
+            ShowPageListLayout(tsC);
             if (auto *topics = qobject_cast<QTabWidget *>(Control(QStringLiteral("pcTopics"))))
                 if (QWidget *ht = qobject_cast<QWidget *>(Control(QStringLiteral("tsHT"))))
                     topics->setCurrentWidget(ht);

@@ -320,6 +320,29 @@ void TfrmMain::ShowNonscrollRegion()
     }
 }
 
+// Only while the region shows: a second hide would keep the height of a hidden region (0),
+// and the next showing would bring it back closed.
+void TfrmMain::HideNonscrollRegion()
+{
+    if (rvNonscroll->isHidden())
+        return;
+    SavedNonscrollHeight = splitScrollNonscroll->sizes().value(0, SavedNonscrollHeight);
+    rvNonscroll->hide();
+    splitScrollNonscroll->setHandleWidth(0);
+}
+
+void TfrmMain::ShowPageListLayout(QWidget *page)
+{
+    if (pcLeft->currentWidget() != page)
+        pcLeft->setCurrentWidget(page);
+    const bool topics = page == tsC;
+    PagePropsPanel().ShowTopicOnlyTabs(topics);
+    if (!topics)
+        HideNonscrollRegion();
+    else if (rvNonscroll->isHidden())
+        ShowNonscrollRegion();
+}
+
 void TfrmMain::pcLeftChanging(int, bool &allowChange)
 {
     if (!BO_FormLoaded)
@@ -369,9 +392,7 @@ void TfrmMain::pcLeftChanging(int, bool &allowChange)
                 SaveTopicProperties();
             }
             LogMessage(QStringLiteral("Changing from Contents to Popup tab"));
-            SavedNonscrollHeight = splitScrollNonscroll->sizes().value(0, SavedNonscrollHeight);
-            rvNonscroll->hide();
-            splitScrollNonscroll->setHandleWidth(0);
+            HideNonscrollRegion();
             enterList(vtP, I_CURRENT_POPUP_ID, nullptr, [this] { vtPFocusChanged(vtP, vtP->FocusedNode(), 0); });
             if (!vtP->FocusedNode())
                 if (PVirtualNode first = vtP->GetFirst())

@@ -364,10 +364,10 @@ public:
     {
         switch (list) {
         case PageList::Topics:
-            m.pcLeft->setCurrentWidget(m.tsC);
+            m.ShowPageListLayout(m.tsC);
             break;
         case PageList::Popups:
-            m.pcLeft->setCurrentWidget(m.tsP);
+            m.ShowPageListLayout(m.tsP);
             break;
         case PageList::TrTopics:
             m.pcTrContents->setCurrentWidget(m.tsTrContents);

@@ -191,7 +191,7 @@ void TfrmMain::mnuFormatGlobalChangesClick()
             if (pcMain && tsContentsTopics)
                 pcMain->setCurrentWidget(tsContentsTopics);
             if (pcLeft && tsC)
-                pcLeft->setCurrentWidget(tsC);
+                ShowPageListLayout(tsC);
             if (vtC)
                 if (PVirtualNode first = vtC->GetFirst()) {
                     vtC->ClearSelection();
