@@ -409,7 +409,7 @@ public:
     // when something could not be stored (Save All's box said what) or the author cancelled,
     // and the command stops, so that the edits stay in the window instead of being dropped
     // with the project.
-    bool SavedBeforeClosing();
+    virtual bool SavedBeforeClosing();
     // Save All's write of the project's row and the translation's (qv_Main_SharedUse.cpp):
     // only the settings this author changed, merged with what others stored meanwhile;
     // false (the author told) when a row could not be written.

@@ -69,10 +69,14 @@ bool ContextStringTaken(Connection &db, const QString &cs)
 
 } // namespace
 
+// The four imports build a new project (the WinHelp and HTML Help ones always) or reload the
+// open one's pages afterwards: a page that could not be saved first would lose its edits, so
+// they stop after Save All's box.
 void TfrmMain::mnuImportWinHelpClick()
 {
     try {
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         {
             TImporting importing(BO_IMPORTING);
             auto form = CreateCommandForm(QStringLiteral("TfrmImportWinHelp"), this);
@@ -88,7 +92,8 @@ void TfrmMain::mnuImportWinHelpClick()
 void TfrmMain::mnuImportCHMHtmlHelpProjectClick()
 {
     try {
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         // The pictures the wizard's image requests meet, paired by the page's image save.
         ImportedImageNames.clear();
         {
@@ -109,7 +114,8 @@ void TfrmMain::mnuImportCHMHtmlHelpProjectClick()
 void TfrmMain::mnuImportHtmlFilesClick()
 {
     try {
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         const QString start = ReadIniString(ImportIniFile(), QStringLiteral("LastUsed"),
                                             QStringLiteral("LastVisitedHtmlFilesImportFolder"),
                                             kxIni ? kxIni->DirHtmlHelp : QString());
@@ -139,7 +145,8 @@ void TfrmMain::mnuImportHtmlFilesClick()
 void TfrmMain::mnuImportMSOfficeDocumentsClick()
 {
     try {
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         {
             TImporting importing(BO_IMPORTING);
             auto form = CreateCommandForm(QStringLiteral("TfrmImportWord"), this);

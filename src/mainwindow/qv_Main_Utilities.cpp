@@ -287,10 +287,13 @@ void TfrmMain::ConnectProjectToolCommands()
 
 // ---- backups ----
 
+// A backup is the saved project, and a restore closes it: neither goes on past a page that
+// could not be saved (the edits stay in the editor).
 void TfrmMain::mnuBackupRestoreProjectClick()
 {
     try {
-        btnSaveProjectClick();
+        if (!SavedBeforeClosing())
+            return;
         auto form = CreateCommandForm(QStringLiteral("TfrmBackups"), this);
         ShowModal(*form);
     } catch (const std::exception &e) {

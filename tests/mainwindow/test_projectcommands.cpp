@@ -35,11 +35,17 @@
 namespace qv::test {
 namespace {
 
-// Counts Save All instead of asking about unsaved edits.
+// Counts Save All instead of asking about unsaved edits, also where the command stops on a
+// failed save.
 class CountingMain : public TfrmMain {
 public:
     int saves = 0;
     void btnSaveProjectClick() override { ++saves; }
+    bool SavedBeforeClosing() override
+    {
+        ++saves;
+        return true;
+    }
 };
 
 class ProjectCommandsTest : public MainWindowTest {

@@ -302,8 +302,10 @@ TEST_F(SharedProjectFilesTest, SaveAsStopsWhenThePageCannotBeWrittenAndCopiesItO
 }
 
 // The commands that close the project (compacting it, opening one from the recent list, a new
-// project) save first; when the page cannot be saved they stop after Save All's box, which
-// says the changes are still in the editor: the project stays open with the text typed.
+// project, the imports that build a new project or reload the pages, Backup/Restore) save
+// first; when the page cannot be saved they stop after Save All's box, which says the changes
+// are still in the editor: nothing is shown after it, and the project stays open with the text
+// typed.
 TEST_F(SharedProjectFilesTest, TheCommandsThatCloseTheProjectStopWhenThePageCannotBeSaved)
 {
     // Another project in the recent list.
@@ -340,6 +342,11 @@ TEST_F(SharedProjectFilesTest, TheCommandsThatCloseTheProjectStopWhenThePageCann
         {"mnuCompact", {QStringLiteral("Yes"), QStringLiteral("Yes always")}},
         {"mnuFileRecent1", {}},
         {"mnuFileNewProject", {QStringLiteral("OK Brand New")}},
+        {"mnuImportWinHelp", {}},
+        {"mnuImportCHMHtmlHelpProject", {}},
+        {"mnuImportHtmlFiles", {}},
+        {"mnuImportMSOfficeDocuments", {}},
+        {"mnuBackupRestoreProject", {}},
     };
     int boxes = 0;
     for (const auto &c : commands) {
@@ -348,6 +355,7 @@ TEST_F(SharedProjectFilesTest, TheCommandsThatCloseTheProjectStopWhenThePageCann
             a->Do(QStringLiteral("answer ") + answer);
         ASSERT_EQ(a->Do(QStringLiteral("click ") + QLatin1String(c.command)), QStringLiteral("OK"));
         EXPECT_EQ(a->Boxes().filter(told).size(), ++boxes) << a->Boxes().join(u'\n').toStdString();
+        EXPECT_EQ(a->Boxes().last(), told) << "no wizard or dialog after the failed save";
         const QJsonObject state = a->State();
         EXPECT_EQ(state[QStringLiteral("topic")].toInt(), 3);
         EXPECT_TRUE(state[QStringLiteral("text")].toString().startsWith(u"Not to be dropped. "))
