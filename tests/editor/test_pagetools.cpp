@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 
 using namespace qv;
 using qv::test::AnswererScope;
